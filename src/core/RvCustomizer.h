@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kelmo {
+
+// One entry of the settings cache.
+class RvINIValue
+{
+public:
+    const QString &getGrup() const { return m_grup; }
+    void setGrup(const QString &grp) { m_grup = grp; }
+    const QString &getClau() const { return m_clau; }
+    void setClau(const QString &cl) { m_clau = cl; }
+    const QString &getValor() const { return m_valor; }
+    void setValor(const QString &vlr) { m_valor = vlr; }
+
+private:
+    QString m_grup;
+    QString m_clau;
+    QString m_valor;
+};
+
+// One ini file, in two roles: the settings store (every setting loaded into a cache at start-up,
+// then read from the cache and written to cache and file at once) and the reader of language
+// and mapping files (each key read from the file itself, "_" read as a blank).
+class RvCustomizer
+{
+public:
+    RvCustomizer();
+
+    void nomFitxerIni(const QString &nom, bool crear);
+    void setPathFitxerIni(const QString &path) { m_path = path; }
+    const QString &pathFitxerIni() const { return m_path; }
+
+    bool Existeix();
+    void setClau(const QString &INIGroup, const QString &INIKey, const QString &INIValue);
+    QString getClau(const QString &INIGroup, const QString &INIKey);
+    // Throws RuntimeError when the key is missing or the file cannot be read.
+    QString getClauFromDisk(const QString &INIGroup, const QString &INIKey);
+    void crea(const QString &comentariInicial);
+    void mostraEntrades();
+    int Count();
+    bool checkClau(const QString &grup, const QString &Clau);
+    bool checkOK() const { return m_checkOK; }
+    void setCheck2OK() { m_checkOK = true; }
+
+    // The web address in the attribution line of a new settings file.
+    static constexpr const char *HolderAddress = "https://www.vosk.example";
+
+private:
+    // Nothing when the file could not be read; the failure is logged.
+    std::optional<QString> getValue(const QString &group, const QString &key, const QString &defaultValue);
+    void borraGrupComplet(const QString &group);
+    void borraClau(const QString &group, const QString &key);
+    QString llistaGrups();
+    QString llistaClaus(const QString &group);
+
+    QString m_path;
+    bool m_checkOK = true;
+    QList<RvINIValue> m_cache;
+};
+
+// A second, simpler reader and writer of one group of an ini file.
+class RvINIhandling
+{
+public:
+    bool Carregar(const QString &NomINI, const QString &NomPart);
+    QString LlegirClau(const QString &Clau, const QString &ValorDefecte);
+    bool EscriureClau(const QString &Clau, const QString &valor);
+
+private:
+    QString m_path;
+    QString m_part;
+};
+
+// The program's settings store, pointed at Kelmo.ini at start-up.
+RvCustomizer &configuracio();
+
+} // namespace kelmo

@@ -1,0 +1,96 @@
+#include "RvSqlBuilder.h"
+
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kelmo {
+
+using platform::ErrorNumber::InvalidArgument;
+using platform::RuntimeError;
+
+namespace {
+
+// Table and column names are the program's own constants; anything else is refused rather than
+// spliced into SQL.
+void checkName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|"
+                                                           "[A-Za-z_][A-Za-z0-9_]*)$"));
+    if (!pattern.match(name).hasMatch())
+        throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
+                           QStringLiteral("'%1' is not a table or column name").arg(name));
+}
+
+QVariant storedForm(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+bool RvSqlBuilder::isEmptyValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return value.toString().isEmpty();
+    case QMetaType::QDate:
+        return !value.toDate().isValid();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
+void RvSqlBuilder::SetTable(const QString &T)
+{
+    checkName(T);
+    m_table = T;
+}
+
+void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnValue)
+{
+    if (isEmptyValue(columnValue))
+        return;
+    checkName(columnName);
+    m_columns.append(columnName);
+    m_values.append(storedForm(columnValue));
+}
+
+QString RvSqlBuilder::GetSqlInsert() const
+{
+    if (m_columns.isEmpty() || m_table.isEmpty())
+        throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
+                           QStringLiteral("An insert needs a table and at least one value"));
+    QStringList placeholders;
+    placeholders.fill(QStringLiteral("?"), m_columns.size());
+    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
+        .arg(m_table, m_columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
+}
+
+void RvSqlBuilder::reset()
+{
+    m_table.clear();
+    m_columns.clear();
+    m_values.clear();
+}
+
+void RvSqlBuilder::execute(platform::Database &db) const
+{
+    db.execute(GetSqlInsert(), m_values);
+}
+
+} // namespace kelmo

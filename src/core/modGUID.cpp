@@ -1,0 +1,12 @@
+#include "modGUID.h"
+
+#include "platform/System.h"
+
+namespace kelmo::modGUID {
+
+QString CreateGUID()
+{
+    return platform::newGuid();
+}
+
+} // namespace kelmo::modGUID

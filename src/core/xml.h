@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/XmlDocument.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The small helpers with which every model class appends itself to an ISO 19139 document: a
+// property element named after the ISO attribute, holding one typed value element. The value
+// helpers write nothing at all, not even the property element, for an empty value.
+namespace kelmo::xml {
+
+using Element = platform::XmlElement;
+
+// The ISO 19139 units-of-measure dictionary that gco:UomLength values point to.
+inline constexpr const char *UnitsDictionary =
+    "http://schemas.opengis.net/iso/19139/20070417/resources/uom/gmxUom.xml#xpointer(//*[@gml:id='m'])";
+
+// An element tagName in the parent's document, not attached; its text only when not empty.
+Element newElement(const Element &parent, const QString &tagName, const QString &text = {});
+void addTextElement(const Element &parent, const QString &tagName, const QString &value);
+Element addEmptyElement(const Element &parent, const QString &tagName);
+void addAttribute(Element element, const QString &name, const QString &value);
+void appendElement(Element parent, const Element &child);
+
+void addCharacterString(const Element &parent, const QString &tagName, const QString &text);
+void addRecord(const Element &parent, const QString &tagName, const QString &text);
+void addRecordType(const Element &parent, const QString &tagName, const QString &text);
+void addURL(const Element &parent, const QString &tagName, const QString &text);
+// The text exactly as passed ("yyyy-mm-dd").
+void addDate(const Element &parent, const QString &tagName, const QString &text);
+// "yyyy-mm-ddT00:00:00-00:00"; nothing for an invalid date.
+void addDateTime(const Element &parent, const QString &tagName, const QDate &date);
+// The number written from its value with "." as decimal sign; nothing when not given.
+void addReal(const Element &parent, const QString &tagName, std::optional<double> value);
+// Always written: "true" for 1, "false" for any other value.
+void addBoolean(const Element &parent, const QString &tagName, int value);
+void addTypedValue(const Element &parent, const QString &tagName, const QString &innerTag, const QString &text);
+void addUomLength(const Element &parent, const QString &tagName, const QString &text);
+void addRSIdentifier(const Element &parent, const QString &tagName, const QString &code);
+void addLocalName(const Element &parent, const QString &tagName, const QString &text);
+
+// The text of an XML number: shortest round-trip form, "." as decimal sign, no group separators.
+QString numberText(double value);
+
+} // namespace kelmo::xml

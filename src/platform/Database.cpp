@@ -1,0 +1,327 @@
+#include "Database.h"
+
+#include "RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace kelmo::platform {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.Database");
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.constData());
+    return nullptr;
+}
+
+int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
+    const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
+    return QString::compare(left, right, Qt::CaseInsensitive);
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kelmo-db-%1").arg(++counter);
+}
+
+} // namespace
+
+Cursor::Cursor(QSqlQuery query)
+    : m_query(std::move(query))
+{
+}
+
+bool Cursor::next()
+{
+    m_onRow = m_query.next();
+    return m_onRow;
+}
+
+bool Cursor::hasColumn(const QString &column) const
+{
+    return m_query.record().indexOf(column) >= 0;
+}
+
+int Cursor::columnCount() const
+{
+    return m_query.record().count();
+}
+
+QString Cursor::columnName(int index) const
+{
+    return m_query.record().fieldName(index);
+}
+
+QVariant Cursor::value(const QString &column) const
+{
+    const int index = m_query.record().indexOf(column);
+    if (index < 0)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+                           QStringLiteral("No column '%1' in the result").arg(column));
+    return value(index);
+}
+
+QVariant Cursor::value(int index) const
+{
+    if (!m_onRow)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
+    if (index < 0 || index >= columnCount())
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+                           QStringLiteral("No column %1 in the result").arg(index));
+    return m_query.value(index);
+}
+
+Database::Database(const QString &path, OpenMode mode)
+    : m_path(path)
+    , m_connectionName(nextConnectionName())
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No database file was named"));
+    if (info.isDir())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                           QStringLiteral("'%1' is a folder, not a database file").arg(path));
+    if (mode == OpenMode::Existing && !info.exists())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                           QStringLiteral("The database file '%1' does not exist").arg(path));
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open()) {
+        const QString reason = m_db.lastError().text();
+        close();
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                           QStringLiteral("Cannot open '%1': %2").arg(path, reason));
+    }
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (!handle
+        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase)
+            != SQLITE_OK) {
+        close();
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                           QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
+    }
+    // SQLite reads the file header lazily; reading the schema version proves it is a database.
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+        const QString reason = probe.lastError().text();
+        probe = QSqlQuery();
+        close();
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                           QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
+    }
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    m_depth = 0;
+}
+
+QSqlQuery Database::prepare(const QString &sql, const QVariantList &params)
+{
+    if (!m_db.isOpen())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(query.lastError(), sql);
+    for (const QVariant &param : params)
+        query.addBindValue(param);
+    if (!query.exec())
+        fail(query.lastError(), sql);
+    return query;
+}
+
+Cursor Database::query(const QString &sql, const QVariantList &params)
+{
+    return Cursor(prepare(sql, params));
+}
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = prepare(sql, params);
+    return query.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = prepare(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void Database::executeScript(const QString &sql)
+{
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (!handle)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    char *message = nullptr;
+    if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        const long number = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
+                                                                           : ErrorNumber::DatabaseFailure;
+        throw RuntimeError(number, kSource, reason);
+    }
+}
+
+void Database::createFromScripts(const QString &path, const QStringList &scriptFiles)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    const auto runScripts = [&] {
+        Database db(temporary, OpenMode::Create);
+        db.begin();
+        for (const QString &name : scriptFiles) {
+            QFile script(name);
+            if (!script.open(QIODevice::ReadOnly))
+                throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                                   QStringLiteral("Cannot read the script '%1'").arg(name));
+            try {
+                db.executeScript(QString::fromUtf8(script.readAll()));
+            } catch (const RuntimeError &e) {
+                throw RuntimeError(e.number(), e.source(), QStringLiteral("%1: %2").arg(name, e.description()));
+            }
+        }
+        db.commit();
+    };
+    try {
+        runScripts();
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temporary, path))
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot create '%1'").arg(path));
+}
+
+bool Database::tableExists(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                 "COLLATE NOCASE"),
+                  {table})
+               .toInt()
+        > 0;
+}
+
+void Database::run(const QString &sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        fail(query.lastError(), sql);
+}
+
+void Database::begin()
+{
+    if (m_depth == 0)
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to commit"));
+    if (m_depth == 1)
+        run(QStringLiteral("COMMIT"));
+    else
+        run(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to roll back"));
+    --m_depth;
+    if (m_depth == 0) {
+        // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
+        sqlite3 *handle = sqliteHandle(m_db);
+        if (handle && sqlite3_get_autocommit(handle))
+            return;
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO level%1").arg(m_depth));
+        run(QStringLiteral("RELEASE level%1").arg(m_depth));
+    }
+}
+
+QString Database::escapeLike(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
+void Database::fail(const QSqlError &error, const QString &sql) const
+{
+    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const long number = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
+                                                                       : ErrorNumber::DatabaseFailure;
+    throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_db.rollback();
+        } catch (const RuntimeError &) {
+            // Nothing more can be undone; the error that left the scope is the one that matters.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_open = false;
+}
+
+} // namespace kelmo::platform

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+
+namespace kelmo::platform {
+
+// Forward reading of one statement's result rows. Column values come back as stored: a NULL
+// column is a null QVariant.
+class Cursor
+{
+public:
+    explicit Cursor(QSqlQuery query);
+
+    bool next();
+    bool hasColumn(const QString &column) const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    // Throws when the column does not exist or there is no current row.
+    QVariant value(const QString &column) const;
+    QVariant value(int index) const;
+
+private:
+    QSqlQuery m_query;
+    bool m_onRow = false;
+};
+
+// One connection to a SQLite database file. Every value that comes from outside the program is
+// bound as a parameter ('?' placeholders); table and column names come from the program's own
+// constants. Names compare without regard to case through the collation UNICODE_NOCASE,
+// registered on every connection.
+class Database
+{
+public:
+    enum class OpenMode { Existing, Create };
+
+    // Throws RuntimeError when the path is missing (Existing), is a folder, or is not a database.
+    explicit Database(const QString &path, OpenMode mode = OpenMode::Existing);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+    bool isOpen() const;
+    void close();
+
+    Cursor query(const QString &sql, const QVariantList &params = {});
+    // Runs a statement that returns no rows; answers the number of rows it changed.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or a null value when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs a script of several statements; only for the program's own SQL files.
+    void executeScript(const QString &sql);
+    // Makes a new database file at path from the program's SQL script files, in one transaction;
+    // the file appears only when every script ran.
+    static void createFromScripts(const QString &path, const QStringList &scriptFiles);
+    bool tableExists(const QString &table);
+
+    // Nested transactions: the outermost begin starts a write transaction, an inner one a
+    // savepoint; commit and rollback act on the innermost open level.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // The text with the LIKE wildcards % and _ (and the escape character itself) escaped by
+    // '\'; use it with "LIKE ? ESCAPE '\'".
+    static QString escapeLike(const QString &text);
+
+private:
+    QSqlQuery prepare(const QString &sql, const QVariantList &params);
+    [[noreturn]] void fail(const QSqlError &error, const QString &sql) const;
+    void run(const QString &sql);
+
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+};
+
+// Rolls back the level it began unless it was committed: what one operation changes is stored
+// whole or not at all, also when an exception leaves the scope.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+} // namespace kelmo::platform

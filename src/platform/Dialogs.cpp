@@ -1,0 +1,106 @@
+#include "Dialogs.h"
+
+#include "QtDialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+
+namespace kelmo::platform {
+
+namespace {
+
+std::unique_ptr<Dialogs> &current()
+{
+    static std::unique_ptr<Dialogs> service;
+    return service;
+}
+
+} // namespace
+
+Dialogs &dialogs()
+{
+    auto &service = current();
+    if (!service) {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            service = std::make_unique<QtDialogs>();
+        else
+            service = std::make_unique<ScriptedDialogs>();
+    }
+    return *service;
+}
+
+void setDialogs(std::unique_ptr<Dialogs> service)
+{
+    current() = std::move(service);
+}
+
+QList<ScriptedDialogs::Shown> ScriptedDialogs::messages() const
+{
+    QList<Shown> result;
+    for (const Shown &s : m_shown) {
+        if (s.kind == Kind::Message)
+            result.append(s);
+    }
+    return result;
+}
+
+MessageAnswer ScriptedDialogs::message(const QString &text, MessageIcon icon, MessageButtons buttons,
+                                       MessageAnswer defaultAnswer, const QString &title)
+{
+    m_shown.append({Kind::Message, text, title, icon, buttons, 0, 0});
+    if (!m_answers.empty() && std::holds_alternative<MessageAnswer>(m_answers.front())) {
+        const MessageAnswer answer = std::get<MessageAnswer>(m_answers.front());
+        m_answers.pop_front();
+        return answer;
+    }
+    return defaultAnswer;
+}
+
+std::optional<QString> ScriptedDialogs::nextText()
+{
+    if (!m_answers.empty() && std::holds_alternative<std::optional<QString>>(m_answers.front())) {
+        auto answer = std::get<std::optional<QString>>(m_answers.front());
+        m_answers.pop_front();
+        return answer;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &)
+{
+    m_shown.append({Kind::Input, prompt, title});
+    return nextText();
+}
+
+QString ScriptedDialogs::openFile(const QString &title, const QString &, const QString &)
+{
+    m_shown.append({Kind::OpenFile, {}, title});
+    return nextText().value_or(QString());
+}
+
+QString ScriptedDialogs::saveFile(const QString &title, const QString &, const QString &)
+{
+    m_shown.append({Kind::SaveFile, {}, title});
+    return nextText().value_or(QString());
+}
+
+QString ScriptedDialogs::chooseFolder(const QString &title, const QString &)
+{
+    m_shown.append({Kind::ChooseFolder, {}, title});
+    return nextText().value_or(QString());
+}
+
+void ScriptedDialogs::popup(const QString &text, double seconds, int icon, bool)
+{
+    m_shown.append({Kind::Popup, text, {}, MessageIcon::None, MessageButtons::Ok, icon, seconds});
+}
+
+ScriptedDialogs &installScriptedDialogs()
+{
+    auto service = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs &result = *service;
+    setDialogs(std::move(service));
+    return result;
+}
+
+} // namespace kelmo::platform

@@ -1,0 +1,262 @@
+#include "IniFile.h"
+
+#include "RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace kelmo::platform {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.IniFile");
+constexpr long FileAccessError = 75;
+constexpr long FileFormatError = 321;
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// The section name of a "[name]" line, or nothing for any other line.
+std::optional<QString> sectionOf(const QString &line)
+{
+    const QString trimmed = trimBlanks(line);
+    if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+        return trimBlanks(QStringView(trimmed).mid(1, trimmed.size() - 2));
+    return std::nullopt;
+}
+
+struct KeyLine
+{
+    QString key;
+    QString value;
+};
+
+std::optional<KeyLine> keyLineOf(const QString &line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return std::nullopt;
+    const QString key = trimBlanks(QStringView(line).left(equals));
+    if (key.isEmpty() || key.startsWith(QLatin1Char(';')))
+        return std::nullopt;
+    return KeyLine{key, QString(line.mid(equals + 1))};
+}
+
+QString cleanValue(const QString &raw)
+{
+    QString value = trimBlanks(raw);
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            value = value.mid(1, value.size() - 2);
+    }
+    return value.left(IniFile::MaxValueLength);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// The range of lines of one section: the index of its "[name]" line and one past its last line.
+struct SectionRange
+{
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionRange findSection(const QStringList &lines, const QString &section)
+{
+    SectionRange range;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto name = sectionOf(lines[i]);
+        if (!name)
+            continue;
+        if (range.header >= 0) {
+            range.end = i;
+            return range;
+        }
+        if (sameName(*name, section))
+            range.header = i;
+    }
+    if (range.header >= 0)
+        range.end = lines.size();
+    return range;
+}
+
+void refuseLineBreaks(const QString &text, const QString &what)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+                           QStringLiteral("A line break cannot be written into an ini %1").arg(what));
+}
+
+} // namespace
+
+IniFile::IniFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+bool IniFile::exists() const
+{
+    return QFileInfo(m_path).isFile();
+}
+
+QStringList IniFile::lines() const
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot read the file '%1'").arg(m_path));
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not a text file").arg(m_path));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not UTF-8 text").arg(m_path));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList result = text.split(QLatin1Char('\n'));
+    if (!result.isEmpty() && result.back().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+QString IniFile::read(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const QStringList all = lines();
+    const SectionRange range = findSection(all, section);
+    if (range.header < 0)
+        return defaultValue;
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
+        const auto line = keyLineOf(all[i]);
+        if (line && sameName(line->key, key))
+            return cleanValue(line->value);
+    }
+    return defaultValue;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (const QString &line : lines()) {
+        if (const auto name = sectionOf(line))
+            names.append(*name);
+    }
+    return names;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    const QStringList all = lines();
+    const SectionRange range = findSection(all, section);
+    QStringList names;
+    for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
+        if (const auto line = keyLineOf(all[i]))
+            names.append(line->key);
+    }
+    return names;
+}
+
+void IniFile::write(const QString &section, const QString &key, const QString &value)
+{
+    refuseLineBreaks(section, QStringLiteral("section"));
+    refuseLineBreaks(key, QStringLiteral("key"));
+    refuseLineBreaks(value, QStringLiteral("value"));
+    if (section.isEmpty() || section.contains(QLatin1Char(']')) || key.isEmpty()
+        || key.contains(QLatin1Char('=')) || trimBlanks(key).startsWith(QLatin1Char('['))
+        || trimBlanks(key) != key)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+                           QStringLiteral("'%1' / '%2' cannot be written as an ini section and key")
+                               .arg(section, key));
+
+    QStringList all = lines();
+    const QString keyLine = key + QLatin1Char('=') + value;
+    const SectionRange range = findSection(all, section);
+    if (range.header < 0) {
+        all.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        all.append(keyLine);
+        save(all);
+        return;
+    }
+    qsizetype lastEntry = range.header;
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
+        const auto line = keyLineOf(all[i]);
+        if (line && sameName(line->key, key)) {
+            all[i] = keyLine;
+            save(all);
+            return;
+        }
+        if (!trimBlanks(all[i]).isEmpty())
+            lastEntry = i;
+    }
+    all.insert(lastEntry + 1, keyLine);
+    save(all);
+}
+
+void IniFile::removeKey(const QString &section, const QString &key)
+{
+    QStringList all = lines();
+    const SectionRange range = findSection(all, section);
+    for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
+        const auto line = keyLineOf(all[i]);
+        if (line && sameName(line->key, key)) {
+            all.removeAt(i);
+            save(all);
+            return;
+        }
+    }
+}
+
+void IniFile::removeSection(const QString &section)
+{
+    QStringList all = lines();
+    const SectionRange range = findSection(all, section);
+    if (range.header < 0)
+        return;
+    all.erase(all.begin() + range.header, all.begin() + range.end);
+    save(all);
+}
+
+void IniFile::create(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        refuseLineBreaks(line, QStringLiteral("line"));
+    save(lines);
+}
+
+void IniFile::save(const QStringList &all) const
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+    QByteArray bytes;
+    for (const QString &line : all)
+        bytes += line.toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+}
+
+} // namespace kelmo::platform

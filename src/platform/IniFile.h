@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kelmo::platform {
+
+// An ini file of [sections] and key=value lines, UTF-8. Sections and keys match without regard
+// to case; lines before the first section are ignored; values are trimmed of blanks and of one
+// pair of enclosing quotes and cut to MaxValueLength characters. Writes keep the rest of the
+// file and replace it atomically.
+class IniFile
+{
+public:
+    explicit IniFile(QString path);
+
+    static constexpr int MaxValueLength = 511;
+
+    const QString &path() const { return m_path; }
+    bool exists() const;
+
+    // A missing file, section or key reads as defaultValue. A file that cannot be read or is not
+    // text throws RuntimeError.
+    QString read(const QString &section, const QString &key, const QString &defaultValue) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+    // Creates the file, the section and the key as needed. Refuses line breaks (and names that
+    // would read back as another line) with RuntimeError; a failed write throws too.
+    void write(const QString &section, const QString &key, const QString &value);
+    void removeKey(const QString &section, const QString &key);
+    void removeSection(const QString &section);
+
+    // Replaces the whole file with the given lines (comments, as a rule).
+    void create(const QStringList &lines);
+
+private:
+    QStringList lines() const;
+    void save(const QStringList &lines) const;
+
+    QString m_path;
+};
+
+} // namespace kelmo::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+
+#include <deque>
+#include <variant>
+
+namespace kelmo::platform {
+
+// Answers boxes and pickers from a queue and records everything that was shown. An empty queue
+// answers a box with its default, an input with cancel and a picker with the empty text.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    enum class Kind { Message, Input, OpenFile, SaveFile, ChooseFolder, Popup };
+    struct Shown
+    {
+        Kind kind;
+        QString text;
+        QString title;
+        MessageIcon icon = MessageIcon::None;
+        MessageButtons buttons = MessageButtons::Ok;
+        int popupIcon = 0;
+        double seconds = 0;
+    };
+    using Answer = std::variant<MessageAnswer, std::optional<QString>>;
+
+    void enqueue(Answer answer) { m_answers.push_back(std::move(answer)); }
+    const QList<Shown> &shown() const { return m_shown; }
+    QList<Shown> messages() const;
+    void clear() { m_shown.clear(); }
+
+    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons,
+                          MessageAnswer defaultAnswer, const QString &title) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) override;
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &path, const QString &filter) override;
+    QString chooseFolder(const QString &title, const QString &folder) override;
+    void popup(const QString &text, double seconds, int icon, bool hideContinue) override;
+
+private:
+    std::optional<QString> nextText();
+
+    std::deque<Answer> m_answers;
+    QList<Shown> m_shown;
+};
+
+// Installs a new scripted service for the program and answers it, for tests.
+ScriptedDialogs &installScriptedDialogs();
+
+} // namespace kelmo::platform

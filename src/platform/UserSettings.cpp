@@ -1,0 +1,51 @@
+#include "UserSettings.h"
+
+#include "RuntimeError.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace kelmo::platform {
+
+namespace {
+
+QString entry(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+std::unique_ptr<QSettings> settings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelmo"),
+                                       QStringLiteral("Kelmo"));
+}
+
+} // namespace
+
+QString UserSettings::get(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return settings()->value(entry(section, key), defaultValue).toString();
+}
+
+void UserSettings::set(const QString &section, const QString &key, const QString &value)
+{
+    const auto store = settings();
+    store->setValue(entry(section, key), value);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        throw RuntimeError(75, QStringLiteral("Kelmo.UserSettings"),
+                           QStringLiteral("Cannot save the setting %1 to '%2'").arg(entry(section, key), store->fileName()));
+}
+
+bool UserSettings::contains(const QString &section, const QString &key)
+{
+    return settings()->contains(entry(section, key));
+}
+
+void UserSettings::setFolder(const QString &folder)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+} // namespace kelmo::platform

@@ -1,0 +1,238 @@
+#include "XmlDocument.h"
+
+#include "RuntimeError.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+namespace kelmo::platform {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.Xml");
+constexpr long XmlError = 0x80004005L;
+
+const xmlChar *utf8(const QByteArray &bytes)
+{
+    return reinterpret_cast<const xmlChar *>(bytes.constData());
+}
+
+QString fromXml(const xmlChar *text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+}
+
+struct QualifiedName
+{
+    QByteArray prefix; // empty when none
+    QByteArray local;
+};
+
+QualifiedName split(const QString &qualifiedName)
+{
+    const QByteArray bytes = qualifiedName.toUtf8();
+    const qsizetype colon = bytes.indexOf(':');
+    if (colon < 0)
+        return {{}, bytes};
+    return {bytes.left(colon), bytes.mid(colon + 1)};
+}
+
+xmlNsPtr findNamespace(xmlNodePtr context, const QByteArray &prefix, const QString &qualifiedName)
+{
+    const xmlChar *wanted = prefix.isEmpty() ? nullptr : utf8(prefix);
+    xmlNsPtr ns = xmlSearchNs(context->doc, context, wanted);
+    // An element not yet attached takes the declarations of the root, where it will end up.
+    xmlNodePtr root = xmlDocGetRootElement(context->doc);
+    if (!ns && root && root != context)
+        ns = xmlSearchNs(context->doc, root, wanted);
+    if (!ns && !prefix.isEmpty())
+        throw RuntimeError(XmlError, kSource,
+                           QStringLiteral("The namespace prefix of '%1' is not declared").arg(qualifiedName));
+    return ns;
+}
+
+// Finds an attribute by qualified name on a node.
+xmlAttrPtr findAttribute(xmlNodePtr node, const QString &qualifiedName)
+{
+    const QualifiedName name = split(qualifiedName);
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        const QByteArray attrPrefix = attr->ns && attr->ns->prefix
+            ? QByteArray(reinterpret_cast<const char *>(attr->ns->prefix))
+            : QByteArray();
+        if (attrPrefix == name.prefix && xmlStrEqual(attr->name, utf8(name.local)))
+            return attr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+XmlElement XmlElement::createElement(const QString &qualifiedName) const
+{
+    const QualifiedName name = split(qualifiedName);
+    xmlNsPtr ns = findNamespace(m_node, name.prefix, qualifiedName);
+    xmlNodePtr node = xmlNewDocNode(m_node->doc, ns, utf8(name.local), nullptr);
+    return XmlElement(node);
+}
+
+void XmlElement::appendChild(const XmlElement &child)
+{
+    xmlAddChild(m_node, child.m_node);
+}
+
+QString XmlElement::name() const
+{
+    if (m_node->ns && m_node->ns->prefix)
+        return fromXml(m_node->ns->prefix) + QLatin1Char(':') + fromXml(m_node->name);
+    return fromXml(m_node->name);
+}
+
+QString XmlElement::text() const
+{
+    xmlChar *content = xmlNodeGetContent(m_node);
+    const QString result = fromXml(content);
+    xmlFree(content);
+    return result;
+}
+
+void XmlElement::addText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    xmlAddChild(m_node, xmlNewDocTextLen(m_node->doc, utf8(bytes), int(bytes.size())));
+}
+
+QString XmlElement::attribute(const QString &qualifiedName) const
+{
+    xmlAttrPtr attr = findAttribute(m_node, qualifiedName);
+    if (!attr)
+        return {};
+    xmlChar *value = xmlNodeListGetString(m_node->doc, attr->children, 1);
+    const QString result = fromXml(value);
+    xmlFree(value);
+    return result;
+}
+
+bool XmlElement::hasAttribute(const QString &qualifiedName) const
+{
+    return findAttribute(m_node, qualifiedName) != nullptr;
+}
+
+void XmlElement::setAttribute(const QString &qualifiedName, const QString &value)
+{
+    const QualifiedName name = split(qualifiedName);
+    const QByteArray bytes = value.toUtf8();
+    if (name.prefix.isEmpty()) {
+        xmlSetProp(m_node, utf8(name.local), utf8(bytes));
+        return;
+    }
+    xmlNsPtr ns = findNamespace(m_node, name.prefix, qualifiedName);
+    xmlSetNsProp(m_node, ns, utf8(name.local), utf8(bytes));
+}
+
+QList<XmlElement> XmlElement::children() const
+{
+    QList<XmlElement> result;
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            result.append(XmlElement(child));
+    }
+    return result;
+}
+
+XmlElement XmlElement::firstChild(const QString &qualifiedName) const
+{
+    for (const XmlElement &child : children()) {
+        if (qualifiedName.isEmpty() || child.name() == qualifiedName)
+            return child;
+    }
+    return {};
+}
+
+XmlElement XmlElement::parent() const
+{
+    if (m_node->parent && m_node->parent->type == XML_ELEMENT_NODE)
+        return XmlElement(m_node->parent);
+    return {};
+}
+
+XmlDocument::XmlDocument()
+    : m_doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")))
+{
+}
+
+XmlDocument::~XmlDocument()
+{
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+}
+
+XmlDocument::XmlDocument(XmlDocument &&other) noexcept
+    : m_doc(std::exchange(other.m_doc, nullptr))
+{
+}
+
+XmlDocument &XmlDocument::operator=(XmlDocument &&other) noexcept
+{
+    if (this != &other) {
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+        m_doc = std::exchange(other.m_doc, nullptr);
+    }
+    return *this;
+}
+
+XmlElement XmlDocument::createRoot(const QString &qualifiedName, const QList<QPair<QString, QString>> &namespaces)
+{
+    const QualifiedName name = split(qualifiedName);
+    xmlNodePtr root = xmlNewDocNode(m_doc, nullptr, utf8(name.local), nullptr);
+    xmlDocSetRootElement(m_doc, root);
+    for (const auto &[prefix, uri] : namespaces) {
+        const QByteArray p = prefix.toUtf8();
+        xmlNewNs(root, utf8(uri.toUtf8()), prefix.isEmpty() ? nullptr : utf8(p));
+    }
+    xmlSetNs(root, findNamespace(root, name.prefix, qualifiedName));
+    return XmlElement(root);
+}
+
+XmlElement XmlDocument::root() const
+{
+    return XmlElement(xmlDocGetRootElement(m_doc));
+}
+
+XmlDocument XmlDocument::parse(const QByteArray &data)
+{
+    xmlResetLastError();
+    xmlDocPtr doc = xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        const xmlError *error = xmlGetLastError();
+        QString reason = error && error->message ? QString::fromUtf8(error->message).trimmed()
+                                                 : QStringLiteral("unreadable XML");
+        const int line = error ? error->line : 0;
+        const QByteArrayList lines = data.split('\n');
+        const QString source = line > 0 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed()
+                                                                : QString();
+        throw RuntimeError(XmlError, kSource,
+                           QStringLiteral("%1 (line %2: %3)").arg(reason).arg(line).arg(source));
+    }
+    XmlDocument result;
+    xmlFreeDoc(result.m_doc);
+    result.m_doc = doc;
+    return result;
+}
+
+QByteArray XmlDocument::toBytes(const char *encoding, bool indent) const
+{
+    xmlChar *buffer = nullptr;
+    int size = 0;
+    const int oldIndent = xmlIndentTreeOutput;
+    xmlIndentTreeOutput = indent ? 1 : 0;
+    xmlDocDumpFormatMemoryEnc(m_doc, &buffer, &size, encoding, indent ? 1 : 0);
+    xmlIndentTreeOutput = oldIndent;
+    QByteArray result(reinterpret_cast<const char *>(buffer), size);
+    xmlFree(buffer);
+    return result;
+}
+
+} // namespace kelmo::platform

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <libxml/tree.h>
+
+namespace kelmo::platform {
+
+// A handle on one element of an XmlDocument; it does not own the element.
+// Qualified names ("gco:CharacterString") resolve their prefix to a namespace declared in scope
+// (as a rule on the document's root); an unprefixed name takes the default namespace when one is
+// declared. A prefix that is not declared is an error, so every document written is
+// namespace-well-formed.
+class XmlElement
+{
+public:
+    XmlElement() = default;
+    explicit XmlElement(xmlNodePtr node)
+        : m_node(node)
+    {
+    }
+
+    xmlNodePtr node() const { return m_node; }
+    bool isNull() const { return m_node == nullptr; }
+    bool operator==(const XmlElement &other) const { return m_node == other.m_node; }
+
+    // A new element in this element's document, not yet attached anywhere.
+    XmlElement createElement(const QString &qualifiedName) const;
+    void appendChild(const XmlElement &child);
+
+    QString name() const; // the qualified name, prefix included
+    QString text() const;
+    void addText(const QString &text);
+    QString attribute(const QString &qualifiedName) const;
+    void setAttribute(const QString &qualifiedName, const QString &value);
+    bool hasAttribute(const QString &qualifiedName) const;
+
+    QList<XmlElement> children() const;
+    XmlElement firstChild(const QString &qualifiedName = {}) const;
+    XmlElement parent() const;
+
+private:
+    xmlNodePtr m_node = nullptr;
+};
+
+// An XML document owned by libxml2.
+class XmlDocument
+{
+public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(XmlDocument &&other) noexcept;
+    XmlDocument &operator=(XmlDocument &&other) noexcept;
+    XmlDocument(const XmlDocument &) = delete;
+    XmlDocument &operator=(const XmlDocument &) = delete;
+
+    // Creates the root element, declaring each (prefix, URI) namespace on it; an empty prefix
+    // declares the default namespace.
+    XmlElement createRoot(const QString &qualifiedName, const QList<QPair<QString, QString>> &namespaces);
+    XmlElement root() const;
+    xmlDocPtr doc() const { return m_doc; }
+
+    // Throws RuntimeError with the parser's reason, line and source text.
+    static XmlDocument parse(const QByteArray &data);
+    QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
+
+private:
+    xmlDocPtr m_doc = nullptr;
+};
+
+} // namespace kelmo::platform

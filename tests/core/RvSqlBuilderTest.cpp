@@ -1,0 +1,96 @@
+#include "core/RvSqlBuilder.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kelmo::RvSqlBuilder;
+using kelmo::platform::RuntimeError;
+
+TEST(RvSqlBuilderTest, LeavesOutOnlyValuesThatAreNotGiven)
+{
+    const struct
+    {
+        const char *what;
+        QVariant value;
+        bool written;
+    } cases[] = {
+        {"null value", QVariant(), false},
+        {"empty text", QString(), false},
+        {"invalid date", QDate(), false},
+        {"invalid date-time", QDateTime(), false},
+        {"zero is a value", 0, true},
+        {"zero real is a value", 0.0, true},
+        {"the text 0", QStringLiteral("0"), true},
+        {"a blank", QStringLiteral(" "), true},
+        {"negative number", -5, true},
+    };
+    for (const auto &c : cases) {
+        RvSqlBuilder builder;
+        builder.SetTable(QStringLiteral("T"));
+        builder.AddColumn(QStringLiteral("ID"), 7);
+        builder.AddColumn(QStringLiteral("V"), c.value);
+        EXPECT_EQ(builder.values().size(), c.written ? 2 : 1) << c.what;
+        EXPECT_EQ(builder.GetSqlInsert().contains(QLatin1String("ID,V ")), c.written) << c.what;
+    }
+}
+
+TEST(RvSqlBuilderTest, StatementTextAndTypedValues)
+{
+    RvSqlBuilder builder;
+    builder.SetTable(QStringLiteral("FIRST"));
+    builder.AddColumn(QStringLiteral("ID"), 7);
+    builder.AddColumn(QStringLiteral("CODE"), QVariant());
+    builder.AddColumn(QStringLiteral("NAME"), QStringLiteral("O'Brien"));
+    builder.SetTable(QStringLiteral("T"));
+    builder.AddColumn(QStringLiteral("DATA"), QDate(2005, 1, 31));
+    builder.AddColumn(QStringLiteral("WHEN_"), QDateTime(QDate(2005, 1, 31), QTime(13, 5, 9)));
+    builder.AddColumn(QStringLiteral("SIZE"), 1234.5);
+    const QString expected = QStringLiteral("INSERT INTO T ( ID,NAME,DATA,WHEN_,SIZE ) VALUES ( ?,?,?,?,? );");
+    EXPECT_EQ(builder.GetSqlInsert(), expected);
+    EXPECT_EQ(builder.GetSqlInsert(), expected) << "reading the statement changes nothing";
+    EXPECT_EQ(builder.values(),
+              (QVariantList{7, QStringLiteral("O'Brien"), QStringLiteral("2005-01-31"),
+                            QStringLiteral("2005-01-31T13:05:09"), 1234.5}));
+}
+
+TEST(RvSqlBuilderTest, RefusesAnEmptyStatementAndNamesThatAreNotNames)
+{
+    RvSqlBuilder builder;
+    builder.SetTable(QStringLiteral("T"));
+    builder.AddColumn(QStringLiteral("A"), QString());
+    EXPECT_THROW(builder.GetSqlInsert(), RuntimeError);
+    EXPECT_THROW(builder.SetTable(QStringLiteral("T; DROP TABLE X")), RuntimeError);
+    EXPECT_THROW(builder.AddColumn(QStringLiteral("A) VALUES (1); --"), 1), RuntimeError);
+    EXPECT_NO_THROW(builder.SetTable(QStringLiteral("[LANGUAGE]")));
+    EXPECT_NO_THROW(builder.AddColumn(QStringLiteral("\"LANGUAGE\""), QStringLiteral("ca")));
+    builder.reset();
+    EXPECT_THROW(builder.GetSqlInsert(), RuntimeError);
+}
+
+TEST(RvSqlBuilderTest, StoresTypedValuesThatReadBackAsWritten)
+{
+    QTemporaryDir dir;
+    kelmo::platform::Database db(dir.filePath(QStringLiteral("t.db")), kelmo::platform::Database::OpenMode::Create);
+    db.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, SIZE REAL, DATA TEXT, NAME TEXT, NOTE TEXT)"));
+    RvSqlBuilder builder;
+    builder.SetTable(QStringLiteral("T"));
+    builder.AddColumn(QStringLiteral("ID"), 0);
+    builder.AddColumn(QStringLiteral("SIZE"), 1234.5);
+    builder.AddColumn(QStringLiteral("DATA"), QDate(2005, 1, 31));
+    builder.AddColumn(QStringLiteral("NAME"), QStringLiteral("l'any"));
+    builder.AddColumn(QStringLiteral("NOTE"), QString());
+    builder.execute(db);
+    auto row = db.query(QStringLiteral("SELECT ID, typeof(SIZE), SIZE, DATA, NAME, NOTE FROM T"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toInt(), 0);
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("real"));
+    EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 1234.5);
+    EXPECT_EQ(row.value(3).toString(), QStringLiteral("2005-01-31"));
+    EXPECT_EQ(row.value(4).toString(), QStringLiteral("l'any"));
+    EXPECT_TRUE(row.value(5).isNull());
+}

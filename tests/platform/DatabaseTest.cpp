@@ -1,0 +1,187 @@
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelmo::platform;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_db = std::make_unique<Database>(m_dir.filePath(QStringLiteral("test.db")), Database::OpenMode::Create);
+        m_db->execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE)"));
+    }
+
+    void insert(int id, const QString &name = QStringLiteral("x"))
+    {
+        m_db->execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)"), {id, name});
+    }
+
+    int count() { return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_db;
+};
+
+TEST_F(DatabaseTest, RollbackOfAnInnerLevelKeepsTheOuterLevelsWork)
+{
+    m_db->begin();
+    insert(1);
+    m_db->begin();
+    insert(2);
+    m_db->rollback();
+    EXPECT_EQ(m_db->transactionDepth(), 1);
+    m_db->commit();
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseTest, RollbackOfTheOuterLevelUndoesEverything)
+{
+    m_db->begin();
+    insert(1);
+    m_db->begin();
+    insert(2);
+    m_db->commit();
+    m_db->rollback();
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, FailedStatementInsideATransactionLeavesNothingBehind)
+{
+    try {
+        Transaction transaction(*m_db);
+        insert(1);
+        insert(1); // duplicate key
+        transaction.commit();
+        FAIL() << "the duplicate key was accepted";
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseFailure);
+    }
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced)
+{
+    const QString hostile = QStringLiteral("x'); DROP TABLE T; --");
+    insert(1, hostile);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T WHERE ID = ?"), {1}).toString(), hostile);
+}
+
+TEST_F(DatabaseTest, NamesCompareWithoutRegardToCaseAccentedLettersIncluded)
+{
+    insert(1, QStringLiteral("Àrea"));
+    insert(2, QStringLiteral("ÉS"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("àREA")}).toInt(), 1);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("és")}).toInt(), 2);
+    EXPECT_TRUE(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("area")}).isNull());
+}
+
+TEST_F(DatabaseTest, LikeSearchTakesWildcardsInTheUsersTextLiterally)
+{
+    insert(1, QStringLiteral("100% pure"));
+    insert(2, QStringLiteral("100 pure"));
+    const QString pattern = QLatin1Char('%') + Database::escapeLike(QStringLiteral("0%")) + QLatin1Char('%');
+    Cursor rows = m_db->query(QStringLiteral("SELECT ID FROM T WHERE NAME LIKE ? ESCAPE '\\' ORDER BY ID"), {pattern});
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 1);
+    EXPECT_FALSE(rows.next());
+}
+
+TEST_F(DatabaseTest, MissingTableIsClassifiedApartFromOtherErrors)
+{
+    try {
+        m_db->query(QStringLiteral("SELECT * FROM NOWHERE"));
+        FAIL();
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::NoSuchTable);
+    }
+    try {
+        m_db->query(QStringLiteral("SELECT NOCOLUMN FROM T"));
+        FAIL();
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseFailure);
+    }
+}
+
+TEST_F(DatabaseTest, CursorReadsForwardAndRefusesMissingColumns)
+{
+    insert(1);
+    m_db->execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+    Cursor rows = m_db->query(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    EXPECT_THROW(rows.value(QStringLiteral("ID")), RuntimeError); // before the first row
+    ASSERT_TRUE(rows.next());
+    EXPECT_TRUE(rows.hasColumn(QStringLiteral("name")));
+    EXPECT_EQ(rows.value(QStringLiteral("NAME")).toString(), QStringLiteral("x"));
+    EXPECT_THROW(rows.value(QStringLiteral("MISSING")), RuntimeError);
+    ASSERT_TRUE(rows.next());
+    EXPECT_TRUE(rows.value(QStringLiteral("NAME")).isNull());
+    EXPECT_FALSE(rows.next());
+}
+
+TEST(DatabaseOpenTest, BadPathsGiveAClearError)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("This is not a database, just some text that is long enough to fill a header.\n").repeated(20));
+    text.close();
+
+    const struct
+    {
+        const char *what;
+        QString path;
+        const char *expected;
+    } cases[] = {
+        {"a folder", dir.path(), "folder"},
+        {"a missing file", dir.filePath(QStringLiteral("missing.mdb")), "does not exist"},
+        {"a text file", text.fileName(), "not a database"},
+        {"no path", QString(), "No database"},
+    };
+    for (const auto &c : cases) {
+        try {
+            Database db(c.path);
+            ADD_FAILURE() << c.what << " was opened";
+        } catch (const RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.expected))) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.mdb"))));
+}
+
+TEST(DatabaseOpenTest, ScriptsThatFailLeaveNoDatabaseFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.sql"));
+    const QString bad = dir.filePath(QStringLiteral("bad.sql"));
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE A (ID INTEGER); INSERT INTO A VALUES (1);");
+    }
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO NOWHERE VALUES (1);");
+    }
+    const QString target = dir.filePath(QStringLiteral("out.mdb"));
+    EXPECT_THROW(Database::createFromScripts(target, {good, bad}), RuntimeError);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+
+    Database::createFromScripts(target, {good});
+    Database db(target);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM A")).toInt(), 1);
+}
+
+} // namespace

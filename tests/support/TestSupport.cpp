@@ -1,0 +1,63 @@
+#include "TestSupport.h"
+
+#include "core/LanguageTexts.h"
+#include "core/RvLog.h"
+#include "platform/Database.h"
+#include "platform/UserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kelmo::test {
+
+void ProgramFolderTest::SetUp()
+{
+    ASSERT_TRUE(m_folder.isValid());
+    qputenv("KELMO_HOME", m_folder.path().toUtf8());
+    QDir(m_folder.path()).mkpath(QStringLiteral("settings"));
+    platform::UserSettings::setFolder(path(QStringLiteral("settings")));
+    m_dialogs = &platform::installScriptedDialogs();
+    textosIdioma().clear();
+    mostrarErrors() = false;
+}
+
+void ProgramFolderTest::TearDown()
+{
+    qunsetenv("KELMO_HOME");
+    textosIdioma().clear();
+}
+
+QString ProgramFolderTest::path(const QString &relative) const
+{
+    return m_folder.filePath(relative);
+}
+
+void ProgramFolderTest::writeFile(const QString &relative, const QByteArray &content) const
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ProgramFolderTest::readFile(const QString &relative) const
+{
+    QFile file(path(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void buildDefaultDatabase(const QString &path)
+{
+    QStringList scripts{QStringLiteral(KELMO_SOURCE_DIR "/db/schema.sql")};
+    QDir seed(QStringLiteral(KELMO_SOURCE_DIR "/db/seed"));
+    const QStringList seedFiles = seed.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : seedFiles)
+        scripts << seed.filePath(name);
+    platform::Database::createFromScripts(path, scripts);
+}
+
+} // namespace kelmo::test

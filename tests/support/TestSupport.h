@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ScriptedDialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kelmo::test {
+
+// A fresh program folder (KELMO_HOME) and per-user settings folder for one test, with the scripted
+// dialogs service installed and the interface texts emptied.
+class ProgramFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString &relative) const;
+    void writeFile(const QString &relative, const QByteArray &content) const;
+    QByteArray readFile(const QString &relative) const;
+
+    QTemporaryDir m_folder;
+    platform::ScriptedDialogs *m_dialogs = nullptr;
+};
+
+// The default database built from db/ by the same code the program uses, at path.
+void buildDefaultDatabase(const QString &path);
+
+} // namespace kelmo::test
