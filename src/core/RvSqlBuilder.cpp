@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace kelmo {
 
@@ -13,17 +12,6 @@ using platform::ErrorNumber::InvalidArgument;
 using platform::RuntimeError;
 
 namespace {
-
-// Table and column names are the program's own constants; anything else is refused rather than
-// spliced into SQL.
-void checkName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|"
-                                                           "[A-Za-z_][A-Za-z0-9_]*)$"));
-    if (!pattern.match(name).hasMatch())
-        throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
-                           QStringLiteral("'%1' is not a table or column name").arg(name));
-}
 
 QVariant storedForm(const QVariant &value)
 {
@@ -57,7 +45,7 @@ bool RvSqlBuilder::isEmptyValue(const QVariant &value)
 
 void RvSqlBuilder::SetTable(const QString &T)
 {
-    checkName(T);
+    platform::Database::checkedName(T);
     m_table = T;
 }
 
@@ -65,7 +53,7 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
 {
     if (isEmptyValue(columnValue))
         return;
-    checkName(columnName);
+    platform::Database::checkedName(columnName);
     m_columns.append(columnName);
     m_values.append(storedForm(columnValue));
 }

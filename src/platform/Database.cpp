@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -279,6 +280,16 @@ void Database::rollback()
         run(QStringLiteral("ROLLBACK TO level%1").arg(m_depth));
         run(QStringLiteral("RELEASE level%1").arg(m_depth));
     }
+}
+
+const QString &Database::checkedName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|[A-Za-z_][A-Za-z0-9_]*)$"));
+    if (!pattern.match(name).hasMatch())
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+                           QStringLiteral("'%1' is not a table or column name").arg(name));
+    return name;
 }
 
 QString Database::escapeLike(const QString &text)

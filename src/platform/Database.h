@@ -66,6 +66,10 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // Answers the table or column name unchanged, or throws RuntimeError when it is not a plain
+    // SQL name ([NAME] and "NAME" included): names are spliced into statements, values never.
+    static const QString &checkedName(const QString &name);
+
     // The text with the LIKE wildcards % and _ (and the escape character itself) escaped by
     // '\'; use it with "LIKE ? ESCAPE '\'".
     static QString escapeLike(const QString &text);

@@ -13,13 +13,14 @@ namespace kelmo::test {
 // dialogs service installed and the interface texts emptied.
 class ProgramFolderTest : public ::testing::Test
 {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
+public:
     QString path(const QString &relative) const;
     void writeFile(const QString &relative, const QByteArray &content) const;
     QByteArray readFile(const QString &relative) const;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     QTemporaryDir m_folder;
     platform::ScriptedDialogs *m_dialogs = nullptr;

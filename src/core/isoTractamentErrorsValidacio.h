@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace kelmo {
+
+class isoVariablesGlobals;
+
+// A node of the editor's navigation tree, and a failed validation rule: the field it concerns and
+// the error text in the interface language.
+struct isoTreeNode
+{
+    bool isTab = false;
+    quint8 tabIndex = 0;
+    bool isRadio = false;
+    bool isField = false;
+    QString campIndex;
+    QString textError;
+};
+
+// An ordered, 1-based list of tree nodes.
+class isoTreeNodeCollection
+{
+public:
+    void AfegirNode(const QString &camp_Index, const QString &text);
+    void Remove(int Index);
+    int Count() const { return int(m_nodes.size()); }
+    // Throws RuntimeError 9 for a position outside the list.
+    const isoTreeNode &Item(int Index) const;
+    void RemoveAll() { m_nodes.clear(); }
+
+private:
+    QList<isoTreeNode> m_nodes;
+};
+
+using TreeNodesPtr = std::shared_ptr<isoTreeNodeCollection>;
+
+// Collects the failed rules of a validation: each becomes a node of the globals object's tree
+// nodes, or is shown at once in the message pop-up.
+class isoTractamentErrorsValidacio
+{
+public:
+    void Inicialitzar(isoVariablesGlobals *var_globals) { m_globals = var_globals; }
+    // Throws RuntimeError 5 when clauINI is not an interface text; nothing is added then.
+    void generarErrorValidacio(const QString &clauINI, const QString &const_del_camp, bool isMsgBox = false);
+    void generarmsgbox_OLD(const QString &clauINI);
+    // Hands over the nodes collected in the root object's globals object and starts a new list.
+    TreeNodesPtr getTreeNodes();
+
+private:
+    isoVariablesGlobals *m_globals = nullptr;
+};
+
+} // namespace kelmo

@@ -1,0 +1,372 @@
+#include "isoVariablesGlobals.h"
+
+#include "LanguageTexts.h"
+#include "RootGlobals.h"
+#include "RvCustomizer.h"
+#include "RvLog.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Roster.h"
+#include "platform/RuntimeError.h"
+#include "platform/System.h"
+
+namespace kelmo {
+
+using platform::Database;
+using platform::MessageIcon;
+using platform::RuntimeError;
+namespace ErrorNumber = platform::ErrorNumber;
+
+namespace {
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+void warning(const QString &message)
+{
+    platform::dialogs().message(message, MessageIcon::Warning);
+}
+
+QString defaultDatabasePath()
+{
+    return platform::programPath(QStringLiteral("mdb/Kelmo.mdb"));
+}
+
+QString programVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH);
+}
+
+} // namespace
+
+isoVariablesGlobals::isoVariablesGlobals()
+    : Errors(std::make_shared<isoTractamentErrorsValidacio>())
+    , idiomaDelMetaset(std::make_shared<isoCodeListElement>())
+    , idiomaExportacio(std::make_shared<isoCodeListElement>())
+    , idiomesUtilitzats(std::make_shared<isoCodeList>())
+    , CC(std::make_shared<const ConstantsControls>())
+    , TreeNodes(std::make_shared<isoTreeNodeCollection>())
+{
+    for (CodeListPtr *list :
+         {&scopeCode, &characterSetCode, &onlineFunctionCode, &presentationFormCode, &rolecode, &keywordTypeCode,
+          &maintenanceFrequencyCode, &MediumFormatCode, &MediumNameCode, &progressCode, &dateTypeCode,
+          &cellGeometryCode, &classificationCode, &coverageContentTypeCode, &dimensionNameTypeCode,
+          &geometricObjectTypeCode, &imagingConditionCode, &restrictionCode, &spatialRepresentationTypeCode,
+          &topicCategoryCode, &topologyLevelCode, &associationTypeCode, &initiativeTypeCode, &languageCode,
+          &languageDataCode, &tipusReportCode})
+        *list = std::make_shared<isoCodeList>();
+    Errors->Inicialitzar(this);
+}
+
+isoVariablesGlobals::~isoVariablesGlobals() = default;
+
+QList<CodeListPtr> isoVariablesGlobals::allCodeLists() const
+{
+    return {scopeCode,
+            characterSetCode,
+            onlineFunctionCode,
+            presentationFormCode,
+            rolecode,
+            keywordTypeCode,
+            maintenanceFrequencyCode,
+            MediumFormatCode,
+            MediumNameCode,
+            progressCode,
+            dateTypeCode,
+            cellGeometryCode,
+            classificationCode,
+            coverageContentTypeCode,
+            dimensionNameTypeCode,
+            geometricObjectTypeCode,
+            imagingConditionCode,
+            restrictionCode,
+            spatialRepresentationTypeCode,
+            topicCategoryCode,
+            topologyLevelCode,
+            associationTypeCode,
+            initiativeTypeCode,
+            languageCode,
+            languageDataCode,
+            tipusReportCode};
+}
+
+GlobalsPtr isoVariablesGlobals::Clone(std::shared_ptr<platform::Database> newConn) const
+{
+    auto clone = std::make_shared<isoVariablesGlobals>();
+    clone->conn = newConn ? std::move(newConn) : conn;
+    clone->scopeCode = scopeCode;
+    clone->characterSetCode = characterSetCode;
+    clone->onlineFunctionCode = onlineFunctionCode;
+    clone->presentationFormCode = presentationFormCode;
+    clone->rolecode = rolecode;
+    clone->keywordTypeCode = keywordTypeCode;
+    clone->maintenanceFrequencyCode = maintenanceFrequencyCode;
+    clone->MediumFormatCode = MediumFormatCode;
+    clone->MediumNameCode = MediumNameCode;
+    clone->progressCode = progressCode;
+    clone->dateTypeCode = dateTypeCode;
+    clone->cellGeometryCode = cellGeometryCode;
+    clone->classificationCode = classificationCode;
+    clone->coverageContentTypeCode = coverageContentTypeCode;
+    clone->dimensionNameTypeCode = dimensionNameTypeCode;
+    clone->geometricObjectTypeCode = geometricObjectTypeCode;
+    clone->imagingConditionCode = imagingConditionCode;
+    clone->restrictionCode = restrictionCode;
+    clone->spatialRepresentationTypeCode = spatialRepresentationTypeCode;
+    clone->topicCategoryCode = topicCategoryCode;
+    clone->topologyLevelCode = topologyLevelCode;
+    clone->associationTypeCode = associationTypeCode;
+    clone->initiativeTypeCode = initiativeTypeCode;
+    clone->languageCode = languageCode;
+    clone->languageDataCode = languageDataCode;
+    clone->tipusReportCode = tipusReportCode;
+    clone->Errors = Errors;
+    clone->idiomaDelMetaset = idiomaDelMetaset;
+    clone->idiomaExportacio = idiomaExportacio;
+    clone->idiomesUtilitzats = idiomesUtilitzats;
+    clone->CC = CC;
+    clone->TreeNodes = TreeNodes;
+    clone->sum = sum;
+    clone->establirMinimID(m_minimID);
+    clone->connexioSecundaria = connexioSecundaria;
+    return clone;
+}
+
+QString isoVariablesGlobals::getXMLId()
+{
+    // Four digits as a rule; a document of more than 9999 ids goes on with longer ids, so that no
+    // id repeats within it.
+    const QString id = QStringLiteral("ID") + QString::number(m_xmlId).rightJustified(4, QLatin1Char('0'));
+    ++m_xmlId;
+    return id;
+}
+
+void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
+{
+    try {
+        m_roster.reset();
+        conn = std::make_shared<Database>(mdbPath);
+        m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer());
+    } catch (const RuntimeError &e) {
+        conn.reset();
+        throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.EstablirConnexioBdD()"),
+                           QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
+    }
+}
+
+void isoVariablesGlobals::connBeginTrans()
+{
+    conn->begin();
+}
+
+void isoVariablesGlobals::connCommitTrans()
+{
+    conn->commit();
+}
+
+void isoVariablesGlobals::connRollbackTrans()
+{
+    conn->rollback();
+}
+
+void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
+{
+    establirMinimID(identificadorRegistre);
+    Errors->Inicialitzar(this);
+    bool errorPending = false;
+    try {
+        EstablirConnexioBdD(configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")));
+        if (ComprovacioBDD_versio3(configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")))) {
+            ComprovacioBDD_oberta();
+            CarregarCodelists();
+            return;
+        }
+    } catch (const RuntimeError &) {
+        errorPending = true;
+    }
+    openDefaultDatabase(errorPending);
+}
+
+// The fallback to the default database file. Run as the error path, a further error leaves the
+// start-up; run after a failed version check, a further error runs it once more as the error path.
+void isoVariablesGlobals::openDefaultDatabase(bool asErrorPath)
+{
+    try {
+        warning(text("globals.errorConnectant") + QLatin1Char(' ')
+                + configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")) + QLatin1Char('\n')
+                + text("globals.errorConnectant2"));
+        conn.reset();
+        m_roster.reset();
+        const QString path = defaultDatabasePath();
+        EstablirConnexioBdD(path);
+        if (ComprovacioBDD_versio3(path)) {
+            configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), path);
+        } else {
+            platform::dialogs().message(text("globals.errorConnectant"));
+            warning(text("globals.editaKelmoINI"));
+        }
+        ComprovacioBDD_oberta();
+        CarregarCodelists();
+    } catch (const RuntimeError &) {
+        if (asErrorPath)
+            throw;
+        openDefaultDatabase(true);
+    }
+}
+
+bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
+{
+    try {
+        Database check(mdbPath);
+        check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
+        return true;
+    } catch (const RuntimeError &e) {
+        if (e.number() == ErrorNumber::NoSuchTable)
+            warning(text("globals.errorVersioIncorrecteBDD"));
+        return false;
+    }
+}
+
+QString isoVariablesGlobals::getComputer() const
+{
+    return platform::computerName();
+}
+
+QString isoVariablesGlobals::getOtherComputers() const
+{
+    if (!conn || !conn->isOpen() || !m_roster)
+        return {};
+    const QString thisComputer = getComputer();
+    QString answer;
+    for (const QString &name : m_roster->names()) {
+        QString cleaned = name;
+        cleaned.replace(QChar(0), QLatin1Char(' '));
+        if (cleaned.trimmed() != thisComputer)
+            answer = name + QLatin1Char(' ');
+    }
+    return answer;
+}
+
+void isoVariablesGlobals::ComprovacioBDD_oberta()
+{
+    if (getOtherComputers().isEmpty())
+        return;
+    warning(text("globals.BddOberta"));
+    connexioSecundaria = true;
+}
+
+void isoVariablesGlobals::CarregarCodelists()
+{
+    // Emptied first, so that the fallback to the default database can load them again.
+    for (const CodeListPtr &list : allCodeLists())
+        list->RemoveAll();
+
+    static const char *const tables[] = {
+        "MD_ScopeCode",           "MD_CharacterSetCode",         "CI_OnlineFunctionCode",      "CI_PresentationFormCode",
+        "CI_RoleCode",            "MD_KeywordTypeCode",          "MD_MaintenanceFrequencyCode", "MD_MediumFormatCode",
+        "MD_MediumNameCode",      "MD_ProgressCode",             "CI_DateTypeCode",            "MD_CellGeometryCode",
+        "MD_ClassificationCode",  "MD_CoverageContentTypeCode",  "MD_DimensionNameTypeCode",   "MD_GeometricObjectTypeCode",
+        "MD_ImagingConditionCode", "MD_RestrictionCode",         "MD_SpatialRepresentationTypeCo", "MD_TopicCategoryCode",
+        "MD_TopologyLevelCode",   "DS_ASSOCIATIONTYPECODE",      "DS_INITIATIVETYPECODE"};
+    const QList<CodeListPtr> lists = allCodeLists();
+    const auto failA = [] {
+        return RuntimeError(ErrorCodeLists, QStringLiteral("iso.globals.CarregarCodelists()"),
+                            QStringLiteral("Hi ha hagut un error carregant els Codelists de la BdD"));
+    };
+    try {
+        for (int i = 0; i < 23; ++i)
+            lists[i]->init(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tables[i])), *conn);
+    } catch (const RuntimeError &) {
+        throw failA();
+    }
+    try {
+        languageCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *conn);
+    } catch (const RuntimeError &e) {
+        platform::dialogs().message(
+            QStringLiteral("Error: Current selected Kelmo database is from an old version. Use a current database "
+                           "version: ")
+                + programVersion(),
+            MessageIcon::Warning);
+        const QString description =
+            QStringLiteral("Error: Kelmo database is an old version. Use a current database version: ") + programVersion();
+        logErrors().append(QStringLiteral("iso.globals.CarregarCodelists()"), e.source(), QString::number(e.number()),
+                           description, true);
+        throw RuntimeError(ErrorCodeLists, QStringLiteral("iso.globals.CarregarCodelists()"), description);
+    }
+    try {
+        languageDataCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" ORDER BY ID"), *conn);
+        tipusReportCode->init(QStringLiteral("SELECT * FROM DQ_SUBCLASSES ORDER BY ID"), *conn);
+    } catch (const RuntimeError &) {
+        throw failA();
+    }
+}
+
+qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier)
+{
+    const QString column = Database::checkedName(atribut);
+    const QString table = Database::checkedName(taula);
+    if (!esFileIdentifier) {
+        const QVariant max = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
+        return max.isNull() ? 1 : max.toLongLong() + 1;
+    }
+    const qint64 limit = m_minimID + RangeSize;
+    const QVariant max =
+        conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
+    if (max.isNull() || max.toLongLong() < m_minimID)
+        return m_minimID;
+    const qint64 next = max.toLongLong() + 1;
+    // The next identifier past the range belongs to the next installation.
+    if (next >= limit)
+        throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("iso.globals.SelectMax()"),
+                           QStringLiteral("The file identifiers of this installation (%1 to %2) are used up")
+                               .arg(m_minimID)
+                               .arg(limit - 1));
+    return next;
+}
+
+QVariant isoVariablesGlobals::TreureNull(const QVariant &var)
+{
+    return var.isNull() ? QVariant() : var;
+}
+
+QVariant isoVariablesGlobals::GetTableFieldValue(const platform::Cursor &rs, const QString &FieldName)
+{
+    try {
+        return TreureNull(rs.value(FieldName));
+    } catch (const RuntimeError &) {
+        return {};
+    }
+}
+
+void isoVariablesGlobals::Test()
+{
+    platform::dialogs().message(QStringLiteral("AQUI ESTIC BEN INICIALITZAT"));
+}
+
+namespace {
+
+GlobalsPtr &rootGlobals()
+{
+    static GlobalsPtr globals;
+    return globals;
+}
+
+} // namespace
+
+GlobalsPtr objecteArrelGlobals()
+{
+    GlobalsPtr &globals = rootGlobals();
+    if (!globals)
+        globals = std::make_shared<isoVariablesGlobals>();
+    return globals;
+}
+
+void setObjecteArrelGlobals(GlobalsPtr globals)
+{
+    rootGlobals() = std::move(globals);
+}
+
+} // namespace kelmo
