@@ -7,8 +7,7 @@ namespace kelmo {
 // The identifiers of the editor's fields: the keys of the navigation-tree nodes, of the control
 // registry and of the validation errors, which so meet on one identifier. The first digit names
 // the editor tab (1 metadata entity ... 8 series sheets); values ending in 000 name a tab itself.
-struct ConstantsControls
-{
+struct ConstantsControls {
     const QString CT_MET = QStringLiteral("i1000");
     const QString CT_MET_HIERARCHY = QStringLiteral("i1001");
     const QString CT_MET_LANGUAGE = QStringLiteral("i1002");

@@ -4,16 +4,16 @@
 
 namespace kelmo {
 
+using platform::RuntimeError;
 using platform::ErrorNumber::DuplicateKey;
 using platform::ErrorNumber::InvalidArgument;
-using platform::RuntimeError;
 
 void LanguageTexts::Add(const QString &key, const QString &text)
 {
     const QString folded = key.toUpper();
     if (m_texts.contains(folded))
         throw RuntimeError(DuplicateKey, QStringLiteral("Kelmo"),
-                           QStringLiteral("The interface text '%1' is already loaded").arg(key));
+            QStringLiteral("The interface text '%1' is already loaded").arg(key));
     m_texts.insert(folded, text);
 }
 
@@ -21,8 +21,8 @@ QString LanguageTexts::Item(const QString &key) const
 {
     const auto it = m_texts.constFind(key.toUpper());
     if (it == m_texts.constEnd())
-        throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo"),
-                           QStringLiteral("No interface text with the key '%1'").arg(key));
+        throw RuntimeError(
+            InvalidArgument, QStringLiteral("Kelmo"), QStringLiteral("No interface text with the key '%1'").arg(key));
     return *it;
 }
 

@@ -7,8 +7,7 @@ namespace kelmo {
 
 // The interface texts by key (every caption, message and validation text). Keys compare
 // without regard to case; each key is held once.
-class LanguageTexts
-{
+class LanguageTexts {
 public:
     // Throws RuntimeError 457 when the key is already held.
     void Add(const QString &key, const QString &text);

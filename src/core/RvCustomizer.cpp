@@ -20,11 +20,11 @@ const QString kMissing = QStringLiteral("##-##");
 void logTrapped(const char *procedure, const std::exception &error)
 {
     if (const auto *e = dynamic_cast<const RuntimeError *>(&error))
-        logErrors().append(QString::fromLatin1(procedure), e->source(), QString::number(e->number()),
-                           e->description(), mostrarErrors());
+        logErrors().append(QString::fromLatin1(procedure), e->source(), QString::number(e->number()), e->description(),
+            mostrarErrors());
     else
         logErrors().append(QString::fromLatin1(procedure), QStringLiteral("Kelmo"), QStringLiteral("0"),
-                           QString::fromLocal8Bit(error.what()), mostrarErrors());
+            QString::fromLocal8Bit(error.what()), mostrarErrors());
 }
 
 } // namespace
@@ -91,16 +91,15 @@ QString RvCustomizer::getClauFromDisk(const QString &INIGroup, const QString &IN
     const std::optional<QString> read = getValue(INIGroup, INIKey, kMissing);
     if (!read)
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.RvCustomizer"),
-                           QStringLiteral("Cannot read the file lang.ini!"));
+            QStringLiteral("Cannot read the file lang.ini!"));
     QString value = *read;
     value.replace(QLatin1Char('_'), QLatin1Char(' '));
     if (value != kMissing)
         return value;
     logErrors().append(QStringLiteral("RvCustomizer.getClauFromDisk()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
-                       QStringLiteral("Clau no trobada al fitxer ini idiomatic: [%1]:[%2]").arg(INIGroup, INIKey),
-                       mostrarErrors());
+        QStringLiteral("Clau no trobada al fitxer ini idiomatic: [%1]:[%2]").arg(INIGroup, INIKey), mostrarErrors());
     throw RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.RvCustomizer"),
-                       QStringLiteral("Keyword not found in file lang.ini!"));
+        QStringLiteral("Keyword not found in file lang.ini!"));
 }
 
 void RvCustomizer::crea(const QString &comentariInicial)
@@ -110,8 +109,8 @@ void RvCustomizer::crea(const QString &comentariInicial)
         if (!comentariInicial.trimmed().isEmpty())
             lines << QStringLiteral("' ") + comentariInicial;
         else
-            lines << QStringLiteral("' %1 Vosk - %2").arg(QDate::currentDate().toString(QStringLiteral("yyyy")),
-                                                         QString::fromLatin1(HolderAddress))
+            lines << QStringLiteral("' %1 Vosk - %2")
+                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy")), QString::fromLatin1(HolderAddress))
                   << QString();
         IniFile(m_path).create(lines);
         m_checkOK = false;

@@ -2,14 +2,12 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace kelmo {
 
 // One entry of the settings cache.
-class RvINIValue
-{
+class RvINIValue {
 public:
     const QString &getGrup() const { return m_grup; }
     void setGrup(const QString &grp) { m_grup = grp; }
@@ -27,8 +25,7 @@ private:
 // One ini file, in two roles: the settings store (every setting loaded into a cache at start-up,
 // then read from the cache and written to cache and file at once) and the reader of language
 // and mapping files (each key read from the file itself, "_" read as a blank).
-class RvCustomizer
-{
+class RvCustomizer {
 public:
     RvCustomizer();
 
@@ -65,8 +62,7 @@ private:
 };
 
 // A second, simpler reader and writer of one group of an ini file.
-class RvINIhandling
-{
+class RvINIhandling {
 public:
     bool Carregar(const QString &NomINI, const QString &NomPart);
     QString LlegirClau(const QString &Clau, const QString &ValorDefecte);

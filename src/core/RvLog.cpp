@@ -33,23 +33,23 @@ QString RvLog::path() const
     return m_path.isEmpty() ? platform::programPath(QStringLiteral("events.log")) : m_path;
 }
 
-QString RvLog::record(const QString &date, const QString &time, const QString &inFunction,
-                      const QString &source, const QString &number, const QString &description)
+QString RvLog::record(const QString &date, const QString &time, const QString &inFunction, const QString &source,
+    const QString &number, const QString &description)
 {
     const QString separator = QStringLiteral(" - ");
-    return QStringLiteral("\"[") + date + QLatin1Char('-') + time + QLatin1Char(']') + separator
-        + escaped(source) + separator + escaped(number) + separator + escaped(inFunction) + separator
-        + escaped(description) + QLatin1Char('"');
+    return QStringLiteral("\"[") + date + QLatin1Char('-') + time + QLatin1Char(']') + separator + escaped(source)
+        + separator + escaped(number) + separator + escaped(inFunction) + separator + escaped(description)
+        + QLatin1Char('"');
 }
 
-void RvLog::append(const QString &inFunction, const QString &source, const QString &number,
-                   const QString &description, bool showMessage) noexcept
+void RvLog::append(const QString &inFunction, const QString &source, const QString &number, const QString &description,
+    bool showMessage) noexcept
 {
     try {
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = QLocale::system();
         write(record(locale.toString(now.date(), QLocale::ShortFormat),
-                     locale.toString(now.time(), QLocale::LongFormat), inFunction, source, number, description));
+            locale.toString(now.time(), QLocale::LongFormat), inFunction, source, number, description));
         if (showMessage)
             showBox();
     } catch (...) {

@@ -6,8 +6,7 @@ namespace kelmo {
 
 // The error log "events.log" in the program folder: one record per line, appended, never read
 // back by the program.
-class RvLog
-{
+class RvLog {
 public:
     // Logs into events.log of the program folder as it is at each call.
     RvLog() = default;
@@ -17,12 +16,12 @@ public:
 
     // Writes one record; with showMessage, then shows a warning box that points to the log.
     // Reports nothing to its caller, whatever happens.
-    void append(const QString &inFunction, const QString &source, const QString &number,
-                const QString &description, bool showMessage) noexcept;
+    void append(const QString &inFunction, const QString &source, const QString &number, const QString &description,
+        bool showMessage) noexcept;
 
     // The text of one record, without its line end.
-    static QString record(const QString &date, const QString &time, const QString &inFunction,
-                          const QString &source, const QString &number, const QString &description);
+    static QString record(const QString &date, const QString &time, const QString &inFunction, const QString &source,
+        const QString &number, const QString &description);
 
 private:
     void write(const QString &line) const;

@@ -8,8 +8,8 @@
 
 namespace kelmo {
 
-using platform::ErrorNumber::InvalidArgument;
 using platform::RuntimeError;
+using platform::ErrorNumber::InvalidArgument;
 
 namespace {
 
@@ -62,7 +62,7 @@ QString RvSqlBuilder::GetSqlInsert() const
 {
     if (m_columns.isEmpty() || m_table.isEmpty())
         throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
-                           QStringLiteral("An insert needs a table and at least one value"));
+            QStringLiteral("An insert needs a table and at least one value"));
     QStringList placeholders;
     placeholders.fill(QStringLiteral("?"), m_columns.size());
     return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")

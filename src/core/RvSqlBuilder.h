@@ -15,8 +15,7 @@ namespace kelmo {
 // numbers as numbers, dates as "yyyy-mm-dd", date-times as "yyyy-mm-ddThh:mm:ss". A value that is
 // not given (a null value, the empty text, an invalid date) is left out, so its column stays NULL;
 // 0 is a value and is written.
-class RvSqlBuilder
-{
+class RvSqlBuilder {
 public:
     void SetTable(const QString &T);
     void AddColumn(const QString &columnName, const QVariant &columnValue);

@@ -29,10 +29,11 @@ qint16 codeId(const QVariant &value)
     bool ok = false;
     const qlonglong id = value.toLongLong(&ok);
     if (value.isNull() || !ok)
-        throw RuntimeError(TypeMismatch, QStringLiteral("Kelmo.isoCodeList"), QStringLiteral("A code identifier is not a number"));
+        throw RuntimeError(
+            TypeMismatch, QStringLiteral("Kelmo.isoCodeList"), QStringLiteral("A code identifier is not a number"));
     if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Kelmo.isoCodeList"),
-                           QStringLiteral("The code identifier %1 is out of range").arg(id));
+            QStringLiteral("The code identifier %1 is out of range").arg(id));
     return qint16(id);
 }
 
@@ -41,7 +42,7 @@ QString requiredText(const platform::Cursor &row, const char *column)
     const QVariant value = row.value(QString::fromLatin1(column));
     if (value.isNull())
         throw RuntimeError(TypeMismatch, QStringLiteral("Kelmo.isoCodeList"),
-                           QStringLiteral("The column %1 of a code is NULL").arg(QLatin1String(column)));
+            QStringLiteral("The column %1 of a code is NULL").arg(QLatin1String(column)));
     return value.toString();
 }
 
@@ -57,7 +58,7 @@ void isoCodeList::Add(const CodeElementPtr &elem)
     const QString key = keyOf(elem->name_ca);
     if (m_byKey.contains(key))
         throw RuntimeError(ErrorNumber::DuplicateKey, QStringLiteral("Kelmo.isoCodeList"),
-                           QStringLiteral("The code '%1' is already in the list").arg(elem->name_ca));
+            QStringLiteral("The code '%1' is already in the list").arg(elem->name_ca));
     m_items.append(elem);
     m_byKey.insert(key, elem);
 }
@@ -73,7 +74,7 @@ CodeElementPtr isoCodeList::getByPos(int Index) const
 {
     if (Index < 1 || Index > m_items.size())
         throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.isoCodeList"),
-                           QStringLiteral("No code at position %1").arg(Index));
+            QStringLiteral("No code at position %1").arg(Index));
     return m_items[Index - 1];
 }
 
@@ -107,8 +108,8 @@ void isoCodeList::init(const QString &sql, platform::Database &conn)
     while (rows.next()) {
         auto elem = std::make_shared<isoCodeListElement>();
         elem->posarValors(codeId(rows.value(QStringLiteral("ID"))), requiredText(rows, "NAME"),
-                          requiredText(rows, "DEF"), requiredText(rows, "NAME_CA"), requiredText(rows, "DEF_CA"),
-                          requiredText(rows, "NAME_SP"), requiredText(rows, "DEF_SP"));
+            requiredText(rows, "DEF"), requiredText(rows, "NAME_CA"), requiredText(rows, "DEF_CA"),
+            requiredText(rows, "NAME_SP"), requiredText(rows, "DEF_SP"));
         Add(elem);
     }
 }
@@ -117,21 +118,22 @@ platform::Database &isoCodeList::connection() const
 {
     if (!m_globals || !m_globals->conn)
         throw RuntimeError(ErrorNumber::DatabaseFailure, QStringLiteral("Kelmo.isoCodeList"),
-                           QStringLiteral("The code list has no database connection"));
+            QStringLiteral("The code list has no database connection"));
     return *m_globals->conn;
 }
 
 void isoCodeList::Load(const QString &tableRel, const QString &columnOrig, const QString &columnDest, qint64 clauOrig,
-                       const QString &tableCodeList)
+    const QString &tableCodeList)
 {
     Database &db = connection();
     try {
         // A link table has no identifier: its rows come in the order they were stored.
         platform::Cursor links = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid")
                                               .arg(Database::checkedName(columnDest), Database::checkedName(tableRel),
-                                                   Database::checkedName(columnOrig)),
-                                          {clauOrig});
-        const QString codeQuery = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(Database::checkedName(tableCodeList));
+                                                  Database::checkedName(columnOrig)),
+            {clauOrig});
+        const QString codeQuery
+            = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(Database::checkedName(tableCodeList));
         while (links.next()) {
             bool ok = false;
             const qlonglong codeIdValue = links.value(0).toLongLong(&ok);
@@ -142,8 +144,8 @@ void isoCodeList::Load(const QString &tableRel, const QString &columnOrig, const
                 continue;
             auto elem = std::make_shared<isoCodeListElement>();
             elem->posarValors(codeId(code.value(QStringLiteral("ID"))), requiredText(code, "NAME"),
-                              optionalText(code, "DEF"), optionalText(code, "NAME_CA"), optionalText(code, "DEF_CA"),
-                              optionalText(code, "NAME_SP"), optionalText(code, "DEF_SP"));
+                optionalText(code, "DEF"), optionalText(code, "NAME_CA"), optionalText(code, "DEF_CA"),
+                optionalText(code, "NAME_SP"), optionalText(code, "DEF_SP"));
             Add(elem);
         }
     } catch (const RuntimeError &e) {
@@ -152,8 +154,8 @@ void isoCodeList::Load(const QString &tableRel, const QString &columnOrig, const
     }
 }
 
-void isoCodeList::Gravar(const QString &tableRel, const QString &columnOrig, const QString &columnDest,
-                         qint64 columnOrig_id)
+void isoCodeList::Gravar(
+    const QString &tableRel, const QString &columnOrig, const QString &columnDest, qint64 columnOrig_id)
 {
     Database &db = connection();
     RvSqlBuilder builder;
@@ -170,8 +172,8 @@ void isoCodeList::Gravar(const QString &tableRel, const QString &columnOrig, con
 
 void isoCodeList::Borrar(const QString &tableRel, const QString &column, qint64 column_id)
 {
-    connection().execute(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Database::checkedName(tableRel), Database::checkedName(column)),
+    connection().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                             .arg(Database::checkedName(tableRel), Database::checkedName(column)),
         {column_id});
 }
 
@@ -181,15 +183,15 @@ void isoCodeList::RemoveAll()
     m_byKey.clear();
 }
 
-void isoCodeList::fillXMLElement(const platform::XmlElement &pare, const QString &tagName,
-                                 const QString &tagCodelist) const
+void isoCodeList::fillXMLElement(
+    const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const
 {
     for (const CodeElementPtr &elem : m_items)
         elem->fillXMLElement(pare, tagName, tagCodelist);
 }
 
-void isoCodeList::fillXMLElementAsNodeText(const platform::XmlElement &pare, const QString &tagName,
-                                           const QString &tagCodelist) const
+void isoCodeList::fillXMLElementAsNodeText(
+    const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const
 {
     for (const CodeElementPtr &elem : m_items)
         elem->fillXMLElementAsNodeText(pare, tagName, tagCodelist);

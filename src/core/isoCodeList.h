@@ -13,8 +13,7 @@ namespace kelmo {
 
 // An ordered list of coded values, keyed by their Catalan names without regard to case. Positions
 // are 1-based. The list hands out its own elements, not copies.
-class isoCodeList
-{
+class isoCodeList {
 public:
     // Throws RuntimeError 457 when the Catalan name is already a key of the list.
     void Add(const CodeElementPtr &elem);
@@ -35,14 +34,14 @@ public:
     void init(const QString &sql, platform::Database &conn);
     // Appends the values that the link table tableRel holds for one owner.
     void Load(const QString &tableRel, const QString &columnOrig, const QString &columnDest, qint64 clauOrig,
-              const QString &tableCodeList);
+        const QString &tableCodeList);
     void Gravar(const QString &tableRel, const QString &columnOrig, const QString &columnDest, qint64 columnOrig_id);
     void Borrar(const QString &tableRel, const QString &column, qint64 column_id);
     void RemoveAll();
 
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const;
-    void fillXMLElementAsNodeText(const platform::XmlElement &pare, const QString &tagName,
-                                  const QString &tagCodelist) const;
+    void fillXMLElementAsNodeText(
+        const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const;
 
 private:
     platform::Database &connection() const;

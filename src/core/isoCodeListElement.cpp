@@ -21,8 +21,7 @@ void isoCodeListElement::posarValorsSenseIdiomes(qint16 ident, const QString &no
 }
 
 void isoCodeListElement::posarValors(qint16 ident, const QString &nom_en, const QString &definicio_en,
-                                     const QString &nom_ca, const QString &definicio_ca, const QString &nom_sp,
-                                     const QString &definicio_sp)
+    const QString &nom_ca, const QString &definicio_ca, const QString &nom_sp, const QString &definicio_sp)
 {
     id = ident;
     name = nom_en;
@@ -33,22 +32,22 @@ void isoCodeListElement::posarValors(qint16 ident, const QString &nom_en, const 
     definition_sp = definicio_sp;
 }
 
-void isoCodeListElement::fillXMLElement(const platform::XmlElement &pare, const QString &tagName,
-                                        const QString &tagCodelist) const
+void isoCodeListElement::fillXMLElement(
+    const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const
 {
     if (name.isEmpty())
         return;
     platform::XmlElement property = xml::newElement(pare, tagName);
     platform::XmlElement value = xml::newElement(property, tagCodelist);
-    xml::addAttribute(value, QStringLiteral("codeList"),
-                      QString::fromLatin1(CodeListRegistry) + QLatin1Char('?') + tagCodelist);
+    xml::addAttribute(
+        value, QStringLiteral("codeList"), QString::fromLatin1(CodeListRegistry) + QLatin1Char('?') + tagCodelist);
     xml::addAttribute(value, QStringLiteral("codeListValue"), name);
     xml::appendElement(property, value);
     xml::appendElement(pare, property);
 }
 
-void isoCodeListElement::fillXMLElementAsNodeText(const platform::XmlElement &pare, const QString &tagName,
-                                                  const QString &tagCodelist) const
+void isoCodeListElement::fillXMLElementAsNodeText(
+    const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const
 {
     if (name.isEmpty())
         return;
@@ -60,9 +59,12 @@ void isoCodeListElement::fillXMLElementAsNodeText(const platform::XmlElement &pa
 QString isoCodeListElement::getName(const isoCodeListElement &idioma) const
 {
     switch (nameLanguageOf(idioma.definition)) {
-    case NameLanguage::Spanish: return name_sp;
-    case NameLanguage::English: return name;
-    case NameLanguage::Catalan: break;
+    case NameLanguage::Spanish:
+        return name_sp;
+    case NameLanguage::English:
+        return name;
+    case NameLanguage::Catalan:
+        break;
     }
     return name_ca;
 }
@@ -71,9 +73,12 @@ QString isoCodeListElement::getDefinition(const isoCodeListElement &idioma) cons
 {
     const QString separator = QStringLiteral(": ");
     switch (nameLanguageOf(idioma.definition)) {
-    case NameLanguage::Spanish: return name_sp + separator + definition_sp;
-    case NameLanguage::English: return name + separator + definition;
-    case NameLanguage::Catalan: break;
+    case NameLanguage::Spanish:
+        return name_sp + separator + definition_sp;
+    case NameLanguage::English:
+        return name + separator + definition;
+    case NameLanguage::Catalan:
+        break;
     }
     return name_ca + separator + definition_ca;
 }

@@ -3,7 +3,6 @@
 #include "platform/XmlDocument.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace kelmo {
@@ -12,8 +11,7 @@ class isoVariablesGlobals;
 
 // One coded value of an ISO code list, with its English, Catalan and Spanish name and definition.
 // In the two language lists `definition` holds the lower-case language code.
-class isoCodeListElement
-{
+class isoCodeListElement {
 public:
     qint16 id = -1; // -1: not set
     QString name;
@@ -26,13 +24,13 @@ public:
     void Inicialitzar(isoVariablesGlobals *var_globals) { m_globals = var_globals; }
     void posarValorsSenseIdiomes(qint16 ident, const QString &nom_en, const QString &definicio_en);
     void posarValors(qint16 ident, const QString &nom_en, const QString &definicio_en, const QString &nom_ca,
-                     const QString &definicio_ca, const QString &nom_sp, const QString &definicio_sp);
+        const QString &definicio_ca, const QString &nom_sp, const QString &definicio_sp);
 
     // <tagName><tagCodelist codeList="...?tagCodelist" codeListValue="name"/></tagName>
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const;
     // <tagName><tagCodelist>name</tagCodelist></tagName>
-    void fillXMLElementAsNodeText(const platform::XmlElement &pare, const QString &tagName,
-                                  const QString &tagCodelist) const;
+    void fillXMLElementAsNodeText(
+        const platform::XmlElement &pare, const QString &tagName, const QString &tagCodelist) const;
 
     // The name, or "name: definition", in the language of the given language element.
     QString getName(const isoCodeListElement &idioma) const;

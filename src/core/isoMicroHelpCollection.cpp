@@ -19,8 +19,9 @@ void isoMicroHelpCollection::init(const std::shared_ptr<isoVariablesGlobals> &va
         entry.def_sp = isoVariablesGlobals::TreureNull(rows.value(QStringLiteral("DEF_SP"))).toString();
         const QString key = entry.camp.toCaseFolded();
         if (m_byField.contains(key))
-            throw platform::RuntimeError(platform::ErrorNumber::DuplicateKey, QStringLiteral("Kelmo.isoMicroHelpCollection"),
-                                         QStringLiteral("Two help texts for the field '%1'").arg(entry.camp));
+            throw platform::RuntimeError(platform::ErrorNumber::DuplicateKey,
+                QStringLiteral("Kelmo.isoMicroHelpCollection"),
+                QStringLiteral("Two help texts for the field '%1'").arg(entry.camp));
         m_byField.insert(key, m_entries.size());
         m_entries.append(entry);
     }

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace kelmo {
@@ -11,8 +10,7 @@ namespace kelmo {
 class isoVariablesGlobals;
 
 // The help text of one editor field in English, Catalan and Spanish.
-struct isoMicrohelp
-{
+struct isoMicrohelp {
     QString camp;
     QString def;
     QString def_ca;
@@ -20,8 +18,7 @@ struct isoMicrohelp
 };
 
 // The field-help texts of table MICROHELP, read once, answered in the metaset language.
-class isoMicroHelpCollection
-{
+class isoMicroHelpCollection {
 public:
     // Throws on a database error or on two rows of one field (without regard to case).
     void init(const std::shared_ptr<isoVariablesGlobals> &var_globals);

@@ -25,13 +25,13 @@ void isoTreeNodeCollection::Remove(int Index)
 const isoTreeNode &isoTreeNodeCollection::Item(int Index) const
 {
     if (Index < 1 || Index > m_nodes.size())
-        throw platform::RuntimeError(9, QStringLiteral("Kelmo.isoTreeNodeCollection"),
-                                     QStringLiteral("No tree node at position %1").arg(Index));
+        throw platform::RuntimeError(
+            9, QStringLiteral("Kelmo.isoTreeNodeCollection"), QStringLiteral("No tree node at position %1").arg(Index));
     return m_nodes[Index - 1];
 }
 
-void isoTractamentErrorsValidacio::generarErrorValidacio(const QString &clauINI, const QString &const_del_camp,
-                                                        bool isMsgBox)
+void isoTractamentErrorsValidacio::generarErrorValidacio(
+    const QString &clauINI, const QString &const_del_camp, bool isMsgBox)
 {
     const QString text = textosIdioma().Item(clauINI);
     if (isMsgBox) {

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace kelmo {
@@ -11,8 +10,7 @@ class isoVariablesGlobals;
 
 // A node of the editor's navigation tree, and a failed validation rule: the field it concerns and
 // the error text in the interface language.
-struct isoTreeNode
-{
+struct isoTreeNode {
     bool isTab = false;
     quint8 tabIndex = 0;
     bool isRadio = false;
@@ -22,8 +20,7 @@ struct isoTreeNode
 };
 
 // An ordered, 1-based list of tree nodes.
-class isoTreeNodeCollection
-{
+class isoTreeNodeCollection {
 public:
     void AfegirNode(const QString &camp_Index, const QString &text);
     void Remove(int Index);
@@ -40,8 +37,7 @@ using TreeNodesPtr = std::shared_ptr<isoTreeNodeCollection>;
 
 // Collects the failed rules of a validation: each becomes a node of the globals object's tree
 // nodes, or is shown at once in the message pop-up.
-class isoTractamentErrorsValidacio
-{
+class isoTractamentErrorsValidacio {
 public:
     void Inicialitzar(isoVariablesGlobals *var_globals) { m_globals = var_globals; }
     // Throws RuntimeError 5 when clauINI is not an interface text; nothing is added then.

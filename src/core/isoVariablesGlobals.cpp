@@ -50,13 +50,12 @@ isoVariablesGlobals::isoVariablesGlobals()
     , CC(std::make_shared<const ConstantsControls>())
     , TreeNodes(std::make_shared<isoTreeNodeCollection>())
 {
-    for (CodeListPtr *list :
-         {&scopeCode, &characterSetCode, &onlineFunctionCode, &presentationFormCode, &rolecode, &keywordTypeCode,
-          &maintenanceFrequencyCode, &MediumFormatCode, &MediumNameCode, &progressCode, &dateTypeCode,
-          &cellGeometryCode, &classificationCode, &coverageContentTypeCode, &dimensionNameTypeCode,
-          &geometricObjectTypeCode, &imagingConditionCode, &restrictionCode, &spatialRepresentationTypeCode,
-          &topicCategoryCode, &topologyLevelCode, &associationTypeCode, &initiativeTypeCode, &languageCode,
-          &languageDataCode, &tipusReportCode})
+    for (CodeListPtr *list : {&scopeCode, &characterSetCode, &onlineFunctionCode, &presentationFormCode, &rolecode,
+             &keywordTypeCode, &maintenanceFrequencyCode, &MediumFormatCode, &MediumNameCode, &progressCode,
+             &dateTypeCode, &cellGeometryCode, &classificationCode, &coverageContentTypeCode, &dimensionNameTypeCode,
+             &geometricObjectTypeCode, &imagingConditionCode, &restrictionCode, &spatialRepresentationTypeCode,
+             &topicCategoryCode, &topologyLevelCode, &associationTypeCode, &initiativeTypeCode, &languageCode,
+             &languageDataCode, &tipusReportCode})
         *list = std::make_shared<isoCodeList>();
     Errors->Inicialitzar(this);
 }
@@ -65,32 +64,11 @@ isoVariablesGlobals::~isoVariablesGlobals() = default;
 
 QList<CodeListPtr> isoVariablesGlobals::allCodeLists() const
 {
-    return {scopeCode,
-            characterSetCode,
-            onlineFunctionCode,
-            presentationFormCode,
-            rolecode,
-            keywordTypeCode,
-            maintenanceFrequencyCode,
-            MediumFormatCode,
-            MediumNameCode,
-            progressCode,
-            dateTypeCode,
-            cellGeometryCode,
-            classificationCode,
-            coverageContentTypeCode,
-            dimensionNameTypeCode,
-            geometricObjectTypeCode,
-            imagingConditionCode,
-            restrictionCode,
-            spatialRepresentationTypeCode,
-            topicCategoryCode,
-            topologyLevelCode,
-            associationTypeCode,
-            initiativeTypeCode,
-            languageCode,
-            languageDataCode,
-            tipusReportCode};
+    return {scopeCode, characterSetCode, onlineFunctionCode, presentationFormCode, rolecode, keywordTypeCode,
+        maintenanceFrequencyCode, MediumFormatCode, MediumNameCode, progressCode, dateTypeCode, cellGeometryCode,
+        classificationCode, coverageContentTypeCode, dimensionNameTypeCode, geometricObjectTypeCode,
+        imagingConditionCode, restrictionCode, spatialRepresentationTypeCode, topicCategoryCode, topologyLevelCode,
+        associationTypeCode, initiativeTypeCode, languageCode, languageDataCode, tipusReportCode};
 }
 
 GlobalsPtr isoVariablesGlobals::Clone(std::shared_ptr<platform::Database> newConn) const
@@ -153,7 +131,7 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
     } catch (const RuntimeError &e) {
         conn.reset();
         throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.EstablirConnexioBdD()"),
-                           QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
+            QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
     }
 }
 
@@ -196,8 +174,8 @@ void isoVariablesGlobals::openDefaultDatabase(bool asErrorPath)
 {
     try {
         warning(text("globals.errorConnectant") + QLatin1Char(' ')
-                + configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")) + QLatin1Char('\n')
-                + text("globals.errorConnectant2"));
+            + configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")) + QLatin1Char('\n')
+            + text("globals.errorConnectant2"));
         conn.reset();
         m_roster.reset();
         const QString path = defaultDatabasePath();
@@ -264,17 +242,16 @@ void isoVariablesGlobals::CarregarCodelists()
     for (const CodeListPtr &list : allCodeLists())
         list->RemoveAll();
 
-    static const char *const tables[] = {
-        "MD_ScopeCode",           "MD_CharacterSetCode",         "CI_OnlineFunctionCode",      "CI_PresentationFormCode",
-        "CI_RoleCode",            "MD_KeywordTypeCode",          "MD_MaintenanceFrequencyCode", "MD_MediumFormatCode",
-        "MD_MediumNameCode",      "MD_ProgressCode",             "CI_DateTypeCode",            "MD_CellGeometryCode",
-        "MD_ClassificationCode",  "MD_CoverageContentTypeCode",  "MD_DimensionNameTypeCode",   "MD_GeometricObjectTypeCode",
-        "MD_ImagingConditionCode", "MD_RestrictionCode",         "MD_SpatialRepresentationTypeCo", "MD_TopicCategoryCode",
-        "MD_TopologyLevelCode",   "DS_ASSOCIATIONTYPECODE",      "DS_INITIATIVETYPECODE"};
+    static const char *const tables[] = {"MD_ScopeCode", "MD_CharacterSetCode", "CI_OnlineFunctionCode",
+        "CI_PresentationFormCode", "CI_RoleCode", "MD_KeywordTypeCode", "MD_MaintenanceFrequencyCode",
+        "MD_MediumFormatCode", "MD_MediumNameCode", "MD_ProgressCode", "CI_DateTypeCode", "MD_CellGeometryCode",
+        "MD_ClassificationCode", "MD_CoverageContentTypeCode", "MD_DimensionNameTypeCode", "MD_GeometricObjectTypeCode",
+        "MD_ImagingConditionCode", "MD_RestrictionCode", "MD_SpatialRepresentationTypeCo", "MD_TopicCategoryCode",
+        "MD_TopologyLevelCode", "DS_ASSOCIATIONTYPECODE", "DS_INITIATIVETYPECODE"};
     const QList<CodeListPtr> lists = allCodeLists();
     const auto failA = [] {
         return RuntimeError(ErrorCodeLists, QStringLiteral("iso.globals.CarregarCodelists()"),
-                            QStringLiteral("Hi ha hagut un error carregant els Codelists de la BdD"));
+            QStringLiteral("Hi ha hagut un error carregant els Codelists de la BdD"));
     };
     try {
         for (int i = 0; i < 23; ++i)
@@ -290,10 +267,11 @@ void isoVariablesGlobals::CarregarCodelists()
                            "version: ")
                 + programVersion(),
             MessageIcon::Warning);
-        const QString description =
-            QStringLiteral("Error: Kelmo database is an old version. Use a current database version: ") + programVersion();
+        const QString description
+            = QStringLiteral("Error: Kelmo database is an old version. Use a current database version: ")
+            + programVersion();
         logErrors().append(QStringLiteral("iso.globals.CarregarCodelists()"), e.source(), QString::number(e.number()),
-                           description, true);
+            description, true);
         throw RuntimeError(ErrorCodeLists, QStringLiteral("iso.globals.CarregarCodelists()"), description);
     }
     try {
@@ -313,17 +291,17 @@ qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &tau
         return max.isNull() ? 1 : max.toLongLong() + 1;
     }
     const qint64 limit = m_minimID + RangeSize;
-    const QVariant max =
-        conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
+    const QVariant max
+        = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
     if (max.isNull() || max.toLongLong() < m_minimID)
         return m_minimID;
     const qint64 next = max.toLongLong() + 1;
     // The next identifier past the range belongs to the next installation.
     if (next >= limit)
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("iso.globals.SelectMax()"),
-                           QStringLiteral("The file identifiers of this installation (%1 to %2) are used up")
-                               .arg(m_minimID)
-                               .arg(limit - 1));
+            QStringLiteral("The file identifiers of this installation (%1 to %2) are used up")
+                .arg(m_minimID)
+                .arg(limit - 1));
     return next;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 namespace kelmo::platform {
@@ -22,8 +21,7 @@ class isoDatasetSummaryCollection;
 // The state shared by everything that works on the one open database: the connection, the code
 // lists, the languages of the metaset and of the export, the validation-error collector, the
 // control identifiers and the secondary-connection flag.
-class isoVariablesGlobals
-{
+class isoVariablesGlobals {
 public:
     isoVariablesGlobals();
     ~isoVariablesGlobals();

@@ -79,7 +79,7 @@ void addDateTime(const Element &parent, const QString &tagName, const QDate &dat
     if (!date.isValid())
         return;
     addWrapped(parent, tagName, QStringLiteral("gco:DateTime"),
-               date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00-00:00"));
+        date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00-00:00"));
 }
 
 void addReal(const Element &parent, const QString &tagName, std::optional<double> value)
@@ -91,8 +91,8 @@ void addReal(const Element &parent, const QString &tagName, std::optional<double
 
 void addBoolean(const Element &parent, const QString &tagName, int value)
 {
-    addWrapped(parent, tagName, QStringLiteral("gco:Boolean"),
-               value == 1 ? QStringLiteral("true") : QStringLiteral("false"));
+    addWrapped(
+        parent, tagName, QStringLiteral("gco:Boolean"), value == 1 ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void addTypedValue(const Element &parent, const QString &tagName, const QString &innerTag, const QString &text)

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <optional>
 
 // The small helpers with which every model class appends itself to an ISO 19139 document: a
@@ -15,8 +14,8 @@ namespace kelmo::xml {
 using Element = platform::XmlElement;
 
 // The ISO 19139 units-of-measure dictionary that gco:UomLength values point to.
-inline constexpr const char *UnitsDictionary =
-    "http://schemas.opengis.net/iso/19139/20070417/resources/uom/gmxUom.xml#xpointer(//*[@gml:id='m'])";
+inline constexpr const char *UnitsDictionary
+    = "http://schemas.opengis.net/iso/19139/20070417/resources/uom/gmxUom.xml#xpointer(//*[@gml:id='m'])";
 
 // An element tagName in the parent's document, not attached; its text only when not empty.
 Element newElement(const Element &parent, const QString &tagName, const QString &text = {});

@@ -8,10 +8,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
-
 #include <atomic>
+#include <sqlite3.h>
 
 namespace kelmo::platform {
 
@@ -36,7 +34,7 @@ int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const vo
 
 QString nextConnectionName()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     return QStringLiteral("kelmo-db-%1").arg(++counter);
 }
 
@@ -72,8 +70,8 @@ QVariant Cursor::value(const QString &column) const
 {
     const int index = m_query.record().indexOf(column);
     if (index < 0)
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-                           QStringLiteral("No column '%1' in the result").arg(column));
+        throw RuntimeError(
+            ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column '%1' in the result").arg(column));
     return value(index);
 }
 
@@ -82,8 +80,8 @@ QVariant Cursor::value(int index) const
     if (!m_onRow)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
     if (index < 0 || index >= columnCount())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-                           QStringLiteral("No column %1 in the result").arg(index));
+        throw RuntimeError(
+            ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column %1 in the result").arg(index));
     return m_query.value(index);
 }
 
@@ -95,11 +93,11 @@ Database::Database(const QString &path, OpenMode mode)
     if (path.isEmpty())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No database file was named"));
     if (info.isDir())
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                           QStringLiteral("'%1' is a folder, not a database file").arg(path));
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is a folder, not a database file").arg(path));
     if (mode == OpenMode::Existing && !info.exists())
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                           QStringLiteral("The database file '%1' does not exist").arg(path));
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database file '%1' does not exist").arg(path));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
@@ -107,16 +105,15 @@ Database::Database(const QString &path, OpenMode mode)
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
         close();
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                           QStringLiteral("Cannot open '%1': %2").arg(path, reason));
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
     }
     sqlite3 *handle = sqliteHandle(m_db);
     if (!handle
-        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase)
-            != SQLITE_OK) {
+        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK) {
         close();
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                           QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
     }
     // SQLite reads the file header lazily; reading the schema version proves it is a database.
     QSqlQuery probe(m_db);
@@ -124,8 +121,8 @@ Database::Database(const QString &path, OpenMode mode)
         const QString reason = probe.lastError().text();
         probe = QSqlQuery();
         close();
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                           QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
 }
 
@@ -192,8 +189,8 @@ void Database::executeScript(const QString &sql)
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        const long number = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
-                                                                           : ErrorNumber::DatabaseFailure;
+        const long number
+            = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
         throw RuntimeError(number, kSource, reason);
     }
 }
@@ -208,8 +205,8 @@ void Database::createFromScripts(const QString &path, const QStringList &scriptF
         for (const QString &name : scriptFiles) {
             QFile script(name);
             if (!script.open(QIODevice::ReadOnly))
-                throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                                   QStringLiteral("Cannot read the script '%1'").arg(name));
+                throw RuntimeError(
+                    ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot read the script '%1'").arg(name));
             try {
                 db.executeScript(QString::fromUtf8(script.readAll()));
             } catch (const RuntimeError &e) {
@@ -233,7 +230,7 @@ bool Database::tableExists(const QString &table)
 {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
                                  "COLLATE NOCASE"),
-                  {table})
+               {table})
                .toInt()
         > 0;
 }
@@ -284,11 +281,11 @@ void Database::rollback()
 
 const QString &Database::checkedName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|[A-Za-z_][A-Za-z0-9_]*)$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|[A-Za-z_][A-Za-z0-9_]*)$"));
     if (!pattern.match(name).hasMatch())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-                           QStringLiteral("'%1' is not a table or column name").arg(name));
+        throw RuntimeError(
+            ErrorNumber::InvalidArgument, kSource, QStringLiteral("'%1' is not a table or column name").arg(name));
     return name;
 }
 
@@ -307,8 +304,8 @@ QString Database::escapeLike(const QString &text)
 void Database::fail(const QSqlError &error, const QString &sql) const
 {
     const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const long number = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
-                                                                       : ErrorNumber::DatabaseFailure;
+    const long number
+        = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
     throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 

@@ -2,16 +2,15 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace kelmo::platform {
 
 // Forward reading of one statement's result rows. Column values come back as stored: a NULL
 // column is a null QVariant.
-class Cursor
-{
+class Cursor {
 public:
     explicit Cursor(QSqlQuery query);
 
@@ -32,8 +31,7 @@ private:
 // bound as a parameter ('?' placeholders); table and column names come from the program's own
 // constants. Names compare without regard to case through the collation UNICODE_NOCASE,
 // registered on every connection.
-class Database
-{
+class Database {
 public:
     enum class OpenMode { Existing, Create };
 
@@ -87,8 +85,7 @@ private:
 
 // Rolls back the level it began unless it was committed: what one operation changes is stored
 // whole or not at all, also when an exception leaves the scope.
-class Transaction
-{
+class Transaction {
 public:
     explicit Transaction(Database &db);
     ~Transaction();

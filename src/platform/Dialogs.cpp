@@ -44,8 +44,8 @@ QList<ScriptedDialogs::Shown> ScriptedDialogs::messages() const
     return result;
 }
 
-MessageAnswer ScriptedDialogs::message(const QString &text, MessageIcon icon, MessageButtons buttons,
-                                       MessageAnswer defaultAnswer, const QString &title)
+MessageAnswer ScriptedDialogs::message(
+    const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer, const QString &title)
 {
     m_shown.append({Kind::Message, text, title, icon, buttons, 0, 0});
     if (!m_answers.empty() && std::holds_alternative<MessageAnswer>(m_answers.front())) {
@@ -58,12 +58,14 @@ MessageAnswer ScriptedDialogs::message(const QString &text, MessageIcon icon, Me
 
 std::optional<QString> ScriptedDialogs::nextText()
 {
-    if (!m_answers.empty() && std::holds_alternative<std::optional<QString>>(m_answers.front())) {
-        auto answer = std::get<std::optional<QString>>(m_answers.front());
-        m_answers.pop_front();
-        return answer;
-    }
-    return std::nullopt;
+    if (m_answers.empty() || !std::holds_alternative<std::optional<QString>>(m_answers.front()))
+        return std::nullopt;
+    const bool given = std::get<std::optional<QString>>(m_answers.front()).has_value();
+    const QString text = given ? *std::get<std::optional<QString>>(m_answers.front()) : QString();
+    m_answers.pop_front();
+    if (!given)
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &)

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -14,15 +13,14 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // Every box, question and file picker the program shows goes through this service, so that
 // the code behind windows runs headless with a scripted implementation. Texts are plain text.
-class Dialogs
-{
+class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
     virtual MessageAnswer message(const QString &text, MessageIcon icon = MessageIcon::None,
-                                  MessageButtons buttons = MessageButtons::Ok,
-                                  MessageAnswer defaultAnswer = MessageAnswer::Ok,
-                                  const QString &title = QStringLiteral("Kelmo")) = 0;
+        MessageButtons buttons = MessageButtons::Ok, MessageAnswer defaultAnswer = MessageAnswer::Ok,
+        const QString &title = QStringLiteral("Kelmo"))
+        = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) = 0;
     // The empty text when the user cancels.

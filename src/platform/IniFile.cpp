@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-
 #include <optional>
 
 namespace kelmo::platform {
@@ -42,8 +41,7 @@ std::optional<QString> sectionOf(const QString &line)
     return std::nullopt;
 }
 
-struct KeyLine
-{
+struct KeyLine {
     QString key;
     QString value;
 };
@@ -56,7 +54,7 @@ std::optional<KeyLine> keyLineOf(const QString &line)
     const QString key = trimBlanks(QStringView(line).left(equals));
     if (key.isEmpty() || key.startsWith(QLatin1Char(';')))
         return std::nullopt;
-    return KeyLine{key, QString(line.mid(equals + 1))};
+    return KeyLine {key, QString(line.mid(equals + 1))};
 }
 
 QString cleanValue(const QString &raw)
@@ -76,8 +74,7 @@ bool sameName(const QString &a, const QString &b)
 }
 
 // The range of lines of one section: the index of its "[name]" line and one past its last line.
-struct SectionRange
-{
+struct SectionRange {
     qsizetype header = -1;
     qsizetype end = -1;
 };
@@ -105,7 +102,7 @@ void refuseLineBreaks(const QString &text, const QString &what)
 {
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-                           QStringLiteral("A line break cannot be written into an ini %1").arg(what));
+            QStringLiteral("A line break cannot be written into an ini %1").arg(what));
 }
 
 } // namespace
@@ -185,12 +182,10 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
     refuseLineBreaks(section, QStringLiteral("section"));
     refuseLineBreaks(key, QStringLiteral("key"));
     refuseLineBreaks(value, QStringLiteral("value"));
-    if (section.isEmpty() || section.contains(QLatin1Char(']')) || key.isEmpty()
-        || key.contains(QLatin1Char('=')) || trimBlanks(key).startsWith(QLatin1Char('['))
-        || trimBlanks(key) != key)
+    if (section.isEmpty() || section.contains(QLatin1Char(']')) || key.isEmpty() || key.contains(QLatin1Char('='))
+        || trimBlanks(key).startsWith(QLatin1Char('[')) || trimBlanks(key) != key)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-                           QStringLiteral("'%1' / '%2' cannot be written as an ini section and key")
-                               .arg(section, key));
+            QStringLiteral("'%1' / '%2' cannot be written as an ini section and key").arg(section, key));
 
     QStringList all = lines();
     const QString keyLine = key + QLatin1Char('=') + value;

@@ -9,8 +9,7 @@ namespace kelmo::platform {
 // to case; lines before the first section are ignored; values are trimmed of blanks and of one
 // pair of enclosing quotes and cut to MaxValueLength characters. Writes keep the rest of the
 // file and replace it atomically.
-class IniFile
-{
+class IniFile {
 public:
     explicit IniFile(QString path);
 

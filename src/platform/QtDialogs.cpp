@@ -13,11 +13,16 @@ namespace {
 QMessageBox::Icon toQt(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Critical: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -25,10 +30,14 @@ QMessageBox::Icon toQt(MessageIcon icon)
 QMessageBox::StandardButton toQt(MessageAnswer answer)
 {
     switch (answer) {
-    case MessageAnswer::Ok: return QMessageBox::Ok;
-    case MessageAnswer::Cancel: return QMessageBox::Cancel;
-    case MessageAnswer::Yes: return QMessageBox::Yes;
-    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Ok:
+        return QMessageBox::Ok;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -36,10 +45,14 @@ QMessageBox::StandardButton toQt(MessageAnswer answer)
 QMessageBox::StandardButtons toQt(MessageButtons buttons)
 {
     switch (buttons) {
-    case MessageButtons::Ok: return QMessageBox::Ok;
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -47,17 +60,21 @@ QMessageBox::StandardButtons toQt(MessageButtons buttons)
 MessageAnswer fromQt(int button)
 {
     switch (button) {
-    case QMessageBox::Cancel: return MessageAnswer::Cancel;
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    default: return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Ok;
     }
 }
 
 } // namespace
 
-MessageAnswer QtDialogs::message(const QString &text, MessageIcon icon, MessageButtons buttons,
-                                 MessageAnswer defaultAnswer, const QString &title)
+MessageAnswer QtDialogs::message(
+    const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer, const QString &title)
 {
     QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -72,8 +89,8 @@ MessageAnswer QtDialogs::message(const QString &text, MessageIcon icon, MessageB
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &text)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                                 QLineEdit::Normal, text, &ok);
+    const QString answer
+        = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, text, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
@@ -96,8 +113,8 @@ QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 
 void QtDialogs::popup(const QString &text, double seconds, int, bool)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Kelmo"), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Kelmo"), text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
     QTimer::singleShot(int(seconds * 1000), &box, &QMessageBox::accept);

@@ -4,11 +4,10 @@
 
 namespace kelmo::platform {
 
-class QtDialogs : public Dialogs
-{
+class QtDialogs : public Dialogs {
 public:
-    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons,
-                          MessageAnswer defaultAnswer, const QString &title) override;
+    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer,
+        const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &path, const QString &filter) override;

@@ -9,8 +9,7 @@ namespace kelmo::platform {
 // "<database file>.ldb": it writes its computer name into the slot and keeps a lock on the slot's
 // bytes while it is open. A slot counts only while its lock is held, so a program that crashed
 // leaves no live entry.
-class Roster
-{
+class Roster {
 public:
     // Takes a free slot; where the lock file cannot be written (a read-only folder) the roster
     // can still be read but lists no slot of this connection.

@@ -1,23 +1,21 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 namespace kelmo::platform {
 
 // Error numbers that callers test for.
 namespace ErrorNumber {
-constexpr long InvalidArgument = 5;         // also a failed keyed lookup
+constexpr long InvalidArgument = 5; // also a failed keyed lookup
 constexpr long Overflow = 6;
 constexpr long DuplicateKey = 457;
-constexpr long NoSuchTable = 0x80040E37L;   // the table named in a statement does not exist
+constexpr long NoSuchTable = 0x80040E37L; // the table named in a statement does not exist
 constexpr long DatabaseFailure = 0x80004005L;
-}
+} // namespace ErrorNumber
 
 // A numbered run-time error: what every failure of the program carries up to its trap.
-class RuntimeError : public std::exception
-{
+class RuntimeError : public std::exception {
 public:
     RuntimeError(long number, QString source, QString description);
 

@@ -3,7 +3,6 @@
 #include "Dialogs.h"
 
 #include <QList>
-
 #include <deque>
 #include <variant>
 
@@ -11,12 +10,10 @@ namespace kelmo::platform {
 
 // Answers boxes and pickers from a queue and records everything that was shown. An empty queue
 // answers a box with its default, an input with cancel and a picker with the empty text.
-class ScriptedDialogs : public Dialogs
-{
+class ScriptedDialogs : public Dialogs {
 public:
     enum class Kind { Message, Input, OpenFile, SaveFile, ChooseFolder, Popup };
-    struct Shown
-    {
+    struct Shown {
         Kind kind;
         QString text;
         QString title;
@@ -32,8 +29,8 @@ public:
     QList<Shown> messages() const;
     void clear() { m_shown.clear(); }
 
-    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons,
-                          MessageAnswer defaultAnswer, const QString &title) override;
+    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer,
+        const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &path, const QString &filter) override;

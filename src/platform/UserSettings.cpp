@@ -3,7 +3,6 @@
 #include "RuntimeError.h"
 
 #include <QSettings>
-
 #include <memory>
 
 namespace kelmo::platform {
@@ -17,8 +16,8 @@ QString entry(const QString &section, const QString &key)
 
 std::unique_ptr<QSettings> settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelmo"),
-                                       QStringLiteral("Kelmo"));
+    return std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelmo"), QStringLiteral("Kelmo"));
 }
 
 } // namespace
@@ -35,7 +34,7 @@ void UserSettings::set(const QString &section, const QString &key, const QString
     store->sync();
     if (store->status() != QSettings::NoError)
         throw RuntimeError(75, QStringLiteral("Kelmo.UserSettings"),
-                           QStringLiteral("Cannot save the setting %1 to '%2'").arg(entry(section, key), store->fileName()));
+            QStringLiteral("Cannot save the setting %1 to '%2'").arg(entry(section, key), store->fileName()));
 }
 
 bool UserSettings::contains(const QString &section, const QString &key)

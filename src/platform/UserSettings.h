@@ -6,8 +6,7 @@ namespace kelmo::platform {
 
 // The per-user settings of the application "Kelmo" (sections such as "Distribucio" and
 // "REGISTRE"), kept by QSettings in the user's configuration folder.
-class UserSettings
-{
+class UserSettings {
 public:
     static QString get(const QString &section, const QString &key, const QString &defaultValue = {});
     static void set(const QString &section, const QString &key, const QString &value);

@@ -23,8 +23,7 @@ QString fromXml(const xmlChar *text)
     return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
 }
 
-struct QualifiedName
-{
+struct QualifiedName {
     QByteArray prefix; // empty when none
     QByteArray local;
 };
@@ -47,8 +46,8 @@ xmlNsPtr findNamespace(xmlNodePtr context, const QByteArray &prefix, const QStri
     if (!ns && root && root != context)
         ns = xmlSearchNs(context->doc, root, wanted);
     if (!ns && !prefix.isEmpty())
-        throw RuntimeError(XmlError, kSource,
-                           QStringLiteral("The namespace prefix of '%1' is not declared").arg(qualifiedName));
+        throw RuntimeError(
+            XmlError, kSource, QStringLiteral("The namespace prefix of '%1' is not declared").arg(qualifiedName));
     return ns;
 }
 
@@ -204,17 +203,16 @@ XmlDocument XmlDocument::parse(const QByteArray &data)
 {
     xmlResetLastError();
     xmlDocPtr doc = xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
         const xmlError *error = xmlGetLastError();
-        QString reason = error && error->message ? QString::fromUtf8(error->message).trimmed()
-                                                 : QStringLiteral("unreadable XML");
+        QString reason
+            = error && error->message ? QString::fromUtf8(error->message).trimmed() : QStringLiteral("unreadable XML");
         const int line = error ? error->line : 0;
         const QByteArrayList lines = data.split('\n');
-        const QString source = line > 0 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed()
-                                                                : QString();
-        throw RuntimeError(XmlError, kSource,
-                           QStringLiteral("%1 (line %2: %3)").arg(reason).arg(line).arg(source));
+        const QString source
+            = line > 0 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed() : QString();
+        throw RuntimeError(XmlError, kSource, QStringLiteral("%1 (line %2: %3)").arg(reason).arg(line).arg(source));
     }
     XmlDocument result;
     xmlFreeDoc(result.m_doc);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <libxml/tree.h>
 
 namespace kelmo::platform {
@@ -14,8 +13,7 @@ namespace kelmo::platform {
 // (as a rule on the document's root); an unprefixed name takes the default namespace when one is
 // declared. A prefix that is not declared is an error, so every document written is
 // namespace-well-formed.
-class XmlElement
-{
+class XmlElement {
 public:
     XmlElement() = default;
     explicit XmlElement(xmlNodePtr node)
@@ -47,8 +45,7 @@ private:
 };
 
 // An XML document owned by libxml2.
-class XmlDocument
-{
+class XmlDocument {
 public:
     XmlDocument();
     ~XmlDocument();

@@ -9,10 +9,10 @@ enum class Section { Lang, Form, Tab, Menu, Radio, Frame, Label, Button, MsgBox,
 const char *sectionName(Section s);
 
 struct CatalogueEntry {
-    const char *key;      // key stored in the text collection (the LANG row is stored as "LANGID")
-    const char *fileKey;  // key looked up in the language file (the LANG row is "LangID"; else same as key)
-    Section section;      // section of the language file it is read from
-    const char *catalan;  // built-in Catalan text, UTF-8
+    const char *key; // key stored in the text collection (the LANG row is stored as "LANGID")
+    const char *fileKey; // key looked up in the language file (the LANG row is "LangID"; else same as key)
+    Section section; // section of the language file it is read from
+    const char *catalan; // built-in Catalan text, UTF-8
 };
 
 // All 791 rows in the order the language-file loader reads them; the reading position of a row is

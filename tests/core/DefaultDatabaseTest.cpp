@@ -3,32 +3,29 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 using kelmo::platform::Database;
 
 namespace {
 
-const char *const kCodeTables[] = {
-    "MD_ScopeCode",          "MD_CharacterSetCode",        "CI_OnlineFunctionCode",       "CI_PresentationFormCode",
-    "CI_RoleCode",           "MD_KeywordTypeCode",         "MD_MaintenanceFrequencyCode", "MD_MediumFormatCode",
-    "MD_MediumNameCode",     "MD_ProgressCode",            "CI_DateTypeCode",             "MD_CellGeometryCode",
-    "MD_ClassificationCode", "MD_CoverageContentTypeCode", "MD_DimensionNameTypeCode",    "MD_GeometricObjectTypeCode",
-    "MD_ImagingConditionCode", "MD_RestrictionCode",       "MD_SpatialRepresentationTypeCo", "MD_TopicCategoryCode",
-    "MD_TopologyLevelCode",  "DS_ASSOCIATIONTYPECODE",     "DS_INITIATIVETYPECODE",       "\"LANGUAGE\"",
-    "DQ_SUBCLASSES"};
+const char *const kCodeTables[] = {"MD_ScopeCode", "MD_CharacterSetCode", "CI_OnlineFunctionCode",
+    "CI_PresentationFormCode", "CI_RoleCode", "MD_KeywordTypeCode", "MD_MaintenanceFrequencyCode",
+    "MD_MediumFormatCode", "MD_MediumNameCode", "MD_ProgressCode", "CI_DateTypeCode", "MD_CellGeometryCode",
+    "MD_ClassificationCode", "MD_CoverageContentTypeCode", "MD_DimensionNameTypeCode", "MD_GeometricObjectTypeCode",
+    "MD_ImagingConditionCode", "MD_RestrictionCode", "MD_SpatialRepresentationTypeCo", "MD_TopicCategoryCode",
+    "MD_TopologyLevelCode", "DS_ASSOCIATIONTYPECODE", "DS_INITIATIVETYPECODE", "\"LANGUAGE\"", "DQ_SUBCLASSES"};
 
-class DefaultDatabaseTest : public ::testing::Test
-{
+class DefaultDatabaseTest : public ::testing::Test {
 protected:
     // The database the build made for the program folder.
-    Database m_db{QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb")};
+    Database m_db {QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb")};
 
     QString name(const char *table, int id, const char *column = "NAME")
     {
-        return m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(QLatin1String(column), QLatin1String(table)),
-                           {id})
+        return m_db
+            .scalar(
+                QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(QLatin1String(column), QLatin1String(table)), {id})
             .toString();
     }
 };
@@ -51,28 +48,36 @@ TEST_F(DefaultDatabaseTest, EveryCodeTableHasRowsWithUniqueCatalanNames)
 
 TEST_F(DefaultDatabaseTest, CodesTheProgramReliesOn)
 {
-    const struct
-    {
+    const struct {
         const char *table;
         int id;
         const char *name;
     } cases[] = {
-        {"MD_ScopeCode", 5, "dataset"},          {"MD_ScopeCode", 6, "series"},
-        {"CI_DateTypeCode", 1, "creation"},      {"MD_RestrictionCode", 8, "otherRestrictions"},
-        {"MD_KeywordTypeCode", 1, "discipline"}, {"MD_KeywordTypeCode", 2, "place"},
-        {"MD_KeywordTypeCode", 3, "stratum"},    {"MD_KeywordTypeCode", 4, "temporal"},
-        {"MD_KeywordTypeCode", 5, "theme"},      {"MD_CharacterSetCode", 6, "8859part1"},
-        {"MD_GeometricObjectTypeCode", 1, "complex"}, {"MD_GeometricObjectTypeCode", 2, "composite"},
-        {"MD_GeometricObjectTypeCode", 3, "curve"},   {"MD_GeometricObjectTypeCode", 4, "point"},
-        {"MD_GeometricObjectTypeCode", 5, "solid"},   {"MD_GeometricObjectTypeCode", 6, "surface"},
-        {"CI_RoleCode", 7, "pointOfContact"},    {"CI_RoleCode", 5, "distributor"},
-        {"CI_RoleCode", 9, "processor"},         {"CI_OnlineFunctionCode", 1, "download"},
+        {"MD_ScopeCode", 5, "dataset"},
+        {"MD_ScopeCode", 6, "series"},
+        {"CI_DateTypeCode", 1, "creation"},
+        {"MD_RestrictionCode", 8, "otherRestrictions"},
+        {"MD_KeywordTypeCode", 1, "discipline"},
+        {"MD_KeywordTypeCode", 2, "place"},
+        {"MD_KeywordTypeCode", 3, "stratum"},
+        {"MD_KeywordTypeCode", 4, "temporal"},
+        {"MD_KeywordTypeCode", 5, "theme"},
+        {"MD_CharacterSetCode", 6, "8859part1"},
+        {"MD_GeometricObjectTypeCode", 1, "complex"},
+        {"MD_GeometricObjectTypeCode", 2, "composite"},
+        {"MD_GeometricObjectTypeCode", 3, "curve"},
+        {"MD_GeometricObjectTypeCode", 4, "point"},
+        {"MD_GeometricObjectTypeCode", 5, "solid"},
+        {"MD_GeometricObjectTypeCode", 6, "surface"},
+        {"CI_RoleCode", 7, "pointOfContact"},
+        {"CI_RoleCode", 5, "distributor"},
+        {"CI_RoleCode", 9, "processor"},
+        {"CI_OnlineFunctionCode", 1, "download"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(name(c.table, c.id), QLatin1String(c.name)) << c.table << " " << c.id;
 
-    const struct
-    {
+    const struct {
         int id;
         const char *code;
         int onlyForData;

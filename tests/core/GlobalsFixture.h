@@ -14,8 +14,7 @@ namespace kelmo::test {
 
 // A program folder holding the default database built from db/, Kelmo.ini naming it, the Catalan
 // interface texts, and a fresh globals object as the root object's.
-class GlobalsTest : public ProgramFolderTest
-{
+class GlobalsTest : public ProgramFolderTest {
 public:
     QString defaultDatabase() const { return path(QStringLiteral("mdb/Kelmo.mdb")); }
 
@@ -35,8 +34,8 @@ protected:
     {
         ProgramFolderTest::SetUp();
         for (int i = 0; i < texts::kCatalogueSize; ++i)
-            textosIdioma().Add(QString::fromLatin1(texts::kCatalogue[i].key),
-                               QString::fromUtf8(texts::kCatalogue[i].catalan));
+            textosIdioma().Add(
+                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
         QDir(m_folder.path()).mkpath(QStringLiteral("mdb"));
         buildDefaultDatabase(defaultDatabase());
         configuracio().setPathFitxerIni(path(QStringLiteral("Kelmo.ini")));

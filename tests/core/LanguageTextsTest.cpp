@@ -1,4 +1,5 @@
 #include "core/LanguageTexts.h"
+
 #include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>

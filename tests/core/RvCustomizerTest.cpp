@@ -1,4 +1,5 @@
 #include "core/RvCustomizer.h"
+
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 #include "support/TestSupport.h"
@@ -10,8 +11,7 @@ using platform::RuntimeError;
 
 namespace {
 
-class RvCustomizerTest : public test::ProgramFolderTest
-{
+class RvCustomizerTest : public test::ProgramFolderTest {
 protected:
     RvCustomizer customizerOn(const QByteArray &content)
     {
@@ -33,10 +33,11 @@ TEST_F(RvCustomizerTest, LanguageFileReadingRules)
                                      "lbl_Empty=\n"
                                      "lbl_Marker=##-##\n"
                                      "lbl_NearMarker=##_##\n"
-                                     "lbl_Long=" + longValue + "\n"
-                                     "lbl_Padded =   padded   \n");
-    const struct
-    {
+                                     "lbl_Long="
+        + longValue
+        + "\n"
+          "lbl_Padded =   padded   \n");
+    const struct {
         const char *what;
         const char *section;
         const char *key;
@@ -55,8 +56,7 @@ TEST_F(RvCustomizerTest, LanguageFileReadingRules)
         EXPECT_EQ(file.getClauFromDisk(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), c.expected)
             << c.what;
 
-    const struct
-    {
+    const struct {
         const char *what;
         const char *section;
         const char *key;
@@ -71,7 +71,8 @@ TEST_F(RvCustomizerTest, LanguageFileReadingRules)
             << c.what;
     const QByteArray log = readFile(QStringLiteral("events.log"));
     EXPECT_EQ(log.count('\n'), 4);
-    EXPECT_TRUE(log.contains("RvCustomizer.getClauFromDisk() - Clau no trobada al fitxer ini idiomatic: [LABEL]:[lbl_Marker]"));
+    EXPECT_TRUE(
+        log.contains("RvCustomizer.getClauFromDisk() - Clau no trobada al fitxer ini idiomatic: [LABEL]:[lbl_Marker]"));
 }
 
 TEST_F(RvCustomizerTest, SettingsCacheRules)
@@ -106,7 +107,8 @@ TEST_F(RvCustomizerTest, SetClauWritesUpperCaseNamesToCacheAndFile)
     settings.setClau(QStringLiteral("mdb"), QStringLiteral("path"), QStringLiteral("/new_one"));
     settings.setClau(QStringLiteral("Xml"), QStringLiteral("ZipPath"), QStringLiteral("/zip"));
     EXPECT_EQ(settings.getClau(QStringLiteral("MdB"), QStringLiteral("pATH")), QStringLiteral("/new_one"));
-    EXPECT_EQ(readFile(QStringLiteral("Kelmo.ini")), QByteArray("' comment\n[MDB]\nPATH=/new_one\n[XML]\nZIPPATH=/zip\n"));
+    EXPECT_EQ(
+        readFile(QStringLiteral("Kelmo.ini")), QByteArray("' comment\n[MDB]\nPATH=/new_one\n[XML]\nZIPPATH=/zip\n"));
 }
 
 TEST_F(RvCustomizerTest, SetClauRefusesALineBreakAndLogsIt)
@@ -128,8 +130,8 @@ TEST_F(RvCustomizerTest, CreaWritesTheCommentOrADatedAttribution)
     EXPECT_EQ(readFile(QStringLiteral("Kelmo.ini")), QByteArray("' Organització Vosk\n"));
 
     settings.crea(QStringLiteral("   "));
-    const QByteArray expected = "' " + QByteArray::number(QDate::currentDate().year()) + " Vosk - "
-        + RvCustomizer::HolderAddress + "\n\n";
+    const QByteArray expected
+        = "' " + QByteArray::number(QDate::currentDate().year()) + " Vosk - " + RvCustomizer::HolderAddress + "\n\n";
     EXPECT_EQ(readFile(QStringLiteral("Kelmo.ini")), expected);
 }
 

@@ -1,5 +1,6 @@
-#include "core/LanguageTexts.h"
 #include "core/RvLog.h"
+
+#include "core/LanguageTexts.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -8,8 +9,7 @@ using namespace kelmo;
 
 namespace {
 
-class RvLogTest : public test::ProgramFolderTest
-{
+class RvLogTest : public test::ProgramFolderTest {
 protected:
     QList<QByteArray> records() const
     {
@@ -23,7 +23,7 @@ protected:
 TEST_F(RvLogTest, FirstCallCreatesTheLogWithOneRecordInTheRecordFormat)
 {
     logErrors().append(QStringLiteral("RvCustomizer.getClau()"), QStringLiteral("Kelmo"), QStringLiteral("13"),
-                       QStringLiteral("Type mismatch"), false);
+        QStringLiteral("Type mismatch"), false);
     const QList<QByteArray> lines = records();
     ASSERT_EQ(lines.size(), 1);
     const QRegularExpression format(
@@ -42,18 +42,19 @@ TEST_F(RvLogTest, EmptyPiecesKeepEverySeparator)
 TEST_F(RvLogTest, LineBreaksAndQuotesKeepOneRecordOnOneLine)
 {
     logErrors().append(QStringLiteral("f()"), QStringLiteral("src"), QStringLiteral("5"),
-                       QStringLiteral("first line\r\nsecond \"quoted\" line\n\"[forged] - x\""), false);
-    logErrors().append(QStringLiteral("g()"), QStringLiteral("src"), QStringLiteral("6"), QStringLiteral("next"), false);
+        QStringLiteral("first line\r\nsecond \"quoted\" line\n\"[forged] - x\""), false);
+    logErrors().append(
+        QStringLiteral("g()"), QStringLiteral("src"), QStringLiteral("6"), QStringLiteral("next"), false);
     const QList<QByteArray> lines = records();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith(
-        "f() - first line\\r\\nsecond \"\"quoted\"\" line\\n\"\"[forged] - x\"\"\"\r"))
+    EXPECT_TRUE(lines[0].endsWith("f() - first line\\r\\nsecond \"\"quoted\"\" line\\n\"\"[forged] - x\"\"\"\r"))
         << lines[0].constData();
 }
 
 TEST_F(RvLogTest, RecordIsWrittenEvenWhenTheBoxTextsAreNotLoaded)
 {
-    logErrors().append(QStringLiteral("f()"), QStringLiteral("src"), QStringLiteral("1"), QStringLiteral("early"), true);
+    logErrors().append(
+        QStringLiteral("f()"), QStringLiteral("src"), QStringLiteral("1"), QStringLiteral("early"), true);
     EXPECT_EQ(records().size(), 1);
     ASSERT_EQ(m_dialogs->messages().size(), 1);
     EXPECT_TRUE(m_dialogs->messages()[0].text.endsWith(path(QStringLiteral("events.log"))));
@@ -66,8 +67,8 @@ TEST_F(RvLogTest, BoxShowsBothTextsAndTheLogPath)
     logErrors().append(QStringLiteral("f()"), QStringLiteral("src"), QStringLiteral("1"), QStringLiteral("d"), true);
     ASSERT_EQ(m_dialogs->messages().size(), 1);
     const auto &box = m_dialogs->messages()[0];
-    EXPECT_EQ(box.text, QStringLiteral("S'ha produït un error.\nEnvia l'arxiu de log.\n")
-                  + path(QStringLiteral("events.log")));
+    EXPECT_EQ(box.text,
+        QStringLiteral("S'ha produït un error.\nEnvia l'arxiu de log.\n") + path(QStringLiteral("events.log")));
     EXPECT_EQ(box.title, QStringLiteral("Kelmo"));
     EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
     EXPECT_EQ(records().size(), 1);

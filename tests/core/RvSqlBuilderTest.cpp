@@ -1,11 +1,11 @@
 #include "core/RvSqlBuilder.h"
+
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using kelmo::RvSqlBuilder;
@@ -13,8 +13,7 @@ using kelmo::platform::RuntimeError;
 
 TEST(RvSqlBuilderTest, LeavesOutOnlyValuesThatAreNotGiven)
 {
-    const struct
-    {
+    const struct {
         const char *what;
         QVariant value;
         bool written;
@@ -54,8 +53,8 @@ TEST(RvSqlBuilderTest, StatementTextAndTypedValues)
     EXPECT_EQ(builder.GetSqlInsert(), expected);
     EXPECT_EQ(builder.GetSqlInsert(), expected) << "reading the statement changes nothing";
     EXPECT_EQ(builder.values(),
-              (QVariantList{7, QStringLiteral("O'Brien"), QStringLiteral("2005-01-31"),
-                            QStringLiteral("2005-01-31T13:05:09"), 1234.5}));
+        (QVariantList {7, QStringLiteral("O'Brien"), QStringLiteral("2005-01-31"),
+            QStringLiteral("2005-01-31T13:05:09"), 1234.5}));
 }
 
 TEST(RvSqlBuilderTest, RefusesAnEmptyStatementAndNamesThatAreNotNames)

@@ -3,15 +3,13 @@
 #include "core/modGUID.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace kelmo;
 
 namespace {
 
-struct Contact
-{
+struct Contact {
     QString name;
 };
 
@@ -19,7 +17,7 @@ TEST(TravellerObjectTest, HoldsASharedObjectUntilReset)
 {
     TravellerObject holder;
     EXPECT_FALSE(holder.isSomething());
-    auto contact = std::make_shared<Contact>(Contact{QStringLiteral("Anna")});
+    auto contact = std::make_shared<Contact>(Contact {QStringLiteral("Anna")});
     holder.setObject(contact);
     EXPECT_TRUE(holder.isSomething());
 
@@ -36,7 +34,8 @@ TEST(TravellerObjectTest, HoldsASharedObjectUntilReset)
 
 TEST(GuidTest, EveryCallGivesANewRegistryFormGuid)
 {
-    const QRegularExpression form(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    const QRegularExpression form(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     const QString first = modGUID::CreateGUID();
     const QString second = modGUID::CreateGUID();
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();

@@ -1,5 +1,4 @@
 #include "GlobalsFixture.h"
-
 #include "core/isoMicroHelpCollection.h"
 #include "platform/RuntimeError.h"
 
@@ -8,9 +7,7 @@ using platform::RuntimeError;
 
 namespace {
 
-class ValidationTest : public test::GlobalsTest
-{
-};
+class ValidationTest : public test::GlobalsTest { };
 
 TEST_F(ValidationTest, FailedRulesBecomeNodesInCallOrder)
 {
@@ -47,8 +44,7 @@ TEST_F(ValidationTest, ControlIdentifiers)
     EXPECT_EQ(cc.CT_FULLS, QStringLiteral("i8000"));
 }
 
-class MicroHelpTest : public test::GlobalsTest
-{
+class MicroHelpTest : public test::GlobalsTest {
 protected:
     void SetUp() override
     {
@@ -67,8 +63,7 @@ TEST_F(MicroHelpTest, AnswersInTheMetasetLanguage)
     isoMicroHelpCollection help;
     help.init(m_globals);
     const QString none = textosIdioma().Item(QStringLiteral("help.noajuda"));
-    const struct
-    {
+    const struct {
         const char *language;
         const char *field;
         QString expected;
@@ -96,9 +91,10 @@ TEST_F(MicroHelpTest, EmptyTableAndDuplicateFields)
     empty.init(m_globals);
     EXPECT_EQ(empty.getHelp(QStringLiteral("txt_Id_Abstract")), textosIdioma().Item(QStringLiteral("help.noajuda")));
 
-    m_globals->conn->executeScript(QStringLiteral("CREATE TABLE MH2 AS SELECT * FROM MICROHELP; DROP TABLE MICROHELP;"
-                                                  "CREATE TABLE MICROHELP (CAMP TEXT, DEF TEXT, DEF_CA TEXT, DEF_SP TEXT);"
-                                                  "INSERT INTO MICROHELP VALUES ('a', '1', '1', '1'), ('A', '2', '2', '2');"));
+    m_globals->conn->executeScript(
+        QStringLiteral("CREATE TABLE MH2 AS SELECT * FROM MICROHELP; DROP TABLE MICROHELP;"
+                       "CREATE TABLE MICROHELP (CAMP TEXT, DEF TEXT, DEF_CA TEXT, DEF_SP TEXT);"
+                       "INSERT INTO MICROHELP VALUES ('a', '1', '1', '1'), ('A', '2', '2', '2');"));
     isoMicroHelpCollection twice;
     EXPECT_THROW(twice.init(m_globals), RuntimeError);
 }

@@ -1,5 +1,4 @@
 #include "GlobalsFixture.h"
-
 #include "core/xml.h"
 #include "platform/RuntimeError.h"
 
@@ -8,8 +7,7 @@ using platform::RuntimeError;
 
 namespace {
 
-class CodeListTest : public test::GlobalsTest
-{
+class CodeListTest : public test::GlobalsTest {
 protected:
     void SetUp() override
     {
@@ -29,7 +27,7 @@ protected:
     {
         auto e = std::make_shared<isoCodeListElement>();
         e->posarValors(1, QString::fromUtf8(en), QStringLiteral("def"), QString::fromUtf8(ca), QStringLiteral("def_ca"),
-                       QString::fromUtf8(sp), QStringLiteral("def_sp"));
+            QString::fromUtf8(sp), QStringLiteral("def_sp"));
         return e;
     }
 };
@@ -37,15 +35,20 @@ protected:
 TEST_F(CodeListTest, GetByNameFollowsTheMetasetLanguage)
 {
     const isoCodeList &scope = *m_globals->scopeCode;
-    const struct
-    {
+    const struct {
         const char *language;
         const char *text;
         int expectedId; // 0: none
     } cases[] = {
-        {"ca", "Conjunt de dades", 5}, {"ca", "CONJUNT DE DADES", 5}, {"fr", "conjunt de dades", 5},
-        {"es", "Conjunto de datos", 5}, {"es", "conjunto de datos", 0}, {"it", "Serie", 6},
-        {"en", "dataset", 5},           {"en", "Dataset", 0},           {"en", "Conjunt de dades", 0},
+        {"ca", "Conjunt de dades", 5},
+        {"ca", "CONJUNT DE DADES", 5},
+        {"fr", "conjunt de dades", 5},
+        {"es", "Conjunto de datos", 5},
+        {"es", "conjunto de datos", 0},
+        {"it", "Serie", 6},
+        {"en", "dataset", 5},
+        {"en", "Dataset", 0},
+        {"en", "Conjunt de dades", 0},
     };
     for (const auto &c : cases) {
         setMetasetLanguage(c.language);
@@ -62,14 +65,13 @@ TEST_F(CodeListTest, NamesAndDefinitionsInALanguage)
 {
     const auto e = element("dataset", "Conjunt", "Conjunto");
     isoCodeListElement language;
-    const struct
-    {
+    const struct {
         const char *code;
         const char *name;
         const char *definition;
     } cases[] = {{"ca", "Conjunt", "Conjunt: def_ca"}, {"es", "Conjunto", "Conjunto: def_sp"},
-                 {"it", "Conjunto", "Conjunto: def_sp"}, {"en", "dataset", "dataset: def"},
-                 {"fr", "Conjunt", "Conjunt: def_ca"}};
+        {"it", "Conjunto", "Conjunto: def_sp"}, {"en", "dataset", "dataset: def"},
+        {"fr", "Conjunt", "Conjunt: def_ca"}};
     for (const auto &c : cases) {
         language.definition = QString::fromLatin1(c.code);
         EXPECT_EQ(e->getName(language), QString::fromUtf8(c.name)) << c.code;
@@ -110,14 +112,14 @@ TEST_F(CodeListTest, LinkRowsRoundTrip)
     formats.Add(std::make_shared<isoCodeListElement>()); // unset: no row
     formats.Add(m_globals->MediumFormatCode->getbyId(1));
     formats.Gravar(QStringLiteral("MD_MEDIUM_MD_MEDIUMFORMATCODE"), QStringLiteral("MEDIUM_ID"),
-                   QStringLiteral("MEDFORMCD_ID"), 12);
+        QStringLiteral("MEDFORMCD_ID"), 12);
     EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM MD_MEDIUM_MD_MEDIUMFORMATCODE")).toInt(), 2);
 
     m_globals->conn->execute(QStringLiteral("INSERT INTO MD_MEDIUM_MD_MEDIUMFORMATCODE VALUES (12, 999)"));
     isoCodeList loaded;
     loaded.Inicialitzar(m_globals.get());
     loaded.Load(QStringLiteral("MD_MEDIUM_MD_MEDIUMFORMATCODE"), QStringLiteral("MEDIUM_ID"),
-                QStringLiteral("MEDFORMCD_ID"), 12, QStringLiteral("MD_MEDIUMFORMATCODE"));
+        QStringLiteral("MEDFORMCD_ID"), 12, QStringLiteral("MD_MEDIUMFORMATCODE"));
     ASSERT_EQ(loaded.Count(), 2) << "a link to a code that no longer exists is skipped";
     EXPECT_EQ(loaded.Item(1)->id, 3);
     EXPECT_EQ(loaded.Item(2)->id, 1);
@@ -127,7 +129,7 @@ TEST_F(CodeListTest, LinkRowsRoundTrip)
     twice.Inicialitzar(m_globals.get());
     try {
         twice.Load(QStringLiteral("MD_MEDIUM_MD_MEDIUMFORMATCODE"), QStringLiteral("MEDIUM_ID"),
-                   QStringLiteral("MEDFORMCD_ID"), 12, QStringLiteral("MD_MEDIUMFORMATCODE"));
+            QStringLiteral("MEDFORMCD_ID"), 12, QStringLiteral("MD_MEDIUMFORMATCODE"));
         FAIL() << "two links to one code were loaded";
     } catch (const RuntimeError &e) {
         EXPECT_EQ(e.number(), platform::ErrorNumber::DuplicateKey);
@@ -139,7 +141,7 @@ TEST_F(CodeListTest, LinkRowsRoundTrip)
     isoCodeList none;
     none.Inicialitzar(m_globals.get());
     EXPECT_NO_THROW(none.Load(QStringLiteral("NO_LINK_TABLE"), QStringLiteral("A"), QStringLiteral("B"), 1,
-                              QStringLiteral("MD_MEDIUMFORMATCODE")));
+        QStringLiteral("MD_MEDIUMFORMATCODE")));
     EXPECT_EQ(none.Count(), 0);
 }
 

@@ -1,5 +1,4 @@
 #include "GlobalsFixture.h"
-
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 
@@ -10,8 +9,7 @@ using platform::RuntimeError;
 
 namespace {
 
-class GlobalsStartTest : public test::GlobalsTest
-{
+class GlobalsStartTest : public test::GlobalsTest {
 public:
     QString configuredPath() { return configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")); }
     QString text(const char *key) { return textosIdioma().Item(QString::fromLatin1(key)); }
@@ -31,37 +29,37 @@ TEST_F(GlobalsStartTest, CurrentDatabaseOpensWithoutABoxAndLoadsEveryList)
 
 TEST_F(GlobalsStartTest, FallbackToTheDefaultDatabase)
 {
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<QString(GlobalsStartTest &)> configure;
         int boxes;
     } cases[] = {
         {"a missing file",
-         [](GlobalsStartTest &t) {
-             const QString missing = t.path(QStringLiteral("missing.mdb"));
-             configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), missing);
-             return missing;
-         },
-         1},
+            [](GlobalsStartTest &t) {
+                const QString missing = t.path(QStringLiteral("missing.mdb"));
+                configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), missing);
+                return missing;
+            },
+            1},
         {"a folder",
-         [](GlobalsStartTest &t) {
-             configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("mdb")));
-             return t.path(QStringLiteral("mdb"));
-         },
-         1},
+            [](GlobalsStartTest &t) {
+                configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("mdb")));
+                return t.path(QStringLiteral("mdb"));
+            },
+            1},
         {"a file that is not a database",
-         [](GlobalsStartTest &t) {
-             t.writeFile(QStringLiteral("notes.mdb"), QByteArray("plain text, not a database\n").repeated(40));
-             configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("notes.mdb")));
-             return t.path(QStringLiteral("notes.mdb"));
-         },
-         1},
+            [](GlobalsStartTest &t) {
+                t.writeFile(QStringLiteral("notes.mdb"), QByteArray("plain text, not a database\n").repeated(40));
+                configuracio().setClau(
+                    QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("notes.mdb")));
+                return t.path(QStringLiteral("notes.mdb"));
+            },
+            1},
         {"a database of an earlier schema",
-         [](GlobalsStartTest &t) {
-             return t.configureVariant(QStringLiteral("old.mdb"), QStringLiteral("DROP TABLE VERTICAL_EXTENTS;"));
-         },
-         2},
+            [](GlobalsStartTest &t) {
+                return t.configureVariant(QStringLiteral("old.mdb"), QStringLiteral("DROP TABLE VERTICAL_EXTENTS;"));
+            },
+            2},
     };
     for (const auto &c : cases) {
         SetUp();
@@ -72,8 +70,9 @@ TEST_F(GlobalsStartTest, FallbackToTheDefaultDatabase)
         if (c.boxes == 2) {
             EXPECT_EQ(shown[0], text("globals.errorVersioIncorrecteBDD")) << c.what;
         }
-        EXPECT_EQ(shown.back(), text("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
-                                    + text("globals.errorConnectant2"))
+        EXPECT_EQ(shown.back(),
+            text("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
+                + text("globals.errorConnectant2"))
             << c.what;
         EXPECT_EQ(m_globals->conn->path(), defaultDatabase()) << c.what;
         EXPECT_EQ(configuredPath(), defaultDatabase()) << c.what;
@@ -100,7 +99,8 @@ TEST_F(GlobalsStartTest, OldLanguageTableFallsBackAndTheListsLoadAgain)
 
 TEST_F(GlobalsStartTest, DefaultDatabaseOfAnEarlierSchemaEndsTheStart)
 {
-    platform::Database(defaultDatabase()).executeScript(QStringLiteral("DROP TABLE VERTICAL_EXTENTS; DROP TABLE MD_ScopeCode;"));
+    platform::Database(defaultDatabase())
+        .executeScript(QStringLiteral("DROP TABLE VERTICAL_EXTENTS; DROP TABLE MD_ScopeCode;"));
     try {
         m_globals->Inicialitzar(100000);
         FAIL() << "the start went on";
@@ -145,7 +145,7 @@ TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary
 
     m_globals->Inicialitzar(100000);
     EXPECT_TRUE(m_globals->connexioSecundaria);
-    EXPECT_EQ(shownTexts(), QStringList{text("globals.BddOberta")});
+    EXPECT_EQ(shownTexts(), QStringList {text("globals.BddOberta")});
 
     other.kill();
     ASSERT_TRUE(other.waitForFinished());
@@ -155,23 +155,25 @@ TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
 }
 
-class GlobalsOpenTest : public test::GlobalsTest
-{
+class GlobalsOpenTest : public test::GlobalsTest {
 protected:
     void SetUp() override
     {
         test::GlobalsTest::SetUp();
         m_globals->Inicialitzar(300000);
-        m_globals->conn->executeScript(QStringLiteral("CREATE TABLE T (ID INTEGER, FILEIDENTIFIER INTEGER, NAME TEXT);"));
+        m_globals->conn->executeScript(
+            QStringLiteral("CREATE TABLE T (ID INTEGER, FILEIDENTIFIER INTEGER, NAME TEXT);"));
     }
-    void insert(qint64 id) { m_globals->conn->execute(QStringLiteral("INSERT INTO T (ID, FILEIDENTIFIER) VALUES (?, ?)"), {id, id}); }
+    void insert(qint64 id)
+    {
+        m_globals->conn->execute(QStringLiteral("INSERT INTO T (ID, FILEIDENTIFIER) VALUES (?, ?)"), {id, id});
+    }
 };
 
 TEST_F(GlobalsOpenTest, SelectMax)
 {
     EXPECT_EQ(m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("T")), 1);
-    EXPECT_EQ(m_globals->SelectMax(QStringLiteral("FILEIDENTIFIER"), QStringLiteral("T"), true), 300000)
-        << "no rows";
+    EXPECT_EQ(m_globals->SelectMax(QStringLiteral("FILEIDENTIFIER"), QStringLiteral("T"), true), 300000) << "no rows";
     insert(41);
     insert(200005);
     EXPECT_EQ(m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("T")), 200006);

@@ -1,4 +1,5 @@
 #include "core/xml.h"
+
 #include "platform/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,15 @@ using platform::XmlElement;
 
 namespace {
 
-class XmlHelpersTest : public ::testing::Test
-{
+class XmlHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_doc = XmlDocument();
         m_root = m_doc.createRoot(QStringLiteral("MD_Metadata"),
-                                  {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
-                                   {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
-                                   {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")}});
+            {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
+                {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
+                {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")}});
     }
 
     // The root's children written out, without the declarations of the root.
@@ -36,59 +36,68 @@ protected:
 
 TEST_F(XmlHelpersTest, ValueHelpersWriteThePropertyAndItsTypedValue)
 {
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<void(const XmlElement &)> write;
         QString expected;
     } cases[] = {
-        {"character string", [](auto &p) { xml::addCharacterString(p, QStringLiteral("title"), QStringLiteral("Mapa")); },
-         QStringLiteral("<title><gco:CharacterString>Mapa</gco:CharacterString></title>")},
-        {"one blank is a value", [](auto &p) { xml::addCharacterString(p, QStringLiteral("title"), QStringLiteral(" ")); },
-         QStringLiteral("<title><gco:CharacterString> </gco:CharacterString></title>")},
+        {"character string",
+            [](auto &p) { xml::addCharacterString(p, QStringLiteral("title"), QStringLiteral("Mapa")); },
+            QStringLiteral("<title><gco:CharacterString>Mapa</gco:CharacterString></title>")},
+        {"one blank is a value",
+            [](auto &p) { xml::addCharacterString(p, QStringLiteral("title"), QStringLiteral(" ")); },
+            QStringLiteral("<title><gco:CharacterString> </gco:CharacterString></title>")},
         {"empty text writes nothing", [](auto &p) { xml::addCharacterString(p, QStringLiteral("title"), QString()); },
-         QString()},
+            QString()},
         {"real with a decimal part", [](auto &p) { xml::addReal(p, QStringLiteral("x"), 1.5); },
-         QStringLiteral("<x><gco:Real>1.5</gco:Real></x>")},
+            QStringLiteral("<x><gco:Real>1.5</gco:Real></x>")},
         {"real with thousands", [](auto &p) { xml::addReal(p, QStringLiteral("x"), 1234.5); },
-         QStringLiteral("<x><gco:Real>1234.5</gco:Real></x>")},
+            QStringLiteral("<x><gco:Real>1234.5</gco:Real></x>")},
         {"real zero is a value", [](auto &p) { xml::addReal(p, QStringLiteral("x"), 0.0); },
-         QStringLiteral("<x><gco:Real>0</gco:Real></x>")},
+            QStringLiteral("<x><gco:Real>0</gco:Real></x>")},
         {"real not given", [](auto &p) { xml::addReal(p, QStringLiteral("x"), std::nullopt); }, QString()},
         {"boolean 1", [](auto &p) { xml::addBoolean(p, QStringLiteral("pass"), 1); },
-         QStringLiteral("<pass><gco:Boolean>true</gco:Boolean></pass>")},
+            QStringLiteral("<pass><gco:Boolean>true</gco:Boolean></pass>")},
         {"boolean 0", [](auto &p) { xml::addBoolean(p, QStringLiteral("pass"), 0); },
-         QStringLiteral("<pass><gco:Boolean>false</gco:Boolean></pass>")},
+            QStringLiteral("<pass><gco:Boolean>false</gco:Boolean></pass>")},
         {"boolean -1", [](auto &p) { xml::addBoolean(p, QStringLiteral("pass"), -1); },
-         QStringLiteral("<pass><gco:Boolean>false</gco:Boolean></pass>")},
+            QStringLiteral("<pass><gco:Boolean>false</gco:Boolean></pass>")},
         {"date-time", [](auto &p) { xml::addDateTime(p, QStringLiteral("d"), QDate(2005, 1, 31)); },
-         QStringLiteral("<d><gco:DateTime>2005-01-31T00:00:00-00:00</gco:DateTime></d>")},
+            QStringLiteral("<d><gco:DateTime>2005-01-31T00:00:00-00:00</gco:DateTime></d>")},
         {"invalid date-time", [](auto &p) { xml::addDateTime(p, QStringLiteral("d"), QDate()); }, QString()},
         {"date as passed", [](auto &p) { xml::addDate(p, QStringLiteral("d"), QStringLiteral("2005-01-31")); },
-         QStringLiteral("<d><gco:Date>2005-01-31</gco:Date></d>")},
-        {"typed value", [](auto &p) { xml::addTypedValue(p, QStringLiteral("n"), QStringLiteral("gco:Integer"), QStringLiteral("42")); },
-         QStringLiteral("<n><gco:Integer>42</gco:Integer></n>")},
+            QStringLiteral("<d><gco:Date>2005-01-31</gco:Date></d>")},
+        {"typed value",
+            [](auto &p) {
+                xml::addTypedValue(p, QStringLiteral("n"), QStringLiteral("gco:Integer"), QStringLiteral("42"));
+            },
+            QStringLiteral("<n><gco:Integer>42</gco:Integer></n>")},
         {"URL", [](auto &p) { xml::addURL(p, QStringLiteral("linkage"), QStringLiteral("http://a/?b=1&c=2")); },
-         QStringLiteral("<linkage><URL>http://a/?b=1&amp;c=2</URL></linkage>")},
+            QStringLiteral("<linkage><URL>http://a/?b=1&amp;c=2</URL></linkage>")},
         {"record", [](auto &p) { xml::addRecord(p, QStringLiteral("value"), QStringLiteral("5")); },
-         QStringLiteral("<value><gco:Record>5</gco:Record></value>")},
+            QStringLiteral("<value><gco:Record>5</gco:Record></value>")},
         {"record type", [](auto &p) { xml::addRecordType(p, QStringLiteral("valueType"), QStringLiteral("m")); },
-         QStringLiteral("<valueType><gco:RecordType>m</gco:RecordType></valueType>")},
+            QStringLiteral("<valueType><gco:RecordType>m</gco:RecordType></valueType>")},
         {"local name", [](auto &p) { xml::addLocalName(p, QStringLiteral("n"), QStringLiteral("x")); },
-         QStringLiteral("<n><gco:LocalName>x</gco:LocalName></n>")},
-        {"identifier", [](auto &p) { xml::addRSIdentifier(p, QStringLiteral("referenceSystemIdentifier"), QStringLiteral("EPSG:23031")); },
-         QStringLiteral("<referenceSystemIdentifier><RS_Identifier><code><gco:CharacterString>EPSG:23031"
-                        "</gco:CharacterString></code></RS_Identifier></referenceSystemIdentifier>")},
+            QStringLiteral("<n><gco:LocalName>x</gco:LocalName></n>")},
+        {"identifier",
+            [](auto &p) {
+                xml::addRSIdentifier(p, QStringLiteral("referenceSystemIdentifier"), QStringLiteral("EPSG:23031"));
+            },
+            QStringLiteral("<referenceSystemIdentifier><RS_Identifier><code><gco:CharacterString>EPSG:23031"
+                           "</gco:CharacterString></code></RS_Identifier></referenceSystemIdentifier>")},
         {"empty identifier", [](auto &p) { xml::addRSIdentifier(p, QStringLiteral("r"), QString()); }, QString()},
         {"length with its unit", [](auto &p) { xml::addUomLength(p, QStringLiteral("u"), QStringLiteral("metres")); },
-         QStringLiteral("<u><gco:UomLength xlink:href=\"%1\">metres</gco:UomLength></u>")
-             .arg(QString::fromLatin1(xml::UnitsDictionary).toHtmlEscaped().replace(QLatin1String("&#39;"), QLatin1String("'")))},
+            QStringLiteral("<u><gco:UomLength xlink:href=\"%1\">metres</gco:UomLength></u>")
+                .arg(QString::fromLatin1(xml::UnitsDictionary)
+                         .toHtmlEscaped()
+                         .replace(QLatin1String("&#39;"), QLatin1String("'")))},
         {"text element", [](auto &p) { xml::addTextElement(p, QStringLiteral("t"), QStringLiteral("v")); },
-         QStringLiteral("<t>v</t>")},
+            QStringLiteral("<t>v</t>")},
         {"empty text element writes nothing", [](auto &p) { xml::addTextElement(p, QStringLiteral("t"), QString()); },
-         QString()},
+            QString()},
         {"empty element is always written", [](auto &p) { xml::addEmptyElement(p, QStringLiteral("t")); },
-         QStringLiteral("<t/>")},
+            QStringLiteral("<t/>")},
     };
     for (const auto &c : cases) {
         SetUp();

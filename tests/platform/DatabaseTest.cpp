@@ -1,18 +1,17 @@
 #include "platform/Database.h"
+
 #include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace kelmo::platform;
 
 namespace {
 
-class DatabaseTest : public ::testing::Test
-{
+class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -134,11 +133,11 @@ TEST(DatabaseOpenTest, BadPathsGiveAClearError)
     QTemporaryDir dir;
     QFile text(dir.filePath(QStringLiteral("notes.txt")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write(QByteArray("This is not a database, just some text that is long enough to fill a header.\n").repeated(20));
+    text.write(
+        QByteArray("This is not a database, just some text that is long enough to fill a header.\n").repeated(20));
     text.close();
 
-    const struct
-    {
+    const struct {
         const char *what;
         QString path;
         const char *expected;

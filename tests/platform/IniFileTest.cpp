@@ -1,17 +1,16 @@
 #include "platform/IniFile.h"
+
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace kelmo::platform;
 
 namespace {
 
-class IniFileTest : public ::testing::Test
-{
+class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
@@ -45,13 +44,14 @@ TEST_F(IniFileTest, ReadingRules)
                             "Unbalanced=\"half\r\n"
                             "Inner=a \"b\" c\r\n"
                             "Empty=\r\n"
-                            "Long=" + longValue + "\r\n"
-                            "Equals=a=b\r\n"
-                            "Accent=àéç\r\n"
-                            "[Other]\r\n"
-                            "Plain=other\r\n"));
-    const struct
-    {
+                            "Long="
+        + longValue
+        + "\r\n"
+          "Equals=a=b\r\n"
+          "Accent=àéç\r\n"
+          "[Other]\r\n"
+          "Plain=other\r\n"));
+    const struct {
         const char *what;
         const char *section;
         const char *key;
@@ -74,8 +74,8 @@ TEST_F(IniFileTest, ReadingRules)
         {"lines before the first section are ignored", "", "key", QStringLiteral("##-##")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ini.read(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("##-##")),
-                  c.expected)
+        EXPECT_EQ(
+            ini.read(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("##-##")), c.expected)
             << c.what;
 }
 
@@ -92,13 +92,14 @@ TEST_F(IniFileTest, WritesReplaceInPlaceAndKeepTheRest)
     ini.write(QStringLiteral("mdb"), QStringLiteral("path"), QStringLiteral("/new"));
     ini.write(QStringLiteral("MDB"), QStringLiteral("OTHER"), QStringLiteral("1"));
     ini.write(QStringLiteral("DEBUG"), QStringLiteral("SHOWERRORS"), QStringLiteral("0"));
-    EXPECT_EQ(contents(), QByteArray("' comment line\n[MDB]\npath=/new\n; note\nOTHER=1\n\n[XML]\nXMLPATH=/x\n"
-                                     "[DEBUG]\nSHOWERRORS=0\n"));
+    EXPECT_EQ(contents(),
+        QByteArray("' comment line\n[MDB]\npath=/new\n; note\nOTHER=1\n\n[XML]\nXMLPATH=/x\n"
+                   "[DEBUG]\nSHOWERRORS=0\n"));
 
     ini.removeKey(QStringLiteral("MDB"), QStringLiteral("OTHER"));
     ini.removeSection(QStringLiteral("xml"));
     EXPECT_EQ(contents(), QByteArray("' comment line\n[MDB]\npath=/new\n; note\n\n[DEBUG]\nSHOWERRORS=0\n"));
-    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("MDB"), QStringLiteral("DEBUG")}));
+    EXPECT_EQ(ini.sections(), (QStringList {QStringLiteral("MDB"), QStringLiteral("DEBUG")}));
 }
 
 TEST_F(IniFileTest, WriteCreatesTheFile)
@@ -111,13 +112,14 @@ TEST_F(IniFileTest, WriteCreatesTheFile)
 TEST_F(IniFileTest, RefusesWhatWouldReadBackAsOtherLines)
 {
     IniFile ini(write("[MDB]\nPATH=/db\n"));
-    const struct
-    {
+    const struct {
         const char *what;
         QString section, key, value;
     } cases[] = {
-        {"line feed in a value", QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("/x\n[MDB]\nPATH=/evil")},
-        {"carriage return in a value", QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("/x\rPATH=/evil")},
+        {"line feed in a value", QStringLiteral("XML"), QStringLiteral("XMLPATH"),
+            QStringLiteral("/x\n[MDB]\nPATH=/evil")},
+        {"carriage return in a value", QStringLiteral("XML"), QStringLiteral("XMLPATH"),
+            QStringLiteral("/x\rPATH=/evil")},
         {"line break in a key", QStringLiteral("XML"), QStringLiteral("A\nB"), QStringLiteral("v")},
         {"line break in a section", QStringLiteral("X\nY"), QStringLiteral("A"), QStringLiteral("v")},
         {"equals sign in a key", QStringLiteral("XML"), QStringLiteral("A=B"), QStringLiteral("v")},
@@ -131,8 +133,7 @@ TEST_F(IniFileTest, RefusesWhatWouldReadBackAsOtherLines)
 
 TEST_F(IniFileTest, FileThatIsNotTextIsAClearError)
 {
-    const struct
-    {
+    const struct {
         const char *what;
         QByteArray content;
     } cases[] = {

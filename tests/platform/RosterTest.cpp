@@ -2,15 +2,13 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using kelmo::platform::Roster;
 
 namespace {
 
-class RosterTest : public ::testing::Test
-{
+class RosterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
@@ -34,11 +32,11 @@ TEST_F(RosterTest, SecondProgramSeesTheFirstOnesComputer)
     startProbe(first, QStringLiteral("alpha"));
 
     Roster second(database(), QStringLiteral("beta"));
-    EXPECT_EQ(second.names(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(second.names(), (QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}));
 
     first.closeWriteChannel();
     ASSERT_TRUE(first.waitForFinished());
-    EXPECT_EQ(second.names(), QStringList{QStringLiteral("beta")});
+    EXPECT_EQ(second.names(), QStringList {QStringLiteral("beta")});
 }
 
 TEST_F(RosterTest, KilledProgramLeavesNoLiveEntry)
@@ -49,7 +47,7 @@ TEST_F(RosterTest, KilledProgramLeavesNoLiveEntry)
     ASSERT_TRUE(crashed.waitForFinished());
 
     Roster roster(database(), QStringLiteral("beta"));
-    EXPECT_EQ(roster.names(), QStringList{QStringLiteral("beta")});
+    EXPECT_EQ(roster.names(), QStringList {QStringLiteral("beta")});
 }
 
 TEST_F(RosterTest, ConnectionsOfOneProgramSeeEachOtherAndReleaseTheirSlots)
@@ -57,9 +55,9 @@ TEST_F(RosterTest, ConnectionsOfOneProgramSeeEachOtherAndReleaseTheirSlots)
     Roster first(database(), QStringLiteral("alpha"));
     {
         Roster second(database(), QStringLiteral("beta"));
-        EXPECT_EQ(first.names(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+        EXPECT_EQ(first.names(), (QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}));
     }
-    EXPECT_EQ(first.names(), QStringList{QStringLiteral("alpha")});
+    EXPECT_EQ(first.names(), QStringList {QStringLiteral("alpha")});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
+
+#include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace kelmo::platform;
 
 namespace {
 
-const QList<QPair<QString, QString>> kNamespaces{
+const QList<QPair<QString, QString>> kNamespaces {
     {QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
     {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
     {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},

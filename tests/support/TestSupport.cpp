@@ -52,7 +52,7 @@ QByteArray ProgramFolderTest::readFile(const QString &relative) const
 
 void buildDefaultDatabase(const QString &path)
 {
-    QStringList scripts{QStringLiteral(KELMO_SOURCE_DIR "/db/schema.sql")};
+    QStringList scripts {QStringLiteral(KELMO_SOURCE_DIR "/db/schema.sql")};
     QDir seed(QStringLiteral(KELMO_SOURCE_DIR "/db/seed"));
     const QStringList seedFiles = seed.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString &name : seedFiles)

@@ -4,15 +4,13 @@
 
 #include <QString>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace kelmo::test {
 
 // A fresh program folder (KELMO_HOME) and per-user settings folder for one test, with the scripted
 // dialogs service installed and the interface texts emptied.
-class ProgramFolderTest : public ::testing::Test
-{
+class ProgramFolderTest : public ::testing::Test {
 public:
     QString path(const QString &relative) const;
     void writeFile(const QString &relative, const QByteArray &content) const;

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 using namespace kelmo::texts;
@@ -20,9 +19,9 @@ TEST(CatalanCatalogueTest, HoldsEveryKeyOnceWithTheSectionCounts)
         ++perSection[QString::fromLatin1(sectionName(row.section))];
         EXPECT_FALSE(QString::fromUtf8(row.catalan).contains(QLatin1Char('_'))) << row.key;
     }
-    const QHash<QString, int> expected{{"LANG", 1},    {"FORM", 16},     {"TAB", 15},       {"MENU", 18},
-                                       {"RADIO", 6},   {"FRAME", 46},    {"LABEL", 222},    {"BUTTON", 64},
-                                       {"MSGBOX", 131}, {"CHECKBOX", 3}, {"VALIDACIO", 59}, {"TEXTES", 210}};
+    const QHash<QString, int> expected {{"LANG", 1}, {"FORM", 16}, {"TAB", 15}, {"MENU", 18}, {"RADIO", 6},
+        {"FRAME", 46}, {"LABEL", 222}, {"BUTTON", 64}, {"MSGBOX", 131}, {"CHECKBOX", 3}, {"VALIDACIO", 59},
+        {"TEXTES", 210}};
     EXPECT_EQ(perSection, expected);
     EXPECT_EQ(kCatalogueSize - kContinuationStart, 176);
 }

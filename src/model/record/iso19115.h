@@ -4,22 +4,20 @@
 #include "core/isoVariablesGlobals.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace kelmo {
 
 // The root object: one for the whole run. It holds the globals object of the open database and
 // the field-help texts.
-class iso19115
-{
+class iso19115 {
 public:
     iso19115();
 
     GlobalsPtr globals;
     std::shared_ptr<isoMicroHelpCollection> microhelp;
     QString identificadorRegistre; // the installation number
-    QString identificadorGUID;     // the installation GUID
+    QString identificadorGUID; // the installation GUID
 
     // Opens the database of the installation's range (number x 100000) and reads the field help.
     void Inicialitzar();
