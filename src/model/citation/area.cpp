@@ -1,0 +1,1 @@
+// The classes of this area of the model.
