@@ -130,7 +130,7 @@ void addLocalName(const Element &parent, const QString &tagName, const QString &
 
 QString numberText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace kelmo::xml

@@ -13,8 +13,8 @@ protected:
     {
         test::GlobalsTest::SetUp();
         m_globals->Inicialitzar(100000);
-        m_globals->conn->executeScript(
-            QStringLiteral("CREATE TABLE MD_MEDIUM_MD_MEDIUMFORMATCODE (MEDIUM_ID INTEGER, MEDFORMCD_ID INTEGER);"));
+        m_globals->conn->executeScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS MD_MEDIUM_MD_MEDIUMFORMATCODE (MEDIUM_ID INTEGER, MEDFORMCD_ID INTEGER);"));
     }
 
     void setMetasetLanguage(const char *code)

@@ -124,6 +124,8 @@ TEST(XmlNumberTest, NumbersAreWrittenFromTheirValue)
     EXPECT_EQ(xml::numberText(-3.25), QStringLiteral("-3.25"));
     EXPECT_EQ(xml::numberText(2.0), QStringLiteral("2"));
     EXPECT_EQ(xml::numberText(1234567.5), QStringLiteral("1234567.5"));
+    EXPECT_EQ(xml::numberText(500000), QStringLiteral("500000")) << "no exponent for ordinary magnitudes";
+    EXPECT_EQ(xml::numberText(0.0001), QStringLiteral("0.0001"));
 }
 
 } // namespace

@@ -52,11 +52,13 @@ QByteArray ProgramFolderTest::readFile(const QString &relative) const
 
 void buildDefaultDatabase(const QString &path)
 {
+    // In the order of db/CMakeLists.txt: the core schema, each area's schema, the seed rows.
     QStringList scripts {QStringLiteral(KELMO_SOURCE_DIR "/db/schema.sql")};
-    QDir seed(QStringLiteral(KELMO_SOURCE_DIR "/db/seed"));
-    const QStringList seedFiles = seed.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString &name : seedFiles)
-        scripts << seed.filePath(name);
+    for (const char *folder : {KELMO_SOURCE_DIR "/db/schema", KELMO_SOURCE_DIR "/db/seed"}) {
+        const QDir dir(QString::fromUtf8(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            scripts << dir.filePath(name);
+    }
     platform::Database::createFromScripts(path, scripts);
 }
 

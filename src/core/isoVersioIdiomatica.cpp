@@ -1,0 +1,226 @@
+#include "isoVersioIdiomatica.h"
+
+#include "RootGlobals.h"
+#include "RvLog.h"
+#include "RvSqlBuilder.h"
+#include "isoVariablesGlobals.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+namespace ErrorNumber = platform::ErrorNumber;
+
+namespace {
+
+constexpr long SubscriptOutOfRange = 9;
+const QString kSource = QStringLiteral("Kelmo.isoVersioIdiomatica");
+
+QString keyOf(const QString &key)
+{
+    return key.toCaseFolded();
+}
+
+bool sameCode(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void isoStringKeyedCollection::Add(const StringPtr &elem, const QString &key)
+{
+    if (m_byKey.contains(keyOf(key)))
+        throw RuntimeError(ErrorNumber::DuplicateKey, QStringLiteral("Kelmo.isoStringKeyedCollection"),
+            QStringLiteral("The key '%1' is already in the list").arg(key));
+    m_byKey.insert(keyOf(key), m_items.size());
+    m_items.append({key, elem});
+}
+
+StringPtr isoStringKeyedCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.isoStringKeyedCollection"),
+            QStringLiteral("No text at position %1").arg(Index));
+    return m_items[Index - 1].second;
+}
+
+StringPtr isoStringKeyedCollection::Item(const QString &key) const
+{
+    const auto found = m_byKey.constFind(keyOf(key));
+    if (found == m_byKey.constEnd())
+        throw RuntimeError(ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.isoStringKeyedCollection"),
+            QStringLiteral("No text in the language '%1'").arg(key));
+    return m_items[*found].second;
+}
+
+bool isoStringKeyedCollection::Exists(const QString &key) const
+{
+    return m_byKey.contains(keyOf(key));
+}
+
+QString isoStringKeyedCollection::Key(int Index) const
+{
+    Item(Index);
+    return m_items[Index - 1].first;
+}
+
+void isoStringKeyedCollection::RemoveAll()
+{
+    m_items.clear();
+    m_byKey.clear();
+}
+
+void isoVersioIdiomatica::Inicialitzar(std::shared_ptr<isoVariablesGlobals> var_globals)
+{
+    globals = std::move(var_globals);
+    if (campIdiomatic.Count() > 0 || !globals)
+        return;
+    const isoCodeList &languages = *globals->languageCode;
+    for (int i = 1; i <= languages.Count(); ++i) {
+        auto text = std::make_shared<isoString>();
+        text->id = i;
+        campIdiomatic.Add(text, languages.Item(i)->definition);
+    }
+}
+
+Database &isoVersioIdiomatica::connection() const
+{
+    if (!globals || !globals->conn)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("No database connection: the multilingual text was not initialised"));
+    return *globals->conn;
+}
+
+CodeElementPtr isoVersioIdiomatica::getElementIdioma(const QString &codi) const
+{
+    for (const CodeElementPtr &language : globals->languageCode->items()) {
+        if (language->definition == codi)
+            return language;
+    }
+    return nullptr;
+}
+
+bool isoVersioIdiomatica::esIdiomaUtilitzat(const QString &codi) const
+{
+    for (const CodeElementPtr &language : globals->idiomesUtilitzats->items()) {
+        if (language->definition == codi)
+            return true;
+    }
+    return false;
+}
+
+void isoVersioIdiomatica::LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column)
+{
+    // Rows of one field have no identifier: they come in the order they were stored.
+    platform::Cursor rows = connection().query(
+        QStringLiteral("SELECT \"LANGUAGE\" AS IDIOMA, TXT FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ? "
+                       "AND TAULA_PK = ? ORDER BY rowid"),
+        {table, column, tablePK});
+    while (rows.next()) {
+        const QString codi = rows.value(QStringLiteral("IDIOMA")).toString();
+        const QString txt = rows.value(QStringLiteral("TXT")).toString();
+        const CodeElementPtr language = getElementIdioma(codi);
+        if (language && campIdiomatic.Exists(language->definition)) {
+            campIdiomatic.Item(language->definition)->str = txt;
+            if (!esIdiomaUtilitzat(codi))
+                globals->idiomesUtilitzats->Add(language);
+            continue;
+        }
+        // A language taken off the metadata languages must not make its owner unopenable; its
+        // text stays stored and comes back when the language is a metadata language again.
+        m_otherLanguages.removeIf([&](const auto &kept) { return kept.first == codi; });
+        m_otherLanguages.append({codi, txt});
+        logErrors().append(QStringLiteral("isoVersioIdiomatica.LoadTXTIdiomes()"), kSource,
+            QString::number(ErrorNumber::InvalidArgument),
+            QStringLiteral("The text of %1.%2 %3 in the language '%4' was skipped: '%4' is not a metadata "
+                           "language")
+                .arg(table, column)
+                .arg(tablePK)
+                .arg(codi),
+            false);
+    }
+}
+
+void isoVersioIdiomatica::GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column)
+{
+    Database &db = connection();
+    Borrar(table, tablePK, column);
+    const QString metaset = globals->idiomaDelMetaset ? globals->idiomaDelMetaset->definition : QString();
+    RvSqlBuilder builder;
+    const auto insert = [&](const QString &codi, const QString &txt) {
+        builder.reset();
+        builder.SetTable(QString::fromLatin1(Table));
+        builder.AddColumn(QStringLiteral("TAULA"), table);
+        builder.AddColumn(QStringLiteral("COLUMNA"), column);
+        builder.AddColumn(QStringLiteral("TAULA_PK"), tablePK);
+        builder.AddColumn(QStringLiteral("\"LANGUAGE\""), codi);
+        builder.AddColumn(QStringLiteral("TXT"), txt);
+        builder.execute(db);
+    };
+    for (int i = 1; i <= campIdiomatic.Count(); ++i) {
+        const QString codi = campIdiomatic.Key(i);
+        const QString &txt = campIdiomatic.Item(i)->str;
+        if (!txt.isEmpty() && !sameCode(codi, metaset))
+            insert(codi, txt);
+    }
+    for (const auto &[codi, txt] : std::as_const(m_otherLanguages)) {
+        if (!txt.isEmpty() && !campIdiomatic.Exists(codi) && !sameCode(codi, metaset))
+            insert(codi, txt);
+    }
+}
+
+QString isoVersioIdiomatica::getTXT() const
+{
+    return campIdiomatic.Item(objecteArrelGlobals()->idiomaDelMetaset->definition)->str;
+}
+
+void isoVersioIdiomatica::setTXT(const QString &value, const QString &codiIdioma)
+{
+    if (!codiIdioma.isEmpty()) {
+        campIdiomatic.Item(codiIdioma)->str = value;
+        return;
+    }
+    if (!globals)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("The multilingual text was not initialised: it has no metaset language"));
+    campIdiomatic.Item(globals->idiomaDelMetaset->definition)->str = value;
+}
+
+QString isoVersioIdiomatica::getTXTforXML() const
+{
+    if (!globals)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("The multilingual text was not initialised: it has no export language"));
+    const QString &exportText = campIdiomatic.Item(globals->idiomaExportacio->definition)->str;
+    if (!exportText.isEmpty())
+        return exportText;
+    const QString &metasetText = campIdiomatic.Item(globals->idiomaDelMetaset->definition)->str;
+    if (!metasetText.isEmpty())
+        return metasetText;
+    for (int i = 1; i <= campIdiomatic.Count(); ++i) {
+        if (!campIdiomatic.Item(i)->str.isEmpty())
+            return campIdiomatic.Item(i)->str;
+    }
+    return {};
+}
+
+void isoVersioIdiomatica::Borrar(const QString &taula, qint64 taulaID, const QString &columna)
+{
+    connection().execute(QStringLiteral("DELETE FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ? AND TAULA_PK = ?"),
+        {taula, columna, taulaID});
+}
+
+VersioIdiomaticaPtr isoVersioIdiomatica::Clone() const
+{
+    auto copy = std::make_shared<isoVersioIdiomatica>();
+    copy->globals = globals;
+    for (int i = 1; i <= campIdiomatic.Count(); ++i)
+        copy->campIdiomatic.Add(campIdiomatic.Item(i)->Clone(), campIdiomatic.Key(i));
+    copy->m_otherLanguages = m_otherLanguages;
+    return copy;
+}
+
+} // namespace kelmo

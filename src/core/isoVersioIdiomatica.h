@@ -1,0 +1,85 @@
+#pragma once
+
+#include "isoCodeListElement.h"
+#include "isoString.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+namespace kelmo::platform {
+class Database;
+}
+
+namespace kelmo {
+
+class isoVariablesGlobals;
+
+// A 1-based list of strings keyed by a text compared without regard to case: the texts of a
+// multilingual value keyed by language code.
+class isoStringKeyedCollection {
+public:
+    // Throws RuntimeError 457 when the key is already held.
+    void Add(const StringPtr &elem, const QString &key);
+    int Count() const { return int(m_items.size()); }
+    // Throws RuntimeError 9 for a position outside the list.
+    StringPtr Item(int Index) const;
+    // Throws RuntimeError 5 when the key is not held.
+    StringPtr Item(const QString &key) const;
+    bool Exists(const QString &key) const;
+    // The key under which the string at a position is held.
+    QString Key(int Index) const;
+    void RemoveAll();
+
+private:
+    QList<QPair<QString, StringPtr>> m_items;
+    QHash<QString, qsizetype> m_byKey; // case-folded key to position
+};
+
+// A free text in several metadata languages. The metaset-language text is stored by the owner in
+// a column of its own row; the other languages' texts are rows of TEXTIDIOMES keyed by the
+// owner's table, column and row identifier.
+class isoVersioIdiomatica {
+public:
+    std::shared_ptr<isoVariablesGlobals> globals;
+    isoStringKeyedCollection campIdiomatic;
+
+    // Keeps var_globals; the first time, makes one empty text per metadata language.
+    void Inicialitzar(std::shared_ptr<isoVariablesGlobals> var_globals);
+    // Reads the owner field's rows of TEXTIDIOMES and records each language met as in use. A row
+    // whose language is no metadata language is kept aside (written back by the next save),
+    // skipped and logged.
+    void LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
+    // Replaces the owner field's rows of TEXTIDIOMES by one row per language, other than the
+    // metaset language, whose text is not empty.
+    void GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
+    // The text in the metaset language of the root object's globals object.
+    QString getTXT() const;
+    // Sets the text of codiIdioma, or of this object's metaset language when it is empty. Throws
+    // RuntimeError 5 for a language that has no text here.
+    void setTXT(const QString &value, const QString &codiIdioma = {});
+    // The export language's text, else the metaset language's, else the first that is not empty.
+    QString getTXTforXML() const;
+    // Deletes the owner field's rows of TEXTIDIOMES; the texts held stay.
+    void Borrar(const QString &taula, qint64 taulaID, const QString &columna);
+    // An independent copy with the same globals object.
+    std::shared_ptr<isoVersioIdiomatica> Clone() const;
+
+    // The texts of languages that are not metadata languages, as loaded: (code, text).
+    const QList<QPair<QString, QString>> &textsOfOtherLanguages() const { return m_otherLanguages; }
+
+    static constexpr const char *Table = "TEXTIDIOMES";
+
+private:
+    CodeElementPtr getElementIdioma(const QString &codi) const;
+    bool esIdiomaUtilitzat(const QString &codi) const;
+    platform::Database &connection() const;
+
+    QList<QPair<QString, QString>> m_otherLanguages;
+};
+
+using VersioIdiomaticaPtr = std::shared_ptr<isoVersioIdiomatica>;
+
+} // namespace kelmo

@@ -1,0 +1,110 @@
+#include "CI_DateCollection.h"
+
+#include "core/RootGlobals.h"
+#include "core/xml.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+constexpr long SubscriptOutOfRange = 9;
+
+// The date written for a citation that has none: the "unknown" date of the catalogue.
+const QDate kPlaceholderDate(1900, 1, 1);
+constexpr qint64 kPlaceholderDateType = 1;
+
+} // namespace
+
+void CI_DateCollection::Add(const DatePtr &elem)
+{
+    elem->Inicialitzar(globals);
+    m_items.append(elem);
+}
+
+void CI_DateCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+DatePtr CI_DateCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.CI_DateCollection"),
+            QStringLiteral("No date at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+bool CI_DateCollection::Validar(bool isMsgBox, const QString &const_del_camp) const
+{
+    if (m_items.isEmpty()) {
+        globals->Errors->generarErrorValidacio(QStringLiteral("CITATION_2"), const_del_camp, isMsgBox);
+        return false;
+    }
+    for (const DatePtr &date : m_items) {
+        if (!date->Validar(isMsgBox, const_del_camp))
+            return false;
+    }
+    return true;
+}
+
+void CI_DateCollection::Gravar(qint64 ID_FK)
+{
+    for (const DatePtr &date : std::as_const(m_items)) {
+        date->Inicialitzar(globals);
+        date->Gravar(ID_FK);
+    }
+}
+
+void CI_DateCollection::Load(qint64 CITATION_ID)
+{
+    platform::Cursor rows = globals->conn->query(
+        QStringLiteral("SELECT ID FROM CI_DATE WHERE CITATION_ID = ? ORDER BY ID"), {CITATION_ID});
+    while (rows.next()) {
+        auto date = std::make_shared<CI_Date>();
+        Add(date);
+        date->Load(rows.value(0).toLongLong());
+    }
+}
+
+void CI_DateCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    if (!m_items.isEmpty()) {
+        for (const DatePtr &date : m_items)
+            writeDate(pare, tagName, date->var_date, *date->dateType);
+        return;
+    }
+    const CodeElementPtr creation = objecteArrelGlobals()->dateTypeCode->getbyId(kPlaceholderDateType);
+    if (!creation)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.CI_DateCollection"),
+            QStringLiteral("The date type %1 is missing: a citation without dates cannot be written")
+                .arg(kPlaceholderDateType));
+    writeDate(pare, tagName, kPlaceholderDate, *creation->Clone());
+}
+
+void CI_DateCollection::writeDate(
+    const platform::XmlElement &pare, const QString &tagName, const QDate &date, const isoCodeListElement &dateType)
+{
+    platform::XmlElement property = xml::newElement(pare, tagName);
+    platform::XmlElement ciDate = xml::newElement(property, QStringLiteral("CI_Date"));
+    if (date.isValid())
+        xml::addDate(ciDate, QStringLiteral("date"), date.toString(Qt::ISODate));
+    dateType.fillXMLElement(ciDate, QStringLiteral("dateType"), QStringLiteral("CI_DateTypeCode"));
+    xml::appendElement(property, ciDate);
+    xml::appendElement(pare, property);
+}
+
+std::shared_ptr<CI_DateCollection> CI_DateCollection::Clone() const
+{
+    auto copy = std::make_shared<CI_DateCollection>();
+    copy->Inicialitzar(globals);
+    for (const DatePtr &date : m_items)
+        copy->Add(date->Clone());
+    return copy;
+}
+
+} // namespace kelmo

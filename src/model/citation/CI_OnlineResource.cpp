@@ -1,0 +1,161 @@
+#include "CI_OnlineResource.h"
+
+#include "ModelSupport.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+
+namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.CI_OnlineResource");
+
+} // namespace
+
+CI_OnlineResource::CI_OnlineResource()
+    : var_function(std::make_shared<isoCodeListElement>())
+{
+}
+
+void CI_OnlineResource::Inicialitzar(GlobalsPtr var_globals)
+{
+    m_globals = std::move(var_globals);
+}
+
+void CI_OnlineResource::Borrar()
+{
+    model::connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM CI_ONLINERESOURCE WHERE ID = ?"), {id});
+}
+
+void CI_OnlineResource::Load(qint64 onlineres_id)
+{
+    platform::Cursor row = model::connectionOf(m_globals, kSource)
+                               .query(QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID = ?"), {onlineres_id});
+    qint64 functionId = 0;
+    if (row.next()) {
+        id = model::numberOf(row, QStringLiteral("ID"));
+        LINKAGE = model::textOf(row, QStringLiteral("LINKAGE"));
+        applicationProfile = model::textOf(row, QStringLiteral("APPLICATIONPROFILE"));
+        description = model::textOf(row, QStringLiteral("DESCRIPTION"));
+        name = model::textOf(row, QStringLiteral("NAME"));
+        PROTOCOL = model::textOf(row, QStringLiteral("PROTOCOL"));
+        functionId = model::numberOf(row, QStringLiteral("ONFUNCTCD_ID"));
+    }
+    const CodeElementPtr function = m_globals->onlineFunctionCode->getbyId(functionId);
+    var_function = function ? function : std::make_shared<isoCodeListElement>();
+}
+
+qint64 CI_OnlineResource::Gravar()
+{
+    if (!inUse())
+        return -1;
+    Database &db = model::connectionOf(m_globals, kSource);
+    const qint64 newId = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
+    RvSqlBuilder builder;
+    builder.SetTable(QString::fromLatin1(Table));
+    builder.AddColumn(QStringLiteral("ID"), newId);
+    builder.AddColumn(QStringLiteral("LINKAGE"), LINKAGE);
+    if (var_function->id != -1)
+        builder.AddColumn(QStringLiteral("ONFUNCTCD_ID"), var_function->id);
+    builder.AddColumn(QStringLiteral("DESCRIPTION"), description);
+    builder.AddColumn(QStringLiteral("APPLICATIONPROFILE"), applicationProfile);
+    builder.AddColumn(QStringLiteral("PROTOCOL"), PROTOCOL);
+    builder.AddColumn(QStringLiteral("NAME"), name);
+    builder.execute(db);
+    id = newId;
+    return id;
+}
+
+qint64 CI_OnlineResource::Update()
+{
+    if (id == 0)
+        return Gravar();
+    // An unset function is stored as NULL, so that a cleared function stays cleared.
+    const QVariant function = var_function->id == -1 ? QVariant() : QVariant(var_function->id);
+    const int changed
+        = model::connectionOf(m_globals, kSource)
+              .execute(QStringLiteral("UPDATE CI_ONLINERESOURCE SET LINKAGE = ?, PROTOCOL = ?, "
+                                      "APPLICATIONPROFILE = ?, NAME = ?, DESCRIPTION = ?, "
+                                      "ONFUNCTCD_ID = ? WHERE ID = ?"),
+                  {model::storedText(LINKAGE), model::storedText(PROTOCOL), model::storedText(applicationProfile),
+                      model::storedText(name), model::storedText(description), function, id});
+    if (changed == 0)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("The online resource %1 is not stored: nothing was rewritten").arg(id));
+    return 0;
+}
+
+bool CI_OnlineResource::inUse() const
+{
+    return !LINKAGE.isEmpty() || !PROTOCOL.isEmpty() || !applicationProfile.isEmpty() || !name.isEmpty()
+        || !description.isEmpty() || var_function->id != -1;
+}
+
+bool CI_OnlineResource::Validar(bool isMsgBox, const QString &const_del_camp)
+{
+    if (!inUse())
+        return true;
+    if (LINKAGE.isEmpty()) {
+        m_globals->Errors->generarErrorValidacio(QStringLiteral("RESPONSIBLEPARTY_2"), const_del_camp, isMsgBox);
+        return false;
+    }
+    return true;
+}
+
+void CI_OnlineResource::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    if (!inUse())
+        return;
+    const xml::Element property = xml::newElement(pare, tagName);
+    const xml::Element resource = xml::newElement(property, QStringLiteral("CI_OnlineResource"));
+    xml::addURL(resource, QStringLiteral("linkage"), LINKAGE);
+    xml::addCharacterString(resource, QStringLiteral("protocol"), PROTOCOL);
+    xml::addCharacterString(resource, QStringLiteral("applicationProfile"), applicationProfile);
+    xml::addCharacterString(resource, QStringLiteral("name"), name);
+    xml::addCharacterString(resource, QStringLiteral("description"), description);
+    var_function->fillXMLElement(resource, QStringLiteral("function"), QStringLiteral("CI_OnLineFunctionCode"));
+    xml::appendElement(property, resource);
+    xml::appendElement(pare, property);
+}
+
+bool CI_OnlineResource::setlinkage(const QString &str)
+{
+    LINKAGE = str;
+    return true;
+}
+
+bool CI_OnlineResource::setprotocol(const QString &str)
+{
+    PROTOCOL = str;
+    return true;
+}
+
+bool CI_OnlineResource::setapplicationProfile(const QString &str)
+{
+    applicationProfile = str;
+    return true;
+}
+
+bool CI_OnlineResource::setname(const QString &str)
+{
+    name = str;
+    return true;
+}
+
+bool CI_OnlineResource::setdescription(const QString &str)
+{
+    description = str;
+    return true;
+}
+
+OnlineResourcePtr CI_OnlineResource::Clone() const
+{
+    auto copy = std::make_shared<CI_OnlineResource>(*this);
+    copy->var_function = model::copyOfCode(var_function, m_globals ? m_globals->onlineFunctionCode : nullptr);
+    return copy;
+}
+
+} // namespace kelmo

@@ -1,0 +1,113 @@
+#include "CI_OnlineResourceCollection.h"
+
+#include "ModelSupport.h"
+#include "core/RvSqlBuilder.h"
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.CI_OnlineResourceCollection");
+constexpr long SubscriptOutOfRange = 9;
+
+} // namespace
+
+void CI_OnlineResourceCollection::Add(const OnlineResourcePtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void CI_OnlineResourceCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+OnlineResourcePtr CI_OnlineResourceCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw RuntimeError(
+            SubscriptOutOfRange, kSource, QStringLiteral("No online resource at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void CI_OnlineResourceCollection::Inicialitzar(GlobalsPtr var_globals)
+{
+    m_globals = std::move(var_globals);
+}
+
+void CI_OnlineResourceCollection::Load(qint64 digtransops_id)
+{
+    // A link table has no identifier: its rows come in the order they were stored.
+    platform::Cursor links = model::connectionOf(m_globals, kSource)
+                                 .query(QStringLiteral("SELECT ONLINERES_ID FROM CI_ONMD_DIGITALTRANSFEROPTIONS "
+                                                       "WHERE DIGTRANOPS_ID = ? ORDER BY rowid"),
+                                     {digtransops_id});
+    while (links.next()) {
+        auto resource = std::make_shared<CI_OnlineResource>();
+        resource->Inicialitzar(m_globals);
+        resource->Load(model::numberOf(links, QStringLiteral("ONLINERES_ID")));
+        m_items.append(resource);
+    }
+}
+
+void CI_OnlineResourceCollection::Gravar(qint64 ID_FK)
+{
+    platform::Database &db = model::connectionOf(m_globals, kSource);
+    RvSqlBuilder builder;
+    for (const OnlineResourcePtr &resource : std::as_const(m_items)) {
+        const qint64 resourceId = resource->Gravar();
+        if (resourceId == -1)
+            continue;
+        builder.reset();
+        builder.SetTable(QStringLiteral("CI_ONMD_DIGITALTRANSFEROPTIONS"));
+        builder.AddColumn(QStringLiteral("DIGTRANOPS_ID"), ID_FK);
+        builder.AddColumn(QStringLiteral("ONLINERES_ID"), resourceId);
+        builder.execute(db);
+    }
+}
+
+void CI_OnlineResourceCollection::Borrar(qint64 ID_FK)
+{
+    model::connectionOf(m_globals, kSource)
+        .execute(QStringLiteral("DELETE FROM CI_ONMD_DIGITALTRANSFEROPTIONS WHERE DIGTRANOPS_ID = ?"), {ID_FK});
+    for (const OnlineResourcePtr &resource : std::as_const(m_items))
+        resource->Borrar();
+}
+
+bool CI_OnlineResourceCollection::Validar(bool isMsgBox, const QString &const_del_camp)
+{
+    bool valid = true;
+    for (const OnlineResourcePtr &resource : std::as_const(m_items))
+        valid = resource->Validar(isMsgBox, const_del_camp) && valid;
+    return valid;
+}
+
+bool CI_OnlineResourceCollection::inUse() const
+{
+    for (const OnlineResourcePtr &resource : m_items) {
+        if (resource->inUse())
+            return true;
+    }
+    return false;
+}
+
+void CI_OnlineResourceCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const OnlineResourcePtr &resource : m_items)
+        resource->fillXMLElement(pare, tagName);
+}
+
+OnlineResourceCollectionPtr CI_OnlineResourceCollection::Clone() const
+{
+    auto copy = std::make_shared<CI_OnlineResourceCollection>();
+    copy->m_globals = m_globals;
+    for (const OnlineResourcePtr &resource : m_items)
+        copy->m_items.append(resource->Clone());
+    return copy;
+}
+
+} // namespace kelmo

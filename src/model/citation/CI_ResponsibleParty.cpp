@@ -1,0 +1,287 @@
+#include "CI_ResponsibleParty.h"
+
+#include "ModelSupport.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+
+namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.CI_ResponsibleParty");
+const QString kContact = QString::fromLatin1(CI_ResponsibleParty::ContactTextTable);
+const QString kHours = QStringLiteral("HOURSOFSERVICE");
+const QString kInstructions = QStringLiteral("CONTACTINSTRUCTIONS");
+
+// The four lists of a party: table and value column.
+const QList<QPair<QString, QString>> &partyLists()
+{
+    static const QList<QPair<QString, QString>> lists {{QStringLiteral("CI_TEL_VOICE"), QStringLiteral("VOICE")},
+        {QStringLiteral("CI_TEL_FACSIMILE"), QStringLiteral("FACSIMILE")},
+        {QStringLiteral("DELIVERYPOINT"), QStringLiteral("DELIVERYPOINT")},
+        {QStringLiteral("ELECTRONICMAILADDRESS"), QStringLiteral("ELECTRONICMAILADDRESS")}};
+    return lists;
+}
+
+RuntimeError directoryError(const QString &source, const QString &description, const RuntimeError &cause)
+{
+    return RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
+}
+
+} // namespace
+
+CI_ResponsibleParty::CI_ResponsibleParty()
+    : contactInfo(std::make_shared<CI_Contact>())
+    , role(std::make_shared<isoCodeListElement>())
+{
+}
+
+void CI_ResponsibleParty::Inicialitzar(GlobalsPtr var_globals)
+{
+    m_globals = std::move(var_globals);
+    contactInfo->Inicialitzar(m_globals);
+    role->Inicialitzar(m_globals.get());
+}
+
+void CI_ResponsibleParty::deleteLists(Database &db) const
+{
+    for (const auto &[table, column] : partyLists())
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE RESPARTY_ID = ?").arg(table), {id});
+}
+
+bool CI_ResponsibleParty::esPotBorrar()
+{
+    Database &db = model::connectionOf(m_globals, kSource);
+    for (const char *table : {"ROLEREL", "MD_METADATA", "MD_DISTRIBUTOR", "LI_PROCESSSTEP"}) {
+        const QVariant count = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RESPARTY_ID = ?").arg(QLatin1String(table)), {id});
+        if (count.toLongLong() != 0)
+            return false;
+    }
+    return true;
+}
+
+bool CI_ResponsibleParty::Borrar()
+{
+    const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Borrar()");
+    model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Deleting a contact of the directory"));
+    Database &db = model::connectionOf(m_globals, source);
+    try {
+        platform::Transaction transaction(db);
+        if (!esPotBorrar()) {
+            transaction.commit();
+            return false;
+        }
+        deleteLists(db);
+        const QVariant stored
+            = db.scalar(QStringLiteral("SELECT ONLINERES_ID FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {id});
+        contactInfo->contactInstructions->Borrar(kContact, id, kInstructions);
+        contactInfo->hoursOfService->Borrar(kContact, id, kHours);
+        db.execute(QStringLiteral("DELETE FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {id});
+        if (!stored.isNull())
+            db.execute(QStringLiteral("DELETE FROM CI_ONLINERESOURCE WHERE ID = ?"), {stored});
+        transaction.commit();
+    } catch (const RuntimeError &e) {
+        throw directoryError(source, QStringLiteral("Error Borrant CI_RESPONSIBLEPARTY "), e);
+    }
+    // The object now stands for a party that is not in the directory.
+    id = 0;
+    contactInfo->onlineResource->id = 0;
+    return true;
+}
+
+qint64 CI_ResponsibleParty::Gravar()
+{
+    const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Gravar()");
+    model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
+    Database &db = model::connectionOf(m_globals, source);
+    const qint64 formerId = id;
+    const qint64 formerResourceId = contactInfo->onlineResource->id;
+    try {
+        platform::Transaction transaction(db);
+        const qint64 resourceId = contactInfo->onlineResource->Gravar();
+        id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
+        RvSqlBuilder builder;
+        builder.SetTable(QString::fromLatin1(Table));
+        builder.AddColumn(QStringLiteral("ID"), id);
+        if (resourceId != -1)
+            builder.AddColumn(QStringLiteral("ONLINERES_ID"), resourceId);
+        builder.AddColumn(QStringLiteral("COUNTRY"), contactInfo->address->COUNTRY);
+        builder.AddColumn(QStringLiteral("POSITIONNAME"), positionName);
+        builder.AddColumn(QStringLiteral("ORGANISATIONNAME"), organisationName);
+        builder.AddColumn(QStringLiteral("POSTALCODE"), contactInfo->address->postalCode);
+        builder.AddColumn(QStringLiteral("CITY"), contactInfo->address->CITY);
+        builder.AddColumn(kInstructions, contactInfo->contactInstructions->getTXT());
+        builder.AddColumn(QStringLiteral("INDIVIDUALNAME"), individualName);
+        builder.AddColumn(QStringLiteral("ADMINISTRATIVEAREA"), contactInfo->address->administrativeArea);
+        builder.AddColumn(kHours, contactInfo->hoursOfService->getTXT());
+        builder.execute(db);
+        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions);
+        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours);
+        contactInfo->Gravar(id);
+        transaction.commit();
+    } catch (const RuntimeError &e) {
+        // Nothing of the failed insert is stored: the object must not keep its identifiers.
+        id = formerId;
+        contactInfo->onlineResource->id = formerResourceId;
+        throw directoryError(source, QStringLiteral("Error Gravant CI_RESPONSIBLEPARTY"), e);
+    }
+    return id;
+}
+
+bool CI_ResponsibleParty::Update()
+{
+    const QString source = QStringLiteral("CI_RESPONSIBLEPARTY");
+    model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
+    Database &db = model::connectionOf(m_globals, source);
+    const qint64 formerResourceId = contactInfo->onlineResource->id;
+    try {
+        platform::Transaction transaction(db);
+        const qint64 resourceId = contactInfo->onlineResource->Update();
+        if (resourceId != -1 && resourceId != 0)
+            db.execute(
+                QStringLiteral("UPDATE CI_RESPONSIBLEPARTY SET ONLINERES_ID = ? WHERE ID = ?"), {resourceId, id});
+        const CI_Address &address = *contactInfo->address;
+        const int changed = db.execute(
+            QStringLiteral("UPDATE CI_RESPONSIBLEPARTY SET ORGANISATIONNAME = ?, HOURSOFSERVICE = ?, COUNTRY = ?, "
+                           "INDIVIDUALNAME = ?, CITY = ?, ADMINISTRATIVEAREA = ?, POSITIONNAME = ?, "
+                           "CONTACTINSTRUCTIONS = ?, POSTALCODE = ? WHERE ID = ?"),
+            {model::storedText(organisationName), model::storedText(contactInfo->hoursOfService->getTXT()),
+                model::storedText(address.COUNTRY), model::storedText(individualName), model::storedText(address.CITY),
+                model::storedText(address.administrativeArea), model::storedText(positionName),
+                model::storedText(contactInfo->contactInstructions->getTXT()), model::storedText(address.postalCode),
+                id});
+        if (changed == 0)
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, source,
+                QStringLiteral(" The contact %1 is not in the directory: nothing was rewritten.").arg(id));
+        contactInfo->hoursOfService->Borrar(kContact, id, kHours);
+        contactInfo->contactInstructions->Borrar(kContact, id, kInstructions);
+        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours);
+        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions);
+        deleteLists(db);
+        contactInfo->Gravar(id);
+        transaction.commit();
+    } catch (const RuntimeError &e) {
+        contactInfo->onlineResource->id = formerResourceId;
+        throw directoryError(source, QStringLiteral("Error al fer Update."), e);
+    }
+    return false;
+}
+
+bool CI_ResponsibleParty::Modificar()
+{
+    if (!Validar())
+        return false;
+    if (id == 0)
+        Gravar();
+    else
+        Update();
+    return true;
+}
+
+bool CI_ResponsibleParty::Validar()
+{
+    bool valid = true;
+    if (organisationName.isEmpty() && individualName.isEmpty()) {
+        m_globals->Errors->generarErrorValidacio(QStringLiteral("RESPONSIBLEPARTY_1"), QString(), true);
+        valid = false;
+    }
+    return contactInfo->Validar() && valid;
+}
+
+void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &table, const QString &column)
+{
+    platform::Cursor rows = model::connectionOf(m_globals, kSource)
+                                .query(QStringLiteral("SELECT ID, %1 FROM %2 WHERE RESPARTY_ID = ? ORDER BY ID")
+                                           .arg(Database::checkedName(column), Database::checkedName(table)),
+                                    {id});
+    while (rows.next()) {
+        auto entry = std::make_shared<isoString>();
+        entry->id = model::numberOf(rows, QStringLiteral("ID"));
+        entry->str = model::textOf(rows, column);
+        list.Add(entry);
+    }
+}
+
+void CI_ResponsibleParty::Load(qint64 RP_ID)
+{
+    platform::Cursor row = model::connectionOf(m_globals, kSource)
+                               .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
+    qint64 resourceId = 0;
+    if (row.next()) {
+        id = model::numberOf(row, QStringLiteral("ID"));
+        resourceId = model::numberOf(row, QStringLiteral("ONLINERES_ID"));
+        individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
+        organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
+        positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));
+        contactInfo->hoursOfService->setTXT(model::textOf(row, kHours));
+        contactInfo->contactInstructions->setTXT(model::textOf(row, kInstructions));
+        CI_Address &address = *contactInfo->address;
+        address.COUNTRY = model::textOf(row, QStringLiteral("COUNTRY"));
+        address.postalCode = model::textOf(row, QStringLiteral("POSTALCODE"));
+        address.administrativeArea = model::textOf(row, QStringLiteral("ADMINISTRATIVEAREA"));
+        address.CITY = model::textOf(row, QStringLiteral("CITY"));
+    }
+    contactInfo->contactInstructions->LoadTXTIdiomes(kContact, id, kInstructions);
+    contactInfo->hoursOfService->LoadTXTIdiomes(kContact, id, kHours);
+    const QList<isoStringCollection *> lists {contactInfo->phone->VOICE.get(), contactInfo->phone->FACSIMILE.get(),
+        contactInfo->address->deliveryPoint.get(), contactInfo->address->electronicMailAddress.get()};
+    for (int i = 0; i < lists.size(); ++i)
+        loadList(*lists[i], partyLists()[i].first, partyLists()[i].second);
+    contactInfo->onlineResource->Load(resourceId);
+}
+
+QString CI_ResponsibleParty::getDescription() const
+{
+    if (!individualName.isEmpty() && !organisationName.isEmpty())
+        return individualName + QStringLiteral("-[") + organisationName + QLatin1Char(']');
+    if (!individualName.isEmpty())
+        return individualName;
+    if (!organisationName.isEmpty())
+        return organisationName;
+    return QStringLiteral("No Contact");
+}
+
+void CI_ResponsibleParty::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    const xml::Element property = xml::newElement(pare, tagName);
+    const xml::Element party = xml::newElement(property, QStringLiteral("CI_ResponsibleParty"));
+    xml::addCharacterString(party, QStringLiteral("individualName"), individualName);
+    xml::addCharacterString(party, QStringLiteral("organisationName"), organisationName);
+    xml::addCharacterString(party, QStringLiteral("positionName"), positionName);
+    contactInfo->fillXMLElement(party, QStringLiteral("contactInfo"));
+    role->fillXMLElement(party, QStringLiteral("role"), QStringLiteral("CI_RoleCode"));
+    xml::appendElement(property, party);
+    xml::appendElement(pare, property);
+}
+
+bool CI_ResponsibleParty::setindividualName(const QString &str)
+{
+    individualName = str;
+    return true;
+}
+
+bool CI_ResponsibleParty::setorganisationName(const QString &str)
+{
+    organisationName = str;
+    return true;
+}
+
+bool CI_ResponsibleParty::setpositionName(const QString &str)
+{
+    positionName = str;
+    return true;
+}
+
+ResponsiblePartyPtr CI_ResponsibleParty::Clone() const
+{
+    auto copy = std::make_shared<CI_ResponsibleParty>(*this);
+    copy->contactInfo = contactInfo->Clone();
+    copy->role = model::copyOfCode(role, m_globals ? m_globals->rolecode : nullptr);
+    return copy;
+}
+
+} // namespace kelmo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CI_Contact.h"
+#include "core/isoCodeListElement.h"
+#include "core/isoVariablesGlobals.h"
+#include "platform/XmlDocument.h"
+
+#include <QString>
+#include <memory>
+
+namespace kelmo {
+
+// A person or organisation of the shared contact directory (CI_RESPONSIBLEPARTY), with its
+// contact information. Model objects refer to a party by its identifier and keep beside it the
+// role the party plays for them; only the directory operations (Gravar, Update, Modificar,
+// Borrar) write a party, each in a transaction of its own (a savepoint inside a caller's), and
+// never on a secondary connection.
+class CI_ResponsibleParty {
+public:
+    CI_ResponsibleParty();
+
+    qint64 id = 0; // CI_RESPONSIBLEPARTY.ID; 0 for a party not stored in the directory
+    QString individualName;
+    QString organisationName;
+    QString positionName;
+    ContactPtr contactInfo;
+    CodeElementPtr role; // not stored with the party: the referring object keeps it; id -1: not set
+
+    // Keeps the globals object and initialises the contact and the role; the data stay.
+    void Inicialitzar(GlobalsPtr var_globals);
+    const GlobalsPtr &globals() const { return m_globals; }
+
+    // Deletes the party with its lists, texts and online resource when nothing refers to it:
+    // True when deleted (the object is then a party not stored), False when it is referred to.
+    // Throws RuntimeError 513 on failure, 70 on a secondary connection.
+    bool Borrar();
+    // Inserts the party as a new directory row and answers its identifier. Throws RuntimeError 513
+    // on failure, leaving the identifiers as they were, and 70 on a secondary connection.
+    qint64 Gravar();
+    // Validates, then inserts a new party or rewrites a stored one; False when invalid.
+    bool Modificar();
+    // Rewrites the stored party of `id` in place; always False. Throws RuntimeError 513 on failure
+    // (a party whose row is missing included) and 70 on a secondary connection.
+    bool Update();
+    // A party needs an individual or an organisation name (pop-up "RESPONSIBLEPARTY_1"); its
+    // contact's rules follow, also after a failure.
+    bool Validar();
+    // Reads the directory party RP_ID; the lists are appended to. The role is not read.
+    void Load(qint64 RP_ID);
+    // "individual-[organisation]", one of the names, or "No Contact".
+    QString getDescription() const;
+    // tagName / CI_ResponsibleParty with what is given; written even for an empty party.
+    void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
+
+    bool setindividualName(const QString &str);
+    bool setorganisationName(const QString &str);
+    bool setpositionName(const QString &str);
+
+    // A copy that shares nothing mutable, with the same globals object, identifier and role.
+    std::shared_ptr<CI_ResponsibleParty> Clone() const;
+
+    static constexpr long ErrorDirectory = 513;
+    static constexpr const char *Table = "CI_RESPONSIBLEPARTY";
+    // The TEXTIDIOMES table name of the contact's two multilingual texts.
+    static constexpr const char *ContactTextTable = "CI_CONTACT";
+
+private:
+    // True when no process step, metaset, distributor or ROLEREL row refers to the party.
+    bool esPotBorrar();
+    void deleteLists(platform::Database &db) const;
+    void loadList(isoStringCollection &list, const QString &table, const QString &column);
+
+    GlobalsPtr m_globals;
+};
+
+using ResponsiblePartyPtr = std::shared_ptr<CI_ResponsibleParty>;
+
+} // namespace kelmo

@@ -1,0 +1,113 @@
+#include "CI_ResponsiblePartyCollection.h"
+
+#include "ModelSupport.h"
+#include "core/RvSqlBuilder.h"
+
+#include <limits>
+
+namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.CI_ResponsiblePartyCollection");
+constexpr long SubscriptOutOfRange = 9;
+
+} // namespace
+
+void CI_ResponsiblePartyCollection::Add(const ResponsiblePartyPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void CI_ResponsiblePartyCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+ResponsiblePartyPtr CI_ResponsiblePartyCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw RuntimeError(SubscriptOutOfRange, kSource, QStringLiteral("No contact at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void CI_ResponsiblePartyCollection::Inicialitzar(GlobalsPtr var_globals)
+{
+    m_globals = std::move(var_globals);
+}
+
+void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCamp_id, qint64 rolecode_id)
+{
+    Database &db = model::connectionOf(m_globals, kSource);
+    RvSqlBuilder builder;
+    for (const ResponsiblePartyPtr &party : std::as_const(m_items)) {
+        if (party->id == 0)
+            continue;
+        builder.reset();
+        builder.SetTable(QStringLiteral("ROLEREL"));
+        builder.AddColumn(nomCamp, nomCamp_id);
+        builder.AddColumn(QStringLiteral("RESPARTY_ID"), party->id);
+        builder.AddColumn(QStringLiteral("ROLECODE_ID"), rolecode_id);
+        builder.execute(db);
+    }
+}
+
+// The role of a ROLEREL row read from CI_ROLECODE; unset when the row names none (NULL, -1, or an
+// identifier without a code).
+CodeElementPtr CI_ResponsiblePartyCollection::roleOf(const QVariant &rolecode_id) const
+{
+    auto role = std::make_shared<isoCodeListElement>();
+    bool ok = false;
+    const qlonglong roleId = rolecode_id.toLongLong(&ok);
+    if (rolecode_id.isNull() || !ok)
+        return role;
+    platform::Cursor code = model::connectionOf(m_globals, kSource)
+                                .query(QStringLiteral("SELECT ID, NAME, DEF FROM CI_ROLECODE WHERE ID = ?"), {roleId});
+    if (!code.next())
+        return role;
+    const qlonglong id = code.value(0).toLongLong();
+    if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
+        return role;
+    role->posarValorsSenseIdiomes(
+        qint16(id), model::textOf(code, QStringLiteral("NAME")), model::textOf(code, QStringLiteral("DEF")));
+    return role;
+}
+
+void CI_ResponsiblePartyCollection::Load(const QString &nomCamp, qint64 nomCamp_id)
+{
+    // A link table has no identifier: its rows come in the order they were stored.
+    platform::Cursor links = model::connectionOf(m_globals, kSource)
+                                 .query(QStringLiteral("SELECT RESPARTY_ID, ROLECODE_ID FROM ROLEREL WHERE %1 = ? "
+                                                       "ORDER BY rowid")
+                                            .arg(Database::checkedName(nomCamp)),
+                                     {nomCamp_id});
+    while (links.next()) {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(m_globals);
+        party->Load(model::numberOf(links, QStringLiteral("RESPARTY_ID")));
+        party->role = roleOf(links.value(QStringLiteral("ROLECODE_ID")));
+        m_items.append(party);
+    }
+}
+
+void CI_ResponsiblePartyCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const ResponsiblePartyPtr &party : m_items)
+        party->fillXMLElement(pare, tagName);
+}
+
+ResponsiblePartyCollectionPtr CI_ResponsiblePartyCollection::Clone() const
+{
+    auto copy = std::make_shared<CI_ResponsiblePartyCollection>();
+    copy->m_globals = m_globals;
+    for (const ResponsiblePartyPtr &party : m_items)
+        copy->m_items.append(party->Clone());
+    return copy;
+}
+
+} // namespace kelmo

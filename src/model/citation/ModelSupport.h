@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/RvSqlBuilder.h"
+#include "core/isoCodeList.h"
+#include "core/isoString.h"
+#include "core/isoVariablesGlobals.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+#include <QString>
+#include <QVariant>
+
+// Small helpers shared by the model classes of this area.
+namespace kelmo::model {
+
+// The connection of the globals object; a clear error when the object was never initialised.
+inline platform::Database &connectionOf(const GlobalsPtr &globals, const QString &source)
+{
+    if (!globals || !globals->conn)
+        throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, source,
+            QStringLiteral("No database connection: the object was not initialised"));
+    return *globals->conn;
+}
+
+// Refuses a write that the program makes only on the main connection, while another computer
+// has the database open (design decision 2).
+inline void refuseOnSecondaryConnection(const GlobalsPtr &globals, const QString &source, const QString &what)
+{
+    if (globals && globals->connexioSecundaria)
+        throw platform::RuntimeError(platform::ErrorNumber::PermissionDenied, source,
+            QStringLiteral("%1 is not possible while another computer has the database open").arg(what));
+}
+
+// A text column of the current row; NULL reads as the empty text.
+inline QString textOf(const platform::Cursor &row, const QString &column)
+{
+    return isoVariablesGlobals::TreureNull(row.value(column)).toString();
+}
+
+// A whole-number column of the current row; NULL reads as 0.
+inline qint64 numberOf(const platform::Cursor &row, const QString &column)
+{
+    return isoVariablesGlobals::TreureNull(row.value(column)).toLongLong();
+}
+
+// The text as a value that an UPDATE writes as an empty text, never as NULL.
+inline QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// A copy of a code-list value that shares nothing mutable: an element of a code list stays that
+// element (the lists are not changed while the program runs), any other is copied.
+inline CodeElementPtr copyOfCode(const CodeElementPtr &element, const CodeListPtr &list)
+{
+    if (!element)
+        return std::make_shared<isoCodeListElement>();
+    if (list && list->getbyId(element->id) == element)
+        return element;
+    return element->Clone();
+}
+
+// One row per entry of a party's list, in list order: ID = the next free identifier of the table,
+// RESPARTY_ID = the party, the value column = the entry's text (NULL when empty).
+inline void insertPartyList(const GlobalsPtr &globals, const isoStringCollection &list, const QString &table,
+    const QString &valueColumn, qint64 resparty_id, const QString &source)
+{
+    platform::Database &db = connectionOf(globals, source);
+    RvSqlBuilder builder;
+    for (const StringPtr &entry : list.items()) {
+        const qint64 rowId = globals->SelectMax(QStringLiteral("ID"), table);
+        builder.reset();
+        builder.SetTable(table);
+        builder.AddColumn(QStringLiteral("ID"), rowId);
+        builder.AddColumn(QStringLiteral("RESPARTY_ID"), resparty_id);
+        builder.AddColumn(valueColumn, entry->str);
+        builder.execute(db);
+    }
+}
+
+} // namespace kelmo::model

@@ -1,1 +1,0 @@
-// The classes of this area of the model.

@@ -1,0 +1,141 @@
+#include "isoKeyword.h"
+
+#include "core/RvSqlBuilder.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+constexpr long ErrorBaixa = 513;
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+void isoKeyword::Load(qint64 keyword_id)
+{
+    platform::Cursor row = m_globals->conn->query(
+        QStringLiteral("SELECT ID, KEYWORD, KEYWORD_EN, KEYWORD_SP, CITATION_ID, KEYTYPCD_ID FROM KEYWORDLIST "
+                       "WHERE ID = ?"),
+        {keyword_id});
+    if (!row.next())
+        return;
+    id = row.value(QStringLiteral("ID")).toLongLong();
+    keyword = row.value(QStringLiteral("KEYWORD")).toString();
+    keyword_en = row.value(QStringLiteral("KEYWORD_EN")).toString();
+    keyword_sp = row.value(QStringLiteral("KEYWORD_SP")).toString();
+    CITATION_ID = row.value(QStringLiteral("CITATION_ID")).toLongLong();
+    type_id = qint16(row.value(QStringLiteral("KEYTYPCD_ID")).toInt());
+}
+
+void isoKeyword::Gravar(qint64 dataIdent_id)
+{
+    RvSqlBuilder builder;
+    builder.SetTable(QString::fromLatin1(LinkTable));
+    builder.AddColumn(QStringLiteral("ID"), m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(LinkTable)));
+    builder.AddColumn(QStringLiteral("DATAIDENT_ID"), dataIdent_id);
+    builder.AddColumn(QStringLiteral("KEYWORDLIS_ID"), id);
+    builder.execute(*m_globals->conn);
+}
+
+QString isoKeyword::getKeyword(const isoCodeListElement &idioma) const
+{
+    if (idioma.definition == QLatin1String("es"))
+        return keyword_sp;
+    if (idioma.definition == QLatin1String("en"))
+        return keyword_en;
+    return keyword;
+}
+
+bool isoKeyword::Alta(const isoCodeListElement &tipus)
+{
+    platform::Database &db = *m_globals->conn;
+    db.begin();
+    try {
+        const qint64 newId = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
+        RvSqlBuilder builder;
+        builder.SetTable(QString::fromLatin1(Table));
+        builder.AddColumn(QStringLiteral("ID"), newId);
+        builder.AddColumn(QStringLiteral("CITATION_ID"), UserThesaurus);
+        builder.AddColumn(QStringLiteral("KEYTYPCD_ID"), tipus.id);
+        builder.AddColumn(QStringLiteral("KEYWORD"), keyword);
+        builder.AddColumn(QStringLiteral("KEYWORD_EN"), keyword_en);
+        builder.AddColumn(QStringLiteral("KEYWORD_SP"), keyword_sp);
+        builder.execute(db);
+        db.commit();
+        // The entry now stands for its row, so that it can be chosen for a metaset at once.
+        id = newId;
+        CITATION_ID = UserThesaurus;
+        type_id = tipus.id;
+        return true;
+    } catch (const std::exception &) {
+        db.rollback();
+        return false;
+    }
+}
+
+bool isoKeyword::Modificar()
+{
+    platform::Database &db = *m_globals->conn;
+    db.begin();
+    try {
+        const int changed = db.execute(
+            QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = ?, KEYWORD_SP = ?, KEYWORD_EN = ? WHERE ID = ?"),
+            {textOrNull(keyword), textOrNull(keyword_sp), textOrNull(keyword_en), id});
+        db.commit();
+        return changed > 0;
+    } catch (const std::exception &) {
+        db.rollback();
+        return false;
+    }
+}
+
+bool isoKeyword::Baixa()
+{
+    platform::Database &db = *m_globals->conn;
+    db.begin();
+    try {
+        bool deleted = false;
+        if (usos() == 0) {
+            db.execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE ID = ?"), {id});
+            deleted = true;
+        }
+        db.commit();
+        return deleted;
+    } catch (const std::exception &e) {
+        db.rollback();
+        const auto *runtime = dynamic_cast<const RuntimeError *>(&e);
+        throw RuntimeError(ErrorBaixa, QStringLiteral("BaixaKeywrods"),
+            QStringLiteral(" Error donant de baixa un KEYWORD: ")
+                + (runtime ? runtime->description() : QString::fromLocal8Bit(e.what())));
+    }
+}
+
+qint64 isoKeyword::usos() const
+{
+    return m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS WHERE KEYWORDLIS_ID = ?"), {id})
+        .toLongLong();
+}
+
+QString keywordForExport(const QString &exportLanguage, const QString &ca, const QString &sp, const QString &en)
+{
+    const QString *order[3] = {&ca, &sp, &en};
+    if (exportLanguage == QLatin1String("es"))
+        order[0] = &sp, order[1] = &ca, order[2] = &en;
+    else if (exportLanguage == QLatin1String("en"))
+        order[0] = &en, order[1] = &ca, order[2] = &sp;
+    for (const QString *text : order) {
+        if (!text->isEmpty())
+            return *text;
+    }
+    return {};
+}
+
+} // namespace kelmo

@@ -1,0 +1,85 @@
+#include "MD_ContentInformationC.h"
+
+#include "ContentSupport.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+void checkPosition(int Index, qsizetype count)
+{
+    if (Index < 1 || Index > count)
+        throw platform::RuntimeError(9, QStringLiteral("Kelmo.MD_ContentInformationC"),
+            QStringLiteral("No content description at position %1").arg(Index));
+}
+
+} // namespace
+
+void MD_ContentInformationC::Add(const ContentInformationPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void MD_ContentInformationC::Remove(int Index)
+{
+    checkPosition(Index, m_items.size());
+    m_items.removeAt(Index - 1);
+}
+
+ContentInformationPtr MD_ContentInformationC::Item(int Index) const
+{
+    checkPosition(Index, m_items.size());
+    return m_items[Index - 1];
+}
+
+void MD_ContentInformationC::Load(qint64 fileIdent)
+{
+    QList<qint64> ids;
+    {
+        platform::Cursor rows = content::connectionOf(m_globals, "Kelmo.MD_ContentInformationC")
+                                    .query(QStringLiteral("SELECT ID FROM MD_CONTENTINFORMATION "
+                                                          "WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"),
+                                        {fileIdent});
+        while (rows.next())
+            ids.append(rows.value(0).toLongLong());
+    }
+    for (qint64 contentId : std::as_const(ids)) {
+        auto item = std::make_shared<MD_ContentInformation>();
+        item->Inicialitzar(m_globals);
+        item->Load(contentId);
+        m_items.append(item);
+    }
+}
+
+void MD_ContentInformationC::Gravar(qint64 ID_FK)
+{
+    for (const ContentInformationPtr &item : std::as_const(m_items))
+        item->Gravar(ID_FK);
+}
+
+void MD_ContentInformationC::Borrar(qint64 fileIdentifier)
+{
+    content::connectionOf(m_globals, "Kelmo.MD_ContentInformationC")
+        .execute(
+            QStringLiteral("DELETE FROM MD_CONTENTINFORMATION WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});
+    for (const ContentInformationPtr &item : std::as_const(m_items))
+        item->Borrar();
+}
+
+bool MD_ContentInformationC::Validar()
+{
+    bool valid = true;
+    for (const ContentInformationPtr &item : std::as_const(m_items))
+        valid = item->Validar() && valid;
+    return valid;
+}
+
+void MD_ContentInformationC::fillXMLElement(const platform::XmlElement &pare, const QString &tagName)
+{
+    for (const ContentInformationPtr &item : std::as_const(m_items))
+        item->fillXMLElement(pare, tagName);
+}
+
+} // namespace kelmo

@@ -1,0 +1,137 @@
+#include "MD_Feature_Citation.h"
+
+#include "ContentSupport.h"
+#include "core/xml.h"
+
+namespace kelmo {
+
+using platform::XmlElement;
+
+MD_Feature_Citation::MD_Feature_Citation()
+    : var_date(std::make_shared<CI_DateCollection>())
+    , citedResponsibleParty(std::make_shared<CI_ResponsiblePartyCollection>())
+    , series(std::make_shared<CI_Series>())
+    , rolecode(std::make_shared<isoCodeListElement>())
+{
+}
+
+void MD_Feature_Citation::Inicialitzar(const GlobalsPtr &var_globals)
+{
+    m_globals = var_globals;
+    var_date->Inicialitzar(var_globals);
+    citedResponsibleParty->Inicialitzar(var_globals);
+    series->Inicialitzar(var_globals);
+}
+
+bool MD_Feature_Citation::Validar()
+{
+    bool valid = true;
+    if (titleCAT.isEmpty()) {
+        m_globals->Errors->generarErrorValidacio(QStringLiteral("CITATION_1"), QString(), true);
+        valid = false;
+    }
+    for (const ResponsiblePartyPtr &party : citedResponsibleParty->items()) {
+        if (party->id != 0 && (!rolecode || rolecode->id == -1)) {
+            m_globals->Errors->generarErrorValidacio(QStringLiteral("CITATION_5"), QString(), true);
+            valid = false;
+        }
+    }
+    if (!var_date->Validar(true, QString()))
+        valid = false;
+    return valid;
+}
+
+void MD_Feature_Citation::Load(qint64 CITATION_ID)
+{
+    if (CITATION_ID == 0)
+        return;
+    platform::Cursor row
+        = content::connectionOf(m_globals, "Kelmo.MD_Feature_Citation")
+              .query(QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE ID = ?"), {CITATION_ID});
+    if (!row.next())
+        return;
+    id = row.value(QStringLiteral("ID")).toLongLong();
+    titleCAT = row.value(QStringLiteral("TITLE")).toString();
+    titleCAS = row.value(QStringLiteral("ISBN")).toString();
+    titleANG = row.value(QStringLiteral("ISSN")).toString();
+}
+
+bool MD_Feature_Citation::inUse() const
+{
+    return !titleCAT.isEmpty() || var_date->Count() > 0 || !edition.isEmpty() || !editionDate.isEmpty()
+        || !identifier.isEmpty() || citedResponsibleParty->Count() > 0 || series->inUse()
+        || !otherCitationDetails.isEmpty() || !ISBN.isEmpty() || !ISSN.isEmpty();
+}
+
+void MD_Feature_Citation::fillXMLElement(const XmlElement &pare, const QString &tagName) const
+{
+    if (!inUse())
+        return;
+    XmlElement element = xml::newElement(pare, tagName);
+    xml::addTextElement(element, QStringLiteral("title"), titleCAT);
+    var_date->fillXMLElement(element, QStringLiteral("date"));
+    xml::addTextElement(element, QStringLiteral("edition"), edition);
+    xml::addTextElement(element, QStringLiteral("editionDate"), editionDate);
+    xml::addTextElement(element, QStringLiteral("identifier"), identifier);
+    citedResponsibleParty->fillXMLElement(element, QStringLiteral("citedResponsibleParty"));
+    series->fillXMLElement(element, QStringLiteral("series"));
+    xml::addTextElement(element, QStringLiteral("otherCitationDetails"), otherCitationDetails);
+    xml::addTextElement(element, QStringLiteral("ISBN"), ISBN);
+    xml::addTextElement(element, QStringLiteral("ISSN"), ISSN);
+    xml::appendElement(pare, element);
+}
+
+QString MD_Feature_Citation::getDescription() const
+{
+    const QString language
+        = m_globals && m_globals->idiomaDelMetaset ? m_globals->idiomaDelMetaset->definition : QString();
+    if (language == QLatin1String("es"))
+        return titleCAS;
+    if (language == QLatin1String("en"))
+        return titleANG;
+    return titleCAT;
+}
+
+bool MD_Feature_Citation::settitle(const QString &str)
+{
+    titleCAT = str;
+    return true;
+}
+
+bool MD_Feature_Citation::setedition(const QString &str)
+{
+    edition = str;
+    return true;
+}
+
+bool MD_Feature_Citation::seteditionDate(const QString &str)
+{
+    editionDate = str;
+    return true;
+}
+
+bool MD_Feature_Citation::setotherCitationDetails(const QString &str)
+{
+    otherCitationDetails = str;
+    return true;
+}
+
+bool MD_Feature_Citation::setISBN(const QString &str)
+{
+    ISBN = str;
+    return true;
+}
+
+bool MD_Feature_Citation::setISSN(const QString &str)
+{
+    ISSN = str;
+    return true;
+}
+
+bool MD_Feature_Citation::setidentifier(const QString &str)
+{
+    identifier = str;
+    return true;
+}
+
+} // namespace kelmo

@@ -1,0 +1,42 @@
+#include "isoFeature.h"
+
+#include "ContentSupport.h"
+#include "core/RvSqlBuilder.h"
+
+namespace kelmo {
+
+void isoFeature::Load(qint64 feature_id)
+{
+    platform::Cursor row = content::connectionOf(m_globals, "Kelmo.isoFeature")
+                               .query(QStringLiteral("SELECT * FROM FEATURESLIST WHERE ID = ?"), {feature_id});
+    if (!row.next())
+        return;
+    id = row.value(QStringLiteral("ID")).toLongLong();
+    name = row.value(QStringLiteral("FEATURE")).toString();
+    name_en = row.value(QStringLiteral("FEATURE_EN")).toString();
+    name_sp = row.value(QStringLiteral("FEATURE_SP")).toString();
+    CITATION_ID = row.value(QStringLiteral("CITATION_ID")).toLongLong();
+}
+
+void isoFeature::Gravar(qint64 fetcatdesc_id)
+{
+    platform::Database &db = content::connectionOf(m_globals, "Kelmo.isoFeature");
+    RvSqlBuilder builder;
+    builder.SetTable(QStringLiteral("FEATURES"));
+    builder.AddColumn(QStringLiteral("ID"), m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("FEATURES")));
+    builder.AddColumn(QStringLiteral("FETCATDESC_ID"), fetcatdesc_id != 0 ? QVariant(fetcatdesc_id) : QVariant());
+    builder.AddColumn(QStringLiteral("FEATURESLI_ID"), id);
+    builder.AddColumn(QStringLiteral("ATRIBUTS"), attribs);
+    builder.execute(db);
+}
+
+QString isoFeature::getFeature(const isoCodeListElement &idioma) const
+{
+    if (idioma.definition == QLatin1String("es"))
+        return name_sp;
+    if (idioma.definition == QLatin1String("en"))
+        return name_en;
+    return name;
+}
+
+} // namespace kelmo

@@ -1,0 +1,177 @@
+#include "EX_GeographicBoundingBox.h"
+
+#include "IdentificationSupport.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kelmo {
+
+using namespace identification;
+
+namespace {
+
+const char *const kSource = "Kelmo.EX_GeographicBoundingBox";
+
+struct Bound {
+    const char *column;
+    const char *tag;
+    std::optional<double> EX_GeographicBoundingBox::*field;
+};
+
+// In the order of the row and of the XML.
+const Bound kBounds[] = {
+    {"WESTBOUNDLONGITUDE", "westBoundLongitude", &EX_GeographicBoundingBox::westBoundLongitude},
+    {"EASTBOUNDLONGITUDE", "eastBoundLongitude", &EX_GeographicBoundingBox::eastBoundLongitude},
+    {"SOUTHBOUNDLATITUDE", "southBoundLatitude", &EX_GeographicBoundingBox::southBoundLatitude},
+    {"NORTHBOUNDLATITUDE", "northBoundLatitude", &EX_GeographicBoundingBox::northBoundLatitude},
+};
+
+} // namespace
+
+bool EX_GeographicBoundingBox::allBoundsGiven() const
+{
+    return westBoundLongitude && eastBoundLongitude && southBoundLatitude && northBoundLatitude;
+}
+
+bool EX_GeographicBoundingBox::inUse() const
+{
+    return westBoundLongitude || eastBoundLongitude || southBoundLatitude || northBoundLatitude;
+}
+
+bool EX_GeographicBoundingBox::Validar() const
+{
+    if (!inUse())
+        return true;
+    const auto report = [this] {
+        globals->Errors->generarErrorValidacio(QStringLiteral("EXTENT_1"), globals->CC->CT_IDENT_EXTENSION_BBOX, false);
+    };
+    bool result = true;
+    if (!allBoundsGiven()) {
+        report();
+        result = false;
+    }
+    if (extentTypeCode != 0 && extentTypeCode != 1) {
+        // Reported, so that the user learns why the box is refused.
+        report();
+        return false;
+    }
+    const bool eastOfWest = !westBoundLongitude || !eastBoundLongitude || *eastBoundLongitude >= *westBoundLongitude;
+    const bool northOfSouth = !southBoundLatitude || !northBoundLatitude || *northBoundLatitude >= *southBoundLatitude;
+    if (!eastOfWest || !northOfSouth) {
+        report();
+        result = false;
+    }
+    return result;
+}
+
+void EX_GeographicBoundingBox::Load(qint64 ident)
+{
+    platform::Cursor row = connectionOf(globals, kSource)
+                               .query(QStringLiteral("SELECT * FROM EX_GEOGRAPHICBOUNDINGBOX WHERE ID = ?"), {ident});
+    if (!row.next())
+        return;
+    id = ident;
+    for (const Bound &bound : kBounds)
+        this->*bound.field = storedReal(row.value(QString::fromLatin1(bound.column)));
+    extentTypeCode = qint16(storedInteger(row.value(QStringLiteral("EXTENTTYPECODE"))).value_or(0));
+}
+
+void EX_GeographicBoundingBox::Gravar(qint64 ID_FK)
+{
+    if (!inUse())
+        return;
+    platform::Database &db = connectionOf(globals, kSource);
+    id = globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
+    RvSqlBuilder builder;
+    builder.SetTable(QString::fromLatin1(Table));
+    builder.AddColumn(QStringLiteral("ID"), id);
+    builder.AddColumn(QStringLiteral("DATAIDENT_ID"), ID_FK);
+    for (const Bound &bound : kBounds)
+        builder.AddColumn(QString::fromLatin1(bound.column), valueOf(this->*bound.field));
+    builder.AddColumn(QStringLiteral("EXTENTTYPECODE"), extentTypeCode);
+    builder.execute(db);
+}
+
+void EX_GeographicBoundingBox::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    if (!inUse())
+        return;
+    platform::XmlElement outer = xml::newElement(pare, tagName);
+    platform::XmlElement box = xml::addEmptyElement(outer, QStringLiteral("EX_GeographicBoundingBox"));
+    for (const Bound &bound : kBounds) {
+        const std::optional<double> &value = this->*bound.field;
+        if (value)
+            xml::addTypedValue(box, QString::fromLatin1(bound.tag), QStringLiteral("gco:Decimal"), boundText(*value));
+        else
+            addMissing(box, QString::fromLatin1(bound.tag));
+    }
+    xml::appendElement(pare, outer);
+}
+
+std::shared_ptr<EX_GeographicBoundingBox> EX_GeographicBoundingBox::Clone() const
+{
+    auto copy = std::make_shared<EX_GeographicBoundingBox>(*this);
+    copy->id = 0;
+    return copy;
+}
+
+bool EX_GeographicBoundingBox::parseDecimal(const QString &text, std::optional<double> &value)
+{
+    QString number = text;
+    number.remove(QRegularExpression(QStringLiteral("\\s")));
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (number.isEmpty()) {
+        value.reset();
+        return true;
+    }
+    // Only digits, one sign, one decimal point and an exponent: no "inf", "nan" or hex.
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!decimal.match(number).hasMatch())
+        return false;
+    bool ok = false;
+    const double parsed = number.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+QString EX_GeographicBoundingBox::boundText(double value)
+{
+    // nearbyint rounds a value half-way between to the even neighbour.
+    const double rounded = std::nearbyint(value * 1e5) / 1e5;
+    return xml::numberText(rounded == 0 ? 0.0 : rounded);
+}
+
+bool EX_GeographicBoundingBox::setwestBoundLongitude(const QString &str)
+{
+    return parseDecimal(str, westBoundLongitude);
+}
+
+bool EX_GeographicBoundingBox::seteastBoundLongitude(const QString &str)
+{
+    return parseDecimal(str, eastBoundLongitude);
+}
+
+bool EX_GeographicBoundingBox::setsouthBoundLatitude(const QString &str)
+{
+    return parseDecimal(str, southBoundLatitude);
+}
+
+bool EX_GeographicBoundingBox::setnorthBoundLatitude(const QString &str)
+{
+    return parseDecimal(str, northBoundLatitude);
+}
+
+bool EX_GeographicBoundingBox::setextentTypeCode(qint16 bol)
+{
+    if (bol != 0 && bol != 1)
+        return false;
+    extentTypeCode = bol;
+    return true;
+}
+
+} // namespace kelmo

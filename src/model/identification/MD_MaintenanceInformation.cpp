@@ -1,0 +1,143 @@
+#include "MD_MaintenanceInformation.h"
+
+#include "IdentificationSupport.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace kelmo {
+
+using namespace identification;
+
+namespace {
+
+const char *const kSource = "Kelmo.MD_MaintenanceInformation";
+const QString kNote = QStringLiteral("MAINTENANCENOTE");
+const QString kUserDefined = QStringLiteral("USERDEFINEDMAINTENANCEFREQUENC");
+
+} // namespace
+
+MD_MaintenanceInformation::MD_MaintenanceInformation()
+    : maintenanceAndUpdateFrequency(std::make_shared<isoCodeListElement>())
+    , maintenanceNote(std::make_shared<isoVersioIdiomatica>())
+{
+}
+
+void MD_MaintenanceInformation::Inicialitzar(const GlobalsPtr &var_globals)
+{
+    m_globals = var_globals;
+    maintenanceNote->Inicialitzar(var_globals);
+}
+
+bool MD_MaintenanceInformation::inUse() const
+{
+    return codeIdOf(maintenanceAndUpdateFrequency) != -1 || !userDefinedMaintenanceFrequency.isEmpty()
+        || !maintenanceNote->getTXT().isEmpty() || dateOfNextUpdate.isValid();
+}
+
+qint64 MD_MaintenanceInformation::Gravar()
+{
+    if (!inUse())
+        return -1;
+    platform::Database &db = connectionOf(m_globals, kSource);
+    id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
+    RvSqlBuilder builder;
+    builder.SetTable(QString::fromLatin1(Table));
+    builder.AddColumn(QStringLiteral("ID"), id);
+    builder.AddColumn(QStringLiteral("MAINTFREQC_ID"), codeIdOf(maintenanceAndUpdateFrequency));
+    builder.AddColumn(kUserDefined, userDefinedMaintenanceFrequency);
+    builder.AddColumn(QStringLiteral("DATEOFNEXTUPDATE"), dateOfNextUpdate);
+    builder.AddColumn(kNote, maintenanceNote->getTXT());
+    builder.execute(db);
+    maintenanceNote->GravarTXTIdiomes(QString::fromLatin1(Table), id, kNote);
+    return id;
+}
+
+void MD_MaintenanceInformation::Load(qint64 maintInfo_id)
+{
+    platform::Cursor row
+        = connectionOf(m_globals, kSource)
+              .query(QStringLiteral("SELECT * FROM MD_MAINTENANCEINFORMATION WHERE ID = ?"), {maintInfo_id});
+    if (row.next()) {
+        id = maintInfo_id;
+        dateOfNextUpdate = storedDate(row.value(QStringLiteral("DATEOFNEXTUPDATE")));
+        maintenanceNote->setTXT(row.value(kNote).toString());
+        userDefinedMaintenanceFrequency = row.value(kUserDefined).toString();
+        const std::optional<qint64> code = storedInteger(row.value(QStringLiteral("MAINTFREQC_ID")));
+        CodeElementPtr chosen = code ? m_globals->maintenanceFrequencyCode->getbyId(*code) : nullptr;
+        maintenanceAndUpdateFrequency = chosen ? chosen : std::make_shared<isoCodeListElement>();
+    }
+    maintenanceNote->LoadTXTIdiomes(QString::fromLatin1(Table), id, kNote);
+}
+
+bool MD_MaintenanceInformation::Validar(bool isMetadataMaintenance) const
+{
+    if (!inUse() || codeIdOf(maintenanceAndUpdateFrequency) != -1)
+        return true;
+    m_globals->Errors->generarErrorValidacio(QStringLiteral("MAINTENANCEINFORMATION_1"),
+        isMetadataMaintenance ? m_globals->CC->CT_MET_MAINTENANCE_FREQUENCY
+                              : m_globals->CC->CT_IDENT_MAINTENANCE_FREQUENCY,
+        false);
+    return false;
+}
+
+void MD_MaintenanceInformation::Borrar()
+{
+    connectionOf(m_globals, kSource)
+        .execute(QStringLiteral("DELETE FROM MD_MAINTENANCEINFORMATION WHERE ID = ?"), {id});
+    maintenanceNote->Borrar(QString::fromLatin1(Table), id, kNote);
+}
+
+void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    if (!inUse())
+        return;
+    platform::XmlElement outer = xml::newElement(pare, tagName);
+    platform::XmlElement info = xml::addEmptyElement(outer, QStringLiteral("MD_MaintenanceInformation"));
+    if (maintenanceAndUpdateFrequency)
+        maintenanceAndUpdateFrequency->fillXMLElement(
+            info, QStringLiteral("maintenanceAndUpdateFrequency"), QStringLiteral("MD_MaintenanceFrequencyCode"));
+    if (dateOfNextUpdate.isValid())
+        xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate.toString(QStringLiteral("yyyy-MM-dd")));
+    xml::addTextElement(info, QStringLiteral("userDefinedMaintenanceFrequency"), userDefinedMaintenanceFrequency);
+    xml::addCharacterString(info, QStringLiteral("maintenanceNote"), maintenanceNote->getTXTforXML());
+    xml::appendElement(pare, outer);
+}
+
+bool MD_MaintenanceInformation::setdateOfNextUpdate(const QString &str)
+{
+    const QString text = str.trimmed();
+    if (text.isEmpty()) {
+        dateOfNextUpdate = QDate();
+        return true;
+    }
+    const QLocale locale;
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    QString fourDigitYear = shortFormat;
+    fourDigitYear.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    for (const QString &format : {shortFormat, fourDigitYear}) {
+        if (!date.isValid())
+            date = locale.toDate(text, format);
+    }
+    if (!date.isValid())
+        return false;
+    dateOfNextUpdate = date;
+    return true;
+}
+
+bool MD_MaintenanceInformation::setuserDefinedMaintenanceFrequency(const QString &str)
+{
+    userDefinedMaintenanceFrequency = str;
+    return true;
+}
+
+bool MD_MaintenanceInformation::setmaintenanceNote(const QString &str)
+{
+    Q_UNUSED(str)
+    return false;
+}
+
+} // namespace kelmo

@@ -1,0 +1,1 @@
+#include "MD_UsageCollection.h"

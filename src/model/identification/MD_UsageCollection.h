@@ -1,0 +1,11 @@
+#pragma once
+
+#include "IdentificationSupport.h"
+#include "MD_Usage.h"
+
+namespace kelmo {
+
+// A list of resource usages held in memory.
+class MD_UsageCollection : public identification::OwnedList<MD_Usage> { };
+
+} // namespace kelmo

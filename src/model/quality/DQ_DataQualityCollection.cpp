@@ -1,0 +1,91 @@
+#include "DQ_DataQualityCollection.h"
+
+#include "QualityRows.h"
+#include "core/RvSqlBuilder.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+const QString kSource = QStringLiteral("DQ_DataQualityCollection");
+constexpr long SubscriptOutOfRange = 9;
+
+} // namespace
+
+void DQ_DataQualityCollection::Add(const DataQualityPtr &elem)
+{
+    elem->Inicialitzar(globals);
+    m_items.append(elem);
+}
+
+void DQ_DataQualityCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+DataQualityPtr DQ_DataQualityCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw platform::RuntimeError(
+            SubscriptOutOfRange, kSource, QStringLiteral("No data-quality section at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void DQ_DataQualityCollection::Gravar(qint64 ID_FK)
+{
+    platform::Database &db = qualityRows::connection(globals, kSource);
+    RvSqlBuilder builder;
+    for (const DataQualityPtr &item : std::as_const(m_items)) {
+        const qint64 sectionId = item->Gravar();
+        if (sectionId == -1)
+            continue;
+        builder.reset();
+        builder.SetTable(QStringLiteral("DQ_DATAQUALITY_MD_METADATA"));
+        builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);
+        builder.AddColumn(QStringLiteral("DATAQUAL_ID"), sectionId);
+        builder.execute(db);
+    }
+}
+
+void DQ_DataQualityCollection::Load(qint64 ID_FK)
+{
+    platform::Cursor links = qualityRows::connection(globals, kSource)
+                                 .query(QStringLiteral("SELECT DATAQUAL_ID FROM DQ_DATAQUALITY_MD_METADATA "
+                                                       "WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid"),
+                                     {ID_FK});
+    while (links.next()) {
+        auto item = std::make_shared<dq_dataquality>();
+        item->Inicialitzar(globals);
+        item->Load(qualityRows::requiredId(links.value(0), kSource));
+        Add(item);
+    }
+}
+
+bool DQ_DataQualityCollection::Validar(const CodeElementPtr &hierarchyLevel)
+{
+    bool valid = true;
+    for (const DataQualityPtr &item : std::as_const(m_items))
+        valid = item->Validar(hierarchyLevel) && valid;
+    return valid;
+}
+
+void DQ_DataQualityCollection::Borrar(qint64 fileIdent)
+{
+    platform::Database &db = qualityRows::connection(globals, kSource);
+    for (const DataQualityPtr &item : std::as_const(m_items)) {
+        db.execute(
+            QStringLiteral("DELETE FROM DQ_DATAQUALITY_MD_METADATA WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdent});
+        item->Borrar();
+    }
+}
+
+void DQ_DataQualityCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const DataQualityPtr &item : m_items)
+        item->fillXMLElement(pare, tagName);
+}
+
+} // namespace kelmo

@@ -1,0 +1,189 @@
+#include "DQ_Element.h"
+
+#include "QualityRows.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+#include "platform/Database.h"
+
+#include <libxml/tree.h>
+
+namespace kelmo {
+
+namespace {
+
+const QString kSource = QStringLiteral("DQ_Element");
+const QString kTable = QStringLiteral("DQ_ELEMENT");
+const QString kMeasureDescription = QStringLiteral("MEASUREDESCRIPTION");
+const QString kNameOfMeasure = QStringLiteral("NAMEOFMEASURE");
+const QString kEvaluationMethod = QStringLiteral("EVALUATIONMETHODDESCRIPTION");
+
+bool isElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QByteArray bytes = name.toUtf8();
+    return xmlValidateNCName(reinterpret_cast<const xmlChar *>(bytes.constData()), 0) == 0;
+}
+
+} // namespace
+
+void DQ_Element::Inicialitzar(const GlobalsPtr &var_globals)
+{
+    globals = var_globals;
+    result->Inicialitzar(globals);
+    measureDescription->Inicialitzar(globals);
+    nameOfMeasure->Inicialitzar(globals);
+    evaluationMethodDescription->Inicialitzar(globals);
+    resultQuantitative->Inicialitzar(globals);
+}
+
+bool DQ_Element::inUse() const
+{
+    return !nameOfMeasure->getTXT().isEmpty() || !measureDescription->getTXT().isEmpty()
+        || !evaluationMethodDescription->getTXT().isEmpty() || result->Count() > 0 || resultQuantitative->inUse();
+}
+
+bool DQ_Element::hasKnownKind() const
+{
+    return tipusReport && tipusReport->id != -1 && isElementName(tipusReport->name);
+}
+
+qint64 DQ_Element::Gravar()
+{
+    if (!inUse())
+        return -1;
+    platform::Database &db = qualityRows::connection(globals, kSource);
+    id = globals->SelectMax(QStringLiteral("ID"), kTable);
+    RvSqlBuilder builder;
+    builder.SetTable(kTable);
+    builder.AddColumn(QStringLiteral("ID"), id);
+    builder.AddColumn(QStringLiteral("DATETIME2"), dateTime);
+    builder.AddColumn(kMeasureDescription, measureDescription->getTXT());
+    builder.AddColumn(kNameOfMeasure, nameOfMeasure->getTXT());
+    builder.AddColumn(kEvaluationMethod, evaluationMethodDescription->getTXT());
+    if (tipusReport && tipusReport->id != -1)
+        builder.AddColumn(QStringLiteral("SUBCLASS_ID"), tipusReport->id);
+    builder.execute(db);
+
+    measureDescription->GravarTXTIdiomes(kTable, id, kMeasureDescription);
+    nameOfMeasure->GravarTXTIdiomes(kTable, id, kNameOfMeasure);
+    evaluationMethodDescription->GravarTXTIdiomes(kTable, id, kEvaluationMethod);
+    result->Gravar(id);
+    resultQuantitative->Gravar(id);
+    return id;
+}
+
+void DQ_Element::Load(qint64 dqelement_id)
+{
+    platform::Cursor row = qualityRows::connection(globals, kSource)
+                               .query(QStringLiteral("SELECT * FROM DQ_ELEMENT WHERE ID = ?"), {dqelement_id});
+    if (row.next()) {
+        id = dqelement_id;
+        dateTime = qualityRows::date(row.value(QStringLiteral("DATETIME2")));
+        evaluationMethodDescription->setTXT(qualityRows::text(row.value(kEvaluationMethod)));
+        measureDescription->setTXT(qualityRows::text(row.value(kMeasureDescription)));
+        nameOfMeasure->setTXT(qualityRows::text(row.value(kNameOfMeasure)));
+        // A kind missing from the list keeps its number, so that saving the metaset again keeps it;
+        // validation reports it and the export leaves its report empty.
+        const QVariant kind = row.value(QStringLiteral("SUBCLASS_ID"));
+        tipusReport = std::make_shared<isoCodeListElement>();
+        if (!kind.isNull()) {
+            const qint64 kindId = qualityRows::idOrZero(kind);
+            if (CodeElementPtr known = globals->tipusReportCode->getbyId(kindId))
+                tipusReport = known;
+            else
+                tipusReport->id = qint16(kindId);
+        }
+    }
+    measureDescription->LoadTXTIdiomes(kTable, id, kMeasureDescription);
+    nameOfMeasure->LoadTXTIdiomes(kTable, id, kNameOfMeasure);
+    evaluationMethodDescription->LoadTXTIdiomes(kTable, id, kEvaluationMethod);
+    result->Load(dqelement_id);
+    resultQuantitative->Load(dqelement_id);
+}
+
+void DQ_Element::Borrar()
+{
+    result->Borrar(id);
+    resultQuantitative->Borrar();
+    qualityRows::connection(globals, kSource).execute(QStringLiteral("DELETE FROM DQ_ELEMENT WHERE ID = ?"), {id});
+    measureDescription->Borrar(kTable, id, kMeasureDescription);
+    nameOfMeasure->Borrar(kTable, id, kNameOfMeasure);
+    evaluationMethodDescription->Borrar(kTable, id, kEvaluationMethod);
+}
+
+bool DQ_Element::Validar(bool isMsgBox, const QString &const_del_camp) const
+{
+    if (!inUse())
+        return true;
+    bool valid = true;
+    if (!hasKnownKind()) {
+        globals->Errors->generarErrorValidacio(QStringLiteral("DATAQUALITY_3"), const_del_camp, isMsgBox);
+        valid = false;
+    }
+    if (!result->inUse() && !resultQuantitative->inUse()) {
+        globals->Errors->generarErrorValidacio(QStringLiteral("DATAQUALITY_5"), const_del_camp, isMsgBox);
+        valid = false;
+    }
+    const bool resultsValid = result->Validar(isMsgBox, const_del_camp);
+    const bool quantitativeValid = resultQuantitative->Validar(isMsgBox, const_del_camp);
+    return valid && resultsValid && quantitativeValid;
+}
+
+void DQ_Element::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    if (!inUse() || !isElementName(tagName))
+        return;
+    xml::Element element = xml::newElement(pare, tagName);
+    xml::addAttribute(element, QStringLiteral("id"), globals->getXMLId());
+    xml::addCharacterString(element, QStringLiteral("nameOfMeasure"), nameOfMeasure->getTXTforXML());
+    xml::addCharacterString(element, QStringLiteral("measureDescription"), measureDescription->getTXTforXML());
+    xml::addCharacterString(
+        element, QStringLiteral("evaluationMethodDescription"), evaluationMethodDescription->getTXTforXML());
+    xml::addDateTime(element, QStringLiteral("dateTime"), dateTime);
+
+    xml::Element conformance = xml::addEmptyElement(element, QStringLiteral("result"));
+    result->fillXMLElement(conformance, QStringLiteral("DQ_ConformanceResult"));
+    xml::Element quantitative = xml::addEmptyElement(element, QStringLiteral("result"));
+    resultQuantitative->fillXMLElement(quantitative, QStringLiteral("DQ_QuantitativeResult"));
+    xml::appendElement(pare, element);
+}
+
+bool DQ_Element::setnameOfMeasure(const QString &text)
+{
+    return qualityRows::setMetasetText(*nameOfMeasure, text);
+}
+
+bool DQ_Element::setmeasureDescription(const QString &text)
+{
+    return qualityRows::setMetasetText(*measureDescription, text);
+}
+
+bool DQ_Element::setevaluationMethodDescription(const QString &text)
+{
+    return qualityRows::setMetasetText(*evaluationMethodDescription, text);
+}
+
+bool DQ_Element::setdateTime(const QString &text)
+{
+    return qualityRows::readDate(text, dateTime);
+}
+
+ElementPtr DQ_Element::Clone() const
+{
+    auto copy = std::make_shared<DQ_Element>();
+    copy->globals = globals;
+    // A value of the list is shared like every code-list value; a kind missing from it is copied.
+    const bool listed = globals && globals->tipusReportCode && tipusReport
+        && globals->tipusReportCode->getbyId(tipusReport->id) == tipusReport;
+    copy->tipusReport = listed || !tipusReport ? tipusReport : tipusReport->Clone();
+    copy->dateTime = dateTime;
+    copy->evaluationMethodDescription = evaluationMethodDescription->Clone();
+    copy->measureDescription = measureDescription->Clone();
+    copy->nameOfMeasure = nameOfMeasure->Clone();
+    copy->result = result->Clone();
+    copy->resultQuantitative = resultQuantitative->Clone();
+    return copy;
+}
+
+} // namespace kelmo

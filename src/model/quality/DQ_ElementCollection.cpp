@@ -1,0 +1,113 @@
+#include "DQ_ElementCollection.h"
+
+#include "QualityRows.h"
+#include "core/RvLog.h"
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+const QString kSource = QStringLiteral("DQ_ElementCollection");
+constexpr long SubscriptOutOfRange = 9;
+
+} // namespace
+
+void DQ_ElementCollection::Add(const ElementPtr &elem)
+{
+    elem->Inicialitzar(globals);
+    m_items.append(elem);
+}
+
+void DQ_ElementCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+ElementPtr DQ_ElementCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw platform::RuntimeError(
+            SubscriptOutOfRange, kSource, QStringLiteral("No report element at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+ElementPtr DQ_ElementCollection::getReportElement(const isoCodeListElement &subClasse) const
+{
+    for (const ElementPtr &item : m_items) {
+        if (item->tipusReport && item->tipusReport->id == subClasse.id)
+            return item;
+    }
+    return nullptr;
+}
+
+void DQ_ElementCollection::Gravar(qint64 ID_FK)
+{
+    platform::Database &db = qualityRows::connection(globals, kSource);
+    RvSqlBuilder builder;
+    for (const ElementPtr &item : std::as_const(m_items)) {
+        const qint64 elementId = item->Gravar();
+        if (elementId == -1)
+            continue;
+        builder.reset();
+        builder.SetTable(QStringLiteral("DQ_DATAQUALITY_DQ_ELEMENT"));
+        builder.AddColumn(QStringLiteral("DATAQUAL_ID"), ID_FK);
+        builder.AddColumn(QStringLiteral("DQELEMENT_ID"), elementId);
+        builder.execute(db);
+    }
+}
+
+void DQ_ElementCollection::Load(qint64 ID_FK)
+{
+    platform::Cursor links = qualityRows::connection(globals, kSource)
+                                 .query(QStringLiteral("SELECT DQELEMENT_ID FROM DQ_DATAQUALITY_DQ_ELEMENT "
+                                                       "WHERE DATAQUAL_ID = ? ORDER BY rowid"),
+                                     {ID_FK});
+    while (links.next()) {
+        auto item = std::make_shared<DQ_Element>();
+        item->Inicialitzar(globals);
+        item->Load(qualityRows::requiredId(links.value(0), kSource));
+        Add(item);
+    }
+}
+
+void DQ_ElementCollection::Borrar(qint64 ID_FK)
+{
+    platform::Database &db = qualityRows::connection(globals, kSource);
+    for (const ElementPtr &item : std::as_const(m_items)) {
+        db.execute(QStringLiteral("DELETE FROM DQ_DATAQUALITY_DQ_ELEMENT WHERE DATAQUAL_ID = ?"), {ID_FK});
+        item->Borrar();
+    }
+}
+
+bool DQ_ElementCollection::Validar() const
+{
+    bool valid = true;
+    for (const ElementPtr &item : m_items)
+        valid = item->Validar(false, globals->CC->CT_QUALITY_REPORT) && valid;
+    return valid;
+}
+
+void DQ_ElementCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const ElementPtr &item : m_items) {
+        xml::Element report = xml::newElement(pare, tagName);
+        if (item->hasKnownKind()) {
+            item->fillXMLElement(report, item->tipusReport->name);
+        } else if (item->inUse()) {
+            // One report of an unknown kind must not stop the export of the whole metaset.
+            logErrors().append(QStringLiteral("DQ_ElementCollection.fillXMLElement()"), kSource, QString(),
+                QStringLiteral("The report element %1 has no known kind (%2) and was written empty")
+                    .arg(item->id)
+                    .arg(item->tipusReport ? item->tipusReport->id : -1),
+                false);
+        }
+        xml::appendElement(pare, report);
+    }
+}
+
+} // namespace kelmo

@@ -1,0 +1,84 @@
+#include "LI_ProcessStepCollection.h"
+
+#include "QualityRows.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+#include <algorithm>
+
+namespace kelmo {
+
+namespace {
+
+const QString kSource = QStringLiteral("LI_ProcessStepCollection");
+constexpr long SubscriptOutOfRange = 9;
+
+} // namespace
+
+void LI_ProcessStepCollection::Add(const ProcessStepPtr &elem)
+{
+    elem->Inicialitzar(globals);
+    m_items.append(elem);
+}
+
+void LI_ProcessStepCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+ProcessStepPtr LI_ProcessStepCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw platform::RuntimeError(
+            SubscriptOutOfRange, kSource, QStringLiteral("No process step at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void LI_ProcessStepCollection::Gravar(qint64 lineage_id)
+{
+    for (const ProcessStepPtr &item : std::as_const(m_items))
+        item->Gravar(lineage_id);
+}
+
+void LI_ProcessStepCollection::Load(qint64 lineage_id)
+{
+    platform::Cursor rows
+        = qualityRows::connection(globals, kSource)
+              .query(QStringLiteral("SELECT ID FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ? ORDER BY ID"), {lineage_id});
+    while (rows.next()) {
+        auto item = std::make_shared<LI_ProcessStep>();
+        item->Inicialitzar(globals);
+        item->Load(qualityRows::idOrZero(rows.value(0)));
+        Add(item);
+    }
+}
+
+bool LI_ProcessStepCollection::Validar(bool isMsgBox, const QString &const_del_camp) const
+{
+    bool valid = true;
+    for (const ProcessStepPtr &item : m_items)
+        valid = item->Validar(isMsgBox, const_del_camp) && valid;
+    return valid;
+}
+
+void LI_ProcessStepCollection::Borrar(qint64 lineage_id)
+{
+    qualityRows::connection(globals, kSource)
+        .execute(QStringLiteral("DELETE FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ?"), {lineage_id});
+    for (const ProcessStepPtr &item : std::as_const(m_items))
+        item->Borrar();
+}
+
+bool LI_ProcessStepCollection::inUse() const
+{
+    return std::any_of(m_items.cbegin(), m_items.cend(), [](const ProcessStepPtr &item) { return item->inUse(); });
+}
+
+void LI_ProcessStepCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const ProcessStepPtr &item : m_items)
+        item->fillXMLElement(pare, tagName);
+}
+
+} // namespace kelmo

@@ -1,0 +1,57 @@
+#include "MD_GeometricObjectsCollection.h"
+
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+void MD_GeometricObjectsCollection::Add(const ItemPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void MD_GeometricObjectsCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+MD_GeometricObjectsCollection::ItemPtr MD_GeometricObjectsCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw platform::RuntimeError(9, QStringLiteral("MD_GeometricObjectsCollection"),
+            QStringLiteral("No geometric objects at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void MD_GeometricObjectsCollection::Gravar(qint64 vectspatre_id)
+{
+    for (const ItemPtr &entry : std::as_const(m_items)) {
+        entry->Inicialitzar(m_globals);
+        entry->Gravar(vectspatre_id);
+    }
+}
+
+void MD_GeometricObjectsCollection::Load(qint64 vectspatre_id)
+{
+    QList<qint64> ids;
+    platform::Cursor rows = m_globals->conn->query(
+        QStringLiteral("SELECT ID FROM MD_GEOMETRICOBJECTS WHERE VECTSPATRE_ID = ? ORDER BY ID"), {vectspatre_id});
+    while (rows.next())
+        ids.append(rows.value(0).toLongLong());
+    for (const qint64 entryId : std::as_const(ids)) {
+        auto entry = std::make_shared<MD_GeometricObjects>();
+        entry->Inicialitzar(m_globals);
+        entry->Load(entryId);
+        m_items.append(entry);
+    }
+}
+
+void MD_GeometricObjectsCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const ItemPtr &entry : m_items)
+        entry->fillXMLElement(pare, tagName);
+}
+
+} // namespace kelmo

@@ -1,0 +1,86 @@
+#include "MD_ReferenceSystemCollection.h"
+
+#include "core/RvSqlBuilder.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+const QString kLinkTable = QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM");
+
+} // namespace
+
+void MD_ReferenceSystemCollection::Add(const ItemPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void MD_ReferenceSystemCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+MD_ReferenceSystemCollection::ItemPtr MD_ReferenceSystemCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw platform::RuntimeError(9, QStringLiteral("MD_ReferenceSystemCollection"),
+            QStringLiteral("No reference system at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+void MD_ReferenceSystemCollection::Gravar(qint64 ID_FK)
+{
+    for (const ItemPtr &item : std::as_const(m_items)) {
+        // An entry that is not in the catalogue has nothing to link to.
+        if (item->id <= 0)
+            continue;
+        RvSqlBuilder builder;
+        builder.SetTable(kLinkTable);
+        builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);
+        builder.AddColumn(QStringLiteral("REFSYSTEM_ID"), item->id);
+        builder.execute(*m_globals->conn);
+    }
+}
+
+void MD_ReferenceSystemCollection::Load(qint64 ID_FK)
+{
+    QList<qint64> ids;
+    platform::Cursor rows = m_globals->conn->query(
+        QStringLiteral("SELECT REFSYSTEM_ID FROM %1 WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid").arg(kLinkTable),
+        {ID_FK});
+    while (rows.next())
+        ids.append(rows.value(0).toLongLong());
+    for (const qint64 refsystemId : std::as_const(ids)) {
+        auto entry = std::make_shared<MD_ReferenceSystem>();
+        entry->Inicialitzar(m_globals);
+        entry->Load(refsystemId);
+        if (entry->id != 0)
+            m_items.append(entry);
+    }
+}
+
+bool MD_ReferenceSystemCollection::Validar()
+{
+    bool valid = true;
+    for (const ItemPtr &item : std::as_const(m_items))
+        valid = item->Validar() && valid;
+    return valid;
+}
+
+void MD_ReferenceSystemCollection::Borrar(qint64 fileIdent)
+{
+    m_globals->conn->execute(
+        QStringLiteral("DELETE FROM %1 WHERE METADATA_FILEIDENTIFIER = ?").arg(kLinkTable), {fileIdent});
+}
+
+void MD_ReferenceSystemCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    for (const ItemPtr &item : m_items)
+        item->fillXMLElement(pare, tagName);
+}
+
+} // namespace kelmo

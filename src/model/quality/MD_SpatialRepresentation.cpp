@@ -1,0 +1,104 @@
+#include "MD_SpatialRepresentation.h"
+
+#include "core/RvSqlBuilder.h"
+#include "core/xml.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+constexpr long ObjectNotSet = 91;
+
+const QString kTable = QStringLiteral("MD_SPATIALREPRESENTATION");
+
+} // namespace
+
+void MD_SpatialRepresentation::setsubClasseAsGridSpatialRepresentation()
+{
+    auto grid = std::make_shared<MD_GridSpatialRepresentation>();
+    grid->Inicialitzar(m_globals);
+    subClasse = grid;
+}
+
+void MD_SpatialRepresentation::setsubClasseAsVectorSpatialRepresentation()
+{
+    auto vector = std::make_shared<MD_VectorSpatialRepresentation>();
+    vector->Inicialitzar(m_globals);
+    subClasse = vector;
+}
+
+void MD_SpatialRepresentation::Load(qint64 spatrep_id)
+{
+    platform::Cursor row
+        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {spatrep_id});
+    if (!row.next())
+        return;
+    id = spatrep_id;
+    const qint64 gridId = row.value(QStringLiteral("GRIDSPATRE_ID")).toLongLong();
+    const qint64 vectorId = row.value(QStringLiteral("VECTSPATRE_ID")).toLongLong();
+    if (gridId != 0) {
+        setsubClasseAsGridSpatialRepresentation();
+        subClasse->Load(gridId);
+    } else if (vectorId != 0) {
+        setsubClasseAsVectorSpatialRepresentation();
+        subClasse->Load(vectorId);
+    } else {
+        throw RuntimeError(ErrorNoKind, kTable, QStringLiteral("NO ES NI VECTOR NI GRID!!! "));
+    }
+}
+
+void MD_SpatialRepresentation::Gravar(qint64 ID_FK)
+{
+    SpatialRepresentationKind &held = kind();
+    if (!held.inUse())
+        return;
+    id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    // A representation made elsewhere writes through this holder's connection.
+    held.Inicialitzar(m_globals);
+    const qint64 heldId = held.Gravar();
+    RvSqlBuilder builder;
+    builder.SetTable(kTable);
+    builder.AddColumn(QStringLiteral("ID"), id);
+    builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);
+    if (held.getType() == QLatin1String("GRID"))
+        builder.AddColumn(QStringLiteral("GRIDSPATRE_ID"), heldId);
+    else
+        builder.AddColumn(QStringLiteral("VECTSPATRE_ID"), heldId);
+    builder.execute(*m_globals->conn);
+}
+
+void MD_SpatialRepresentation::Borrar()
+{
+    kind().Borrar();
+}
+
+bool MD_SpatialRepresentation::Validar()
+{
+    SpatialRepresentationKind &held = kind();
+    return held.inUse() ? held.Validar() : true;
+}
+
+void MD_SpatialRepresentation::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+{
+    const SpatialRepresentationKind &held = kind();
+    if (!held.inUse())
+        return;
+    platform::XmlElement property = xml::newElement(pare, tagName);
+    held.fillXMLElement(property,
+        held.getType() == QLatin1String("GRID") ? QStringLiteral("MD_GridSpatialRepresentation")
+                                                : QStringLiteral("MD_VectorSpatialRepresentation"));
+    xml::appendElement(pare, property);
+}
+
+SpatialRepresentationKind &MD_SpatialRepresentation::kind() const
+{
+    if (!subClasse)
+        throw RuntimeError(ObjectNotSet, kTable, QStringLiteral("The spatial representation has no kind yet"));
+    return *subClasse;
+}
+
+} // namespace kelmo
