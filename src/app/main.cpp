@@ -1,11 +1,28 @@
+#include "AppDialogs.h"
+#include "InstanceLock.h"
+#include "frmSplash.h"
+#include "model/record/iso19115.h"
+#include "platform/Database.h"
+
 #include <QApplication>
-#include <QTimer>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelmo"));
-    // The start-up sequence is not in place yet: the program opens and closes.
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
+    kelmo::platform::setDialogs(std::make_unique<kelmo::app::AppDialogs>());
+
+    auto *splash = new kelmo::frmSplash();
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    int result = 0;
+    if (splash->Form_Load())
+        result = app.exec();
+
+    // The database closes while Qt is still there to close it.
+    if (const auto &globals = kelmo::objecteArrel().globals; globals && globals->conn)
+        globals->conn->close();
+    kelmo::app::releaseInstanceLock();
+    return result;
 }

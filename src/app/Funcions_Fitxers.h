@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Small checks on folders and files, used by the windows that read or write them.
+namespace kelmo::Funcions_Fitxers {
+
+// The folder the user chooses, or "" when the user cancels.
+QString escullDirectori(const QString &title);
+
+// True when the folder exists or, with allowCreate, when the user agrees to create it (one level:
+// its parent must exist) and it could be made. A failure to create it is logged.
+bool okFolder(const QString &path, bool allowCreate);
+
+// True when a file (not a folder) exists at path.
+bool okFile(const QString &path);
+
+// True when a file exists at path and has exactly size bytes.
+bool okFileAndSize(const QString &path, qint64 size);
+
+// True when the file can be opened for reading; it is closed again at once.
+bool okFileReadable(const QString &path);
+
+} // namespace kelmo::Funcions_Fitxers

@@ -1,0 +1,233 @@
+#include "Settings.h"
+
+#include "Variables.h"
+#include "core/RvCustomizer.h"
+#include "core/RvLog.h"
+#include "core/modGUID.h"
+#include "model/record/iso19115.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/UserSettings.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QStringList>
+#include <limits>
+#include <optional>
+
+namespace kelmo::app {
+
+const QString kDefaultComentariXML = QStringLiteral("Metadades creades amb Kelmo - Organització Vosk");
+const QString kDefaultDretsAutor = QStringLiteral("© Organització Vosk. Tots els drets reservats.");
+const QString kSettingsFileComment = QStringLiteral("Configuració de Kelmo - Organització Vosk");
+
+namespace {
+
+using platform::RuntimeError;
+using platform::UserSettings;
+
+const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kRegistre = QStringLiteral("REGISTRE");
+
+struct SettingDefault {
+    QString section;
+    QString key;
+    QString value;
+};
+
+QList<SettingDefault> settingDefaults()
+{
+    const QString url = variables().URLPublicacio;
+    return {
+        {QStringLiteral("DEBUG"), QStringLiteral("SHOWERRORS"), QStringLiteral("1")},
+        {QStringLiteral("XML"), QStringLiteral("XMLPATH"), platform::programPath(QStringLiteral("xml"))},
+        {QStringLiteral("XML"), QStringLiteral("ZIPPATH"), platform::programPath(QStringLiteral("Zip"))},
+        {QStringLiteral("PANTALLA"), QStringLiteral("MAXIMITZAT"), QStringLiteral("1")},
+        {QStringLiteral("MDB"), QStringLiteral("PATH"), platform::programPath(QStringLiteral("mdb/Kelmo.mdb"))},
+        {QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO"), url},
+        {QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO_DEFAULT"), url},
+    };
+}
+
+// "true" and "false" in any case, or a number (0 is false); nothing for any other text.
+std::optional<bool> toBoolean(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number != 0;
+}
+
+bool readLanguageEnabled(const QString &key)
+{
+    return toBoolean(UserSettings::get(kDistribucio, key, QStringLiteral("true"))).value_or(false);
+}
+
+qint16 readPublishKey()
+{
+    bool ok = false;
+    const int value = UserSettings::get(kDistribucio, QStringLiteral("publishKey")).trimmed().toInt(&ok);
+    if (!ok || value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return 0;
+    return qint16(value);
+}
+
+// A per-user value the start-up stores without depending on it; a failure is logged.
+void storeQuietly(const QString &section, const QString &key, const QString &value)
+{
+    try {
+        UserSettings::set(section, key, value);
+    } catch (const RuntimeError &e) {
+        logErrors().append(QStringLiteral("frmSplash.carregarConfiguracioUsuari()"), e.source(),
+            QString::number(e.number()), e.description(), mostrarErrors());
+    }
+}
+
+void reportUnwrittenSettings(const QStringList &settings)
+{
+    const QString description = QStringLiteral("The settings %1 could not be written to the settings file '%2'. "
+                                               "Kelmo uses their default values for this run.")
+                                    .arg(settings.join(QStringLiteral(", ")), configuracio().pathFitxerIni());
+    logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), QStringLiteral("Kelmo"), QStringLiteral("75"),
+        description, false);
+    platform::dialogs().message(description, platform::MessageIcon::Warning);
+}
+
+bool isInstallationNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+void carregarConfiguracioUsuari()
+{
+    Variables &v = variables();
+    v.comentariXML = UserSettings::get(kDistribucio, QStringLiteral("Comentari_XML"), kDefaultComentariXML);
+    v.dretsAutor = UserSettings::get(kDistribucio, QStringLiteral("dretsAutor"), kDefaultDretsAutor);
+    v.idiomaCAEnabled = readLanguageEnabled(QStringLiteral("idiomaCAEnabled"));
+    v.idiomaESEnabled = readLanguageEnabled(QStringLiteral("idiomaESEnabled"));
+    v.idiomaENEnabled = readLanguageEnabled(QStringLiteral("idiomaENEnabled"));
+    if (!v.idiomaCAEnabled && !v.idiomaESEnabled && !v.idiomaENEnabled) {
+        for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
+            storeQuietly(kDistribucio, QString::fromLatin1(key), QStringLiteral("true"));
+    }
+    v.URLPublicacio = UserSettings::get(kDistribucio, QStringLiteral("URLPublicacio"));
+    v.publishKey = readPublishKey();
+    v.ultimIdiomaCarregat = UserSettings::get(kDistribucio, QStringLiteral("ultimIdiomaCarregat"));
+}
+
+void completeSettingsFile()
+{
+    RvCustomizer &store = configuracio();
+    store.setPathFitxerIni(platform::programPath(QStringLiteral("Kelmo.ini")));
+    if (!store.Existeix())
+        store.crea(kSettingsFileComment);
+    QStringList unwritten;
+    for (const SettingDefault &setting : settingDefaults()) {
+        if (!store.checkClau(setting.section, setting.key)
+            && !writeSetting(setting.section, setting.key, setting.value))
+            unwritten << QStringLiteral("[%1] %2").arg(setting.section, setting.key);
+    }
+    // The stylesheet has no default: the export stores the one last used.
+    store.checkClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"));
+    store.setCheck2OK();
+    mostrarErrors() = store.getClau(QStringLiteral("DEBUG"), QStringLiteral("SHOWERRORS")) == QLatin1String("1");
+    if (!unwritten.isEmpty())
+        reportUnwrittenSettings(unwritten);
+}
+
+bool writeSetting(const QString &section, const QString &key, const QString &value)
+{
+    RvCustomizer &store = configuracio();
+    store.setClau(section, key, value);
+    // The store logs a failed write but goes on; reading the file back tells whether the value
+    // will be there at the next start.
+    try {
+        const QString absent = QStringLiteral("#errNotExists#");
+        return platform::IniFile(store.pathFitxerIni()).read(section, key, absent) == value;
+    } catch (const RuntimeError &) {
+        return false;
+    }
+}
+
+QString chooseInterfaceLanguage()
+{
+    Variables &v = variables();
+    const QString &asked = v.ultimIdiomaCarregat;
+    QString replacement;
+    if (asked == QLatin1String("CA") && !v.idiomaCAEnabled)
+        replacement = QStringLiteral("ES");
+    else if (asked == QLatin1String("ES") && !v.idiomaESEnabled)
+        replacement = QStringLiteral("EN");
+    else if (asked == QLatin1String("EN") && !v.idiomaENEnabled)
+        replacement = QStringLiteral("ES");
+    else if (asked.isEmpty())
+        replacement = QStringLiteral("EN");
+    if (!replacement.isEmpty()) {
+        v.ultimIdiomaCarregat = replacement;
+        UserSettings::set(kDistribucio, QStringLiteral("ultimIdiomaCarregat"), replacement);
+    }
+    return v.ultimIdiomaCarregat;
+}
+
+void loadInterfaceTexts(const QString &language)
+{
+    QString file;
+    if (language == QLatin1String("ES"))
+        file = QStringLiteral("resource/espanyol.ini");
+    else if (language == QLatin1String("EN"))
+        file = QStringLiteral("resource/english.ini");
+    if (file.isEmpty()) {
+        Inicialitzadors::LoadLangCAT();
+        return;
+    }
+    RvCustomizer languageFile;
+    languageFile.setPathFitxerIni(platform::programPath(file));
+    Inicialitzadors::LoadLang(&languageFile);
+}
+
+bool readInstallationIdentity(iso19115 &root)
+{
+    root.identificadorRegistre.clear();
+    root.identificadorGUID.clear();
+    const QString id = UserSettings::get(kRegistre, QStringLiteral("ID"));
+    if (!isInstallationNumber(id)) {
+        crearIdentitat(root);
+        return !root.identificadorRegistre.isEmpty();
+    }
+    root.identificadorRegistre = id.trimmed();
+    root.identificadorGUID = UserSettings::get(kRegistre, QStringLiteral("GUID"));
+    // Exported identifiers join the GUID with the file identifier: without a GUID they would not
+    // be unique across installations.
+    if (root.identificadorGUID.isEmpty()) {
+        const QString guid = modGUID::CreateGUID();
+        if (!guid.isEmpty()) {
+            UserSettings::set(kRegistre, QStringLiteral("GUID"), guid);
+            root.identificadorGUID = guid;
+        }
+    }
+    return true;
+}
+
+void crearIdentitat(iso19115 &root)
+{
+    const QString guid = modGUID::CreateGUID();
+    if (guid.isEmpty())
+        return;
+    UserSettings::set(kRegistre, QStringLiteral("GUID"), guid);
+    UserSettings::set(kRegistre, QStringLiteral("ID"), QStringLiteral("1"));
+    root.identificadorRegistre = QStringLiteral("1");
+    root.identificadorGUID = guid;
+}
+
+} // namespace kelmo::app

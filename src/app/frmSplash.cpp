@@ -1,0 +1,252 @@
+#include "frmSplash.h"
+
+#include "InstanceLock.h"
+#include "MDI_Main.h"
+#include "Settings.h"
+#include "Twips.h"
+#include "Variables.h"
+#include "core/LanguageTexts.h"
+#include "core/RvLog.h"
+#include "model/record/iso19115.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+
+namespace kelmo {
+
+using app::px;
+using platform::MessageIcon;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kPreviousInstance = QStringLiteral("Ja hi ha una instancia de l'aplicació!\n"
+                                                 "Ya existe una instancia de la aplicacion!\n"
+                                                 "A previous instance of the application is running!");
+
+QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSize, const QColor &colour)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget *parent)
+    : QFrame(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , img_banner(new QLabel(this))
+    , timerStart(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    // A splash window does not count as an open window by default: the program would end as soon
+    // as a box shown over it closed.
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setFixedSize(px(6555), px(4830));
+    setCursor(Qt::WaitCursor);
+
+    img_banner->setObjectName(QStringLiteral("img_banner"));
+    img_banner->setGeometry(px(287), px(250), px(6013), px(3015));
+    img_banner->setScaledContents(true);
+
+    const QColor grey(0x80, 0x80, 0x80);
+    Label1 = makeLabel(this, "Label1", {120, 360, 6375, 615}, 27.75, grey);
+    Label1->setText(QStringLiteral(">>> Kelmo <<<"));
+    lblSplash = makeLabel(this, "lblSplash", {120, 3360, 6375, 495}, 21.75, grey);
+    lblSplash->setText(QStringLiteral("Kelmo"));
+    lblSplashVersion = makeLabel(this, "lblSplashVersion", {120, 3960, 6315, 255}, 9.75, Qt::black);
+    lblInfo = makeLabel(this, "lblInfo", {720, 4320, 4935, 375}, 9.75, QColor(0x00, 0x00, 0xC0));
+
+    timerStart->setObjectName(QStringLiteral("timerStart"));
+    timerStart->setSingleShot(true);
+    connect(timerStart, &QTimer::timeout, this, &frmSplash::timerStart_Timer);
+}
+
+bool frmSplash::Form_Load()
+{
+    // A picture or a per-user value that cannot be read changes nothing else.
+    img_banner->setPixmap(QPixmap(platform::programPath(QStringLiteral("resource/banner.gif"))));
+    app::carregarConfiguracioUsuari();
+
+    try {
+        if (app::anotherInstanceRunning()) {
+            timerStart->stop();
+            platform::dialogs().popup(kPreviousInstance, 3, 1, true);
+            close();
+            return false;
+        }
+        timerStart->start(1500);
+        lblSplashVersion->setText(versionText(KELMO_VERSION_MAJOR, KELMO_VERSION_MINOR, KELMO_VERSION_PATCH));
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+        QCoreApplication::processEvents();
+        return true;
+    } catch (const RuntimeError &e) {
+        logErrors().append(QStringLiteral("frmSplash.Form_Load()"), e.source(), QString::number(e.number()),
+            e.description(), mostrarErrors());
+        timerStart->stop();
+        close();
+        return false;
+    }
+}
+
+void frmSplash::timerStart_Timer()
+{
+    timerStart->stop();
+    try {
+        runStartup();
+    } catch (const RuntimeError &e) {
+        failStartup(e.description());
+        logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), e.source(), QString::number(e.number()),
+            e.description(), false);
+        close();
+    } catch (const std::exception &e) {
+        failStartup(QString::fromLocal8Bit(e.what()));
+        logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
+            QString::fromLocal8Bit(e.what()), false);
+        close();
+    }
+}
+
+void frmSplash::runStartup()
+{
+    app::completeSettingsFile();
+    app::loadInterfaceTexts(app::chooseInterfaceLanguage());
+    showProgress(text("frmSplash.inic"));
+
+    iso19115 &root = objecteArrel();
+    if (!app::readInstallationIdentity(root)) {
+        failStartup(QStringLiteral("No installation identity could be made."));
+        close();
+        return;
+    }
+
+    showProgress(text("frmSplash.construintArbre"));
+    const QString langid = text("LANGID");
+    loadNavigationTree(langid);
+
+    showProgress(text("frmSplash.conectantBDD"));
+    root.Inicialitzar();
+    showProgress(QStringLiteral(">> OK <<"));
+
+    variables().helpFile = helpFileFor(langid);
+    variables().dataBuida = emptyDateText();
+    openMainWindow();
+}
+
+void frmSplash::showProgress(const QString &text)
+{
+    lblInfo->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void frmSplash::failStartup(const QString &description)
+{
+    // Before the interface texts exist the failure is told in English.
+    const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
+        ? text("frmSplash.problemesInic")
+        : QStringLiteral("Error initialising Kelmo. Cause:");
+    platform::dialogs().message(intro + QLatin1Char('\n') + description);
+}
+
+void frmSplash::openMainWindow()
+{
+    // The main window is shown before the splash closes: with no window open the program would end.
+    auto *main = new MDI_Main();
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    hide();
+    close();
+}
+
+QString frmSplash::versionText(int major, int minor, int revision)
+{
+    return QStringLiteral("Ver.") + (major == 0 ? QStringLiteral(" Beta ") : QStringLiteral(" "))
+        + QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
+std::optional<TreeLanguage> frmSplash::treeLanguageFor(const QString &langid)
+{
+    if (langid == QLatin1String("CA"))
+        return TreeLanguage::Catalan;
+    if (langid == QLatin1String("ES"))
+        return TreeLanguage::Spanish;
+    if (langid == QLatin1String("IT"))
+        return TreeLanguage::Italian;
+    if (langid == QLatin1String("EN"))
+        return TreeLanguage::English;
+    return std::nullopt;
+}
+
+QString frmSplash::helpFileFor(const QString &langid)
+{
+    QString folder = QStringLiteral("cat");
+    if (langid == QLatin1String("ES") || langid == QLatin1String("IT"))
+        folder = QStringLiteral("esp");
+    else if (langid == QLatin1String("EN"))
+        folder = QStringLiteral("eng");
+    return platform::programPath(QStringLiteral("resource/help/") + folder);
+}
+
+QString frmSplash::emptyDateText()
+{
+    // The separator is the first character of the short date format that is not a letter.
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QChar separator = QLatin1Char('/');
+    for (const QChar c : format) {
+        if (!c.isLetter()) {
+            separator = c;
+            break;
+        }
+    }
+    return QDate(1900, 1, 1).toString(QStringLiteral("dd%1MM%1yyyy").arg(separator));
+}
+
+void frmSplash::loadNavigationTree(const QString &langid)
+{
+    std::optional<TreeLanguage> language = treeLanguageFor(langid);
+    if (!language) {
+        platform::dialogs().message(
+            QStringLiteral("Unsupported Language: ") + langid + QStringLiteral(" Switching to default language (CA)"));
+        language = TreeLanguage::Catalan;
+    }
+    parseNavigationTreeText(navigationTreeText(*language));
+}
+
+void frmSplash::parseNavigationTreeText(const QString &treeText)
+{
+    const std::optional<TreeParseError> failure = parseNavigationTree(treeText, arbreXML());
+    if (!failure)
+        return;
+    platform::dialogs().message(text("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
+            + QLatin1Char('\n') + QString::number(failure->line) + QLatin1Char('\n') + failure->sourceText,
+        MessageIcon::Warning);
+}
+
+} // namespace kelmo

@@ -1,0 +1,121 @@
+#include "frmWait.h"
+
+#include "Funcions_Fitxers.h"
+#include "Pictures.h"
+#include "Twips.h"
+#include "core/LanguageTexts.h"
+#include "core/RvLog.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace kelmo {
+
+using app::px;
+
+namespace {
+
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+void logTrapped(const char *procedure, const platform::RuntimeError &error)
+{
+    logErrors().append(QString::fromLatin1(procedure), error.source(), QString::number(error.number()),
+        error.description(), mostrarErrors());
+}
+
+} // namespace
+
+frmWait::frmWait(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    , picBola(new QLabel(this))
+    , Animation1(new QLabel(this))
+    , lblWaitMsg(new QLabel(this))
+{
+    setObjectName(QStringLiteral("frmWait"));
+    setFixedSize(px(4965), px(1470));
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, kSilver);
+    setPalette(silver);
+    setAutoFillBackground(true);
+
+    picBola->setObjectName(QStringLiteral("picBola"));
+    picBola->setGeometry(px(75), px(90), px(1200), px(1290));
+    picBola->setAlignment(Qt::AlignCenter);
+    picBola->setPixmap(app::globePicture(80, kSilver));
+    picBola->hide();
+
+    Animation1->setObjectName(QStringLiteral("Animation1"));
+    Animation1->setGeometry(px(75), px(90), px(1200), px(1290));
+    Animation1->setAlignment(Qt::AlignCenter);
+
+    lblWaitMsg->setObjectName(QStringLiteral("lblWaitMsg"));
+    lblWaitMsg->setGeometry(px(1410), px(420), px(3480), px(615));
+    lblWaitMsg->setTextFormat(Qt::PlainText);
+    lblWaitMsg->setWordWrap(true);
+    QFont font = lblWaitMsg->font();
+    font.setPointSizeF(21.75);
+    font.setBold(true);
+    lblWaitMsg->setFont(font);
+    QPalette white = lblWaitMsg->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    lblWaitMsg->setPalette(white);
+    lblWaitMsg->setText(QStringLiteral("Wait. . . "));
+
+    Form_Load();
+}
+
+void frmWait::Form_Load()
+{
+    try {
+        const QString clip = platform::programPath(QStringLiteral("resource/wait.mvf"));
+        if (Funcions_Fitxers::okFileAndSize(clip, kAnimationSize)) {
+            picBola->hide();
+            Animation1->show();
+            m_movie = new QMovie(clip, QByteArray(), this);
+            Animation1->setMovie(m_movie);
+            m_movie->start();
+        } else {
+            Animation1->hide();
+            picBola->show();
+        }
+        lblWaitMsg->setText(textosIdioma().Item(QStringLiteral("frmWait.lblWaitMsg")));
+    } catch (const platform::RuntimeError &e) {
+        unsetCursor();
+        logTrapped("frmWait.Form_Load()", e);
+    }
+}
+
+void frmWait::Form_Activate()
+{
+    setCursor(Qt::WaitCursor);
+}
+
+void frmWait::Form_Unload()
+{
+    unsetCursor();
+}
+
+void frmWait::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void frmWait::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmWait::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
+}
+
+} // namespace kelmo

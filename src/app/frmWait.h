@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QMovie;
+
+namespace kelmo {
+
+// A small modeless window without a title bar that tells the user a long operation runs: the
+// turning globe of "resource/wait.mvf" when that file is intact, else a still globe, beside the
+// interface text "frmWait.lblWaitMsg". The caller shows it, lets events run, does its work and
+// closes it; it has no button and never closes by itself.
+class frmWait : public QDialog {
+    Q_OBJECT
+
+public:
+    // The size in bytes of the animation the program ships: a file of any other size is not it.
+    static constexpr qint64 kAnimationSize = 36114;
+
+    explicit frmWait(QWidget *owner = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+
+    QLabel *picBola;
+    QLabel *Animation1;
+    QLabel *lblWaitMsg;
+    QMovie *m_movie = nullptr;
+};
+
+} // namespace kelmo

@@ -1,0 +1,290 @@
+#include "app/frmSplash.h"
+
+#include "StartupFixture.h"
+#include "app/Variables.h"
+#include "core/RvCustomizer.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QString kDistribucio = QStringLiteral("Distribucio");
+
+QString nodeName(const char *id)
+{
+    const auto find = [&](const auto &self, const platform::XmlElement &parent) -> QString {
+        for (const platform::XmlElement &child : parent.children()) {
+            if (child.attribute(QStringLiteral("id")) == QLatin1String(id))
+                return child.name();
+            if (const QString found = self(self, child); !found.isEmpty())
+                return found;
+        }
+        return {};
+    };
+    return arbreXML().root().isNull() ? QString() : find(find, arbreXML().root());
+}
+
+class SplashTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        buildDatabase();
+    }
+
+    // The start-up as the program runs it, without the timer's wait; true when the main window
+    // opened.
+    bool start()
+    {
+        frmSplash splash;
+        if (!splash.Form_Load())
+            return false;
+        splash.timerStart_Timer();
+        m_progress = splash.findChild<QLabel *>(QStringLiteral("lblInfo"))->text();
+        m_version = splash.findChild<QLabel *>(QStringLiteral("lblSplashVersion"))->text();
+        EXPECT_FALSE(splash.isVisible());
+        return mainWindow() != nullptr;
+    }
+
+    void editResource(const char *name, const QString &from, const QString &to) const
+    {
+        const QString relative = QStringLiteral("resource/") + QLatin1String(name);
+        QString text = QString::fromUtf8(readFile(relative));
+        ASSERT_TRUE(text.contains(from));
+        writeFile(relative, text.replace(from, to).toUtf8());
+    }
+
+    void configureDatabase(const QString &file) const
+    {
+        writeFile(QStringLiteral("Kelmo.ini"), (QStringLiteral("[MDB]\nPATH=") + file + QLatin1Char('\n')).toUtf8());
+    }
+
+    QString m_progress;
+    QString m_version;
+};
+
+TEST_F(SplashTest, AFreshProgramFolderOpensTheMainWindowWithoutABox)
+{
+    // The folder has no banner picture either: the splash goes without it.
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log"))));
+
+    MDI_Main *main = mainWindow();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo"));
+    EXPECT_EQ(main->findChild<QLabel *>(QStringLiteral("statusComment"))->text(), variables().comentariXML);
+    EXPECT_EQ(m_progress, QStringLiteral(">> OK <<"));
+    EXPECT_EQ(m_version, frmSplash::versionText(KELMO_VERSION_MAJOR, KELMO_VERSION_MINOR, KELMO_VERSION_PATCH));
+
+    // A user's first start is in English, with a new installation identity.
+    EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QStringLiteral("EN"));
+    EXPECT_EQ(nodeName("i1001"), QStringLiteral("Hierarchy_level"));
+    EXPECT_EQ(variables().helpFile, path(QStringLiteral("resource/help/eng")));
+    EXPECT_EQ(objecteArrel().identificadorRegistre, QStringLiteral("1"));
+    ASSERT_TRUE(objecteArrel().globals->conn);
+    EXPECT_EQ(objecteArrel().globals->conn->path(), defaultDatabase());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^01\\D01\\D1900$")).match(variables().dataBuida).hasMatch());
+    EXPECT_TRUE(readFile(QStringLiteral("Kelmo.ini")).contains("[MDB]"));
+}
+
+class SplashScenarioTest;
+
+struct Scenario {
+    const char *name;
+    std::function<void(SplashScenarioTest &)> prepare;
+    bool mainWindowOpens;
+    QStringList boxes; // the start of each box, in order
+    const char *langid;
+    const char *i1001;
+    const char *help;
+};
+
+void PrintTo(const Scenario &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class SplashScenarioTest : public SplashTest, public ::testing::WithParamInterface<Scenario> {
+public:
+    using SplashTest::configureDatabase;
+    using SplashTest::editResource;
+    using SplashTest::path;
+    using SplashTest::writeFile;
+    QString database() const { return defaultDatabase(); }
+};
+
+const Scenario kScenarios[] = {
+    {"BrokenSettingsFile", [](SplashScenarioTest &s) { s.writeFile(QStringLiteral("Kelmo.ini"), "\xff\xfe"); }, true,
+        {QStringLiteral("The settings [DEBUG] SHOWERRORS, [XML] XMLPATH")}, "EN", "Hierarchy_level", "eng"},
+    {"MissingDatabase", [](SplashScenarioTest &s) { s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb"))); },
+        true, {QStringLiteral("Error connecting to the database:")}, "EN", "Hierarchy_level", "eng"},
+    {"OldSchemaDatabase",
+        [](SplashScenarioTest &s) {
+            const QString old = s.path(QStringLiteral("old.mdb"));
+            QFile::copy(s.database(), old);
+            platform::Database(old).execute(QStringLiteral("DROP TABLE VERTICAL_EXTENTS"));
+            s.configureDatabase(old);
+        },
+        true, {QStringLiteral("Incorrect database version."), QStringLiteral("Error connecting to the database:")},
+        "EN", "Hierarchy_level", "eng"},
+    {"NoDatabaseAtAll",
+        [](SplashScenarioTest &s) {
+            QFile::remove(s.database());
+            s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb")));
+        },
+        false,
+        {QStringLiteral("Error connecting to the database:"), QStringLiteral("Error initialising Kelmo. Cause:\n")},
+        "EN", "Hierarchy_level", nullptr},
+    {"LanguageFileMissingAKey",
+        [](SplashScenarioTest &s) {
+            s.editResource("english.ini", QStringLiteral("frmSplash.inic=Initialising...\n"), QString());
+        },
+        // Read after the log box's own texts: the log box comes first, in the file's language.
+        true,
+        {QStringLiteral("An error has occurred."),
+            QStringLiteral("Wrong language file!.\nKelmo will start with default language: Catalan")},
+        "CA", "Nivell_jeràrquic", "cat"},
+    {"UnsupportedLanguageId",
+        [](SplashScenarioTest &s) {
+            s.editResource("english.ini", QStringLiteral("LangID=EN"), QStringLiteral("LangID=FR"));
+        },
+        true, {QStringLiteral("Unsupported Language: FR Switching to default language (CA)")}, "FR", "Nivell_jeràrquic",
+        "cat"},
+    {"SpanishFileDeclaringItalian",
+        [](SplashScenarioTest &s) {
+            s.editResource("espanyol.ini", QStringLiteral("LangID=ES"), QStringLiteral("LangID=IT"));
+            platform::UserSettings::set(kDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
+        },
+        true, {}, "IT", "Livello_gerarchico", "esp"},
+};
+
+TEST_P(SplashScenarioTest, ReportsAsTheStartUpGoes)
+{
+    const Scenario &s = GetParam();
+    s.prepare(*this);
+    EXPECT_EQ(start(), s.mainWindowOpens);
+
+    const auto boxes = m_dialogs->messages();
+    ASSERT_EQ(boxes.size(), s.boxes.size()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(boxes[i].text.startsWith(s.boxes[i])) << boxes[i].text.toStdString();
+        EXPECT_EQ(boxes[i].title, QStringLiteral("Kelmo"));
+    }
+    EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QLatin1String(s.langid));
+    EXPECT_EQ(nodeName("i1001"), QString::fromUtf8(s.i1001));
+    if (s.help) {
+        EXPECT_EQ(variables().helpFile, path(QStringLiteral("resource/help/") + QLatin1String(s.help)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SplashScenarioTest, ::testing::ValuesIn(kScenarios),
+    [](const ::testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
+
+TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
+{
+    QLockFile running(app::instanceLockPath());
+    running.setStaleLockTime(0);
+    ASSERT_TRUE(running.tryLock(0));
+    for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
+        setUserValue(kDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
+
+    frmSplash splash;
+    EXPECT_FALSE(splash.Form_Load());
+    EXPECT_FALSE(splash.isVisible());
+
+    ASSERT_EQ(m_dialogs->shown().size(), 1);
+    const auto &notice = m_dialogs->shown().front();
+    EXPECT_EQ(notice.kind, platform::ScriptedDialogs::Kind::Popup);
+    EXPECT_EQ(notice.text,
+        QStringLiteral("Ja hi ha una instancia de l'aplicació!\nYa existe una instancia de la aplicacion!\n"
+                       "A previous instance of the application is running!"));
+    EXPECT_EQ(notice.seconds, 3);
+    EXPECT_EQ(notice.popupIcon, 1);
+    // The per-user values were read first: the three disabled languages are enabled for next time.
+    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("idiomaENEnabled")), QStringLiteral("true"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Kelmo.ini"))));
+
+    running.unlock();
+    EXPECT_TRUE(start());
+}
+
+TEST_F(SplashTest, ABoxClosingOverTheSplashLeavesTheProgramRunning)
+{
+    frmSplash splash;
+    ASSERT_TRUE(splash.Form_Load());
+    splash.findChild<QTimer *>(QStringLiteral("timerStart"))->stop();
+    bool splashOpen = false;
+    QTimer::singleShot(0, [&] {
+        QDialog box;
+        box.show();
+        box.close();
+        QTimer::singleShot(100, [&] {
+            splashOpen = splash.isVisible();
+            QCoreApplication::exit(0);
+        });
+    });
+    QApplication::exec();
+    EXPECT_TRUE(splashOpen);
+}
+
+TEST_F(SplashTest, ATreeTextThatDoesNotParseIsReportedWithTheParserReason)
+{
+    Inicialitzadors::LoadLangCAT();
+    frmSplash::parseNavigationTreeText(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Metadata img=\"img_mon\"><Metadada id=\"i1000\">"));
+
+    const auto boxes = m_dialogs->messages();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+    const QStringList lines = boxes[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], textosIdioma().Item(QStringLiteral("frmSplash.problemesParsejantArbre")));
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_EQ(lines[2], QStringLiteral("1"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("<?xml")));
+    EXPECT_TRUE(arbreXML().root().isNull());
+}
+
+TEST(SplashTexts, VersionText)
+{
+    EXPECT_EQ(frmSplash::versionText(0, 1, 0), QStringLiteral("Ver. Beta 0.1.0"));
+    EXPECT_EQ(frmSplash::versionText(3, 0, 4), QStringLiteral("Ver. 3.0.4"));
+    EXPECT_EQ(frmSplash::versionText(10, 12, 7), QStringLiteral("Ver. 10.12.7"));
+}
+
+TEST(SplashTexts, TreeAndHelpOfEachLanguageId)
+{
+    struct Case {
+        const char *langid;
+        std::optional<TreeLanguage> tree;
+        const char *help;
+    };
+    const Case cases[] = {
+        {"CA", TreeLanguage::Catalan, "cat"},
+        {"ES", TreeLanguage::Spanish, "esp"},
+        {"IT", TreeLanguage::Italian, "esp"},
+        {"EN", TreeLanguage::English, "eng"},
+        {"en", std::nullopt, "cat"},
+        {"", std::nullopt, "cat"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.langid);
+        EXPECT_EQ(frmSplash::treeLanguageFor(QLatin1String(c.langid)), c.tree);
+        EXPECT_TRUE(frmSplash::helpFileFor(QLatin1String(c.langid))
+                        .endsWith(QStringLiteral("/resource/help/") + QLatin1String(c.help)));
+        // Each language's help has its start page.
+        EXPECT_TRUE(QFile::exists(QStringLiteral(KELMO_SOURCE_DIR "/resource/help/") + QLatin1String(c.help)
+            + QStringLiteral("/portada.htm")));
+    }
+}
+
+} // namespace

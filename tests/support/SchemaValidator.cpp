@@ -1,0 +1,97 @@
+#include "SchemaValidator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <memory>
+
+namespace kelmo::test {
+
+namespace {
+
+const char *const kEntryPoint = "ogc/iso/19139/20070417/gmd/gmd.xsd";
+
+// The error is const only in newer libxml2.
+const auto collect = [](void *userData, auto *error) {
+    auto *messages = static_cast<QStringList *>(userData);
+    messages->append(QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed()));
+};
+
+QString schemasFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KELMO_SCHEMAS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir(QStringLiteral(KELMO_SOURCE_DIR "/../shared/schemas")).absolutePath();
+}
+
+struct Compiled {
+    std::unique_ptr<SchemaValidator> validator;
+    QString reason;
+};
+
+} // namespace
+
+SchemaValidator::~SchemaValidator()
+{
+    xmlSchemaFree(static_cast<xmlSchemaPtr>(m_schema));
+}
+
+const SchemaValidator *SchemaValidator::instance(QString *reason)
+{
+    static const Compiled compiled = [] {
+        Compiled result;
+        // The schemas import one another by relative paths; a canonical start loads each file once.
+        const QString entry
+            = QDir(QFileInfo(schemasFolder()).canonicalFilePath()).filePath(QString::fromLatin1(kEntryPoint));
+        if (!QFileInfo::exists(entry)) {
+            result.reason
+                = QStringLiteral("the ISO 19139 schemas are not at %1 (set KELMO_SCHEMAS)").arg(schemasFolder());
+            return result;
+        }
+        QStringList messages;
+        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(entry).constData());
+        xmlSchemaSetParserStructuredErrors(parser, collect, &messages);
+        xmlSchemaPtr schema = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+        if (!schema) {
+            result.reason = QStringLiteral("the ISO 19139 schemas do not compile: ") + messages.join(QLatin1String("; "));
+            return result;
+        }
+        result.validator.reset(new SchemaValidator);
+        result.validator->m_schema = schema;
+        return result;
+    }();
+    if (reason)
+        *reason = compiled.reason;
+    return compiled.validator.get();
+}
+
+QStringList SchemaValidator::validate(const QByteArray &document) const
+{
+    QStringList messages;
+    xmlDocPtr doc = xmlReadMemory(
+        document.constData(), int(document.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+    if (!doc)
+        return {QStringLiteral("not well-formed XML")};
+    xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(m_schema));
+    xmlSchemaSetValidStructuredErrors(context, collect, &messages);
+    const int status = xmlSchemaValidateDoc(context, doc);
+    xmlSchemaFreeValidCtxt(context);
+    xmlFreeDoc(doc);
+    if (status != 0 && messages.isEmpty())
+        messages.append(QStringLiteral("invalid (status %1)").arg(status));
+    return messages;
+}
+
+QStringList SchemaValidator::validateFile(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot read ") + path};
+    return validate(file.readAll());
+}
+
+} // namespace kelmo::test
