@@ -1,25 +1,456 @@
 #include "MDI_Main.h"
 
+#include "HelpWindow.h"
+#include "Pictures.h"
+#include "Settings.h"
 #include "Twips.h"
 #include "Variables.h"
+#include "core/LanguageTexts.h"
+#include "core/RvCustomizer.h"
+#include "core/RvLog.h"
+#include "editor/NavigationTree.h"
+#include "frmSplash.h"
+#include "frm_About.h"
+#include "frm_Seleccio_Datasets.h"
+#include "model/record/iso19115.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/UserSettings.h"
+#include "texts/Inicialitzadors.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace kelmo {
 
 using app::px;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::RuntimeError;
+
+struct MDI_Main::InterfaceLanguage {
+    const char *code; // the interface language stored for the next start
+    const char *nameKey; // the text naming the language
+    const char *file; // its language file in resource/; none for the built-in Catalan texts
+};
+
+namespace {
+
+MDI_Main *g_current = nullptr;
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+// A caption without its access marks, as a label shows it: "&Català" reads "Català".
+QString withoutAccessMarks(const QString &caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        plain.append(caption.at(i));
+    }
+    return plain;
+}
+
+} // namespace
 
 MDI_Main::MDI_Main(QWidget *parent)
     : QMainWindow(parent)
+    , m_area(new QMdiArea(this))
 {
+    g_current = this;
     setObjectName(QStringLiteral("MDI_Main"));
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(QIcon(app::globePicture(32)));
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setBackground(QApplication::palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+    setMinimumSize(px(11900), px(9000));
+    buildMenus();
+    MDIForm_Load();
+}
+
+MDI_Main::~MDI_Main()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+MDI_Main *MDI_Main::current()
+{
+    return g_current;
+}
+
+QAction *MDI_Main::addItem(QMenu *menu, const char *name, void (MDI_Main::*handler)())
+{
+    QAction *item = menu->addAction(QString());
+    item->setObjectName(QString::fromLatin1(name));
+    if (handler)
+        connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+void MDI_Main::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    mnu_Archivo = bar->addMenu(QString());
+    mnu_Archivo->setObjectName(QStringLiteral("mnu_Archivo"));
+    mnu_Arxiu_Nou_Metaset = addItem(mnu_Archivo, "mnu_Arxiu_Nou_Metaset", nullptr);
+    mnu_Arxiu_Consulta_Metaset
+        = addItem(mnu_Archivo, "mnu_Arxiu_Consulta_Metaset", &MDI_Main::mnu_Arxiu_Consulta_Metaset_Click);
+    mnu_Archivo->addSeparator();
+    mnu_Arxiu_Escull_BDD = addItem(mnu_Archivo, "mnu_Arxiu_Escull_BDD", &MDI_Main::mnu_Arxiu_Escull_BDD_Click);
+    mnu_Archivo->addSeparator();
+    mnu_Archivo_Salir = addItem(mnu_Archivo, "mnu_Archivo_Salir", &MDI_Main::mnu_Archivo_Salir_Click);
+    connect(mnu_Archivo, &QMenu::aboutToShow, this, &MDI_Main::mnu_Archivo_Click);
+
+    mnu_Idioma = bar->addMenu(QString());
+    mnu_Idioma->setObjectName(QStringLiteral("mnu_Idioma"));
+    mnu_A_Catala = addItem(mnu_Idioma, "mnu_A_Catala", &MDI_Main::mnu_A_Catala_Click);
+    mnu_A_Espanyol = addItem(mnu_Idioma, "mnu_A_Espanyol", &MDI_Main::mnu_A_Espanyol_Click);
+    mnu_A_Angles = addItem(mnu_Idioma, "mnu_A_Angles", &MDI_Main::mnu_A_Angles_Click);
+    connect(mnu_Idioma, &QMenu::aboutToShow, this, &MDI_Main::mnu_Idioma_Click);
+
+    mnu_Utilitats = bar->addMenu(QString());
+    mnu_Utilitats->setObjectName(QStringLiteral("mnu_Utilitats"));
+    mnu_XMLViewer = addItem(mnu_Utilitats, "mnu_XMLViewer", nullptr);
+    mnu_Utilitats->addSeparator();
+    mnu_Importacio_Metadades = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", nullptr);
+    mnu_Publicacio = addItem(mnu_Utilitats, "mnu_Publicacio", nullptr);
+    mnu_Utilitats->addSeparator();
+    mnu_Manteniment_Thesaurus = addItem(mnu_Utilitats, "mnu_Manteniment_Thesaurus", nullptr);
+    mnu_EdicioIdiomes = addItem(mnu_Utilitats, "mnu_EdicioIdiomes", nullptr);
+    connect(mnu_Utilitats, &QMenu::aboutToShow, this, &MDI_Main::mnu_Utilitats_Click);
+
+    mnu_AJuda = bar->addMenu(QString());
+    mnu_AJuda->setObjectName(QStringLiteral("mnu_AJuda"));
+    mnu_Ajut_loadHelp = addItem(mnu_AJuda, "mnu_Ajut_loadHelp", &MDI_Main::mnu_Ajut_loadHelp_Click);
+    mnu_AJuda->addSeparator();
+    mnu_Ajut_aPropositDeKelmo
+        = addItem(mnu_AJuda, "mnu_Ajut_aPropositDeKelmo", &MDI_Main::mnu_Ajut_aPropositDeKelmo_Click);
+
+    // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
+    waitsForWindow(mnu_Arxiu_Nou_Metaset);
+    // The XML viewer waits for its window (frm_XMLViewer).
+    waitsForWindow(mnu_XMLViewer);
+    // Import waits for the import dialog (frm_Importacio_Metadades).
+    waitsForWindow(mnu_Importacio_Metadades);
+    // Publication waits for the publication dialog (frm_Upload_Publicacio).
+    waitsForWindow(mnu_Publicacio);
+    // Thesaurus maintenance waits for its window (frm_Manteniment_Thesaurus).
+    waitsForWindow(mnu_Manteniment_Thesaurus);
+    // Data-language maintenance waits for its window (frm_Manteniment_Languages).
+    waitsForWindow(mnu_EdicioIdiomes);
+}
+
+void MDI_Main::waitsForWindow(QAction *item)
+{
+    m_waiting.insert(item);
+    item->setEnabled(false);
+}
+
+void MDI_Main::MDIForm_Load()
+{
+    try {
+        auto *comment = new QLabel(variables().comentariXML, this);
+        comment->setObjectName(QStringLiteral("statusComment"));
+        comment->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(comment, 1);
+
+        mnu_A_Angles->setVisible(variables().idiomaENEnabled);
+        mnu_A_Catala->setVisible(variables().idiomaCAEnabled);
+        mnu_A_Espanyol->setVisible(variables().idiomaESEnabled);
+
+        const bool maximised
+            = configuracio().getClau(QStringLiteral("PANTALLA"), QStringLiteral("MAXIMITZAT")) == QLatin1String("1");
+        resize(px(12075), px(9000));
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+
+        CarregarTextosMenu();
+
+        // A secondary connection stores no metaset, so it offers no new one.
+        const GlobalsPtr &globals = objecteArrel().globals;
+        mnu_Arxiu_Nou_Metaset->setVisible(!(globals && globals->connexioSecundaria));
+
+        if (maximised)
+            showMaximized();
+        else
+            show();
+        showMetasetList();
+    } catch (const std::exception &e) {
+        logFailure("MDI_Main.MDIForm_Load()", e);
+    }
+}
+
+void MDI_Main::CarregarTextosMenu()
+{
     setWindowTitle(QStringLiteral("Kelmo"));
-    resize(px(12075), px(9000));
-    auto *comment = new QLabel(variables().comentariXML, this);
-    comment->setObjectName(QStringLiteral("statusComment"));
-    comment->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(comment, 1);
+    mnu_Archivo->setTitle(text("mdiMain.mnu_Archivo"));
+    mnu_Arxiu_Nou_Metaset->setText(text("mdiMain.mnu_Arxiu_Nou_Metaset"));
+    mnu_Arxiu_Consulta_Metaset->setText(text("mdiMain.mnu_Arxiu_Consulta_Metaset"));
+    mnu_Archivo_Salir->setText(text("mdiMain.mnu_Archivo_Salir"));
+    mnu_Utilitats->setTitle(text("mdiMain.mnu_Utilitats"));
+    mnu_XMLViewer->setText(text("mdiMain.mnu_XMLViewer"));
+    mnu_Importacio_Metadades->setText(QLatin1Char('&') + text("frm_ImportacioMD.mnu_ImportacioMD"));
+    mnu_AJuda->setTitle(text("mdiMain.mnu_AJuda"));
+    mnu_Ajut_aPropositDeKelmo->setText(text("mdiMain.mnu_Ajut_aPropositDeKelmo"));
+    mnu_Arxiu_Escull_BDD->setText(text("mdiMain.mnu_Arxiu_Escull_BDD"));
+    mnu_Manteniment_Thesaurus->setText(text("mdiMain.mnu_manteniment_Kw"));
+    mnu_EdicioIdiomes->setText(text("mdiMain.mnu_EdicioIdiomes"));
+    mnu_Publicacio->setText(text("mdiMain.mnu_Publicacio"));
+    mnu_Idioma->setTitle(text("mdiMain.mnu_Idioma"));
+    mnu_A_Catala->setText(text("mdiMain.mnu_cat"));
+    mnu_A_Espanyol->setText(text("mdiMain.mnu_esp"));
+    mnu_A_Angles->setText(text("mdiMain.mnu_eng"));
+    mnu_Ajut_loadHelp->setText(text("mdiMain.mnu_Ajut_loadHelp"));
+}
+
+void MDI_Main::enableOutsideEditMode(std::initializer_list<QAction *> items)
+{
+    for (QAction *item : items)
+        item->setEnabled(!inEditMode && !m_waiting.contains(item));
+}
+
+void MDI_Main::mnu_Archivo_Click()
+{
+    enableOutsideEditMode({mnu_Arxiu_Nou_Metaset, mnu_Arxiu_Consulta_Metaset, mnu_Arxiu_Escull_BDD});
+}
+
+void MDI_Main::mnu_Idioma_Click()
+{
+    enableOutsideEditMode({mnu_A_Catala, mnu_A_Espanyol, mnu_A_Angles});
+}
+
+void MDI_Main::mnu_Utilitats_Click()
+{
+    enableOutsideEditMode({mnu_Manteniment_Thesaurus, mnu_Importacio_Metadades});
+}
+
+frm_Seleccio_Datasets *MDI_Main::metasetList() const
+{
+    return m_list;
+}
+
+void MDI_Main::showMetasetList()
+{
+    if (!m_list) {
+        m_list = new frm_Seleccio_Datasets();
+        m_list->setAttribute(Qt::WA_DeleteOnClose);
+        // A closed list is gone at once for the main window, although Qt deletes it later.
+        connect(m_list, &frm_Seleccio_Datasets::windowClosed, this, [this, closing = m_list.data()] {
+            if (m_list == closing)
+                m_list = nullptr;
+        });
+        m_area->addSubWindow(m_list);
+        placeMetasetList();
+        m_list->Form_Load();
+    } else {
+        placeMetasetList();
+    }
+    m_list->show();
+    m_area->setActiveSubWindow(m_list);
+}
+
+void MDI_Main::closeMetasetList()
+{
+    if (m_list)
+        m_list->close();
+}
+
+void MDI_Main::placeMetasetList()
+{
+    if (!m_list)
+        return;
+    QSize outer = frameGeometry().size();
+    // A window just maximised may not have its final size from the window system yet.
+    if (isMaximized()) {
+        if (const QScreen *screen = this->screen())
+            outer = screen->availableGeometry().size();
+    }
+    const int left = (outer.width() - m_list->width()) / 2;
+    const int top = (outer.height() - m_list->height()) / 2 - px(500);
+    m_list->move(qMax(0, left), qMax(0, top));
+}
+
+void MDI_Main::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    if (formConsultaCarregat && !inEditMode)
+        placeMetasetList();
+}
+
+void MDI_Main::closeEvent(QCloseEvent *event)
+{
+    try {
+        if (platform::dialogs().message(text("MB018"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+            != MessageAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+        const bool maximised = !(windowState() & Qt::WindowMinimized) && isMaximized();
+        if (!app::writeSetting(QStringLiteral("PANTALLA"), QStringLiteral("MAXIMITZAT"),
+                maximised ? QStringLiteral("1") : QStringLiteral("0"))) {
+            logErrors().append(QStringLiteral("MDI_Main.MDIForm_QueryUnload()"), QStringLiteral("Kelmo"),
+                QStringLiteral("75"),
+                QStringLiteral("The window state could not be stored in '%1'").arg(configuracio().pathFitxerIni()),
+                false);
+        }
+        // The child windows close after the main window's question; one that refuses keeps the
+        // program open.
+        m_area->closeAllSubWindows();
+        for (const QMdiSubWindow *child : m_area->subWindowList()) {
+            if (child->isVisible()) {
+                event->ignore();
+                return;
+            }
+        }
+        app::HelpWindow::closeAll();
+        event->accept();
+    } catch (const std::exception &e) {
+        logFailure("MDI_Main.MDIForm_QueryUnload()", e);
+        event->ignore();
+    }
+}
+
+void MDI_Main::mnu_Arxiu_Consulta_Metaset_Click()
+{
+    try {
+        showMetasetList();
+    } catch (const std::exception &e) {
+        logFailure("MDI_Main.mnu_Arxiu_Consulta_Metaset_Click()", e);
+    }
+}
+
+void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
+{
+    // A cancelled choice, or a file that cannot be checked, ends the command without a word; the
+    // version check tells an old database itself.
+    try {
+        const QString chosen = platform::dialogs().openFile(withoutAccessMarks(text("mdiMain.mnu_Arxiu_Escull_BDD")),
+            platform::programPath(QStringLiteral("mdb")), QStringLiteral("Kelmo.mdb (Kelmo.mdb)"));
+        if (chosen.isEmpty())
+            return;
+        const GlobalsPtr &globals = objecteArrel().globals;
+        if (globals && globals->ComprovacioBDD_versio3(chosen)) {
+            if (app::writeSetting(QStringLiteral("MDB"), QStringLiteral("PATH"), chosen)) {
+                platform::dialogs().message(text("mdi_main.hasdeReiniciar"), MessageIcon::Warning);
+            } else {
+                logErrors().append(QStringLiteral("MDI_Main.mnu_Arxiu_Escull_BDD_Click()"), QStringLiteral("Kelmo"),
+                    QStringLiteral("75"),
+                    QStringLiteral("The database '%1' could not be stored as the next start's database in '%2'")
+                        .arg(chosen, configuracio().pathFitxerIni()),
+                    true);
+            }
+        }
+        QCoreApplication::processEvents();
+    } catch (const std::exception &) {
+        // Nothing was stored; the choice ends as a cancelled one does.
+    }
+}
+
+void MDI_Main::mnu_Archivo_Salir_Click()
+{
+    close();
+}
+
+void MDI_Main::mnu_A_Catala_Click()
+{
+    static const InterfaceLanguage catalan {"CA", "mdiMain.mnu_cat", nullptr};
+    switchLanguage(catalan);
+}
+
+void MDI_Main::mnu_A_Espanyol_Click()
+{
+    static const InterfaceLanguage spanish {"ES", "mdiMain.mnu_esp", "espanyol.ini"};
+    switchLanguage(spanish);
+}
+
+void MDI_Main::mnu_A_Angles_Click()
+{
+    static const InterfaceLanguage english {"EN", "mdiMain.mnu_eng", "english.ini"};
+    switchLanguage(english);
+}
+
+void MDI_Main::switchLanguage(const InterfaceLanguage &language)
+{
+    const QString code = QString::fromLatin1(language.code);
+    try {
+        RvCustomizer languageFile;
+        if (language.file)
+            languageFile.setPathFitxerIni(
+                platform::programPath(QStringLiteral("resource/") + QLatin1String(language.file)));
+        closeMetasetList();
+
+        // The change is announced in the language being left.
+        platform::dialogs().popup(text("mdiMain.mnu_changeto") + QLatin1Char(' ')
+                + withoutAccessMarks(text(language.nameKey)) + QStringLiteral("..."),
+            2, 6, true);
+
+        if (language.file)
+            Inicialitzadors::LoadLang(&languageFile);
+        else
+            Inicialitzadors::LoadLangCAT();
+
+        TreeLanguage tree = TreeLanguage::Catalan;
+        if (code == QLatin1String("ES"))
+            tree = text("LANGID") == QLatin1String("IT") ? TreeLanguage::Italian : TreeLanguage::Spanish;
+        else if (code == QLatin1String("EN"))
+            tree = TreeLanguage::English;
+        frmSplash::parseNavigationTreeText(navigationTreeText(tree));
+
+        variables().helpFile = frmSplash::helpFileFor(code);
+        CarregarTextosMenu();
+        platform::UserSettings::set(QStringLiteral("Distribucio"), QStringLiteral("ultimIdiomaCarregat"), code);
+        showMetasetList();
+    } catch (const std::exception &e) {
+        const char *literal = code == QLatin1String("CA") ? "MDI_Main.mnu_A_Catala_Click()"
+            : code == QLatin1String("ES")                 ? "MDI_Main.mnu_A_Espanyol_Click()"
+                                                          : "MDI_Main.mnu_A_Angles_Click()";
+        logFailure(literal, e);
+    }
+}
+
+void MDI_Main::mnu_Ajut_loadHelp_Click()
+{
+    app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("portada.htm")));
+}
+
+void MDI_Main::mnu_Ajut_aPropositDeKelmo_Click()
+{
+    try {
+        frm_About about(this);
+        about.exec();
+    } catch (const std::exception &e) {
+        logFailure("MDI_Main.mnu_Ajut_aPropositDeKelmo_Click()", e);
+    }
+}
+
+void MDI_Main::logFailure(const char *literal, const std::exception &failure) const
+{
+    if (const auto *error = dynamic_cast<const RuntimeError *>(&failure)) {
+        logErrors().append(QString::fromLatin1(literal), error->source(), QString::number(error->number()),
+            error->description(), mostrarErrors());
+    } else {
+        logErrors().append(QString::fromLatin1(literal), QStringLiteral("Kelmo"), QStringLiteral("0"),
+            QString::fromLocal8Bit(failure.what()), mostrarErrors());
+    }
 }
 
 } // namespace kelmo

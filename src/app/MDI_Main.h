@@ -1,15 +1,101 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+class QAction;
+class QMdiArea;
+class QMenu;
 
 namespace kelmo {
 
-// The main window of the program, opened when the start-up has succeeded.
+class frm_Seleccio_Datasets;
+
+// The main window: a multiple-document window holding the metaset list and the editor, with the
+// menus that reach every other function. Made once when the start-up succeeds; closing it, after
+// its question, ends the program.
 class MDI_Main : public QMainWindow {
     Q_OBJECT
 
 public:
+    // Builds the window and runs its loading: status text, languages offered, size, captions, the
+    // secondary-connection rule; then shows itself and the metaset list.
     explicit MDI_Main(QWidget *parent = nullptr);
+    ~MDI_Main() override;
+
+    // The main window of the run; null before it is made and after it is gone.
+    static MDI_Main *current();
+
+    // True while the editor window is open; the editor sets and clears it.
+    bool inEditMode = false;
+    // The metaset list has been opened at least once in this run.
+    bool formConsultaCarregat = false;
+
+    // The window title and every menu caption, from the interface texts in force.
+    void CarregarTextosMenu();
+
+    // The open metaset list, or null.
+    frm_Seleccio_Datasets *metasetList() const;
+    QMdiArea *mdiArea() const { return m_area; }
+
+    // Each menu's handler when it drops down: the items the editor must not meet are disabled
+    // while it is open.
+    void mnu_Archivo_Click();
+    void mnu_Idioma_Click();
+    void mnu_Utilitats_Click();
+
+    void mnu_Arxiu_Consulta_Metaset_Click();
+    void mnu_Arxiu_Escull_BDD_Click();
+    void mnu_Archivo_Salir_Click();
+    void mnu_A_Catala_Click();
+    void mnu_A_Espanyol_Click();
+    void mnu_A_Angles_Click();
+    void mnu_Ajut_loadHelp_Click();
+    void mnu_Ajut_aPropositDeKelmo_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct InterfaceLanguage;
+
+    void buildMenus();
+    QAction *addItem(QMenu *menu, const char *name, void (MDI_Main::*handler)());
+    void MDIForm_Load();
+    // Leaves an item disabled until the window it opens exists.
+    void waitsForWindow(QAction *item);
+    void enableOutsideEditMode(std::initializer_list<QAction *> items);
+    void showMetasetList();
+    void closeMetasetList();
+    // Centres the list horizontally and a little above the middle, by the main window's outer size.
+    void placeMetasetList();
+    void switchLanguage(const InterfaceLanguage &language);
+    void logFailure(const char *literal, const std::exception &failure) const;
+
+    QMdiArea *m_area;
+    QPointer<frm_Seleccio_Datasets> m_list;
+    QSet<QAction *> m_waiting;
+
+    QMenu *mnu_Archivo;
+    QAction *mnu_Arxiu_Nou_Metaset;
+    QAction *mnu_Arxiu_Consulta_Metaset;
+    QAction *mnu_Arxiu_Escull_BDD;
+    QAction *mnu_Archivo_Salir;
+    QMenu *mnu_Idioma;
+    QAction *mnu_A_Catala;
+    QAction *mnu_A_Espanyol;
+    QAction *mnu_A_Angles;
+    QMenu *mnu_Utilitats;
+    QAction *mnu_XMLViewer;
+    QAction *mnu_Importacio_Metadades;
+    QAction *mnu_Publicacio;
+    QAction *mnu_Manteniment_Thesaurus;
+    QAction *mnu_EdicioIdiomes;
+    QMenu *mnu_AJuda;
+    QAction *mnu_Ajut_loadHelp;
+    QAction *mnu_Ajut_aPropositDeKelmo;
 };
 
 } // namespace kelmo

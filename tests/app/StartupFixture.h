@@ -37,10 +37,9 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<MDI_Main *>(window))
-                delete window;
-        }
+        // Deleting the main window deletes its menus, which are windows too: look again each time.
+        while (MDI_Main *main = mainWindow())
+            delete main;
         if (objecteArrel().globals->conn)
             objecteArrel().globals->conn->close();
         objecteArrel().globals->conn.reset();

@@ -57,7 +57,8 @@ const SchemaValidator *SchemaValidator::instance(QString *reason)
         xmlSchemaPtr schema = xmlSchemaParse(parser);
         xmlSchemaFreeParserCtxt(parser);
         if (!schema) {
-            result.reason = QStringLiteral("the ISO 19139 schemas do not compile: ") + messages.join(QLatin1String("; "));
+            result.reason
+                = QStringLiteral("the ISO 19139 schemas do not compile: ") + messages.join(QLatin1String("; "));
             return result;
         }
         result.validator.reset(new SchemaValidator);

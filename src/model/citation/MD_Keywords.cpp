@@ -100,6 +100,12 @@ void MD_Keywords::fillXMLElement(const platform::XmlElement &pare, const QString
     const auto closeBlock = [&] {
         if (!block)
             return;
+        // MD_Keywords needs a keyword: a block whose keywords have no text at all is left out.
+        if (keywords.firstChild(QStringLiteral("keyword")).isNull()) {
+            xmlFreeNode(keywords.node());
+            xmlFreeNode(property.node());
+            return;
+        }
         bool ok = false;
         const qlonglong typeId = block->first.toLongLong(&ok);
         if (const CodeElementPtr type = ok ? m_globals->keywordTypeCode->getbyId(typeId) : nullptr)

@@ -1,6 +1,7 @@
 #include "MD_ContentInformationC.h"
 
 #include "ContentSupport.h"
+#include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -48,7 +49,17 @@ void MD_ContentInformationC::Load(qint64 fileIdent)
     for (qint64 contentId : std::as_const(ids)) {
         auto item = std::make_shared<MD_ContentInformation>();
         item->Inicialitzar(m_globals);
-        item->Load(contentId);
+        try {
+            item->Load(contentId);
+        } catch (const platform::RuntimeError &e) {
+            if (e.number() != MD_ContentInformation::ErrorNeitherKind
+                || e.source() != QLatin1String("MD_CONTENTINFORMATION"))
+                throw;
+            // One bad link row must not make the metaset unopenable, nor undeletable.
+            logErrors().append(QStringLiteral("MD_ContentInformationC.Load()"), e.source(), QString::number(e.number()),
+                e.description() + QStringLiteral("(ID %1)").arg(contentId), false);
+            continue;
+        }
         m_items.append(item);
     }
 }

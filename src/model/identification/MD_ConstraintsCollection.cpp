@@ -1,5 +1,6 @@
 #include "MD_ConstraintsCollection.h"
 
+#include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 
 namespace kelmo {
@@ -31,7 +32,16 @@ void MD_ConstraintsCollection::Load(qint64 ID_FK)
         if (!constraintId)
             continue;
         ConstraintsPtr constraint = newItem();
-        constraint->Load(*constraintId);
+        try {
+            constraint->Load(*constraintId);
+        } catch (const platform::RuntimeError &e) {
+            if (e.number() != MD_Constraints::ErrorNoSubClass || e.source() != QLatin1String("md_constraints"))
+                throw;
+            // One bad row must not make the metaset unopenable; Borrar works from the stored rows.
+            logErrors().append(QStringLiteral("MD_ConstraintsCollection.Load()"), e.source(),
+                QString::number(e.number()), e.description() + QStringLiteral("(ID %1)").arg(*constraintId), false);
+            continue;
+        }
         m_items.append(constraint);
     }
 }

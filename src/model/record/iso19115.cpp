@@ -1,8 +1,143 @@
 #include "iso19115.h"
 
 #include "core/RootGlobals.h"
+#include "md_metadata.h"
+#include "model/citation/CI_ResponsiblePartyCollection.h"
+#include "model/citation/MD_Keyword_CitationC.h"
+#include "model/citation/ModelSupport.h"
+#include "model/citation/isoKeywordCollection.h"
+#include "model/content/MD_Feature_CitationC.h"
+#include "model/content/isoFeatureCollection.h"
+#include "model/quality/MD_ReferenceSystemCollection.h"
+#include "model/quality/MD_VerticalReferenceSystemC.h"
+#include "platform/Database.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
 
 namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+constexpr long ErrorMetaset = 513;
+const QString kSource = QStringLiteral("Kelmo.iso19115");
+
+QString descriptionOf(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const RuntimeError *>(&e))
+        return error->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The ordering column of a catalogue named in three languages, by the metaset-language code.
+QString orderedByLanguage(const QString &code, const QString &catalan, const QString &spanish, const QString &english)
+{
+    if (code == QLatin1String("es"))
+        return spanish;
+    if (code == QLatin1String("en"))
+        return english;
+    return catalan;
+}
+
+QString textOf(const platform::Cursor &row, int column)
+{
+    const QVariant value = row.value(column);
+    return value.isNull() ? QString() : value.toString();
+}
+
+// Puts the globals' metaset language back when the scope ends, however it ends.
+class MetasetLanguageKeeper {
+public:
+    explicit MetasetLanguageKeeper(const GlobalsPtr &globals)
+        : m_globals(globals)
+        , m_language(globals->idiomaDelMetaset)
+    {
+    }
+    ~MetasetLanguageKeeper() { m_globals->idiomaDelMetaset = m_language; }
+    MetasetLanguageKeeper(const MetasetLanguageKeeper &) = delete;
+    MetasetLanguageKeeper &operator=(const MetasetLanguageKeeper &) = delete;
+
+private:
+    GlobalsPtr m_globals;
+    CodeElementPtr m_language;
+};
+
+} // namespace
+
+struct iso19115::FeatureCache {
+    std::shared_ptr<isoFeatureCollection> list;
+    qint64 citationId = 0;
+    QString language;
+};
+
+struct iso19115::KeywordCache {
+    std::shared_ptr<isoKeywordCollection> list;
+    qint64 citationId = 0;
+    qint16 type = 0;
+    QString language;
+};
+
+// The editor copies the graphic overview into the images folder under the file identifier it
+// forecasts before the save; another computer may take that identifier first. The save then names
+// the copy after the identifier it really takes, and undoes that when it fails.
+class iso19115::OverviewCopy {
+public:
+    OverviewCopy(md_metadata &record, qint64 fileIdentifier)
+    {
+        if (record.identificationInfo->Count() == 0)
+            return;
+        const auto &overviews = record.identificationInfo->Item(1)->graphicOverview;
+        if (overviews->Count() == 0)
+            return;
+        BrowseGraphicPtr graphic = overviews->Item(1);
+        const QFileInfo current(graphic->FileName);
+        const QDir images(platform::programPath(QStringLiteral("images")));
+        bool forecast = false;
+        const qint64 named = current.completeBaseName().toLongLong(&forecast);
+        if (graphic->FileName.isEmpty() || !forecast || named == fileIdentifier || !current.isFile()
+            || QDir(current.absolutePath()).canonicalPath() != images.canonicalPath())
+            return;
+        QString target = images.filePath(QString::number(fileIdentifier));
+        if (!current.suffix().isEmpty())
+            target += QLatin1Char('.') + current.suffix();
+        copy(current.absoluteFilePath(), target);
+        m_graphic = graphic;
+        m_previousName = graphic->FileName;
+        m_copy = target;
+        graphic->FileName = target;
+    }
+
+    void undo()
+    {
+        if (!m_graphic)
+            return;
+        m_graphic->FileName = m_previousName;
+        QFile::remove(m_copy);
+    }
+
+private:
+    static void copy(const QString &source, const QString &target)
+    {
+        QFile in(source);
+        QSaveFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+            || !out.commit())
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+                QStringLiteral("Cannot copy the graphic overview '%1' to '%2'").arg(source, target));
+    }
+
+    BrowseGraphicPtr m_graphic;
+    QString m_previousName;
+    QString m_copy;
+};
 
 iso19115::iso19115()
     : globals(std::make_shared<isoVariablesGlobals>())
@@ -10,10 +145,297 @@ iso19115::iso19115()
 {
 }
 
+iso19115::~iso19115() = default;
+
 void iso19115::Inicialitzar()
 {
-    globals->Inicialitzar(identificadorRegistre.toLongLong() * isoVariablesGlobals::RangeSize);
+    bool ok = false;
+    const qint64 number = identificadorRegistre.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw RuntimeError(13, QStringLiteral("iso19115.Inicialitzar"),
+            QStringLiteral("The installation number '%1' is not a number").arg(identificadorRegistre));
+    globals->Inicialitzar(number * isoVariablesGlobals::RangeSize);
     microhelp->init(globals);
+}
+
+Database &iso19115::connection() const
+{
+    return model::connectionOf(globals, kSource);
+}
+
+md_metadata &iso19115::editedRecord() const
+{
+    if (!dataset)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("There is no record"));
+    return *dataset;
+}
+
+QString iso19115::metasetLanguageCode() const
+{
+    return globals->idiomaDelMetaset ? globals->idiomaDelMetaset->definition : QString();
+}
+
+void iso19115::NouDataset()
+{
+    dataset = std::make_shared<md_metadata>();
+}
+
+void iso19115::CarregarValorsPredefinits(const QString &codiIdioma)
+{
+    md_metadata &record = editedRecord();
+    const QString code = codiIdioma.toLower();
+    const CodeListPtr &languages = globals->languageCode;
+    CodeElementPtr language;
+    for (int id = 1; id <= languages->Count() && !language; ++id) {
+        CodeElementPtr candidate = languages->getbyId(id);
+        if (candidate && candidate->definition == code)
+            language = candidate;
+    }
+    if (!language)
+        language = languages->getbyId(3);
+    record.language = language ? language : std::make_shared<isoCodeListElement>();
+    globals->idiomaDelMetaset = record.language;
+    CodeElementPtr characterSet = globals->characterSetCode->getbyId(6);
+    record.characterSet = characterSet ? characterSet : std::make_shared<isoCodeListElement>();
+    record.metadataStandardName = QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata");
+    record.metadataStandardVersion = QStringLiteral("IS");
+}
+
+std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys()
+{
+    auto list = std::make_shared<CI_ResponsiblePartyCollection>();
+    list->Inicialitzar(globals);
+    platform::Cursor rows
+        = connection().query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME, ID"));
+    while (rows.next()) {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(globals);
+        party->Load(rows.value(0).toLongLong());
+        list->Add(party);
+    }
+    return list;
+}
+
+std::shared_ptr<MD_ReferenceSystemCollection> iso19115::getReferenceSystems()
+{
+    auto list = std::make_shared<MD_ReferenceSystemCollection>();
+    list->Inicialitzar(globals);
+    platform::Cursor rows = connection().query(QStringLiteral("SELECT ID FROM MD_REFERENCESYSTEM ORDER BY ID"));
+    while (rows.next()) {
+        auto system = std::make_shared<MD_ReferenceSystem>();
+        system->Inicialitzar(globals);
+        system->Load(rows.value(0).toLongLong());
+        list->Add(system);
+    }
+    return list;
+}
+
+std::shared_ptr<MD_VerticalReferenceSystemC> iso19115::getVerticalReferenceSystems()
+{
+    auto list = std::make_shared<MD_VerticalReferenceSystemC>();
+    list->Inicialitzar(globals);
+    platform::Cursor rows
+        = connection().query(QStringLiteral("SELECT ID, CODE, DESCRIPTION FROM VERTICAL_EXTENTS ORDER BY ORDRE, ID"));
+    while (rows.next()) {
+        auto system = std::make_shared<MD_VerticalReferenceSystem>();
+        system->Inicialitzar(globals);
+        system->id = rows.value(0).toLongLong();
+        system->epsgCode = rows.value(1).toString();
+        system->description = rows.value(2).toString();
+        list->Add(system);
+    }
+    return list;
+}
+
+std::shared_ptr<MD_Feature_CitationC> iso19115::getFeatureCitations()
+{
+    auto list = std::make_shared<MD_Feature_CitationC>();
+    list->Inicialitzar(globals);
+    platform::Cursor rows
+        = connection().query(QStringLiteral("SELECT DISTINCT CITATION_ID FROM FEATURESLIST ORDER BY CITATION_ID"));
+    while (rows.next()) {
+        auto citation = std::make_shared<MD_Feature_Citation>();
+        citation->Inicialitzar(globals);
+        citation->Load(rows.value(0).toLongLong());
+        list->Add(citation);
+    }
+    return list;
+}
+
+std::shared_ptr<isoFeatureCollection> iso19115::getFeatures(const MD_Feature_Citation &citation, bool Recarregar)
+{
+    const QString language = metasetLanguageCode();
+    if (m_features && m_features->citationId == citation.id && m_features->language == language && !Recarregar)
+        return m_features->list;
+    auto cache = std::make_unique<FeatureCache>();
+    cache->list = std::make_shared<isoFeatureCollection>();
+    cache->list->Inicialitzar(globals);
+    cache->citationId = citation.id;
+    cache->language = language;
+    const QString order = orderedByLanguage(
+        language, QStringLiteral("FEATURE"), QStringLiteral("FEATURE_SP"), QStringLiteral("FEATURE_EN"));
+    platform::Cursor rows
+        = connection().query(QStringLiteral("SELECT ID, FEATURE, FEATURE_SP, FEATURE_EN, CITATION_ID FROM FEATURESLIST "
+                                            "WHERE CITATION_ID = ? ORDER BY %1, ID")
+                                 .arg(order),
+            {citation.id});
+    while (rows.next()) {
+        auto feature = std::make_shared<isoFeature>();
+        feature->Inicialitzar(globals);
+        feature->id = rows.value(0).toLongLong();
+        const QString ca = textOf(rows, 1);
+        const QString sp = textOf(rows, 2);
+        const QString en = textOf(rows, 3);
+        feature->name = triarNomIdioma(ca, sp, en, 1);
+        feature->name_en = triarNomIdioma(ca, sp, en, 3);
+        feature->name_sp = triarNomIdioma(ca, sp, en, 2);
+        feature->CITATION_ID = rows.value(4).toLongLong();
+        cache->list->Add(feature);
+    }
+    m_features = std::move(cache);
+    return m_features->list;
+}
+
+std::shared_ptr<isoKeywordCollection> iso19115::getKeywords(
+    const MD_Keyword_Citation &citation, qint16 type_id, bool Recarregar)
+{
+    const QString language = metasetLanguageCode();
+    if (m_keywords && m_keywords->citationId == citation.id && m_keywords->type == type_id
+        && m_keywords->language == language && !Recarregar)
+        return m_keywords->list;
+    auto cache = std::make_unique<KeywordCache>();
+    cache->list = std::make_shared<isoKeywordCollection>();
+    cache->list->Inicialitzar(globals);
+    cache->citationId = citation.id;
+    cache->type = type_id;
+    cache->language = language;
+    const QString order = orderedByLanguage(
+        language, QStringLiteral("KEYWORD"), QStringLiteral("KEYWORD_SP"), QStringLiteral("KEYWORD_EN"));
+    platform::Cursor rows = connection().query(
+        QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID FROM KEYWORDLIST "
+                       "WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? ORDER BY %1, ID")
+            .arg(order),
+        {citation.id, type_id});
+    while (rows.next()) {
+        auto keyword = std::make_shared<isoKeyword>();
+        keyword->Inicialitzar(globals);
+        keyword->id = rows.value(0).toLongLong();
+        const QString ca = textOf(rows, 1);
+        const QString sp = textOf(rows, 2);
+        const QString en = textOf(rows, 3);
+        keyword->keyword = triarNomIdioma(ca, sp, en, 1);
+        keyword->keyword_en = triarNomIdioma(ca, sp, en, 3);
+        keyword->keyword_sp = triarNomIdioma(ca, sp, en, 2);
+        keyword->CITATION_ID = rows.value(4).toLongLong();
+        keyword->type_id = qint16(rows.value(5).toInt());
+        cache->list->Add(keyword);
+    }
+    m_keywords = std::move(cache);
+    return m_keywords->list;
+}
+
+std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
+    qint16 tipus, const std::shared_ptr<platform::Database> &conn)
+{
+    // The citations read their titles from the database the statement ran on.
+    const GlobalsPtr reader = globals->Clone(conn);
+    auto list = std::make_shared<MD_Keyword_CitationC>();
+    list->Inicialitzar(reader);
+    platform::Cursor rows = model::connectionOf(reader, kSource)
+                                .query(QStringLiteral("SELECT DISTINCT CITATION_ID FROM KEYWORDLIST "
+                                                      "WHERE KEYTYPCD_ID = ? ORDER BY CITATION_ID"),
+                                    {tipus});
+    while (rows.next()) {
+        auto citation = std::make_shared<MD_Keyword_Citation>();
+        citation->Inicialitzar(reader);
+        citation->Load(rows.value(0).toLongLong());
+        list->Add(citation);
+    }
+    return list;
+}
+
+bool iso19115::GravarMetaset(qint64 fileIdentifier)
+{
+    model::refuseOnSecondaryConnection(
+        globals, QStringLiteral("iso19115.gravarMetaset"), QStringLiteral("Saving a metaset"));
+    md_metadata &record = editedRecord();
+    Database &db = connection();
+    std::optional<OverviewCopy> overview;
+    try {
+        platform::Transaction transaction(db);
+        if (fileIdentifier == 0) {
+            // Inside the transaction nobody else can insert: this is the identifier Gravar takes.
+            overview.emplace(record, getPrevisioFID(0));
+            record.Gravar(0, false, true);
+        } else {
+            {
+                MetasetLanguageKeeper keeper(globals);
+                md_metadata stored;
+                stored.Inicialitzar(globals);
+                stored.Load(fileIdentifier, 0, false);
+                stored.Borrar(false);
+            }
+            overview.emplace(record, fileIdentifier);
+            record.Gravar(fileIdentifier, true, false);
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        if (overview)
+            overview->undo();
+        throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.gravarMetaset"),
+            QStringLiteral("Error Gravant/Modificant Metaset ") + descriptionOf(e));
+    }
+    record.saveCommitted();
+    return true;
+}
+
+bool iso19115::BorrarMetaset(qint64 fileIdentifier)
+{
+    model::refuseOnSecondaryConnection(
+        globals, QStringLiteral("iso19115.BorrarMetaset"), QStringLiteral("Deleting a metaset"));
+    try {
+        platform::Transaction transaction(connection());
+        md_metadata stored;
+        stored.Inicialitzar(globals);
+        stored.Load(fileIdentifier, 0, true);
+        stored.Borrar(true);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.BorrarMetaset"),
+            QStringLiteral("Error Borrant ") + descriptionOf(e));
+    }
+    return true;
+}
+
+void iso19115::CopiarMetaset(qint64 fileIdentifier)
+{
+    model::refuseOnSecondaryConnection(
+        globals, QStringLiteral("iso19115.CopiarMetaset"), QStringLiteral("Copying a metaset"));
+    // One transaction, so that a failed copy leaves no part of itself behind.
+    platform::Transaction transaction(connection());
+    md_metadata copy;
+    copy.Inicialitzar(globals);
+    copy.Load(fileIdentifier, 0, false);
+    copy.Gravar(0, false, true);
+    transaction.commit();
+}
+
+bool iso19115::EsSerieSenseFulls(qint64 fileIdentifier)
+{
+    Database &db = connection();
+    const QVariant scope
+        = db.scalar(QStringLiteral("SELECT SCOPECD_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier});
+    if (scope.isNull() || scope.toLongLong() != md_metadata::SeriesLevel)
+        return false;
+    const QVariant sheets
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});
+    return sheets.isNull() || sheets.toLongLong() == 0;
+}
+
+bool iso19115::ImportarXML(const QString &xmlSourcePath)
+{
+    Q_UNUSED(xmlSourcePath);
+    return false;
 }
 
 qint64 iso19115::getPrevisioFID(qint64 fileIdent_ANTERIOR)
@@ -21,6 +443,25 @@ qint64 iso19115::getPrevisioFID(qint64 fileIdent_ANTERIOR)
     if (fileIdent_ANTERIOR == 0)
         return globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
     return fileIdent_ANTERIOR;
+}
+
+QString iso19115::triarNomIdioma(const QString &ca, const QString &sp, const QString &en, int which)
+{
+    const auto own = [](const QString &text, const QString &first, const QString &second) {
+        if (!text.isEmpty())
+            return text;
+        return QLatin1Char('[') + (first.isEmpty() ? second : first) + QLatin1Char(']');
+    };
+    switch (which) {
+    case 1:
+        return own(ca, sp, en);
+    case 2:
+        return own(sp, ca, en);
+    case 3:
+        return own(en, ca, sp);
+    default:
+        return {};
+    }
 }
 
 iso19115 &objecteArrel()

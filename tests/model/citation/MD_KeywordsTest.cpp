@@ -83,7 +83,7 @@ TEST_F(KeywordsTest, EachKeywordInTheExportLanguageOrTheNextText)
     const struct {
         const char *language;
         QVariant ca, sp, en;
-        const char *written; // nullptr: no keyword element
+        const char *written; // nullptr: no block
     } cases[] = {
         {"ca", QStringLiteral("riu"), QStringLiteral("río"), QStringLiteral("river"), "riu"},
         {"es", QStringLiteral("riu"), QStringLiteral("río"), QStringLiteral("river"), "río"},
@@ -108,13 +108,14 @@ TEST_F(KeywordsTest, EachKeywordInTheExportLanguageOrTheNextText)
             {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
                 {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")}});
         set.fillXMLElement(root, QStringLiteral("descriptiveKeywords"), 1);
+        if (!c.written) {
+            EXPECT_TRUE(root.firstChild().isNull()) << "all three texts empty: a block needs a keyword";
+            continue;
+        }
         const platform::XmlElement block = root.firstChild().firstChild(QStringLiteral("MD_Keywords"));
         ASSERT_FALSE(block.isNull()) << c.language;
         const platform::XmlElement keyword = block.firstChild(QStringLiteral("keyword"));
-        if (c.written)
-            EXPECT_EQ(keyword.firstChild().text(), QString::fromUtf8(c.written)) << c.language;
-        else
-            EXPECT_TRUE(keyword.isNull()) << "all three texts empty";
+        EXPECT_EQ(keyword.firstChild().text(), QString::fromUtf8(c.written)) << c.language;
         EXPECT_FALSE(block.firstChild(QStringLiteral("type")).isNull()) << "the block keeps its type";
     }
 }

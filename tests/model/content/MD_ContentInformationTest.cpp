@@ -101,16 +101,21 @@ TEST_F(ContentInformationTest, ALinkRowNamesItsKindByTheNonZeroKey)
         EXPECT_EQ(loadedId, c.descriptionId);
     }
 
-    MD_ContentInformationC list;
-    list.Inicialitzar(m_globals);
+    MD_ContentInformation neither;
+    neither.Inicialitzar(m_globals);
     try {
-        list.Load(100002);
-        FAIL() << "a row of neither kind must fail the load";
+        neither.Load(3);
+        FAIL() << "a row of neither kind must fail the item's load";
     } catch (const platform::RuntimeError &e) {
         EXPECT_EQ(e.number(), 513);
         EXPECT_EQ(e.source(), QStringLiteral("MD_CONTENTINFORMATION"));
         EXPECT_EQ(e.description(), QStringLiteral("NO ES NI FEA NI COVE!!! "));
     }
+    // The metaset's list logs such a row and passes over it, so that the metaset still opens.
+    MD_ContentInformationC list;
+    list.Inicialitzar(m_globals);
+    list.Load(100002);
+    EXPECT_EQ(list.Count(), 0);
 
     MD_ContentInformationC none;
     none.Inicialitzar(m_globals);

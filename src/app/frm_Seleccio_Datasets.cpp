@@ -1,0 +1,416 @@
+#include "frm_Seleccio_Datasets.h"
+
+#include "MDI_Main.h"
+#include "MetasetListModel.h"
+#include "Twips.h"
+#include "core/LanguageTexts.h"
+#include "core/RvLog.h"
+#include "core/TravellerObject.h"
+#include "frm_Metaset_Filter.h"
+#include "model/record/iso19115.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kelmo {
+
+using app::px;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlistaDatasets()");
+
+// The share of the list's width that each column takes at least; the title also takes what is left.
+constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
+    : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_model(new MetasetListModel(this))
+{
+    setObjectName(QStringLiteral("frm_Seleccio_Datasets"));
+    setFixedSize(px(10380), px(6600));
+    // No system menu: it would offer to move the window.
+    setSystemMenu(nullptr);
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("frm_Seleccio_Datasets_content"));
+    QFont captionFont = content->font();
+    captionFont.setPointSizeF(9.75);
+    captionFont.setBold(true);
+
+    Label1 = new QLabel(content);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblLoadStatus = new QLabel(content);
+    lblLoadStatus->setObjectName(QStringLiteral("lblLoadStatus"));
+    lblLoadStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *label : {Label1, lblLoadStatus}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(captionFont);
+    }
+    makeListView(content);
+    makeButtons(content, captionFont);
+    layOut(content);
+    setWidget(content);
+
+    // Keys reach the window before the control that has the focus.
+    for (QWidget *child : content->findChildren<QWidget *>())
+        child->installEventFilter(this);
+    content->installEventFilter(this);
+}
+
+void frm_Seleccio_Datasets::makeListView(QWidget *content)
+{
+    listViewDatasets = new QTreeView(content);
+    listViewDatasets->setObjectName(QStringLiteral("listViewDatasets"));
+    listViewDatasets->setModel(m_model);
+    listViewDatasets->setFixedWidth(px(10155));
+    listViewDatasets->setRootIsDecorated(false);
+    listViewDatasets->setItemsExpandable(false);
+    listViewDatasets->setUniformRowHeights(true);
+    listViewDatasets->setAllColumnsShowFocus(true);
+    listViewDatasets->setAlternatingRowColors(true);
+    listViewDatasets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listViewDatasets->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listViewDatasets->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QHeaderView *header = listViewDatasets->header();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, &frm_Seleccio_Datasets::listViewDatasets_ColumnClick);
+    connect(listViewDatasets, &QAbstractItemView::doubleClicked, this, [this] {
+        if (bMostrar->isEnabled())
+            bMostrar->click();
+    });
+}
+
+void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
+{
+    bNouDataset = makeButton(content, "bNouDataset");
+    bDropMetaSet = makeButton(content, "bDropMetaSet");
+    bMostrar = makeButton(content, "bMostrar");
+    bDuplicar = makeButton(content, "bDuplicar");
+    bExportarXML = makeButton(content, "bExportarXML");
+    bFiltrar = makeButton(content, "bFiltrar");
+    bMostrarTots = makeButton(content, "bMostrarTots");
+    bCancelar = makeButton(content, "bCancelar");
+    for (QPushButton *button :
+        {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
+        button->setFont(font);
+
+    // Show waits for the editor window (frm_MD_Metadata).
+    bMostrar->setEnabled(false);
+    // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
+    bNouDataset->setEnabled(false);
+    // Export waits for the XML export dialog (frm_ExportacioXML).
+    bExportarXML->setEnabled(false);
+    // Delete and Duplicate come with the list's commands over the root object's delete and copy.
+    bDropMetaSet->setEnabled(false);
+    bDuplicar->setEnabled(false);
+
+    connect(bFiltrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bFiltrar_Click);
+    connect(bMostrarTots, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrarTots_Click);
+    connect(bCancelar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bCancelar_Click);
+}
+
+// The heading above the list; below it one row of buttons, Show all under Filter, Close at the right.
+void frm_Seleccio_Datasets::layOut(QWidget *content)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addStretch(1);
+    top->addWidget(lblLoadStatus);
+
+    auto *filters = new QVBoxLayout;
+    filters->setSpacing(2);
+    filters->addWidget(bFiltrar);
+    filters->addWidget(bMostrarTots);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton *button : {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML})
+        buttons->addWidget(button, 0, Qt::AlignTop);
+    buttons->addLayout(filters);
+    buttons->addStretch(1);
+    buttons->addWidget(bCancelar, 0, Qt::AlignBottom);
+
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addWidget(listViewDatasets, 1, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+}
+
+void frm_Seleccio_Datasets::Form_Load()
+{
+    try {
+        if (MDI_Main *main = MDI_Main::current())
+            main->formConsultaCarregat = true;
+        CarregarTextos();
+        loadAllSummaries();
+        CarregarLlistaDatasets();
+        // New, Delete and Duplicate write the database, which a secondary connection does not.
+        if (objecteArrel().globals->connexioSecundaria) {
+            for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
+                button->setEnabled(false);
+        }
+    } catch (const RuntimeError &e) {
+        logErrors().append(QStringLiteral("frm_Seleccio_Datasets.Form_load()"), e.source(), QString::number(e.number()),
+            e.description(), true);
+    }
+}
+
+void frm_Seleccio_Datasets::CarregarTextos()
+{
+    setWindowTitle(text("frm_Seleccio_Datasets"));
+    Label1->setText(text("frm_Seleccio_Datasets.Label1"));
+    bDropMetaSet->setText(text("frm_Seleccio_Datasets.bDropMetaSet"));
+    bNouDataset->setText(text("frm_Seleccio_Datasets.bNouDataset"));
+    bMostrar->setText(text("frm_Seleccio_Datasets.bMostrar"));
+    bExportarXML->setText(text("frm_Seleccio_Datasets.bExportarXML"));
+    bFiltrar->setText(text("frm_Seleccio_Datasets.bFiltrar"));
+    bCancelar->setText(text("frm_Seleccio_Datasets.bCancelar"));
+    bDuplicar->setText(text("frm_Seleccio_Datasets.bDuplicar"));
+    bMostrarTots->setText(text("frm_Seleccio_Datasets.bMostrarTots"));
+}
+
+void frm_Seleccio_Datasets::loadAllSummaries()
+{
+    const GlobalsPtr &globals = objecteArrel().globals;
+    auto summaries = std::make_shared<isoDatasetSummaryCollection>();
+    summaries->Inicialitzar(globals);
+    globals->sum = summaries;
+    if (!globals->conn)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("frm_Seleccio_Datasets"),
+            QStringLiteral("No database is open"));
+    summaries->Load(*globals->conn);
+}
+
+void frm_Seleccio_Datasets::CarregarLlistaDatasets()
+{
+    try {
+        m_model->setHeaders(
+            {text("listview.titol"), text("listview.tipus"), text("listview.dataCreacio"), text("listview.fid")});
+        const QString seriesText = text("listView.serie");
+        QList<MetasetListModel::Row> rows;
+        QStringList leftOut;
+        if (const auto &summaries = objecteArrel().globals->sum) {
+            QSet<qint64> listed;
+            rows.reserve(summaries->Count());
+            listed.reserve(summaries->Count());
+            for (const DatasetSummaryPtr &summary : summaries->items()) {
+                // A metaset with several identifications has a summary for each; the list shows
+                // it once, under its first.
+                if (listed.contains(summary->fileIdentifier)) {
+                    leftOut << QString::number(summary->fileIdentifier);
+                    continue;
+                }
+                listed.insert(summary->fileIdentifier);
+                rows.append(MetasetListModel::rowOf(*summary, seriesText));
+            }
+        }
+        m_model->setRows(std::move(rows));
+        m_model->sort(m_sortColumn);
+        setColumnWidths();
+        if (!leftOut.isEmpty()) {
+            logErrors().append(kFillSource, QStringLiteral("Kelmo"), QStringLiteral("457"),
+                QStringLiteral("Metasets listed once although they have several summaries; further summaries "
+                               "left out for the file identifiers %1")
+                    .arg(leftOut.join(QStringLiteral(", "))),
+                false);
+        }
+    } catch (const RuntimeError &e) {
+        throw RuntimeError(e.number(), kFillSource, e.description());
+    }
+}
+
+void frm_Seleccio_Datasets::setColumnWidths()
+{
+    const int width = listViewDatasets->width() - 2 * listViewDatasets->frameWidth()
+        - listViewDatasets->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listViewDatasets);
+    QHeaderView *header = listViewDatasets->header();
+    // A column is never narrower than its header, whose text differs by language; the title takes
+    // what the others leave, the last few pixels included.
+    int others = 0;
+    for (int column = MetasetListModel::Type; column < MetasetListModel::ColumnCount; ++column) {
+        const int size = qMax(int(width * kColumnShares[column]), header->sectionSizeHint(column));
+        header->resizeSection(column, size);
+        others += size;
+    }
+    header->resizeSection(
+        MetasetListModel::Title, qMax(int(width * kColumnShares[MetasetListModel::Title]) / 2, width - others));
+}
+
+qsizetype frm_Seleccio_Datasets::ComptaSeleccionats() const
+{
+    return listViewDatasets->selectionModel()->selectedRows().size();
+}
+
+QList<qint64> frm_Seleccio_Datasets::selectedFileIdentifiers() const
+{
+    QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
+    std::sort(
+        selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<qint64> identifiers;
+    identifiers.reserve(selected.size());
+    for (const QModelIndex &index : selected)
+        identifiers.append(MetasetListModel::fileIdentifierOf(index.data(MetasetListModel::KeyRole).toString()));
+    return identifiers;
+}
+
+void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
+{
+    if (column < 0 || column >= MetasetListModel::ColumnCount)
+        return;
+    m_sortColumn = column;
+    m_model->sort(column, Qt::AscendingOrder);
+    listViewDatasets->header()->setSortIndicator(column, Qt::AscendingOrder);
+}
+
+void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const RuntimeError &e) {
+        lblLoadStatus->clear();
+        logErrors().append(
+            QString::fromLatin1(literal), e.source(), QString::number(e.number()), e.description(), mostrarErrors());
+    }
+}
+
+void frm_Seleccio_Datasets::bMostrarTots_Click()
+{
+    run("bMostrarTots_Click()", [this] {
+        loadAllSummaries();
+        CarregarLlistaDatasets();
+    });
+}
+
+void frm_Seleccio_Datasets::chooseFilterLanguage()
+{
+    const GlobalsPtr &globals = objecteArrel().globals;
+    const CodeListPtr &languages = globals->languageCode;
+    if (!languages)
+        return;
+    const QString code = text("LANGID").toLower();
+    for (const CodeElementPtr &language : languages->items()) {
+        if (language->definition == code) {
+            globals->idiomaDelMetaset = language;
+            return;
+        }
+    }
+    if (CodeElementPtr first = languages->getbyId(1))
+        globals->idiomaDelMetaset = first;
+    else if (CodeElementPtr third = languages->getbyId(3))
+        globals->idiomaDelMetaset = third;
+}
+
+void frm_Seleccio_Datasets::bFiltrar_Click()
+{
+    run("frm_Seleccio_Datasets.bFiltrar_Click()", [this] {
+        // The dialogs opened from the filter show multilingual texts in the interface language.
+        chooseFilterLanguage();
+        auto traveller = std::make_shared<TravellerObject>();
+        {
+            frm_Metaset_Filter filter(this);
+            filter.Form_Inicialitza(traveller);
+            filter.exec();
+        }
+        QCoreApplication::processEvents();
+        if (!traveller->isSomething())
+            return;
+        if (auto found = traveller->getObject<isoDatasetSummaryCollection>()) {
+            objecteArrel().globals->sum = found;
+            CarregarLlistaDatasets();
+        }
+    });
+}
+
+void frm_Seleccio_Datasets::bCancelar_Click()
+{
+    close();
+}
+
+bool frm_Seleccio_Datasets::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held
+        = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Escape) {
+        bCancelar_Click();
+        return true;
+    }
+    if (key == Qt::Key_X && held == Qt::ShiftModifier) {
+        if (bExportarXML->isEnabled())
+            bExportarXML->click();
+        return true;
+    }
+    return false;
+}
+
+bool frm_Seleccio_Datasets::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        try {
+            if (Form_KeyDown(key->key(), key->modifiers()))
+                return true;
+        } catch (const RuntimeError &e) {
+            logErrors().append(QStringLiteral("frm_Seleccio_Datasets.Form_KeyDown()"), e.source(),
+                QString::number(e.number()), e.description(), mostrarErrors());
+            return true;
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void frm_Seleccio_Datasets::closeEvent(QCloseEvent *event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT windowClosed();
+}
+
+void frm_Seleccio_Datasets::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QMdiSubWindow::mouseMoveEvent(event);
+}
+
+void frm_Seleccio_Datasets::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+} // namespace kelmo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QMdiSubWindow>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace kelmo {
+
+class MetasetListModel;
+
+// The metaset list: a child window of the main window showing every metaset of the summary list
+// of the globals object (its field sum), one row per metaset with title, type, creation date and
+// file identifier, sorted by the column whose header was clicked last. The list holds a model of
+// texts, so that its cost does not grow with widgets per row.
+class frm_Seleccio_Datasets : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    explicit frm_Seleccio_Datasets(QWidget *parent = nullptr);
+
+    // The opening: captions, every metaset of the database into sum, the rows, and the commands a
+    // secondary connection forbids. A failure is logged with its box shown; the window stays open
+    // with what was done before it.
+    void Form_Load();
+    // Rebuilds the columns and the rows from sum, one row per metaset: a further summary of a
+    // metaset already listed is left out and logged. Throws RuntimeError when the rows cannot be
+    // built; the rows built before stay.
+    void CarregarLlistaDatasets();
+    qsizetype ComptaSeleccionats() const;
+    // The file identifiers of the selected rows, in the order of the rows.
+    QList<qint64> selectedFileIdentifiers() const;
+
+    // Makes the column (0 title, 1 type, 2 date, 3 identifier) the sort column; always ascending.
+    void listViewDatasets_ColumnClick(int column);
+    int sortColumn() const { return m_sortColumn; }
+
+    // Replaces sum by every metaset of the database and refills the list.
+    void bMostrarTots_Click();
+    // Opens the filter dialog; a result replaces sum and the list shows only its metasets.
+    void bFiltrar_Click();
+    void bCancelar_Click();
+
+    MetasetListModel *model() const { return m_model; }
+
+Q_SIGNALS:
+    // Sent when the window closes, before it is deleted.
+    void windowClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The window stays where the main window puts it: dragging its title bar does not move it.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    // Esc and Shift+X, whichever control has the focus; true when the key was one of them.
+    bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void makeListView(QWidget *content);
+    void makeButtons(QWidget *content, const QFont &font);
+    void layOut(QWidget *content);
+    void CarregarTextos();
+    void loadAllSummaries();
+    void setColumnWidths();
+    void chooseFilterLanguage();
+    // Runs a command, logging its failure under the literal.
+    void run(const char *literal, const std::function<void()> &command);
+
+    QLabel *Label1;
+    QLabel *lblLoadStatus;
+    QTreeView *listViewDatasets;
+    QPushButton *bNouDataset;
+    QPushButton *bDropMetaSet;
+    QPushButton *bMostrar;
+    QPushButton *bDuplicar;
+    QPushButton *bExportarXML;
+    QPushButton *bFiltrar;
+    QPushButton *bMostrarTots;
+    QPushButton *bCancelar;
+    MetasetListModel *m_model;
+    int m_sortColumn = 0;
+};
+
+} // namespace kelmo

@@ -1,0 +1,149 @@
+#include "MD_FullCollection.h"
+
+#include "model/citation/ModelSupport.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+const QString kSource = QStringLiteral("MD_FullCollection");
+
+void checkPosition(int Index, qsizetype count)
+{
+    if (Index < 1 || Index > count)
+        throw platform::RuntimeError(
+            9, QStringLiteral("Kelmo.MD_FullCollection"), QStringLiteral("No sheet at position %1").arg(Index));
+}
+
+} // namespace
+
+void MD_FullCollection::Add(const FullPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void MD_FullCollection::Remove(int Index)
+{
+    checkPosition(Index, m_items.size());
+    m_items.removeAt(Index - 1);
+}
+
+FullPtr MD_FullCollection::Item(int Index) const
+{
+    checkPosition(Index, m_items.size());
+    return m_items[Index - 1];
+}
+
+void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *progressBar)
+{
+    FullsCarregats = false;
+    CancelarCarrega = false;
+    // The rows are read before the window gets to run its events, so that no statement is left
+    // open while it does.
+    QList<FullPtr> read;
+    {
+        platform::Database &db = model::connectionOf(m_globals, kSource);
+        platform::Cursor rows = idFull == 0
+            ? db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"), {ID_FK})
+            : db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE ID = ?"), {idFull});
+        while (rows.next()) {
+            auto sheet = std::make_shared<MD_Full>();
+            sheet->Inicialitzar(m_globals);
+            sheet->readRow(rows);
+            read.append(sheet);
+        }
+    }
+    int n = 1;
+    for (const FullPtr &sheet : std::as_const(read)) {
+        sheet->descripcio->LoadTXTIdiomes(
+            QString::fromLatin1(MD_Full::Table), sheet->id, QString::fromLatin1(MD_Full::DescriptionColumn));
+        m_items.append(sheet);
+        if (!progressBar)
+            continue;
+        progressBar->setValue(n++);
+        if (CancelarCarrega) {
+            m_items.clear();
+            return;
+        }
+        progressBar->processEvents();
+    }
+    FullsCarregats = true;
+}
+
+void MD_FullCollection::Gravar(qint64 ID_FK)
+{
+    for (const FullPtr &sheet : std::as_const(m_items)) {
+        if (!sheet->isDeleted)
+            sheet->sqlINSERT(ID_FK);
+    }
+}
+
+void MD_FullCollection::ActualitzarBDD(qint64 fid)
+{
+    for (const FullPtr &sheet : std::as_const(m_items)) {
+        if (sheet->isCreated) {
+            if (!sheet->isDeleted)
+                sheet->sqlINSERT(fid);
+        } else if (sheet->isDeleted) {
+            sheet->sqlDELETE();
+        } else if (sheet->isModified) {
+            sheet->sqlUPDATE();
+        }
+    }
+}
+
+void MD_FullCollection::saveCommitted()
+{
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+        if (m_items[i]->isDeleted) {
+            m_items.removeAt(i);
+            continue;
+        }
+        m_items[i]->isCreated = false;
+        m_items[i]->isModified = false;
+    }
+}
+
+void MD_FullCollection::Borrar(qint64 ID_FK)
+{
+    platform::Database &db = model::connectionOf(m_globals, kSource);
+    // The description texts of the stored sheets go with them, also of those not loaded into the
+    // list; the ids held in the list may be stale (an insert rolled back) and are not used.
+    QList<qint64> stored;
+    {
+        platform::Cursor rows
+            = db.query(QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
+        while (rows.next())
+            stored.append(rows.value(0).toLongLong());
+    }
+    db.execute(QStringLiteral("DELETE FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
+    for (const qint64 sheetId : std::as_const(stored)) {
+        MD_Full sheet;
+        sheet.Inicialitzar(m_globals);
+        sheet.id = sheetId;
+        sheet.Borrar();
+    }
+}
+
+bool MD_FullCollection::IdentificadorUtilitzat(const QString &identifier) const
+{
+    for (const FullPtr &sheet : m_items) {
+        if (sheet->identificadorFull == identifier)
+            return true;
+    }
+    return false;
+}
+
+bool MD_FullCollection::inUse() const
+{
+    for (const FullPtr &sheet : m_items) {
+        if (!sheet->isDeleted && sheet->inUse())
+            return true;
+    }
+    return false;
+}
+
+} // namespace kelmo

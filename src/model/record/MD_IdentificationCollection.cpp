@@ -1,0 +1,97 @@
+#include "MD_IdentificationCollection.h"
+
+#include "core/xml.h"
+#include "model/citation/ModelSupport.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+namespace {
+
+void checkPosition(int Index, qsizetype count)
+{
+    if (Index < 1 || Index > count)
+        throw platform::RuntimeError(9, QStringLiteral("Kelmo.MD_IdentificationCollection"),
+            QStringLiteral("No identification at position %1").arg(Index));
+}
+
+} // namespace
+
+void MD_IdentificationCollection::Add(const IdentificationPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void MD_IdentificationCollection::Remove(int Index)
+{
+    checkPosition(Index, m_items.size());
+    m_items.removeAt(Index - 1);
+}
+
+IdentificationPtr MD_IdentificationCollection::Item(int Index) const
+{
+    checkPosition(Index, m_items.size());
+    return m_items[Index - 1];
+}
+
+bool MD_IdentificationCollection::Validar(const isoCodeListElement &hierarchyLevel) const
+{
+    if (m_items.isEmpty()) {
+        // Without a node the user would not see why the metaset cannot be saved.
+        m_globals->Errors->generarErrorValidacio(QStringLiteral("IDENTIFICATION_8"), m_globals->CC->CT_IDENT_CITATION);
+        return false;
+    }
+    bool valid = true;
+    for (const IdentificationPtr &item : m_items)
+        valid = item->Validar(hierarchyLevel) && valid;
+    return valid;
+}
+
+void MD_IdentificationCollection::Gravar(qint64 ID_FK)
+{
+    for (const IdentificationPtr &item : std::as_const(m_items))
+        item->Gravar(ID_FK);
+}
+
+void MD_IdentificationCollection::Load(qint64 fileIdentifier)
+{
+    QList<qint64> ids;
+    {
+        platform::Cursor rows
+            = model::connectionOf(m_globals, QStringLiteral("MD_IdentificationCollection"))
+                  .query(QStringLiteral("SELECT ID FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ? "
+                                        "ORDER BY ID"),
+                      {fileIdentifier});
+        while (rows.next())
+            ids.append(rows.value(0).toLongLong());
+    }
+    for (const qint64 id : std::as_const(ids)) {
+        auto item = std::make_shared<MD_Identification>();
+        item->Inicialitzar(m_globals);
+        item->Load(id);
+        m_items.append(item);
+    }
+}
+
+void MD_IdentificationCollection::Borrar(qint64 fileIdent)
+{
+    for (const IdentificationPtr &item : std::as_const(m_items))
+        item->Borrar(fileIdent);
+}
+
+void MD_IdentificationCollection::fillXMLElement(const platform::XmlElement &pare,
+    const platform::XmlElement &identElement, const QString &fileidentifierPerAlternateTitle,
+    const QString &hierarchyLevelName) const
+{
+    for (const IdentificationPtr &item : m_items) {
+        platform::XmlElement element = identElement.createElement(QStringLiteral("MD_DataIdentification"));
+        element.setAttribute(QStringLiteral("id"), m_globals->getXMLId());
+        item->fillXMLElement(element, fileidentifierPerAlternateTitle, hierarchyLevelName);
+        xml::appendElement(identElement, element);
+    }
+    xml::appendElement(pare, identElement);
+}
+
+} // namespace kelmo

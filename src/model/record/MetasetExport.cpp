@@ -1,0 +1,325 @@
+#include "MetasetExport.h"
+
+#include "SeriesSheetExport.h"
+#include "ZipPackage.h"
+#include "core/RvCustomizer.h"
+#include "core/RvLog.h"
+#include "iso19115.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+#include <libxml/tree.h>
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.Export");
+const char *const kEncoding = "ISO-8859-1";
+
+// True when the folder exists; a missing one may be created after asking the user.
+bool okFolder(const QString &path, bool allowCreate)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).isDir())
+        return true;
+    if (!allowCreate)
+        return false;
+    using namespace platform;
+    const QString question = QStringLiteral("El directori '") + path + QStringLiteral("' no existeix. Vol crear-lo?");
+    if (dialogs().message(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
+        != MessageAnswer::Yes)
+        return false;
+    if (QDir().mkpath(path) && QFileInfo(path).isDir())
+        return true;
+    dialogs().message(
+        QStringLiteral("No es possible crear el directori '") + path + QLatin1Char('\''), MessageIcon::Warning);
+    return false;
+}
+
+bool isEmptyDefaultNamespace(xmlAttrPtr attr)
+{
+    if (attr->ns || QByteArray(reinterpret_cast<const char *>(attr->name)).toLower() != "xmlns")
+        return false;
+    xmlChar *value = xmlNodeListGetString(attr->doc, attr->children, 1);
+    const bool empty = !value || !*value;
+    xmlFree(value);
+    return empty;
+}
+
+void dropEmptyDefaultNamespaces(xmlNodePtr node)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNsPtr *link = &node->nsDef; *link;) {
+            xmlNsPtr ns = *link;
+            if (!ns->prefix && (!ns->href || !*ns->href) && node->ns != ns) {
+                *link = ns->next;
+                ns->next = nullptr;
+                xmlFreeNs(ns);
+            } else {
+                link = &ns->next;
+            }
+        }
+        for (xmlAttrPtr attr = node->properties; attr;) {
+            xmlAttrPtr next = attr->next;
+            if (isEmptyDefaultNamespace(attr))
+                xmlRemoveProp(attr);
+            attr = next;
+        }
+        dropEmptyDefaultNamespaces(node->children);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw RuntimeError(MetasetExport::ErrorFileAccess, kSource, path + QStringLiteral(": ") + file.errorString());
+}
+
+void logFailure(const QString &procedure, const RuntimeError &e, bool showMessage)
+{
+    logErrors().append(procedure, e.source(), QString::number(e.number()), e.description(), showMessage);
+}
+
+} // namespace
+
+MetasetExport::MetasetExport(iso19115 &root, ExportProgress *progress)
+    : m_root(root)
+    , m_progress(progress)
+{
+}
+
+QString MetasetExport::nomFitxerXML(
+    const QString &guid, const QString &fileIdentifier, const QString &partFull, const QString &codiIdioma)
+{
+    QString name = guid + QLatin1Char('_') + fileIdentifier;
+    if (!partFull.isEmpty())
+        name += QLatin1Char('_') + partFull.left(20);
+    name += QLatin1Char('_') + codiIdioma + QStringLiteral(".xml");
+    name.replace(QLatin1Char('\\'), QLatin1Char('X'));
+    name.replace(QLatin1Char('/'), QLatin1Char('X'));
+    return name;
+}
+
+void MetasetExport::treureEspaisNomsBuits(platform::XmlDocument &document)
+{
+    dropEmptyDefaultNamespaces(xmlDocGetRootElement(document.doc()));
+}
+
+QString MetasetExport::getNomFitxerOverview(const md_metadata &record)
+{
+    if (record.identificationInfo->Count() == 0)
+        return {};
+    const auto &overviews = *record.identificationInfo->Item(1)->graphicOverview;
+    if (overviews.Count() == 0)
+        return {};
+    return overviews.Item(1)->FileName;
+}
+
+QString MetasetExport::nomOverviewExportat(const QString &fileIdentifier, const QString &stored)
+{
+    // The name may come from another system, with "\" as separator.
+    const QString fileName = stored.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileIdentifier : fileIdentifier + fileName.mid(dot);
+}
+
+ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML, const QString &pathXSL,
+    QString &pathZIP, const QList<qint64> &llistaIdFulls)
+{
+    m_documents.clear();
+    m_fulls = llistaIdFulls;
+    m_overview.clear();
+    // The documents go where the package is made from, never into whatever the current folder is.
+    if (pathXML.isEmpty())
+        pathXML = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"));
+
+    const GlobalsPtr globals = m_root.globals;
+    try {
+        globals->connBeginTrans();
+    } catch (const RuntimeError &e) {
+        logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
+        return finish(ExportResult::Failed);
+    }
+    try {
+        const ExportResult written = exportar(fileIdentifier, pathXML, pathXSL);
+        if (written == ExportResult::Cancelled) {
+            globals->connCommitTrans();
+            return finish(written);
+        }
+        const bool packed = CrearZIP(QString::number(fileIdentifier), pathZIP, m_overview);
+        globals->connCommitTrans();
+        return finish(packed ? ExportResult::Exported : ExportResult::PackageFailed);
+    } catch (const RuntimeError &e) {
+        globals->connRollbackTrans();
+        logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
+    } catch (const std::exception &e) {
+        globals->connRollbackTrans();
+        logErrors().append(QStringLiteral("iso19115.ExportarXML"), kSource, QStringLiteral("0"),
+            QString::fromLocal8Bit(e.what()), mostrarErrors());
+    }
+    return finish(ExportResult::Failed);
+}
+
+ExportResult MetasetExport::finish(ExportResult result)
+{
+    if (m_progress)
+        m_progress->finished(result);
+    return result;
+}
+
+ExportResult MetasetExport::exportar(qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL)
+{
+    const GlobalsPtr globals = m_root.globals;
+    md_metadata record;
+    record.Inicialitzar(globals);
+    record.Load(fileIdentifier, 0, false);
+    const QList<CodeElementPtr> idiomes = globals->idiomesUtilitzats->items();
+    if (record.isSerie()) {
+        if (m_fulls.isEmpty())
+            m_fulls = SeriesSheetExport::getIdsFulls(globals, fileIdentifier);
+        for (const CodeElementPtr &idioma : idiomes) {
+            globals->idiomaExportacio = idioma;
+            if (!exportarFulls(fileIdentifier, pathXML, pathXSL, idioma->definition))
+                return ExportResult::Cancelled;
+        }
+        return ExportResult::Exported;
+    }
+    // Writing changes nothing in the record, so the record read once gives the document of every
+    // language, each with its XML ids counted from the first.
+    renombrarOverview(record, QString::number(record.fileIdentifier));
+    for (const CodeElementPtr &idioma : idiomes) {
+        globals->idiomaExportacio = idioma;
+        globals->resetXMLId();
+        exportarDocument(record, pathXML, pathXSL, QString(), idioma->definition);
+    }
+    return ExportResult::Exported;
+}
+
+bool MetasetExport::exportarFulls(
+    qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL, const QString &codiIdioma)
+{
+    const qsizetype count = m_fulls.size();
+    if (m_progress)
+        m_progress->setMaximum(int(count));
+    for (qsizetype k = 1; k <= count; ++k) {
+        if (m_progress) {
+            const double percent = std::nearbyint(100.0 / double(count) * double(k));
+            m_progress->setValue(int(k), QString::number(percent, 'f', 0) + QStringLiteral(" %"));
+            m_progress->processEvents();
+            if (m_progress->cancelRequested())
+                return false;
+        }
+        md_metadata record;
+        record.Inicialitzar(m_root.globals);
+        record.Load(fileIdentifier, m_fulls[k - 1], false);
+        SeriesSheetExport::prepararFullPerExportar(record, 1);
+        renombrarOverview(record, QString::number(record.fileIdentifier));
+        exportarDocument(record, pathXML, pathXSL, QStringLiteral("full") + QString::number(k), codiIdioma);
+    }
+    return true;
+}
+
+void MetasetExport::exportarDocument(md_metadata &record, const QString &pathXML, const QString &pathXSL,
+    const QString &partFull, const QString &codiIdioma)
+{
+    const QString fileIdentifier = QString::number(record.fileIdentifier);
+    QString fid = fileIdentifier;
+    if (!partFull.isEmpty())
+        fid += QLatin1Char('_') + partFull;
+    fid += QLatin1Char('_') + codiIdioma;
+    platform::XmlDocument document = record.getXMLDocument(pathXSL, fid, QString::fromLatin1(kEncoding));
+    saveXML(document, pathXML, fileIdentifier, partFull, codiIdioma);
+}
+
+void MetasetExport::renombrarOverview(md_metadata &record, const QString &fileIdentifier)
+{
+    m_overview = getNomFitxerOverview(record);
+    if (!m_overview.isEmpty())
+        record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName
+            = nomOverviewExportat(fileIdentifier, m_overview);
+}
+
+QString MetasetExport::saveXML(platform::XmlDocument &document, const QString &pathXML, const QString &fileIdentifier,
+    const QString &partFull, const QString &codiIdioma)
+{
+    try {
+        if (pathXML.isEmpty())
+            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No XML folder is given"));
+        const QString path
+            = QDir(pathXML).filePath(nomFitxerXML(m_root.identificadorGUID, fileIdentifier, partFull, codiIdioma));
+        treureEspaisNomsBuits(document);
+        writeFile(path, document.toBytes(kEncoding));
+        m_documents.append(path);
+        return path;
+    } catch (const RuntimeError &e) {
+        logFailure(QStringLiteral("iso19115.saveXML()"), e, false);
+        throw;
+    }
+}
+
+QString MetasetExport::overviewDelPaquet(const QString &fileIdentifier, const QString &stored)
+{
+    const QFileInfo file(QFileInfo(stored).canonicalFilePath());
+    const QString images = QDir(platform::programPath(QStringLiteral("images"))).canonicalPath();
+    if (file.exists() && file.isFile() && !images.isEmpty() && file.absolutePath() == images
+        && file.completeBaseName() == fileIdentifier)
+        return file.filePath();
+    logErrors().append(QStringLiteral("CrearZIP(") + fileIdentifier + stored + QLatin1Char(')'), kSource,
+        QStringLiteral("0"),
+        QStringLiteral("The graphic overview '%1' is not the copy of the images folder named %2: it is not packed")
+            .arg(stored, fileIdentifier),
+        false);
+    return {};
+}
+
+bool MetasetExport::CrearZIP(const QString &fileIdentifier, QString &pathZIP, const QString &overview)
+{
+    try {
+        if (pathZIP.isEmpty())
+            pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+        if (!okFolder(pathZIP, true))
+            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
+        const QString zipPath = QDir(pathZIP).filePath(fileIdentifier + QStringLiteral(".zip"));
+        processEvents();
+        ZipPackage package(zipPath);
+        for (const QString &document : std::as_const(m_documents))
+            package.addFile(document, QFileInfo(document).fileName());
+        processEvents();
+        if (!overview.isEmpty()) {
+            const QString copy = overviewDelPaquet(fileIdentifier, overview);
+            if (!copy.isEmpty())
+                package.addFile(copy, nomOverviewExportat(fileIdentifier, overview));
+        }
+        if (package.count() == 0) {
+            // An older package would publish documents that this export no longer makes.
+            QFile::remove(zipPath);
+            throw RuntimeError(
+                ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), QStringLiteral("Nothing to pack"));
+        }
+        package.commit();
+        return true;
+    } catch (const RuntimeError &e) {
+        logFailure(QStringLiteral("CrearZIP(") + fileIdentifier + overview + QLatin1Char(')'), e, mostrarErrors());
+        return false;
+    }
+}
+
+void MetasetExport::processEvents()
+{
+    if (m_progress)
+        m_progress->processEvents();
+}
+
+} // namespace kelmo

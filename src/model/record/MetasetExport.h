@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ExportProgress.h"
+#include "md_metadata.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelmo {
+
+class iso19115;
+
+// One export of a stored metaset as ISO 19139 documents, one per language in use (per sheet and
+// language for a series, each sheet from a record read for it and rewritten as that sheet), then
+// packed with the metaset's graphic overview into one ZIP file. The whole export reads inside one
+// transaction of the main connection. Every file is written beside its final name and renamed
+// into place.
+class MetasetExport {
+public:
+    MetasetExport(iso19115 &root, ExportProgress *progress);
+
+    // Writes the documents into the XML folder and the package into the ZIP folder; an empty
+    // folder takes the setting XML/XMLPATH or XML/ZIPPATH (the variables come back changed). For a
+    // series, the sheets listed, or every sheet when the list is empty. Never throws: a failure is
+    // logged and answered. The progress, when given, is told the result.
+    ExportResult ExportarXML(qint64 fileIdentifier, QString &pathXML, const QString &pathXSL, QString &pathZIP,
+        const QList<qint64> &llistaIdFulls = {});
+
+    // The documents the last export wrote, in the order written.
+    const QStringList &documents() const { return m_documents; }
+    // The sheets the last export of a series wrote, in order.
+    const QList<qint64> &fulls() const { return m_fulls; }
+
+    // The name of a document's file: the installation GUID, "_", the file identifier, "_" and the
+    // sheet part when there is one (at most 20 characters), "_", the language code and ".xml",
+    // with every "\" and "/" made "X".
+    static QString nomFitxerXML(
+        const QString &guid, const QString &fileIdentifier, const QString &partFull, const QString &codiIdioma);
+    // Drops the empty default-namespace declarations of the tree (xmlns="", in any letter case),
+    // which a peer would read as taking the elements out of the gmd namespace.
+    static void treureEspaisNomsBuits(platform::XmlDocument &document);
+    // The stored file name of the record's graphic overview: the first of the first
+    // identification; empty when there is none.
+    static QString getNomFitxerOverview(const md_metadata &record);
+    // The overview's name inside the documents and the package: the file identifier with the
+    // extension of the stored name.
+    static QString nomOverviewExportat(const QString &fileIdentifier, const QString &stored);
+
+    // Error numbers of the files written.
+    static constexpr long ErrorFileAccess = 75;
+    static constexpr long ErrorPathNotFound = 76;
+
+private:
+    ExportResult exportar(qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL);
+    // The documents of the sheets in one language; false when the user cancelled before a sheet.
+    bool exportarFulls(
+        qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL, const QString &codiIdioma);
+    void exportarDocument(md_metadata &record, const QString &pathXML, const QString &pathXSL, const QString &partFull,
+        const QString &codiIdioma);
+    void renombrarOverview(md_metadata &record, const QString &fileIdentifier);
+    // Writes the document file into the XML folder and answers its path.
+    QString saveXML(platform::XmlDocument &document, const QString &pathXML, const QString &fileIdentifier,
+        const QString &partFull, const QString &codiIdioma);
+    // Packs the documents written and the overview; false after logging a failure.
+    bool CrearZIP(const QString &fileIdentifier, QString &pathZIP, const QString &overview);
+    // The images-folder copy of the overview named by the file identifier; empty, with a logged
+    // warning, for a stored path that leads anywhere else or to no file.
+    static QString overviewDelPaquet(const QString &fileIdentifier, const QString &stored);
+    void processEvents();
+    ExportResult finish(ExportResult result);
+
+    iso19115 &m_root;
+    ExportProgress *m_progress;
+    QStringList m_documents;
+    QList<qint64> m_fulls;
+    QString m_overview;
+};
+
+} // namespace kelmo

@@ -1,0 +1,98 @@
+#include "SeriesSheetExport.h"
+
+#include "core/LanguageTexts.h"
+#include "platform/Database.h"
+
+namespace kelmo {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// Appends one labelled value to the sheet text: after what is there with " , ", or, as the first,
+// under the heading of the sheet information.
+void appendLabelled(QString &text, const QString &labelKey, const QString &value)
+{
+    const QString labelled = textosIdioma().Item(labelKey) + value;
+    if (!text.isEmpty())
+        text += QStringLiteral(" , ") + labelled;
+    else
+        text = kLineEnd + textosIdioma().Item(QStringLiteral("export.infofull")) + kLineEnd + labelled;
+}
+
+void posarCaixa(MD_Identification &identification, const EX_GeographicBoundingBox &caixa)
+{
+    EX_GeographicBoundingBoxC &boxes = *identification.dataid->geographicBox;
+    if (boxes.Count() == 0)
+        boxes.Add(std::make_shared<EX_GeographicBoundingBox>());
+    const BoundingBoxPtr box = boxes.Item(1);
+    box->northBoundLatitude = caixa.northBoundLatitude;
+    box->southBoundLatitude = caixa.southBoundLatitude;
+    box->eastBoundLongitude = caixa.eastBoundLongitude;
+    box->westBoundLongitude = caixa.westBoundLongitude;
+}
+
+void posarCitacio(md_metadata &record, const MD_Full &full)
+{
+    const GlobalsPtr &globals = record.globals;
+    CI_Citation &citation = *record.identificationInfo->Item(1)->citation;
+    citation.series->name = citation.title->getTXTforXML();
+    citation.title->setTXT(full.titol, globals->idiomaExportacio ? globals->idiomaExportacio->definition : QString());
+    if (!full.edicio.isEmpty()) {
+        citation.series->issueIdentification = citation.edition;
+        citation.edition = full.edicio;
+    }
+    if (full.dataEdicio.isValid() && citation.var_date->Count() > 0) {
+        const DatePtr date = citation.var_date->Item(1);
+        date->var_date = full.dataEdicio;
+        if (const CodeElementPtr publication = globals->dateTypeCode->getbyId(2))
+            date->dateType = publication;
+    }
+    citation.identifier = full.identificadorFull;
+}
+
+} // namespace
+
+QList<qint64> SeriesSheetExport::getIdsFulls(const GlobalsPtr &globals, qint64 fileidentifier)
+{
+    QList<qint64> ids;
+    platform::Cursor rows = globals->conn->query(
+        QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=? ORDER BY ID"), {fileidentifier});
+    while (rows.next())
+        ids.append(rows.value(0).toLongLong());
+    return ids;
+}
+
+QString SeriesSheetExport::textDelFull(const MD_Full &full)
+{
+    QString text = full.descripcio->getTXTforXML();
+    if (full.dataDeVol.isValid())
+        appendLabelled(text, QStringLiteral("export.datadevol"), full.dataDeVol.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!full.escalaDeVol.isEmpty())
+        appendLabelled(text, QStringLiteral("export.escaladevol"), full.escalaDeVol);
+    return text;
+}
+
+void SeriesSheetExport::prepararFullPerExportar(md_metadata &record, int posicio)
+{
+    const FullPtr full = record.FULLS->Item(posicio);
+    const GlobalsPtr &globals = record.globals;
+    if (const CodeElementPtr dataset = globals->scopeCode->getbyId(md_metadata::DatasetLevel))
+        record.hierarchyLevel = dataset;
+    posarCitacio(record, *full);
+    if (full->caixa->northBoundLatitude)
+        posarCaixa(*record.identificationInfo->Item(1), *full->caixa);
+    if (record.dataQualityInfo->Count() == 0)
+        record.dataQualityInfo->Add(std::make_shared<dq_dataquality>());
+
+    const QString text = textDelFull(*full);
+    if (text.isEmpty())
+        return;
+    const DataQualityPtr quality = record.dataQualityInfo->Item(1);
+    if (quality->scope->level->Count() == 0)
+        quality->scope->level->Add(record.hierarchyLevel);
+    const VersioIdiomaticaPtr &description = quality->lineage->source->description;
+    description->setTXT(description->getTXT() + QLatin1Char(' ') + text);
+}
+
+} // namespace kelmo

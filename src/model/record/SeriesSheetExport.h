@@ -1,0 +1,25 @@
+#pragma once
+
+#include "md_metadata.h"
+
+#include <QList>
+
+namespace kelmo {
+
+// How the export turns a series of map sheets into documents of its sheets: the list of a
+// series' sheets, and the rewriting in memory of a series record, loaded with one sheet, as a
+// dataset that describes that sheet. Nothing is written to the database.
+class SeriesSheetExport {
+public:
+    // The identifiers of the series' sheets in the order of their identifier; empty for none.
+    static QList<qint64> getIdsFulls(const GlobalsPtr &globals, qint64 fileidentifier);
+    // Rewrites the record as its sheet at position posicio of FULLS, in the globals' export
+    // language. Throws RuntimeError 9 when the record holds no such sheet or no identification.
+    static void prepararFullPerExportar(md_metadata &record, int posicio);
+
+    // The text that the sheet adds to the source description of the lineage: its description,
+    // then its flight date and scale; empty when the sheet holds none of them.
+    static QString textDelFull(const MD_Full &full);
+};
+
+} // namespace kelmo

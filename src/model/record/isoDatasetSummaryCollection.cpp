@@ -1,0 +1,128 @@
+#include "isoDatasetSummaryCollection.h"
+
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+
+namespace kelmo {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+constexpr long SubscriptOutOfRange = 9;
+const QString kSource = QStringLiteral("Kelmo.isoDatasetSummaryCollection");
+
+// The four columns of a summary, for every metaset or for every identification. The joins to the
+// identification and the citation are outer so that a metaset whose identification or citation is
+// missing is still listed, with an empty title.
+const QString kColumns = QStringLiteral(
+    "SELECT MD_METADATA.FILEIDENTIFIER, MD_METADATA.SCOPECD_ID, CI_CITATION.TITLE, MD_METADATA.DATESTAMP ");
+const QString kEveryMetaset = kColumns
+    + QStringLiteral("FROM MD_METADATA "
+                     "LEFT JOIN MD_DATAIDENTIFICATION "
+                     "ON MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER = MD_METADATA.FILEIDENTIFIER "
+                     "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
+const QString kEveryIdentification = kColumns
+    + QStringLiteral(
+        "FROM MD_DATAIDENTIFICATION "
+        "INNER JOIN MD_METADATA ON MD_METADATA.FILEIDENTIFIER = MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER "
+        "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
+
+// Ties keep the database's order: a further sort key would make the engine read the metasets in
+// an order that costs several times the query.
+const QString kByTitle = QStringLiteral(" ORDER BY CI_CITATION.TITLE");
+const QString kByFileIdentifier = QStringLiteral(" ORDER BY MD_METADATA.FILEIDENTIFIER, MD_DATAIDENTIFICATION.ID");
+
+// The user's text as a LIKE pattern that finds it anywhere, its own % and _ taken literally.
+QString containing(const QString &text)
+{
+    return QLatin1Char('%') + Database::escapeLike(text) + QLatin1Char('%');
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+void isoDatasetSummaryCollection::Add(const DatasetSummaryPtr &elem)
+{
+    elem->Inicialitzar(m_globals);
+    m_items.append(elem);
+}
+
+void isoDatasetSummaryCollection::Remove(int Index)
+{
+    Item(Index);
+    m_items.removeAt(Index - 1);
+}
+
+DatasetSummaryPtr isoDatasetSummaryCollection::Item(int Index) const
+{
+    if (Index < 1 || Index > m_items.size())
+        throw RuntimeError(SubscriptOutOfRange, kSource, QStringLiteral("No metaset at position %1").arg(Index));
+    return m_items[Index - 1];
+}
+
+Database &isoDatasetSummaryCollection::connection() const
+{
+    if (!m_globals || !m_globals->conn)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("No database connection: the list was not initialised"));
+    return *m_globals->conn;
+}
+
+void isoDatasetSummaryCollection::loadRows(Database &db, const QString &sql, const QVariantList &params)
+{
+    m_items.clear();
+    platform::Cursor rows = db.query(sql, params);
+    while (rows.next()) {
+        auto summary = std::make_shared<isoDatasetSummary>();
+        summary->fileIdentifier = rows.value(0).toLongLong();
+        summary->scopeCode = textOf(rows.value(1));
+        summary->title = textOf(rows.value(2));
+        summary->data = textOf(rows.value(3));
+        m_items.append(summary);
+    }
+}
+
+void isoDatasetSummaryCollection::Load(Database &conn)
+{
+    loadRows(conn, kEveryMetaset + kByTitle);
+}
+
+void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString)
+{
+    // From the few thesaurus entries that match to the identifications that chose them, rather than
+    // through every keyword row of the database.
+    const QString pattern = containing(keywordString);
+    loadRows(connection(),
+        kEveryIdentification
+            + QStringLiteral("WHERE MD_DATAIDENTIFICATION.ID IN (SELECT KEYWORDS.DATAIDENT_ID FROM KEYWORDS "
+                             "WHERE KEYWORDS.KEYWORDLIS_ID IN (SELECT KEYWORDLIST.ID FROM KEYWORDLIST "
+                             "WHERE KEYWORDLIST.KEYWORD LIKE ? ESCAPE '\\' "
+                             "OR KEYWORDLIST.KEYWORD_SP LIKE ? ESCAPE '\\' "
+                             "OR KEYWORDLIST.KEYWORD_EN LIKE ? ESCAPE '\\'))")
+            + kByFileIdentifier,
+        {pattern, pattern, pattern});
+}
+
+void isoDatasetSummaryCollection::LoadFiltreResponsibleParty(qint64 resparty_id)
+{
+    loadRows(
+        connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle, {resparty_id});
+}
+
+void isoDatasetSummaryCollection::LoadFiltreTitolFull(const QString &titolString)
+{
+    loadRows(connection(),
+        kEveryMetaset
+            + QStringLiteral("WHERE MD_METADATA.FILEIDENTIFIER IN (SELECT MD_FULL.METADATA_FILEIDENTIFIER FROM MD_FULL "
+                             "WHERE MD_FULL.TITOL LIKE ? ESCAPE '\\')")
+            + kByFileIdentifier,
+        {containing(titolString)});
+}
+
+} // namespace kelmo

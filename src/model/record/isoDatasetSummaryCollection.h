@@ -1,0 +1,57 @@
+#pragma once
+
+#include "isoDatasetSummary.h"
+
+#include <QList>
+#include <QVariantList>
+
+namespace kelmo::platform {
+class Database;
+}
+
+namespace kelmo {
+
+// The summaries behind the metaset list, positions 1 to Count: every stored metaset, or those that
+// one of the list's three searches finds. Every loader replaces the whole list; a loader that fails
+// leaves the summaries read before the failure. The collection never writes the database.
+//
+// A metaset is listed once per identification; one whose identification is missing or names no
+// stored citation is listed with an empty title, so that it can still be opened and deleted.
+class isoDatasetSummaryCollection {
+public:
+    // Initialises the summary with the collection's globals object and appends it.
+    void Add(const DatasetSummaryPtr &elem);
+    // Throws RuntimeError 9 for a position outside the list.
+    void Remove(int Index);
+    int Count() const { return int(m_items.size()); }
+    // Throws RuntimeError 9 for a position outside the list.
+    DatasetSummaryPtr Item(int Index) const;
+    const QList<DatasetSummaryPtr> &items() const { return m_items; }
+
+    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
+    void RemoveAll() { m_items.clear(); }
+
+    // Every metaset of the database behind conn (not necessarily the globals object's), by title.
+    void Load(platform::Database &conn);
+    // The metasets with a keyword whose Catalan, Spanish or English text contains the text, in the
+    // order of their file identifiers.
+    void LoadFiltreKeyword(const QString &keywordString);
+    // The metasets whose metadata contact is the party, by title.
+    void LoadFiltreResponsibleParty(qint64 resparty_id);
+    // The metasets with a series sheet whose title contains the text, in the order of their file
+    // identifiers.
+    void LoadFiltreTitolFull(const QString &titolString);
+
+private:
+    // Replaces the list with one summary per row of the statement, whose columns are the file
+    // identifier, the scope code, the title and the date stamp, in this order.
+    void loadRows(platform::Database &db, const QString &sql, const QVariantList &params = {});
+    platform::Database &connection() const;
+
+    GlobalsPtr m_globals;
+    QList<DatasetSummaryPtr> m_items;
+};
+
+using DatasetSummaryCollectionPtr = std::shared_ptr<isoDatasetSummaryCollection>;
+
+} // namespace kelmo

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "MD_FullCollection.h"
+#include "MD_IdentificationCollection.h"
+#include "core/isoCodeList.h"
+#include "core/isoString.h"
+#include "core/isoVariablesGlobals.h"
+#include "model/citation/CI_OnlineResource.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/content/MD_ContentInformationC.h"
+#include "model/identification/MD_Constraints.h"
+#include "model/identification/MD_Distribution.h"
+#include "model/identification/MD_MaintenanceInformation.h"
+#include "model/quality/DQ_DataQualityCollection.h"
+#include "model/quality/MD_ReferenceSystemCollection.h"
+#include "model/quality/MD_SpatialRepresentationC.h"
+#include "platform/XmlDocument.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+namespace kelmo {
+
+// One metaset: the metadata entity with every section that hangs from it, tied together by its
+// file identifier in the one MD_METADATA row. It knows the order in which the sections are
+// loaded, stored, deleted and validated. It never begins, commits or rolls back a transaction:
+// Gravar and Borrar run inside their caller's.
+class md_metadata {
+public:
+    GlobalsPtr globals;
+    qint16 temporal = 0; // carried unchanged from Load to Gravar
+    qint64 fileIdentifier = 0; // 0 while the record has not been stored
+    CodeElementPtr language = std::make_shared<isoCodeListElement>(); // an element of languageCode; id -1: not set
+    CodeElementPtr characterSet = std::make_shared<isoCodeListElement>(); // id -1: not set
+    CodeElementPtr hierarchyLevel = std::make_shared<isoCodeListElement>(); // scope code; 6 a series, 5 a dataset
+    std::shared_ptr<isoStringCollection> hierarchyLevelName = std::make_shared<isoStringCollection>(); // not stored
+    ResponsiblePartyPtr contact = std::make_shared<CI_ResponsibleParty>(); // a directory party and its role
+    QDate dateStamp; // invalid: not set
+    QString metadataStandardName;
+    QString metadataStandardVersion;
+    IdentificationCollectionPtr identificationInfo = std::make_shared<MD_IdentificationCollection>();
+    DistributionPtr distributionInfo = std::make_shared<MD_Distribution>();
+    DataQualityCollectionPtr dataQualityInfo = std::make_shared<DQ_DataQualityCollection>();
+    std::shared_ptr<MD_ReferenceSystemCollection> referenceSystemInfo
+        = std::make_shared<MD_ReferenceSystemCollection>();
+    std::shared_ptr<MD_SpatialRepresentationC> spatialRepresentationInfo
+        = std::make_shared<MD_SpatialRepresentationC>();
+    OnlineResourcePtr metadataExtensionInformation_OnLineResource = std::make_shared<CI_OnlineResource>();
+    MaintenanceInformationPtr metadataMaintenance = std::make_shared<MD_MaintenanceInformation>();
+    ConstraintsPtr metadataConstraints = std::make_shared<MD_Constraints>(); // legal from Inicialitzar on
+    std::shared_ptr<MD_ContentInformationC> contentInfo = std::make_shared<MD_ContentInformationC>();
+    FullCollectionPtr FULLS = std::make_shared<MD_FullCollection>();
+
+    // Attaches the globals object to every child, restarts the globals' XML ids and makes the
+    // metadata constraints a new legal constraint.
+    void Inicialitzar(const GlobalsPtr &var_globals);
+    // Every rule and every section, all evaluated; true when all pass. An unexpected failure is
+    // logged and the result reached so far is answered.
+    bool Validar();
+    // Stores the record inside the caller's transaction:
+    // - (its file identifier, true, false): a stored metaset being edited, its row updated (a
+    //   cleared field stored cleared) after a fresh copy's Borrar(false); its sheets by their marks;
+    // - (0, false, true): a new metaset under a new file identifier of the installation's range,
+    //   with its sheets;
+    // - (a file identifier, false, true): inserted under that file identifier, with its sheets.
+    // True, or RuntimeError 516. A failure leaves fileIdentifier as it was before the call.
+    bool Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls);
+    // Reads the metaset fileIdent into this fresh record, with no sheet, the sheet idFull (when
+    // not 0) or all sheets; sets the globals' metaset language and languages in use. Throws
+    // RuntimeError 0x80040203 when there is no such metaset.
+    void Load(qint64 fileIdent, qint64 idFull, bool CarregarTotsFulls);
+    // Deletes the stored sections; with true also the sheets and the row, with false the row
+    // stays with its links to the deleted single sections emptied. True, or RuntimeError 513.
+    bool Borrar(bool borrarMD_Metadata_i_Fulls);
+    // The ISO 19139 document of the record.
+    platform::XmlDocument getXMLDocument(const QString &pathXSL, const QString &fid, const QString &encoding);
+
+    // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
+    // and the sheets marked deleted dropped.
+    void saveCommitted();
+
+    // The whole text as a whole number; false, keeping the value, otherwise.
+    bool setfileIdentifier(const QString &str);
+    bool setdateStamp(const QDate &dat);
+    bool setmetadataStandardName(const QString &str);
+    bool setmetadataStandardVersion(const QString &str);
+    // True for the hierarchy level of a series of map sheets.
+    bool isSerie() const;
+
+    static constexpr const char *Table = "MD_METADATA";
+    static constexpr long ErrorNoMetaset = 0x80040203L;
+    static constexpr long ErrorGravar = 516;
+    static constexpr long ErrorBorrar = 513;
+    static constexpr qint16 SeriesLevel = 6;
+    static constexpr qint16 DatasetLevel = 5;
+
+private:
+    // The rows of the single sections the MD_METADATA row points to; -1 for none.
+    struct StoredLinks {
+        qint64 distribution = -1;
+        qint64 maintenance = -1;
+        qint64 constraints = -1;
+        qint64 extension = -1;
+    };
+    StoredLinks gravarEnllacos();
+    void insertRow(const StoredLinks &links);
+    void updateRow(const StoredLinks &links);
+    void gravarSeccions();
+    void loadMetadataConstraints(qint64 constraintsId);
+    void validarSeccions(bool &result);
+    platform::Database &connection() const;
+};
+
+using MetadataPtr = std::shared_ptr<md_metadata>;
+
+} // namespace kelmo

@@ -1,0 +1,313 @@
+#include "app/MDI_Main.h"
+
+#include "MainWindowFixture.h"
+#include "app/HelpWindow.h"
+#include "core/RvCustomizer.h"
+#include "editor/NavigationTree.h"
+#include "platform/IniFile.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QString kDistribucio = QStringLiteral("Distribucio");
+
+// The name of the node i1001 in a tree document: it differs by tree language.
+QString hierarchyNodeName(const platform::XmlDocument &tree)
+{
+    for (const platform::XmlElement &section : tree.root().children()) {
+        for (const platform::XmlElement &node : section.children()) {
+            if (node.attribute(QStringLiteral("id")) == QLatin1String("i1001"))
+                return node.name();
+        }
+    }
+    return {};
+}
+
+QString hierarchyNodeName(TreeLanguage language)
+{
+    platform::XmlDocument tree;
+    parseNavigationTree(navigationTreeText(language), tree);
+    return hierarchyNodeName(tree);
+}
+
+class MainWindowMenusTest : public MainWindowTest {
+protected:
+    static QAction *item(const MDI_Main &main, const char *name)
+    {
+        return main.findChild<QAction *>(QLatin1String(name));
+    }
+    static QMenu *menu(const MDI_Main &main, const char *name) { return main.findChild<QMenu *>(QLatin1String(name)); }
+
+    QStringList popups() const
+    {
+        QStringList texts;
+        for (const auto &shown : m_dialogs->shown()) {
+            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
+                texts << shown.text;
+        }
+        return texts;
+    }
+
+    static void writeSetting(const char *section, const char *key, const char *value)
+    {
+        app::writeSetting(QLatin1String(section), QLatin1String(key), QLatin1String(value));
+    }
+
+    QString storedSetting(const char *section, const char *key) const
+    {
+        return platform::IniFile(path(QStringLiteral("Kelmo.ini")))
+            .read(QLatin1String(section), QLatin1String(key), QStringLiteral("<absent>"));
+    }
+};
+
+TEST_F(MainWindowMenusTest, OpensWithItsCaptionsAndTheListCentredAboveTheMiddle)
+{
+    writeSetting("PANTALLA", "MAXIMITZAT", "0");
+    MDI_Main *main = openMainWindow();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo"));
+    EXPECT_FALSE(main->isMaximized());
+    EXPECT_EQ(main->size(), QSize(805, 600));
+    EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QStringLiteral("&Arxiu"));
+    EXPECT_EQ(item(*main, "mnu_Importacio_Metadades")->text(), QStringLiteral("&Importació de metadades"));
+    EXPECT_EQ(item(*main, "mnu_Manteniment_Thesaurus")->text(), QStringLiteral("&Manteniment tesaurus"));
+    EXPECT_EQ(main->findChild<QLabel *>(QStringLiteral("statusComment"))->text(), QStringLiteral("Comentari"));
+
+    frm_Seleccio_Datasets *list = main->metasetList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    const QSize outer = main->frameGeometry().size();
+    EXPECT_EQ(list->pos(), QPoint((outer.width() - list->width()) / 2, (outer.height() - list->height()) / 2 - 33));
+}
+
+TEST_F(MainWindowMenusTest, TheStoredStateChoosesMaximisedOrTheStartSize)
+{
+    struct Case {
+        const char *stored;
+        bool maximised;
+    };
+    for (const Case c : {Case {"1", true}, Case {"0", false}, Case {"", false}, Case {"si", false}}) {
+        writeSetting("PANTALLA", "MAXIMITZAT", c.stored);
+        MDI_Main *main = openMainWindow();
+        EXPECT_EQ(main->isMaximized(), c.maximised) << '"' << c.stored << '"';
+        delete main;
+    }
+}
+
+TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet)
+{
+    MDI_Main *main = openMainWindow();
+    struct Case {
+        const char *menu;
+        const char *item;
+        bool enabledOutsideEditMode;
+        bool enabledInEditMode;
+    };
+    const Case cases[] = {
+        {"mnu_Archivo", "mnu_Arxiu_Consulta_Metaset", true, false},
+        {"mnu_Archivo", "mnu_Arxiu_Escull_BDD", true, false},
+        {"mnu_Archivo", "mnu_Archivo_Salir", true, true},
+        {"mnu_Idioma", "mnu_A_Catala", true, false},
+        {"mnu_Idioma", "mnu_A_Espanyol", true, false},
+        {"mnu_Idioma", "mnu_A_Angles", true, false},
+        {"mnu_AJuda", "mnu_Ajut_loadHelp", true, true},
+        {"mnu_AJuda", "mnu_Ajut_aPropositDeKelmo", true, true},
+        // The items whose windows do not exist yet stay disabled either way.
+        {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", false, false},
+        {"mnu_Utilitats", "mnu_XMLViewer", false, false},
+        {"mnu_Utilitats", "mnu_Importacio_Metadades", false, false},
+        {"mnu_Utilitats", "mnu_Publicacio", false, false},
+        {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", false, false},
+        {"mnu_Utilitats", "mnu_EdicioIdiomes", false, false},
+    };
+    for (const bool editing : {true, false, true}) {
+        main->inEditMode = editing;
+        for (const Case &c : cases) {
+            Q_EMIT menu(*main, c.menu)->aboutToShow();
+            EXPECT_EQ(item(*main, c.item)->isEnabled(), editing ? c.enabledInEditMode : c.enabledOutsideEditMode)
+                << c.item << (editing ? " while editing" : "");
+        }
+    }
+}
+
+TEST_F(MainWindowMenusTest, ASecondaryConnectionOffersNoNewMetasetAndLanguagesOnlyWhenEnabled)
+{
+    objecteArrel().globals->connexioSecundaria = true;
+    variables().idiomaESEnabled = false;
+    MDI_Main *main = openMainWindow();
+    EXPECT_FALSE(item(*main, "mnu_Arxiu_Nou_Metaset")->isVisible());
+    EXPECT_TRUE(item(*main, "mnu_Arxiu_Consulta_Metaset")->isVisible());
+    EXPECT_FALSE(item(*main, "mnu_A_Espanyol")->isVisible());
+    EXPECT_TRUE(item(*main, "mnu_A_Catala")->isVisible());
+    EXPECT_TRUE(item(*main, "mnu_A_Angles")->isVisible());
+}
+
+struct Switch {
+    const char *item;
+    const char *notice; // told in the language being left
+    const char *fileMenu; // the File menu's caption afterwards
+    const char *listTitle;
+    const char *langid;
+    TreeLanguage tree;
+    const char *help;
+};
+
+TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecaptionsInTheNew)
+{
+    const Switch steps[] = {
+        {"mnu_A_Espanyol", "Canviat idioma a Espanyol...", "&Archivo", "Selección de registros de metadatos", "ES",
+            TreeLanguage::Spanish, "esp"},
+        {"mnu_A_Angles", "Idioma cambiado a Inglés...", "&File", "Metadata record selection", "EN",
+            TreeLanguage::English, "eng"},
+        {"mnu_A_Catala", "Language changed to Catalan...", "&Arxiu", "Selecció de registres de metadades", "CA",
+            TreeLanguage::Catalan, "cat"},
+        // The language in use runs every step again.
+        {"mnu_A_Catala", "Canviat idioma a Català...", "&Arxiu", "Selecció de registres de metadades", "CA",
+            TreeLanguage::Catalan, "cat"},
+    };
+    MDI_Main *main = openMainWindow();
+    for (const Switch &s : steps) {
+        m_dialogs->clear();
+        // A list closed before the switch is open after it.
+        main->metasetList()->close();
+        item(*main, s.item)->trigger();
+
+        ASSERT_EQ(m_dialogs->shown().size(), 1) << s.item;
+        EXPECT_EQ(m_dialogs->shown().first().text, QString::fromUtf8(s.notice));
+        EXPECT_EQ(m_dialogs->shown().first().popupIcon, 6);
+        EXPECT_EQ(m_dialogs->shown().first().seconds, 2);
+        EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QString::fromUtf8(s.fileMenu));
+        EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QLatin1String(s.langid));
+        EXPECT_EQ(hierarchyNodeName(arbreXML()), hierarchyNodeName(s.tree));
+        EXPECT_EQ(variables().helpFile, path(QStringLiteral("resource/help/") + QLatin1String(s.help)));
+        EXPECT_EQ(userValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat")), QLatin1String(s.langid));
+        ASSERT_TRUE(main->metasetList());
+        EXPECT_TRUE(main->metasetList()->isVisible());
+        EXPECT_EQ(main->metasetList()->windowTitle(), QString::fromUtf8(s.listTitle));
+    }
+}
+
+TEST_F(MainWindowMenusTest, ASwitchToAMissingLanguageFileShowsCatalanButKeepsTheChoice)
+{
+    QFile::remove(path(QStringLiteral("resource/espanyol.ini")));
+    MDI_Main *main = openMainWindow();
+    item(*main, "mnu_A_Espanyol")->trigger();
+    EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QStringLiteral("&Arxiu"));
+    EXPECT_EQ(hierarchyNodeName(arbreXML()), hierarchyNodeName(TreeLanguage::Spanish));
+    EXPECT_EQ(variables().helpFile, path(QStringLiteral("resource/help/esp")));
+    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat")), QStringLiteral("ES"));
+    // The start-up's language stays what it was.
+    EXPECT_TRUE(variables().ultimIdiomaCarregat.isEmpty());
+}
+
+TEST_F(MainWindowMenusTest, ClosingAsksAndStoresTheWindowStateOnlyOnYes)
+{
+    writeSetting("PANTALLA", "MAXIMITZAT", "1");
+    MDI_Main *main = openMainWindow();
+    m_dialogs->enqueue(platform::MessageAnswer::No);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(storedSetting("PANTALLA", "MAXIMITZAT"), QStringLiteral("1"));
+    const auto question = m_dialogs->messages().first();
+    EXPECT_EQ(question.text, QStringLiteral("Sortir de l'aplicació?"));
+    EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(question.icon, platform::MessageIcon::Question);
+
+    main->showMinimized();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(storedSetting("PANTALLA", "MAXIMITZAT"), QStringLiteral("0"));
+    EXPECT_FALSE(main->metasetList());
+}
+
+TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIsCurrent)
+{
+    const QString current = path(QStringLiteral("other/Kelmo.mdb"));
+    const QString old = path(QStringLiteral("old/Kelmo.mdb"));
+    const QString notADatabase = path(QStringLiteral("text/Kelmo.mdb"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("other"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("old"));
+    writeFile(QStringLiteral("text/Kelmo.mdb"), "not a database");
+    QFile::copy(defaultDatabase(), current);
+    QFile::copy(defaultDatabase(), old);
+    platform::Database(old).execute(QStringLiteral("DROP TABLE VERTICAL_EXTENTS"));
+
+    struct Case {
+        const char *name;
+        QString chosen;
+        bool stored;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"Cancelled", QString(), false, {}},
+        {"OldSchema", old, false, {QStringLiteral("Versió de la base de dades incorrecte.")}},
+        {"NotADatabase", notADatabase, false, {}},
+        {"Current", current, true, {QStringLiteral("Perque els canvis tinguin efecte has de reiniciar Kelmo.")}},
+    };
+    MDI_Main *main = openMainWindow();
+    for (const Case &c : cases) {
+        const QString before = storedSetting("MDB", "PATH");
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(c.chosen));
+        main->mnu_Arxiu_Escull_BDD_Click();
+        EXPECT_EQ(storedSetting("MDB", "PATH"), c.stored ? c.chosen : before) << c.name;
+        QStringList boxes;
+        for (const auto &box : m_dialogs->messages())
+            boxes << box.text;
+        EXPECT_EQ(boxes.size(), c.boxes.size()) << c.name << ": " << boxes.join(QLatin1Char('|')).toStdString();
+        for (qsizetype i = 0; i < qMin(boxes.size(), c.boxes.size()); ++i)
+            EXPECT_TRUE(boxes[i].startsWith(c.boxes[i])) << c.name << ": " << boxes[i].toStdString();
+    }
+    // The database in use stays the one opened at start.
+    EXPECT_EQ(objecteArrel().globals->conn->path(), defaultDatabase());
+}
+
+TEST_F(MainWindowMenusTest, ResizingTheNormalWindowRecentresTheListUnlessTheEditorIsOpen)
+{
+    writeSetting("PANTALLA", "MAXIMITZAT", "0");
+    MDI_Main *main = openMainWindow();
+    frm_Seleccio_Datasets *list = main->metasetList();
+    const auto centred = [&] {
+        const QSize outer = main->frameGeometry().size();
+        return QPoint((outer.width() - list->width()) / 2, (outer.height() - list->height()) / 2 - 33);
+    };
+
+    main->resize(1000, 800);
+    EXPECT_EQ(list->pos(), centred());
+
+    main->inEditMode = true;
+    const QPoint before = list->pos();
+    main->resize(900, 700);
+    EXPECT_EQ(list->pos(), before);
+
+    main->inEditMode = false;
+    main->showMaximized();
+    EXPECT_EQ(list->pos(), before);
+
+    // The window is never smaller than its design.
+    main->showNormal();
+    main->resize(700, 500);
+    EXPECT_EQ(main->size(), QSize(793, 600));
+}
+
+TEST_F(MainWindowMenusTest, HelpShowsTheStartPageOfTheInterfaceLanguage)
+{
+    writeFile(QStringLiteral("resource/help/eng/portada.htm"),
+        "<html><head><title>Kelmo help</title></head><body><p>Start</p></body></html>");
+    MDI_Main *main = openMainWindow();
+    item(*main, "mnu_A_Angles")->trigger();
+    item(*main, "mnu_Ajut_loadHelp")->trigger();
+    app::HelpWindow *help = app::HelpWindow::instance();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->page(), path(QStringLiteral("resource/help/eng/portada.htm")));
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Kelmo help"));
+    delete help;
+}
+
+} // namespace

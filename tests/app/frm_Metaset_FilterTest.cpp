@@ -1,0 +1,128 @@
+#include "app/frm_Metaset_Filter.h"
+
+#include "MainWindowFixture.h"
+#include "core/TravellerObject.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+class MetasetFilterTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        addMetasets({
+            {100001, QStringLiteral("Rius"), 5, QVariant()},
+            {100002, QStringLiteral("Fulls"), 6, QVariant()},
+        });
+        db().execute(QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100002, 'Tremp')"));
+        // A thesaurus entry of invented words, so that no seeded entry matches it.
+        db().execute(QStringLiteral("INSERT INTO KEYWORDLIST (KEYWORD, KEYWORD_SP, KEYWORD_EN) "
+                                    "VALUES ('Zorvàs', 'Zorvás', 'Qwyvers')"));
+        db().execute(
+            QStringLiteral("INSERT INTO KEYWORDS (DATAIDENT_ID, KEYWORDLIS_ID) "
+                           "SELECT MD_DATAIDENTIFICATION.ID, KEYWORDLIST.ID FROM MD_DATAIDENTIFICATION, KEYWORDLIST "
+                           "WHERE METADATA_FILEIDENTIFIER = 100001 AND KEYWORD_EN = 'Qwyvers'"));
+        m_dialog = std::make_unique<frm_Metaset_Filter>();
+        m_dialog->Form_Inicialitza(m_traveller);
+    }
+
+    void type(const char *field, const QString &text) const
+    {
+        m_dialog->findChild<QLineEdit *>(QLatin1String(field))->setText(text);
+    }
+
+    QList<qint64> handedOver() const
+    {
+        QList<qint64> identifiers;
+        if (const auto found = m_traveller->getObject<isoDatasetSummaryCollection>()) {
+            for (const DatasetSummaryPtr &summary : found->items())
+                identifiers << summary->fileIdentifier;
+        }
+        return identifiers;
+    }
+
+    QStringList popups() const
+    {
+        QStringList texts;
+        for (const auto &shown : m_dialogs->shown()) {
+            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
+                texts << shown.text;
+        }
+        return texts;
+    }
+
+    std::shared_ptr<TravellerObject> m_traveller;
+    std::unique_ptr<frm_Metaset_Filter> m_dialog;
+};
+
+TEST_F(MetasetFilterTest, AnEmptyCriterionIsToldAndQueriesNothing)
+{
+    // Were the blank texts searched, the missing tables would be logged.
+    db().execute(QStringLiteral("DROP TABLE KEYWORDS"));
+    db().execute(QStringLiteral("DROP TABLE MD_FULL"));
+    type("txtKeyword", QStringLiteral("   "));
+    type("txtTitolFull", QStringLiteral(" "));
+    m_dialog->bFilterContact_Click();
+    m_dialog->bFilterKeyword_Click();
+    m_dialog->bFilterTitolFull_Click();
+    EXPECT_EQ(popups(),
+        QStringList({"Cal especificar el contacte", "Cal especificar una paraula clau", "Cal especificar un títol"}));
+    EXPECT_EQ(m_dialogs->shown().first().popupIcon, 2);
+    EXPECT_FALSE(m_traveller->isSomething());
+    EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log"))));
+}
+
+TEST_F(MetasetFilterTest, ACriterionWithoutMatchesKeepsTheDialogOpenForAnother)
+{
+    type("txtKeyword", QStringLiteral("Boscos"));
+    m_dialog->bFilterKeyword_Click();
+    EXPECT_EQ(popups(), QStringList({"Cap metadada amb aquesta paraula clau"}));
+    EXPECT_FALSE(m_traveller->isSomething());
+
+    // The keyword is found in any of its languages, its blanks trimmed.
+    type("txtKeyword", QStringLiteral(" wyver "));
+    m_dialog->bFilterKeyword_Click();
+    EXPECT_EQ(handedOver(), QList<qint64>({100001}));
+    EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(MetasetFilterTest, TheSheetTitleFindsTheSeriesThatHasTheSheet)
+{
+    type("txtTitolFull", QStringLiteral("Figueres"));
+    m_dialog->bFilterTitolFull_Click();
+    EXPECT_EQ(popups(), QStringList({"Cap sèrie amb aquest títol de full"}));
+
+    type("txtTitolFull", QStringLiteral("TREMP"));
+    m_dialog->bFilterTitolFull_Click();
+    EXPECT_EQ(handedOver(), QList<qint64>({100002}));
+}
+
+TEST_F(MetasetFilterTest, CancelHandsNothingBack)
+{
+    type("txtKeyword", QStringLiteral("Qwyvers"));
+    m_traveller->setObject(std::make_shared<isoDatasetSummaryCollection>());
+    m_dialog->bSortir_Click();
+    EXPECT_FALSE(m_traveller->isSomething());
+    EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(MetasetFilterTest, AFailedSearchIsLoggedAndTheDialogStaysOpen)
+{
+    db().execute(QStringLiteral("DROP TABLE MD_FULL"));
+    type("txtTitolFull", QStringLiteral("Tremp"));
+    m_dialog->bFilterTitolFull_Click();
+    EXPECT_FALSE(m_traveller->isSomething());
+    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("events.log")))
+                    .contains(QStringLiteral("frm_Metaset_Filter.bFilterTitolFull_Click()")));
+    EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "app/frm_Seleccio_Datasets.h"
+
+#include "MainWindowFixture.h"
+#include "app/MetasetListModel.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+class MetasetListTest : public MainWindowTest {
+protected:
+    static QTreeView *view(const frm_Seleccio_Datasets &list)
+    {
+        return list.findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+    }
+    static QPushButton *button(const frm_Seleccio_Datasets &list, const char *name)
+    {
+        return list.findChild<QPushButton *>(QLatin1String(name));
+    }
+    static void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+};
+
+TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
+{
+    addMetasets({
+        {100002, QStringLiteral("Rius"), 5, QStringLiteral("2021-03-04")},
+        {100001, QStringLiteral("Fulls 1:5000"), 6, QVariant()},
+        {100003, QStringLiteral("Sense àmbit"), QVariant(), QStringLiteral("2019-12-31")},
+    });
+    // A metaset with a second identification has a second summary: it stays one row.
+    addIdentification(100002, QStringLiteral("Annex dels rius"));
+
+    frm_Seleccio_Datasets *list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Selecció de registres de metadades"));
+    EXPECT_EQ(column(*list, 0), QStringList({"Annex dels rius", "Fulls 1:5000", "Sense àmbit"}));
+    EXPECT_EQ(column(*list, 1), QStringList({"Dataset", "Sèrie", "Sèrie"}));
+    EXPECT_EQ(column(*list, 2), QStringList({"2021/03/04", "", "2019/12/31"}));
+    EXPECT_EQ(column(*list, 3), QStringList({"100002", "100001", "100003"}));
+    EXPECT_EQ(list->model()->index(0, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
+    EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal), QStringLiteral("Data creació"));
+
+    // The summary list keeps both summaries; the list says in the log what it left out, once.
+    EXPECT_EQ(objecteArrel().globals->sum->Count(), 4);
+    EXPECT_TRUE(log().contains(QStringLiteral("CarregarLlistaDatasets()"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("100002"))) << log().toStdString();
+    EXPECT_EQ(log().count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    EXPECT_TRUE(mainWindow()->formConsultaCarregat);
+}
+
+TEST_F(MetasetListTest, AnEmptyDatabaseGivesTheHeadersAndNoRows)
+{
+    frm_Seleccio_Datasets *list = openList();
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal), QStringLiteral("Títol"));
+    EXPECT_EQ(list->ComptaSeleccionats(), 0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log"))));
+}
+
+TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAlwaysAscending)
+{
+    addMetasets({
+        {99, QStringLiteral("b"), 6, QStringLiteral("2020-01-02")},
+        {100001, QStringLiteral("A"), 5, QStringLiteral("2019-05-01")},
+        {100002, QStringLiteral("c"), 5, QVariant()},
+    });
+    frm_Seleccio_Datasets *list = openList();
+    QHeaderView *header = view(*list)->header();
+
+    struct Case {
+        int column;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {1, {"A", "c", "b"}}, // "Dataset" before "Sèrie", equal types in the order they had
+        {2, {"c", "A", "b"}}, // no date first, then by date
+        {3, {"A", "c", "b"}}, // identifiers compare as text: "100001" before "99"
+        {0, {"A", "b", "c"}}, // letter case plays no part
+    };
+    for (const Case &c : cases) {
+        // Clicking the sort column again keeps the order ascending.
+        for (int click = 0; click < 2; ++click)
+            Q_EMIT header->sectionClicked(c.column);
+        EXPECT_EQ(list->sortColumn(), c.column);
+        EXPECT_EQ(column(*list, 0), c.titles) << "column " << c.column;
+        EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+}
+
+TEST_F(MetasetListTest, TheSelectionFollowsItsRowsThroughASort)
+{
+    addMetasets({
+        {100001, QStringLiteral("Zeta"), 5, QVariant()},
+        {100002, QStringLiteral("Alfa"), 5, QVariant()},
+        {100003, QStringLiteral("Mu"), 5, QVariant()},
+    });
+    frm_Seleccio_Datasets *list = openList();
+    QItemSelectionModel *selection = view(*list)->selectionModel();
+    selection->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list->selectedFileIdentifiers(), QList<qint64>({100002, 100001}));
+
+    list->listViewDatasets_ColumnClick(3);
+    EXPECT_EQ(list->ComptaSeleccionats(), 2);
+    EXPECT_EQ(list->selectedFileIdentifiers(), QList<qint64>({100001, 100002}));
+}
+
+TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, true},
+        // Shift+X exports, once the export dialog exists; nothing else.
+        {"Shift+X", Qt::Key_X, Qt::ShiftModifier, false},
+        {"Ctrl+Shift+X", Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier, false},
+    };
+    for (const Case &c : cases) {
+        for (const char *target : {"listViewDatasets", "bFiltrar"}) {
+            MDI_Main *main = mainWindow() ? mainWindow() : openMainWindow();
+            main->mnu_Arxiu_Consulta_Metaset_Click();
+            frm_Seleccio_Datasets *list = main->metasetList();
+            press(list->findChild<QWidget *>(QLatin1String(target)), c.key, c.modifiers);
+            EXPECT_EQ(main->metasetList() == nullptr, c.closes) << c.name << " on " << target;
+        }
+    }
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+}
+
+TEST_F(MetasetListTest, CommandsThatWaitForTheirWindowsAreDisabled)
+{
+    frm_Seleccio_Datasets *list = openList();
+    for (const char *name : {"bNouDataset", "bDropMetaSet", "bMostrar", "bDuplicar", "bExportarXML"})
+        EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
+    for (const char *name : {"bFiltrar", "bMostrarTots", "bCancelar"})
+        EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
+    EXPECT_EQ(button(*list, "bMostrarTots")->text(), QStringLiteral("Mostrar &Tots"));
+}
+
+TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
+{
+    addMetasets({
+        {100001, QStringLiteral("Sèrie A"), 6, QVariant()},
+        {100002, QStringLiteral("Sèrie B"), 6, QVariant()},
+        {100003, QStringLiteral("Dades"), 5, QVariant()},
+    });
+    db().execute(
+        QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100002, 'Full de Tremp')"));
+    frm_Seleccio_Datasets *list = openList();
+
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtTitolFull"))->setText(QStringLiteral("tremp"));
+        dialog->findChild<QPushButton *>(QStringLiteral("bFilterTitolFull"))->click();
+    });
+    button(*list, "bFiltrar")->click();
+    EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
+    EXPECT_EQ(objecteArrel().globals->sum->Count(), 1);
+    // The dialogs opened from the filter show texts in the interface language.
+    EXPECT_EQ(objecteArrel().globals->idiomaDelMetaset->definition, QStringLiteral("ca"));
+
+    // A cancelled filter leaves the list as it was.
+    QTimer::singleShot(
+        0, [] { QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("bSortir"))->click(); });
+    button(*list, "bFiltrar")->click();
+    EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
+
+    button(*list, "bMostrarTots")->click();
+    EXPECT_EQ(column(*list, 3), QStringList({"100003", "100001", "100002"}));
+}
+
+TEST_F(MetasetListTest, AFailedOpeningIsLoggedWithItsBoxAndLeavesTheWindowOpen)
+{
+    db().execute(QStringLiteral("DROP TABLE CI_CITATION"));
+    frm_Seleccio_Datasets *list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("frm_Seleccio_Datasets.Form_load()"))) << log().toStdString();
+    // The log's box is shown whatever the show-errors setting.
+    EXPECT_EQ(m_dialogs->messages().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,399 @@
+#include "ExportFixture.h"
+#include "FullRecordFixture.h"
+#include "core/RvLog.h"
+#include "model/record/MetasetExport.h"
+#include "model/record/ZipPackage.h"
+#include "platform/RuntimeError.h"
+#include "support/SchemaValidator.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kelmo::test {
+
+namespace {
+
+QString logText()
+{
+    QFile file(logErrors().path());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString text(const platform::XmlElement &element, const QString &path)
+{
+    platform::XmlElement current = element;
+    for (const QString &name : path.split(QLatin1Char('/'))) {
+        current = current.firstChild(name);
+        if (current.isNull())
+            return {};
+    }
+    return current.text().trimmed();
+}
+
+QByteArray withoutDateComment(QByteArray bytes)
+{
+    static const QRegularExpression date(QStringLiteral("<!-- Date: [^>]*-->"));
+    return QString::fromLatin1(bytes).remove(date).toLatin1();
+}
+
+} // namespace
+
+TEST(MetasetExportNames, DocumentFileNames)
+{
+    struct Case {
+        const char *shows;
+        QString fid, part, code, expected;
+    } cases[] = {
+        {"a metaset", QStringLiteral("100001"), QString(), QStringLiteral("ca"), QStringLiteral("G_100001_ca.xml")},
+        {"a sheet", QStringLiteral("100001"), QStringLiteral("full12"), QStringLiteral("es"),
+            QStringLiteral("G_100001_full12_es.xml")},
+        {"slashes become X", QStringLiteral("1\\2"), QString(), QStringLiteral("c/a"), QStringLiteral("G_1X2_cXa.xml")},
+        {"the sheet part is cut at 20", QStringLiteral("7"), QStringLiteral("full123456789012345678"),
+            QStringLiteral("en"), QStringLiteral("G_7_full1234567890123456_en.xml")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MetasetExport::nomFitxerXML(QStringLiteral("G"), c.fid, c.part, c.code), c.expected) << c.shows;
+}
+
+TEST(MetasetExportNames, OverviewKeepsItsRealExtension)
+{
+    struct Case {
+        const char *shows;
+        QString stored, expected;
+    } cases[] = {
+        {"the images copy", QStringLiteral("/k/images/100001.jpg"), QStringLiteral("100001.jpg")},
+        {"four letters", QStringLiteral("/k/foto.jpeg"), QStringLiteral("100001.jpeg")},
+        {"a path of another system", QStringLiteral("C:\\fotos.v2\\foto.png"), QStringLiteral("100001.png")},
+        {"a dot only in a folder", QStringLiteral("/k/fotos.v2/foto"), QStringLiteral("100001")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MetasetExport::nomOverviewExportat(QStringLiteral("100001"), c.stored), c.expected) << c.shows;
+}
+
+TEST(MetasetExportNames, EmptyDefaultNamespacesGoButTextStays)
+{
+    platform::XmlDocument document;
+    platform::XmlElement root = document.createRoot(QStringLiteral("MD_Metadata"),
+        {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
+            {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")}});
+    platform::XmlElement upper = root.createElement(QStringLiteral("abstract"));
+    upper.setAttribute(QStringLiteral("XMLNS"), QString());
+    root.appendChild(upper);
+    platform::XmlElement value = root.createElement(QStringLiteral("gco:CharacterString"));
+    value.addText(QStringLiteral("<a xmlns=\"\"/>"));
+    upper.appendChild(value);
+    xmlNewNs(upper.node(), reinterpret_cast<const xmlChar *>(""), nullptr);
+
+    EXPECT_EQ(document.toBytes().toLower().count("xmlns=\"\""), 3);
+    MetasetExport::treureEspaisNomsBuits(document);
+    const QByteArray bytes = document.toBytes();
+    EXPECT_TRUE(bytes.contains("<abstract>")) << bytes.constData();
+    EXPECT_EQ(
+        platform::XmlDocument::parse(bytes).root().firstChild().text().trimmed(), QStringLiteral("<a xmlns=\"\"/>"));
+}
+
+TEST_F(ExportTest, MetasetInTwoLanguagesMakesOneDocumentEachAndOnePackage)
+{
+    const qint64 fid = storeMetaset(path(QStringLiteral("images/%1.jpg").arg(m_globals->minimID())));
+    writeFile(QStringLiteral("images/%1.jpg").arg(fid), "JPEG");
+    // Files of other metasets, whose names also hold the digits, stay out of the package.
+    const QString stray = kGuid + QStringLiteral("_1%1_ca.xml").arg(fid);
+    writeFile(QStringLiteral("xml/") + stray, "<a/>");
+
+    QString xmlFolder = m_xmlFolder;
+    QString zipFolder = m_zipFolder;
+    RecordingProgress progress;
+    EXPECT_TRUE(m_root.ExportarXML(fid, xmlFolder, QString(), zipFolder, {}, &progress));
+    EXPECT_EQ(progress.result(), ExportResult::Exported);
+
+    const QString ca = documentName(fid, {}, QStringLiteral("ca"));
+    const QString es = documentName(fid, {}, QStringLiteral("es"));
+    EXPECT_EQ(zipEntries(zipOf(fid)), (QStringList {QStringLiteral("%1.jpg").arg(fid), ca, es}));
+    EXPECT_EQ(xmlFiles().size(), 3) << "the other metaset's file stays beside them";
+    const QString identification = QStringLiteral("identificationInfo/MD_DataIdentification/");
+    for (const auto &[name, code, title] : {std::tuple {ca, "ca", "Mapa"}, std::tuple {es, "es", "Mapa es"}}) {
+        const platform::XmlDocument document = readDocument(name);
+        const platform::XmlElement root = document.root();
+        EXPECT_EQ(
+            text(root, QStringLiteral("fileIdentifier")), QStringLiteral("%1_%2_%3").arg(kGuid).arg(fid).arg(code));
+        EXPECT_EQ(text(root, QStringLiteral("language")), QString::fromLatin1(code));
+        EXPECT_EQ(text(root, identification + QStringLiteral("citation/CI_Citation/title")), QString::fromUtf8(title));
+        EXPECT_EQ(text(root, identification + QStringLiteral("graphicOverview/MD_BrowseGraphic/fileName")),
+            QStringLiteral("%1.jpg").arg(fid));
+    }
+}
+
+TEST_F(ExportTest, OverviewIsPackedOnlyAsTheImagesCopyOfTheMetaset)
+{
+    writeFile(QStringLiteral("elsewhere/secret.jpg"), "SECRET");
+    writeFile(QStringLiteral("images/1.jpg"), "OTHER");
+    struct Case {
+        const char *shows;
+        QString stored; // %1: the file identifier
+        bool packed;
+    } cases[] = {
+        {"the images copy, of its real extension", QStringLiteral("images/%1.jpeg"), true},
+        {"a file elsewhere", QStringLiteral("elsewhere/secret.jpg"), false},
+        {"the copy of another metaset", QStringLiteral("images/1.jpg"), false},
+        {"a link in the images folder to a file elsewhere", QStringLiteral("images/%1.png"), false},
+        {"a copy that is missing", QStringLiteral("images/%1.gif"), false},
+    };
+    for (const Case &c : cases) {
+        const qint64 fid = m_globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
+        const QString relative = QString(c.stored).replace(QLatin1String("%1"), QString::number(fid));
+        const QString stored = path(relative);
+        if (stored.endsWith(QLatin1String(".jpeg")))
+            writeFile(relative, "JPEG");
+        if (stored.endsWith(QLatin1String(".png")))
+            QFile::link(path(QStringLiteral("elsewhere/secret.jpg")), stored);
+        ASSERT_EQ(storeMetaset(stored), fid);
+
+        EXPECT_EQ(exportMetaset(fid), ExportResult::Exported) << c.shows;
+        const QString exported = MetasetExport::nomOverviewExportat(QString::number(fid), stored);
+        EXPECT_EQ(zipEntries(zipOf(fid)).contains(exported), c.packed) << c.shows;
+        EXPECT_EQ(zipEntries(zipOf(fid)).size(), c.packed ? 3 : 2) << c.shows;
+        EXPECT_EQ(logText().contains(stored), !c.packed) << c.shows;
+    }
+}
+
+TEST_F(ExportTest, SeriesWritesEachSheetInEachLanguageAndNotItself)
+{
+    const qint64 fid = storeSeries(3);
+    EXPECT_EQ(exportMetaset(fid), ExportResult::Exported);
+    QStringList expected;
+    for (const char *code : {"ca", "es"})
+        for (const char *part : {"full1", "full2", "full3"})
+            expected
+                << QDir(m_xmlFolder).filePath(documentName(fid, QString::fromLatin1(part), QString::fromLatin1(code)));
+    EXPECT_EQ(m_written, expected);
+    EXPECT_EQ(xmlFiles().size(), 6);
+    const platform::XmlDocument document
+        = readDocument(documentName(fid, QStringLiteral("full2"), QStringLiteral("es")));
+    const platform::XmlElement root = document.root();
+    EXPECT_EQ(text(root, QStringLiteral("fileIdentifier")), QStringLiteral("%1_%2_full2_es").arg(kGuid).arg(fid));
+    EXPECT_EQ(root.firstChild(QStringLiteral("hierarchyLevel")).firstChild().attribute(QStringLiteral("codeListValue")),
+        QStringLiteral("dataset"));
+    EXPECT_EQ(
+        text(root, QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title")), "Full 2");
+}
+
+TEST_F(ExportTest, ChosenSheetsFollowTheListNotTheirIdentifiers)
+{
+    const qint64 fid = storeSeries(2);
+    QList<qint64> sheets;
+    platform::Cursor rows = m_globals->conn->query(
+        QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=? ORDER BY ID DESC"), {fid});
+    while (rows.next())
+        sheets << rows.value(0).toLongLong();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(exportMetaset(fid, sheets), ExportResult::Exported);
+    const QString title = QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title");
+    EXPECT_EQ(text(readDocument(documentName(fid, QStringLiteral("full1"), QStringLiteral("ca"))).root(), title),
+        QStringLiteral("Full 2"));
+    EXPECT_EQ(text(readDocument(documentName(fid, QStringLiteral("full2"), QStringLiteral("ca"))).root(), title),
+        QStringLiteral("Full 1"));
+}
+
+TEST_F(ExportTest, CancelStopsBeforeTheNextSheetAndLeavesTheOldPackage)
+{
+    const qint64 fid = storeSeries(8);
+    writeFile(QStringLiteral("zip/%1.zip").arg(fid), "OLD");
+    RecordingProgress progress;
+    progress.cancelBefore = 4;
+    QString xmlFolder = m_xmlFolder;
+    QString zipFolder = m_zipFolder;
+
+    EXPECT_FALSE(m_root.ExportarXML(fid, xmlFolder, QString(), zipFolder, {}, &progress));
+    EXPECT_EQ(progress.result(), ExportResult::Cancelled);
+    EXPECT_EQ(progress.maximum, 8);
+    EXPECT_EQ(progress.labels, (QStringList {"12 %", "25 %", "38 %", "50 %"}));
+    EXPECT_EQ(xmlFiles().size(), 3);
+    EXPECT_EQ(readFile(QStringLiteral("zip/%1.zip").arg(fid)), QByteArray("OLD"));
+    EXPECT_EQ(m_globals->conn->transactionDepth(), 0);
+}
+
+TEST_F(ExportTest, FailuresAreToldApartFromSuccess)
+{
+    const qint64 fid = storeMetaset();
+    writeFile(QStringLiteral("notAFolder"), "x");
+    struct Case {
+        const char *shows;
+        qint64 fid;
+        QString xmlFolder, zipFolder;
+        ExportResult expected;
+        int documents;
+    } cases[] = {
+        {"a metaset that does not exist", fid + 1, m_xmlFolder, m_zipFolder, ExportResult::Failed, 0},
+        {"an XML folder that does not exist", fid, path(QStringLiteral("missing")), m_zipFolder, ExportResult::Failed,
+            0},
+        {"a ZIP folder that cannot be made", fid, m_xmlFolder, path(QStringLiteral("notAFolder/zip")),
+            ExportResult::PackageFailed, 2},
+    };
+    for (const Case &c : cases) {
+        QString xmlFolder = c.xmlFolder;
+        QString zipFolder = c.zipFolder;
+        MetasetExport exportacio(m_root, nullptr);
+        EXPECT_EQ(exportacio.ExportarXML(c.fid, xmlFolder, QString(), zipFolder), c.expected) << c.shows;
+        EXPECT_EQ(exportacio.documents().size(), c.documents) << c.shows;
+        EXPECT_EQ(m_globals->conn->transactionDepth(), 0) << c.shows;
+    }
+    EXPECT_FALSE(QFile::exists(zipOf(fid)));
+    EXPECT_TRUE(logText().contains(QLatin1String("iso19115.ExportarXML")));
+    EXPECT_TRUE(logText().contains(QLatin1String("CrearZIP(")));
+}
+
+TEST_F(ExportTest, EmptyFoldersTakeTheSettings)
+{
+    const qint64 fid = storeMetaset();
+    configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), m_xmlFolder);
+    configuracio().setClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"), m_zipFolder);
+    QString xmlFolder;
+    QString zipFolder;
+    EXPECT_TRUE(m_root.ExportarXML(fid, xmlFolder, QString(), zipFolder));
+    EXPECT_EQ(xmlFolder, m_xmlFolder);
+    EXPECT_EQ(zipFolder, m_zipFolder);
+    EXPECT_EQ(zipEntries(zipOf(fid)).size(), 2);
+}
+
+TEST_F(ExportTest, ExportingAgainGivesTheSameFilesUnderAnyLocale)
+{
+    auto record = newRecord();
+    auto box = std::make_shared<EX_GeographicBoundingBox>();
+    record->identificationInfo->Item(1)->dataid->geographicBox->Add(box);
+    box->westBoundLongitude = 0.5;
+    box->eastBoundLongitude = 3.25;
+    box->southBoundLatitude = 40.125;
+    box->northBoundLatitude = 42.75;
+    record->dateStamp = QDate(2024, 3, 1);
+    const qint64 fid = store(*record);
+
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    const QByteArray first = readFile(QStringLiteral("xml/") + documentName(fid, {}, QStringLiteral("ca")));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    const QByteArray second = readFile(QStringLiteral("xml/") + documentName(fid, {}, QStringLiteral("ca")));
+
+    EXPECT_TRUE(first.contains("<!-- Date: "));
+    EXPECT_TRUE(first.contains("42.75"));
+    EXPECT_EQ(withoutDateComment(first), withoutDateComment(second));
+}
+
+TEST_F(ExportTest, PackageNeedsSomethingToPack)
+{
+    const qint64 fid = storeSeries(0);
+    writeFile(QStringLiteral("zip/%1.zip").arg(fid), "OLD");
+    EXPECT_EQ(exportMetaset(fid), ExportResult::PackageFailed);
+    EXPECT_TRUE(m_written.isEmpty());
+    EXPECT_FALSE(QFile::exists(zipOf(fid)));
+}
+
+TEST_F(ExportTest, PackageReplacesAnOlderOneOnlyWhenComplete)
+{
+    writeFile(QStringLiteral("a.xml"), "<a/>");
+    writeFile(QStringLiteral("zip/p.zip"), "OLD");
+    {
+        ZipPackage package(path(QStringLiteral("zip/p.zip")));
+        package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
+        package.addFile(path(QStringLiteral("missing.xml")), QStringLiteral("b.xml"));
+        try {
+            package.commit();
+            ADD_FAILURE() << "a missing file was packed";
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_EQ(e.number(), ZipPackage::ErrorZip);
+            EXPECT_EQ(e.source(), QStringLiteral("oZip.MakeZipFile"));
+        }
+    }
+    EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
+    EXPECT_EQ(QDir(path(QStringLiteral("zip"))).entryList(QDir::Files), QStringList {QStringLiteral("p.zip")});
+    ZipPackage package(path(QStringLiteral("zip/p.zip")));
+    package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
+    package.commit();
+    EXPECT_EQ(zipEntries(path(QStringLiteral("zip/p.zip"))), QStringList {QStringLiteral("a.xml")});
+}
+
+TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
+{
+    const MetadataPtr dataset = FullRecordBuilder(m_globals).build();
+    dataset->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    const qint64 fid = store(*dataset);
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    ASSERT_EQ(m_written.size(), 3);
+
+    for (const QString &code : {QStringLiteral("ca"), QStringLiteral("es"), QStringLiteral("en")}) {
+        md_metadata record;
+        record.Inicialitzar(m_globals);
+        record.Load(fid, 0, false);
+        m_globals->idiomaExportacio = language(code);
+        MD_BrowseGraphic &overview = *record.identificationInfo->Item(1)->graphicOverview->Item(1);
+        overview.FileName = MetasetExport::nomOverviewExportat(QString::number(fid), overview.FileName);
+        platform::XmlDocument document
+            = record.getXMLDocument({}, QStringLiteral("%1_%2").arg(fid).arg(code), QStringLiteral("ISO-8859-1"));
+        EXPECT_EQ(withoutDateComment(document.toBytes()),
+            withoutDateComment(readFile(QStringLiteral("xml/") + documentName(fid, {}, code))))
+            << code.toStdString();
+    }
+}
+
+// Where the documents keep the program's own form although the schemas want another, because the
+// catalogues that receive the packages read them so.
+struct Deviation {
+    const char *what;
+    QRegularExpression error;
+};
+
+const Deviation kDeviations[] = {
+    {"a feature catalogue description writes its chosen feature-list names as LocalName with their "
+     "list's citation, then each feature type whole (name, definition, attributes) inside featureTypes",
+        QRegularExpression(QStringLiteral("'\\{[^}]*gmd\\}(typeName|LocalName|featureTypes|"
+                                          "MD_FeatureCatalogueDescription|featureCatalogueCitation)'"))},
+    {"userDefinedMaintenanceFrequency holds the user's own text, not an ISO 8601 duration element",
+        QRegularExpression(QStringLiteral("userDefinedMaintenanceFrequency': Character content"))},
+    {"every conformance result of a report element is written inside its first result element",
+        QRegularExpression(QStringLiteral("DQ_ConformanceResult': This element is not expected"))},
+};
+
+TEST_F(ExportTest, FullRecordsValidateAgainstTheSchemasSaveTheNamedDeviations)
+{
+    QString reason;
+    const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+    if (!schemas)
+        GTEST_SKIP() << reason.toStdString();
+
+    const MetadataPtr series = FullRecordBuilder(m_globals).build();
+    auto second = std::make_shared<DQ_Result>();
+    series->dataQualityInfo->Item(1)->Report->Item(1)->result->Add(second);
+    FullRecordBuilder::text(second->confResult->specification->title, QStringLiteral("Segona especificació"));
+    FullRecordBuilder::text(second->confResult->explanation, QStringLiteral("Segona explicació"));
+    const qint64 seriesFid = store(*series);
+    const MetadataPtr dataset = FullRecordBuilder(m_globals).build();
+    dataset->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    while (dataset->FULLS->Count() > 0)
+        dataset->FULLS->Remove(1);
+    const qint64 datasetFid = store(*dataset);
+    // A chosen keyword without any text would leave its block without a keyword.
+    m_globals->conn->execute(
+        QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = NULL, KEYWORD_SP = NULL, KEYWORD_EN = NULL WHERE ID = 13"));
+
+    QStringList written;
+    for (const qint64 fid : {seriesFid, datasetFid}) {
+        ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+        written += m_written;
+    }
+    EXPECT_EQ(written.size(), 12);
+    QSet<const Deviation *> seen;
+    for (const QString &file : std::as_const(written)) {
+        for (const QString &error : schemas->validateFile(file)) {
+            const auto deviation = std::find_if(std::begin(kDeviations), std::end(kDeviations),
+                [&](const Deviation &d) { return d.error.match(error).hasMatch(); });
+            if (deviation == std::end(kDeviations))
+                ADD_FAILURE() << QFileInfo(file).fileName().toStdString() << ": " << error.toStdString();
+            else
+                seen.insert(deviation);
+        }
+    }
+    for (const Deviation &deviation : kDeviations)
+        EXPECT_TRUE(seen.contains(&deviation)) << "not met: " << deviation.what;
+}
+
+} // namespace kelmo::test

@@ -1,0 +1,355 @@
+#include "model/record/md_metadata.h"
+
+#include "FullRecordFixture.h"
+#include "core/RvLog.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QMap>
+#include <functional>
+
+using namespace kelmo;
+
+namespace {
+
+class MetadataTest : public test::FullRecordTest {
+protected:
+    // The number of rows of every table of the database.
+    QMap<QString, qint64> tableRows() const
+    {
+        QStringList tables;
+        {
+            platform::Cursor rows
+                = m_globals->conn->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            while (rows.next())
+                tables << rows.value(0).toString();
+        }
+        QMap<QString, qint64> counts;
+        for (const QString &table : std::as_const(tables))
+            counts[table] = count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+        return counts;
+    }
+
+    // The stored record saved again in update mode, as the root object saves the metaset being
+    // edited: the stored sections deleted through a fresh copy, then the record written over them.
+    void saveInUpdateMode(md_metadata &record) const
+    {
+        platform::Transaction transaction(*m_globals->conn);
+        loaded(record.fileIdentifier, 0, false)->Borrar(false);
+        record.Gravar(record.fileIdentifier, true, false);
+        transaction.commit();
+        record.saveCommitted();
+    }
+
+    void failInsertsInto(const char *table) const
+    {
+        m_globals->conn->execute(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON %1 "
+                                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                     .arg(QLatin1String(table)));
+    }
+};
+
+TEST_F(MetadataTest, FullRecordSavesReloadsAndValidatesIdentically)
+{
+    const MetadataPtr record = fullRecord();
+    EXPECT_TRUE(record->Validar());
+    EXPECT_EQ(reported(), QStringList());
+    const QString before = dump(*record);
+
+    save(*record, 0, false, true);
+    ASSERT_EQ(record->fileIdentifier, 100000);
+
+    const MetadataPtr reloaded = loaded(record->fileIdentifier);
+    EXPECT_EQ(reloaded->fileIdentifier, record->fileIdentifier);
+    EXPECT_EQ(dump(*reloaded), before);
+    EXPECT_TRUE(reloaded->Validar());
+    EXPECT_EQ(reported(), QStringList());
+}
+
+TEST_F(MetadataTest, SavingInUpdateModeReplacesTheStoredSectionsWithoutLeavingRows)
+{
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    const QMap<QString, qint64> afterFirstSave = tableRows();
+    const QString stored = dump(*loaded(record->fileIdentifier));
+
+    saveInUpdateMode(*record);
+    saveInUpdateMode(*record);
+
+    EXPECT_EQ(tableRows(), afterFirstSave);
+    EXPECT_EQ(dump(*loaded(record->fileIdentifier)), stored);
+}
+
+TEST_F(MetadataTest, DeletingTheWholeMetasetLeavesOnlyTheSharedCatalogues)
+{
+    const MetadataPtr record = fullRecord();
+    // The directory parties and the catalogue entries the record uses are stored by now.
+    const QMap<QString, qint64> beforeSave = tableRows();
+    save(*record, 0, false, true);
+
+    platform::Transaction transaction(*m_globals->conn);
+    EXPECT_TRUE(loaded(record->fileIdentifier)->Borrar(true));
+    transaction.commit();
+
+    EXPECT_EQ(tableRows(), beforeSave);
+}
+
+TEST_F(MetadataTest, DeletingTheSectionsOnlyKeepsTheRowTheContactAndTheSheets)
+{
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    const qint64 fid = record->fileIdentifier;
+
+    loaded(fid)->Borrar(false);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = ? AND RESPARTY_ID = ? "
+                                   "AND DISTRIB_ID IS NULL AND METADATACONSTRAINTS_ID IS NULL AND "
+                                   "METADATAMAINTENANCE_ID IS NULL AND MEI_EXTENSIONONLINERESOURCE_ID IS NULL"),
+                  {fid, record->contact->id}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {fid}), 3);
+    for (const char *table : {"MD_DATAIDENTIFICATION", "MD_CONTENTINFORMATION", "MD_SPATIALREPRESENTATION",
+             "DQ_DATAQUALITY_MD_METADATA", "MD_METADATA_MD_REFERENCESYSTEM"}) {
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE METADATA_FILEIDENTIFIER = ?").arg(QLatin1String(table)),
+                {fid}),
+            0)
+            << table;
+    }
+    for (const char *table : {"MD_DISTRIBUTION", "MD_MAINTENANCEINFORMATION", "MD_CONSTRAINTS", "DQ_DATAQUALITY"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
+TEST_F(MetadataTest, AnEmptyRecordStoresNullsAndAnUpdateWritesThemAsNull)
+{
+    const MetadataPtr record = newRecord();
+    save(*record, 0, false, true);
+    ASSERT_EQ(record->fileIdentifier, 100000);
+    const QString nullColumns = QStringLiteral(
+        "SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100000 AND DATESTAMP IS NULL AND TEMPORAL IS NULL "
+        "AND METADATASTANDARDNAME IS NULL AND METADATASTANDARDVERSION IS NULL AND DISTRIB_ID IS NULL AND "
+        "CHARSETCD_ID IS NULL AND ROLECODE_ID IS NULL AND RESPARTY_ID IS NULL AND METADATAMAINTENANCE_ID IS NULL "
+        "AND METADATACONSTRAINTS_ID IS NULL AND MEI_EXTENSIONONLINERESOURCE_ID IS NULL AND SCOPECD_ID IS NULL");
+    EXPECT_EQ(count(nullColumns + QStringLiteral(" AND LANGUAGE_ID IS NULL")), 1);
+
+    saveInUpdateMode(*record);
+    EXPECT_EQ(count(nullColumns + QStringLiteral(" AND LANGUAGE_ID = 1")), 1);
+}
+
+TEST_F(MetadataTest, AnUpdateStoresClearedFieldsClearedAndQuotesUnchanged)
+{
+    const MetadataPtr record = fullRecord();
+    record->metadataStandardName = QStringLiteral("Norma d'en 'Pep'");
+    save(*record, 0, false, true);
+    EXPECT_EQ(value(QStringLiteral("SELECT METADATASTANDARDNAME FROM MD_METADATA")).toString(),
+        QStringLiteral("Norma d'en 'Pep'"));
+
+    record->metadataStandardVersion.clear();
+    record->temporal = 0;
+    record->dateStamp = QDate();
+    record->hierarchyLevel = std::make_shared<isoCodeListElement>();
+    saveInUpdateMode(*record);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE METADATASTANDARDNAME = ? AND "
+                                   "METADATASTANDARDVERSION IS NULL AND TEMPORAL IS NULL AND DATESTAMP IS NULL AND "
+                                   "SCOPECD_ID IS NULL"),
+                  {QStringLiteral("Norma d'en 'Pep'")}),
+        1);
+    const MetadataPtr reloaded = loaded(record->fileIdentifier);
+    EXPECT_EQ(reloaded->metadataStandardVersion, QString());
+    EXPECT_EQ(reloaded->temporal, 0);
+    EXPECT_FALSE(reloaded->dateStamp.isValid());
+    EXPECT_EQ(reloaded->hierarchyLevel->id, -1);
+}
+
+TEST_F(MetadataTest, AFailedSaveKeepsTheFileIdentifierAndStoresNothing)
+{
+    const MetadataPtr stored = fullRecord();
+    save(*stored, 0, false, true);
+    const qint64 fid = stored->fileIdentifier;
+    const QMap<QString, qint64> rows = tableRows();
+    failInsertsInto("DQ_DATAQUALITY");
+
+    try {
+        saveInUpdateMode(*stored);
+        FAIL() << "the save did not fail";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.number(), md_metadata::ErrorGravar);
+        EXPECT_EQ(e.source(), QStringLiteral("MD_Metadata.Gravar"));
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Error gravant: "))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("disk full"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(stored->fileIdentifier, fid);
+    EXPECT_EQ(tableRows(), rows);
+
+    const MetadataPtr fresh = fullRecord();
+    const QMap<QString, qint64> beforeNew = tableRows();
+    EXPECT_THROW(save(*fresh, 0, false, true), platform::RuntimeError);
+    EXPECT_EQ(fresh->fileIdentifier, 0);
+    EXPECT_EQ(tableRows(), beforeNew);
+
+    // Once the fault is gone the same records save: the stored one in place, the new one as new.
+    m_globals->conn->execute(QStringLiteral("DROP TRIGGER fail_insert"));
+    saveInUpdateMode(*stored);
+    save(*fresh, 0, false, true);
+    EXPECT_EQ(stored->fileIdentifier, fid);
+    EXPECT_EQ(fresh->fileIdentifier, fid + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL")), 6);
+}
+
+TEST_F(MetadataTest, AnUpdateOfAMetasetWithoutRowFails)
+{
+    const MetadataPtr record = newRecord();
+    record->fileIdentifier = 777;
+    platform::Transaction transaction(*m_globals->conn);
+    EXPECT_THROW(record->Gravar(777, true, false), platform::RuntimeError);
+    EXPECT_EQ(record->fileIdentifier, 777);
+}
+
+TEST_F(MetadataTest, AFailedDeleteRaises513)
+{
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    m_globals->conn->execute(QStringLiteral("CREATE TRIGGER fail_delete BEFORE DELETE ON MD_FULL "
+                                            "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    try {
+        loaded(record->fileIdentifier)->Borrar(true);
+        FAIL() << "the delete did not fail";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.number(), md_metadata::ErrorBorrar);
+        EXPECT_EQ(e.source(), QStringLiteral("md_metadata.borrar"));
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Error Borrant!"))) << e.description().toStdString();
+    }
+}
+
+TEST_F(MetadataTest, LoadingAMissingMetasetRaisesAndSetsNothing)
+{
+    const MetadataPtr record = newRecord();
+    try {
+        record->Load(4242, 0, true);
+        FAIL() << "the load did not fail";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.number(), md_metadata::ErrorNoMetaset);
+        EXPECT_EQ(e.number(), -2147220989L & 0xFFFFFFFFL);
+        EXPECT_EQ(e.source(), QStringLiteral("MD_METADATA.Load"));
+        EXPECT_EQ(e.description(), QStringLiteral("Error Carregant DATASET: No exiteix el FileIdentifier "));
+    }
+    EXPECT_EQ(record->fileIdentifier, 0);
+    EXPECT_EQ(record->identificationInfo->Count(), 0);
+}
+
+TEST_F(MetadataTest, LoadSetsTheMetasetLanguageAndTheLanguagesInUse)
+{
+    const struct {
+        const char *name;
+        QVariant stored;
+        qint16 expected;
+    } cases[] = {{"NULL gives the first language", QVariant(), 1}, {"a stored language", 2, 2},
+        {"an unknown language gives the first", 99, 1}};
+    qint64 fid = 500;
+    for (const auto &c : cases) {
+        m_globals->conn->execute(
+            QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, LANGUAGE_ID) VALUES (?, ?)"), {++fid, c.stored});
+        m_globals->idiomaDelMetaset = m_globals->languageCode->getbyId(3);
+        const MetadataPtr record = loaded(fid);
+        EXPECT_EQ(record->language->id, c.expected) << c.name;
+        EXPECT_EQ(record->language, m_globals->languageCode->getbyId(c.expected)) << c.name;
+        EXPECT_EQ(m_globals->idiomaDelMetaset->id, c.expected) << c.name;
+        EXPECT_NE(m_globals->idiomaDelMetaset, record->language) << c.name;
+        ASSERT_EQ(m_globals->idiomesUtilitzats->Count(), 1) << c.name;
+        EXPECT_EQ(m_globals->idiomesUtilitzats->Item(1), record->language) << c.name;
+    }
+}
+
+TEST_F(MetadataTest, LoadReadsNoSheetOneSheetOrAllSheets)
+{
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    const qint64 fid = record->fileIdentifier;
+    const qint64 second = record->FULLS->Item(2)->id;
+
+    EXPECT_EQ(loaded(fid, 0, false)->FULLS->Count(), 0);
+    const MetadataPtr one = loaded(fid, second, true);
+    ASSERT_EQ(one->FULLS->Count(), 1);
+    EXPECT_EQ(one->FULLS->Item(1)->identificadorFull, QStringLiteral("F-2"));
+    EXPECT_EQ(loaded(fid, 0, true)->FULLS->Count(), 3);
+}
+
+TEST_F(MetadataTest, ValidationReportsTheRecordsOwnRules)
+{
+    const struct {
+        const char *name;
+        std::function<void(md_metadata &)> change;
+        QStringList expected;
+    } cases[] = {
+        {"no date stamp", [](md_metadata &r) { r.dateStamp = QDate(); }, {QStringLiteral("i1003 METADATA_1")}},
+        {"no contact, whatever the role",
+            [](md_metadata &r) {
+                r.contact = std::make_shared<CI_ResponsibleParty>();
+                r.contact->role = std::make_shared<isoCodeListElement>();
+            },
+            {QStringLiteral("i1007 METADATA_2")}},
+        {"a contact without a role", [](md_metadata &r) { r.contact->role = std::make_shared<isoCodeListElement>(); },
+            {QStringLiteral("i1008 METADATA_3")}},
+        {"no identification",
+            [this](md_metadata &r) {
+                r.identificationInfo = std::make_shared<MD_IdentificationCollection>();
+                r.identificationInfo->Inicialitzar(m_globals);
+            },
+            {QStringLiteral("i2001 IDENTIFICATION_8")}},
+    };
+    for (const auto &c : cases) {
+        const MetadataPtr record = fullRecord();
+        c.change(*record);
+        EXPECT_FALSE(record->Validar()) << c.name;
+        EXPECT_EQ(reported(), c.expected) << c.name;
+    }
+}
+
+TEST_F(MetadataTest, SettersAndTheSeriesTest)
+{
+    const MetadataPtr record = newRecord();
+    EXPECT_TRUE(record->setfileIdentifier(QStringLiteral("123")));
+    for (const char *refused : {"12abc", "", "1.5", "99999999999"}) {
+        EXPECT_FALSE(record->setfileIdentifier(QString::fromLatin1(refused))) << refused;
+        EXPECT_EQ(record->fileIdentifier, 123) << refused;
+    }
+    EXPECT_FALSE(record->isSerie());
+    record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    EXPECT_FALSE(record->isSerie());
+    record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::SeriesLevel);
+    EXPECT_TRUE(record->isSerie());
+}
+
+TEST_F(MetadataTest, AHolderRowOfNeitherKindIsLoggedAndSkippedAndTheMetasetStillDeletes)
+{
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    const qint64 fid = record->fileIdentifier;
+    platform::Database &db = *m_globals->conn;
+    db.execute(QStringLiteral("UPDATE MD_CONTENTINFORMATION SET COVDESC_ID = NULL, FETCATDESC_ID = NULL WHERE ID = "
+                              "(SELECT MIN(ID) FROM MD_CONTENTINFORMATION)"));
+    db.execute(QStringLiteral("UPDATE MD_SPATIALREPRESENTATION SET GRIDSPATRE_ID = NULL, VECTSPATRE_ID = NULL "
+                              "WHERE ID = (SELECT MIN(ID) FROM MD_SPATIALREPRESENTATION)"));
+    db.execute(QStringLiteral("UPDATE MD_CONSTRAINTS SET LEGCONSTS_ID = NULL, SECCONSTS_ID = NULL"));
+
+    const MetadataPtr reloaded = loaded(fid);
+    EXPECT_EQ(reloaded->contentInfo->Count(), 1);
+    EXPECT_EQ(reloaded->spatialRepresentationInfo->Count(), 1);
+    EXPECT_EQ(reloaded->identificationInfo->Item(1)->resourceConstraints->Count(), 0);
+    EXPECT_FALSE(reloaded->metadataConstraints->inUse());
+    QFile log(logErrors().path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const char *where : {"MD_ContentInformationC.Load()", "MD_SpatialRepresentationC.Load()",
+             "MD_ConstraintsCollection.Load()", "md_metadata.Load()"})
+        EXPECT_TRUE(logged.contains(QLatin1String(where))) << where;
+
+    EXPECT_TRUE(reloaded->Borrar(true));
+    for (const char *table : {"MD_METADATA", "MD_CONTENTINFORMATION", "MD_SPATIALREPRESENTATION", "MD_CONSTRAINTS",
+             "MD_CONSTRMD_DATAIDENTIFICATION", "MD_DATAIDENTIFICATION"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
+} // namespace
