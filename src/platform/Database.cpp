@@ -32,6 +32,66 @@ int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const vo
     return QString::compare(left, right, Qt::CaseInsensitive);
 }
 
+// LIKE with the wildcards % and _, an optional escape character, and letters compared without
+// regard to case, accented ones included (SQLite's own LIKE folds ASCII letters only).
+bool likeMatches(QStringView pattern, QStringView text, QChar escape)
+{
+    qsizetype p = 0;
+    qsizetype t = 0;
+    qsizetype starP = -1;
+    qsizetype starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            const QChar c = pattern[p];
+            if (!escape.isNull() && c == escape && p + 1 < pattern.size()) {
+                if (pattern[p + 1] == text[t]) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == QLatin1Char('%')) {
+                starP = p++;
+                starT = t;
+                continue;
+            } else if (c == QLatin1Char('_') || c == text[t]) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == pattern.size();
+}
+
+void likeWithoutCase(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto text = [](sqlite3_value *value) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                 sqlite3_value_bytes(value))
+            .toCaseFolded();
+    };
+    QChar escape;
+    if (argc == 3) {
+        const QString given = text(argv[2]);
+        if (given.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = given[0];
+    }
+    sqlite3_result_int(context, likeMatches(text(argv[0]), text(argv[1]), escape) ? 1 : 0);
+}
+
 QString nextConnectionName()
 {
     static std::atomic<int> counter {0};
@@ -42,6 +102,7 @@ QString nextConnectionName()
 
 Cursor::Cursor(QSqlQuery query)
     : m_query(std::move(query))
+    , m_columns(m_query.record().count())
 {
 }
 
@@ -58,7 +119,7 @@ bool Cursor::hasColumn(const QString &column) const
 
 int Cursor::columnCount() const
 {
-    return m_query.record().count();
+    return m_columns;
 }
 
 QString Cursor::columnName(int index) const
@@ -110,7 +171,13 @@ Database::Database(const QString &path, OpenMode mode)
     }
     sqlite3 *handle = sqliteHandle(m_db);
     if (!handle
-        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK) {
+        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK
+        || sqlite3_create_function(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase,
+                                   nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_function(handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase,
+                                   nullptr, nullptr)
+            != SQLITE_OK) {
         close();
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
@@ -140,6 +207,7 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    m_statements.clear();
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -168,16 +236,51 @@ Cursor Database::query(const QString &sql, const QVariantList &params)
     return Cursor(prepare(sql, params));
 }
 
+QSqlQuery &Database::reusable(const QString &sql, const QVariantList &params)
+{
+    if (!m_db.isOpen())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    std::unique_ptr<QSqlQuery> &statement = m_statements[sql];
+    if (!statement) {
+        // The program's statements are few; a connection fed many different texts starts over.
+        if (m_statements.size() > 512) {
+            m_statements.clear();
+            return reusable(sql, params);
+        }
+        auto prepared = std::make_unique<QSqlQuery>(m_db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql)) {
+            const QSqlError error = prepared->lastError();
+            m_statements.erase(sql);
+            fail(error, sql);
+        }
+        statement = std::move(prepared);
+    }
+    QSqlQuery &query = *statement;
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params[i]);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        fail(error, sql);
+    }
+    return query;
+}
+
 int Database::execute(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query = prepare(sql, params);
-    return query.numRowsAffected();
+    QSqlQuery &query = reusable(sql, params);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query = prepare(sql, params);
-    return query.next() ? query.value(0) : QVariant();
+    QSqlQuery &query = reusable(sql, params);
+    const QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    return value;
 }
 
 void Database::executeScript(const QString &sql)

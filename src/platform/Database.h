@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <unordered_map>
 
 namespace kelmo::platform {
 
@@ -24,6 +26,7 @@ public:
 
 private:
     QSqlQuery m_query;
+    int m_columns = 0; // read once: the result's record is built anew at every call
     bool m_onRow = false;
 };
 
@@ -74,6 +77,9 @@ public:
 
 private:
     QSqlQuery prepare(const QString &sql, const QVariantList &params);
+    // The statement of execute and scalar, prepared once per connection and run again with new
+    // values: preparing costs more than running most of the program's statements.
+    QSqlQuery &reusable(const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QSqlError &error, const QString &sql) const;
     void run(const QString &sql);
 
@@ -81,6 +87,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back the level it began unless it was committed: what one operation changes is stored

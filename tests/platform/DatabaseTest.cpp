@@ -97,6 +97,28 @@ TEST_F(DatabaseTest, LikeSearchTakesWildcardsInTheUsersTextLiterally)
     EXPECT_FALSE(rows.next());
 }
 
+TEST_F(DatabaseTest, LikeComparesEveryLetterWithoutRegardToCase)
+{
+    insert(1, QStringLiteral("Àrea d'ÉS"));
+    insert(2, QStringLiteral("area d'es"));
+    const struct
+    {
+        const char *pattern;
+        QList<int> ids;
+    } cases[] = {
+        {"%àrea%", {1}},  {"%ÀREA D'és", {1}}, {"_rea%", {1, 2}}, {"%A D'ES", {2}},
+        {"%é_", {1}},     {"%x%", {}},         {"%", {1, 2}},     {"àrea", {}},
+    };
+    for (const auto &c : cases) {
+        Cursor rows = m_db->query(QStringLiteral("SELECT ID FROM T WHERE NAME LIKE ? ORDER BY ID"),
+                                  {QString::fromUtf8(c.pattern)});
+        QList<int> ids;
+        while (rows.next())
+            ids << rows.value(0).toInt();
+        EXPECT_EQ(ids, c.ids) << c.pattern;
+    }
+}
+
 TEST_F(DatabaseTest, MissingTableIsClassifiedApartFromOtherErrors)
 {
     try {

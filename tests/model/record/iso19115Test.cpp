@@ -36,8 +36,6 @@ protected:
     void execute(const QString &sql, const QVariantList &params = {}) { db().execute(sql, params); }
 };
 
-// --- the shared catalogues ---------------------------------------------------------------------
-
 TEST_F(RootObjectTest, ContactsAreReadWholeInTheOrderOfTheirNames)
 {
     test::FullRecordBuilder builder(m_globals);
@@ -157,8 +155,6 @@ TEST_F(RootObjectTest, ThesauriOfATypeAreReadThroughTheConnectionGiven)
     EXPECT_EQ(places->Item(1)->id, 4);
 }
 
-// --- presets, forecast, series --------------------------------------------------------------------
-
 TEST_F(RootObjectTest, PresetsANewRecord)
 {
     EXPECT_THROW(m_root.CarregarValorsPredefinits(QStringLiteral("CA")), RuntimeError) << "no record";
@@ -214,8 +210,6 @@ TEST_F(RootObjectTest, TellsASeriesWithoutSheets)
     EXPECT_FALSE(m_root.EsSerieSenseFulls(100009)) << "no metaset";
     EXPECT_FALSE(m_root.ImportarXML(path(QStringLiteral("any.xml"))));
 }
-
-// --- saving ---------------------------------------------------------------------------------------
 
 TEST_F(RootObjectTest, ANewMetasetSavedTwiceIsStoredOnceWithWhatItHoldsLast)
 {
@@ -440,8 +434,6 @@ TEST_F(RootObjectTest, ASecondaryConnectionRefusesToWrite)
     EXPECT_EQ(test::tablesChanged(before, snapshot()), QStringList());
     EXPECT_EQ(record->fileIdentifier, fid);
 }
-
-// --- deleting and copying -------------------------------------------------------------------------
 
 TEST_F(RootObjectTest, DeletingRemovesEveryRowOfTheMetasetAndNothingShared)
 {

@@ -1,0 +1,534 @@
+// How fast a whole metaset is saved, and the metaset list and its searches are read, each against
+// the least the database itself needs for the same work: the same rows inserted with prepared
+// statements in one transaction, and the plain query reading the same columns. The ratios are
+// printed at the end of the run.
+
+#include "core/LanguageTexts.h"
+#include "core/RootGlobals.h"
+#include "core/RvCustomizer.h"
+#include "model/record/LargeMetaset.h"
+#include "model/record/iso19115.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/Database.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+#include "texts/CatalanCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace kelmo;
+
+namespace {
+
+// The comparison the program registers on its connections, so that the plain queries and inserts
+// sort and index names the same way.
+int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return QString::compare(QString::fromUtf8(static_cast<const char *>(a), lengthA),
+        QString::fromUtf8(static_cast<const char *>(b), lengthB), Qt::CaseInsensitive);
+}
+
+// A connection of the SQLite library itself, without the program's layer.
+class RawDatabase {
+public:
+    explicit RawDatabase(const QString &path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error("cannot open the database");
+        sqlite3_busy_timeout(m_handle, 5000);
+        sqlite3_create_collation(m_handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase);
+    }
+    ~RawDatabase() { sqlite3_close_v2(m_handle); }
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
+
+    void exec(const QString &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string reason = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(reason);
+        }
+    }
+
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_handle));
+        return statement;
+    }
+
+private:
+    sqlite3 *m_handle = nullptr;
+};
+
+void bind(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Steps through a statement reading every column of every row, as a reader of the rows would.
+qint64 readAll(sqlite3_stmt *statement)
+{
+    qint64 read = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_INTEGER)
+                read += sqlite3_column_int64(statement, i);
+            else
+                read += sqlite3_column_bytes(statement, i);
+        }
+    }
+    sqlite3_reset(statement);
+    return read;
+}
+
+// A connection of the program's driver (Qt SQL over SQLite) with the program's comparison.
+QSqlDatabase openQtConnection(const QString &file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prepared"));
+    db.setDatabaseName(file);
+    if (!db.open())
+        throw std::runtime_error("cannot open the database");
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_create_collation(sqlite, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase);
+    return db;
+}
+
+// The rows one save of the large metaset inserts into one table.
+struct InsertedRows {
+    QString table;
+    qint64 lastRowBefore = 0;
+    QList<QVariantList> rows;
+    sqlite3_stmt *insert = nullptr;
+    std::shared_ptr<QSqlQuery> qtInsert;
+};
+
+struct SaveBench {
+    iso19115 root;
+    MetadataPtr record;
+    QList<InsertedRows> inserted;
+    std::unique_ptr<RawDatabase> raw;
+    QSqlDatabase qt;
+    int rowCount = 0;
+
+    platform::Database &db() { return *root.globals->conn; }
+
+    void setUp(const QString &file)
+    {
+        configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
+        root.globals->Inicialitzar(100000);
+        setObjecteArrelGlobals(root.globals);
+        root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
+        record = test::LargeMetasetBuilder(root.globals).build();
+        root.dataset = record;
+        captureRows();
+        raw = std::make_unique<RawDatabase>(file);
+        qt = openQtConnection(file);
+        for (InsertedRows &table : inserted) {
+            const int columns = int(table.rows.first().size());
+            QStringList marks;
+            for (int i = 0; i < columns; ++i)
+                marks << QStringLiteral("?");
+            const QString insert
+                = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table.table, marks.join(QLatin1Char(',')));
+            table.insert = raw->prepare(insert);
+            table.qtInsert = std::make_shared<QSqlQuery>(qt);
+            if (!table.qtInsert->prepare(insert))
+                throw std::runtime_error("cannot prepare an insert");
+        }
+    }
+
+    // Saves once, keeps what the save inserted, and deletes it again.
+    void captureRows()
+    {
+        QStringList tables;
+        platform::Cursor names = db().query(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+        while (names.next())
+            tables << names.value(0).toString();
+        QMap<QString, qint64> before;
+        for (const QString &table : tables)
+            before[table]
+                = db().scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(table)).toLongLong();
+        root.GravarMetaset(0);
+        for (const QString &table : tables) {
+            InsertedRows rows;
+            rows.table = table;
+            rows.lastRowBefore = before[table];
+            platform::Cursor row = db().query(
+                QStringLiteral("SELECT * FROM \"%1\" WHERE rowid > ? ORDER BY rowid").arg(table), {before[table]});
+            while (row.next()) {
+                QVariantList values;
+                for (int i = 0; i < row.columnCount(); ++i)
+                    values << row.value(i);
+                rows.rows << values;
+            }
+            rowCount += int(rows.rows.size());
+            if (!rows.rows.isEmpty())
+                inserted << rows;
+        }
+        root.BorrarMetaset(record->fileIdentifier);
+        record->fileIdentifier = 0;
+    }
+
+    void insertPrepared()
+    {
+        raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const InsertedRows &table : std::as_const(inserted)) {
+            for (const QVariantList &values : table.rows) {
+                for (int i = 0; i < values.size(); ++i)
+                    bind(table.insert, i + 1, values[i]);
+                if (sqlite3_step(table.insert) != SQLITE_DONE)
+                    throw std::runtime_error("insert failed");
+                sqlite3_reset(table.insert);
+            }
+        }
+        raw->exec(QStringLiteral("COMMIT"));
+    }
+
+    void insertPreparedQt()
+    {
+        QSqlQuery(qt).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const InsertedRows &table : std::as_const(inserted)) {
+            for (const QVariantList &values : table.rows) {
+                for (int i = 0; i < values.size(); ++i)
+                    table.qtInsert->bindValue(i, values[i]);
+                if (!table.qtInsert->exec())
+                    throw std::runtime_error("insert failed");
+            }
+        }
+        QSqlQuery(qt).exec(QStringLiteral("COMMIT"));
+    }
+
+    void deletePrepared()
+    {
+        raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const InsertedRows &table : std::as_const(inserted))
+            raw->exec(QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(table.table).arg(table.lastRowBefore));
+        raw->exec(QStringLiteral("COMMIT"));
+    }
+};
+
+SaveBench *saveBench = nullptr;
+
+void saveThroughTheModel(benchmark::State &state)
+{
+    for (auto _ : state) {
+        saveBench->root.GravarMetaset(0);
+        state.PauseTiming();
+        saveBench->root.BorrarMetaset(saveBench->record->fileIdentifier);
+        saveBench->record->fileIdentifier = 0;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = saveBench->rowCount;
+}
+
+void insertTheSameRowsPreparedQt(benchmark::State &state)
+{
+    for (auto _ : state) {
+        saveBench->insertPreparedQt();
+        state.PauseTiming();
+        saveBench->deletePrepared();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = saveBench->rowCount;
+}
+
+void insertTheSameRowsPrepared(benchmark::State &state)
+{
+    for (auto _ : state) {
+        saveBench->insertPrepared();
+        state.PauseTiming();
+        saveBench->deletePrepared();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = saveBench->rowCount;
+}
+
+constexpr int kMetasets = 100000;
+constexpr int kThesaurus = 2000; // keyword entries
+constexpr int kKeywordsPerMetaset = 4;
+constexpr int kParties = 200;
+constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
+
+// A search that finds a few metasets, and one that finds most of them.
+const QString kKeyword = QStringLiteral("palabra 1234");
+const QString kKeywordBroad = QStringLiteral("palabra 1");
+const QString kSheet = QStringLiteral("de la sèrie 54320");
+const QString kSheetBroad = QStringLiteral("sèrie 5");
+constexpr qint64 kParty = 7;
+
+// 100 000 metasets, each with its identification, citation and keywords; every tenth a series with
+// its sheets; the metadata contacts spread over the directory.
+void fillSummaryDatabase(const QString &file)
+{
+    RawDatabase raw(file);
+    raw.exec(QStringLiteral("BEGIN"));
+    QRandomGenerator random(15);
+    sqlite3_stmt *entry = raw.prepare(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, "
+                                                     "KEYWORD_SP, KEYWORD_EN) VALUES (?, 3, 5, ?, ?, ?)"));
+    for (int k = 1; k <= kThesaurus; ++k) {
+        bind(entry, 1, 1000 + k);
+        bind(entry, 2, QStringLiteral("paraula %1").arg(k));
+        bind(entry, 3, QStringLiteral("palabra %1").arg(k));
+        bind(entry, 4, QStringLiteral("word %1").arg(k));
+        sqlite3_step(entry);
+        sqlite3_reset(entry);
+    }
+    sqlite3_stmt *metaset = raw.prepare(QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, SCOPECD_ID, "
+                                                       "DATESTAMP, RESPARTY_ID, LANGUAGE_ID) VALUES (?, ?, ?, ?, 1)"));
+    sqlite3_stmt *citation = raw.prepare(QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE) VALUES (?, ?)"));
+    sqlite3_stmt *identification = raw.prepare(QStringLiteral(
+        "INSERT INTO MD_DATAIDENTIFICATION (ID, METADATA_FILEIDENTIFIER, CITATION_ID, ABSTRACT) VALUES (?, ?, ?, ?)"));
+    sqlite3_stmt *keyword
+        = raw.prepare(QStringLiteral("INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (?, ?, ?)"));
+    sqlite3_stmt *sheet
+        = raw.prepare(QStringLiteral("INSERT INTO MD_FULL (ID, METADATA_FILEIDENTIFIER, TITOL) VALUES (?, ?, ?)"));
+    static const char *const words[] = {"Mapa", "Ortofoto", "Model", "Base", "Cobertes", "Xarxa", "Límits", "àrees"};
+    qint64 keywordRow = 0;
+    qint64 sheetRow = 0;
+    for (int i = 0; i < kMetasets; ++i) {
+        const qint64 fid = 100000 + i;
+        const bool series = i % 10 == 0;
+        bind(metaset, 1, fid);
+        bind(metaset, 2, series ? 6 : 5);
+        bind(metaset, 3, QDate(2000, 1, 1).addDays(i % 9000).toString(Qt::ISODate));
+        bind(metaset, 4, qint64(1 + i % kParties));
+        sqlite3_step(metaset);
+        sqlite3_reset(metaset);
+        bind(citation, 1, qint64(1000 + i));
+        bind(citation, 2,
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromUtf8(words[random.bounded(8)]))
+                .arg(random.bounded(1000000))
+                .arg(QString::fromUtf8(words[random.bounded(8)])));
+        sqlite3_step(citation);
+        sqlite3_reset(citation);
+        bind(identification, 1, qint64(1 + i));
+        bind(identification, 2, fid);
+        bind(identification, 3, qint64(1000 + i));
+        bind(identification, 4, QStringLiteral("Resum del metaset %1").arg(i));
+        sqlite3_step(identification);
+        sqlite3_reset(identification);
+        for (int k = 0; k < kKeywordsPerMetaset; ++k) {
+            bind(keyword, 1, ++keywordRow);
+            bind(keyword, 2, qint64(1 + i));
+            bind(keyword, 3, qint64(1001 + random.bounded(kThesaurus)));
+            sqlite3_step(keyword);
+            sqlite3_reset(keyword);
+        }
+        for (int s = 1; series && s <= kSheetsPerSeries; ++s) {
+            bind(sheet, 1, ++sheetRow);
+            bind(sheet, 2, fid);
+            bind(sheet, 3, QStringLiteral("Full %1 de la sèrie %2").arg(s).arg(i));
+            sqlite3_step(sheet);
+            sqlite3_reset(sheet);
+        }
+    }
+    for (sqlite3_stmt *statement : {entry, metaset, citation, identification, keyword, sheet})
+        sqlite3_finalize(statement);
+    raw.exec(QStringLiteral("COMMIT"));
+}
+
+// One way of reading the metaset list, through the collection and as the plain query.
+struct Search {
+    const char *name;
+    std::function<void(isoDatasetSummaryCollection &)> load;
+    QString bareWhere; // empty for every metaset
+    QVariant parameter;
+};
+
+struct SummaryBench {
+    GlobalsPtr globals;
+    std::unique_ptr<RawDatabase> raw;
+    std::map<std::string, sqlite3_stmt *> bare;
+
+    void setUp(const GlobalsPtr &main, const QString &file, const QList<Search> &searches)
+    {
+        fillSummaryDatabase(file);
+        globals = main->Clone(std::make_shared<platform::Database>(file));
+        raw = std::make_unique<RawDatabase>(file);
+        // The plain joins, as the rows are related, reading the four columns of a summary; a
+        // metaset found through several keywords or sheets is read once.
+        const QString columns
+            = QStringLiteral("SELECT DISTINCT MD_METADATA.FILEIDENTIFIER, MD_METADATA.SCOPECD_ID, CI_CITATION.TITLE, "
+                             "MD_METADATA.DATESTAMP FROM MD_METADATA INNER JOIN MD_DATAIDENTIFICATION "
+                             "ON MD_METADATA.FILEIDENTIFIER = MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER "
+                             "INNER JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
+        for (const Search &search : searches) {
+            QString sql = columns;
+            if (search.bareWhere.isEmpty())
+                sql.replace(QStringLiteral("SELECT DISTINCT"), QStringLiteral("SELECT"))
+                    .append(QStringLiteral("ORDER BY CI_CITATION.TITLE"));
+            else
+                sql += search.bareWhere;
+            sqlite3_stmt *statement = raw->prepare(sql);
+            if (!search.parameter.isNull())
+                bind(statement, 1, search.parameter);
+            bare[search.name] = statement;
+        }
+    }
+};
+
+SummaryBench *summaryBench = nullptr;
+
+QString containing(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+QList<Search> searches()
+{
+    const QString byKeyword = QStringLiteral(
+        "INNER JOIN KEYWORDS ON KEYWORDS.DATAIDENT_ID = MD_DATAIDENTIFICATION.ID "
+        "INNER JOIN KEYWORDLIST ON KEYWORDLIST.ID = KEYWORDS.KEYWORDLIS_ID "
+        "WHERE KEYWORDLIST.KEYWORD LIKE ?1 OR KEYWORDLIST.KEYWORD_SP LIKE ?1 OR KEYWORDLIST.KEYWORD_EN LIKE ?1");
+    const QString bySheet = QStringLiteral("INNER JOIN MD_FULL ON MD_FULL.METADATA_FILEIDENTIFIER = "
+                                           "MD_METADATA.FILEIDENTIFIER WHERE MD_FULL.TITOL LIKE ?1");
+    return {
+        {"all", [](isoDatasetSummaryCollection &list) { list.Load(*summaryBench->globals->conn); }, {}, {}},
+        {"keyword", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeyword); }, byKeyword,
+            containing(kKeyword)},
+        {"keyword, most metasets", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeywordBroad); },
+            byKeyword, containing(kKeywordBroad)},
+        {"contact", [](isoDatasetSummaryCollection &list) { list.LoadFiltreResponsibleParty(kParty); },
+            QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?1 ORDER BY CI_CITATION.TITLE"), kParty},
+        {"sheet title", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheet); }, bySheet,
+            containing(kSheet)},
+        {"sheet title, many series", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheetBroad); },
+            bySheet, containing(kSheetBroad)},
+    };
+}
+
+void summaries(benchmark::State &state, const Search &search)
+{
+    isoDatasetSummaryCollection list;
+    list.Inicialitzar(summaryBench->globals);
+    for (auto _ : state)
+        search.load(list);
+    state.counters["metasets"] = list.Count();
+}
+
+void bareQuery(benchmark::State &state, const Search &search)
+{
+    qint64 read = 0;
+    for (auto _ : state)
+        read += readAll(summaryBench->bare.at(search.name));
+    benchmark::DoNotOptimize(read);
+}
+
+// Keeps the median times of every benchmark, so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        for (const Run &run : reports) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> medians;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir folder;
+    qputenv("KELMO_HOME", folder.path().toUtf8());
+    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
+    platform::installScriptedDialogs();
+    for (int i = 0; i < texts::kCatalogueSize; ++i)
+        textosIdioma().Add(
+            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+    const QString saveFile = folder.filePath(QStringLiteral("mdb/save.mdb"));
+    const QString summaryFile = folder.filePath(QStringLiteral("mdb/summaries.mdb"));
+    test::buildDefaultDatabase(saveFile);
+    QFile::copy(saveFile, summaryFile);
+
+    SaveBench save;
+    save.setUp(saveFile);
+    saveBench = &save;
+    const QList<Search> list = searches();
+    SummaryBench summary;
+    summary.setUp(save.root.globals, summaryFile, list);
+    summaryBench = &summary;
+
+    // Medians of five repetitions: the machine's other work moves single figures by a fifth.
+    const auto add = [](benchmark::internal::Benchmark *benchmark) {
+        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    };
+    add(benchmark::RegisterBenchmark("save/model", saveThroughTheModel));
+    add(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
+    add(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
+    for (const Search &search : list) {
+        add(benchmark::RegisterBenchmark((std::string("summaries/") + search.name).c_str(),
+            [&search](benchmark::State &state) { summaries(state, search); }));
+        add(benchmark::RegisterBenchmark((std::string("bare/") + search.name).c_str(),
+            [&search](benchmark::State &state) { bareQuery(state, search); }));
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The time on the clock, and the processor time, which leaves out the wait for the disk at each
+    // commit: the same on both sides, and the figure that other work on the machine moves most.
+    std::printf("\nRatios of the medians (at most 2 wanted):%*s clock  processor\n", 22, "");
+    const auto ratio = [&reporter](const std::string &what, const std::string &measured, const std::string &baseline) {
+        const auto m = reporter.medians.find(measured);
+        const auto b = reporter.medians.find(baseline);
+        if (m != reporter.medians.end() && b != reporter.medians.end() && b->second.real > 0 && b->second.cpu > 0)
+            std::printf(
+                "  %-60s %6.2f %6.2f\n", what.c_str(), m->second.real / b->second.real, m->second.cpu / b->second.cpu);
+    };
+    ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
+    ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
+    for (const Search &search : list)
+        ratio(std::string("summaries, ") + search.name + " / bare query", std::string("summaries/") + search.name,
+            std::string("bare/") + search.name);
+    benchmark::Shutdown();
+    return 0;
+}
