@@ -1,6 +1,6 @@
 #include "core/isoVersioIdiomatica.h"
 
-#include "GlobalsFixture.h"
+#include "model/ModelFixture.h"
 #include "platform/RuntimeError.h"
 
 using namespace kelmo;
@@ -11,28 +11,13 @@ namespace {
 const QString kTable = QStringLiteral("CI_CITATION");
 const QString kColumn = QStringLiteral("TITLE");
 
-class VersioIdiomaticaTest : public test::GlobalsTest {
+// The languages are elements of the metadata-language list (ca, es, en in the default database).
+class VersioIdiomaticaTest : public test::ModelTest {
 protected:
     void SetUp() override
     {
-        test::GlobalsTest::SetUp();
-        m_globals->Inicialitzar(100000);
-        setMetasetLanguage("ca");
-        setExportLanguage("ca");
-    }
-
-    // The languages are elements of the metadata-language list (ca, es, en in the default database).
-    void setMetasetLanguage(const char *code) { m_globals->idiomaDelMetaset = language(code); }
-    void setExportLanguage(const char *code) { m_globals->idiomaExportacio = language(code); }
-    CodeElementPtr language(const char *code) const
-    {
-        for (const CodeElementPtr &e : m_globals->languageCode->items()) {
-            if (e->definition == QLatin1String(code))
-                return e;
-        }
-        auto other = std::make_shared<isoCodeListElement>();
-        other->definition = QString::fromLatin1(code);
-        return other;
+        test::ModelTest::SetUp();
+        setLanguages("ca", "ca");
     }
 
     VersioIdiomaticaPtr newText() const

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ListSupport.h"
 #include "core/isoVariablesGlobals.h"
-#include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -26,39 +25,16 @@ std::optional<double> storedReal(const QVariant &value);
 // leaves value as it was, for any other text.
 bool readReal(const QString &text, std::optional<double> &value);
 
-// An ordered list of owned model objects, with 1-based positions. Add hands the list's globals
-// object to the item.
-template<class T> class OwnedList {
+// The shared owned list, with what the distribution's collections add to it: being in use,
+// validation and writing of every item.
+template<class T> class OwnedList : public kelmo::OwnedList<T> {
 public:
-    using ItemPtr = std::shared_ptr<T>;
-
-    void Add(const ItemPtr &elem)
-    {
-        elem->Inicialitzar(m_globals);
-        m_items.append(elem);
-    }
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index)
-    {
-        check(Index);
-        m_items.removeAt(Index - 1);
-    }
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const
-    {
-        check(Index);
-        return m_items[Index - 1];
-    }
-    const QList<ItemPtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-    const GlobalsPtr &globals() const { return m_globals; }
+    using ItemPtr = typename kelmo::OwnedList<T>::ItemPtr;
 
     bool inUse() const
     {
         bool used = false;
-        for (const ItemPtr &item : m_items)
+        for (const ItemPtr &item : this->m_items)
             used = item->inUse() || used;
         return used;
     }
@@ -69,31 +45,16 @@ public:
         if (!inUse())
             return true;
         bool valid = true;
-        for (const ItemPtr &item : m_items)
+        for (const ItemPtr &item : this->m_items)
             valid = item->Validar() && valid;
         return valid;
     }
 
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
     {
-        for (const ItemPtr &item : m_items)
+        for (const ItemPtr &item : this->m_items)
             item->fillXMLElement(pare, tagName);
     }
-
-protected:
-    void append(const ItemPtr &elem) { m_items.append(elem); }
-
-    GlobalsPtr m_globals;
-
-private:
-    void check(int Index) const
-    {
-        if (Index < 1 || Index > m_items.size())
-            throw platform::RuntimeError(
-                9, QStringLiteral("Kelmo.OwnedList"), QStringLiteral("No item at position %1").arg(Index));
-    }
-
-    QList<ItemPtr> m_items;
 };
 
 } // namespace kelmo::distribution

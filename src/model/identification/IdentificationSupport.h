@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ListSupport.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 
 #include <QDate>
-#include <QList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -52,54 +52,11 @@ inline qint16 codeIdOf(const CodeElementPtr &element)
 // tagName with gco:nilReason "missing": the ISO 19139 form of a mandatory value not given.
 void addMissing(const platform::XmlElement &parent, const QString &tagName);
 
-// The 1-based list of owned model objects behind the collections of the identification detail:
-// `Add` hands the list's globals object to the item before appending it.
-template<class T> class OwnedList {
-public:
-    using ItemPtr = std::shared_ptr<T>;
-
-    void Add(const ItemPtr &elem)
-    {
-        elem->Inicialitzar(m_globals);
-        m_items.append(elem);
-    }
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index)
-    {
-        check(Index);
-        m_items.removeAt(Index - 1);
-    }
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const
-    {
-        check(Index);
-        return m_items[Index - 1];
-    }
-    const QList<ItemPtr> &items() const { return m_items; }
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-    const GlobalsPtr &globals() const { return m_globals; }
-
+// The shared owned list, with the connection of its globals object for the collections that
+// read and store their items.
+template<class T> class OwnedList : public kelmo::OwnedList<T> {
 protected:
-    // A new item read from the database, initialised with the list's globals object.
-    ItemPtr newItem() const
-    {
-        auto item = std::make_shared<T>();
-        item->Inicialitzar(m_globals);
-        return item;
-    }
-    platform::Database &connection() const { return connectionOf(m_globals, "Kelmo.OwnedList"); }
-
-    GlobalsPtr m_globals;
-    QList<ItemPtr> m_items;
-
-private:
-    void check(int Index) const
-    {
-        if (Index < 1 || Index > m_items.size())
-            throw platform::RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.OwnedList"),
-                QStringLiteral("No item at position %1").arg(Index));
-    }
+    platform::Database &connection() const { return connectionOf(this->m_globals, "Kelmo.OwnedList"); }
 };
 
 } // namespace kelmo::identification

@@ -18,7 +18,8 @@ protected:
         const TreeNodesPtr nodes = m_globals->Errors->getTreeNodes();
         for (int i = 1; i <= nodes->Count(); ++i) {
             const QString &text = nodes->Item(i).textError;
-            keys << keyOfRuleText(text) + QLatin1Char('@') + nodes->Item(i).campIndex;
+            keys << keyOfText(text, {"CITATION_1", "CITATION_2", "CITATION_3", "CITATION_4", "CITATION_5"})
+                    + QLatin1Char('@') + nodes->Item(i).campIndex;
         }
         return keys;
     }
@@ -29,16 +30,6 @@ protected:
     void addDataIdentification(qint64 id) const
     {
         m_globals->conn->execute(QStringLiteral("INSERT INTO MD_DATAIDENTIFICATION (ID) VALUES (?)"), {id});
-    }
-
-private:
-    static QString keyOfRuleText(const QString &text)
-    {
-        for (const char *key : {"CITATION_1", "CITATION_2", "CITATION_3", "CITATION_4", "CITATION_5"}) {
-            if (textosIdioma().Item(QString::fromLatin1(key)) == text)
-                return QString::fromLatin1(key);
-        }
-        return text;
     }
 };
 

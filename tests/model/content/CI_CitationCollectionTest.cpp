@@ -23,10 +23,10 @@ protected:
         return c;
     }
 
-    qint64 citations() const { return number(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION")); }
+    qint64 citations() const { return count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION")); }
     qint64 links(const char *where) const
     {
-        return number(QStringLiteral("SELECT COUNT(*) FROM PORTRAYAL_CITATIONS WHERE ") + QLatin1String(where));
+        return count(QStringLiteral("SELECT COUNT(*) FROM PORTRAYAL_CITATIONS WHERE ") + QLatin1String(where));
     }
 
     qint64 m_citationsBefore = 0;

@@ -149,7 +149,7 @@ TEST_F(FeatureAttributeTest, AnAttributeNotInUseIsNotStored)
 {
     auto a = attribute("", "", "1", "", "only a definition");
     EXPECT_EQ(a->Gravar(), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE")), 0);
 
     a->Load(99);
     EXPECT_EQ(a->getId(), 0);

@@ -80,10 +80,10 @@ protected:
 
     qint64 danglingLinks() const
     {
-        return number(QStringLiteral(
+        return count(QStringLiteral(
                    "SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE WHERE RIGHT_ID NOT IN (SELECT ID FROM FEA_ATTRIBUTE)"))
-            + number(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY "
-                                    "WHERE RIGHT_ID NOT IN (SELECT ID FROM FEA_ATTRIBUTE)"));
+            + count(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY "
+                                   "WHERE RIGHT_ID NOT IN (SELECT ID FROM FEA_ATTRIBUTE)"));
     }
 
     QString eventLog() const { return QString::fromUtf8(readFile(QStringLiteral("events.log"))); }
@@ -96,10 +96,10 @@ TEST_F(FeatureTypeCollectionTest, NestedAttributesSurviveSaveAndLoad)
     buildCatalogue();
     m_types.Gravar(7);
 
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE WHERE FEA_CATALOG_ID = 7")), 3);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE")), 6);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE")), 4);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE WHERE FEA_CATALOG_ID = 7")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY")), 2);
     EXPECT_EQ(danglingLinks(), 0) << "an attribute that was not stored has no link row";
 
     Feature_TypeCollection loaded;
@@ -128,13 +128,13 @@ TEST_F(FeatureTypeCollectionTest, ASaveAfterEditingLeavesNoStaleLinks)
     lanes->setMemberName(QString());
     lanes->setValueType(QString());
     loaded.Borrar(7);
-    EXPECT_EQ(number(QStringLiteral("SELECT (SELECT COUNT(*) FROM FEA_TYPE) + (SELECT COUNT(*) FROM FEA_ATTRIBUTE) + "
-                                    "(SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE) + "
-                                    "(SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY)")),
+    EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM FEA_TYPE) + (SELECT COUNT(*) FROM FEA_ATTRIBUTE) + "
+                                   "(SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE) + "
+                                   "(SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY)")),
         0);
     loaded.Gravar(7);
 
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE")), 3);
     EXPECT_EQ(danglingLinks(), 0);
     Feature_TypeCollection again;
     again.Inicialitzar(m_globals);
@@ -229,12 +229,12 @@ TEST_F(FeatureTypeCollectionTest, BorrarDeletesOnlyTheTypesItHolds)
     Feature_TypeCollection empty;
     empty.Inicialitzar(m_globals);
     empty.Borrar(7);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE")), 3);
 
     m_types.Borrar(123);
-    EXPECT_EQ(number(QStringLiteral("SELECT (SELECT COUNT(*) FROM FEA_TYPE) + (SELECT COUNT(*) FROM FEA_ATTRIBUTE) + "
-                                    "(SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE) + "
-                                    "(SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY)")),
+    EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM FEA_TYPE) + (SELECT COUNT(*) FROM FEA_ATTRIBUTE) + "
+                                   "(SELECT COUNT(*) FROM FEA_TYPE_ATTRIBUTE) + "
+                                   "(SELECT COUNT(*) FROM FEA_ATTRIBUTE_CHARACTERIZEDBY)")),
         0);
 }
 

@@ -48,8 +48,8 @@ TEST_F(ContentInformationTest, StoresLoadsAndWritesEachKindInListOrder)
     m_list.Gravar(100001);
 
     EXPECT_EQ(unused->id, 0) << "not in use: not stored";
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM MD_CONTENTINFORMATION WHERE METADATA_FILEIDENTIFIER = 100001 "
-                                    "AND ((COVDESC_ID IS NULL) <> (FETCATDESC_ID IS NULL))")),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_CONTENTINFORMATION WHERE METADATA_FILEIDENTIFIER = 100001 "
+                                   "AND ((COVDESC_ID IS NULL) <> (FETCATDESC_ID IS NULL))")),
         2)
         << "each link row names exactly one kind";
 
@@ -68,10 +68,10 @@ TEST_F(ContentInformationTest, StoresLoadsAndWritesEachKindInListOrder)
                        "featureTypes(typeName(gco:LocalName[Riu]) isAbstract(gco:Boolean[false]))))"));
 
     loaded.Borrar(100001);
-    EXPECT_EQ(number(QStringLiteral("SELECT (SELECT COUNT(*) FROM MD_CONTENTINFORMATION) + "
-                                    "(SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION) + "
-                                    "(SELECT COUNT(*) FROM MD_FEATURECATALOGUEDESCRIPTION) + "
-                                    "(SELECT COUNT(*) FROM FEA_TYPE)")),
+    EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM MD_CONTENTINFORMATION) + "
+                                   "(SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION) + "
+                                   "(SELECT COUNT(*) FROM MD_FEATURECATALOGUEDESCRIPTION) + "
+                                   "(SELECT COUNT(*) FROM FEA_TYPE)")),
         0);
 }
 
@@ -126,8 +126,8 @@ TEST_F(ContentInformationTest, ALinkRowNamesItsKindByTheNonZeroKey)
 TEST_F(ContentInformationTest, ALinkRowWithoutMetasetLeavesTheFileIdentifierNull)
 {
     coverage(2)->Gravar(0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM MD_CONTENTINFORMATION WHERE METADATA_FILEIDENTIFIER IS NULL "
-                                    "AND COVDESC_ID = 1")),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_CONTENTINFORMATION WHERE METADATA_FILEIDENTIFIER IS NULL "
+                                   "AND COVDESC_ID = 1")),
         1);
 }
 

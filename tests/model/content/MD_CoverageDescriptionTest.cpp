@@ -104,8 +104,8 @@ TEST_F(CoverageDescriptionTest, SurvivesSaveAndLoadWithItsTranslations)
     fillEverything(m_description);
     const qint64 id = m_description.Gravar();
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES WHERE TAULA = 'MD_COVERAGEDESCRIPTION' "
-                                    "AND COLUMNA = 'ATTRIBUTEDESCRIPTION' AND TAULA_PK = 1 AND \"LANGUAGE\" = 'en'")),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES WHERE TAULA = 'MD_COVERAGEDESCRIPTION' "
+                                   "AND COLUMNA = 'ATTRIBUTEDESCRIPTION' AND TAULA_PK = 1 AND \"LANGUAGE\" = 'en'")),
         1);
 
     MD_CoverageDescription loaded;
@@ -129,17 +129,17 @@ TEST_F(CoverageDescriptionTest, SurvivesSaveAndLoadWithItsTranslations)
     EXPECT_EQ(loaded.radiometricCalibrationDataAvailability, 0);
 
     loaded.Borrar();
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION")), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES")), 0);
 }
 
 TEST_F(CoverageDescriptionTest, UnsetValuesStayUnsetThroughTheDatabase)
 {
     m_description.triangulationIndicator = 1;
     const qint64 id = m_description.Gravar();
-    EXPECT_EQ(number(QStringLiteral("SELECT CONTENTTYP_ID FROM MD_COVERAGEDESCRIPTION WHERE ID = ?"), {id}), -1);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION WHERE ID_IMAGINGCONDITION_ID IS NULL "
-                                    "AND ID_ILLUMINATIONELEVATIONANGLE IS NULL AND ATTRIBUTEDESCRIPTION IS NULL")),
+    EXPECT_EQ(count(QStringLiteral("SELECT CONTENTTYP_ID FROM MD_COVERAGEDESCRIPTION WHERE ID = ?"), {id}), -1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_COVERAGEDESCRIPTION WHERE ID_IMAGINGCONDITION_ID IS NULL "
+                                   "AND ID_ILLUMINATIONELEVATIONANGLE IS NULL AND ATTRIBUTEDESCRIPTION IS NULL")),
         1);
 
     MD_CoverageDescription loaded;

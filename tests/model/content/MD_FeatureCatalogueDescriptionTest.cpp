@@ -111,14 +111,14 @@ TEST_F(FeatureCatalogueDescriptionTest, TheSelectionFollowsTheDescriptionToItsNe
     // the edited one under a new identifier.
     const auto edited = loaded(1);
     loaded(1)->Borrar();
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID = 1")), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE WHERE FEA_CATALOG_ID = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEA_TYPE WHERE FEA_CATALOG_ID = 1")), 0);
 
     const qint64 newId = edited->Gravar();
     EXPECT_EQ(newId, 5);
     EXPECT_EQ(selectionOf(newId), QStringLiteral("1:cabal 2: 3:NULL"));
     EXPECT_EQ(selectionOf(2), QStringLiteral("1:NULL")) << "another description's selection is untouched";
-    EXPECT_EQ(number(QStringLiteral("SELECT INCLUDEDWITHDATASET FROM MD_FEATURECATALOGUEDESCRIPTION WHERE ID = 5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT INCLUDEDWITHDATASET FROM MD_FEATURECATALOGUEDESCRIPTION WHERE ID = 5")), 1);
 
     const auto reloaded = loaded(newId);
     EXPECT_EQ(reloaded->featureTypes->Count(), 1);

@@ -65,9 +65,9 @@ TEST_F(FeatureListTest, TheSelectionLoadsKeyedByEntryAndStoresAgain)
     EXPECT_EQ(m_features.Count(), 2);
 
     m_features.Gravar(0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL")), 2);
     EXPECT_EQ(
-        number(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL AND ATRIBUTS IS NULL")), 1);
+        count(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL AND ATRIBUTS IS NULL")), 1);
 }
 
 TEST_F(FeatureListTest, GetByNameComparesTheNameOfTheMetasetLanguageExactly)

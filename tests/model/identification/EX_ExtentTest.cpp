@@ -105,7 +105,7 @@ TEST_F(ExtentTest, EndDateUnitAndZeroHeightAreStoredAndLanguageVersionsOnlyWithT
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EX_EXTENT WHERE DATAIDENT_ID = 7")), 2);
     EXPECT_EQ(translationsOnly->id, 0);
     EXPECT_EQ(descriptionVersions(), 1) << "no language versions for an extent that is not stored";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT TE_END FROM EX_EXTENT WHERE ID = ?"), {endOnly->id}).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT TE_END FROM EX_EXTENT WHERE ID = ?"), {endOnly->id}).toString(),
         QStringLiteral("2024-03-05"));
 
     auto loaded = make<EX_ExtentCollection>();
@@ -141,7 +141,7 @@ TEST_F(ExtentTest, TheFirstExtentWritesDescriptionBoxesTimeAndHeightInThatOrder)
     list->Add(vertical(1.0, 2.0, "5703")); // never written
     list->fillXMLElement(m_root, QStringLiteral("extent"), *boxes(2, 1));
 
-    const platform::XmlElement extent = path(m_root, {QStringLiteral("extent"), QStringLiteral("EX_Extent")});
+    const platform::XmlElement extent = descendant(m_root, {QStringLiteral("extent"), QStringLiteral("EX_Extent")});
     EXPECT_EQ(childNames(extent),
         QStringList(
             {QStringLiteral("description"), QStringLiteral("geographicElement"), QStringLiteral("geographicElement"),
@@ -161,7 +161,7 @@ TEST_F(ExtentTest, TheFirstExtentWritesDescriptionBoxesTimeAndHeightInThatOrder)
         "</EX_VerticalExtent>")))
         << qPrintable(text);
 
-    test::IdentificationSchema &schema = test::IdentificationSchema::instance();
+    test::GmdSchema &schema = test::GmdSchema::instance();
     if (!schema.available())
         GTEST_SKIP() << qPrintable(schema.unavailableReason());
     EXPECT_EQ(schema.errors(extent), QStringList()) << "an unknown end is valid";
@@ -180,7 +180,7 @@ TEST_F(ExtentTest, BoxesAreWrittenOnceWhateverTheExtents)
         QStringList names;
         for (const platform::XmlElement &tag : parent.children()) {
             names << tag.name();
-            for (const platform::XmlElement &child : path(tag, {QStringLiteral("EX_Extent")}).children())
+            for (const platform::XmlElement &child : descendant(tag, {QStringLiteral("EX_Extent")}).children())
                 names << child.name();
         }
         return names.join(QLatin1Char(' '));

@@ -159,7 +159,7 @@ TEST_F(BoundingBoxTest, BoundsAreWrittenRoundedWithAPointAndAMissingOneIsMarked)
                 bound.arg(QStringLiteral("eastBoundLongitude"), QStringLiteral("2")),
                 bound.arg(QStringLiteral("southBoundLatitude"), QStringLiteral("3")),
                 QStringLiteral("<northBoundLatitude gco:nilReason=\"missing\"/>")));
-    test::IdentificationSchema &schema = test::IdentificationSchema::instance();
+    test::GmdSchema &schema = test::GmdSchema::instance();
     if (schema.available()) {
         for (const platform::XmlElement &element : m_root.children())
             EXPECT_EQ(schema.errors(element.firstChild()), QStringList());

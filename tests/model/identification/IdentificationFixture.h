@@ -1,101 +1,22 @@
 #pragma once
 
-#include "core/GlobalsFixture.h"
-#include "core/LanguageTexts.h"
-#include "platform/XmlDocument.h"
+#include "model/ModelFixture.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
-#include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 
 namespace kelmo::test {
 
-// The ISO 19139 gmd schema, compiled once; unavailable, with the reason, when it is not found.
-class IdentificationSchema {
-public:
-    static IdentificationSchema &instance()
-    {
-        static IdentificationSchema schema;
-        return schema;
-    }
+// The record tests check written identifications under this name.
+using IdentificationSchema = GmdSchema;
 
-    bool available() const { return m_schema != nullptr; }
-    const QString &unavailableReason() const { return m_reason; }
-
-    // The errors of the element's subtree checked as a document of its own; empty when valid.
-    QStringList errors(const platform::XmlElement &element) const
-    {
-        xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
-        xmlNodePtr copy = xmlDocCopyNode(element.node(), doc, 1);
-        xmlDocSetRootElement(doc, copy);
-        xmlReconciliateNs(doc, copy);
-        QStringList found;
-        xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(m_schema);
-        xmlSchemaSetValidStructuredErrors(context, collect, &found);
-        if (xmlSchemaValidateDoc(context, doc) != 0 && found.isEmpty())
-            found << QStringLiteral("invalid");
-        xmlSchemaFreeValidCtxt(context);
-        xmlFreeDoc(doc);
-        return found;
-    }
-
-private:
-    IdentificationSchema()
-    {
-        QString folder = qEnvironmentVariable("KELMO_SCHEMAS");
-        if (folder.isEmpty())
-            folder = QStringLiteral(KELMO_SOURCE_DIR "/../shared/schemas");
-        const QString entry = QFileInfo(QDir(folder).filePath(QStringLiteral("ogc/iso/19139/20070417/gmd/gmd.xsd")))
-                                  .canonicalFilePath();
-        if (entry.isEmpty()) {
-            m_reason = QStringLiteral("the ISO 19139 schemas are not at %1 (set KELMO_SCHEMAS)").arg(folder);
-            return;
-        }
-        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(entry.toUtf8().constData());
-        m_schema = xmlSchemaParse(parser);
-        xmlSchemaFreeParserCtxt(parser);
-        if (!m_schema)
-            m_reason = QStringLiteral("the schema %1 does not compile").arg(entry);
-    }
-
-    // The error type is const in newer libxml2 releases only.
-    template<class Error> static void collect(void *list, Error error)
-    {
-        static_cast<QStringList *>(list)->append(QString::fromUtf8(error->message).trimmed());
-    }
-
-    xmlSchemaPtr m_schema = nullptr;
-    QString m_reason;
-};
-
-// The default database opened with its code lists, Catalan as metaset and export language, and an
-// ISO 19139 document whose root declares every prefix the writers use.
-class IdentificationTest : public GlobalsTest {
+// The model fixture with Catalan as metaset and export language.
+class IdentificationTest : public ModelTest {
 protected:
     void SetUp() override
     {
-        GlobalsTest::SetUp();
-        m_globals->Inicialitzar(100000);
-        m_globals->idiomaDelMetaset = language("ca");
-        m_globals->idiomaExportacio = language("ca");
-        m_root = m_doc.createRoot(QStringLiteral("MD_Metadata"),
-            {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
-                {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
-                {QStringLiteral("gml"), QStringLiteral("http://www.opengis.net/gml/3.2")},
-                {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
-                {QStringLiteral("xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")}});
-    }
-
-    CodeElementPtr language(const char *code) const
-    {
-        for (const CodeElementPtr &e : m_globals->languageCode->items()) {
-            if (e->definition == QLatin1String(code))
-                return e;
-        }
-        return nullptr;
+        ModelTest::SetUp();
+        setLanguages("ca", "ca");
     }
 
     template<class T> std::shared_ptr<T> make() const
@@ -105,38 +26,20 @@ protected:
         return object;
     }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {}) const
-    {
-        return m_globals->conn->scalar(sql, params);
-    }
-    qint64 count(const QString &sql, const QVariantList &params = {}) const { return scalar(sql, params).toLongLong(); }
-
     // The failed rules reported since the last call, as "key@field constant"; the list is emptied.
     QStringList reported() const
     {
         QStringList found;
         const auto &nodes = *m_globals->TreeNodes;
         for (int i = 1; i <= nodes.Count(); ++i) {
-            QString key = nodes.Item(i).textError;
-            for (const char *candidate : {"IDENTIFICATION_1", "IDENTIFICATION_2", "IDENTIFICATION_6",
-                     "IDENTIFICATION_7", "IDENTIFICATION_10", "IDENTIFICATION_11", "IDENTIFICATION_12", "EXTENT_1",
-                     "CONSTRAINTS_2", "CONSTRAINTS_3", "MAINTENANCEINFORMATION_1"}) {
-                if (textosIdioma().Item(QString::fromLatin1(candidate)) == key)
-                    key = QString::fromLatin1(candidate);
-            }
+            const QString key = keyOfText(nodes.Item(i).textError,
+                {"IDENTIFICATION_1", "IDENTIFICATION_2", "IDENTIFICATION_6", "IDENTIFICATION_7", "IDENTIFICATION_10",
+                    "IDENTIFICATION_11", "IDENTIFICATION_12", "EXTENT_1", "CONSTRAINTS_2", "CONSTRAINTS_3",
+                    "MAINTENANCEINFORMATION_1"});
             found << key + QLatin1Char('@') + nodes.Item(i).campIndex;
         }
         m_globals->TreeNodes->RemoveAll();
         return found;
-    }
-
-    // The root's children as written, without the root's declarations.
-    QString body() const
-    {
-        const QString text = QString::fromUtf8(m_doc.toBytes("UTF-8", false));
-        const qsizetype start = text.indexOf(QLatin1Char('>'), text.indexOf(QLatin1String("<MD_Metadata"))) + 1;
-        const qsizetype end = text.lastIndexOf(QLatin1String("</MD_Metadata>"));
-        return end < 0 ? QString() : text.mid(start, end - start);
     }
 
     // A fresh element under the root to write into, so that each case starts empty.
@@ -146,44 +49,15 @@ protected:
         m_root.appendChild(parent);
         return parent;
     }
-
-    static QStringList childNames(const platform::XmlElement &element)
-    {
-        QStringList names;
-        for (const platform::XmlElement &child : element.children())
-            names << child.name();
-        return names;
-    }
-
-    // The element reached through the given child names, each the first of its name.
-    static platform::XmlElement path(platform::XmlElement element, const QStringList &names)
-    {
-        for (const QString &name : names) {
-            if (element.isNull())
-                break;
-            element = element.firstChild(name);
-        }
-        return element;
-    }
-
-    platform::XmlDocument m_doc;
-    platform::XmlElement m_root;
 };
 
 // Makes a locale whose decimal sign is a comma the default for one scope.
-class CommaDecimalLocale {
+class CommaDecimalLocale : public DefaultLocale {
 public:
     CommaDecimalLocale()
-        : m_saved(QLocale())
+        : DefaultLocale(QLocale(QLocale::Catalan, QLocale::Spain))
     {
-        QLocale::setDefault(QLocale(QLocale::Catalan, QLocale::Spain));
     }
-    ~CommaDecimalLocale() { QLocale::setDefault(m_saved); }
-    CommaDecimalLocale(const CommaDecimalLocale &) = delete;
-    CommaDecimalLocale &operator=(const CommaDecimalLocale &) = delete;
-
-private:
-    QLocale m_saved;
 };
 
 } // namespace kelmo::test

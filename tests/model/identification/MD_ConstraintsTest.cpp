@@ -102,7 +102,7 @@ TEST_F(ConstraintsTest, UseLimitationComesFirstThenTheSubClassWithItsIdentifier)
         QStringList({QStringLiteral("useLimitation"), QStringLiteral("classification"),
             QStringLiteral("handlingDescription")}));
 
-    test::IdentificationSchema &schema = test::IdentificationSchema::instance();
+    test::GmdSchema &schema = test::GmdSchema::instance();
     if (!schema.available())
         GTEST_SKIP() << qPrintable(schema.unavailableReason());
     for (const platform::XmlElement &element : written)
@@ -120,7 +120,7 @@ TEST_F(ConstraintsTest, KindsRoundTripAndEveryStoredRowIsDeleted)
 
     EXPECT_EQ(list->Item(1)->id, 0) << "a constraint not in use is not stored";
     EXPECT_EQ(rows("MD_CONSTRMD_DATAIDENTIFICATION"), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SECCONSTS_ID FROM MD_CONSTRAINTS WHERE ID = ?"), {list->Item(3)->id}),
+    EXPECT_EQ(value(QStringLiteral("SELECT SECCONSTS_ID FROM MD_CONSTRAINTS WHERE ID = ?"), {list->Item(3)->id}),
         QVariant(-1))
         << "an empty security part is marked, not stored";
 

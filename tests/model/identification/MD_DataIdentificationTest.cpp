@@ -87,9 +87,10 @@ TEST_F(DataIdentificationTest, ElementsFollowTheIdentificationsOwnInTheirOrder)
         names({"citation", "abstract", "aggregationInfo", "spatialRepresentationType", "spatialRepresentationType",
             "spatialResolution", "language", "language", "characterSet", "topicCategory", "topicCategory",
             "environmentDescription", "extent", "supplementalInformation"}));
-    EXPECT_EQ(childNames(path(element, {QStringLiteral("aggregationInfo"), QStringLiteral("MD_AggregateInformation")})),
+    EXPECT_EQ(
+        childNames(descendant(element, {QStringLiteral("aggregationInfo"), QStringLiteral("MD_AggregateInformation")})),
         names({"aggregateDataSetName", "aggregateDataSetIdentifier", "associationType", "initiativeType"}));
-    const platform::XmlElement extent = path(element, {QStringLiteral("extent"), QStringLiteral("EX_Extent")});
+    const platform::XmlElement extent = descendant(element, {QStringLiteral("extent"), QStringLiteral("EX_Extent")});
     EXPECT_EQ(childNames(extent), names({"description", "geographicElement", "temporalElement", "verticalElement"}));
 
     const QString text = body();
@@ -100,7 +101,7 @@ TEST_F(DataIdentificationTest, ElementsFollowTheIdentificationsOwnInTheirOrder)
         EXPECT_TRUE(text.contains(QLatin1String(written))) << written;
     EXPECT_FALSE(text.contains(QLatin1String(","))) << "no decimal comma anywhere";
 
-    test::IdentificationSchema &schema = test::IdentificationSchema::instance();
+    test::GmdSchema &schema = test::GmdSchema::instance();
     if (!schema.available())
         GTEST_SKIP() << qPrintable(schema.unavailableReason());
     EXPECT_EQ(schema.errors(element), QStringList());
@@ -139,7 +140,7 @@ TEST_F(DataIdentificationTest, AggregateInformationIsWrittenWithAnIdentifierOrAn
         platform::XmlElement parent = freshParent();
         d->fillXMLAggregateInfo(parent);
         const platform::XmlElement info
-            = path(parent, {QStringLiteral("aggregationInfo"), QStringLiteral("MD_AggregateInformation")});
+            = descendant(parent, {QStringLiteral("aggregationInfo"), QStringLiteral("MD_AggregateInformation")});
         EXPECT_EQ(info.isNull() ? QStringList() : childNames(info), c.written) << c.what;
 
         // Only a note: the identification stays valid.

@@ -141,7 +141,7 @@ TEST_F(DigitalTransferOptionsTest, OptionsRoundTripAndAreDeletedWithEverythingTh
 
     loaded->fillXMLElement(m_root, QStringLiteral("distributorTransferOptions"));
     const platform::XmlElement written
-        = path({QStringLiteral("distributorTransferOptions"), QStringLiteral("MD_DigitalTransferOptions")});
+        = descendant({QStringLiteral("distributorTransferOptions"), QStringLiteral("MD_DigitalTransferOptions")});
     EXPECT_EQ(childNames(written),
         (QStringList {QStringLiteral("unitsOfDistribution"), QStringLiteral("transferSize"), QStringLiteral("onLine"),
             QStringLiteral("onLine"), QStringLiteral("offLine")}));

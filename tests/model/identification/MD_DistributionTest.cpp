@@ -116,13 +116,14 @@ TEST_F(DistributionTest, WholePackageIsStoredLoadedWrittenAndDeleted)
     EXPECT_TRUE(loaded->Validar());
 
     loaded->fillXMLElement(m_root, QStringLiteral("distributionInfo"));
-    const platform::XmlElement written = path({QStringLiteral("distributionInfo"), QStringLiteral("MD_Distribution")});
+    const platform::XmlElement written
+        = descendant({QStringLiteral("distributionInfo"), QStringLiteral("MD_Distribution")});
     ASSERT_EQ(childNames(written), (QStringList {QStringLiteral("distributor"), QStringLiteral("distributor")}));
     const QList<platform::XmlElement> distributors = written.children();
     EXPECT_EQ(
         distributors[1].firstChild().firstChild().firstChild().firstChild(QStringLiteral("organisationName")).text(),
         QStringLiteral("Editorial"));
-    auto &schema = test::DistributionSchema::instance();
+    auto &schema = test::GmdSchema::instance();
     if (schema.available()) {
         EXPECT_EQ(schema.errors(written), QStringList());
     }

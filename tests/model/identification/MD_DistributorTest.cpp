@@ -67,7 +67,7 @@ TEST_F(DistributorTest, ChildrenAreWrittenInTheOrderOfTheSchema)
     const DistributorPtr d = distributor();
     fill(d);
     d->fillXMLElement(m_root, QStringLiteral("distributor"));
-    const platform::XmlElement written = path({QStringLiteral("distributor"), QStringLiteral("MD_Distributor")});
+    const platform::XmlElement written = descendant({QStringLiteral("distributor"), QStringLiteral("MD_Distributor")});
     EXPECT_EQ(childNames(written),
         (QStringList {QStringLiteral("distributorContact"), QStringLiteral("distributionOrderProcess"),
             QStringLiteral("distributorFormat"), QStringLiteral("distributorTransferOptions")}));
@@ -85,7 +85,7 @@ TEST_F(DistributorTest, ChildrenAreWrittenInTheOrderOfTheSchema)
     EXPECT_EQ(childNames(options.firstChild(QStringLiteral("offLine")).firstChild()),
         (QStringList {QStringLiteral("name"), QStringLiteral("volumes"), QStringLiteral("mediumFormat")}));
 
-    auto &schema = test::DistributionSchema::instance();
+    auto &schema = test::GmdSchema::instance();
     if (!schema.available())
         GTEST_SKIP() << schema.unavailableReason().toStdString();
     EXPECT_EQ(schema.errors(written), QStringList());
@@ -157,7 +157,7 @@ TEST_F(DistributorTest, ContactAloneIsStoredByReferenceWithItsRole)
     EXPECT_EQ(unsetRole->distributorContact->role->id, -1);
 
     loaded->fillXMLElement(m_root, QStringLiteral("distributor"));
-    EXPECT_EQ(childNames(path({QStringLiteral("distributor"), QStringLiteral("MD_Distributor")})),
+    EXPECT_EQ(childNames(descendant({QStringLiteral("distributor"), QStringLiteral("MD_Distributor")})),
         QStringList {QStringLiteral("distributorContact")});
 }
 

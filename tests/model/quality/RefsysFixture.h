@@ -1,27 +1,12 @@
 #pragma once
 
-#include "core/GlobalsFixture.h"
-#include "core/LanguageTexts.h"
+#include "model/ModelFixture.h"
 #include "platform/Database.h"
-#include "platform/XmlDocument.h"
 
 #include <QLocale>
 #include <QStringList>
 
 namespace kelmo::test {
-
-// The default locale of the program for the life of the object: the regional number format that
-// users type and read.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(m_previous); }
-    DefaultLocale(const DefaultLocale &) = delete;
-    DefaultLocale &operator=(const DefaultLocale &) = delete;
-
-private:
-    QLocale m_previous;
-};
 
 inline QLocale commaLocale()
 {
@@ -33,42 +18,23 @@ inline QLocale pointLocale()
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-// The default database opened with its code lists, and a document whose root declares the
-// prefixes of ISO 19139, for the writers.
-class RefsysTest : public GlobalsTest {
+// The model fixture, its XML ids from ID0001.
+class RefsysTest : public ModelTest {
 protected:
     void SetUp() override
     {
-        GlobalsTest::SetUp();
-        m_globals->Inicialitzar(100000);
-        newDocument();
+        ModelTest::SetUp();
+        m_globals->resetXMLId();
     }
 
     // Starts an empty document, its XML ids from ID0001.
     void newDocument()
     {
-        m_doc = platform::XmlDocument();
+        ModelTest::newDocument();
         m_globals->resetXMLId();
-        m_root = m_doc.createRoot(QStringLiteral("MD_Metadata"),
-            {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
-                {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
-                {QStringLiteral("gml"), QStringLiteral("http://www.opengis.net/gml/3.2")},
-                {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
-                {QStringLiteral("xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")}});
     }
 
     platform::Database &db() { return *m_globals->conn; }
-
-    qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
-
-    // What was written into the root, without the root's own tags.
-    QString body() const
-    {
-        const QString text = QString::fromUtf8(m_doc.toBytes("UTF-8", false));
-        const qsizetype start = text.indexOf(QLatin1Char('>'), text.indexOf(QLatin1String("<MD_Metadata"))) + 1;
-        const qsizetype end = text.lastIndexOf(QLatin1String("</MD_Metadata>"));
-        return end < 0 ? QString() : text.mid(start, end - start);
-    }
 
     // The failed rules reported into the validation list, as "field key".
     QStringList reported() const
@@ -90,19 +56,12 @@ protected:
         return keys;
     }
 
-    platform::XmlDocument m_doc;
-    platform::XmlElement m_root;
-
 private:
     static QString keyOf(const QString &text)
     {
-        static const char *const keys[] = {"REFERENCESYSTEM_1", "REFERENCESYSTEM_2", "SPATIALREPRESENTATION_1",
-            "SPATIALREPRESENTATION_2", "SPATIALREPRESENTATION_3", "SPATIALREPRESENTATION_4", "SPATIALREPRESENTATION_5"};
-        for (const char *key : keys) {
-            if (textosIdioma().Item(QString::fromLatin1(key)) == text)
-                return QString::fromLatin1(key);
-        }
-        return text;
+        return keyOfText(text,
+            {"REFERENCESYSTEM_1", "REFERENCESYSTEM_2", "SPATIALREPRESENTATION_1", "SPATIALREPRESENTATION_2",
+                "SPATIALREPRESENTATION_3", "SPATIALREPRESENTATION_4", "SPATIALREPRESENTATION_5"});
     }
 };
 
