@@ -4,6 +4,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/modGUID.h"
+#include "model/record/ExportSettings.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -113,6 +114,8 @@ void carregarConfiguracioUsuari()
 {
     Variables &v = variables();
     v.comentariXML = UserSettings::get(kDistribucio, QStringLiteral("Comentari_XML"), kDefaultComentariXML);
+    // The export writes the installation's comment into every document it makes.
+    comentariXML() = v.comentariXML;
     v.dretsAutor = UserSettings::get(kDistribucio, QStringLiteral("dretsAutor"), kDefaultDretsAutor);
     v.idiomaCAEnabled = readLanguageEnabled(QStringLiteral("idiomaCAEnabled"));
     v.idiomaESEnabled = readLanguageEnabled(QStringLiteral("idiomaESEnabled"));

@@ -4,6 +4,7 @@
 #include "app/Variables.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "model/record/ExportSettings.h"
 
 #include <QRegularExpression>
 
@@ -136,6 +137,7 @@ TEST_F(UserValuesTest, AFirstStartReadsTheDefaults)
     app::carregarConfiguracioUsuari();
     const Variables &v = variables();
     EXPECT_EQ(v.comentariXML, app::kDefaultComentariXML);
+    EXPECT_EQ(comentariXML(), app::kDefaultComentariXML) << "the comment the export writes";
     EXPECT_EQ(v.dretsAutor, app::kDefaultDretsAutor);
     EXPECT_TRUE(v.idiomaCAEnabled && v.idiomaESEnabled && v.idiomaENEnabled);
     EXPECT_EQ(v.URLPublicacio, QString());
