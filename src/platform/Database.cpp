@@ -100,36 +100,69 @@ QString nextConnectionName()
 
 } // namespace
 
-Cursor::Cursor(QSqlQuery query)
-    : m_query(std::move(query))
-    , m_columns(m_query.record().count())
+Cursor::Cursor(std::shared_ptr<PreparedStatement> statement)
+    : m_statement(std::move(statement))
+    , m_record(m_statement->query.record())
 {
+}
+
+Cursor::~Cursor()
+{
+    release();
+}
+
+Cursor::Cursor(Cursor &&other) noexcept
+    : m_statement(std::move(other.m_statement))
+    , m_record(std::move(other.m_record))
+    , m_onRow(other.m_onRow)
+{
+}
+
+Cursor &Cursor::operator=(Cursor &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_statement = std::move(other.m_statement);
+        m_record = std::move(other.m_record);
+        m_onRow = other.m_onRow;
+    }
+    return *this;
+}
+
+void Cursor::release()
+{
+    if (!m_statement)
+        return;
+    // Finishing lets SQLite drop the statement's read lock before the connection reuses it.
+    m_statement->query.finish();
+    m_statement->busy = false;
+    m_statement.reset();
 }
 
 bool Cursor::next()
 {
-    m_onRow = m_query.next();
+    m_onRow = m_statement->query.next();
     return m_onRow;
 }
 
 bool Cursor::hasColumn(const QString &column) const
 {
-    return m_query.record().indexOf(column) >= 0;
+    return m_record.indexOf(column) >= 0;
 }
 
 int Cursor::columnCount() const
 {
-    return m_columns;
+    return m_record.count();
 }
 
 QString Cursor::columnName(int index) const
 {
-    return m_query.record().fieldName(index);
+    return m_record.fieldName(index);
 }
 
 QVariant Cursor::value(const QString &column) const
 {
-    const int index = m_query.record().indexOf(column);
+    const int index = m_record.indexOf(column);
     if (index < 0)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column '%1' in the result").arg(column));
@@ -143,7 +176,7 @@ QVariant Cursor::value(int index) const
     if (index < 0 || index >= columnCount())
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column %1 in the result").arg(index));
-    return m_query.value(index);
+    return m_statement->query.value(index);
 }
 
 Database::Database(const QString &path, OpenMode mode)
@@ -208,6 +241,7 @@ void Database::close()
     if (m_connectionName.isEmpty())
         return;
     m_statements.clear();
+    m_readers.clear();
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -216,24 +250,42 @@ void Database::close()
     m_depth = 0;
 }
 
-QSqlQuery Database::prepare(const QString &sql, const QVariantList &params)
+Cursor Database::query(const QString &sql, const QVariantList &params)
 {
     if (!m_db.isOpen())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError(), sql);
-    for (const QVariant &param : params)
-        query.addBindValue(param);
-    if (!query.exec())
-        fail(query.lastError(), sql);
-    return query;
-}
-
-Cursor Database::query(const QString &sql, const QVariantList &params)
-{
-    return Cursor(prepare(sql, params));
+    // A statement still read by another cursor (a nested load of the same kind) is not disturbed:
+    // that read gets a statement of its own.
+    std::shared_ptr<PreparedStatement> &kept = m_readers[sql];
+    std::shared_ptr<PreparedStatement> statement = kept && !kept->busy ? kept : nullptr;
+    if (!statement) {
+        statement = std::make_shared<PreparedStatement>();
+        statement->query = QSqlQuery(m_db);
+        statement->query.setForwardOnly(true);
+        if (!statement->query.prepare(sql)) {
+            const QSqlError error = statement->query.lastError();
+            if (!kept)
+                m_readers.erase(sql);
+            fail(error, sql);
+        }
+        if (!kept) {
+            if (m_readers.size() > 512) {
+                m_readers.clear();
+                m_readers[sql] = statement;
+            } else {
+                kept = statement;
+            }
+        }
+    }
+    for (int i = 0; i < params.size(); ++i)
+        statement->query.bindValue(i, params[i]);
+    if (!statement->query.exec()) {
+        const QSqlError error = statement->query.lastError();
+        statement->query.finish();
+        fail(error, sql);
+    }
+    statement->busy = true;
+    return Cursor(statement);
 }
 
 QSqlQuery &Database::reusable(const QString &sql, const QVariantList &params)

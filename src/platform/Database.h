@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,11 +11,22 @@
 
 namespace kelmo::platform {
 
+// A prepared statement that a connection keeps for reuse; busy while a cursor reads it.
+struct PreparedStatement {
+    QSqlQuery query;
+    bool busy = false;
+};
+
 // Forward reading of one statement's result rows. Column values come back as stored: a NULL
-// column is a null QVariant.
+// column is a null QVariant. The statement is given back to its connection when the cursor ends.
 class Cursor {
 public:
-    explicit Cursor(QSqlQuery query);
+    explicit Cursor(std::shared_ptr<PreparedStatement> statement);
+    ~Cursor();
+    Cursor(Cursor &&other) noexcept;
+    Cursor &operator=(Cursor &&other) noexcept;
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
 
     bool next();
     bool hasColumn(const QString &column) const;
@@ -25,8 +37,10 @@ public:
     QVariant value(int index) const;
 
 private:
-    QSqlQuery m_query;
-    int m_columns = 0; // read once: the result's record is built anew at every call
+    void release();
+
+    std::shared_ptr<PreparedStatement> m_statement;
+    QSqlRecord m_record; // read once: the result's record is built anew at every call
     bool m_onRow = false;
 };
 
@@ -76,7 +90,6 @@ public:
     static QString escapeLike(const QString &text);
 
 private:
-    QSqlQuery prepare(const QString &sql, const QVariantList &params);
     // The statement of execute and scalar, prepared once per connection and run again with new
     // values: preparing costs more than running most of the program's statements.
     QSqlQuery &reusable(const QString &sql, const QVariantList &params);
@@ -88,6 +101,7 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
 };
 
 // Rolls back the level it began unless it was committed: what one operation changes is stored

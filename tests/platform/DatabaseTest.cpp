@@ -97,6 +97,32 @@ TEST_F(DatabaseTest, LikeSearchTakesWildcardsInTheUsersTextLiterally)
     EXPECT_FALSE(rows.next());
 }
 
+TEST_F(DatabaseTest, AStatementReadByOneCursorIsNotDisturbedByTheSameStatementElsewhere)
+{
+    for (int id = 1; id <= 3; ++id)
+        insert(id, QString::number(id));
+    const QString sql = QStringLiteral("SELECT ID FROM T WHERE ID >= ? ORDER BY ID");
+    QList<int> pairs;
+    // A nested read of the same statement, as a tree of nested items loads itself.
+    Cursor outer = m_db->query(sql, {1});
+    while (outer.next()) {
+        Cursor inner = m_db->query(sql, {outer.value(0).toInt()});
+        while (inner.next())
+            pairs << outer.value(0).toInt() * 10 + inner.value(0).toInt();
+    }
+    EXPECT_EQ(pairs, (QList<int> {11, 12, 13, 22, 23, 33}));
+
+    // Once the cursors are gone the statement serves again, with new values, also inside a
+    // transaction that then commits.
+    m_db->begin();
+    Cursor again = m_db->query(sql, {3});
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.value(0).toInt(), 3);
+    insert(4);
+    m_db->commit();
+    EXPECT_EQ(count(), 4);
+}
+
 TEST_F(DatabaseTest, LikeComparesEveryLetterWithoutRegardToCase)
 {
     insert(1, QStringLiteral("Àrea d'ÉS"));
