@@ -13,6 +13,7 @@ constexpr long PermissionDenied = 70; // a write refused on a secondary connecti
 constexpr long DuplicateKey = 457;
 constexpr long NoSuchTable = 0x80040E37L; // the table named in a statement does not exist
 constexpr long DatabaseFailure = 0x80004005L;
+constexpr long DivisionByZero = 11;
 } // namespace ErrorNumber
 
 // A numbered run-time error: what every failure of the program carries up to its trap.
