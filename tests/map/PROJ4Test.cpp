@@ -84,6 +84,15 @@ const Refused RefusedDefinitions[] = {
     {"bonne without lat_1", "bonne", "intl", "", 0, -23},
     {"lat_1 required", "murd1", "intl", "", 0, -41},
     {"lat_0 of 0", "labrd", "intl", "", 0, -32},
+    {"control points not distinct", "tpeqd", "intl", "", 0, -25},
+    {"nothing to rotate", "ob_tran", "intl", "", 0, -26},
+    {"lsat out of range", "lsat", "intl", "", 0, -28},
+    {"path out of range", "misrsom", "intl", "", 0, -29},
+    {"no height", "tpers", "intl", "", 0, -30},
+    {"lat_1 equal to lat_2", "omerc", "intl", "", 0, -33},
+    {"n and m of oea", "oea", "intl", "", 0, -39},
+    {"n of urm5", "urm5", "intl", "", 0, -40},
+    {"pipeline syntax", "pipeline", "", "", 0, -44},
     {"not a coordinate system", "helmert", "", "", 0, -44},
 };
 
