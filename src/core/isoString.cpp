@@ -1,6 +1,7 @@
 #include "isoString.h"
 
 #include "RvSqlBuilder.h"
+#include "TypedText.h"
 #include "isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -65,7 +66,10 @@ void isoString::Borrar(const QString &tableData)
 
 bool isoString::setStr(const QString &strin)
 {
-    str = strin;
+    const std::optional<QString> text = typedText(strin);
+    if (!text)
+        return false;
+    str = *text;
     return true;
 }
 

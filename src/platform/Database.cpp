@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "RuntimeError.h"
+#include "Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +77,7 @@ void likeWithoutCase(sqlite3_context *context, int argc, sqlite3_value **argv)
         return;
     }
     const auto text = [](sqlite3_value *value) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                 sqlite3_value_bytes(value))
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value))
             .toCaseFolded();
     };
     QChar escape;
@@ -205,11 +205,11 @@ Database::Database(const QString &path, OpenMode mode)
     sqlite3 *handle = sqliteHandle(m_db);
     if (!handle
         || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK
-        || sqlite3_create_function(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase,
-                                   nullptr, nullptr)
+        || sqlite3_create_function(
+               handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
             != SQLITE_OK
-        || sqlite3_create_function(handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase,
-                                   nullptr, nullptr)
+        || sqlite3_create_function(
+               handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
             != SQLITE_OK) {
         close();
         throw RuntimeError(
@@ -278,7 +278,7 @@ Cursor Database::query(const QString &sql, const QVariantList &params)
         }
     }
     for (int i = 0; i < params.size(); ++i)
-        statement->query.bindValue(i, params[i]);
+        statement->query.bindValue(i, boundValue(params[i]));
     if (!statement->query.exec()) {
         const QSqlError error = statement->query.lastError();
         statement->query.finish();
@@ -310,7 +310,7 @@ QSqlQuery &Database::reusable(const QString &sql, const QVariantList &params)
     }
     QSqlQuery &query = *statement;
     for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params[i]);
+        query.bindValue(i, boundValue(params[i]));
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();

@@ -1,6 +1,7 @@
 #include "XmlDocument.h"
 
 #include "RuntimeError.h"
+#include "Text.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -97,7 +98,7 @@ QString XmlElement::text() const
 
 void XmlElement::addText(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = withoutLoneSurrogates(text).toUtf8();
     xmlAddChild(m_node, xmlNewDocTextLen(m_node->doc, utf8(bytes), int(bytes.size())));
 }
 
@@ -120,7 +121,7 @@ bool XmlElement::hasAttribute(const QString &qualifiedName) const
 void XmlElement::setAttribute(const QString &qualifiedName, const QString &value)
 {
     const QualifiedName name = split(qualifiedName);
-    const QByteArray bytes = value.toUtf8();
+    const QByteArray bytes = withoutLoneSurrogates(value).toUtf8();
     if (name.prefix.isEmpty()) {
         xmlSetProp(m_node, utf8(name.local), utf8(bytes));
         return;
@@ -231,6 +232,57 @@ QByteArray XmlDocument::toBytes(const char *encoding, bool indent) const
     QByteArray result(reinterpret_cast<const char *>(buffer), size);
     xmlFree(buffer);
     return result;
+}
+
+} // namespace kelmo::platform
+
+namespace kelmo::platform {
+
+namespace {
+
+// In UTF-8 these characters are single bytes that no other character's bytes contain.
+qsizetype dropRefusedBytes(xmlChar *content)
+{
+    if (!content)
+        return 0;
+    xmlChar *kept = content;
+    xmlChar *c = content;
+    for (; *c; ++c) {
+        if (!isRefusedControl(char16_t(*c)))
+            *kept++ = *c;
+    }
+    *kept = 0;
+    return c - kept;
+}
+
+qsizetype cleanNodes(xmlNodePtr node)
+{
+    qsizetype removed = 0;
+    for (; node; node = node->next) {
+        switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+            removed += dropRefusedBytes(node->content);
+            break;
+        case XML_ELEMENT_NODE:
+            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
+                removed += cleanNodes(attr->children);
+            removed += cleanNodes(node->children);
+            break;
+        default:
+            break;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+qsizetype XmlDocument::removeRefusedControls()
+{
+    return cleanNodes(m_doc->children);
 }
 
 } // namespace kelmo::platform

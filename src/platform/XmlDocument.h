@@ -63,6 +63,10 @@ public:
     // Throws RuntimeError with the parser's reason, line and source text.
     static XmlDocument parse(const QByteArray &data);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
+    // Drops from every text, attribute value, comment and instruction of the document the control
+    // characters that XML refuses (isRefusedControl), which would make it no XML at all; answers
+    // how many went.
+    qsizetype removeRefusedControls();
 
 private:
     xmlDocPtr m_doc = nullptr;

@@ -616,6 +616,8 @@ const CatalogueEntry kCatalogue[] = {
     {"FULLS_3", "FULLS_3", Section::Validacio, "Falten coordenades dels límits."},
     {"QUANTITATIVERESULT_1", "QUANTITATIVERESULT_1", Section::Validacio, "Falten les unitats dels valors."},
     {"QUANTITATIVERESULT_2", "QUANTITATIVERESULT_2", Section::Validacio, "Falten els valors."},
+    {"TEXTS_1", "TEXTS_1", Section::Validacio,
+        "El text conté caràcters de control (com un salt de línia manual) que no es poden desar: esborreu-los."},
 
     // 12. FORM (1): XML export dialog
     {"frm_ExportacioXML", "frm_ExportacioXML", Section::Form, "Exportació a XML"},
@@ -1043,9 +1045,9 @@ const CatalogueEntry kCatalogue[] = {
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 791);
+static_assert(std::size(kCatalogue) == 792);
 
 // The continuation loader reads the last 176 keys, all of section TEXTES.
-const int kContinuationStart = 615;
+const int kContinuationStart = 616;
 
 } // namespace kelmo::texts

@@ -15,7 +15,7 @@ struct CatalogueEntry {
     const char *catalan; // built-in Catalan text, UTF-8
 };
 
-// All 791 rows in the order the language-file loader reads them; the reading position of a row is
+// All 792 rows in the order the language-file loader reads them; the reading position of a row is
 // its index + 1.
 extern const CatalogueEntry kCatalogue[];
 extern const int kCatalogueSize;

@@ -31,6 +31,13 @@ protected:
     std::unique_ptr<Database> m_db;
 };
 
+TEST_F(DatabaseTest, AStoredTextNeverSwallowsTheCharacterAfterALoneSurrogate)
+{
+    insert(1, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T")).toString(),
+        QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("bc"));
+}
+
 TEST_F(DatabaseTest, RollbackOfAnInnerLevelKeepsTheOuterLevelsWork)
 {
     m_db->begin();
@@ -127,17 +134,22 @@ TEST_F(DatabaseTest, LikeComparesEveryLetterWithoutRegardToCase)
 {
     insert(1, QStringLiteral("Àrea d'ÉS"));
     insert(2, QStringLiteral("area d'es"));
-    const struct
-    {
+    const struct {
         const char *pattern;
         QList<int> ids;
     } cases[] = {
-        {"%àrea%", {1}},  {"%ÀREA D'és", {1}}, {"_rea%", {1, 2}}, {"%A D'ES", {2}},
-        {"%é_", {1}},     {"%x%", {}},         {"%", {1, 2}},     {"àrea", {}},
+        {"%àrea%", {1}},
+        {"%ÀREA D'és", {1}},
+        {"_rea%", {1, 2}},
+        {"%A D'ES", {2}},
+        {"%é_", {1}},
+        {"%x%", {}},
+        {"%", {1, 2}},
+        {"àrea", {}},
     };
     for (const auto &c : cases) {
-        Cursor rows = m_db->query(QStringLiteral("SELECT ID FROM T WHERE NAME LIKE ? ORDER BY ID"),
-                                  {QString::fromUtf8(c.pattern)});
+        Cursor rows = m_db->query(
+            QStringLiteral("SELECT ID FROM T WHERE NAME LIKE ? ORDER BY ID"), {QString::fromUtf8(c.pattern)});
         QList<int> ids;
         while (rows.next())
             ids << rows.value(0).toInt();

@@ -1,6 +1,7 @@
 #include "CI_Address.h"
 
 #include "ModelSupport.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -56,25 +57,37 @@ bool CI_Address::inUse() const
 
 bool CI_Address::setcity(const QString &str)
 {
-    CITY = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    CITY = *text;
     return true;
 }
 
 bool CI_Address::setadministrativeArea(const QString &str)
 {
-    administrativeArea = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    administrativeArea = *text;
     return true;
 }
 
 bool CI_Address::setpostalCode(const QString &str)
 {
-    postalCode = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    postalCode = *text;
     return true;
 }
 
 bool CI_Address::setcountry(const QString &str)
 {
-    COUNTRY = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    COUNTRY = *text;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ModelSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -123,31 +124,46 @@ void CI_OnlineResource::fillXMLElement(const platform::XmlElement &pare, const Q
 
 bool CI_OnlineResource::setlinkage(const QString &str)
 {
-    LINKAGE = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    LINKAGE = *text;
     return true;
 }
 
 bool CI_OnlineResource::setprotocol(const QString &str)
 {
-    PROTOCOL = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    PROTOCOL = *text;
     return true;
 }
 
 bool CI_OnlineResource::setapplicationProfile(const QString &str)
 {
-    applicationProfile = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    applicationProfile = *text;
     return true;
 }
 
 bool CI_OnlineResource::setname(const QString &str)
 {
-    name = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    name = *text;
     return true;
 }
 
 bool CI_OnlineResource::setdescription(const QString &str)
 {
-    description = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    description = *text;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ModelSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -260,19 +261,28 @@ void CI_ResponsibleParty::fillXMLElement(const platform::XmlElement &pare, const
 
 bool CI_ResponsibleParty::setindividualName(const QString &str)
 {
-    individualName = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    individualName = *text;
     return true;
 }
 
 bool CI_ResponsibleParty::setorganisationName(const QString &str)
 {
-    organisationName = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    organisationName = *text;
     return true;
 }
 
 bool CI_ResponsibleParty::setpositionName(const QString &str)
 {
-    positionName = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    positionName = *text;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "CI_Series.h"
 
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 
@@ -63,13 +64,19 @@ SeriesPtr CI_Series::Clone() const
 
 bool CI_Series::setname(const QString &str)
 {
-    name = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    name = *text;
     return true;
 }
 
 bool CI_Series::setissueIdentification(const QString &str)
 {
-    issueIdentification = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    issueIdentification = *text;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "platform/RuntimeError.h"
 
@@ -178,8 +179,11 @@ void MD_CoverageDescription::fillXMLElement(const XmlElement &pare, const QStrin
 
 bool MD_CoverageDescription::setattributeDescription(const QString &str)
 {
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
     try {
-        attributeDescription->setTXT(str);
+        attributeDescription->setTXT(*text);
         return true;
     } catch (const platform::RuntimeError &) {
         return false;

@@ -2,6 +2,7 @@
 
 #include "IdentificationSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -90,7 +91,10 @@ void MD_BrowseGraphic::Borrar()
 
 bool MD_BrowseGraphic::setfileName(const QString &str)
 {
-    FileName = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    FileName = *text;
     return true;
 }
 
@@ -102,7 +106,10 @@ bool MD_BrowseGraphic::setfileDescription(const QString &str)
 
 bool MD_BrowseGraphic::setfileType(const QString &str)
 {
-    fileType = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    fileType = *text;
     return true;
 }
 

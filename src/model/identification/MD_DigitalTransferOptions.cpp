@@ -1,6 +1,7 @@
 #include "MD_DigitalTransferOptions.h"
 
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 
@@ -101,7 +102,10 @@ void MD_DigitalTransferOptions::fillXMLElement(const platform::XmlElement &pare,
 
 bool MD_DigitalTransferOptions::setunitsOfDistribution(const QString &str)
 {
-    unitsOfDistribution = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    unitsOfDistribution = *text;
     return true;
 }
 

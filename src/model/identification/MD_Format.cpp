@@ -1,6 +1,7 @@
 #include "MD_Format.h"
 
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 
@@ -79,13 +80,19 @@ void MD_Format::fillXMLElement(const platform::XmlElement &pare, const QString &
 
 bool MD_Format::setname(const QString &str)
 {
-    name = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    name = *text;
     return true;
 }
 
 bool MD_Format::setversion(const QString &str)
 {
-    version = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    version = *text;
     return true;
 }
 

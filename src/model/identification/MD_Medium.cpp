@@ -1,6 +1,7 @@
 #include "MD_Medium.h"
 
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 
@@ -144,13 +145,19 @@ bool MD_Medium::setvolumes(const QString &str)
 
 bool MD_Medium::setdensityUnits(const QString &str)
 {
-    densityUnits = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    densityUnits = *text;
     return true;
 }
 
 bool MD_Medium::setmediumNote(const QString &str)
 {
-    mediumNote = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    mediumNote = *text;
     return true;
 }
 

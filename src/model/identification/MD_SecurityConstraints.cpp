@@ -2,6 +2,7 @@
 
 #include "IdentificationSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -106,13 +107,19 @@ bool MD_SecurityConstraints::setuserNote(const QString &str)
 
 bool MD_SecurityConstraints::setclassificationSystem(const QString &str)
 {
-    classificationSystem = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    classificationSystem = *text;
     return true;
 }
 
 bool MD_SecurityConstraints::sethandlingDescription(const QString &str)
 {
-    handlingDescription = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    handlingDescription = *text;
     return true;
 }
 

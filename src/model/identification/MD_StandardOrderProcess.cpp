@@ -1,6 +1,7 @@
 #include "MD_StandardOrderProcess.h"
 
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 
@@ -98,7 +99,10 @@ void MD_StandardOrderProcess::fillXMLElement(const platform::XmlElement &pare, c
 
 bool MD_StandardOrderProcess::setfees(const QString &str)
 {
-    fees = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    fees = *text;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "MD_ProjectionParameters.h"
 
 #include "NumberInput.h"
+#include "core/TypedText.h"
 #include "platform/RuntimeError.h"
 
 #include <array>
@@ -100,7 +101,10 @@ bool MD_ProjectionParameters::setfalseNorthing(const QString &str)
 
 bool MD_ProjectionParameters::setfalseEastingNorthingUnits(const QString &str)
 {
-    falseEastingNorthingUnits = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    falseEastingNorthingUnits = *text;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "NumberInput.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -265,31 +266,46 @@ void MD_ReferenceSystem::fillXMLElement(const platform::XmlElement &pare, const 
 
 bool MD_ReferenceSystem::setreferenceSystemIdentifier(const QString &str)
 {
-    referenceSystemIdentifier = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    referenceSystemIdentifier = *text;
     return true;
 }
 
 bool MD_ReferenceSystem::setprojection(const QString &str)
 {
-    projection = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    projection = *text;
     return true;
 }
 
 bool MD_ReferenceSystem::setellipsoid(const QString &str)
 {
-    ellipsoid = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    ellipsoid = *text;
     return true;
 }
 
 bool MD_ReferenceSystem::setdatum(const QString &str)
 {
-    datum = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    datum = *text;
     return true;
 }
 
 bool MD_ReferenceSystem::setEpsgCode(const QString &str)
 {
-    epsgCode = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    epsgCode = *text;
     return true;
 }
 
@@ -300,7 +316,10 @@ bool MD_ReferenceSystem::setsemiMajorAxis(const QString &str)
 
 bool MD_ReferenceSystem::setaxisUnits(const QString &str)
 {
-    axisUnits = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    axisUnits = *text;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "QualityRows.h"
 
+#include "core/TypedText.h"
 #include "core/isoVersioIdiomatica.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -83,8 +84,11 @@ bool readWholeNumber(const QString &text, qint64 minimum, qint64 maximum, qint64
 
 bool setMetasetText(isoVersioIdiomatica &field, const QString &text)
 {
+    const std::optional<QString> typed = typedText(text);
+    if (!typed)
+        return false;
     try {
-        field.setTXT(text);
+        field.setTXT(*typed);
         return true;
     } catch (const RuntimeError &) {
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "model/citation/ModelSupport.h"
 #include "model/identification/IdentificationSupport.h"
 #include "platform/Database.h"
@@ -370,13 +371,19 @@ bool md_metadata::setdateStamp(const QDate &dat)
 
 bool md_metadata::setmetadataStandardName(const QString &str)
 {
-    metadataStandardName = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    metadataStandardName = *text;
     return true;
 }
 
 bool md_metadata::setmetadataStandardVersion(const QString &str)
 {
-    metadataStandardVersion = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    metadataStandardVersion = *text;
     return true;
 }
 

@@ -1,0 +1,58 @@
+#include "Text.h"
+
+namespace kelmo::platform {
+
+bool hasRefusedControl(const QString &text)
+{
+    for (const QChar c : text) {
+        if (isRefusedControl(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+QString withoutRefusedControls(const QString &text, qsizetype *removed)
+{
+    if (!hasRefusedControl(text))
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isRefusedControl(c.unicode()))
+            kept.append(c);
+    }
+    if (removed)
+        *removed += text.size() - kept.size();
+    return kept;
+}
+
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString mended;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        const bool paired = c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate();
+        if (paired) {
+            ++i;
+            continue;
+        }
+        if (mended.isNull())
+            mended = text;
+        mended[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return mended.isNull() ? text : mended;
+}
+
+QVariant boundValue(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const QString mended = withoutLoneSurrogates(text);
+    return mended == text ? value : QVariant(mended);
+}
+
+} // namespace kelmo::platform

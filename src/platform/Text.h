@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Texts that reach the database or a document whole: what neither can carry is mended before.
+namespace kelmo::platform {
+
+// A character that XML 1.0 refuses although it is below the blank: U+0001-U+0008, U+000B (the
+// manual line break that word processors paste), U+000C and U+000E-U+001F. Tab, line feed and
+// carriage return are texts' own.
+constexpr bool isRefusedControl(char16_t c)
+{
+    return (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F);
+}
+
+bool hasRefusedControl(const QString &text);
+// The text without those characters; removed, when given, counts them.
+QString withoutRefusedControls(const QString &text, qsizetype *removed = nullptr);
+// The text with each UTF-16 surrogate that has no partner made U+FFFD, each alone: the character
+// after it stays as it was (a converter that pairs blindly would swallow it).
+QString withoutLoneSurrogates(const QString &text);
+// A value bound to a statement: a text mended as above, anything else as it is.
+QVariant boundValue(const QVariant &value);
+
+} // namespace kelmo::platform
