@@ -86,6 +86,7 @@ protected:
                 {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
                 {QStringLiteral("gml"), QStringLiteral("http://www.opengis.net/gml/3.2")},
                 {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
+                {QStringLiteral("gts"), QStringLiteral("http://www.isotc211.org/2005/gts")},
                 {QStringLiteral("xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")}});
     }
 

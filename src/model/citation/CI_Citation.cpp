@@ -2,6 +2,7 @@
 
 #include "ModelSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -14,6 +15,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("TITLE");
 const QString kOtherDetails = QStringLiteral("OTHERCITATIONDETAILS");
+const QString kAlternateTitle = QStringLiteral("ALTERNATETITLE");
+const QString kCollectiveTitle = QStringLiteral("COLLECTIVETITLE");
 const QString kOwnerColumn = QStringLiteral("CITATION_ID");
 
 QString table()
@@ -59,6 +62,10 @@ qint64 CI_Citation::Gravar()
     insertRow(series->Gravar());
     title->GravarTXTIdiomes(table(), id, kTitle);
     otherCitationDetails->GravarTXTIdiomes(table(), id, kOtherDetails);
+    // Each document of the metaset writes these titles in its own language, so every language
+    // is kept, like the title's.
+    alternateTitle->GravarTXTIdiomes(table(), id, kAlternateTitle);
+    collectiveTitle->GravarTXTIdiomes(table(), id, kCollectiveTitle);
     var_date->Gravar(id);
     citedResponsibleParty->Gravar(kOwnerColumn, id, rolecode->id);
     presentationForm->Gravar(
@@ -78,8 +85,8 @@ void CI_Citation::insertRow(qint64 seriesId) const
     builder.AddColumn(kOtherDetails, otherCitationDetails->getTXT());
     builder.AddColumn(QStringLiteral("ISSN"), ISSN);
     builder.AddColumn(QStringLiteral("EDITIONDATE"), editionDate);
-    builder.AddColumn(QStringLiteral("COLLECTIVETITLE"), collectiveTitle->getTXT());
-    builder.AddColumn(QStringLiteral("ALTERNATETITLE"), alternateTitle->getTXT());
+    builder.AddColumn(kCollectiveTitle, collectiveTitle->getTXT());
+    builder.AddColumn(kAlternateTitle, alternateTitle->getTXT());
     if (seriesId != -1)
         builder.AddColumn(QStringLiteral("SERIES_ID"), seriesId);
     builder.execute(*globals->conn);
@@ -96,6 +103,8 @@ void CI_Citation::Borrar()
         series->Borrar();
         title->Borrar(table(), id, kTitle);
         otherCitationDetails->Borrar(table(), id, kOtherDetails);
+        alternateTitle->Borrar(table(), id, kAlternateTitle);
+        collectiveTitle->Borrar(table(), id, kCollectiveTitle);
     } catch (const std::exception &) {
         throw RuntimeError(ErrorBorrar, table(), QStringLiteral("Error Borrant CI_Citation"));
     }
@@ -111,6 +120,8 @@ void CI_Citation::Load(qint64 CITATION_ID)
         readRow(row);
     title->LoadTXTIdiomes(table(), id, kTitle);
     otherCitationDetails->LoadTXTIdiomes(table(), id, kOtherDetails);
+    alternateTitle->LoadTXTIdiomes(table(), id, kAlternateTitle);
+    collectiveTitle->LoadTXTIdiomes(table(), id, kCollectiveTitle);
     presentationForm->Load(QString::fromLatin1(PresentationFormTable), kOwnerColumn,
         QStringLiteral("PRESENTATIONCD_ID"), id, QStringLiteral("CI_PRESENTATIONFORMCODE"));
     if (citedResponsibleParty->Count() > 0)
@@ -131,8 +142,8 @@ void CI_Citation::readRow(const platform::Cursor &row)
     citedResponsibleParty->Load(kOwnerColumn, id);
     series->Load(row.value(QStringLiteral("SERIES_ID")));
     // Older databases lack these two columns.
-    alternateTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("ALTERNATETITLE")).toString());
-    collectiveTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("COLLECTIVETITLE")).toString());
+    alternateTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, kAlternateTitle).toString());
+    collectiveTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, kCollectiveTitle).toString());
 }
 
 void CI_Citation::loadRole(qint64 CITATION_ID)
@@ -225,7 +236,10 @@ bool CI_Citation::setotherCitationDetails(const QString &)
 
 bool CI_Citation::setedition(const QString &str)
 {
-    edition = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    edition = *text;
     return true;
 }
 
@@ -240,19 +254,28 @@ bool CI_Citation::seteditionDate(const QString &str)
 
 bool CI_Citation::setISBN(const QString &str)
 {
-    ISBN = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    ISBN = *text;
     return true;
 }
 
 bool CI_Citation::setISSN(const QString &str)
 {
-    ISSN = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    ISSN = *text;
     return true;
 }
 
 bool CI_Citation::setidentifier(const QString &str)
 {
-    identifier = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    identifier = *text;
     return true;
 }
 

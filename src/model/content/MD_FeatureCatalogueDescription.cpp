@@ -83,39 +83,58 @@ void MD_FeatureCatalogueDescription::fillXMLElement(const XmlElement &pare, cons
         return;
     XmlElement element = xml::newElement(pare, tagName);
     xml::addBoolean(element, QStringLiteral("includedWithDataset"), includedWithDataset);
-    fillXMLFeatureNames(element);
-    featureTypes->fillXMLElement(element, QStringLiteral("featureTypes"));
+    // The document names the feature types only; their definitions and attributes belong to the
+    // feature catalogue that the citation names.
+    const qint64 listCitation = fillXMLFeatureNames(element);
+    for (int i = 1; i <= featureTypes->Count(); ++i)
+        xml::addLocalName(element, QStringLiteral("featureTypes"), featureTypes->Item(i)->getTypeName());
+    fillXMLCatalogueCitation(element, listCitation);
     xml::appendElement(pare, element);
 }
 
-void MD_FeatureCatalogueDescription::fillXMLFeatureNames(const XmlElement &pare)
+qint64 MD_FeatureCatalogueDescription::fillXMLFeatureNames(const XmlElement &pare)
 {
     const QString language = m_globals->idiomaExportacio ? m_globals->idiomaExportacio->definition : QString();
     const char *nameColumn = language == QLatin1String("es") ? "FEATURESLIST.FEATURE_SP"
         : language == QLatin1String("en")                    ? "FEATURESLIST.FEATURE_EN"
                                                              : "FEATURESLIST.FEATURE";
     qint64 citationId = 0;
-    {
-        platform::Cursor rows = connection().query(
-            QStringLiteral("SELECT %1, FEATURES.ATRIBUTS, FEATURESLIST.CITATION_ID FROM FEATURES "
-                           "INNER JOIN FEATURESLIST ON FEATURESLIST.ID = FEATURES.FEATURESLI_ID "
-                           "WHERE FEATURES.FETCATDESC_ID = ? ORDER BY FEATURESLIST.CITATION_ID, FEATURES.ID")
-                .arg(QLatin1String(nameColumn)),
-            {id});
-        while (rows.next()) {
-            QString text = rows.value(0).toString();
-            const QVariant attribs = rows.value(1);
-            if (!attribs.isNull())
-                text += QStringLiteral("::") + attribs.toString();
-            xml::addTextElement(pare, QStringLiteral("LocalName"), text);
-            citationId = rows.value(2).toLongLong();
-        }
+    platform::Cursor rows = connection().query(
+        QStringLiteral("SELECT %1, FEATURES.ATRIBUTS, FEATURESLIST.CITATION_ID FROM FEATURES "
+                       "INNER JOIN FEATURESLIST ON FEATURESLIST.ID = FEATURES.FEATURESLI_ID "
+                       "WHERE FEATURES.FETCATDESC_ID = ? ORDER BY FEATURESLIST.CITATION_ID, FEATURES.ID")
+            .arg(QLatin1String(nameColumn)),
+        {id});
+    while (rows.next()) {
+        QString text = rows.value(0).toString();
+        const QVariant attribs = rows.value(1);
+        if (!attribs.isNull())
+            text += QStringLiteral("::") + attribs.toString();
+        xml::addLocalName(pare, QStringLiteral("featureTypes"), text);
+        citationId = rows.value(2).toLongLong();
     }
-    // The entries are ordered by list, so the citation written is that of the last list.
-    MD_Feature_Citation citation;
-    citation.Inicialitzar(m_globals);
-    citation.Load(citationId);
-    citation.fillXMLElement(pare, QStringLiteral("featureCatalogueCitation"));
+    // The entries are ordered by list, so the citation is that of the last list.
+    return citationId;
+}
+
+void MD_FeatureCatalogueDescription::fillXMLCatalogueCitation(const XmlElement &pare, qint64 listCitationId) const
+{
+    const QString tag = QStringLiteral("featureCatalogueCitation");
+    MD_Feature_Citation listCitation;
+    listCitation.Inicialitzar(m_globals);
+    listCitation.Load(listCitationId);
+    if (listCitation.inUse()) {
+        listCitation.fillXMLElement(pare, tag);
+        return;
+    }
+    // Without a feature list the catalogue is the metaset's own: its types are stored with it.
+    if (metasetCitation && metasetCitation->inUse()) {
+        metasetCitation->fillXMLElement(pare, tag, QString());
+        return;
+    }
+    // The document needs the element: it says that the citation is missing.
+    XmlElement missing = xml::addEmptyElement(pare, tag);
+    xml::addAttribute(missing, QStringLiteral("gco:nilReason"), QStringLiteral("missing"));
 }
 
 } // namespace kelmo

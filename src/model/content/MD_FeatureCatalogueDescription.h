@@ -2,6 +2,7 @@
 
 #include "ContentDescription.h"
 #include "Feature_TypeCollection.h"
+#include "model/citation/CI_Citation.h"
 
 #include <QList>
 #include <QVariant>
@@ -35,8 +36,14 @@ public:
     bool Validar() override { return true; }
     // Deletes the feature types, the selection and the row.
     void Borrar() override;
-    // Nothing when the description has no feature type.
+    // Nothing when the description has no feature type. The selected feature-list entries and
+    // the feature types are written by name, then the catalogue's citation: that of the feature
+    // list, else the metaset's own (metasetCitation).
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) override;
+
+    // The citation of the metaset that holds the description, which the document writer hands in:
+    // the description's feature types are the metaset's own catalogue.
+    std::shared_ptr<const CI_Citation> metasetCitation;
 
 private:
     // One selected feature-list entry as stored: the entry and the attribute text (NULL for none).
@@ -45,7 +52,9 @@ private:
         QVariant attribs;
     };
 
-    void fillXMLFeatureNames(const platform::XmlElement &pare);
+    // Writes the selected entries and answers the citation of their (last) list, 0 for none.
+    qint64 fillXMLFeatureNames(const platform::XmlElement &pare);
+    void fillXMLCatalogueCitation(const platform::XmlElement &pare, qint64 listCitationId) const;
     platform::Database &connection() const;
 
     GlobalsPtr m_globals;

@@ -1,7 +1,9 @@
 #include "MD_Feature_Citation.h"
 
 #include "ContentSupport.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
+#include "model/citation/CI_Date.h"
 
 namespace kelmo {
 
@@ -67,18 +69,41 @@ void MD_Feature_Citation::fillXMLElement(const XmlElement &pare, const QString &
 {
     if (!inUse())
         return;
-    XmlElement element = xml::newElement(pare, tagName);
-    xml::addTextElement(element, QStringLiteral("title"), titleCAT);
+    XmlElement property = xml::newElement(pare, tagName);
+    XmlElement element = xml::newElement(property, QStringLiteral("CI_Citation"));
+    // The title is mandatory: a citation without one (held for its other fields) is named by them.
+    QString title = exportTitle();
+    if (title.isEmpty())
+        title = identifier;
+    xml::addCharacterString(element, QStringLiteral("title"), title);
     var_date->fillXMLElement(element, QStringLiteral("date"));
-    xml::addTextElement(element, QStringLiteral("edition"), edition);
-    xml::addTextElement(element, QStringLiteral("editionDate"), editionDate);
-    xml::addTextElement(element, QStringLiteral("identifier"), identifier);
+    xml::addCharacterString(element, QStringLiteral("edition"), edition);
+    if (const std::optional<QDate> date = CI_Date::dateFromText(editionDate); date && date->isValid())
+        xml::addDate(element, QStringLiteral("editionDate"), date->toString(Qt::ISODate));
+    if (!identifier.isEmpty()) {
+        XmlElement identifierProperty = xml::newElement(element, QStringLiteral("identifier"));
+        XmlElement mdIdentifier = xml::newElement(identifierProperty, QStringLiteral("MD_Identifier"));
+        xml::addCharacterString(mdIdentifier, QStringLiteral("code"), identifier);
+        xml::appendElement(identifierProperty, mdIdentifier);
+        xml::appendElement(element, identifierProperty);
+    }
     citedResponsibleParty->fillXMLElement(element, QStringLiteral("citedResponsibleParty"));
     series->fillXMLElement(element, QStringLiteral("series"));
-    xml::addTextElement(element, QStringLiteral("otherCitationDetails"), otherCitationDetails);
-    xml::addTextElement(element, QStringLiteral("ISBN"), ISBN);
-    xml::addTextElement(element, QStringLiteral("ISSN"), ISSN);
-    xml::appendElement(pare, element);
+    xml::addCharacterString(element, QStringLiteral("otherCitationDetails"), otherCitationDetails);
+    xml::addCharacterString(element, QStringLiteral("ISBN"), ISBN);
+    xml::addCharacterString(element, QStringLiteral("ISSN"), ISSN);
+    xml::appendElement(property, element);
+    xml::appendElement(pare, property);
+}
+
+QString MD_Feature_Citation::exportTitle() const
+{
+    const QString language
+        = m_globals && m_globals->idiomaExportacio ? m_globals->idiomaExportacio->definition : QString();
+    const QString &own = language == QLatin1String("es") ? titleCAS
+        : language == QLatin1String("en")                ? titleANG
+                                                         : titleCAT;
+    return own.isEmpty() ? titleCAT : own;
 }
 
 QString MD_Feature_Citation::getDescription() const
@@ -94,43 +119,64 @@ QString MD_Feature_Citation::getDescription() const
 
 bool MD_Feature_Citation::settitle(const QString &str)
 {
-    titleCAT = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    titleCAT = *text;
     return true;
 }
 
 bool MD_Feature_Citation::setedition(const QString &str)
 {
-    edition = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    edition = *text;
     return true;
 }
 
 bool MD_Feature_Citation::seteditionDate(const QString &str)
 {
-    editionDate = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    editionDate = *text;
     return true;
 }
 
 bool MD_Feature_Citation::setotherCitationDetails(const QString &str)
 {
-    otherCitationDetails = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    otherCitationDetails = *text;
     return true;
 }
 
 bool MD_Feature_Citation::setISBN(const QString &str)
 {
-    ISBN = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    ISBN = *text;
     return true;
 }
 
 bool MD_Feature_Citation::setISSN(const QString &str)
 {
-    ISSN = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    ISSN = *text;
     return true;
 }
 
 bool MD_Feature_Citation::setidentifier(const QString &str)
 {
-    identifier = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    identifier = *text;
     return true;
 }
 

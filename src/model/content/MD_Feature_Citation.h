@@ -35,8 +35,10 @@ public:
     bool Validar();
     // Reads the id and the three titles; nothing for 0 or for an identifier without a row.
     void Load(qint64 CITATION_ID);
-    // Nothing when the citation is not in use.
+    // Nothing when the citation is not in use; otherwise tagName holding a CI_Citation.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
+    // The list's title in the export language, else the Catalan one.
+    QString exportTitle() const;
     bool inUse() const;
     // The title in the metaset language ("ca", "es", "en"; Catalan for any other code).
     QString getDescription() const;

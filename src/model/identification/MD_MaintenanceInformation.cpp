@@ -1,7 +1,9 @@
 #include "MD_MaintenanceInformation.h"
 
 #include "IdentificationSupport.h"
+#include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
+#include "core/TypedText.h"
 #include "core/xml.h"
 
 #include <QLocale>
@@ -18,6 +20,14 @@ const QString kNote = QStringLiteral("MAINTENANCENOTE");
 const QString kUserDefined = QStringLiteral("USERDEFINEDMAINTENANCEFREQUENC");
 
 } // namespace
+
+bool MD_MaintenanceInformation::isDuration(const QString &text)
+{
+    // An ISO 8601 duration as XML Schema reads it: at least one part, and a time part after "T".
+    static const QRegularExpression duration(QStringLiteral(
+        "^-?P(?=[0-9]|T[0-9])([0-9]+Y)?([0-9]+M)?([0-9]+D)?(T(?=[0-9])([0-9]+H)?([0-9]+M)?([0-9]+(\\.[0-9]+)?S)?)?$"));
+    return duration.match(text.trimmed()).hasMatch();
+}
 
 MD_MaintenanceInformation::MD_MaintenanceInformation()
     : maintenanceAndUpdateFrequency(std::make_shared<isoCodeListElement>())
@@ -101,8 +111,22 @@ void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare,
             info, QStringLiteral("maintenanceAndUpdateFrequency"), QStringLiteral("MD_MaintenanceFrequencyCode"));
     if (dateOfNextUpdate.isValid())
         xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate.toString(QStringLiteral("yyyy-MM-dd")));
-    xml::addTextElement(info, QStringLiteral("userDefinedMaintenanceFrequency"), userDefinedMaintenanceFrequency);
+    // The document takes a frequency of the user's own only as a duration; any other text would
+    // make it invalid, so it travels as a further note instead.
+    const bool duration = isDuration(userDefinedMaintenanceFrequency);
+    if (duration)
+        xml::addTypedValue(info, QStringLiteral("userDefinedMaintenanceFrequency"),
+            QStringLiteral("gts:TM_PeriodDuration"), userDefinedMaintenanceFrequency.trimmed());
     xml::addCharacterString(info, QStringLiteral("maintenanceNote"), maintenanceNote->getTXTforXML());
+    if (!duration && !userDefinedMaintenanceFrequency.isEmpty()) {
+        xml::addCharacterString(info, QStringLiteral("maintenanceNote"), userDefinedMaintenanceFrequency);
+        logErrors().append(QStringLiteral("MD_MaintenanceInformation.fillXMLElement()"), QString::fromLatin1(kSource),
+            QString(),
+            QStringLiteral("The maintenance frequency '%1' (%2) is no ISO 8601 duration: it is written as a "
+                           "maintenance note")
+                .arg(userDefinedMaintenanceFrequency, tagName),
+            false);
+    }
     xml::appendElement(pare, outer);
 }
 
@@ -130,7 +154,10 @@ bool MD_MaintenanceInformation::setdateOfNextUpdate(const QString &str)
 
 bool MD_MaintenanceInformation::setuserDefinedMaintenanceFrequency(const QString &str)
 {
-    userDefinedMaintenanceFrequency = str;
+    const std::optional<QString> text = typedText(str);
+    if (!text)
+        return false;
+    userDefinedMaintenanceFrequency = *text;
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     // it. Any other text answers false and keeps the date.
     bool setdateOfNextUpdate(const QString &str);
     bool setuserDefinedMaintenanceFrequency(const QString &str);
+    // True for an ISO 8601 duration as XML Schema reads it ("P1Y", "PT12H"; not "P2W"), which the
+    // document holds as the frequency; any other text of the user's own goes into a note.
+    static bool isDuration(const QString &text);
     // A multilingual text takes its texts through setTXT: this answers false.
     bool setmaintenanceNote(const QString &str);
     // True when a frequency is chosen, a date is set, or the free-text frequency or the

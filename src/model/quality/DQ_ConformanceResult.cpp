@@ -88,11 +88,16 @@ bool DQ_ConformanceResult::Validar(bool isMsgBox, const QString &const_del_camp)
     return valid;
 }
 
+bool DQ_ConformanceResult::writesXML() const
+{
+    return specification->inUse() && !explanation->getTXTforXML().isEmpty();
+}
+
 void DQ_ConformanceResult::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
 {
-    const QString text = explanation->getTXTforXML();
-    if (text.isEmpty() || !specification->inUse())
+    if (!writesXML())
         return;
+    const QString text = explanation->getTXTforXML();
     xml::Element result = xml::newElement(pare, tagName);
     specification->fillXMLElement(result, QStringLiteral("specification"), QString());
     xml::addCharacterString(result, QStringLiteral("explanation"), text);

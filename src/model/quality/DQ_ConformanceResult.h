@@ -26,6 +26,7 @@ public:
     void Borrar();
     bool Validar(bool isMsgBox, const QString &const_del_camp) const;
     // Written only when it has an explanation and its specification is in use.
+    bool writesXML() const;
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
     std::shared_ptr<DQ_ConformanceResult> Clone() const;
     bool setexplanation(const QString &text);

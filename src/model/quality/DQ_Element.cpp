@@ -5,6 +5,7 @@
 #include "core/xml.h"
 #include "platform/Database.h"
 
+#include <algorithm>
 #include <libxml/tree.h>
 
 namespace kelmo {
@@ -130,7 +131,31 @@ bool DQ_Element::Validar(bool isMsgBox, const QString &const_del_camp) const
     return valid && resultsValid && quantitativeValid;
 }
 
-void DQ_Element::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
+QList<std::function<void(const xml::Element &)>> DQ_Element::resultWriters() const
+{
+    QList<std::function<void(const xml::Element &)>> writers;
+    for (int i = 1; i <= result->Count(); ++i) {
+        const ConformanceResultPtr conformance = result->Item(i)->confResult;
+        if (conformance->writesXML())
+            writers.append([conformance](const xml::Element &slot) {
+                conformance->fillXMLElement(slot, QStringLiteral("DQ_ConformanceResult"));
+            });
+    }
+    if (resultQuantitative->inUse())
+        writers.append([quantitative = resultQuantitative](const xml::Element &slot) {
+            quantitative->fillXMLElement(slot, QStringLiteral("DQ_QuantitativeResult"));
+        });
+    return writers;
+}
+
+int DQ_Element::reportCount() const
+{
+    if (!inUse())
+        return 0;
+    return std::max(1, int((resultWriters().size() + ResultsPerReport - 1) / ResultsPerReport));
+}
+
+void DQ_Element::fillXMLElement(const platform::XmlElement &pare, const QString &tagName, int part) const
 {
     if (!inUse() || !isElementName(tagName))
         return;
@@ -142,10 +167,14 @@ void DQ_Element::fillXMLElement(const platform::XmlElement &pare, const QString 
         element, QStringLiteral("evaluationMethodDescription"), evaluationMethodDescription->getTXTforXML());
     xml::addDateTime(element, QStringLiteral("dateTime"), dateTime);
 
-    xml::Element conformance = xml::addEmptyElement(element, QStringLiteral("result"));
-    result->fillXMLElement(conformance, QStringLiteral("DQ_ConformanceResult"));
-    xml::Element quantitative = xml::addEmptyElement(element, QStringLiteral("result"));
-    resultQuantitative->fillXMLElement(quantitative, QStringLiteral("DQ_QuantitativeResult"));
+    // An element holds one or two results, each in a result element of its own; a report without
+    // any still has its one (empty) result, which the element cannot go without.
+    const QList<std::function<void(const xml::Element &)>> writers
+        = resultWriters().mid(qsizetype(part) * ResultsPerReport, ResultsPerReport);
+    if (writers.isEmpty())
+        xml::addEmptyElement(element, QStringLiteral("result"));
+    for (const auto &write : writers)
+        write(xml::addEmptyElement(element, QStringLiteral("result")));
     xml::appendElement(pare, element);
 }
 

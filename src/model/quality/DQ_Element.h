@@ -7,6 +7,8 @@
 #include "platform/XmlDocument.h"
 
 #include <QDate>
+#include <QList>
+#include <functional>
 #include <memory>
 
 namespace kelmo {
@@ -34,9 +36,13 @@ public:
     void Load(qint64 dqelement_id);
     void Borrar();
     bool Validar(bool isMsgBox, const QString &const_del_camp) const;
-    // Appends tagName (the kind's English name) holding the element; nothing when it is not in use
-    // or tagName is no element name.
-    void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
+    // A document's report element holds at most two results, so the results that are written
+    // (the conformance results that write themselves, then the quantitative result) fill one
+    // copy of the element per pair: this many copies, at least one; none when not in use.
+    int reportCount() const;
+    // Appends tagName (the kind's English name) holding the element with the pair of results of
+    // copy part (0 for the first); nothing when it is not in use or tagName is no element name.
+    void fillXMLElement(const platform::XmlElement &pare, const QString &tagName, int part = 0) const;
 
     // A text in the metaset language, a result (whatever it holds) or a quantitative value.
     bool inUse() const;
@@ -50,6 +56,12 @@ public:
     bool setdateTime(const QString &text);
     // A copy that shares nothing mutable; it keeps the same kind (a value of the list).
     std::shared_ptr<DQ_Element> Clone() const;
+
+    static constexpr int ResultsPerReport = 2;
+
+private:
+    // One writer for each result that is written, in document order; each fills a result element.
+    QList<std::function<void(const platform::XmlElement &)>> resultWriters() const;
 };
 
 using ElementPtr = std::shared_ptr<DQ_Element>;

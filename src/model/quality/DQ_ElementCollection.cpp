@@ -95,10 +95,17 @@ bool DQ_ElementCollection::Validar() const
 void DQ_ElementCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
 {
     for (const ElementPtr &item : m_items) {
-        xml::Element report = xml::newElement(pare, tagName);
         if (item->hasKnownKind()) {
-            item->fillXMLElement(report, item->tipusReport->name);
-        } else if (item->inUse()) {
+            // Results beyond the two an element holds go into further elements of the same kind.
+            for (int part = 0; part < std::max(1, item->reportCount()); ++part) {
+                xml::Element report = xml::newElement(pare, tagName);
+                item->fillXMLElement(report, item->tipusReport->name, part);
+                xml::appendElement(pare, report);
+            }
+            continue;
+        }
+        xml::Element report = xml::newElement(pare, tagName);
+        if (item->inUse()) {
             // One report of an unknown kind must not stop the export of the whole metaset.
             logErrors().append(QStringLiteral("DQ_ElementCollection.fillXMLElement()"), kSource, QString(),
                 QStringLiteral("The report element %1 has no known kind (%2) and was written empty")

@@ -10,7 +10,8 @@ QList<QPair<QString, QString>> rootNamespaces()
 {
     return {{QString(), QString::fromLatin1(Gmd)}, {QStringLiteral("xsi"), QString::fromLatin1(Xsi)},
         {QStringLiteral("gco"), QString::fromLatin1(Gco)}, {QStringLiteral("gml"), QString::fromLatin1(Gml)},
-        {QStringLiteral("gmd"), QString::fromLatin1(Gmd)}, {QStringLiteral("xlink"), QString::fromLatin1(Xlink)}};
+        {QStringLiteral("gmd"), QString::fromLatin1(Gmd)}, {QStringLiteral("xlink"), QString::fromLatin1(Xlink)},
+        {QStringLiteral("gts"), QString::fromLatin1(Gts)}};
 }
 
 QString schemaLocation()

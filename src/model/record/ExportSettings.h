@@ -7,13 +7,14 @@
 namespace kelmo {
 
 // The namespaces of an exported document, all declared on its root so that every prefix a writer
-// uses resolves: the gmd namespace as default and again as "gmd", and xsi, gco, gml and xlink.
+// uses resolves: the gmd namespace as default and again as "gmd", and xsi, gco, gml, xlink and gts.
 namespace iso19139 {
 inline constexpr const char *Gmd = "http://www.isotc211.org/2005/gmd";
 inline constexpr const char *Gco = "http://www.isotc211.org/2005/gco";
 inline constexpr const char *Gml = "http://www.opengis.net/gml/3.2";
 inline constexpr const char *Xsi = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char *Xlink = "http://www.w3.org/1999/xlink";
+inline constexpr const char *Gts = "http://www.isotc211.org/2005/gts";
 
 // (prefix, namespace) in the order of the root's declarations; the empty prefix is the default.
 QList<QPair<QString, QString>> rootNamespaces();

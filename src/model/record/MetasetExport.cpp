@@ -226,7 +226,7 @@ bool MetasetExport::exportarFulls(
         record.Load(fileIdentifier, m_fulls[k - 1], false);
         SeriesSheetExport::prepararFullPerExportar(record, 1);
         renombrarOverview(record, QString::number(record.fileIdentifier));
-        exportarDocument(record, pathXML, pathXSL, QStringLiteral("full") + QString::number(k), codiIdioma);
+        exportarDocument(record, pathXML, pathXSL, SeriesSheetExport::partDelFull(*record.FULLS->Item(1)), codiIdioma);
     }
     return true;
 }

@@ -20,6 +20,11 @@ void appendLabelled(QString &text, const QString &labelKey, const QString &value
         text = kLineEnd + textosIdioma().Item(QStringLiteral("export.infofull")) + kLineEnd + labelled;
 }
 
+QString codiExportacio(const GlobalsPtr &globals)
+{
+    return globals->idiomaExportacio ? globals->idiomaExportacio->definition : QString();
+}
+
 void posarCaixa(MD_Identification &identification, const EX_GeographicBoundingBox &caixa)
 {
     EX_GeographicBoundingBoxC &boxes = *identification.dataid->geographicBox;
@@ -37,7 +42,7 @@ void posarCitacio(md_metadata &record, const MD_Full &full)
     const GlobalsPtr &globals = record.globals;
     CI_Citation &citation = *record.identificationInfo->Item(1)->citation;
     citation.series->name = citation.title->getTXTforXML();
-    citation.title->setTXT(full.titol, globals->idiomaExportacio ? globals->idiomaExportacio->definition : QString());
+    citation.title->setTXT(full.titol, codiExportacio(globals));
     if (!full.edicio.isEmpty()) {
         citation.series->issueIdentification = citation.edition;
         citation.edition = full.edicio;
@@ -61,6 +66,11 @@ QList<qint64> SeriesSheetExport::getIdsFulls(const GlobalsPtr &globals, qint64 f
     while (rows.next())
         ids.append(rows.value(0).toLongLong());
     return ids;
+}
+
+QString SeriesSheetExport::partDelFull(const MD_Full &full)
+{
+    return QStringLiteral("full") + QString::number(full.id);
 }
 
 QString SeriesSheetExport::textDelFull(const MD_Full &full)
@@ -91,8 +101,10 @@ void SeriesSheetExport::prepararFullPerExportar(md_metadata &record, int posicio
     const DataQualityPtr quality = record.dataQualityInfo->Item(1);
     if (quality->scope->level->Count() == 0)
         quality->scope->level->Add(record.hierarchyLevel);
+    // Each document shows the source description in its own language (with the usual fallback),
+    // so the sheet's text joins the text that this document writes, in this language.
     const VersioIdiomaticaPtr &description = quality->lineage->source->description;
-    description->setTXT(description->getTXT() + QLatin1Char(' ') + text);
+    description->setTXT(description->getTXTforXML() + QLatin1Char(' ') + text, codiExportacio(globals));
 }
 
 } // namespace kelmo

@@ -14,11 +14,15 @@ public:
     // The identifiers of the series' sheets in the order of their identifier; empty for none.
     static QList<qint64> getIdsFulls(const GlobalsPtr &globals, qint64 fileidentifier);
     // Rewrites the record as its sheet at position posicio of FULLS, in the globals' export
-    // language. Throws RuntimeError 9 when the record holds no such sheet or no identification.
+    // language: the sheet's title and its text join the texts of that language. Throws
+    // RuntimeError 9 when the record holds no such sheet or no identification.
     static void prepararFullPerExportar(md_metadata &record, int posicio);
+    // The sheet part of its documents' file names and file identifiers: "full" and the sheet's
+    // stored identifier, so a sheet keeps them whichever sheets are exported with it.
+    static QString partDelFull(const MD_Full &full);
 
-    // The text that the sheet adds to the source description of the lineage: its description,
-    // then its flight date and scale; empty when the sheet holds none of them.
+    // The text that the sheet adds to the source description of the lineage, in the export
+    // language: its description, then its flight date and scale; empty when the sheet holds none.
     static QString textDelFull(const MD_Full &full);
 };
 

@@ -1,7 +1,11 @@
 #include "ExportSettings.h"
+#include "core/RvLog.h"
 #include "core/xml.h"
 #include "iso19115.h"
 #include "md_metadata.h"
+#include "model/content/MD_ContentInformation.h"
+#include "model/content/MD_FeatureCatalogueDescription.h"
+#include "platform/Text.h"
 
 #include <QDateTime>
 #include <libxml/tree.h>
@@ -15,16 +19,28 @@ void appendToDocument(xmlDocPtr doc, xmlNodePtr node)
     xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), node);
 }
 
+// A comment may hold no "--" and may not end in "-", which would end it early or badly: a blank
+// goes between. The installation's comment is the user's own text.
 void appendComment(xmlDocPtr doc, const QString &text)
 {
-    appendToDocument(doc, xmlNewDocComment(doc, reinterpret_cast<const xmlChar *>(text.toUtf8().constData())));
+    QString safe = platform::withoutLoneSurrogates(text);
+    while (safe.contains(QLatin1String("--")))
+        safe.replace(QLatin1String("--"), QLatin1String("- -"));
+    if (safe.endsWith(QLatin1Char('-')))
+        safe += QLatin1Char(' ');
+    appendToDocument(doc, xmlNewDocComment(doc, reinterpret_cast<const xmlChar *>(safe.toUtf8().constData())));
 }
 
 // The stylesheet instruction; a path holding an apostrophe is quoted with double quotes instead.
+// The address is percent-encoded where it would end the instruction ("?>") or its quotes.
 void appendStylesheet(xmlDocPtr doc, const QString &pathXSL)
 {
-    const QChar quote = pathXSL.contains(QLatin1Char('\'')) ? QLatin1Char('"') : QLatin1Char('\'');
-    const QString data = QStringLiteral("type='text/xsl' href=") + quote + pathXSL + quote;
+    QString href = platform::withoutLoneSurrogates(pathXSL);
+    href.replace(QLatin1String("?>"), QLatin1String("?%3E"));
+    const QChar quote = href.contains(QLatin1Char('\'')) ? QLatin1Char('"') : QLatin1Char('\'');
+    if (quote == QLatin1Char('"'))
+        href.replace(QLatin1Char('"'), QLatin1String("%22"));
+    const QString data = QStringLiteral("type='text/xsl' href=") + quote + href + quote;
     appendToDocument(doc,
         xmlNewDocPI(doc, reinterpret_cast<const xmlChar *>("xml-stylesheet"),
             reinterpret_cast<const xmlChar *>(data.toUtf8().constData())));
@@ -92,11 +108,27 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
     }
     platform::XmlElement identElement = root.createElement(QStringLiteral("identificationInfo"));
     identificationInfo->fillXMLElement(root, identElement, QString::number(fileIdentifier), hierarchyLevel->name);
+    // A feature catalogue description whose types are the metaset's own cites the metaset.
+    const std::shared_ptr<const CI_Citation> citation
+        = identificationInfo->Count() > 0 ? identificationInfo->Item(1)->citation : nullptr;
+    for (const ContentInformationPtr &content : contentInfo->items()) {
+        if (auto features = std::dynamic_pointer_cast<MD_FeatureCatalogueDescription>(content->subClasse))
+            features->metasetCitation = citation;
+    }
     contentInfo->fillXMLElement(root, QStringLiteral("contentInfo"));
     distributionInfo->fillXMLElement(root, QStringLiteral("distributionInfo"));
     dataQualityInfo->fillXMLElement(root, QStringLiteral("dataQualityInfo"));
     metadataConstraints->fillXMLElement(root, QStringLiteral("metadataConstraints"));
     metadataMaintenance->fillXMLElement(root, QStringLiteral("metadataMaintenance"));
+
+    // Texts typed before such characters were refused may still hold some; the document would
+    // not be XML with them.
+    if (const qsizetype removed = document.removeRefusedControls())
+        logErrors().append(QStringLiteral("md_metadata.getXMLDocument()"), QStringLiteral("Kelmo.Export"), QString(),
+            QStringLiteral("%1 control characters that XML cannot carry were left out of the document %2")
+                .arg(removed)
+                .arg(fileIdentifierText),
+            false);
     return document;
 }
 

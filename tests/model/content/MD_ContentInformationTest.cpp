@@ -65,7 +65,7 @@ TEST_F(ContentInformationTest, StoresLoadsAndWritesEachKindInListOrder)
         QStringLiteral("contentInfo(MD_ImageDescription(attributeDescription(gco:RecordType[Altituds]) "
                        "contentType(MD_CoverageContentTypeCode))) contentInfo "
                        "contentInfo(MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[false]) "
-                       "featureTypes(typeName(gco:LocalName[Riu]) isAbstract(gco:Boolean[false]))))"));
+                       "featureTypes(gco:LocalName[Riu]) featureCatalogueCitation))"));
 
     loaded.Borrar(100001);
     EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM MD_CONTENTINFORMATION) + "

@@ -53,46 +53,42 @@ protected:
         return parts.join(QLatin1Char(' '));
     }
 
-    static QString placeholderCitation(const char *title)
+    static QString listCitation(const char *title)
     {
-        return QStringLiteral("featureCatalogueCitation(title[%1] date(CI_Date(date(gco:Date[1900-01-01]) "
-                              "dateType(CI_DateTypeCode))))")
+        return QStringLiteral("featureCatalogueCitation(CI_Citation(title(gco:CharacterString[%1]) "
+                              "date(CI_Date(date(gco:Date[1900-01-01]) dateType(CI_DateTypeCode)))))")
             .arg(QString::fromUtf8(title));
+    }
+
+    static QString names(std::initializer_list<const char *> names)
+    {
+        QStringList parts;
+        for (const char *name : names)
+            parts << QStringLiteral("featureTypes(gco:LocalName[%1])").arg(QString::fromUtf8(name));
+        return parts.join(QLatin1Char(' '));
+    }
+
+    static QString description(bool included, const QString &content)
+    {
+        return QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[%1]) %2)")
+            .arg(included ? QStringLiteral("true") : QStringLiteral("false"), content);
     }
 };
 
-TEST_F(FeatureCatalogueDescriptionTest, WritesTheSelectedEntriesInTheExportLanguageAndTheLastListsCitation)
+TEST_F(FeatureCatalogueDescriptionTest, WritesEntriesAndTypesByNameThenTheCatalogueCitation)
 {
-    const QString types
-        = QStringLiteral("featureTypes(typeName(gco:LocalName[Hidrografia]) isAbstract(gco:Boolean[false]))");
     const struct {
         const char *exportLanguage;
         qint64 description;
         QString expected;
     } cases[] = {
-        {"ca", 1,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[true]) LocalName[camí::] "
-                           "LocalName[riu::cabal] ")
-                + placeholderCitation("Llista B") + QLatin1Char(' ') + types + QLatin1Char(')')},
-        {"es", 1,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[true]) LocalName[camino::] "
-                           "LocalName[río::cabal] ")
-                + placeholderCitation("Llista B") + QLatin1Char(' ') + types + QLatin1Char(')')},
-        {"en", 1,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[true]) LocalName[path::] "
-                           "LocalName[river::cabal] ")
-                + placeholderCitation("Llista B") + QLatin1Char(' ') + types + QLatin1Char(')')},
-        {"it", 1,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[true]) LocalName[camí::] "
-                           "LocalName[riu::cabal] ")
-                + placeholderCitation("Llista B") + QLatin1Char(' ') + types + QLatin1Char(')')},
-        {"ca", 2,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[false]) LocalName[riu] ")
-                + placeholderCitation("Llista B")
-                + QStringLiteral(" featureTypes(typeName(gco:LocalName[Altres]) isAbstract(gco:Boolean[false])))")},
-        {"ca", 3,
-            QStringLiteral("MD_FeatureCatalogueDescription(includedWithDataset(gco:Boolean[false]) "
-                           "featureTypes(typeName(gco:LocalName[Vies]) isAbstract(gco:Boolean[false])))")},
+        {"ca", 1, description(true, names({"camí::", "riu::cabal", "Hidrografia"}) + ' ' + listCitation("Llista B"))},
+        {"es", 1, description(true, names({"camino::", "río::cabal", "Hidrografia"}) + ' ' + listCitation("Lista B"))},
+        {"en", 1, description(true, names({"path::", "river::cabal", "Hidrografia"}) + ' ' + listCitation("List B"))},
+        {"it", 1, description(true, names({"camí::", "riu::cabal", "Hidrografia"}) + ' ' + listCitation("Llista B"))},
+        {"ca", 2, description(false, names({"riu", "Altres"}) + ' ' + listCitation("Llista B"))},
+        // Without a feature list and without the metaset's citation the document says it is missing.
+        {"ca", 3, description(false, names({"Vies"}) + QStringLiteral(" featureCatalogueCitation"))},
         {"ca", 4, QString()}, // selected entries but no feature type: not in use
     };
     for (const auto &c : cases) {
@@ -103,6 +99,23 @@ TEST_F(FeatureCatalogueDescriptionTest, WritesTheSelectedEntriesInTheExportLangu
             c.expected)
             << c.exportLanguage << " " << c.description;
     }
+
+    // A catalogue of the metaset's own types cites the metaset.
+    setLanguages("ca", "ca");
+    const auto own = loaded(3);
+    auto citation = std::make_shared<CI_Citation>();
+    citation->Inicialitzar(m_globals);
+    citation->title->setTXT(QStringLiteral("Mapa"));
+    own->metasetCitation = citation;
+    newDocument();
+    own->fillXMLElement(m_root, QStringLiteral("MD_FeatureCatalogueDescription"));
+    const platform::XmlElement cited
+        = m_root.firstChild().firstChild(QStringLiteral("featureCatalogueCitation")).firstChild();
+    EXPECT_EQ(cited.name(), QStringLiteral("CI_Citation"));
+    EXPECT_EQ(cited.firstChild(QStringLiteral("title")).text(), QStringLiteral("Mapa"));
+    EXPECT_FALSE(m_root.firstChild()
+                     .firstChild(QStringLiteral("featureCatalogueCitation"))
+                     .hasAttribute(QStringLiteral("gco:nilReason")));
 }
 
 TEST_F(FeatureCatalogueDescriptionTest, TheSelectionFollowsTheDescriptionToItsNewIdentifier)
@@ -124,7 +137,7 @@ TEST_F(FeatureCatalogueDescriptionTest, TheSelectionFollowsTheDescriptionToItsNe
     EXPECT_EQ(reloaded->featureTypes->Count(), 1);
     const QString xml = writtenBy(
         [&](auto &root) { reloaded->fillXMLElement(root, QStringLiteral("MD_FeatureCatalogueDescription")); });
-    EXPECT_EQ(xml.count(QStringLiteral(" LocalName[")), 2) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("::")), 2) << xml.toStdString();
 
     // A copy (nothing deleted) gets a selection of its own.
     const qint64 copyId = loaded(2)->Gravar();

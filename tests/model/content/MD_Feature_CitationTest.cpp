@@ -27,20 +27,23 @@ protected:
     }
 };
 
-TEST_F(FeatureCitationTest, WritesTheCatalanTitleWithAPlaceholderDateOrNothing)
+TEST_F(FeatureCitationTest, WritesACitationTitledInTheExportLanguageWithAPlaceholderDateOrNothing)
 {
+    const QString date = QStringLiteral("date(CI_Date(date(gco:Date[1900-01-01]) dateType(CI_DateTypeCode)))");
     const struct {
         qint64 id;
+        const char *exportLanguage;
         QString expected;
     } cases[] = {
-        {101,
-            QStringLiteral("featureCatalogueCitation(title[Llista] date(CI_Date(date(gco:Date[1900-01-01]) "
-                           "dateType(CI_DateTypeCode))))")},
-        {102, QString()}, // only a Spanish title: not in use
-        {0, QString()},
+        {101, "en",
+            QStringLiteral("featureCatalogueCitation(CI_Citation(title(gco:CharacterString[List]) %1))").arg(date)},
+        {101, "it",
+            QStringLiteral("featureCatalogueCitation(CI_Citation(title(gco:CharacterString[Llista]) %1))").arg(date)},
+        {102, "es", QString()}, // only a Spanish title: not in use
+        {0, "ca", QString()},
     };
     for (const auto &c : cases) {
-        setLanguages("ca", "en");
+        setLanguages("ca", c.exportLanguage);
         const MD_Feature_Citation citation = loaded(c.id);
         EXPECT_EQ(
             writtenBy([&](auto &root) { citation.fillXMLElement(root, QStringLiteral("featureCatalogueCitation")); }),
@@ -48,14 +51,16 @@ TEST_F(FeatureCitationTest, WritesTheCatalanTitleWithAPlaceholderDateOrNothing)
             << c.id;
     }
 
+    setLanguages("ca", "ca");
     MD_Feature_Citation edited = loaded(101);
     edited.setedition(QStringLiteral("2a"));
     edited.setISSN(QStringLiteral("1234-5678"));
     edited.series->name = QStringLiteral("Sèrie");
     EXPECT_EQ(writtenBy([&](auto &root) { edited.fillXMLElement(root, QStringLiteral("featureCatalogueCitation")); }),
-        QStringLiteral("featureCatalogueCitation(title[Llista] date(CI_Date(date(gco:Date[1900-01-01]) "
-                       "dateType(CI_DateTypeCode))) edition[2a] series(CI_Series(name(gco:CharacterString[Sèrie]))) "
-                       "ISSN[1234-5678])"));
+        QStringLiteral("featureCatalogueCitation(CI_Citation(title(gco:CharacterString[Llista]) %1 "
+                       "edition(gco:CharacterString[2a]) series(CI_Series(name(gco:CharacterString[Sèrie]))) "
+                       "ISSN(gco:CharacterString[1234-5678])))")
+            .arg(date));
 }
 
 TEST_F(FeatureCitationTest, TheDescriptionFollowsTheMetasetLanguage)

@@ -111,18 +111,34 @@ TEST_F(MaintenanceTest, ElementsInTheirOrderAndOneTagPerRecord)
     list->Add(record(8, QDate(2025, 12, 31), "Cada any"));
     list->Item(2)->maintenanceNote->setTXT(QStringLiteral("Revisió"));
     list->Add(record(-1));
+    list->Add(record(8, {}, " P1Y2M10DT2H30M "));
     list->fillXMLElement(m_root, QStringLiteral("resourceMaintenance"));
+    const QString annually
+        = QStringLiteral("<maintenanceAndUpdateFrequency><MD_MaintenanceFrequencyCode codeList=\"http://"
+                         "www.isotc211.org/2005/resources/codelistRegistry?MD_MaintenanceFrequencyCode\" "
+                         "codeListValue=\"annually\"/></maintenanceAndUpdateFrequency>");
+    // A frequency of the user's own that is no duration is kept as a further note.
     EXPECT_EQ(body(),
         QStringLiteral(
             "<resourceMaintenance><MD_MaintenanceInformation><dateOfNextUpdate><gco:Date>2024-03-05</gco:Date>"
             "</dateOfNextUpdate></MD_MaintenanceInformation></resourceMaintenance>"
-            "<resourceMaintenance><MD_MaintenanceInformation><maintenanceAndUpdateFrequency>"
-            "<MD_MaintenanceFrequencyCode codeList=\"http://www.isotc211.org/2005/resources/codelistRegistry?"
-            "MD_MaintenanceFrequencyCode\" codeListValue=\"annually\"/></maintenanceAndUpdateFrequency>"
+            "<resourceMaintenance><MD_MaintenanceInformation>%1"
             "<dateOfNextUpdate><gco:Date>2025-12-31</gco:Date></dateOfNextUpdate>"
-            "<userDefinedMaintenanceFrequency>Cada any</userDefinedMaintenanceFrequency>"
             "<maintenanceNote><gco:CharacterString>Revisió</gco:CharacterString></maintenanceNote>"
-            "</MD_MaintenanceInformation></resourceMaintenance>"));
+            "<maintenanceNote><gco:CharacterString>Cada any</gco:CharacterString></maintenanceNote>"
+            "</MD_MaintenanceInformation></resourceMaintenance>"
+            "<resourceMaintenance><MD_MaintenanceInformation>%1<userDefinedMaintenanceFrequency>"
+            "<gts:TM_PeriodDuration>P1Y2M10DT2H30M</gts:TM_PeriodDuration></userDefinedMaintenanceFrequency>"
+            "</MD_MaintenanceInformation></resourceMaintenance>")
+            .arg(annually));
+}
+
+TEST(MaintenanceFrequency, OnlyAnIsoDurationIsADuration)
+{
+    for (const char *duration : {"P1Y", "P2M", "P10D", "PT12H", "PT1.5S", "P1Y2M3DT4H5M6S", "-P1D", " P1Y "})
+        EXPECT_TRUE(MD_MaintenanceInformation::isDuration(QString::fromLatin1(duration))) << duration;
+    for (const char *other : {"", "P", "PT", "P1YT", "P2W", "1Y", "P1.5Y", "Cada any", "p1y", "P1Y\nP2Y"})
+        EXPECT_FALSE(MD_MaintenanceInformation::isDuration(QString::fromLatin1(other))) << other;
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST_F(ElementTest, EveryElementGetsAReportNamedByItsKind)
     reports->fillXMLElement(m_root, QStringLiteral("report"));
 
     EXPECT_EQ(body(),
-        QStringLiteral("<report/><report><DQ_QuantitativeAttributeAccuracy id=\"ID0001\"><result/><result>"
+        QStringLiteral("<report/><report><DQ_QuantitativeAttributeAccuracy id=\"ID0001\"><result>"
                        "<DQ_QuantitativeResult><valueUnit><gml:UnitDefinition gml:id=\"ID0002\"><gml:identifier "
                        "codeSpace=\"\">%</gml:identifier></gml:UnitDefinition></valueUnit><value><gco:Record>98"
                        "</gco:Record></value></DQ_QuantitativeResult></result></DQ_QuantitativeAttributeAccuracy>"
@@ -206,6 +206,46 @@ TEST_F(ElementTest, AReportOfAnUnknownKindIsWrittenEmptyAndTheOthersStillAre)
     EXPECT_EQ(report.firstChild(QStringLiteral("dateTime")).text(), QStringLiteral("2005-03-25T00:00:00-00:00"));
     KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(report), QStringList());
+}
+
+TEST_F(ElementTest, ResultsBeyondTwoGoIntoFurtherReportsOfTheSameKind)
+{
+    ElementCollectionPtr reports = list();
+    ElementPtr e = complete(7);
+    addConformance(*e, QString(), QString()); // writes nothing, so takes no place
+    addConformance(*e, QStringLiteral("Segona"), QStringLiteral("Segona explicació"));
+    addConformance(*e, QStringLiteral("Tercera"), QStringLiteral("Tercera explicació"));
+    reports->Add(e);
+    m_globals->resetXMLId();
+    reports->fillXMLElement(m_root, QStringLiteral("report"));
+
+    const QList<platform::XmlElement> written = m_root.children();
+    ASSERT_EQ(written.size(), 2);
+    QStringList results;
+    QStringList ids;
+    for (const platform::XmlElement &report : written) {
+        const platform::XmlElement element = report.firstChild();
+        EXPECT_EQ(element.name(), QStringLiteral("DQ_AbsoluteExternalPositionalAccuracy"));
+        EXPECT_EQ(element.firstChild(QStringLiteral("nameOfMeasure")).text(), QStringLiteral("Error mitjà quadràtic"));
+        ids << element.attribute(QStringLiteral("id"));
+        QStringList slots;
+        for (const platform::XmlElement &child : element.children()) {
+            if (child.name() != QLatin1String("result"))
+                continue;
+            ASSERT_EQ(child.children().size(), 1);
+            const platform::XmlElement result = child.firstChild();
+            slots << (result.name() == QLatin1String("DQ_QuantitativeResult")
+                    ? QStringLiteral("quantitative")
+                    : result.firstChild(QStringLiteral("explanation")).text());
+        }
+        results << slots.join(QLatin1Char('+'));
+        KELMO_REQUIRE_SCHEMAS();
+        EXPECT_EQ(schemaErrors(element), QStringList());
+    }
+    EXPECT_EQ(results,
+        (QStringList {QStringLiteral("Dins de tolerància+Segona explicació"),
+            QStringLiteral("Tercera explicació+quantitative")}));
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(ElementTest, AStoredKindMissingFromTheListIsKeptAndReported)

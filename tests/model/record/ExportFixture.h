@@ -136,6 +136,19 @@ protected:
             + QLatin1Char('_') + code + QStringLiteral(".xml");
     }
 
+    // The stored sheets of a series, in the order of their identifiers.
+    QList<qint64> sheetIds(qint64 fid) const
+    {
+        QList<qint64> ids;
+        platform::Cursor rows = m_globals->conn->query(
+            QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"), {fid});
+        while (rows.next())
+            ids << rows.value(0).toLongLong();
+        return ids;
+    }
+
+    static QString sheetPart(qint64 sheetId) { return QStringLiteral("full%1").arg(sheetId); }
+
     QStringList xmlFiles() const { return QDir(m_xmlFolder).entryList({QStringLiteral("*.xml")}, QDir::Files); }
 
     platform::XmlDocument readDocument(const QString &name) const

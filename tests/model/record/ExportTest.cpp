@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 #include "FullRecordFixture.h"
 #include "core/RvLog.h"
+#include "model/record/ExportSettings.h"
 #include "model/record/MetasetExport.h"
 #include "model/record/ZipPackage.h"
 #include "platform/RuntimeError.h"
@@ -160,39 +161,53 @@ TEST_F(ExportTest, OverviewIsPackedOnlyAsTheImagesCopyOfTheMetaset)
 TEST_F(ExportTest, SeriesWritesEachSheetInEachLanguageAndNotItself)
 {
     const qint64 fid = storeSeries(3);
+    const QList<qint64> sheets = sheetIds(fid);
+    ASSERT_EQ(sheets.size(), 3);
     EXPECT_EQ(exportMetaset(fid), ExportResult::Exported);
     QStringList expected;
     for (const char *code : {"ca", "es"})
-        for (const char *part : {"full1", "full2", "full3"})
-            expected
-                << QDir(m_xmlFolder).filePath(documentName(fid, QString::fromLatin1(part), QString::fromLatin1(code)));
+        for (const qint64 sheet : sheets)
+            expected << QDir(m_xmlFolder).filePath(documentName(fid, sheetPart(sheet), QString::fromLatin1(code)));
     EXPECT_EQ(m_written, expected);
     EXPECT_EQ(xmlFiles().size(), 6);
-    const platform::XmlDocument document
-        = readDocument(documentName(fid, QStringLiteral("full2"), QStringLiteral("es")));
+    const platform::XmlDocument document = readDocument(documentName(fid, sheetPart(sheets[1]), QStringLiteral("es")));
     const platform::XmlElement root = document.root();
-    EXPECT_EQ(text(root, QStringLiteral("fileIdentifier")), QStringLiteral("%1_%2_full2_es").arg(kGuid).arg(fid));
+    EXPECT_EQ(text(root, QStringLiteral("fileIdentifier")),
+        QStringLiteral("%1_%2_%3_es").arg(kGuid).arg(fid).arg(sheetPart(sheets[1])));
     EXPECT_EQ(root.firstChild(QStringLiteral("hierarchyLevel")).firstChild().attribute(QStringLiteral("codeListValue")),
         QStringLiteral("dataset"));
     EXPECT_EQ(
         text(root, QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title")), "Full 2");
 }
 
-TEST_F(ExportTest, ChosenSheetsFollowTheListNotTheirIdentifiers)
+TEST_F(ExportTest, ASheetKeepsItsFileNameAndIdentifierWhicheverSheetsAreExported)
 {
-    const qint64 fid = storeSeries(2);
-    QList<qint64> sheets;
-    platform::Cursor rows = m_globals->conn->query(
-        QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=? ORDER BY ID DESC"), {fid});
-    while (rows.next())
-        sheets << rows.value(0).toLongLong();
-    ASSERT_EQ(sheets.size(), 2);
-    EXPECT_EQ(exportMetaset(fid, sheets), ExportResult::Exported);
-    const QString title = QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title");
-    EXPECT_EQ(text(readDocument(documentName(fid, QStringLiteral("full1"), QStringLiteral("ca"))).root(), title),
-        QStringLiteral("Full 2"));
-    EXPECT_EQ(text(readDocument(documentName(fid, QStringLiteral("full2"), QStringLiteral("ca"))).root(), title),
-        QStringLiteral("Full 1"));
+    const qint64 fid = storeSeries(3);
+    const QList<qint64> sheets = sheetIds(fid);
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    const auto identity = [this](const QString &file) {
+        const platform::XmlDocument document = readDocument(QFileInfo(file).fileName());
+        const platform::XmlElement root = document.root();
+        return QFileInfo(file).fileName() + QLatin1Char(' ') + text(root, QStringLiteral("fileIdentifier"))
+            + QLatin1Char(' ')
+            + text(root, QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title"));
+    };
+    QStringList whole;
+    for (const QString &file : std::as_const(m_written))
+        whole << identity(file);
+    ASSERT_EQ(whole.size(), 6);
+
+    // Alone, or listed in another order, each sheet gets the names it got with all the others.
+    for (int k = 2; k >= 0; --k) {
+        ASSERT_EQ(exportMetaset(fid, {sheets[k]}), ExportResult::Exported);
+        ASSERT_EQ(m_written.size(), 2);
+        EXPECT_EQ(identity(m_written[0]), whole[k]) << k;
+        EXPECT_EQ(identity(m_written[1]), whole[3 + k]) << k;
+    }
+    ASSERT_EQ(exportMetaset(fid, {sheets[2], sheets[0]}), ExportResult::Exported);
+    EXPECT_EQ(identity(m_written[0]), whole[2]);
+    EXPECT_EQ(identity(m_written[1]), whole[0]);
+    EXPECT_TRUE(whole[0].contains(QLatin1String("Full 1")));
 }
 
 TEST_F(ExportTest, CancelStopsBeforeTheNextSheetAndLeavesTheOldPackage)
@@ -335,39 +350,29 @@ TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
     }
 }
 
-// Where the documents keep the program's own form although the schemas want another, because the
-// catalogues that receive the packages read them so.
-struct Deviation {
-    const char *what;
-    QRegularExpression error;
-};
-
-const Deviation kDeviations[] = {
-    {"a feature catalogue description writes its chosen feature-list names as LocalName with their "
-     "list's citation, then each feature type whole (name, definition, attributes) inside featureTypes",
-        QRegularExpression(QStringLiteral("'\\{[^}]*gmd\\}(typeName|LocalName|featureTypes|"
-                                          "MD_FeatureCatalogueDescription|featureCatalogueCitation)'"))},
-    {"userDefinedMaintenanceFrequency holds the user's own text, not an ISO 8601 duration element",
-        QRegularExpression(QStringLiteral("userDefinedMaintenanceFrequency': Character content"))},
-    {"every conformance result of a report element is written inside its first result element",
-        QRegularExpression(QStringLiteral("DQ_ConformanceResult': This element is not expected"))},
-};
-
-TEST_F(ExportTest, FullRecordsValidateAgainstTheSchemasSaveTheNamedDeviations)
+TEST_F(ExportTest, EveryDocumentValidatesAgainstTheSchemas)
 {
     QString reason;
     const SchemaValidator *schemas = SchemaValidator::instance(&reason);
     if (!schemas)
         GTEST_SKIP() << reason.toStdString();
 
-    const MetadataPtr series = FullRecordBuilder(m_globals).build();
-    auto second = std::make_shared<DQ_Result>();
-    series->dataQualityInfo->Item(1)->Report->Item(1)->result->Add(second);
-    FullRecordBuilder::text(second->confResult->specification->title, QStringLiteral("Segona especificació"));
-    FullRecordBuilder::text(second->confResult->explanation, QStringLiteral("Segona explicació"));
+    // A series of 100 sheets whose report holds four results, where an element takes two.
+    FullRecordBuilder builder(m_globals);
+    const MetadataPtr series = builder.build();
+    for (const char *title : {"Segona", "Tercera"}) {
+        auto result = std::make_shared<DQ_Result>();
+        series->dataQualityInfo->Item(1)->Report->Item(1)->result->Add(result);
+        FullRecordBuilder::text(result->confResult->specification->title, QString::fromLatin1(title));
+        FullRecordBuilder::text(result->confResult->explanation, QStringLiteral("Explicació ") + title);
+    }
+    for (int n = series->FULLS->Count() + 1; n <= 100; ++n)
+        series->FULLS->Add(builder.sheet(n));
     const qint64 seriesFid = store(*series);
-    const MetadataPtr dataset = FullRecordBuilder(m_globals).build();
+    // A dataset whose metadata are kept at a frequency in the user's own words.
+    const MetadataPtr dataset = builder.build();
     dataset->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    dataset->metadataMaintenance->userDefinedMaintenanceFrequency = QStringLiteral("Cada dos anys");
     while (dataset->FULLS->Count() > 0)
         dataset->FULLS->Remove(1);
     const qint64 datasetFid = store(*dataset);
@@ -380,20 +385,107 @@ TEST_F(ExportTest, FullRecordsValidateAgainstTheSchemasSaveTheNamedDeviations)
         ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
         written += m_written;
     }
-    EXPECT_EQ(written.size(), 12);
-    QSet<const Deviation *> seen;
+    ASSERT_EQ(written.size(), 303);
+    int failed = 0;
     for (const QString &file : std::as_const(written)) {
-        for (const QString &error : schemas->validateFile(file)) {
-            const auto deviation = std::find_if(std::begin(kDeviations), std::end(kDeviations),
-                [&](const Deviation &d) { return d.error.match(error).hasMatch(); });
-            if (deviation == std::end(kDeviations))
-                ADD_FAILURE() << QFileInfo(file).fileName().toStdString() << ": " << error.toStdString();
-            else
-                seen.insert(deviation);
-        }
+        const QStringList errors = schemas->validateFile(file);
+        if (!errors.isEmpty() && ++failed <= 3)
+            ADD_FAILURE() << QFileInfo(file).fileName().toStdString() << ": "
+                          << errors.join(QLatin1String("\n")).toStdString();
     }
-    for (const Deviation &deviation : kDeviations)
-        EXPECT_TRUE(seen.contains(&deviation)) << "not met: " << deviation.what;
+    EXPECT_EQ(failed, 0);
+
+    const platform::XmlDocument sheet
+        = readDocument(documentName(seriesFid, sheetPart(sheetIds(seriesFid).constLast()), QStringLiteral("es")));
+    const platform::XmlElement quality = sheet.root().firstChild(QStringLiteral("dataQualityInfo")).firstChild();
+    int reports = 0;
+    for (const platform::XmlElement &child : quality.children())
+        reports += child.name() == QLatin1String("report") ? 1 : 0;
+    EXPECT_EQ(reports, 2) << "the third and fourth results go into a second report";
+    const platform::XmlDocument document = readDocument(documentName(datasetFid, {}, QStringLiteral("es")));
+    const platform::XmlElement root = document.root();
+    EXPECT_EQ(
+        text(root, QStringLiteral("metadataMaintenance/MD_MaintenanceInformation/userDefinedMaintenanceFrequency")),
+        QString());
+    EXPECT_TRUE(logText().contains(QLatin1String("Cada dos anys")));
+}
+
+TEST_F(ExportTest, EachSheetDocumentCarriesTheSheetsTextsInItsOwnLanguage)
+{
+    const qint64 fid = store(*FullRecordBuilder(m_globals).build());
+    const QList<qint64> sheets = sheetIds(fid);
+    ASSERT_EQ(exportMetaset(fid, {sheets[1]}), ExportResult::Exported);
+    const QString source
+        = QStringLiteral("dataQualityInfo/DQ_DataQuality/lineage/LI_Lineage/source/LI_Source/description");
+    const QString citation = QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/");
+    for (const QString &code : {QStringLiteral("ca"), QStringLiteral("es"), QStringLiteral("en")}) {
+        const QString mark = code == QLatin1String("ca") ? QString() : QStringLiteral(" [%1]").arg(code);
+        const platform::XmlDocument document = readDocument(documentName(fid, sheetPart(sheets[1]), code));
+        const platform::XmlElement root = document.root();
+        const QString description = text(root, source);
+        EXPECT_TRUE(description.startsWith(QStringLiteral("Font original%1 Font del full 2%1 , ").arg(mark)))
+            << code.toStdString() << ": " << description.toStdString();
+        EXPECT_TRUE(description.contains(QLatin1String("2000-02-15"))) << code.toStdString();
+        EXPECT_TRUE(description.endsWith(QLatin1String("1:40000"))) << code.toStdString();
+        EXPECT_EQ(text(root, citation + QStringLiteral("alternateTitle")),
+            QStringLiteral("Altre títol de Mapa topogràfic") + mark);
+        EXPECT_EQ(text(root, citation + QStringLiteral("title")), QStringLiteral("Full 2 'de prova'"));
+    }
+}
+
+TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
+{
+    QString controls;
+    for (char16_t c = 0x01; c < 0x20; ++c) {
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            controls += QChar(c);
+    }
+    // A lone high surrogate before "x": it becomes U+FFFD and the "x" stays.
+    const QString dirty = QStringLiteral("a") + controls + QStringLiteral("b -- ?> ") + QChar(0xD800)
+        + QStringLiteral("x ") + QChar(0xDC00) + QStringLiteral(" \U0001F600");
+    const QString clean = QStringLiteral("ab -- ?> ") + QChar(QChar::ReplacementCharacter) + QStringLiteral("x ")
+        + QChar(QChar::ReplacementCharacter) + QStringLiteral(" \U0001F600");
+    const MetadataPtr record = FullRecordBuilder(m_globals).build();
+    record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    while (record->FULLS->Count() > 0)
+        record->FULLS->Remove(1);
+    record->identificationInfo->Item(1)->Abstract->setTXT(dirty);
+    record->identificationInfo->Item(1)->Abstract->setTXT(dirty + QStringLiteral(" es"), QStringLiteral("es"));
+    record->metadataStandardName = QStringLiteral("Norma") + QChar(0x0B);
+    m_globals->conn->execute(
+        QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = NULL, KEYWORD_SP = NULL, KEYWORD_EN = NULL WHERE ID = 13"));
+    const qint64 fid = store(*record);
+    comentariXML() = QStringLiteral("Comentari -- amb guions -");
+    const QString stylesheet = QStringLiteral("http://example.org/a?>b.xsl");
+
+    QString xmlFolder = m_xmlFolder;
+    QString zipFolder = m_zipFolder;
+    MetasetExport exportacio(m_root, nullptr);
+    const ExportResult result = exportacio.ExportarXML(fid, xmlFolder, stylesheet, zipFolder);
+    comentariXML().clear();
+    ASSERT_EQ(result, ExportResult::Exported);
+    ASSERT_EQ(exportacio.documents().size(), 3);
+
+    QString reason;
+    const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+    for (const QString &file : exportacio.documents()) {
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const QByteArray bytes = read.readAll();
+        const platform::XmlDocument document = platform::XmlDocument::parse(bytes);
+        const QString code = text(document.root(), QStringLiteral("language"));
+        const QString abstract = code == QLatin1String("es") ? clean + QStringLiteral(" es")
+            : code == QLatin1String("ca")                    ? clean
+                                                             : QStringLiteral("Resum del mapa [en]");
+        EXPECT_EQ(text(document.root(), QStringLiteral("identificationInfo/MD_DataIdentification/abstract")), abstract);
+        EXPECT_EQ(text(document.root(), QStringLiteral("metadataStandardName")), QStringLiteral("Norma"));
+        EXPECT_TRUE(bytes.contains("Comentari - - amb guions - -->")) << bytes.left(300).constData();
+        EXPECT_TRUE(bytes.contains("href='http://example.org/a?%3Eb.xsl'?>")) << bytes.left(300).constData();
+        if (schemas)
+            EXPECT_EQ(schemas->validate(bytes), QStringList()) << QFileInfo(file).fileName().toStdString();
+    }
+    // One warning for each document, whatever the number of texts and characters.
+    EXPECT_EQ(logText().count(QLatin1String("control characters that XML cannot carry")), 3);
 }
 
 } // namespace kelmo::test

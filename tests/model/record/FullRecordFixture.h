@@ -180,6 +180,7 @@ private:
     void fillCitation(CI_Citation &citation, const QString &title) const
     {
         text(citation.title, title);
+        text(citation.alternateTitle, QStringLiteral("Altre títol de ") + title);
         for (const auto &[day, type] : {std::pair {QDate(2003, 5, 2), 1}, std::pair {QDate(2004, 6, 1), 2}}) {
             auto date = std::make_shared<CI_Date>();
             date->var_date = day;
@@ -486,6 +487,8 @@ private:
         catalogue->featureTypes->Add(river);
     }
 
+public:
+    // Sheet n of the series, every field set, its description in the three languages.
     FullPtr sheet(int n) const
     {
         auto s = std::make_shared<MD_Full>();
@@ -498,13 +501,14 @@ private:
         s->caixa->southBoundLatitude = n == 2 ? 0.0 : 40.0 + n;
         s->caixa->northBoundLatitude = 41.0 + n;
         s->edicio = QStringLiteral("%1a").arg(n);
-        s->dataEdicio = QDate(2001, n, 1);
+        s->dataEdicio = QDate(2001, (n - 1) % 12 + 1, 1);
         s->escalaDeVol = QStringLiteral("1:%1").arg(20000 * n);
-        s->dataDeVol = QDate(2000, n, 15);
+        s->dataDeVol = QDate(2000, (n - 1) % 12 + 1, 15);
         text(s->descripcio, QStringLiteral("Font del full %1").arg(n));
         return s;
     }
 
+private:
     GlobalsPtr m_globals;
 };
 
@@ -629,6 +633,7 @@ private:
                 {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")},
                 {QStringLiteral("gml"), QStringLiteral("http://www.opengis.net/gml/3.2")},
                 {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
+                {QStringLiteral("gts"), QStringLiteral("http://www.isotc211.org/2005/gts")},
                 {QStringLiteral("xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")}});
         record.contact->fillXMLElement(root, QStringLiteral("contact"));
         record.metadataMaintenance->fillXMLElement(root, QStringLiteral("metadataMaintenance"));

@@ -76,7 +76,7 @@ TEST_F(DocumentTest, EmptyRecordHasTheWholePrologAndOnlyTheChildrenAlwaysWritten
     QStringList declared;
     for (xmlNsPtr ns = root.node()->nsDef; ns; ns = ns->next)
         declared << (ns->prefix ? QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix)) : QString());
-    EXPECT_EQ(declared, (QStringList {QString(), "xsi", "gco", "gml", "gmd", "xlink"}));
+    EXPECT_EQ(declared, (QStringList {QString(), "xsi", "gco", "gml", "gmd", "xlink", "gts"}));
     EXPECT_EQ(root.attribute(QStringLiteral("xsi:schemaLocation")).split(QLatin1Char(' ')).size(), 4);
     EXPECT_EQ(root.attribute(QStringLiteral("id")), QStringLiteral("ID0001"));
     EXPECT_EQ(childNames(root), (QStringList {"fileIdentifier", "language", "contact", "identificationInfo"}));
