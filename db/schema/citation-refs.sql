@@ -2,7 +2,8 @@
 -- entity table takes its ID as MAX(ID)+1 at insert; dates are stored as 'yyyy-mm-dd' text.
 
 -- Citations. A thesaurus is a row of this table too: TITLE then holds its Catalan title, ISBN its
--- Spanish title and ISSN its English title.
+-- Spanish title and ISSN its English title, and ORIGEN is neither empty nor NULL (the thesaurus
+-- upkeep writes 'KEYFEA'); the citations of metasets leave ORIGEN empty.
 CREATE TABLE CI_CITATION (
     ID INTEGER PRIMARY KEY,
     TITLE TEXT COLLATE UNICODE_NOCASE,
@@ -14,7 +15,8 @@ CREATE TABLE CI_CITATION (
     EDITIONDATE TEXT,
     COLLECTIVETITLE TEXT,
     ALTERNATETITLE TEXT,
-    SERIES_ID INTEGER
+    SERIES_ID INTEGER,
+    ORIGEN TEXT
 );
 CREATE INDEX CI_CITATION_TITLE ON CI_CITATION (TITLE);
 

@@ -1,13 +1,13 @@
 -- The thesauri of the keyword catalogue of the default database. A thesaurus is a CI_CITATION
 -- row whose TITLE, ISBN and ISSN hold its Catalan, Spanish and English title; its entries are
 -- KEYWORDLIST rows with the keyword in Catalan, Spanish and English and the keyword type
--- (MD_KeywordTypeCode: 2 place, 5 theme). The thesaurus with ID 3, "Altres", receives the keywords
--- that users add; it ships empty.
+-- (MD_KeywordTypeCode: 2 place, 5 theme); ORIGEN 'KEYFEA' marks the rows as thesauri. The
+-- thesaurus with ID 3, "Altres", receives the keywords that users add; it ships empty.
 
-INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN) VALUES (1, 'Tesaurus temàtic del medi ambient', 'Tesauro temático del medio ambiente', 'Environmental theme thesaurus');
-INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN) VALUES (2, 'Categories temàtiques ISO 19115', 'Categorías temáticas ISO 19115', 'ISO 19115 topic categories');
-INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN) VALUES (3, 'Altres', 'Otros', 'Others');
-INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN) VALUES (4, 'Divisions administratives de Catalunya', 'Divisiones administrativas de Cataluña', 'Administrative divisions of Catalonia');
+INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (1, 'Tesaurus temàtic del medi ambient', 'Tesauro temático del medio ambiente', 'Environmental theme thesaurus', 'KEYFEA');
+INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (2, 'Categories temàtiques ISO 19115', 'Categorías temáticas ISO 19115', 'ISO 19115 topic categories', 'KEYFEA');
+INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (3, 'Altres', 'Otros', 'Others', 'KEYFEA');
+INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (4, 'Divisions administratives de Catalunya', 'Divisiones administrativas de Cataluña', 'Administrative divisions of Catalonia', 'KEYFEA');
 
 -- Environmental themes (type 5).
 INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, KEYWORD_EN) VALUES (1, 1, 5, 'aigua', 'agua', 'water');

@@ -189,13 +189,15 @@ Database::Database(const QString &path, OpenMode mode)
     if (info.isDir())
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is a folder, not a database file").arg(path));
-    if (mode == OpenMode::Existing && !info.exists())
+    if (mode != OpenMode::Create && !info.exists())
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database file '%1' does not exist").arg(path));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(mode == OpenMode::ReadOnly
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
         close();
@@ -388,6 +390,35 @@ bool Database::tableExists(const QString &table)
                {table})
                .toInt()
         > 0;
+}
+
+QStringList Database::tables() const
+{
+    QStringList names;
+    for (const QString &name : m_db.tables(QSql::Tables)) {
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+QStringList Database::columns(const QString &table)
+{
+    // The table-valued pragma takes the name as a bound value: no quoting to get wrong.
+    QStringList names;
+    Cursor rows = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    while (rows.next())
+        names << rows.value(0).toString();
+    return names;
+}
+
+QString Database::quotedName(const QString &name)
+{
+    // Not the driver's escaping: it leaves names holding brackets or enclosing quotes as they are
+    // and splits names at dots.
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 void Database::run(const QString &sql)

@@ -50,9 +50,11 @@ private:
 // registered on every connection.
 class Database {
 public:
-    enum class OpenMode { Existing, Create };
+    // ReadOnly opens an existing file that the connection never writes, for databases of others.
+    enum class OpenMode { Existing, Create, ReadOnly };
 
-    // Throws RuntimeError when the path is missing (Existing), is a folder, or is not a database.
+    // Throws RuntimeError when the path is missing (Existing, ReadOnly), is a folder, or is not a
+    // database.
     explicit Database(const QString &path, OpenMode mode = OpenMode::Existing);
     ~Database();
     Database(const Database &) = delete;
@@ -73,6 +75,13 @@ public:
     // the file appears only when every script ran.
     static void createFromScripts(const QString &path, const QStringList &scriptFiles);
     bool tableExists(const QString &table);
+    // The ordinary tables of the database, as the driver lists them, without SQLite's own.
+    QStringList tables() const;
+    // The column names of a table, in their order; empty when there is no such table.
+    QStringList columns(const QString &table);
+    // A table or column name of a database of others, as a quoted identifier: between double
+    // quotes, with each double quote inside doubled, whatever characters it holds.
+    static QString quotedName(const QString &name);
 
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.

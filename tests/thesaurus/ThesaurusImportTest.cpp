@@ -1,0 +1,224 @@
+#include "ThesaurusFixture.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelmo::test {
+namespace {
+
+using platform::Database;
+
+class ThesaurusImportTest : public ThesaurusTest {
+protected:
+    // A SQLite file made by the script, opened as the source.
+    QString openSource(const QString &script, const QString &name = QStringLiteral("source.sqlite"))
+    {
+        const QString file = path(name);
+        {
+            Database source(file, Database::OpenMode::Create);
+            source.executeScript(script);
+        }
+        EXPECT_EQ(thesaurus::ConnectarBDDThesaurus(file), QString());
+        return file;
+    }
+
+    QStringList listedTables()
+    {
+        QTreeWidget list;
+        EXPECT_TRUE(thesaurus::CarregarTaules(list));
+        QStringList rows = treeRows(list);
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            rows[i] += list.topLevelItem(i)->data(2, Qt::UserRole).toBool() ? QStringLiteral("|valid")
+                                                                            : QStringLiteral("|invalid");
+        return rows;
+    }
+
+    // Imports in a transaction of the caller's, committed on success and rolled back on failure.
+    bool import(const QString &table, qint64 destination)
+    {
+        db().begin();
+        const bool done = thesaurus::ExecutarImportacio(table, destination);
+        if (done)
+            db().commit();
+        else
+            db().rollback();
+        return done;
+    }
+
+    QString heading() const
+    {
+        return QStringLiteral(">>> ")
+            + textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.duplicatNoImportat")) + QLatin1Char('\n');
+    }
+};
+
+const char *const kTables = R"(
+CREATE TABLE Lower (ca TEXT, es TEXT, en TEXT, type INTEGER, note TEXT);
+INSERT INTO Lower VALUES ('riu', 'río', 'river', 2, 'x'), ('l''aigua', 'el agua', 'water', 5, NULL),
+    ('mar', 'mar', 'sea', 2, NULL), ('fons', 'fondo', 'bottom', 0, NULL), ('sense', 'sin', 'none', NULL, NULL);
+CREATE TABLE NoType (CA TEXT, ES TEXT, EN TEXT);
+INSERT INTO NoType VALUES ('a', '', 'c');
+CREATE TABLE Six (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO Six VALUES ('a', 'b', 'c', 1), ('d', 'e', 'f', 6);
+CREATE TABLE TextType (CA TEXT, ES TEXT, EN TEXT, TYPE TEXT);
+INSERT INTO TextType VALUES ('a', 'b', 'c', '10');
+CREATE TABLE Zero (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO Zero VALUES ('a', 'b', 'c', 0), ('d', 'e', 'f', 0);
+CREATE TABLE EmptyEs (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO EmptyEs VALUES ('a', '', 'c', 1);
+CREATE TABLE NullEs (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO NullEs VALUES ('a', 'b', 'c', 1), ('d', NULL, 'f', 1);
+CREATE TABLE "odd ""name""]" (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO "odd ""name""]" VALUES ('ull', 'ojo', 'eye', 3);
+CREATE TABLE "a.b" (CA TEXT, ES TEXT, EN TEXT, TYPE TEXT);
+INSERT INTO "a.b" VALUES ('u', 'v', 'w', '4.0');
+CREATE TABLE Twice (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO Twice VALUES ('Font', 'Fuente', 'Spring', 5), ('font', 'FUENTE', 'spring', 1), ('pou', 'pozo', 'well', 1);
+CREATE TABLE "[Zero]" (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);
+INSERT INTO "[Zero]" VALUES ('a', 'b', 'c', 6);
+)";
+
+TEST_F(ThesaurusImportTest, TablesListShowsRowsAndValidityOfEveryTable)
+{
+    openSource(QString::fromUtf8(kTables));
+    EXPECT_EQ(listedTables(),
+        (QStringList {"Lower|5|Si|valid", "NoType|1|No|invalid", "Six|2|No|invalid", "TextType|1|No|invalid",
+            "Zero|2|Si|valid", "EmptyEs|1|No|invalid", "NullEs|2|Si|valid", "odd \"name\"]|1|Si|valid",
+            "a.b|1|Si|valid", "Twice|3|Si|valid", "[Zero]|1|No|invalid"}));
+    EXPECT_TRUE(m_dialogs->messages().isEmpty());
+}
+
+TEST_F(ThesaurusImportTest, ImportAddsTheRowsOfTypesOneToFiveInTypeOrderWithConsecutiveIds)
+{
+    const QString file = openSource(QString::fromUtf8(kTables));
+    const QByteArray sourceBefore = readFile(QStringLiteral("source.sqlite"));
+    const qint64 first = count(QStringLiteral("SELECT MAX(ID) + 1 FROM KEYWORDLIST"));
+    const struct {
+        const char *table;
+        QStringList stored; // the rows the thesaurus holds afterwards
+    } cases[] = {
+        {"Lower", {"2:riu/río/river", "2:mar/mar/sea", "5:l'aigua/el agua/water"}},
+        {"Zero", {}},
+        {"odd \"name\"]", {"3:ull/ojo/eye"}},
+        {"a.b", {"4:u/v/w"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const qint64 id = thesaurus::CrearCitacioThesaurus(QString::fromUtf8(c.table), QString(), QString());
+        EXPECT_TRUE(import(QString::fromUtf8(c.table), id));
+        EXPECT_EQ(keywords(id), c.stored);
+        EXPECT_EQ(thesaurus::textDuplicats(), QString());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT MIN(ID) FROM KEYWORDLIST WHERE ID >= ?"), {first}), first);
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(ID) FROM KEYWORDLIST")), first + 4);
+    EXPECT_EQ(readFile(QStringLiteral("source.sqlite")), sourceBefore);
+    EXPECT_THROW(thesaurus::connOrigen()->execute(QStringLiteral("CREATE TABLE x (a)")), platform::RuntimeError);
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(ThesaurusImportTest, DuplicatesWithinOneTableAndAcrossTwoImportsAreListedNotStored)
+{
+    openSource(QString::fromUtf8(kTables));
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Fonts"), QString(), QString());
+
+    // The same three texts under another type and another letter case are one keyword.
+    EXPECT_TRUE(import(QStringLiteral("Twice"), id));
+    EXPECT_EQ(keywords(id), (QStringList {"1:font/FUENTE/spring", "1:pou/pozo/well"}));
+    EXPECT_EQ(thesaurus::textDuplicats(), heading() + QStringLiteral("   Font\n"));
+
+    EXPECT_TRUE(import(QStringLiteral("Twice"), id));
+    EXPECT_EQ(keywords(id), (QStringList {"1:font/FUENTE/spring", "1:pou/pozo/well"}));
+    EXPECT_EQ(thesaurus::textDuplicats(), heading() + QStringLiteral("   font\n   pou\n   Font\n"));
+}
+
+TEST_F(ThesaurusImportTest, FailedImportIsRolledBackByItsCallerAndLogged)
+{
+    openSource(QString::fromUtf8(kTables));
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Nuls"), QString(), QString());
+    const QString before = snapshot();
+    const qsizetype logged = logLines().size();
+    for (const char *table : {"NullEs", "Missing", "sqlite_master"}) {
+        SCOPED_TRACE(table);
+        EXPECT_FALSE(import(QString::fromUtf8(table), id));
+        EXPECT_EQ(snapshot(), before);
+    }
+    ASSERT_EQ(logLines().size(), logged + 3);
+    EXPECT_TRUE(logLines()[logged].contains(QLatin1String("Funcions_Manteniment_Thesaurus.ExecutarImportacio()")));
+    EXPECT_EQ(thesaurus::ContarNumeroFiles(QStringLiteral("Missing")), 0);
+
+    thesaurus::setConnOrigen(nullptr);
+    EXPECT_FALSE(import(QStringLiteral("Lower"), id));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ThesaurusImportTest, SourceThatCannotBeOpenedGivesItsReasonCreatesNothingAndListsNoTable)
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("folder.sqlite"));
+    writeFile(QStringLiteral("text.sqlite"), "These are not the bytes of a database file, whatever its name says.");
+    openSource(QString::fromUtf8(kTables));
+    for (const char *name : {"missing.sqlite", "folder.sqlite", "text.sqlite", ""}) {
+        SCOPED_TRACE(name);
+        const QString file = *name ? path(QString::fromUtf8(name)) : QString();
+        const QStringList before = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(thesaurus::ConnectarBDDThesaurus(file).isEmpty());
+        EXPECT_EQ(thesaurus::connOrigen(), nullptr);
+        EXPECT_TRUE(listedTables().isEmpty());
+        QStringList after = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        after.removeAll(QStringLiteral("events.log"));
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("events.log"));
+        EXPECT_EQ(after, expected);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.sqlite"))));
+}
+
+TEST_F(ThesaurusImportTest, ThesaurusCopyFillsEmptyTextsWithTheCatalanOneAndRecognisesEarlierCopies)
+{
+    // Another metadata database of the program as the source.
+    const QString other = path(QStringLiteral("other.mdb"));
+    buildDefaultDatabase(other);
+    {
+        Database source(other);
+        source.executeScript(QStringLiteral(
+            "INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, KEYWORD_EN) VALUES "
+            "(900, 3, 4, 'estiu', '', NULL), (901, 3, 1, 'geografia', 'geografía', 'geography'),"
+            "(902, 3, 4, 'hivern', 'invierno', 'winter'), (903, 4, 1, 'no', 'no', 'no'),"
+            "(904, 9, 1, NULL, 'x', 'y');"));
+    }
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(other), QString());
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Altres"), QString(), QString());
+
+    db().begin();
+    EXPECT_TRUE(thesaurus::ExecutarImportacioTotsKW(3, id));
+    db().commit();
+    const QStringList copied {"1:geografia/geografía/geography", "4:estiu/estiu/estiu", "4:hivern/invierno/winter"};
+    EXPECT_EQ(keywords(id), copied);
+    EXPECT_EQ(thesaurus::textDuplicats(), QString());
+
+    db().begin();
+    EXPECT_TRUE(thesaurus::ExecutarImportacioTotsKW(3, id));
+    db().commit();
+    EXPECT_EQ(keywords(id), copied);
+    EXPECT_EQ(thesaurus::textDuplicats(), heading() + QStringLiteral("   geografia\n   estiu\n   hivern\n"));
+
+    const QString before = snapshot();
+    db().begin();
+    EXPECT_FALSE(thesaurus::ExecutarImportacioTotsKW(9, id));
+    db().rollback();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ThesaurusImportTest, ImportsWorkOnASecondaryConnection)
+{
+    m_globals->connexioSecundaria = true;
+    openSource(QString::fromUtf8(kTables));
+    db().begin();
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Secundari"), QString(), QString());
+    EXPECT_TRUE(thesaurus::ExecutarImportacio(QStringLiteral("Lower"), id));
+    db().commit();
+    EXPECT_EQ(keywords(id).size(), 3);
+}
+
+} // namespace
+} // namespace kelmo::test
