@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <functional>
 
 namespace kelmo::Funcions_Manteniment_Thesaurus {
 
@@ -203,6 +204,44 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
     const int width = list.width() - kListMargin;
     for (int i = 0; i < shares.size(); ++i)
         list.setColumnWidth(i, int(width * shares[i]));
+}
+
+// Both imports: for each keyword type 1 to 5, the source rows the statement reads with the type
+// (and the further values) bound, Catalan, Spanish and English text in this order, stored in the
+// thesaurus desti unless it holds the same three texts already. With fillEmpty an empty Spanish
+// or English text takes the Catalan one, before the duplicate test, so that a copy made earlier
+// is recognised.
+bool importKeywords(const char *name, qint64 desti, const std::function<QString(Database &)> &statementOf,
+    const QVariantList &values, bool fillEmpty)
+{
+    state().textDuplicats.clear();
+    try {
+        Database &from = source();
+        Database &to = mainConnection();
+        const QString statement = statementOf(from);
+        qint64 next = nextId("KEYWORDLIST");
+        for (qint16 tipus = 1; tipus <= 5; ++tipus) {
+            Cursor rows = from.query(statement, QVariantList {tipus} + values);
+            while (rows.next()) {
+                const QString ca = requiredText(rows, 0, "Catalan");
+                QString es = fillEmpty ? textOf(rows, 1) : requiredText(rows, 1, "Spanish");
+                QString en = fillEmpty ? textOf(rows, 2) : requiredText(rows, 2, "English");
+                if (fillEmpty && es.isEmpty())
+                    es = ca;
+                if (fillEmpty && en.isEmpty())
+                    en = ca;
+                if (ExisteixKeyword(desti, ca, es, en))
+                    addDuplicate(ca);
+                else
+                    insertKeyword(to, next++, desti, tipus, ca, es, en);
+            }
+        }
+        finishDuplicates();
+        return true;
+    } catch (const std::exception &e) {
+        logError(name, e);
+        return false;
+    }
 }
 
 } // namespace
@@ -485,72 +524,25 @@ qint64 ContarNumeroFiles(const QString &taula)
 
 bool ExecutarImportacio(const QString &taula, qint64 desti)
 {
-    state().textDuplicats.clear();
-    try {
-        Database &from = source();
-        Database &to = mainConnection();
+    const auto statement = [&](Database &from) {
         const QString table = sourceTable(from, taula);
         const QStringList columns = keywordColumns(from, taula);
         if (columns.isEmpty())
             throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
                 QStringLiteral("The table '%1' has not the columns CA, ES, EN and TYPE").arg(taula));
-        qint64 next = nextId("KEYWORDLIST");
-        for (qint16 tipus = 1; tipus <= 5; ++tipus) {
-            Cursor rows = from.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                                         .arg(columns[0], columns[1], columns[2], table, typeAsNumber(columns[3])),
-                {tipus});
-            while (rows.next()) {
-                const QString ca = requiredText(rows, 0, "Catalan");
-                const QString es = requiredText(rows, 1, "Spanish");
-                const QString en = requiredText(rows, 2, "English");
-                if (ExisteixKeyword(desti, ca, es, en)) {
-                    addDuplicate(ca);
-                    continue;
-                }
-                insertKeyword(to, next++, desti, tipus, ca, es, en);
-            }
-        }
-        finishDuplicates();
-        return true;
-    } catch (const std::exception &e) {
-        logError("ExecutarImportacio", e);
-        return false;
-    }
+        return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+            .arg(columns[0], columns[1], columns[2], table, typeAsNumber(columns[3]));
+    };
+    return importKeywords("ExecutarImportacio", desti, statement, {}, false);
 }
 
 bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti)
 {
-    state().textDuplicats.clear();
-    try {
-        Database &from = source();
-        Database &to = mainConnection();
-        qint64 next = nextId("KEYWORDLIST");
-        for (qint16 tipus = 1; tipus <= 5; ++tipus) {
-            Cursor rows = from.query(QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST "
-                                                    "WHERE KEYTYPCD_ID = ? AND CITATION_ID = ? ORDER BY ID"),
-                {tipus, origen});
-            while (rows.next()) {
-                const QString ca = requiredText(rows, 0, "Catalan");
-                QString es = textOf(rows, 1);
-                QString en = textOf(rows, 2);
-                if (es.isEmpty())
-                    es = ca;
-                if (en.isEmpty())
-                    en = ca;
-                // The texts as they would be stored: a copy made earlier is recognised.
-                if (ExisteixKeyword(desti, ca, es, en)) {
-                    addDuplicate(ca);
-                    continue;
-                }
-                insertKeyword(to, next++, desti, tipus, ca, es, en);
-            }
-        }
-        finishDuplicates();
-        return true;
-    } catch (const std::exception &e) {
-        logError("ExecutarImportacioTotsKW", e);
-        return false;
-    }
+    const auto statement = [](Database &) {
+        return QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST "
+                              "WHERE KEYTYPCD_ID = ? AND CITATION_ID = ? ORDER BY ID");
+    };
+    return importKeywords("ExecutarImportacioTotsKW", desti, statement, {origen}, true);
 }
 
 } // namespace kelmo::Funcions_Manteniment_Thesaurus

@@ -22,13 +22,6 @@ class Database;
 // connOrigen, which it never writes.
 namespace kelmo::Funcions_Manteniment_Thesaurus {
 
-// What a row of the source's tables list says: its name, rows and whether it is a keyword table.
-struct SourceTable {
-    QString name;
-    qint64 rows = 0;
-    bool valid = false;
-};
-
 // The language of the thesaurus names and code-list names in the lists; set before any list is
 // filled (a list filler throws RuntimeError until then).
 void EstablirIdiomaThesaurus(CodeElementPtr idioma);
@@ -78,12 +71,10 @@ const QString &textDuplicats();
 // Opens the SQLite file read-only as connOrigen. Answers the empty text, or why it could not;
 // then no source is open and no file has been created.
 QString ConnectarBDDThesaurus(const QString &path);
-// The tables of the source in the driver's order, each with its row count and validity; empty
-// when no source is open. Throws RuntimeError when the source cannot be read.
-QList<SourceTable> LlistarTaules();
-// Fills the tables list from LlistarTaules: name, rows, "Si"/"No" (the validity also as the
-// third column's user data, true or false). Answers false, after logging, when the source could
-// not be read.
+// Fills the tables list with the source's tables in the driver's order: name, rows, "Si" or "No"
+// (the validity also as the third column's user data, true or false); empty, and true, when no
+// source is open. Answers false, after logging, when the source could not be read; the rows
+// listed so far stay.
 bool CarregarTaules(QTreeWidget &list);
 // True for a table of the source with the columns CA, ES, EN and TYPE (letter case ignored) whose
 // rows pass ComprovarContingutTaula.

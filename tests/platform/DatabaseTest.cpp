@@ -218,6 +218,41 @@ TEST(DatabaseOpenTest, BadPathsGiveAClearError)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.mdb"))));
 }
 
+TEST_F(DatabaseTest, OtherDatabasesTablesAreListedAndReachedWhateverTheirNames)
+{
+    // Names that SQL would read otherwise: a bracketed name is another table's, a dot a schema.
+    const QStringList names {QStringLiteral("[T]"), QStringLiteral("a.b"), QStringLiteral("say \"hi\"; --")};
+    for (const QString &name : names) {
+        m_db->execute(QStringLiteral("CREATE TABLE %1 (Ca TEXT, type INTEGER)").arg(Database::quotedName(name)));
+        m_db->execute(QStringLiteral("INSERT INTO %1 VALUES ('x', 1)").arg(Database::quotedName(name)));
+    }
+    m_db->execute(QStringLiteral("CREATE TABLE Auto (ID INTEGER PRIMARY KEY AUTOINCREMENT)"));
+    m_db->execute(QStringLiteral("INSERT INTO Auto DEFAULT VALUES"));
+    insert(1);
+    insert(2);
+
+    EXPECT_EQ(m_db->tables(), (QStringList {QStringLiteral("T")} + names + QStringList {QStringLiteral("Auto")}));
+    for (const QString &name : names) {
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quotedName(name))).toInt(), 1);
+        EXPECT_EQ(m_db->columns(name), (QStringList {QStringLiteral("Ca"), QStringLiteral("type")}));
+    }
+    EXPECT_TRUE(m_db->columns(QStringLiteral("Missing")).isEmpty());
+}
+
+TEST_F(DatabaseTest, ReadOnlyConnectionReadsAndRefusesEveryWrite)
+{
+    insert(1);
+    Database reader(m_db->path(), Database::OpenMode::ReadOnly);
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    EXPECT_THROW(reader.execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)")), RuntimeError);
+    EXPECT_THROW(reader.execute(QStringLiteral("CREATE TABLE U (A)")), RuntimeError);
+    EXPECT_EQ(count(), 1);
+
+    const QString missing = m_dir.filePath(QStringLiteral("missing.sqlite"));
+    EXPECT_THROW(Database(missing, Database::OpenMode::ReadOnly), RuntimeError);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
 TEST(DatabaseOpenTest, ScriptsThatFailLeaveNoDatabaseFile)
 {
     QTemporaryDir dir;

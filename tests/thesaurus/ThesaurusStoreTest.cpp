@@ -11,12 +11,14 @@ using platform::RuntimeError;
 class ThesaurusStoreTest : public ThesaurusTest {
 protected:
     // Beside the four seeded thesauri: one without a Spanish name and with an empty English one,
-    // one without a Catalan title and with lower-case names, and two ordinary citations.
+    // one the other way round, one without a Catalan title and with lower-case names, and two
+    // ordinary citations.
     void addCitations()
     {
         db().executeScript(QStringLiteral(
             "INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (10, 'Zeta', NULL, '', 'KEYFEA');"
             "INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (11, NULL, 'abeto', 'aspen', 'X');"
+            "INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (14, 'Buit', '', NULL, 'KEYFEA');"
             "INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (12, 'Aaa metaset', 'Aaa', 'Aaa', NULL);"
             "INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (13, 'Aab metaset', 'Aab', 'Aab', '');"));
     }
@@ -55,17 +57,17 @@ TEST_F(ThesaurusStoreTest, ThesaurusListsNameEachThesaurusInTheChosenLanguageAnd
         QStringList names; // in list order, with the ID after '='
     } cases[] = {
         {"ca",
-            {"=11", "Altres=3", "Categories temàtiques ISO 19115=2", "Divisions administratives de Catalunya=4",
-                "Tesaurus temàtic del medi ambient=1", "Zeta=10"}},
+            {"=11", "Altres=3", "Buit=14", "Categories temàtiques ISO 19115=2",
+                "Divisions administratives de Catalunya=4", "Tesaurus temàtic del medi ambient=1", "Zeta=10"}},
         {"es",
-            {"Zeta=10", "abeto=11", "Categorías temáticas ISO 19115=2", "Divisiones administrativas de Cataluña=4",
-                "Otros=3", "Tesauro temático del medio ambiente=1"}},
+            {"Zeta=10", "Buit=14", "abeto=11", "Categorías temáticas ISO 19115=2",
+                "Divisiones administrativas de Cataluña=4", "Otros=3", "Tesauro temático del medio ambiente=1"}},
         {"en",
-            {"Zeta=10", "Administrative divisions of Catalonia=4", "aspen=11", "Environmental theme thesaurus=1",
-                "ISO 19115 topic categories=2", "Others=3"}},
+            {"Buit=14", "Zeta=10", "Administrative divisions of Catalonia=4", "aspen=11",
+                "Environmental theme thesaurus=1", "ISO 19115 topic categories=2", "Others=3"}},
         {"it",
-            {"Zeta=10", "abeto=11", "Categorías temáticas ISO 19115=2", "Divisiones administrativas de Cataluña=4",
-                "Otros=3", "Tesauro temático del medio ambiente=1"}},
+            {"Zeta=10", "Buit=14", "abeto=11", "Categorías temáticas ISO 19115=2",
+                "Divisiones administrativas de Cataluña=4", "Otros=3", "Tesauro temático del medio ambiente=1"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
