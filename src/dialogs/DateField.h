@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+
+namespace kelmo::dialogs {
+
+// A date picker in the user's locale with four-digit years. An optional field has a tick box:
+// unticked means no date, and the picker starts at today so that ticking it offers today. A
+// required field has no tick box and always holds a date.
+class DateField : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind { Optional, Required };
+
+    explicit DateField(QWidget *parent, const QString &name, Kind kind = Kind::Optional);
+
+    // Nothing while unticked.
+    std::optional<QDate> date() const;
+    // Nothing (or an invalid date) unticks the field and leaves the picker where it was.
+    void setDate(const std::optional<QDate> &date);
+
+    QCheckBox *tickBox() const { return m_tick; }
+    QDateEdit *picker() const { return m_picker; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCheckBox *m_tick = nullptr;
+    QDateEdit *m_picker;
+};
+
+// The locale's short date format with the year written in four digits.
+QString fourDigitYearFormat(const QLocale &locale);
+
+} // namespace kelmo::dialogs

@@ -1,0 +1,141 @@
+#include "DialogBase.h"
+
+#include "core/LanguageTexts.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kelmo::dialogs {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+Qt::WindowFlags flagsFor(WindowStyle style)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (style == WindowStyle::Fixed)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    else
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+} // namespace
+
+DialogBase::DialogBase(QWidget *owner, const QString &name, KeyPolicy keys, WindowStyle style)
+    : QDialog(owner, flagsFor(style))
+    , m_keys(keys)
+{
+    setObjectName(name);
+    setSizeGripEnabled(style == WindowStyle::Sizeable);
+}
+
+QString DialogBase::caption(const QString &key)
+{
+    return textosIdioma().Item(key);
+}
+
+platform::MessageAnswer DialogBase::box(const QString &text, platform::MessageIcon icon,
+    platform::MessageButtons buttons, platform::MessageAnswer defaultAnswer, const QString &title)
+{
+    const platform::MessageAnswer answer = platform::dialogs().message(text, icon, buttons, defaultAnswer, title);
+    activated();
+    return answer;
+}
+
+void DialogBase::popup(const QString &text, double seconds, int icon, bool hideContinue)
+{
+    platform::dialogs().popup(text, seconds, icon, hideContinue);
+    activated();
+}
+
+int DialogBase::nested(QDialog &dialog)
+{
+    const int result = dialog.exec();
+    activated();
+    return result;
+}
+
+void DialogBase::setDefaultButton(QPushButton *button)
+{
+    for (QPushButton *each : findChildren<QPushButton *>()) {
+        each->setAutoDefault(false);
+        each->setDefault(false);
+    }
+    if (button)
+        button->setDefault(true);
+}
+
+void DialogBase::applyCaptions(const QList<QPair<QWidget *, QString>> &captions)
+{
+    for (const auto &[widget, key] : captions) {
+        const QString text = caption(key);
+        if (widget == this)
+            setWindowTitle(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(text);
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(text);
+        else
+            widget->setWindowTitle(text);
+    }
+}
+
+void DialogBase::setDesignSize(int widthTwips, int heightTwips)
+{
+    const QSize size(widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel);
+    if (windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+void DialogBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (m_keys == KeyPolicy::ClosesOnEscLikeLeave) {
+            if (m_leave)
+                m_leave->click();
+            else
+                done(QDialog::Rejected);
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DialogBase::closeEvent(QCloseEvent *event)
+{
+    // Only a spontaneous close is the close box; done() hides without coming here.
+    event->ignore();
+    closeBoxClicked();
+}
+
+void DialogBase::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centreOnOwner();
+    }
+    activated();
+}
+
+void DialogBase::centreOnOwner()
+{
+    QRect area;
+    if (QWidget *owner = parentWidget())
+        area = owner->window()->frameGeometry();
+    else if (QScreen *s = screen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        move(area.center() - rect().center());
+}
+
+} // namespace kelmo::dialogs

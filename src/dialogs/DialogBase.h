@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+class QPushButton;
+
+namespace kelmo::dialogs {
+
+// What a dialog does with the keys it sees before its controls.
+enum class KeyPolicy {
+    // Esc works like the dialog's leave button; nothing else is written.
+    ClosesOnEscLikeLeave,
+    // Esc does nothing; the dialog closes only through its buttons or its close box.
+    HandlesNoKeys,
+};
+
+enum class WindowStyle {
+    // Fixed size, no minimise or maximise button, centred on its owner.
+    Fixed,
+    // Sizeable, with a maximise but no minimise button, centred on its owner.
+    Sizeable,
+};
+
+// The base of every dialog of the metaset dialogs: window style, key policy, exactly one declared
+// default button (or none), captions from the interface texts, and an activation hook that the
+// base runs when the dialog is shown and again after every box or nested dialog opened over it
+// through box(), popup() or nested() closes, so the dialog does not depend on the window manager
+// telling it that it became active again.
+class DialogBase : public QDialog {
+    Q_OBJECT
+
+public:
+    DialogBase(QWidget *owner, const QString &name, KeyPolicy keys, WindowStyle style);
+
+    KeyPolicy keyPolicy() const { return m_keys; }
+
+    // The interface text of a key; throws RuntimeError 5 when the key is missing.
+    static QString caption(const QString &key);
+
+    // A box through the dialogs service, after which the activation hook runs.
+    platform::MessageAnswer box(const QString &text, platform::MessageIcon icon,
+        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+        platform::MessageAnswer defaultAnswer = platform::MessageAnswer::Ok,
+        const QString &title = QStringLiteral("Kelmo"));
+    // The self-closing message pop-up, after which the activation hook runs.
+    void popup(const QString &text, double seconds, int icon, bool hideContinue = false);
+    // Shows a dialog modally over this one; the activation hook runs when it closes.
+    int nested(QDialog &dialog);
+
+protected:
+    // Makes button the only default button; every other push button of the dialog stops being a
+    // default candidate, so Enter presses exactly this one. Null: Enter presses no button.
+    void setDefaultButton(QPushButton *button);
+    // The button that Esc presses under KeyPolicy::ClosesOnEscLikeLeave.
+    void setLeaveButton(QPushButton *button) { m_leave = button; }
+    // Sets each widget's caption (window title for the dialog itself) from the texts.
+    void applyCaptions(const QList<QPair<QWidget *, QString>> &captions);
+    // Sets the design size in twips; a fixed dialog cannot be resized.
+    void setDesignSize(int widthTwips, int heightTwips);
+
+    // Run when the dialog is shown and after each box or nested dialog opened over it.
+    virtual void activated() { }
+    // The close box: by default the dialog closes as rejected, asking nothing.
+    virtual void closeBoxClicked() { done(QDialog::Rejected); }
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void centreOnOwner();
+
+    KeyPolicy m_keys;
+    QPushButton *m_leave = nullptr;
+    bool m_centred = false;
+};
+
+} // namespace kelmo::dialogs

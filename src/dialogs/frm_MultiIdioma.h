@@ -1,0 +1,78 @@
+#pragma once
+
+#include "DialogBase.h"
+#include "core/isoVersioIdiomatica.h"
+
+#include <QList>
+#include <memory>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kelmo::platform {
+class ProportionalLayout;
+}
+
+namespace kelmo {
+
+// Edits the language versions of one multilingual text: row 0 is the metaset language with the
+// caller's box's text, the next rows the other metadata languages, in list order, for which the
+// value holds a text, then free rows in which a language can be chosen. A value with more versions
+// than the five usual rows gets as many rows as it needs, so saving never drops one. Saving writes
+// exactly the rows into the value and row 0 into the caller's box; nothing changes unless the
+// user changed something.
+class frm_MultiIdioma : public dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    explicit frm_MultiIdioma(QWidget *owner = nullptr);
+    ~frm_MultiIdioma() override;
+
+    // txtbox is the caller's box with the metaset-language text (a line or plain-text edit).
+    void Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable = true);
+
+    int rowCount() const { return int(m_rows.size()); }
+
+    void cb_Idioma_Click(int row);
+    void cmd_Borrar_Click(int row);
+    void txt_Idioma_Change(int row);
+    void bGravar_Click();
+    void bSortir_Click();
+
+protected:
+    void activated() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Row {
+        QComboBox *cb_Idioma;
+        QPlainTextEdit *txt_Idioma;
+        QPushButton *cmd_Borrar;
+    };
+
+    void Form_Load();
+    void makeRows(int count);
+    void ConfiguraLayout();
+    void InicialitzaTextBoxes();
+    void fillRows(bool editable);
+    void fillCombo(int row, const QString &selectedCode);
+    bool ValidaVersionsIdiomatiques();
+    void writeBack();
+    QString rowCode(int row) const;
+    template<class Handler> void trap(const char *literal, Handler run);
+
+    QList<Row> m_rows;
+    QPushButton *bGravar;
+    QPushButton *bSortir;
+    std::unique_ptr<platform::ProportionalLayout> m_layout;
+
+    QWidget *m_txtbox = nullptr;
+    VersioIdiomaticaPtr m_vi;
+    int m_maxLength = 0;
+    bool m_modified = false;
+    bool m_ready = false;
+    bool m_editable = true;
+};
+
+} // namespace kelmo

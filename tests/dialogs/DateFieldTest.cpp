@@ -1,0 +1,54 @@
+#include "dialogs/DateField.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <gtest/gtest.h>
+
+using namespace kelmo::dialogs;
+
+namespace {
+
+class DateFieldTest : public ::testing::TestWithParam<const char *> {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_P(DateFieldTest, ReadsBackWhatItShowsWithFourDigitYears)
+{
+    const QLocale locale(QString::fromLatin1(GetParam()));
+    QLocale::setDefault(locale);
+    DateField field(nullptr, QStringLiteral("dt_Data"));
+    for (const QDate date : {QDate(2024, 3, 7), QDate(1999, 12, 31), QDate(2031, 1, 2)}) {
+        field.setDate(date);
+        const QString shown = field.picker()->text();
+        EXPECT_TRUE(shown.contains(QString::number(date.year()))) << shown.toStdString();
+        EXPECT_EQ(locale.toDate(shown, fourDigitYearFormat(locale)), date) << shown.toStdString();
+        EXPECT_EQ(field.date(), date);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DateFieldTest, ::testing::Values("ca_ES", "es_ES", "en_US"));
+
+TEST(DateFieldKinds, UntickedIsNoDateAndTickingOffersToday)
+{
+    DateField field(nullptr, QStringLiteral("dt_Data"));
+    EXPECT_EQ(field.date(), std::nullopt);
+    EXPECT_FALSE(field.picker()->isEnabled());
+    field.tickBox()->setChecked(true);
+    EXPECT_EQ(field.date(), QDate::currentDate());
+
+    field.setDate(QDate(2020, 5, 1));
+    field.setDate(std::nullopt);
+    EXPECT_EQ(field.date(), std::nullopt);
+    EXPECT_FALSE(field.tickBox()->isChecked());
+}
+
+TEST(DateFieldKinds, RequiredFieldAlwaysHoldsADate)
+{
+    DateField field(nullptr, QStringLiteral("dt_Data"), DateField::Kind::Required);
+    EXPECT_EQ(field.tickBox(), nullptr);
+    EXPECT_EQ(field.date(), QDate::currentDate());
+}
+
+} // namespace

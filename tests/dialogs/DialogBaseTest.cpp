@@ -1,0 +1,191 @@
+#include "dialogs/DialogBase.h"
+
+#include "MultiIdiomaFixture.h"
+#include "core/LanguageTexts.h"
+#include "dialogs/FieldHelp.h"
+#include "dialogs/frm_MultiIdioma.h"
+#include "support/TestSupport.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+
+using namespace kelmo;
+using namespace kelmo::dialogs;
+
+namespace {
+
+// A dialog of the kind that closes on Esc like its leave button, with OK as its default button.
+class EscDialog : public DialogBase {
+public:
+    EscDialog()
+        : DialogBase(nullptr, QStringLiteral("EscDialog"), KeyPolicy::ClosesOnEscLikeLeave, WindowStyle::Fixed)
+    {
+        auto *ok = new QPushButton(QStringLiteral("OK"), this);
+        auto *leave = new QPushButton(QStringLiteral("Sortir"), this);
+        new QLineEdit(this);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(leave, &QPushButton::clicked, this, [this] {
+            ++leaveClicks;
+            reject();
+        });
+        setDefaultButton(ok);
+        setLeaveButton(leave);
+    }
+    int leaveClicks = 0;
+    int activations = 0;
+
+protected:
+    void activated() override { ++activations; }
+};
+
+enum class Action { Esc, Enter, CloseBox };
+enum class Outcome { StaysOpen, Accepted, Rejected };
+
+struct Opened {
+    std::unique_ptr<QDialog> dialog;
+    std::function<bool()> untouched; // the dialog wrote nothing
+};
+
+struct KeyCase {
+    const char *name;
+    std::function<Opened()> open;
+    Action action;
+    Outcome outcome;
+};
+
+Opened openEscDialog()
+{
+    return {std::make_unique<EscDialog>(), [] { return true; }};
+}
+
+Opened openMultiIdioma()
+{
+    static test::LanguagesFixture languages;
+    auto box = std::make_shared<QLineEdit>(QStringLiteral("Títol"));
+    VersioIdiomaticaPtr vi = languages.value({{QStringLiteral("es"), QStringLiteral("Título")}});
+    auto dialog = std::make_unique<frm_MultiIdioma>();
+    dialog->Form_Inicialitza(box.get(), vi);
+    // Typed text must survive none of these keys into the value.
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_1"))->setPlainText(QStringLiteral("Canviat"));
+    return {std::move(dialog), [box, vi] {
+                return box->text() == QStringLiteral("Títol")
+                    && vi->campIdiomatic.Item(QStringLiteral("es"))->str == QStringLiteral("Título");
+            }};
+}
+
+void press(QDialog &dialog, Action action)
+{
+    if (action == Action::CloseBox) {
+        dialog.close();
+        return;
+    }
+    const int key = action == Action::Esc ? Qt::Key_Escape : Qt::Key_Return;
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &event);
+}
+
+class DialogKeyPolicyTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    void SetUp() override
+    {
+        test::ProgramFolderTest::SetUp();
+        Inicialitzadors::LoadLangCAT();
+    }
+};
+
+TEST_P(DialogKeyPolicyTest, KeyDoesWhatTheDialogDeclares)
+{
+    const KeyCase &c = GetParam();
+    Opened opened = c.open();
+    QDialog &dialog = *opened.dialog;
+    dialog.show();
+    press(dialog, c.action);
+    switch (c.outcome) {
+    case Outcome::StaysOpen:
+        EXPECT_TRUE(dialog.isVisible());
+        break;
+    case Outcome::Accepted:
+    case Outcome::Rejected:
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.outcome == Outcome::Accepted ? QDialog::Accepted : QDialog::Rejected);
+        break;
+    }
+    if (c.outcome != Outcome::Accepted) {
+        EXPECT_TRUE(opened.untouched());
+    }
+    // No key and no close box asks anything.
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    if (auto *esc = dynamic_cast<EscDialog *>(&dialog)) {
+        EXPECT_EQ(esc->leaveClicks, c.action == Action::Esc ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyPolicyTest,
+    ::testing::Values(KeyCase {"EscClosesLikeLeave", openEscDialog, Action::Esc, Outcome::Rejected},
+        KeyCase {"EnterPressesTheDefaultButton", openEscDialog, Action::Enter, Outcome::Accepted},
+        KeyCase {"CloseBoxCloses", openEscDialog, Action::CloseBox, Outcome::Rejected},
+        KeyCase {"MultiIdiomaIgnoresEsc", openMultiIdioma, Action::Esc, Outcome::StaysOpen},
+        KeyCase {"MultiIdiomaHasNoDefaultButton", openMultiIdioma, Action::Enter, Outcome::StaysOpen},
+        KeyCase {
+            "MultiIdiomaCloseBoxClosesWithoutAskingOrSaving", openMultiIdioma, Action::CloseBox, Outcome::Rejected}),
+    [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+TEST(DialogBaseTest, OnlyTheDeclaredButtonIsADefaultCandidate)
+{
+    EscDialog dialog;
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    int defaults = 0;
+    for (QPushButton *b : buttons) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        defaults += b->isDefault();
+    }
+    EXPECT_EQ(defaults, 1);
+}
+
+TEST(DialogBaseTest, ActivationRunsOnShowAndAfterEachBoxOverTheDialog)
+{
+    platform::ScriptedDialogs &scripted = platform::installScriptedDialogs();
+    EscDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.activations, 1);
+    dialog.box(QStringLiteral("?"), platform::MessageIcon::Question);
+    dialog.popup(QStringLiteral("!"), 2, 2);
+    EXPECT_EQ(dialog.activations, 3);
+    EXPECT_EQ(scripted.shown().size(), 2);
+}
+
+TEST(FieldHelpTest, FocusWritesTheRoutinesTextIntoTheSinkWhileThereIsOne)
+{
+    struct Pane : HelpSink {
+        QStringList texts;
+        void showHelp(const QString &text) override { texts << text; }
+    } pane;
+    setFocusRoutine([](bool focused, QWidget &, const QString &key) {
+        return focused ? QStringLiteral("help of ") + key : QString();
+    });
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    declareFieldHelp(field, QStringLiteral("md.title"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    setHelpSink(&pane);
+    QFocusEvent in(QEvent::FocusIn);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &in);
+    QApplication::sendEvent(field, &out);
+    QApplication::sendEvent(other, &in);
+    setHelpSink(nullptr);
+    QApplication::sendEvent(field, &in);
+    setFocusRoutine({});
+
+    EXPECT_EQ(pane.texts, (QStringList {QStringLiteral("help of md.title"), QString()}));
+}
+
+} // namespace
