@@ -382,4 +382,16 @@ void frm_MultiIdioma::resizeEvent(QResizeEvent *event)
         m_layout->relayout();
 }
 
+void Inicialitzadors::obrirMultiIdioma(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable)
+{
+    const CodeElementPtr language = vi && vi->globals ? vi->globals->idiomaDelMetaset : nullptr;
+    if (!language || language->id == -1) {
+        platform::dialogs().message(QStringLiteral("Cal especificar l'idioma de la metadada"), MessageIcon::Warning);
+        return;
+    }
+    frm_MultiIdioma dialog(txtbox ? txtbox->window() : nullptr);
+    dialog.Form_Inicialitza(txtbox, std::move(vi), editable);
+    dialog.exec();
+}
+
 } // namespace kelmo

@@ -75,4 +75,12 @@ private:
     bool m_editable = true;
 };
 
+namespace Inicialitzadors {
+
+// Opens the language-versions editor modally on a field's box and multilingual value. While the
+// metaset has no language it only says so in a warning box.
+void obrirMultiIdioma(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable);
+
+} // namespace Inicialitzadors
+
 } // namespace kelmo

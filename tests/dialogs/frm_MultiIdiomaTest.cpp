@@ -321,4 +321,12 @@ TEST_F(MultiIdiomaTest, GrowthGoesToTheTextsByFifthsAndShrinkingStopsAtTheSmalle
     EXPECT_EQ(button("bGravar")->geometry(), ok.translated(100, 200));
 }
 
+TEST_F(MultiIdiomaTest, OpenerRefusesWhileTheMetasetHasNoLanguage)
+{
+    m_languages.globals->idiomaDelMetaset = std::make_shared<isoCodeListElement>();
+    Inicialitzadors::obrirMultiIdioma(&m_box, m_languages.value({}), true);
+    ASSERT_EQ(messagesShown(), QStringList {QStringLiteral("Cal especificar l'idioma de la metadada")});
+    EXPECT_EQ(m_dialogs->shown()[0].icon, platform::MessageIcon::Warning);
+}
+
 } // namespace
