@@ -3,6 +3,7 @@
 #include "MultiIdiomaFixture.h"
 #include "core/LanguageTexts.h"
 #include "dialogs/FieldHelp.h"
+#include "dialogs/LanguageButton.h"
 #include "dialogs/frm_MultiIdioma.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
@@ -186,6 +187,15 @@ TEST(FieldHelpTest, FocusWritesTheRoutinesTextIntoTheSinkWhileThereIsOne)
     setFocusRoutine({});
 
     EXPECT_EQ(pane.texts, (QStringList {QStringLiteral("help of md.title"), QString()}));
+}
+
+TEST(LanguageButtonTest, IsNamedAfterItsFieldAndShowsAPicture)
+{
+    QWidget window;
+    LanguageButton button(&window, QStringLiteral("Id_Abstract"));
+    EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("bLang_Id_Abstract")), &button);
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_TRUE(button.text().isEmpty());
 }
 
 } // namespace
