@@ -213,27 +213,23 @@ QString isoVariablesGlobals::getComputer() const
     return platform::computerName();
 }
 
-QString isoVariablesGlobals::getOtherComputers() const
-{
-    if (!conn || !conn->isOpen() || !m_roster)
-        return {};
-    const QString thisComputer = getComputer();
-    QString answer;
-    for (const QString &name : m_roster->names()) {
-        QString cleaned = name;
-        cleaned.replace(QChar(0), QLatin1Char(' '));
-        if (cleaned.trimmed() != thisComputer)
-            answer = name + QLatin1Char(' ');
-    }
-    return answer;
-}
-
+// Whether another computer had the file open is decided when this connection took its roster slot,
+// atomically with the other programs that open the file: a program that looked later could find
+// one that started at the same moment and both would stay secondary.
 void isoVariablesGlobals::ComprovacioBDD_oberta()
 {
-    if (getOtherComputers().isEmpty())
-        return;
-    warning(text("globals.BddOberta"));
-    connexioSecundaria = true;
+    connexioSecundaria = false;
+    if (!m_roster || !m_roster->holdsSlot()) {
+        // The other computers cannot see a program that holds no slot, so it must not save.
+        warning(QStringLiteral("This computer cannot enter itself in the list of users of the database: the file "
+                               "'%1.ldb' cannot be written. Other computers cannot see that the database is open "
+                               "here, so you can consult it, but you cannot modify it.")
+                    .arg(conn ? conn->path() : QString()));
+        connexioSecundaria = true;
+    } else if (!m_roster->isPrimary()) {
+        warning(text("globals.BddOberta"));
+        connexioSecundaria = true;
+    }
 }
 
 void isoVariablesGlobals::CarregarCodelists()

@@ -81,7 +81,6 @@ public:
     static constexpr qint64 RangeSize = 100000;
 
 private:
-    QString getOtherComputers() const;
     void ComprovacioBDD_oberta();
     void CarregarCodelists();
     void openDefaultDatabase(bool asErrorPath);

@@ -5,9 +5,22 @@
 
 namespace kelmo::platform {
 
+namespace {
+QString &computerNameGiven()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
 QString computerName()
 {
-    return QSysInfo::machineHostName();
+    return computerNameGiven().isEmpty() ? QSysInfo::machineHostName() : computerNameGiven();
+}
+
+void setComputerName(const QString &name)
+{
+    computerNameGiven() = name;
 }
 
 QString newGuid()

@@ -1,8 +1,12 @@
 #include "GlobalsFixture.h"
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
+#include "platform/System.h"
 
+#include <QDir>
 #include <QProcess>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelmo;
 using platform::RuntimeError;
@@ -141,7 +145,7 @@ TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary
     QProcess other;
     other.start(QStringLiteral(ROSTER_PROBE), {defaultDatabase(), QStringLiteral("other-computer")});
     ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_EQ(other.readLine().trimmed(), "ready");
+    ASSERT_EQ(other.readLine().trimmed(), "primary");
 
     m_globals->Inicialitzar(100000);
     EXPECT_TRUE(m_globals->connexioSecundaria);
@@ -153,6 +157,65 @@ TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary
     m_globals->Inicialitzar(100000);
     EXPECT_FALSE(m_globals->connexioSecundaria) << "a killed program is forgotten";
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
+}
+
+TEST_F(GlobalsStartTest, ProgramThatCannotEnterTheRosterIsSecondaryWithAWarning)
+{
+    // A lock file that cannot be opened for writing, whoever runs the test: a folder of its name.
+    ASSERT_TRUE(QDir().mkpath(defaultDatabase() + QStringLiteral(".ldb")));
+    m_globals->Inicialitzar(100000);
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    ASSERT_EQ(m_dialogs->shown().size(), 1);
+    EXPECT_TRUE(m_dialogs->shown()[0].text.contains(defaultDatabase() + QStringLiteral(".ldb")));
+    EXPECT_EQ(m_dialogs->shown()[0].icon, platform::MessageIcon::Warning);
+}
+
+// Two programs started at the same moment: each waits at a barrier, then runs the whole start-up.
+TEST_F(GlobalsStartTest, ProgramsStartedAtTheSameMomentAgreeOnOnePrimary)
+{
+    for (int round = 0; round < 20; ++round) {
+        int barrier[2], results[2], hold[2];
+        ASSERT_EQ(pipe(barrier), 0);
+        ASSERT_EQ(pipe(results), 0);
+        ASSERT_EQ(pipe(hold), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] != 0)
+                continue;
+            ::close(barrier[1]);
+            ::close(hold[1]);
+            char byte = 0;
+            [[maybe_unused]] ssize_t n = read(barrier[0], &byte, 1);
+            char answer = 'e';
+            try {
+                platform::setComputerName(i == 0 ? QStringLiteral("alpha") : QStringLiteral("beta"));
+                auto globals = std::make_shared<isoVariablesGlobals>();
+                globals->Inicialitzar(100000);
+                answer = globals->connexioSecundaria ? 's' : 'p';
+                n = write(results[1], &answer, 1);
+                ::close(results[1]); // a child that fails cannot leave the test waiting
+                n = read(hold[0], &byte, 1); // keeps the connection open until both have decided
+            } catch (...) {
+                n = write(results[1], &answer, 1);
+            }
+            _exit(0);
+        }
+        ::close(barrier[0]);
+        ::close(barrier[1]); // both go
+        ::close(results[1]);
+        ::close(hold[0]);
+        QByteArray answers(2, '\0');
+        for (char &answer : answers)
+            ASSERT_EQ(read(results[0], &answer, 1), 1);
+        ::close(hold[1]);
+        ::close(results[0]);
+        for (const pid_t child : children)
+            ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        std::sort(answers.begin(), answers.end());
+        ASSERT_EQ(answers, QByteArray("ps")) << "round " << round;
+    }
 }
 
 class GlobalsOpenTest : public test::GlobalsTest {
