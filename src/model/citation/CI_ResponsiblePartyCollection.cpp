@@ -48,6 +48,8 @@ void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCam
     for (const ResponsiblePartyPtr &party : std::as_const(m_items)) {
         if (party->id == 0)
             continue;
+        model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), party->id,
+            QStringLiteral("The contact '%1'").arg(party->getDescription()), kSource);
         builder.reset();
         builder.SetTable(QStringLiteral("ROLEREL"));
         builder.AddColumn(nomCamp, nomCamp_id);

@@ -31,6 +31,23 @@ inline void refuseOnSecondaryConnection(const GlobalsPtr &globals, const QString
             QStringLiteral("%1 is not possible while another computer has the database open").arg(what));
 }
 
+// Refuses to store a link to an entry of a shared list (the contact directory, the reference-system
+// catalogue, a thesaurus, a feature list) that is no longer there: another program may have deleted
+// it since this record was read. Called inside the save's transaction, whose write lock keeps any
+// other program from deleting the entry before the save ends.
+inline void requireSharedEntry(
+    platform::Database &db, const QString &table, qint64 id, const QString &what, const QString &source)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(platform::Database::checkedName(table)), {id})
+             .isNull())
+        return;
+    throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, source,
+        QStringLiteral("%1 (number %2) no longer exists: another program deleted it. Choose it again, or remove it "
+                       "from the record, and save again.")
+            .arg(what)
+            .arg(id));
+}
+
 // A text column of the current row; NULL reads as the empty text.
 inline QString textOf(const platform::Cursor &row, const QString &column)
 {

@@ -1,5 +1,6 @@
 #include "isoKeyword.h"
 
+#include "ModelSupport.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -37,6 +38,8 @@ void isoKeyword::Load(qint64 keyword_id)
 
 void isoKeyword::Gravar(qint64 dataIdent_id)
 {
+    model::requireSharedEntry(*m_globals->conn, QStringLiteral("KEYWORDLIST"), id,
+        QStringLiteral("The thesaurus keyword '%1'").arg(keyword), QStringLiteral("isoKeyword"));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(LinkTable));
     builder.AddColumn(QStringLiteral("ID"), m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(LinkTable)));

@@ -4,6 +4,7 @@
 #include "MD_Feature_Citation.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
+#include "model/citation/ModelSupport.h"
 
 namespace kelmo {
 
@@ -55,6 +56,9 @@ qint64 MD_FeatureCatalogueDescription::Gravar()
     builder.execute(db);
     featureTypes->Gravar(id);
     for (const SelectedFeature &selected : std::as_const(m_selection)) {
+        if (!selected.featureListId.isNull())
+            model::requireSharedEntry(db, QStringLiteral("FEATURESLIST"), selected.featureListId.toLongLong(),
+                QStringLiteral("A feature list entry"), QStringLiteral("MD_FeatureCatalogueDescription"));
         // Bound as read, so an attribute text that is empty but not NULL stays so.
         db.execute(
             QStringLiteral("INSERT INTO FEATURES (ID, FETCATDESC_ID, FEATURESLI_ID, ATRIBUTS) VALUES (?, ?, ?, ?)"),

@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "core/RvSqlBuilder.h"
+#include "model/citation/ModelSupport.h"
 
 namespace kelmo {
 
@@ -21,6 +22,8 @@ void isoFeature::Load(qint64 feature_id)
 void isoFeature::Gravar(qint64 fetcatdesc_id)
 {
     platform::Database &db = content::connectionOf(m_globals, "Kelmo.isoFeature");
+    model::requireSharedEntry(db, QStringLiteral("FEATURESLIST"), id,
+        QStringLiteral("The feature list entry '%1'").arg(name), QStringLiteral("Kelmo.isoFeature"));
     RvSqlBuilder builder;
     builder.SetTable(QStringLiteral("FEATURES"));
     builder.AddColumn(QStringLiteral("ID"), m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("FEATURES")));

@@ -50,8 +50,11 @@ qint64 MD_Distributor::Gravar()
     builder.SetTable(table());
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("ROLECODE_ID"), int(distributorContact->role->id));
-    if (distributorContact->id != 0)
+    if (distributorContact->id != 0) {
+        model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), distributorContact->id,
+            QStringLiteral("The distributor contact '%1'").arg(distributorContact->getDescription()), kSource);
         builder.AddColumn(QStringLiteral("RESPARTY_ID"), distributorContact->id);
+    }
     builder.execute(db);
     distributorFormat->Gravar(id);
     distributorTransferOptions->Gravar(id);

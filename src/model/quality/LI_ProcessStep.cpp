@@ -3,6 +3,7 @@
 #include "QualityRows.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
+#include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 
 namespace kelmo {
@@ -37,8 +38,11 @@ void LI_ProcessStep::Gravar(qint64 lineage_id)
     builder.SetTable(kTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(kDescription, description->getTXT());
-    if (processor->id != 0)
+    if (processor->id != 0) {
+        model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), processor->id,
+            QStringLiteral("The processor '%1' of a process step").arg(processor->getDescription()), kSource);
         builder.AddColumn(QStringLiteral("RESPARTY_ID"), processor->id);
+    }
     builder.AddColumn(QStringLiteral("LINEAGE_ID"), lineage_id);
     builder.AddColumn(QStringLiteral("DATETIME2"), dateTime);
     if (processor->role && processor->role->id != -1)

@@ -1,6 +1,7 @@
 #include "MD_ReferenceSystemCollection.h"
 
 #include "core/RvSqlBuilder.h"
+#include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -38,6 +39,9 @@ void MD_ReferenceSystemCollection::Gravar(qint64 ID_FK)
         // An entry that is not in the catalogue has nothing to link to.
         if (item->id <= 0)
             continue;
+        model::requireSharedEntry(*m_globals->conn, QStringLiteral("MD_REFERENCESYSTEM"), item->id,
+            QStringLiteral("The reference system '%1'").arg(item->referenceSystemIdentifier),
+            QStringLiteral("MD_ReferenceSystemCollection"));
         RvSqlBuilder builder;
         builder.SetTable(kLinkTable);
         builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);

@@ -259,6 +259,9 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
 {
     const qint64 before = fileIdentifier;
     try {
+        if (contact->id > 0)
+            model::requireSharedEntry(connection(), QStringLiteral("CI_RESPONSIBLEPARTY"), contact->id,
+                QStringLiteral("The metadata contact '%1'").arg(contact->getDescription()), kSource);
         const StoredLinks links = gravarEnllacos();
         fileIdentifier = fileIdent_ANTERIOR != 0 ? fileIdent_ANTERIOR
                                                  : globals->SelectMax(QStringLiteral("fileidentifier"), kTable, true);

@@ -435,6 +435,66 @@ TEST_F(RootObjectTest, ASecondaryConnectionRefusesToWrite)
     EXPECT_EQ(record->fileIdentifier, fid);
 }
 
+// Another program deleted a contact or a catalogue entry that the record names, after this one read
+// it: the save names what is gone and stores nothing, rather than a record that points nowhere.
+TEST_F(RootObjectTest, ASaveNamingAnEntryAnotherProgramDeletedFailsAndStoresNothing)
+{
+    // A feature list entry that a stored record selected, deleted before the record is saved again.
+    {
+        MetadataPtr record = fullRecord();
+        const qint64 fid = saveNew(record);
+        execute(QStringLiteral("INSERT INTO FEATURESLIST (ID, FEATURE) VALUES (900, 'Pont')"));
+        execute(QStringLiteral("INSERT INTO FEATURES (ID, FETCATDESC_ID, FEATURESLI_ID) "
+                               "SELECT 900, FETCATDESC_ID, 900 FROM MD_CONTENTINFORMATION "
+                               "WHERE METADATA_FILEIDENTIFIER = ? AND FETCATDESC_ID IS NOT NULL"),
+            {fid});
+        m_root.dataset = loaded(fid);
+        execute(QStringLiteral("DELETE FROM FEATURESLIST WHERE ID = 900"));
+        const test::DatabaseSnapshot before = snapshot();
+        try {
+            m_root.GravarMetaset(fid);
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("feature list entry")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("no longer exists"))) << e.description().toStdString();
+        }
+        EXPECT_EQ(test::tablesChanged(before, snapshot()), QStringList());
+    }
+
+    const struct {
+        const char *what;
+        const char *deletion;
+        const char *named;
+    } cases[] = {
+        {"the metadata contact", "DELETE FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Anna Puig'", "Anna Puig"},
+        {"a point of contact", "DELETE FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Joan Soler'", "Joan Soler"},
+        {"a cited party", "DELETE FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Pere Vila'", "Pere Vila"},
+        {"the distributor", "DELETE FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Marta Roig'", "Marta Roig"},
+        {"a processor", "DELETE FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Processador 2'", "Processador 2"},
+        {"a reference system", "DELETE FROM MD_REFERENCESYSTEM WHERE REFERENCESYSTEMIDENTIFIER = 'Sistema B'",
+            "Sistema B"},
+        {"a thesaurus keyword", "DELETE FROM KEYWORDLIST WHERE ID = 13", "Agricultura"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MetadataPtr record = fullRecord();
+        m_root.dataset = record;
+        execute(QString::fromLatin1(c.deletion));
+        const test::DatabaseSnapshot before = snapshot();
+        try {
+            m_root.GravarMetaset(0);
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("no longer exists"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.named))) << e.description().toStdString();
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(test::tablesChanged(before, snapshot()), QStringList());
+        EXPECT_EQ(record->fileIdentifier, 0);
+    }
+}
+
 TEST_F(RootObjectTest, DeletingRemovesEveryRowOfTheMetasetAndNothingShared)
 {
     MetadataPtr record = fullRecord(); // stores its contacts and catalogue entries
