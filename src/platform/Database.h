@@ -86,6 +86,9 @@ public:
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.
     void begin();
+    // The same for work that only reads: the outermost level is a deferred transaction, which
+    // takes no lock until its first read and never keeps a writer from starting.
+    void beginRead();
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -111,6 +114,19 @@ private:
     int m_depth = 0;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
+};
+
+// A short read of a consistent state, ended when the scope ends: keep it around the reads alone,
+// since even a read transaction keeps another connection's commit waiting on a shared file.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database &m_db;
 };
 
 // Rolls back the level it began unless it was committed: what one operation changes is stored
