@@ -231,15 +231,7 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
     }
-    sqlite3 *handle = sqliteHandle(m_db);
-    if (!handle
-        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK
-        || sqlite3_create_function(
-               handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
-            != SQLITE_OK
-        || sqlite3_create_function(
-               handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
-            != SQLITE_OK) {
+    if (!registerFunctions(sqliteHandle(m_db))) {
         close();
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
@@ -253,6 +245,18 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
+}
+
+bool Database::registerFunctions(sqlite3 *handle)
+{
+    return handle
+        && sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) == SQLITE_OK
+        && sqlite3_create_function(
+               handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
+        == SQLITE_OK
+        && sqlite3_create_function(
+               handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 Database::~Database()

@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct sqlite3;
+
 namespace kelmo::platform {
 
 // A prepared statement that a connection keeps for reuse; busy while a cursor reads it.
@@ -92,6 +94,10 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+
+    // Registers on a SQLite connection what the program's statements rely on: the collation
+    // UNICODE_NOCASE and LIKE without regard to case. False when SQLite refuses.
+    static bool registerFunctions(sqlite3 *handle);
 
     // Answers the table or column name unchanged, or throws RuntimeError when it is not a plain
     // SQL name ([NAME] and "NAME" included): names are spliced into statements, values never.

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmo::platform {
@@ -56,7 +55,7 @@ void syncPath(const QString &path, int flags)
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         fail(path, errno);
-    const int result = ::fsync(fd);
+    const int result = (flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd);
     const int error = errno;
     ::close(fd);
     if (result != 0 && error != EINVAL)
@@ -102,28 +101,12 @@ void FileBatch::commit()
     if (m_pending.isEmpty())
         return;
     try {
-        // One flush per file system holding the batch (syncfs); where that is refused, each file.
-        QSet<dev_t> flushed;
+        // Every file's data first, all before the first rename. A flush of the whole file system
+        // (syncfs) would be one call, but it waits for whatever else the machine has written.
         QSet<QString> folders;
         for (const Pending &file : std::as_const(m_pending)) {
-            const QString folder = QFileInfo(file.target).absolutePath();
-            folders.insert(folder);
-            struct stat status { };
-            if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
-                fail(folder, errno);
-            if (flushed.contains(status.st_dev))
-                continue;
-            const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0)
-                fail(folder, errno);
-            const bool synced = ::syncfs(fd) == 0;
-            ::close(fd);
-            if (!synced) {
-                for (const Pending &each : std::as_const(m_pending))
-                    syncPath(each.temporary, O_RDONLY);
-                break;
-            }
-            flushed.insert(status.st_dev);
+            folders.insert(QFileInfo(file.target).absolutePath());
+            syncPath(file.temporary, O_RDONLY);
         }
         while (!m_pending.isEmpty()) {
             const Pending &file = m_pending.first();

@@ -7,8 +7,8 @@
 namespace kelmo::platform {
 
 // Files written together: each is written beside its final name, and commit flushes them all to
-// disk at once and only then renames each into place, so that a crash at any moment leaves every
-// file whole, old or new. One flush for the whole batch costs far less than one per file.
+// disk and only then renames each into place, so that a crash at any moment leaves every file
+// whole, old or new. The folders are flushed once for the batch, after the renames.
 // Errors are RuntimeError 75 (file access) with the path and the system's reason.
 class FileBatch {
 public:

@@ -146,6 +146,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     const bool zipFolder = okFolder(pathZIP, true);
 
     platform::FileBatch files;
+    const PartyReadCache parties; // the same contacts recur in every section and every sheet
     const QString fid = QString::number(fileIdentifier);
     try {
         const ExportResult written = exportar(files, fileIdentifier, pathXML, pathXSL);
