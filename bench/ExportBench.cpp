@@ -1,5 +1,8 @@
 // Export of many stored metasets of two languages, against what libxml2 takes to parse the
 // documents written and write them again; the resident memory is sampled as the count grows.
+// The workspace (database and folders) is on the RAM file system /dev/shm where there is one, so
+// that the ratio weighs the work and not the disk; the export is also timed into folders on disk
+// (under the system's temporary folder), where every batch waits for its flush.
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -68,10 +71,20 @@ public:
     QString xmlFolder;
     QString zipFolder;
     QString againFolder; // where libxml2 writes the documents again
+    QString diskXmlFolder;
+    QString diskZipFolder;
 
 private:
     Workspace()
+        : m_folder(QFileInfo(QStringLiteral("/dev/shm")).isDir()
+                ? QStringLiteral("/dev/shm/kelmo-bench-XXXXXX")
+                : QDir::temp().filePath(QStringLiteral("kelmo-bench-XXXXXX")))
     {
+        std::printf("workspace: %s; on disk: %s\n", qPrintable(m_folder.path()), qPrintable(m_disk.path()));
+        diskXmlFolder = m_disk.path() + QStringLiteral("/xml");
+        diskZipFolder = m_disk.path() + QStringLiteral("/zip");
+        QDir().mkpath(diskXmlFolder);
+        QDir().mkpath(diskZipFolder);
         qputenv("KELMO_HOME", m_folder.path().toUtf8());
         QDir(m_folder.path()).mkpath(QStringLiteral("settings"));
         QDir(m_folder.path()).mkpath(QStringLiteral("mdb"));
@@ -178,26 +191,29 @@ private:
     }
 
     QTemporaryDir m_folder;
+    QTemporaryDir m_disk;
     ResponsiblePartyPtr m_party;
     std::shared_ptr<MD_ReferenceSystem> m_system;
 };
 
 double g_exportSeconds = 0;
+double g_diskSeconds = 0;
 double g_libxmlSeconds = 0;
 QStringList g_documents;
 
-void BM_ExportMetasets(benchmark::State &state)
+void exportMetasets(benchmark::State &state, bool onDisk)
 {
     Workspace &workspace = Workspace::instance();
     const int count = int(state.range(0));
+    QString xml = onDisk ? workspace.diskXmlFolder : workspace.xmlFolder;
+    QString zip = onDisk ? workspace.diskZipFolder : workspace.zipFolder;
     for (auto _ : state) {
         int documents = 0;
         const long before = residentKb();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
             MetasetExport exportacio(workspace.root, nullptr);
-            if (exportacio.ExportarXML(workspace.metasets[i], workspace.xmlFolder, QString(), workspace.zipFolder)
-                != ExportResult::Exported)
+            if (exportacio.ExportarXML(workspace.metasets[i], xml, QString(), zip) != ExportResult::Exported)
                 state.SkipWithError("an export failed");
             documents += int(exportacio.documents().size());
         }
@@ -205,13 +221,25 @@ void BM_ExportMetasets(benchmark::State &state)
         state.counters["ms_per_metaset"] = seconds * 1000.0 / count;
         state.counters["rss_growth_kB"] = double(residentKb() - before);
         state.counters["documents"] = documents;
-        if (count == kMetasets) {
+        if (count == kMetasets && onDisk) {
+            g_diskSeconds = seconds;
+        } else if (count == kMetasets) {
             g_exportSeconds = seconds;
             const QDir folder(workspace.xmlFolder);
             for (const QString &name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files))
                 g_documents << folder.filePath(name);
         }
     }
+}
+
+void BM_ExportMetasets(benchmark::State &state)
+{
+    exportMetasets(state, false);
+}
+
+void BM_ExportMetasetsOnDisk(benchmark::State &state)
+{
+    exportMetasets(state, true);
 }
 
 void BM_LibxmlParseAndWrite(benchmark::State &state)
@@ -235,6 +263,7 @@ void BM_LibxmlParseAndWrite(benchmark::State &state)
 }
 
 BENCHMARK(BM_ExportMetasets)->Arg(250)->Arg(500)->Arg(kMetasets)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMetasetsOnDisk)->Arg(kMetasets)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibxmlParseAndWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -249,6 +278,8 @@ int main(int argc, char **argv)
                     "ratio %.2f\n",
             kMetasets, g_exportSeconds, static_cast<long long>(g_documents.size()), g_libxmlSeconds,
             g_exportSeconds / g_libxmlSeconds);
+    if (g_diskSeconds > 0)
+        std::printf("export of %d metasets into folders on disk: %.3f s\n", kMetasets, g_diskSeconds);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
-// How fast a whole metaset is saved, and the metaset list and its searches are read, each against
-// the least the database itself needs for the same work: the same rows inserted with prepared
-// statements in one transaction, and the plain query reading the same columns. The ratios are
-// printed at the end of the run.
+// How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
+// searches are read, each against bare SQLite doing the same work: the very statements the
+// program ran, caught on its connection with their values, prepared beforehand and run again
+// through the SQLite library alone (reading every column of every row); for a save, also the same
+// rows inserted with prepared statements in one transaction. The ratios are printed at the end.
 
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
@@ -33,14 +34,6 @@ using namespace kelmo;
 
 namespace {
 
-// The comparison the program registers on its connections, so that the plain queries and inserts
-// sort and index names the same way.
-int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
-{
-    return QString::compare(QString::fromUtf8(static_cast<const char *>(a), lengthA),
-        QString::fromUtf8(static_cast<const char *>(b), lengthB), Qt::CaseInsensitive);
-}
-
 // A connection of the SQLite library itself, without the program's layer.
 class RawDatabase {
 public:
@@ -50,7 +43,10 @@ public:
             != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
         sqlite3_busy_timeout(m_handle, 5000);
-        sqlite3_create_collation(m_handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase);
+        // The names compare and match as on the program's connections, so the same statements mean
+        // the same.
+        if (!platform::Database::registerFunctions(m_handle))
+            throw std::runtime_error("cannot register the program's functions");
     }
     ~RawDatabase() { sqlite3_close_v2(m_handle); }
     RawDatabase(const RawDatabase &) = delete;
@@ -99,21 +95,88 @@ void bind(sqlite3_stmt *statement, int index, const QVariant &value)
     }
 }
 
-// Steps through a statement reading every column of every row, as a reader of the rows would.
-qint64 readAll(sqlite3_stmt *statement)
+// The SQLite handle of the program's open connection to the file.
+sqlite3 *programHandle(const QString &file)
 {
-    qint64 read = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            if (sqlite3_column_type(statement, i) == SQLITE_INTEGER)
-                read += sqlite3_column_int64(statement, i);
-            else
-                read += sqlite3_column_bytes(statement, i);
-        }
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (name.startsWith(QLatin1String("kelmo-db-")) && db.databaseName() == file && db.isOpen())
+            return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
     }
-    sqlite3_reset(statement);
-    return read;
+    throw std::runtime_error("the program has no connection to the file");
 }
+
+// The statements the program runs on its connection to a file while the trace lives, with their
+// values in place, as SQLite ran them (the statements of triggers are part of their statement).
+class StatementTrace {
+public:
+    explicit StatementTrace(const QString &file)
+        : m_handle(programHandle(file))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementTrace::caught, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    QStringList statements;
+
+private:
+    static int caught(unsigned, void *context, void *statement, void *text)
+    {
+        if (text && qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
+            return 0;
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+            static_cast<StatementTrace *>(context)->statements << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+
+    sqlite3 *m_handle;
+};
+
+// Statements caught from the program, prepared on a bare connection and run again in order.
+class Replay {
+public:
+    Replay() = default;
+    ~Replay() { clear(); }
+    Replay(const Replay &) = delete;
+    Replay &operator=(const Replay &) = delete;
+
+    void prepare(RawDatabase &raw, const QStringList &statements)
+    {
+        clear();
+        for (const QString &sql : statements)
+            m_statements.push_back(raw.prepare(sql));
+    }
+    qint64 run()
+    {
+        qint64 read = 0;
+        for (sqlite3_stmt *statement : m_statements) {
+            int step = SQLITE_ROW;
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    read += sqlite3_column_type(statement, i) == SQLITE_INTEGER ? sqlite3_column_int64(statement, i)
+                                                                                : sqlite3_column_bytes(statement, i);
+            }
+            sqlite3_reset(statement);
+            if (step != SQLITE_DONE)
+                throw std::runtime_error("a statement run again failed");
+        }
+        return read;
+    }
+    int size() const { return int(m_statements.size()); }
+    void clear()
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        m_statements.clear();
+    }
+
+private:
+    std::vector<sqlite3_stmt *> m_statements;
+};
 
 // A connection of the program's driver (Qt SQL over SQLite) with the program's comparison.
 QSqlDatabase openQtConnection(const QString &file)
@@ -123,8 +186,7 @@ QSqlDatabase openQtConnection(const QString &file)
     if (!db.open())
         throw std::runtime_error("cannot open the database");
     const QVariant handle = db.driver()->handle();
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
-    sqlite3_create_collation(sqlite, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase);
+    platform::Database::registerFunctions(*static_cast<sqlite3 *const *>(handle.constData()));
     return db;
 }
 
@@ -141,6 +203,8 @@ struct SaveBench {
     iso19115 root;
     MetadataPtr record;
     QList<InsertedRows> inserted;
+    QStringList statements; // what one save ran
+    Replay replay;
     std::unique_ptr<RawDatabase> raw;
     QSqlDatabase qt;
     int rowCount = 0;
@@ -149,6 +213,7 @@ struct SaveBench {
 
     void setUp(const QString &file)
     {
+        m_file = file;
         configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
         root.globals->Inicialitzar(100000);
         setObjecteArrelGlobals(root.globals);
@@ -170,6 +235,7 @@ struct SaveBench {
             if (!table.qtInsert->prepare(insert))
                 throw std::runtime_error("cannot prepare an insert");
         }
+        replay.prepare(*raw, statements);
     }
 
     // Saves once, keeps what the save inserted, and deletes it again.
@@ -184,7 +250,11 @@ struct SaveBench {
         for (const QString &table : tables)
             before[table]
                 = db().scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(table)).toLongLong();
-        root.GravarMetaset(0);
+        {
+            StatementTrace trace(m_file);
+            root.GravarMetaset(0);
+            statements = trace.statements;
+        }
         for (const QString &table : tables) {
             InsertedRows rows;
             rows.table = table;
@@ -234,6 +304,8 @@ struct SaveBench {
         QSqlQuery(qt).exec(QStringLiteral("COMMIT"));
     }
 
+    QString m_file;
+
     void deletePrepared()
     {
         raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -255,6 +327,88 @@ void saveThroughTheModel(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["rows"] = saveBench->rowCount;
+}
+
+void runTheSameStatements(benchmark::State &state)
+{
+    for (auto _ : state) {
+        saveBench->replay.run();
+        state.PauseTiming();
+        saveBench->deletePrepared();
+        state.ResumeTiming();
+    }
+    state.counters["statements"] = saveBench->replay.size();
+}
+
+// The large metaset stored, read back as the editor reads it, and saved again after an edit; its
+// baseline runs the statements of one such save again on a copy of the database as it was before.
+struct ResaveBench {
+    iso19115 root;
+    MetadataPtr record;
+    QStringList statements;
+    QString before; // the database before the save that was caught
+    QString work;
+    std::unique_ptr<RawDatabase> raw;
+    Replay replay;
+    int edits = 0;
+
+    void setUp(const GlobalsPtr &main, const QString &file)
+    {
+        root.globals = main->Clone(std::make_shared<platform::Database>(file));
+        root.dataset = test::LargeMetasetBuilder(root.globals).build();
+        root.GravarMetaset(0);
+        const qint64 fid = root.dataset->fileIdentifier;
+        record = std::make_shared<md_metadata>();
+        record->Inicialitzar(root.globals);
+        record->Load(fid, 0, true);
+        root.dataset = record;
+        before = file + QStringLiteral(".before");
+        work = file + QStringLiteral(".work");
+        QFile::copy(file, before);
+        StatementTrace trace(file);
+        edit();
+        root.GravarMetaset(fid);
+        statements = trace.statements;
+    }
+
+    void edit()
+    {
+        record->identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Editat %1").arg(++edits));
+    }
+
+    // The database as it was before the save caught, with the statements prepared on it.
+    void restore()
+    {
+        replay.clear();
+        raw.reset();
+        QFile::remove(work);
+        QFile::copy(before, work);
+        raw = std::make_unique<RawDatabase>(work);
+        replay.prepare(*raw, statements);
+    }
+};
+
+ResaveBench *resaveBench = nullptr;
+
+void resaveThroughTheModel(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        resaveBench->edit();
+        state.ResumeTiming();
+        resaveBench->root.GravarMetaset(resaveBench->record->fileIdentifier);
+    }
+}
+
+void resaveTheSameStatements(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        resaveBench->restore();
+        state.ResumeTiming();
+        resaveBench->replay.run();
+    }
+    state.counters["statements"] = int(resaveBench->statements.size());
 }
 
 void insertTheSameRowsPreparedQt(benchmark::State &state)
@@ -368,43 +522,41 @@ void fillSummaryDatabase(const QString &file)
 struct Search {
     const char *name;
     std::function<void(isoDatasetSummaryCollection &)> load;
-    QString bareWhere; // empty for every metaset
-    QVariant parameter;
 };
 
 struct SummaryBench {
     GlobalsPtr globals;
     std::unique_ptr<RawDatabase> raw;
-    std::map<std::string, sqlite3_stmt *> bare;
+    std::map<std::string, std::unique_ptr<Replay>> bare;
+    std::map<std::string, int> statements;
 
-    void setUp(const GlobalsPtr &main, const QString &file, const QList<Search> &searches)
-    {
-        fillSummaryDatabase(file);
-        globals = main->Clone(std::make_shared<platform::Database>(file));
-        raw = std::make_unique<RawDatabase>(file);
-        // The plain joins, as the rows are related, reading the four columns of a summary; a
-        // metaset found through several keywords or sheets is read once.
-        const QString columns
-            = QStringLiteral("SELECT DISTINCT MD_METADATA.FILEIDENTIFIER, MD_METADATA.SCOPECD_ID, CI_CITATION.TITLE, "
-                             "MD_METADATA.DATESTAMP FROM MD_METADATA INNER JOIN MD_DATAIDENTIFICATION "
-                             "ON MD_METADATA.FILEIDENTIFIER = MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER "
-                             "INNER JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
-        for (const Search &search : searches) {
-            QString sql = columns;
-            if (search.bareWhere.isEmpty())
-                sql.replace(QStringLiteral("SELECT DISTINCT"), QStringLiteral("SELECT"))
-                    .append(QStringLiteral("ORDER BY CI_CITATION.TITLE"));
-            else
-                sql += search.bareWhere;
-            sqlite3_stmt *statement = raw->prepare(sql);
-            if (!search.parameter.isNull())
-                bind(statement, 1, search.parameter);
-            bare[search.name] = statement;
-        }
-    }
+    void setUp(const GlobalsPtr &main, const QString &file, const QList<Search> &searches);
 };
 
 SummaryBench *summaryBench = nullptr;
+
+// The baseline of each way of reading the list: the statements the program ran for it.
+void SummaryBench::setUp(const GlobalsPtr &main, const QString &file, const QList<Search> &searches)
+{
+    fillSummaryDatabase(file);
+    globals = main->Clone(std::make_shared<platform::Database>(file));
+    raw = std::make_unique<RawDatabase>(file);
+    summaryBench = this;
+    for (const Search &search : searches) {
+        isoDatasetSummaryCollection list;
+        list.Inicialitzar(globals);
+        QStringList caught;
+        {
+            StatementTrace trace(file);
+            search.load(list);
+            caught = trace.statements;
+        }
+        auto replay = std::make_unique<Replay>();
+        replay->prepare(*raw, caught);
+        statements[search.name] = replay->size();
+        bare[search.name] = std::move(replay);
+    }
+}
 
 QString containing(const QString &text)
 {
@@ -413,24 +565,13 @@ QString containing(const QString &text)
 
 QList<Search> searches()
 {
-    const QString byKeyword = QStringLiteral(
-        "INNER JOIN KEYWORDS ON KEYWORDS.DATAIDENT_ID = MD_DATAIDENTIFICATION.ID "
-        "INNER JOIN KEYWORDLIST ON KEYWORDLIST.ID = KEYWORDS.KEYWORDLIS_ID "
-        "WHERE KEYWORDLIST.KEYWORD LIKE ?1 OR KEYWORDLIST.KEYWORD_SP LIKE ?1 OR KEYWORDLIST.KEYWORD_EN LIKE ?1");
-    const QString bySheet = QStringLiteral("INNER JOIN MD_FULL ON MD_FULL.METADATA_FILEIDENTIFIER = "
-                                           "MD_METADATA.FILEIDENTIFIER WHERE MD_FULL.TITOL LIKE ?1");
     return {
-        {"all", [](isoDatasetSummaryCollection &list) { list.Load(*summaryBench->globals->conn); }, {}, {}},
-        {"keyword", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeyword); }, byKeyword,
-            containing(kKeyword)},
-        {"keyword, most metasets", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeywordBroad); },
-            byKeyword, containing(kKeywordBroad)},
-        {"contact", [](isoDatasetSummaryCollection &list) { list.LoadFiltreResponsibleParty(kParty); },
-            QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?1 ORDER BY CI_CITATION.TITLE"), kParty},
-        {"sheet title", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheet); }, bySheet,
-            containing(kSheet)},
-        {"sheet title, many series", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheetBroad); },
-            bySheet, containing(kSheetBroad)},
+        {"all", [](isoDatasetSummaryCollection &list) { list.Load(*summaryBench->globals->conn); }},
+        {"keyword", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeyword); }},
+        {"keyword, most metasets", [](isoDatasetSummaryCollection &list) { list.LoadFiltreKeyword(kKeywordBroad); }},
+        {"contact", [](isoDatasetSummaryCollection &list) { list.LoadFiltreResponsibleParty(kParty); }},
+        {"sheet title", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheet); }},
+        {"sheet title, many series", [](isoDatasetSummaryCollection &list) { list.LoadFiltreTitolFull(kSheetBroad); }},
     };
 }
 
@@ -447,8 +588,9 @@ void bareQuery(benchmark::State &state, const Search &search)
 {
     qint64 read = 0;
     for (auto _ : state)
-        read += readAll(summaryBench->bare.at(search.name));
+        read += summaryBench->bare.at(search.name)->run();
     benchmark::DoNotOptimize(read);
+    state.counters["statements"] = summaryBench->statements.at(search.name);
 }
 
 // Keeps the median times of every benchmark, so that the ratios can be printed after the table.
@@ -487,8 +629,10 @@ int main(int argc, char **argv)
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
     const QString saveFile = folder.filePath(QStringLiteral("mdb/save.mdb"));
     const QString summaryFile = folder.filePath(QStringLiteral("mdb/summaries.mdb"));
+    const QString resaveFile = folder.filePath(QStringLiteral("mdb/resave.mdb"));
     test::buildDefaultDatabase(saveFile);
     QFile::copy(saveFile, summaryFile);
+    QFile::copy(saveFile, resaveFile);
 
     SaveBench save;
     save.setUp(saveFile);
@@ -496,15 +640,20 @@ int main(int argc, char **argv)
     const QList<Search> list = searches();
     SummaryBench summary;
     summary.setUp(save.root.globals, summaryFile, list);
-    summaryBench = &summary;
+    ResaveBench resave;
+    resave.setUp(save.root.globals, resaveFile);
+    resaveBench = &resave;
 
     // Medians of five repetitions: the machine's other work moves single figures by a fifth.
     const auto add = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     };
     add(benchmark::RegisterBenchmark("save/model", saveThroughTheModel));
+    add(benchmark::RegisterBenchmark("save/same statements, SQLite", runTheSameStatements));
     add(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
     add(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
+    add(benchmark::RegisterBenchmark("resave/model", resaveThroughTheModel));
+    add(benchmark::RegisterBenchmark("resave/same statements, SQLite", resaveTheSameStatements));
     for (const Search &search : list) {
         add(benchmark::RegisterBenchmark((std::string("summaries/") + search.name).c_str(),
             [&search](benchmark::State &state) { summaries(state, search); }));
@@ -524,11 +673,13 @@ int main(int argc, char **argv)
             std::printf(
                 "  %-60s %6.2f %6.2f\n", what.c_str(), m->second.real / b->second.real, m->second.cpu / b->second.cpu);
     };
+    ratio("save of the large metaset / the same statements (SQLite)", "save/model", "save/same statements, SQLite");
+    ratio("save again after an edit / the same statements (SQLite)", "resave/model", "resave/same statements, SQLite");
     ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
     ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
     for (const Search &search : list)
-        ratio(std::string("summaries, ") + search.name + " / bare query", std::string("summaries/") + search.name,
-            std::string("bare/") + search.name);
+        ratio(std::string("summaries, ") + search.name + " / the same statements (SQLite)",
+            std::string("summaries/") + search.name, std::string("bare/") + search.name);
     benchmark::Shutdown();
     return 0;
 }

@@ -144,6 +144,19 @@ void isoVersioIdiomatica::LoadTXTIdiomes(const QString &table, qint64 tablePK, c
     }
 }
 
+void isoVersioIdiomatica::noteLanguagesInUse() const
+{
+    if (!globals || !globals->idiomesUtilitzats)
+        return;
+    for (int i = 1; i <= campIdiomatic.Count(); ++i) {
+        const QString codi = campIdiomatic.Key(i);
+        if (campIdiomatic.Item(i)->str.isEmpty() || esIdiomaUtilitzat(codi))
+            continue;
+        if (const CodeElementPtr language = getElementIdioma(codi))
+            globals->idiomesUtilitzats->Add(language);
+    }
+}
+
 void isoVersioIdiomatica::GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column)
 {
     Database &db = connection();

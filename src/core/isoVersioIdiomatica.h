@@ -52,6 +52,8 @@ public:
     // whose language is no metadata language is kept aside (written back by the next save),
     // skipped and logged.
     void LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
+    // Records as in use each language whose text is held, as a load of these texts would.
+    void noteLanguagesInUse() const;
     // Replaces the owner field's rows of TEXTIDIOMES by one row per language, other than the
     // metaset language, whose text is not empty.
     void GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);

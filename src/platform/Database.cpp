@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -28,6 +29,32 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
+    // Names of tables, columns and codes are nearly always ASCII: compared in place, they cost no
+    // conversion. ASCII letters fold as the full comparison folds them, so the order is the same.
+    const auto *left8 = static_cast<const unsigned char *>(a);
+    const auto *right8 = static_cast<const unsigned char *>(b);
+    const int common = std::min(lengthA, lengthB);
+    bool ascii = true;
+    for (int i = 0; i < common; ++i) {
+        const unsigned char l = left8[i];
+        const unsigned char r = right8[i];
+        if ((l | r) & 0x80) {
+            ascii = false;
+            break;
+        }
+        const int foldedL = (l >= 'A' && l <= 'Z') ? l + 32 : l;
+        const int foldedR = (r >= 'A' && r <= 'Z') ? r + 32 : r;
+        if (foldedL != foldedR)
+            return foldedL < foldedR ? -1 : 1;
+    }
+    if (ascii) {
+        const unsigned char *longer = lengthA > lengthB ? left8 : right8;
+        bool restAscii = true;
+        for (int i = common; i < std::max(lengthA, lengthB); ++i)
+            restAscii = restAscii && !(longer[i] & 0x80);
+        if (restAscii)
+            return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    }
     const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
     const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
     return QString::compare(left, right, Qt::CaseInsensitive);
@@ -204,15 +231,7 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
     }
-    sqlite3 *handle = sqliteHandle(m_db);
-    if (!handle
-        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK
-        || sqlite3_create_function(
-               handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
-            != SQLITE_OK
-        || sqlite3_create_function(
-               handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
-            != SQLITE_OK) {
+    if (!registerFunctions(sqliteHandle(m_db))) {
         close();
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
@@ -226,6 +245,18 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
+}
+
+bool Database::registerFunctions(sqlite3 *handle)
+{
+    return handle
+        && sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) == SQLITE_OK
+        && sqlite3_create_function(
+               handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
+        == SQLITE_OK
+        && sqlite3_create_function(
+               handle, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 Database::~Database()
@@ -437,6 +468,15 @@ void Database::begin()
     ++m_depth;
 }
 
+void Database::beginRead()
+{
+    if (m_depth == 0)
+        run(QStringLiteral("BEGIN"));
+    else
+        run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    ++m_depth;
+}
+
 void Database::commit()
 {
     if (m_depth == 0)
@@ -493,6 +533,25 @@ void Database::fail(const QSqlError &error, const QString &sql) const
     const long number
         = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
     throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+}
+
+ReadTransaction::ReadTransaction(Database &db)
+    : m_db(db)
+{
+    m_db.beginRead();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    try {
+        m_db.commit();
+    } catch (const RuntimeError &) {
+        // A read has nothing to keep: ending the level any way at all is enough.
+        try {
+            m_db.rollback();
+        } catch (const RuntimeError &) {
+        }
+    }
 }
 
 Transaction::Transaction(Database &db)

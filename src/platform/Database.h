@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct sqlite3;
+
 namespace kelmo::platform {
 
 // A prepared statement that a connection keeps for reuse; busy while a cursor reads it.
@@ -86,9 +88,16 @@ public:
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.
     void begin();
+    // The same for work that only reads: the outermost level is a deferred transaction, which
+    // takes no lock until its first read and never keeps a writer from starting.
+    void beginRead();
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+
+    // Registers on a SQLite connection what the program's statements rely on: the collation
+    // UNICODE_NOCASE and LIKE without regard to case. False when SQLite refuses.
+    static bool registerFunctions(sqlite3 *handle);
 
     // Answers the table or column name unchanged, or throws RuntimeError when it is not a plain
     // SQL name ([NAME] and "NAME" included): names are spliced into statements, values never.
@@ -111,6 +120,19 @@ private:
     int m_depth = 0;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
+};
+
+// A short read of a consistent state, ended when the scope ends: keep it around the reads alone,
+// since even a read transaction keeps another connection's commit waiting on a shared file.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database &m_db;
 };
 
 // Rolls back the level it began unless it was committed: what one operation changes is stored

@@ -279,3 +279,42 @@ TEST(DatabaseOpenTest, ScriptsThatFailLeaveNoDatabaseFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatabaseTest, NamesSortAndMatchWithoutCaseAccentedOrNot)
+{
+    const QStringList names {QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("ab"), QStringLiteral("Àb"),
+        QStringLiteral("àB"), QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("Ab"), QStringLiteral("a_"),
+        QStringLiteral("é")};
+    for (int i = 0; i < names.size(); ++i)
+        insert(i + 1, names[i]);
+    QStringList sorted;
+    Cursor rows = m_db->query(QStringLiteral("SELECT NAME FROM T ORDER BY NAME, ID"));
+    while (rows.next())
+        sorted << rows.value(0).toString();
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ?"), {QStringLiteral("AB")}).toInt(), 2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ?"), {QStringLiteral("ÀB")}).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, AReadTransactionLetsAnotherConnectionWriteMeanwhile)
+{
+    insert(1);
+    Database other(m_dir.filePath(QStringLiteral("test.db")));
+    {
+        ReadTransaction read(*m_db);
+        EXPECT_EQ(count(), 1);
+        other.begin();
+        other.execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (2, 'y')"));
+        EXPECT_EQ(count(), 1) << "the read sees one state throughout";
+    }
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    other.commit();
+    EXPECT_EQ(count(), 2);
+}
+
+} // namespace

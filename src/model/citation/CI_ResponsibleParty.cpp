@@ -207,8 +207,35 @@ void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &tab
     }
 }
 
+namespace {
+PartyReadCache *g_partyCache = nullptr;
+}
+
+PartyReadCache::PartyReadCache()
+    : m_outer(g_partyCache)
+{
+    g_partyCache = this;
+}
+
+PartyReadCache::~PartyReadCache()
+{
+    g_partyCache = m_outer;
+}
+
 void CI_ResponsibleParty::Load(qint64 RP_ID)
 {
+    if (g_partyCache) {
+        if (const ResponsiblePartyPtr read = g_partyCache->m_parties.value(RP_ID)) {
+            id = read->id;
+            individualName = read->individualName;
+            organisationName = read->organisationName;
+            positionName = read->positionName;
+            contactInfo = read->contactInfo->Clone();
+            contactInfo->contactInstructions->noteLanguagesInUse();
+            contactInfo->hoursOfService->noteLanguagesInUse();
+            return;
+        }
+    }
     platform::Cursor row = model::connectionOf(m_globals, kSource)
                                .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
     qint64 resourceId = 0;
@@ -233,6 +260,8 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
     for (int i = 0; i < lists.size(); ++i)
         loadList(*lists[i], partyLists()[i].first, partyLists()[i].second);
     contactInfo->onlineResource->Load(resourceId);
+    if (g_partyCache && id == RP_ID)
+        g_partyCache->m_parties.insert(RP_ID, Clone());
 }
 
 QString CI_ResponsibleParty::getDescription() const

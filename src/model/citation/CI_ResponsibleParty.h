@@ -5,6 +5,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "platform/XmlDocument.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -74,5 +75,21 @@ private:
 };
 
 using ResponsiblePartyPtr = std::shared_ptr<CI_ResponsibleParty>;
+
+// While one lives, each directory party is read from the database once: a later Load of the same
+// party copies the first. For reading work that ends with it, such as one export, in which the
+// same contact stands for the metaset, its resource and its distributors.
+class PartyReadCache {
+public:
+    PartyReadCache();
+    ~PartyReadCache();
+    PartyReadCache(const PartyReadCache &) = delete;
+    PartyReadCache &operator=(const PartyReadCache &) = delete;
+
+private:
+    friend class CI_ResponsibleParty;
+    PartyReadCache *m_outer;
+    QHash<qint64, ResponsiblePartyPtr> m_parties;
+};
 
 } // namespace kelmo

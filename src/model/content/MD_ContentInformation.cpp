@@ -1,9 +1,9 @@
 #include "MD_ContentInformation.h"
 
 #include "ContentSupport.h"
+#include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
-#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -113,7 +113,10 @@ void MD_ContentInformation::fillXMLElement(const XmlElement &pare, const QString
     else if (type == QLatin1String(MD_CoverageDescription::Type))
         subClasse->fillXMLElement(element, QStringLiteral("MD_ImageDescription"));
     else if (subClasse)
-        platform::dialogs().message(QStringLiteral("error md_contentinformation fill xmlelement"));
+        // A writer never stops an export with a box: the kind is logged and its element left empty.
+        logErrors().append(QStringLiteral("MD_ContentInformation.fillXMLElement()"),
+            QStringLiteral("Kelmo.MD_ContentInformation"), QStringLiteral("0"),
+            QStringLiteral("Unknown content kind '%1': its content is not written").arg(type), false);
     xml::appendElement(pare, element);
 }
 

@@ -5,13 +5,14 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "iso19115.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/FileBatch.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <libxml/tree.h>
 
@@ -80,13 +81,6 @@ void dropEmptyDefaultNamespaces(xmlNodePtr node)
     }
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw RuntimeError(MetasetExport::ErrorFileAccess, kSource, path + QStringLiteral(": ") + file.errorString());
-}
-
 void logFailure(const QString &procedure, const RuntimeError &e, bool showMessage)
 {
     logErrors().append(procedure, e.source(), QString::number(e.number()), e.description(), showMessage);
@@ -139,35 +133,41 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     QString &pathZIP, const QList<qint64> &llistaIdFulls)
 {
     m_documents.clear();
+    m_packed.clear();
     m_fulls = llistaIdFulls;
     m_overview.clear();
     // The documents go where the package is made from, never into whatever the current folder is.
     if (pathXML.isEmpty())
         pathXML = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"));
+    // Every question is asked before the export begins: nothing waits on the user while the
+    // documents are read and written.
+    if (pathZIP.isEmpty())
+        pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+    const bool zipFolder = okFolder(pathZIP, true);
 
-    const GlobalsPtr globals = m_root.globals;
+    platform::FileBatch files;
+    const PartyReadCache parties; // the same contacts recur in every section and every sheet
+    const QString fid = QString::number(fileIdentifier);
     try {
-        globals->connBeginTrans();
-    } catch (const RuntimeError &e) {
-        logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
-        return finish(ExportResult::Failed);
-    }
-    try {
-        const ExportResult written = exportar(fileIdentifier, pathXML, pathXSL);
+        const ExportResult written = exportar(files, fileIdentifier, pathXML, pathXSL);
         if (written == ExportResult::Cancelled) {
-            globals->connCommitTrans();
+            files.commit();
             return finish(written);
         }
-        const bool packed = CrearZIP(QString::number(fileIdentifier), pathZIP, m_overview);
-        globals->connCommitTrans();
+        const bool packed = CrearZIP(files, fid, pathZIP, zipFolder, m_overview);
+        files.commit();
         return finish(packed ? ExportResult::Exported : ExportResult::PackageFailed);
     } catch (const RuntimeError &e) {
-        globals->connRollbackTrans();
         logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
     } catch (const std::exception &e) {
-        globals->connRollbackTrans();
         logErrors().append(QStringLiteral("iso19115.ExportarXML"), kSource, QStringLiteral("0"),
             QString::fromLocal8Bit(e.what()), mostrarErrors());
+    }
+    // The documents written before the failure stay, as whole files.
+    try {
+        files.commit();
+    } catch (const RuntimeError &e) {
+        logFailure(QStringLiteral("iso19115.ExportarXML"), e, false);
     }
     return finish(ExportResult::Failed);
 }
@@ -176,22 +176,31 @@ ExportResult MetasetExport::finish(ExportResult result)
 {
     if (m_progress)
         m_progress->finished(result);
+    m_packed.clear();
     return result;
 }
 
-ExportResult MetasetExport::exportar(qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL)
+ExportResult MetasetExport::exportar(
+    platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL)
 {
     const GlobalsPtr globals = m_root.globals;
+    platform::Database &db = *globals->conn;
     md_metadata record;
     record.Inicialitzar(globals);
-    record.Load(fileIdentifier, 0, false);
-    const QList<CodeElementPtr> idiomes = globals->idiomesUtilitzats->items();
-    if (record.isSerie()) {
-        if (m_fulls.isEmpty())
+    QList<CodeElementPtr> idiomes;
+    // Each metaset, each sheet, is read in a short read transaction of its own and its files are
+    // written after it ends: a long export never keeps another computer from saving.
+    {
+        platform::ReadTransaction read(db);
+        record.Load(fileIdentifier, 0, false);
+        idiomes = globals->idiomesUtilitzats->items();
+        if (record.isSerie() && m_fulls.isEmpty())
             m_fulls = SeriesSheetExport::getIdsFulls(globals, fileIdentifier);
+    }
+    if (record.isSerie()) {
         for (const CodeElementPtr &idioma : idiomes) {
             globals->idiomaExportacio = idioma;
-            if (!exportarFulls(fileIdentifier, pathXML, pathXSL, idioma->definition))
+            if (!exportarFulls(files, fileIdentifier, pathXML, pathXSL, idioma->definition))
                 return ExportResult::Cancelled;
         }
         return ExportResult::Exported;
@@ -199,16 +208,23 @@ ExportResult MetasetExport::exportar(qint64 fileIdentifier, const QString &pathX
     // Writing changes nothing in the record, so the record read once gives the document of every
     // language, each with its XML ids counted from the first.
     renombrarOverview(record, QString::number(record.fileIdentifier));
-    for (const CodeElementPtr &idioma : idiomes) {
-        globals->idiomaExportacio = idioma;
-        globals->resetXMLId();
-        exportarDocument(record, pathXML, pathXSL, QString(), idioma->definition);
+    QList<QByteArray> documents;
+    {
+        platform::ReadTransaction read(db);
+        for (const CodeElementPtr &idioma : idiomes) {
+            globals->idiomaExportacio = idioma;
+            globals->resetXMLId();
+            documents << exportarDocument(record, pathXSL, QString(), idioma->definition);
+        }
     }
+    for (qsizetype i = 0; i < idiomes.size(); ++i)
+        saveXML(
+            files, documents[i], pathXML, QString::number(record.fileIdentifier), QString(), idiomes[i]->definition);
     return ExportResult::Exported;
 }
 
-bool MetasetExport::exportarFulls(
-    qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL, const QString &codiIdioma)
+bool MetasetExport::exportarFulls(platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML,
+    const QString &pathXSL, const QString &codiIdioma)
 {
     const qsizetype count = m_fulls.size();
     if (m_progress)
@@ -223,24 +239,31 @@ bool MetasetExport::exportarFulls(
         }
         md_metadata record;
         record.Inicialitzar(m_root.globals);
-        record.Load(fileIdentifier, m_fulls[k - 1], false);
-        SeriesSheetExport::prepararFullPerExportar(record, 1);
-        renombrarOverview(record, QString::number(record.fileIdentifier));
-        exportarDocument(record, pathXML, pathXSL, SeriesSheetExport::partDelFull(*record.FULLS->Item(1)), codiIdioma);
+        QByteArray document;
+        QString partFull;
+        {
+            platform::ReadTransaction read(*m_root.globals->conn);
+            record.Load(fileIdentifier, m_fulls[k - 1], false);
+            SeriesSheetExport::prepararFullPerExportar(record, 1);
+            renombrarOverview(record, QString::number(record.fileIdentifier));
+            partFull = SeriesSheetExport::partDelFull(*record.FULLS->Item(1));
+            document = exportarDocument(record, pathXSL, partFull, codiIdioma);
+        }
+        saveXML(files, document, pathXML, QString::number(record.fileIdentifier), partFull, codiIdioma);
     }
     return true;
 }
 
-void MetasetExport::exportarDocument(md_metadata &record, const QString &pathXML, const QString &pathXSL,
-    const QString &partFull, const QString &codiIdioma)
+QByteArray MetasetExport::exportarDocument(
+    md_metadata &record, const QString &pathXSL, const QString &partFull, const QString &codiIdioma)
 {
-    const QString fileIdentifier = QString::number(record.fileIdentifier);
-    QString fid = fileIdentifier;
+    QString fid = QString::number(record.fileIdentifier);
     if (!partFull.isEmpty())
         fid += QLatin1Char('_') + partFull;
     fid += QLatin1Char('_') + codiIdioma;
     platform::XmlDocument document = record.getXMLDocument(pathXSL, fid, QString::fromLatin1(kEncoding));
-    saveXML(document, pathXML, fileIdentifier, partFull, codiIdioma);
+    treureEspaisNomsBuits(document);
+    return document.toBytes(kEncoding);
 }
 
 void MetasetExport::renombrarOverview(md_metadata &record, const QString &fileIdentifier)
@@ -251,17 +274,17 @@ void MetasetExport::renombrarOverview(md_metadata &record, const QString &fileId
             = nomOverviewExportat(fileIdentifier, m_overview);
 }
 
-QString MetasetExport::saveXML(platform::XmlDocument &document, const QString &pathXML, const QString &fileIdentifier,
-    const QString &partFull, const QString &codiIdioma)
+QString MetasetExport::saveXML(platform::FileBatch &files, const QByteArray &document, const QString &pathXML,
+    const QString &fileIdentifier, const QString &partFull, const QString &codiIdioma)
 {
     try {
         if (pathXML.isEmpty())
             throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No XML folder is given"));
-        const QString path
-            = QDir(pathXML).filePath(nomFitxerXML(m_root.identificadorGUID, fileIdentifier, partFull, codiIdioma));
-        treureEspaisNomsBuits(document);
-        writeFile(path, document.toBytes(kEncoding));
+        const QString name = nomFitxerXML(m_root.identificadorGUID, fileIdentifier, partFull, codiIdioma);
+        const QString path = QDir(pathXML).filePath(name);
+        files.write(path, document);
         m_documents.append(path);
+        m_packed.append({name, document});
         return path;
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("iso19115.saveXML()"), e, false);
@@ -284,18 +307,17 @@ QString MetasetExport::overviewDelPaquet(const QString &fileIdentifier, const QS
     return {};
 }
 
-bool MetasetExport::CrearZIP(const QString &fileIdentifier, QString &pathZIP, const QString &overview)
+bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIdentifier, const QString &pathZIP,
+    bool zipFolder, const QString &overview)
 {
     try {
-        if (pathZIP.isEmpty())
-            pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
-        if (!okFolder(pathZIP, true))
+        if (!zipFolder)
             throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
         const QString zipPath = QDir(pathZIP).filePath(fileIdentifier + QStringLiteral(".zip"));
-        processEvents();
-        ZipPackage package(zipPath);
-        for (const QString &document : std::as_const(m_documents))
-            package.addFile(document, QFileInfo(document).fileName());
+        // The package is made from the documents as written, without reading them back.
+        ZipPackage package;
+        for (const auto &[name, content] : std::as_const(m_packed))
+            package.addBytes(content, name);
         processEvents();
         if (!overview.isEmpty()) {
             const QString copy = overviewDelPaquet(fileIdentifier, overview);
@@ -308,7 +330,12 @@ bool MetasetExport::CrearZIP(const QString &fileIdentifier, QString &pathZIP, co
             throw RuntimeError(
                 ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), QStringLiteral("Nothing to pack"));
         }
-        package.commit();
+        const QByteArray bytes = package.bytes();
+        try {
+            files.write(zipPath, bytes);
+        } catch (const RuntimeError &e) {
+            throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), e.description());
+        }
         return true;
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("CrearZIP(") + fileIdentifier + overview + QLatin1Char(')'), e, mostrarErrors());

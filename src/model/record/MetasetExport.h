@@ -10,12 +10,16 @@
 namespace kelmo {
 
 class iso19115;
+namespace platform {
+class FileBatch;
+}
 
 // One export of a stored metaset as ISO 19139 documents, one per language in use (per sheet and
 // language for a series, each sheet from a record read for it and rewritten as that sheet), then
-// packed with the metaset's graphic overview into one ZIP file. The whole export reads inside one
-// transaction of the main connection. Every file is written beside its final name and renamed
-// into place.
+// packed with the metaset's graphic overview into one ZIP file. Each record is read in a short
+// read transaction of its own and nothing waits on the user meanwhile. The files are written as
+// one batch: flushed to disk together, then each renamed into place, so that a crash leaves every
+// file whole, old or new.
 class MetasetExport {
 public:
     MetasetExport(iso19115 &root, ExportProgress *progress);
@@ -52,18 +56,21 @@ public:
     static constexpr long ErrorPathNotFound = 76;
 
 private:
-    ExportResult exportar(qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL);
+    ExportResult exportar(
+        platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL);
     // The documents of the sheets in one language; false when the user cancelled before a sheet.
-    bool exportarFulls(
-        qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL, const QString &codiIdioma);
-    void exportarDocument(md_metadata &record, const QString &pathXML, const QString &pathXSL, const QString &partFull,
-        const QString &codiIdioma);
+    bool exportarFulls(platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML,
+        const QString &pathXSL, const QString &codiIdioma);
+    // The document's file content.
+    QByteArray exportarDocument(
+        md_metadata &record, const QString &pathXSL, const QString &partFull, const QString &codiIdioma);
     void renombrarOverview(md_metadata &record, const QString &fileIdentifier);
-    // Writes the document file into the XML folder and answers its path.
-    QString saveXML(platform::XmlDocument &document, const QString &pathXML, const QString &fileIdentifier,
-        const QString &partFull, const QString &codiIdioma);
-    // Packs the documents written and the overview; false after logging a failure.
-    bool CrearZIP(const QString &fileIdentifier, QString &pathZIP, const QString &overview);
+    // Writes the document file into the batch for the XML folder and answers its path.
+    QString saveXML(platform::FileBatch &files, const QByteArray &document, const QString &pathXML,
+        const QString &fileIdentifier, const QString &partFull, const QString &codiIdioma);
+    // Packs the documents written and the overview into the batch; false after logging a failure.
+    bool CrearZIP(platform::FileBatch &files, const QString &fileIdentifier, const QString &pathZIP, bool zipFolder,
+        const QString &overview);
     // The images-folder copy of the overview named by the file identifier; empty, with a logged
     // warning, for a stored path that leads anywhere else or to no file.
     static QString overviewDelPaquet(const QString &fileIdentifier, const QString &stored);
@@ -73,6 +80,7 @@ private:
     iso19115 &m_root;
     ExportProgress *m_progress;
     QStringList m_documents;
+    QList<QPair<QString, QByteArray>> m_packed; // the documents of this export: name and content
     QList<qint64> m_fulls;
     QString m_overview;
 };

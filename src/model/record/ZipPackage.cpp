@@ -9,54 +9,84 @@ namespace kelmo {
 
 using platform::RuntimeError;
 
-ZipPackage::ZipPackage(const QString &path)
+namespace {
+
+[[noreturn]] void fail(const QString &description, zip_error_t *error)
 {
-    int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!m_zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), path + QStringLiteral(": ") + text);
+    const QString text = description + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(error));
+    throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), text);
+}
+
+// Owns a libzip source or archive until released.
+struct SourceGuard {
+    zip_source_t *source = nullptr;
+    ~SourceGuard()
+    {
+        if (source)
+            zip_source_free(source);
     }
-}
+};
 
-ZipPackage::~ZipPackage()
-{
-    if (m_zip)
-        zip_discard(m_zip);
-}
+} // namespace
 
-void ZipPackage::fail(const QString &description)
+void ZipPackage::addBytes(const QByteArray &content, const QString &entryName)
 {
-    const QString text = description + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(m_zip));
-    zip_discard(m_zip);
-    m_zip = nullptr;
-    throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), text);
+    m_entries.append({entryName, content});
 }
 
 void ZipPackage::addFile(const QString &filePath, const QString &entryName)
 {
-    if (!m_zip)
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), QStringLiteral("the archive is closed"));
-    zip_source_t *source = zip_source_file(m_zip, QFile::encodeName(filePath).constData(), 0, 0);
-    if (!source)
-        fail(filePath);
-    if (zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        fail(entryName);
-    }
-    ++m_count;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError(
+            ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": ") + file.errorString());
+    addBytes(file.readAll(), entryName);
 }
 
-void ZipPackage::commit()
+QByteArray ZipPackage::bytes() const
 {
-    if (!m_zip)
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), QStringLiteral("the archive is closed"));
-    if (zip_close(m_zip) != 0)
-        fail(QStringLiteral("writing the archive"));
-    m_zip = nullptr;
+    zip_error_t error;
+    zip_error_init(&error);
+    SourceGuard buffer {zip_source_buffer_create(nullptr, 0, 0, &error)};
+    if (!buffer.source)
+        fail(QStringLiteral("creating the archive"), &error);
+    zip_t *archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error);
+    if (!archive)
+        fail(QStringLiteral("creating the archive"), &error);
+    // The archive now owns a reference; this one keeps the written bytes readable after closing.
+    zip_source_keep(buffer.source);
+    const auto archiveFailure = [&](const QString &what) {
+        zip_error_set(
+            &error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+        zip_discard(archive);
+        fail(what, &error);
+    };
+    for (const auto &[name, content] : m_entries) {
+        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        if (!source)
+            archiveFailure(name);
+        const zip_int64_t index
+            = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            archiveFailure(name);
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+            archiveFailure(name);
+    }
+    if (zip_close(archive) != 0)
+        archiveFailure(QStringLiteral("writing the archive"));
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer.source, &stat) != 0 || zip_source_open(buffer.source) != 0)
+        fail(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_source_read(buffer.source, bytes.data(), stat.size);
+    zip_source_close(buffer.source);
+    if (read != zip_int64_t(stat.size))
+        fail(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
+    return bytes;
 }
 
 } // namespace kelmo

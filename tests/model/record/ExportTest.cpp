@@ -7,9 +7,14 @@
 #include "platform/RuntimeError.h"
 #include "support/SchemaValidator.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <csignal>
 
 namespace kelmo::test {
 
@@ -37,6 +42,49 @@ QByteArray withoutDateComment(QByteArray bytes)
     static const QRegularExpression date(QStringLiteral("<!-- Date: [^>]*-->"));
     return QString::fromLatin1(bytes).remove(date).toLatin1();
 }
+
+// This test program run as one of the probes of ExportProbe.cpp.
+void startProbe(
+    QProcess &probe, const char *variable, const QString &value, const QList<QPair<QString, QString>> &more = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    for (const auto &[name, setting] : more)
+        environment.insert(name, setting);
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationFilePath(), {});
+}
+
+// Between the sheets, another connection writes and commits: it could not while the export
+// held a transaction.
+class WritingProgress : public RecordingProgress {
+public:
+    explicit WritingProgress(const QString &database)
+        : m_other(database)
+    {
+    }
+    int writes = 0;
+    QStringList failures;
+
+    void processEvents() override
+    {
+        if (++m_calls % 50 != 1)
+            return;
+        try {
+            platform::Transaction write(m_other);
+            m_other.execute(
+                QStringLiteral("UPDATE MD_FULL SET TITOL = TITOL WHERE ID = (SELECT MIN(ID) FROM MD_FULL)"));
+            write.commit();
+            ++writes;
+        } catch (const platform::RuntimeError &e) {
+            failures << e.description();
+        }
+    }
+
+private:
+    platform::Database m_other;
+    int m_calls = 0;
+};
 
 } // namespace
 
@@ -303,28 +351,17 @@ TEST_F(ExportTest, PackageNeedsSomethingToPack)
     EXPECT_FALSE(QFile::exists(zipOf(fid)));
 }
 
-TEST_F(ExportTest, PackageReplacesAnOlderOneOnlyWhenComplete)
+TEST_F(ExportTest, PackageIsBuiltInMemoryAndReadsBack)
 {
     writeFile(QStringLiteral("a.xml"), "<a/>");
-    writeFile(QStringLiteral("zip/p.zip"), "OLD");
-    {
-        ZipPackage package(path(QStringLiteral("zip/p.zip")));
-        package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
-        package.addFile(path(QStringLiteral("missing.xml")), QStringLiteral("b.xml"));
-        try {
-            package.commit();
-            ADD_FAILURE() << "a missing file was packed";
-        } catch (const platform::RuntimeError &e) {
-            EXPECT_EQ(e.number(), ZipPackage::ErrorZip);
-            EXPECT_EQ(e.source(), QStringLiteral("oZip.MakeZipFile"));
-        }
-    }
-    EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
-    EXPECT_EQ(QDir(path(QStringLiteral("zip"))).entryList(QDir::Files), QStringList {QStringLiteral("p.zip")});
-    ZipPackage package(path(QStringLiteral("zip/p.zip")));
+    ZipPackage package;
+    EXPECT_THROW(package.addFile(path(QStringLiteral("missing.xml")), QStringLiteral("b.xml")), platform::RuntimeError);
     package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
-    package.commit();
-    EXPECT_EQ(zipEntries(path(QStringLiteral("zip/p.zip"))), QStringList {QStringLiteral("a.xml")});
+    package.addBytes(QByteArray(100000, 'x'), QStringLiteral("b.xml"));
+    writeFile(QStringLiteral("zip/p.zip"), package.bytes());
+    EXPECT_EQ(zipEntries(path(QStringLiteral("zip/p.zip"))),
+        (QStringList {QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    EXPECT_LT(QFileInfo(path(QStringLiteral("zip/p.zip"))).size(), 10000) << "the entries are compressed";
 }
 
 TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
@@ -486,6 +523,75 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
     }
     // One warning for each document, whatever the number of texts and characters.
     EXPECT_EQ(logText().count(QLatin1String("control characters that XML cannot carry")), 3);
+}
+
+} // namespace kelmo::test
+
+namespace kelmo::test {
+
+TEST_F(ExportTest, AnotherProgramSavesWhileALongSeriesExports)
+{
+    const qint64 fid = storeSeries(400);
+    QProcess saver;
+    startProbe(
+        saver, "KELMO_SAVER_PROBE", defaultDatabase(), {{QStringLiteral("KELMO_SAVER_PERIOD"), QStringLiteral("100")}});
+    ASSERT_TRUE(saver.waitForStarted());
+    bool ready = false;
+    while (!ready && (saver.canReadLine() || saver.waitForReadyRead(60000)))
+        ready = saver.readLine().trimmed() == "ready";
+    ASSERT_TRUE(ready) << saver.readAllStandardError().toStdString();
+
+    WritingProgress progress(defaultDatabase());
+    EXPECT_EQ(exportMetaset(fid, {}, &progress), ExportResult::Exported);
+    EXPECT_EQ(m_written.size(), 800);
+    saver.write("stop\n");
+    saver.waitForBytesWritten();
+    ASSERT_TRUE(saver.waitForFinished(60000));
+    const QString output = QString::fromUtf8(saver.readAll());
+    EXPECT_FALSE(output.contains(QLatin1String("failed"))) << output.toStdString();
+    EXPECT_GE(output.count(QLatin1String("saved")), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("done")));
+    EXPECT_GE(progress.writes, 16);
+    EXPECT_EQ(progress.failures, QStringList());
+}
+
+TEST_F(ExportTest, AnExportKilledMidwayLeavesEveryFileWholeOldOrNew)
+{
+    const qint64 fid = storeSeries(100);
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    const QStringList names = xmlFiles();
+    ASSERT_EQ(names.size(), 200);
+    const QStringList entries = zipEntries(zipOf(fid));
+    const auto writing = [this] {
+        return !QDir(m_xmlFolder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    // Killed once while the documents are being written, once right after an export ended and
+    // the next began (whatever it is doing then).
+    for (const bool whileWriting : {true, false}) {
+        QProcess exporter;
+        startProbe(exporter, "KELMO_EXPORT_PROBE",
+            QStringList {defaultDatabase(), QString::number(fid), m_xmlFolder, m_zipFolder}.join(QLatin1Char('|')));
+        ASSERT_TRUE(exporter.waitForStarted());
+        bool killed = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!killed && exporter.state() == QProcess::Running && timer.elapsed() < 60000) {
+            const bool now = whileWriting ? writing() : exporter.waitForReadyRead(100) && exporter.canReadLine();
+            if (now)
+                killed = ::kill(pid_t(exporter.processId()), SIGKILL) == 0;
+            else if (whileWriting)
+                QThread::usleep(200);
+        }
+        exporter.waitForFinished();
+        ASSERT_TRUE(killed) << exporter.readAllStandardError().toStdString();
+        EXPECT_EQ(xmlFiles(), names);
+        for (const QString &name : names) {
+            QFile file(QDir(m_xmlFolder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_NO_THROW(platform::XmlDocument::parse(file.readAll())) << name.toStdString();
+        }
+        EXPECT_EQ(zipEntries(zipOf(fid)), entries);
+    }
 }
 
 } // namespace kelmo::test
