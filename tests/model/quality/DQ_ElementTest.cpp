@@ -238,7 +238,6 @@ TEST_F(ElementTest, ResultsBeyondTwoGoIntoFurtherReportsOfTheSameKind)
                     : result.firstChild(QStringLiteral("explanation")).text());
         }
         results << slots.join(QLatin1Char('+'));
-        KELMO_REQUIRE_SCHEMAS();
         EXPECT_EQ(schemaErrors(element), QStringList());
     }
     EXPECT_EQ(results,
