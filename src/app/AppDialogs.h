@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QtDialogs.h"
+#include "platform/widgets/QtDialogs.h"
 
 namespace kelmo::app {
 

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "Twips.h"
 #include "Variables.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -15,7 +16,6 @@
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
 
@@ -36,12 +36,12 @@ using app::px;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
-using platform::RuntimeError;
 
 struct MDI_Main::InterfaceLanguage {
     const char *code; // the interface language stored for the next start
     const char *nameKey; // the text naming the language
     const char *file; // its language file in resource/; none for the built-in Catalan texts
+    const char *command; // the menu command's name in the error log
 };
 
 namespace {
@@ -165,7 +165,7 @@ void MDI_Main::waitsForWindow(QAction *item)
 
 void MDI_Main::MDIForm_Load()
 {
-    try {
+    trapErrors("MDI_Main.MDIForm_Load()", [&] {
         auto *comment = new QLabel(variables().comentariXML, this);
         comment->setObjectName(QStringLiteral("statusComment"));
         comment->setTextFormat(Qt::PlainText);
@@ -192,9 +192,7 @@ void MDI_Main::MDIForm_Load()
         else
             show();
         showMetasetList();
-    } catch (const std::exception &e) {
-        logFailure("MDI_Main.MDIForm_Load()", e);
-    }
+    });
 }
 
 void MDI_Main::CarregarTextosMenu()
@@ -298,7 +296,7 @@ void MDI_Main::resizeEvent(QResizeEvent *event)
 
 void MDI_Main::closeEvent(QCloseEvent *event)
 {
-    try {
+    const bool finished = trapErrors("MDI_Main.MDIForm_QueryUnload()", [&] {
         if (platform::dialogs().message(text("MB018"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes) {
             event->ignore();
@@ -323,19 +321,14 @@ void MDI_Main::closeEvent(QCloseEvent *event)
         }
         app::HelpWindow::closeAll();
         event->accept();
-    } catch (const std::exception &e) {
-        logFailure("MDI_Main.MDIForm_QueryUnload()", e);
+    });
+    if (!finished)
         event->ignore();
-    }
 }
 
 void MDI_Main::mnu_Arxiu_Consulta_Metaset_Click()
 {
-    try {
-        showMetasetList();
-    } catch (const std::exception &e) {
-        logFailure("MDI_Main.mnu_Arxiu_Consulta_Metaset_Click()", e);
-    }
+    trapErrors("MDI_Main.mnu_Arxiu_Consulta_Metaset_Click()", [&] { showMetasetList(); });
 }
 
 void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
@@ -360,7 +353,7 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
             }
         }
         QCoreApplication::processEvents();
-    } catch (const std::exception &) {
+    } catch (...) {
         // Nothing was stored; the choice ends as a cancelled one does.
     }
 }
@@ -372,26 +365,26 @@ void MDI_Main::mnu_Archivo_Salir_Click()
 
 void MDI_Main::mnu_A_Catala_Click()
 {
-    static const InterfaceLanguage catalan {"CA", "mdiMain.mnu_cat", nullptr};
+    static const InterfaceLanguage catalan {"CA", "mdiMain.mnu_cat", nullptr, "MDI_Main.mnu_A_Catala_Click()"};
     switchLanguage(catalan);
 }
 
 void MDI_Main::mnu_A_Espanyol_Click()
 {
-    static const InterfaceLanguage spanish {"ES", "mdiMain.mnu_esp", "espanyol.ini"};
+    static const InterfaceLanguage spanish {"ES", "mdiMain.mnu_esp", "espanyol.ini", "MDI_Main.mnu_A_Espanyol_Click()"};
     switchLanguage(spanish);
 }
 
 void MDI_Main::mnu_A_Angles_Click()
 {
-    static const InterfaceLanguage english {"EN", "mdiMain.mnu_eng", "english.ini"};
+    static const InterfaceLanguage english {"EN", "mdiMain.mnu_eng", "english.ini", "MDI_Main.mnu_A_Angles_Click()"};
     switchLanguage(english);
 }
 
 void MDI_Main::switchLanguage(const InterfaceLanguage &language)
 {
     const QString code = QString::fromLatin1(language.code);
-    try {
+    trapErrors(language.command, [&] {
         RvCustomizer languageFile;
         if (language.file)
             languageFile.setPathFitxerIni(
@@ -419,38 +412,21 @@ void MDI_Main::switchLanguage(const InterfaceLanguage &language)
         CarregarTextosMenu();
         platform::UserSettings::set(QStringLiteral("Distribucio"), QStringLiteral("ultimIdiomaCarregat"), code);
         showMetasetList();
-    } catch (const std::exception &e) {
-        const char *literal = code == QLatin1String("CA") ? "MDI_Main.mnu_A_Catala_Click()"
-            : code == QLatin1String("ES")                 ? "MDI_Main.mnu_A_Espanyol_Click()"
-                                                          : "MDI_Main.mnu_A_Angles_Click()";
-        logFailure(literal, e);
-    }
+    });
 }
 
 void MDI_Main::mnu_Ajut_loadHelp_Click()
 {
-    app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("portada.htm")));
+    trapErrors("MDI_Main.mnu_Ajut_loadHelp_Click()",
+        [&] { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("portada.htm"))); });
 }
 
 void MDI_Main::mnu_Ajut_aPropositDeKelmo_Click()
 {
-    try {
+    trapErrors("MDI_Main.mnu_Ajut_aPropositDeKelmo_Click()", [&] {
         frm_About about(this);
         about.exec();
-    } catch (const std::exception &e) {
-        logFailure("MDI_Main.mnu_Ajut_aPropositDeKelmo_Click()", e);
-    }
-}
-
-void MDI_Main::logFailure(const char *literal, const std::exception &failure) const
-{
-    if (const auto *error = dynamic_cast<const RuntimeError *>(&failure)) {
-        logErrors().append(QString::fromLatin1(literal), error->source(), QString::number(error->number()),
-            error->description(), mostrarErrors());
-    } else {
-        logErrors().append(QString::fromLatin1(literal), QStringLiteral("Kelmo"), QStringLiteral("0"),
-            QString::fromLocal8Bit(failure.what()), mostrarErrors());
-    }
+    });
 }
 
 } // namespace kelmo

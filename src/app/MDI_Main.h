@@ -72,7 +72,6 @@ private:
     // Centres the list horizontally and a little above the middle, by the main window's outer size.
     void placeMetasetList();
     void switchLanguage(const InterfaceLanguage &language);
-    void logFailure(const char *literal, const std::exception &failure) const;
 
     QMdiArea *m_area;
     QPointer<frm_Seleccio_Datasets> m_list;

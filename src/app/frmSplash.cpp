@@ -5,12 +5,12 @@
 #include "Settings.h"
 #include "Twips.h"
 #include "Variables.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,7 +24,6 @@ namespace kelmo {
 
 using app::px;
 using platform::MessageIcon;
-using platform::RuntimeError;
 
 namespace {
 
@@ -93,12 +92,13 @@ bool frmSplash::Form_Load()
     img_banner->setPixmap(QPixmap(platform::programPath(QStringLiteral("resource/banner.gif"))));
     app::carregarConfiguracioUsuari();
 
-    try {
+    bool started = false;
+    const bool finished = trapErrors("frmSplash.Form_Load()", [&] {
         if (app::anotherInstanceRunning()) {
             timerStart->stop();
             platform::dialogs().popup(kPreviousInstance, 3, 1, true);
             close();
-            return false;
+            return;
         }
         timerStart->start(1500);
         lblSplashVersion->setText(versionText(KELMO_VERSION_MAJOR, KELMO_VERSION_MINOR, KELMO_VERSION_PATCH));
@@ -106,30 +106,23 @@ bool frmSplash::Form_Load()
             move(screen->availableGeometry().center() - rect().center());
         show();
         QCoreApplication::processEvents();
-        return true;
-    } catch (const RuntimeError &e) {
-        logErrors().append(QStringLiteral("frmSplash.Form_Load()"), e.source(), QString::number(e.number()),
-            e.description(), mostrarErrors());
+        started = true;
+    });
+    if (!finished) {
         timerStart->stop();
         close();
-        return false;
     }
+    return started;
 }
 
 void frmSplash::timerStart_Timer()
 {
     timerStart->stop();
-    try {
-        runStartup();
-    } catch (const RuntimeError &e) {
-        failStartup(e.description());
-        logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), e.source(), QString::number(e.number()),
-            e.description(), false);
-        close();
-    } catch (const std::exception &e) {
-        failStartup(QString::fromLocal8Bit(e.what()));
-        logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
-            QString::fromLocal8Bit(e.what()), false);
+    // A failed start-up is told in the splash's own box, not the log's.
+    QString failure;
+    if (!trapErrors(
+            "frmSplash.timerStart_Timer()", [&] { runStartup(); }, false, &failure)) {
+        trapErrors("frmSplash.timerStart_Timer()", [&] { failStartup(failure); });
         close();
     }
 }

@@ -3,10 +3,10 @@
 #include "Funcions_Fitxers.h"
 #include "Pictures.h"
 #include "Twips.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RuntimeError.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -21,12 +21,6 @@ using app::px;
 namespace {
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
-
-void logTrapped(const char *procedure, const platform::RuntimeError &error)
-{
-    logErrors().append(QString::fromLatin1(procedure), error.source(), QString::number(error.number()),
-        error.description(), mostrarErrors());
-}
 
 } // namespace
 
@@ -71,7 +65,7 @@ frmWait::frmWait(QWidget *owner)
 
 void frmWait::Form_Load()
 {
-    try {
+    const bool finished = trapErrors("frmWait.Form_Load()", [&] {
         const QString clip = platform::programPath(QStringLiteral("resource/wait.mvf"));
         if (Funcions_Fitxers::okFileAndSize(clip, kAnimationSize)) {
             picBola->hide();
@@ -84,10 +78,9 @@ void frmWait::Form_Load()
             picBola->show();
         }
         lblWaitMsg->setText(textosIdioma().Item(QStringLiteral("frmWait.lblWaitMsg")));
-    } catch (const platform::RuntimeError &e) {
+    });
+    if (!finished)
         unsetCursor();
-        logTrapped("frmWait.Form_Load()", e);
-    }
 }
 
 void frmWait::Form_Activate()

@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 #include "Variables.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "frm_Xtra.h"
@@ -88,7 +89,7 @@ frm_About::frm_About(QWidget *owner)
 
 void frm_About::Form_Load()
 {
-    try {
+    trapErrors("frm_About.Form_Load()", [&] {
         const QString banner = platform::programPath(QStringLiteral("resource/banner.gif"));
         QImageReader reader(banner);
         const QImage picture = reader.read();
@@ -107,10 +108,7 @@ void frm_About::Form_Load()
         lblUserID->setText(text("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
         cmdOK->setText(text("frm_About.cmdOK"));
         lblDisclaimer->setText(variables().dretsAutor);
-    } catch (const RuntimeError &e) {
-        logErrors().append(QStringLiteral("frm_About.Form_Load()"), e.source(), QString::number(e.number()),
-            e.description(), mostrarErrors());
-    }
+    });
 }
 
 void frm_About::cmdOK_Click()
@@ -133,12 +131,7 @@ void frm_About::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void frm_About::keyPressEvent(QKeyEvent *event)
 {
-    try {
-        Form_KeyDown(event->key(), event->modifiers());
-    } catch (const RuntimeError &e) {
-        logErrors().append(QStringLiteral("frm_About.Form_Keydown()"), e.source(), QString::number(e.number()),
-            e.description(), mostrarErrors());
-    }
+    trapErrors("frm_About.Form_Keydown()", [&] { Form_KeyDown(event->key(), event->modifiers()); });
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F12)
         event->accept();
     else

@@ -1,6 +1,7 @@
 #include "frm_Metaset_Filter.h"
 
 #include "Twips.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
@@ -8,7 +9,6 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Dialogs.h"
-#include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -20,7 +20,6 @@
 namespace kelmo {
 
 using app::px;
-using platform::RuntimeError;
 
 namespace {
 
@@ -144,12 +143,7 @@ void frm_Metaset_Filter::handOverOrTell(const char *noneFoundKey)
 
 template<class Search> void frm_Metaset_Filter::search(const char *literal, Search run)
 {
-    try {
-        run();
-    } catch (const RuntimeError &e) {
-        logErrors().append(
-            QString::fromLatin1(literal), e.source(), QString::number(e.number()), e.description(), mostrarErrors());
-    }
+    trapErrors(literal, run);
 }
 
 void frm_Metaset_Filter::bFilterContact_Click()

@@ -3,6 +3,7 @@
 #include "MDI_Main.h"
 #include "MetasetListModel.h"
 #include "Twips.h"
+#include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
@@ -172,21 +173,22 @@ void frm_Seleccio_Datasets::layOut(QWidget *content)
 
 void frm_Seleccio_Datasets::Form_Load()
 {
-    try {
-        if (MDI_Main *main = MDI_Main::current())
-            main->formConsultaCarregat = true;
-        CarregarTextos();
-        loadAllSummaries();
-        CarregarLlistaDatasets();
-        // New, Delete and Duplicate write the database, which a secondary connection does not.
-        if (objecteArrel().globals->connexioSecundaria) {
-            for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
-                button->setEnabled(false);
-        }
-    } catch (const RuntimeError &e) {
-        logErrors().append(QStringLiteral("frm_Seleccio_Datasets.Form_load()"), e.source(), QString::number(e.number()),
-            e.description(), true);
-    }
+    // A list that cannot load is always told, whatever the show-errors setting.
+    trapErrors(
+        "frm_Seleccio_Datasets.Form_load()",
+        [&] {
+            if (MDI_Main *main = MDI_Main::current())
+                main->formConsultaCarregat = true;
+            CarregarTextos();
+            loadAllSummaries();
+            CarregarLlistaDatasets();
+            // New, Delete and Duplicate write the database, which a secondary connection does not.
+            if (objecteArrel().globals->connexioSecundaria) {
+                for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
+                    button->setEnabled(false);
+            }
+        },
+        true);
 }
 
 void frm_Seleccio_Datasets::CarregarTextos()
@@ -298,13 +300,8 @@ void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
 
 void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
 {
-    try {
-        command();
-    } catch (const RuntimeError &e) {
+    if (!trapErrors(literal, command))
         lblLoadStatus->clear();
-        logErrors().append(
-            QString::fromLatin1(literal), e.source(), QString::number(e.number()), e.description(), mostrarErrors());
-    }
 }
 
 void frm_Seleccio_Datasets::bMostrarTots_Click()
@@ -380,14 +377,12 @@ bool frm_Seleccio_Datasets::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        try {
-            if (Form_KeyDown(key->key(), key->modifiers()))
-                return true;
-        } catch (const RuntimeError &e) {
-            logErrors().append(QStringLiteral("frm_Seleccio_Datasets.Form_KeyDown()"), e.source(),
-                QString::number(e.number()), e.description(), mostrarErrors());
-            return true;
-        }
+        bool handled = true;
+        if (trapErrors(
+                "frm_Seleccio_Datasets.Form_KeyDown()", [&] { handled = Form_KeyDown(key->key(), key->modifiers()); })
+            && !handled)
+            return QMdiSubWindow::eventFilter(watched, event);
+        return true;
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }

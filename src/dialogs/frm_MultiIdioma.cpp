@@ -3,7 +3,7 @@
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
-#include "platform/ProportionalLayout.h"
+#include "platform/widgets/ProportionalLayout.h"
 #include "platform/RuntimeError.h"
 
 #include <QComboBox>

@@ -1,9 +1,7 @@
 #include "Dialogs.h"
 
-#include "QtDialogs.h"
+#include "RuntimeError.h"
 #include "ScriptedDialogs.h"
-
-#include <QApplication>
 
 namespace kelmo::platform {
 
@@ -20,12 +18,10 @@ std::unique_ptr<Dialogs> &current()
 Dialogs &dialogs()
 {
     auto &service = current();
-    if (!service) {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            service = std::make_unique<QtDialogs>();
-        else
-            service = std::make_unique<ScriptedDialogs>();
-    }
+    // Answering a question with its default when nobody can see it would act on the user's behalf.
+    if (!service)
+        throw RuntimeError(ErrorNumber::NoDialogs, QStringLiteral("Kelmo"),
+            QStringLiteral("A box was asked for, but no dialogs service is installed"));
     return *service;
 }
 

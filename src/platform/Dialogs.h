@@ -32,8 +32,9 @@ public:
     virtual void popup(const QString &text, double seconds, int icon, bool hideContinue) = 0;
 };
 
-// The service in use: the one installed last, else the Qt implementation when a QApplication
-// runs, else a scripted one that answers every box with its default.
+// The service in use: the one installed last. With none installed (no application runs, or it has
+// not installed one yet), a box raises RuntimeError ErrorNumber::NoDialogs instead of answering
+// with its default.
 Dialogs &dialogs();
 void setDialogs(std::unique_ptr<Dialogs> service);
 

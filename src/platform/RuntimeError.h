@@ -9,6 +9,7 @@ namespace kelmo::platform {
 namespace ErrorNumber {
 constexpr long InvalidArgument = 5; // also a failed keyed lookup
 constexpr long Overflow = 6;
+constexpr long NoDialogs = 91; // a box asked for with no dialogs service, or no application, to show it
 constexpr long PermissionDenied = 70; // a write refused on a secondary connection
 constexpr long DuplicateKey = 457;
 constexpr long NoSuchTable = 0x80040E37L; // the table named in a statement does not exist

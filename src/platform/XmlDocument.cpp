@@ -186,7 +186,9 @@ XmlElement XmlDocument::createRoot(const QString &qualifiedName, const QList<QPa
 {
     const QualifiedName name = split(qualifiedName);
     xmlNodePtr root = xmlNewDocNode(m_doc, nullptr, utf8(name.local), nullptr);
-    xmlDocSetRootElement(m_doc, root);
+    // libxml2 hands back the replaced root unlinked; nothing else owns it.
+    if (xmlNodePtr replaced = xmlDocSetRootElement(m_doc, root))
+        xmlFreeNode(replaced);
     for (const auto &[prefix, uri] : namespaces) {
         const QByteArray p = prefix.toUtf8();
         xmlNewNs(root, utf8(uri.toUtf8()), prefix.isEmpty() ? nullptr : utf8(p));

@@ -55,7 +55,8 @@ public:
     XmlDocument &operator=(const XmlDocument &) = delete;
 
     // Creates the root element, declaring each (prefix, URI) namespace on it; an empty prefix
-    // declares the default namespace.
+    // declares the default namespace. A root made again replaces the whole tree: the elements of
+    // the old one are freed.
     XmlElement createRoot(const QString &qualifiedName, const QList<QPair<QString, QString>> &namespaces);
     XmlElement root() const;
     xmlDocPtr doc() const { return m_doc; }

@@ -3,13 +3,17 @@
 #include "MainWindowFixture.h"
 #include "app/HelpWindow.h"
 #include "core/RvCustomizer.h"
+#include "core/RvLog.h"
 #include "editor/NavigationTree.h"
 #include "platform/IniFile.h"
+#include "platform/RuntimeError.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <functional>
+#include <stdexcept>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -191,6 +195,52 @@ TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecapti
         EXPECT_TRUE(main->metasetList()->isVisible());
         EXPECT_EQ(main->metasetList()->windowTitle(), QString::fromUtf8(s.listTitle));
     }
+}
+
+// Boxes as the scripted service answers them; the pop-up throws what the test chose.
+class ThrowingPopups : public platform::ScriptedDialogs {
+public:
+    std::function<void()> raise;
+    void popup(const QString &, double, int, bool) override { raise(); }
+};
+
+TEST_F(MainWindowMenusTest, AnyExceptionOfACommandIsLoggedAndShownAndTheProgramGoesOn)
+{
+    const struct {
+        const char *what;
+        std::function<void()> raise;
+        const char *description;
+    } cases[] = {
+        {"a numbered error", [] { throw platform::RuntimeError(75, QStringLiteral("Kelmo"), QStringLiteral("busy")); },
+            "busy"},
+        {"a standard exception", [] { throw std::runtime_error("no screen"); }, "no screen"},
+        {"something that is no exception", [] { throw 7; }, "An error of unknown kind"},
+    };
+    mostrarErrors() = true;
+    MDI_Main *main = openMainWindow();
+    const QString language = userValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path(QStringLiteral("events.log")));
+        auto dialogs = std::make_unique<ThrowingPopups>();
+        dialogs->raise = c.raise;
+        ThrowingPopups &shown = *dialogs;
+        platform::setDialogs(std::move(dialogs));
+
+        // The switch fails at its announcement, before it loads any text.
+        item(*main, "mnu_A_Angles")->trigger();
+        EXPECT_TRUE(log().contains(QStringLiteral("MDI_Main.mnu_A_Angles_Click() - ") + QLatin1String(c.description)))
+            << log().toStdString();
+        ASSERT_EQ(shown.messages().size(), 1);
+        EXPECT_EQ(shown.messages()[0].icon, platform::MessageIcon::Warning);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QStringLiteral("&Arxiu")) << "the interface is as it was";
+        EXPECT_EQ(userValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat")), language);
+    }
+    // The program goes on: the next command works.
+    m_dialogs = &platform::installScriptedDialogs();
+    item(*main, "mnu_A_Angles")->trigger();
+    EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QStringLiteral("&File"));
 }
 
 TEST_F(MainWindowMenusTest, ASwitchToAMissingLanguageFileShowsCatalanButKeepsTheChoice)

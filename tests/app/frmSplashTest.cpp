@@ -223,16 +223,21 @@ TEST_F(SplashTest, ABoxClosingOverTheSplashLeavesTheProgramRunning)
     ASSERT_TRUE(splash.Form_Load());
     splash.findChild<QTimer *>(QStringLiteral("timerStart"))->stop();
     bool splashOpen = false;
-    QTimer::singleShot(0, [&] {
+    // The event loop ends at the latest here, so that the test cannot hang.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(10000);
+    QTimer::singleShot(0, &splash, [&] {
         QDialog box;
         box.show();
         box.close();
-        QTimer::singleShot(100, [&] {
+        QTimer::singleShot(100, &splash, [&] {
             splashOpen = splash.isVisible();
             QCoreApplication::exit(0);
         });
     });
-    QApplication::exec();
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop ran to its deadline";
     EXPECT_TRUE(splashOpen);
 }
 

@@ -2,6 +2,7 @@
 
 #include "StartupFixture.h"
 #include "app/frm_Xtra.h"
+#include "support/ModalAnswer.h"
 #include "texts/Inicialitzadors.h"
 
 #include <QKeyEvent>
@@ -89,13 +90,11 @@ TEST_F(AboutTest, EscClosesAndShiftF12WithAButtonHeldOpensTheQuotations)
         frm_About about;
         about.show();
         int opened = 0;
-        QObject::connect(&about, &frm_About::quotationsOpening, [&] {
-            ++opened;
-            // The quotations box's own button brings the About box back.
-            QTimer::singleShot(0, [] {
-                if (auto *box = qobject_cast<frm_Xtra *>(QApplication::activeModalWidget()))
-                    box->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-            });
+        QObject::connect(&about, &frm_About::quotationsOpening, [&] { ++opened; });
+        // The quotations box's own button brings the About box back.
+        const test::ModalAnswer quotations([](QWidget *modal) {
+            if (auto *box = qobject_cast<frm_Xtra *>(modal))
+                box->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         });
         if (c.held)
             mouse(&about, QEvent::MouseButtonPress, QPoint(4, 4));

@@ -3,6 +3,7 @@
 #include "app/AppDialogs.h"
 #include "core/LanguageTexts.h"
 #include "platform/RuntimeError.h"
+#include "support/ModalAnswer.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -27,16 +28,6 @@ protected:
     static QLabel *label(const frm_Msgbox &box, const char *name)
     {
         return box.findChild<QLabel *>(QLatin1String(name));
-    }
-
-    // Closes whatever modal window is still open after a while, so that a pop-up that does not
-    // close itself fails its test instead of hanging it.
-    static void guard(int ms = 5000)
-    {
-        QTimer::singleShot(ms, [] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
     }
 };
 
@@ -69,7 +60,7 @@ TEST_F(MsgboxTest, OneLineStaysCentredAndALongerTextGrowsTheWindow)
 
 TEST_F(MsgboxTest, ClosesItselfAfterItsSeconds)
 {
-    guard();
+    const test::ModalAnswer guard;
     QElapsedTimer clock;
     clock.start();
     frm_Msgbox box;
@@ -81,7 +72,7 @@ TEST_F(MsgboxTest, AClickAnywhereClosesIt)
 {
     for (const char *target : {"lbl_seguir", "lbl_text", "icona", ""}) {
         SCOPED_TRACE(target);
-        guard();
+        const test::ModalAnswer guard;
         QElapsedTimer clock;
         clock.start();
         frm_Msgbox box;
@@ -117,10 +108,8 @@ TEST_F(MsgboxTest, AnIconNumberOutsideOneToSixIsAnErrorAndShowsNothing)
 TEST_F(MsgboxTest, TheProgramsPopupIsThisWindow)
 {
     app::AppDialogs dialogs;
-    guard();
     bool seen = false;
-    QTimer::singleShot(
-        50, [&seen] { seen = qobject_cast<frm_Msgbox *>(QApplication::activeModalWidget()) != nullptr; });
+    const test::ModalAnswer watch([&seen](QWidget *modal) { seen = qobject_cast<frm_Msgbox *>(modal) != nullptr; });
     dialogs.popup(QStringLiteral("Desat."), 0.3, 2, false);
     EXPECT_TRUE(seen);
 }

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "app/MetasetListModel.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "support/ModalAnswer.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,22 +168,26 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
         QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100002, 'Full de Tremp')"));
     frm_Seleccio_Datasets *list = openList();
 
-    QTimer::singleShot(0, [] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_TRUE(dialog);
-        dialog->findChild<QLineEdit *>(QStringLiteral("txtTitolFull"))->setText(QStringLiteral("tremp"));
-        dialog->findChild<QPushButton *>(QStringLiteral("bFilterTitolFull"))->click();
-    });
-    button(*list, "bFiltrar")->click();
+    {
+        const test::ModalAnswer filter([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtTitolFull"))->setText(QStringLiteral("tremp"));
+            dialog->findChild<QPushButton *>(QStringLiteral("bFilterTitolFull"))->click();
+        });
+        button(*list, "bFiltrar")->click();
+        EXPECT_TRUE(filter.answered());
+    }
     EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
     EXPECT_EQ(objecteArrel().globals->sum->Count(), 1);
     // The dialogs opened from the filter show texts in the interface language.
     EXPECT_EQ(objecteArrel().globals->idiomaDelMetaset->definition, QStringLiteral("ca"));
 
     // A cancelled filter leaves the list as it was.
-    QTimer::singleShot(
-        0, [] { QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("bSortir"))->click(); });
-    button(*list, "bFiltrar")->click();
+    {
+        const test::ModalAnswer cancel(
+            [](QWidget *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click(); });
+        button(*list, "bFiltrar")->click();
+        EXPECT_TRUE(cancel.answered());
+    }
     EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
 
     button(*list, "bMostrarTots")->click();

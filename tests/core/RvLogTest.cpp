@@ -66,7 +66,7 @@ TEST_F(RvLogTest, BoxShowsBothTextsAndTheLogPath)
     textosIdioma().Add(QStringLiteral("MB097"), QStringLiteral("Envia l'arxiu de log."));
     logErrors().append(QStringLiteral("f()"), QStringLiteral("src"), QStringLiteral("1"), QStringLiteral("d"), true);
     ASSERT_EQ(m_dialogs->messages().size(), 1);
-    const auto &box = m_dialogs->messages()[0];
+    const auto box = m_dialogs->messages().value(0);
     EXPECT_EQ(box.text,
         QStringLiteral("S'ha produït un error.\nEnvia l'arxiu de log.\n") + path(QStringLiteral("events.log")));
     EXPECT_EQ(box.title, QStringLiteral("Kelmo"));

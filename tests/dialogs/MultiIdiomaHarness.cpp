@@ -4,17 +4,20 @@
 #include "MultiIdiomaFixture.h"
 #include "core/RvCustomizer.h"
 #include "dialogs/frm_MultiIdioma.h"
+#include "platform/widgets/QtDialogs.h"
 #include "texts/Inicialitzadors.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <memory>
 
 using namespace kelmo;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::setDialogs(std::make_unique<platform::QtDialogs>());
     const QString language = argc > 1 ? QString::fromLatin1(argv[1]).toUpper() : QStringLiteral("CA");
     const bool large = argc > 2 && qstrcmp(argv[2], "large") == 0;
     const int seconds = argc > 3 ? atoi(argv[3]) : 5;

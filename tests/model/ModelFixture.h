@@ -14,8 +14,8 @@
 
 namespace kelmo::test {
 
-// The ISO 19139 schema check of written elements; unavailable, with the reason, when the schemas
-// are not found.
+// The ISO 19139 schema check of written elements. Schemas that cannot be found or compiled fail
+// the test that asks, with the reason.
 class GmdSchema {
 public:
     static GmdSchema &instance()
@@ -24,14 +24,13 @@ public:
         return schema;
     }
 
-    bool available() const { return m_validator != nullptr; }
-    const QString &unavailableReason() const { return m_reason; }
-
     // The errors of the element's subtree checked as a document of its own; empty when valid.
     QStringList errors(const platform::XmlElement &element) const
     {
-        if (!m_validator)
+        if (!m_validator) {
+            ADD_FAILURE() << m_reason.toStdString();
             return {m_reason};
+        }
         xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
         xmlNodePtr copy = xmlDocCopyNode(element.node(), doc, 1);
         xmlDocSetRootElement(doc, copy);

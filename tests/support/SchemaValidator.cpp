@@ -14,9 +14,12 @@ namespace {
 const char *const kEntryPoint = "ogc/iso/19139/20070417/gmd/gmd.xsd";
 
 // The error is const only in newer libxml2.
+// A message names its file when it has one: a schema that is missing or broken.
 const auto collect = [](void *userData, auto *error) {
     auto *messages = static_cast<QStringList *>(userData);
-    messages->append(QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed()));
+    const QString where = error->file ? QString::fromUtf8(error->file) + QLatin1Char(' ') : QString();
+    messages->append(
+        where + QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed()));
 };
 
 QString schemasFolder()
@@ -24,7 +27,7 @@ QString schemasFolder()
     const QString fromEnvironment = qEnvironmentVariable("KELMO_SCHEMAS");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QDir(QStringLiteral(KELMO_SOURCE_DIR "/../shared/schemas")).absolutePath();
+    return QStringLiteral(KELMO_SOURCE_DIR "/schemas");
 }
 
 struct Compiled {
@@ -47,8 +50,8 @@ const SchemaValidator *SchemaValidator::instance(QString *reason)
         const QString entry
             = QDir(QFileInfo(schemasFolder()).canonicalFilePath()).filePath(QString::fromLatin1(kEntryPoint));
         if (!QFileInfo::exists(entry)) {
-            result.reason
-                = QStringLiteral("the ISO 19139 schemas are not at %1 (set KELMO_SCHEMAS)").arg(schemasFolder());
+            result.reason = QStringLiteral("the ISO 19139 schema file %1 is missing from %2")
+                                .arg(QString::fromLatin1(kEntryPoint), schemasFolder());
             return result;
         }
         QStringList messages;
@@ -56,9 +59,12 @@ const SchemaValidator *SchemaValidator::instance(QString *reason)
         xmlSchemaSetParserStructuredErrors(parser, collect, &messages);
         xmlSchemaPtr schema = xmlSchemaParse(parser);
         xmlSchemaFreeParserCtxt(parser);
-        if (!schema) {
-            result.reason
-                = QStringLiteral("the ISO 19139 schemas do not compile: ") + messages.join(QLatin1String("; "));
+        // An import whose file is missing is only a warning to libxml2, which then compiles what is
+        // left; the whole set compiles without a word, so any word is a failure.
+        if (!schema || !messages.isEmpty()) {
+            xmlSchemaFree(schema);
+            result.reason = QStringLiteral("the ISO 19139 schemas of %1 do not load: ").arg(schemasFolder())
+                + messages.join(QLatin1String("; "));
             return result;
         }
         result.validator.reset(new SchemaValidator);

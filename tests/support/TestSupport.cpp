@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/LanguageTexts.h"
+#include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "platform/Database.h"
 #include "platform/UserSettings.h"
@@ -20,12 +21,15 @@ void ProgramFolderTest::SetUp()
     m_dialogs = &platform::installScriptedDialogs();
     textosIdioma().clear();
     mostrarErrors() = false;
+    // The settings store keeps what it read in memory; a test reads only its own folder's file.
+    configuracio() = RvCustomizer();
 }
 
 void ProgramFolderTest::TearDown()
 {
     qunsetenv("KELMO_HOME");
     textosIdioma().clear();
+    configuracio() = RvCustomizer();
 }
 
 QString ProgramFolderTest::path(const QString &relative) const

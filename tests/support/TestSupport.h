@@ -16,7 +16,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace kelmo::test {
 
 // A fresh program folder (KELMO_HOME) and per-user settings folder for one test, with the scripted
-// dialogs service installed and the interface texts emptied.
+// dialogs service installed, and the interface texts and the settings store emptied.
 class ProgramFolderTest : public ::testing::Test {
 public:
     QString path(const QString &relative) const;

@@ -174,9 +174,7 @@ TEST_F(CitationTest, WithoutDatesThePlaceholderIsWrittenAndTheRuleReported)
                        "</CI_Citation></citation>")
             .arg(QString::fromLatin1(isoCodeListElement::CodeListRegistry)));
     EXPECT_EQ(c->var_date->Count(), 0);
-    if (test::GmdSchema::instance().available()) {
-        EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("citation")), QStringList());
-    }
+    EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("citation")), QStringList());
 }
 
 TEST_F(CitationTest, WhatDoesNotCountWritesAndStoresNothing)
@@ -233,8 +231,6 @@ TEST_F(CitationTest, WritesTheElementsInSchemaOrder)
     EXPECT_EQ(citation.firstChild(QStringLiteral("editionDate")).firstChild().text(), QStringLiteral("2009-05-15"));
     EXPECT_EQ(citation.firstChild(QStringLiteral("identifier")).firstChild().firstChild().firstChild().text(),
         QStringLiteral("MUCS-25M"));
-    if (!test::GmdSchema::instance().available())
-        GTEST_SKIP() << test::GmdSchema::instance().unavailableReason().toStdString();
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("citation")), QStringList());
 }
 

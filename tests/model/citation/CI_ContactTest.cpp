@@ -119,8 +119,6 @@ TEST_F(ContactTest, AddressXmlOrderAndAnAddressOfOnlyAnEmail)
     }
     EXPECT_EQ(written.count(QLatin1String("<deliveryPoint>")), 2);
 
-    if (!test::GmdSchema::instance().available())
-        GTEST_SKIP() << test::GmdSchema::instance().unavailableReason().toStdString();
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("contactInfo")), QStringList());
 }
 

@@ -96,8 +96,6 @@ TEST_F(OnlineResourceTest, OnlyAFunctionIsInUseButInvalidAndWritesFunctionOnly)
 
 TEST_F(OnlineResourceTest, TheSchemaCheckSeesAMissingLinkage)
 {
-    if (!test::GmdSchema::instance().available())
-        GTEST_SKIP() << test::GmdSchema::instance().unavailableReason().toStdString();
     const OnlineResourcePtr r = resource();
     r->var_function = function(2);
     r->fillXMLElement(m_root, QStringLiteral("onLine"));
@@ -145,8 +143,6 @@ TEST_F(OnlineResourceTest, XmlOfALinkageOnlyAndOfEveryFieldIsValidIso19139)
         at = next;
     }
 
-    if (!test::GmdSchema::instance().available())
-        GTEST_SKIP() << test::GmdSchema::instance().unavailableReason().toStdString();
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("onlineResource")), QStringList());
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("onLine")), QStringList());
 }

@@ -465,8 +465,6 @@ TEST_F(ResponsiblePartyTest, XmlOfAnEmptyPartyOfAnOrganisationWithARoleAndOfAFul
     const ResponsiblePartyPtr full = fullParty(QStringLiteral("Nom & <cometes> 'simples'"));
     full->role = m_globals->rolecode->getbyId(1);
     full->fillXMLElement(m_root, QStringLiteral("citedResponsibleParty"));
-    if (!test::GmdSchema::instance().available())
-        GTEST_SKIP() << test::GmdSchema::instance().unavailableReason().toStdString();
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("pointOfContact")), QStringList());
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("citedResponsibleParty")), QStringList());
 }

@@ -24,9 +24,7 @@ TEST_F(SeriesTest, StoredAndWrittenWhenEitherTextIsGiven)
     EXPECT_EQ(body(),
         QStringLiteral("<series><CI_Series><issueIdentification><gco:CharacterString>Full 289-2-2"
                        "</gco:CharacterString></issueIdentification></CI_Series></series>"));
-    if (test::GmdSchema::instance().available()) {
-        EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("series")), QStringList());
-    }
+    EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("series")), QStringList());
 
     CI_Series loaded;
     loaded.Inicialitzar(m_globals);

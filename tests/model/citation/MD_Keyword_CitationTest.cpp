@@ -71,9 +71,7 @@ TEST_F(KeywordCitationTest, WritingLeavesTheThesaurusAsItWas)
     EXPECT_TRUE(once.contains(QStringLiteral("<gco:CharacterString>Tesaurus temàtic del medi ambient<")))
         << once.toStdString();
     EXPECT_TRUE(once.contains(QLatin1String("<gco:Date>1900-01-01</gco:Date>")));
-    if (test::GmdSchema::instance().available()) {
-        EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("thesaurusName")), QStringList());
-    }
+    EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("thesaurusName")), QStringList());
 
     MD_Keyword_Citation empty;
     empty.Inicialitzar(m_globals);

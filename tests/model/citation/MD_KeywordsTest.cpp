@@ -59,10 +59,8 @@ TEST_F(KeywordsTest, OneBlockPerTypeAndThesaurusInTheirOrder)
                        "</gco:CharacterString></keyword><type><MD_KeywordTypeCode codeList=\"%1?MD_KeywordTypeCode\" "
                        "codeListValue=\"place\"/></type></MD_Keywords></descriptiveKeywords>")
             .arg(QString::fromLatin1(isoCodeListElement::CodeListRegistry))));
-    if (test::GmdSchema::instance().available()) {
-        for (const platform::XmlElement &property : m_root.children())
-            EXPECT_EQ(test::GmdSchema::instance().errors(property.firstChild()), QStringList());
-    }
+    for (const platform::XmlElement &property : m_root.children())
+        EXPECT_EQ(test::GmdSchema::instance().errors(property.firstChild()), QStringList());
 
     m_root = m_doc.createRoot(QStringLiteral("MD_Metadata"),
         {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},

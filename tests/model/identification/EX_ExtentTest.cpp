@@ -162,8 +162,6 @@ TEST_F(ExtentTest, TheFirstExtentWritesDescriptionBoxesTimeAndHeightInThatOrder)
         << qPrintable(text);
 
     test::GmdSchema &schema = test::GmdSchema::instance();
-    if (!schema.available())
-        GTEST_SKIP() << qPrintable(schema.unavailableReason());
     EXPECT_EQ(schema.errors(extent), QStringList()) << "an unknown end is valid";
 }
 

@@ -160,10 +160,8 @@ TEST_F(BoundingBoxTest, BoundsAreWrittenRoundedWithAPointAndAMissingOneIsMarked)
                 bound.arg(QStringLiteral("southBoundLatitude"), QStringLiteral("3")),
                 QStringLiteral("<northBoundLatitude gco:nilReason=\"missing\"/>")));
     test::GmdSchema &schema = test::GmdSchema::instance();
-    if (schema.available()) {
-        for (const platform::XmlElement &element : m_root.children())
-            EXPECT_EQ(schema.errors(element.firstChild()), QStringList());
-    }
+    for (const platform::XmlElement &element : m_root.children())
+        EXPECT_EQ(schema.errors(element.firstChild()), QStringList());
     EXPECT_EQ(EX_GeographicBoundingBox::boundText(0.125000001), QStringLiteral("0.125"));
     EXPECT_EQ(EX_GeographicBoundingBox::boundText(-179.999996), QStringLiteral("-180"));
 }

@@ -103,8 +103,6 @@ TEST_F(ConstraintsTest, UseLimitationComesFirstThenTheSubClassWithItsIdentifier)
             QStringLiteral("handlingDescription")}));
 
     test::GmdSchema &schema = test::GmdSchema::instance();
-    if (!schema.available())
-        GTEST_SKIP() << qPrintable(schema.unavailableReason());
     for (const platform::XmlElement &element : written)
         EXPECT_EQ(schema.errors(element.firstChild()), QStringList()) << qPrintable(element.firstChild().name());
 }

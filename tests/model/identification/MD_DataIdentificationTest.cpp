@@ -102,8 +102,6 @@ TEST_F(DataIdentificationTest, ElementsFollowTheIdentificationsOwnInTheirOrder)
     EXPECT_FALSE(text.contains(QLatin1String(","))) << "no decimal comma anywhere";
 
     test::GmdSchema &schema = test::GmdSchema::instance();
-    if (!schema.available())
-        GTEST_SKIP() << qPrintable(schema.unavailableReason());
     EXPECT_EQ(schema.errors(element), QStringList());
 }
 

@@ -124,9 +124,7 @@ TEST_F(DistributionTest, WholePackageIsStoredLoadedWrittenAndDeleted)
         distributors[1].firstChild().firstChild().firstChild().firstChild(QStringLiteral("organisationName")).text(),
         QStringLiteral("Editorial"));
     auto &schema = test::GmdSchema::instance();
-    if (schema.available()) {
-        EXPECT_EQ(schema.errors(written), QStringList());
-    }
+    EXPECT_EQ(schema.errors(written), QStringList());
 
     // A party named by a distributor stays in the directory until the distribution lets it go.
     CI_ResponsibleParty party;

@@ -86,8 +86,6 @@ TEST_F(DistributorTest, ChildrenAreWrittenInTheOrderOfTheSchema)
         (QStringList {QStringLiteral("name"), QStringLiteral("volumes"), QStringLiteral("mediumFormat")}));
 
     auto &schema = test::GmdSchema::instance();
-    if (!schema.available())
-        GTEST_SKIP() << schema.unavailableReason().toStdString();
     EXPECT_EQ(schema.errors(written), QStringList());
 }
 

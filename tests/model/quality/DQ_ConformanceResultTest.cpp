@@ -143,7 +143,6 @@ TEST_F(ConformanceResultTest, OnlyResultsWithSpecificationAndExplanationAreWritt
                   .firstChild(QStringLiteral("title"))
                   .text(),
         QStringLiteral("A"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(written[0]), QStringList());
 }
 

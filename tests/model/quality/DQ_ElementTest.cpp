@@ -204,7 +204,6 @@ TEST_F(ElementTest, AReportOfAnUnknownKindIsWrittenEmptyAndTheOthersStillAre)
             QStringLiteral("evaluationMethodDescription"), QStringLiteral("dateTime"), QStringLiteral("result"),
             QStringLiteral("result")}));
     EXPECT_EQ(report.firstChild(QStringLiteral("dateTime")).text(), QStringLiteral("2005-03-25T00:00:00-00:00"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(report), QStringList());
 }
 
@@ -239,7 +238,6 @@ TEST_F(ElementTest, ResultsBeyondTwoGoIntoFurtherReportsOfTheSameKind)
                     : result.firstChild(QStringLiteral("explanation")).text());
         }
         results << slots.join(QLatin1Char('+'));
-        KELMO_REQUIRE_SCHEMAS();
         EXPECT_EQ(schemaErrors(element), QStringList());
     }
     EXPECT_EQ(results,

@@ -95,7 +95,6 @@ TEST_F(QuantitativeResultTest, ValuesAreStoredAndWrittenAsEntered)
                        "</gml:identifier></gml:UnitDefinition></valueUnit><errorStatistic><gco:CharacterString>"
                        "L'error quadràtic</gco:CharacterString></errorStatistic><value><gco:Record>0,25; 1.5"
                        "</gco:Record></value></DQ_QuantitativeResult>"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(m_root.firstChild(QStringLiteral("DQ_QuantitativeResult"))), QStringList());
 }
 

@@ -139,7 +139,6 @@ TEST_F(LineageTest, ASourceWithOnlyAScaleIsStoredAndWrittenAsARepresentativeFrac
         QStringLiteral("<lineage><LI_Lineage><source><LI_Source><scaleDenominator><MD_RepresentativeFraction>"
                        "<denominator><gco:Integer>25000</gco:Integer></denominator></MD_RepresentativeFraction>"
                        "</scaleDenominator></LI_Source></source></LI_Lineage></lineage>"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(m_root.firstChild().firstChild()), QStringList());
 }
 

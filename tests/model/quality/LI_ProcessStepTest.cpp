@@ -145,7 +145,6 @@ TEST_F(ProcessStepTest, AStepIsWrittenWithWhatItHolds)
                   .firstChild(QStringLiteral("individualName"))
                   .text(),
         QStringLiteral("Anna"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(full), QStringList());
 }
 

@@ -71,9 +71,4 @@ protected:
     }
 };
 
-// Skips the rest of a test when the ISO 19139 schemas are not available.
-#define KELMO_REQUIRE_SCHEMAS()                                                                                        \
-    if (!kelmo::test::GmdSchema::instance().available())                                                               \
-    GTEST_SKIP() << kelmo::test::GmdSchema::instance().unavailableReason().toStdString()
-
 } // namespace kelmo::test

@@ -261,7 +261,6 @@ TEST_F(DataQualityTest, ASectionWithEveryFieldSetReadsBackToTheSameDocument)
     EXPECT_TRUE(spanish.contains(QStringLiteral("Explicación")));
 
     sections->fillXMLElement(m_root, QStringLiteral("dataQualityInfo"));
-    KELMO_REQUIRE_SCHEMAS();
     EXPECT_EQ(schemaErrors(m_root.firstChild().firstChild()), QStringList());
 }
 

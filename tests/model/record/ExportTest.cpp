@@ -391,8 +391,7 @@ TEST_F(ExportTest, EveryDocumentValidatesAgainstTheSchemas)
 {
     QString reason;
     const SchemaValidator *schemas = SchemaValidator::instance(&reason);
-    if (!schemas)
-        GTEST_SKIP() << reason.toStdString();
+    ASSERT_NE(schemas, nullptr) << reason.toStdString();
 
     // A series of 100 sheets whose report holds four results, where an element takes two.
     FullRecordBuilder builder(m_globals);

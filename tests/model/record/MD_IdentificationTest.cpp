@@ -207,8 +207,6 @@ TEST_F(IdentificationTest, AllIdentificationsAreWrittenInsideOneIdentificationIn
 
 TEST_F(IdentificationTest, AStoredFullIdentificationIsWrittenInTheSchemasOrder)
 {
-    if (!test::IdentificationSchema::instance().available())
-        GTEST_SKIP() << test::IdentificationSchema::instance().unavailableReason().toStdString();
     const MetadataPtr record = fullRecord();
     // The maintenance writes its free-text frequency as bare text, which the schema refuses; that
     // writer is not under test here.

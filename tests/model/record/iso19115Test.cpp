@@ -11,11 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <csignal>
 
 using namespace kelmo;
@@ -329,24 +327,18 @@ TEST_F(RootObjectTest, ASaveKilledMidwayLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(built) << probe.readAllStandardError().toStdString();
 
     const test::DatabaseSnapshot before = snapshot();
-    // The rollback journal exists only while a transaction writes; once it has grown past a few
-    // pages, the save is well under way.
-    const QString journal = defaultDatabase() + QStringLiteral("-journal");
     probe.write("go\n");
     probe.waitForBytesWritten();
-    bool killed = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!killed && probe.state() == QProcess::Running && timer.elapsed() < 60000) {
-        if (QFileInfo(journal).size() > 64 * 1024)
-            killed = ::kill(pid_t(probe.processId()), SIGKILL) == 0;
-        else
-            QThread::usleep(100);
-    }
+    // The probe stops inside the save, after the metaset's row and sections, at its first sheet.
+    bool midway = false;
+    while (!midway && (probe.canReadLine() || probe.waitForReadyRead(60000)))
+        midway = probe.readLine().trimmed() == "midway";
+    ASSERT_TRUE(midway) << probe.readAllStandardError().toStdString();
+    // The rollback journal exists only while a transaction writes.
+    EXPECT_GT(QFileInfo(defaultDatabase() + QStringLiteral("-journal")).size(), 0);
+    ASSERT_EQ(::kill(pid_t(probe.processId()), SIGKILL), 0);
     probe.waitForFinished();
-    ASSERT_TRUE(killed) << "the save ended before it could be stopped: " << probe.readAll().toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
-    EXPECT_FALSE(probe.readAll().contains("saved"));
 
     platform::Database reopened(defaultDatabase());
     EXPECT_EQ(test::integrityOf(reopened), QStringLiteral("ok"));

@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "platform/RuntimeError.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -9,6 +11,16 @@
 namespace kelmo::platform {
 
 namespace {
+
+// The owner of a box: the active window. Without a QApplication no box can show, and a question
+// left unanswered must not pass for its default.
+QWidget *owner()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw RuntimeError(ErrorNumber::NoDialogs, QStringLiteral("Kelmo"),
+            QStringLiteral("A box was asked for, but no application runs to show it"));
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon toQt(MessageIcon icon)
 {
@@ -76,7 +88,7 @@ MessageAnswer fromQt(int button)
 MessageAnswer QtDialogs::message(
     const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer, const QString &title)
 {
-    QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
+    QMessageBox box(toQt(icon), title, text, toQt(buttons), owner());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(toQt(defaultAnswer));
     const int result = box.exec();
@@ -89,8 +101,7 @@ MessageAnswer QtDialogs::message(
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &text)
 {
     bool ok = false;
-    const QString answer
-        = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, text, &ok);
+    const QString answer = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, text, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
@@ -98,23 +109,22 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
 
 QString QtDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    return QFileDialog::getOpenFileName(owner(), title, folder, filter);
 }
 
 QString QtDialogs::saveFile(const QString &title, const QString &path, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, path, filter);
+    return QFileDialog::getSaveFileName(owner(), title, path, filter);
 }
 
 QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    return QFileDialog::getExistingDirectory(owner(), title, folder);
 }
 
 void QtDialogs::popup(const QString &text, double seconds, int, bool)
 {
-    QMessageBox box(
-        QMessageBox::Information, QStringLiteral("Kelmo"), text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Kelmo"), text, QMessageBox::NoButton, owner());
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
     QTimer::singleShot(int(seconds * 1000), &box, &QMessageBox::accept);
