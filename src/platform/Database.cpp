@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "NameOrder.h"
 #include "RuntimeError.h"
 #include "Text.h"
 
@@ -26,11 +27,11 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return nullptr;
 }
 
-int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+int compareByName(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
     const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
-    return QString::compare(left, right, Qt::CaseInsensitive);
+    return compareNames(left, right);
 }
 
 // LIKE with the wildcards % and _, an optional escape character, and letters compared without
@@ -205,8 +206,7 @@ Database::Database(const QString &path, OpenMode mode)
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
     }
     sqlite3 *handle = sqliteHandle(m_db);
-    if (!handle
-        || sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) != SQLITE_OK
+    if (!handle || sqlite3_create_collation(handle, kNameCollation, SQLITE_UTF8, nullptr, compareByName) != SQLITE_OK
         || sqlite3_create_function(
                handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
             != SQLITE_OK
