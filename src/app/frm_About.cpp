@@ -1,5 +1,6 @@
 #include "frm_About.h"
 
+#include "Settings.h"
 #include "Twips.h"
 #include "Variables.h"
 #include "core/LanguageTexts.h"
@@ -106,7 +107,10 @@ void frm_About::Form_Load()
         lblTitle->setText(QStringLiteral("Kelmo"));
         lblUserID->setText(text("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
         cmdOK->setText(text("frm_About.cmdOK"));
-        lblDisclaimer->setText(variables().dretsAutor);
+        // The installation's own notice, or the program's in the interface language while the notice
+        // is the one the program wrote.
+        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? text("frm_About.lblDisclaimer")
+                                                                                 : variables().dretsAutor);
     } catch (const RuntimeError &e) {
         logErrors().append(QStringLiteral("frm_About.Form_Load()"), e.source(), QString::number(e.number()),
             e.description(), mostrarErrors());
