@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -75,6 +76,7 @@ private:
     void logFailure(const char *literal, const std::exception &failure) const;
 
     QMdiArea *m_area;
+    QLabel *m_statusComment = nullptr;
     QPointer<frm_Seleccio_Datasets> m_list;
     QSet<QAction *> m_waiting;
 
