@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
+#include "support/PlainSqlite.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

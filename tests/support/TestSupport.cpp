@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "PlainSqlite.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "platform/Database.h"

@@ -8,6 +8,7 @@
 #include "model/content/isoFeatureCollection.h"
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/quality/MD_VerticalReferenceSystemC.h"
+#include "support/PlainSqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
