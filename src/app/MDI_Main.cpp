@@ -14,6 +14,7 @@
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
 #include "model/record/iso19115.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserSettings.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -166,10 +168,10 @@ void MDI_Main::waitsForWindow(QAction *item)
 void MDI_Main::MDIForm_Load()
 {
     trapErrors("MDI_Main.MDIForm_Load()", [&] {
-        auto *comment = new QLabel(variables().comentariXML, this);
-        comment->setObjectName(QStringLiteral("statusComment"));
-        comment->setTextFormat(Qt::PlainText);
-        statusBar()->addWidget(comment, 1);
+        m_statusComment = new QLabel(this);
+        m_statusComment->setObjectName(QStringLiteral("statusComment"));
+        m_statusComment->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(m_statusComment, 1);
 
         mnu_A_Angles->setVisible(variables().idiomaENEnabled);
         mnu_A_Catala->setVisible(variables().idiomaCAEnabled);
@@ -197,7 +199,16 @@ void MDI_Main::MDIForm_Load()
 
 void MDI_Main::CarregarTextosMenu()
 {
-    setWindowTitle(QStringLiteral("Kelmo"));
+    // The title names the database file open, so that a fallback to another file shows.
+    const GlobalsPtr &openGlobals = objecteArrel().globals;
+    const QString database
+        = openGlobals && openGlobals->conn ? QFileInfo(openGlobals->conn->path()).fileName() : QString();
+    setWindowTitle(database.isEmpty() ? QStringLiteral("Kelmo") : QStringLiteral("Kelmo - ") + database);
+    // The installation's own comment, or the organisation's name in the interface language while
+    // the comment is the one the program wrote.
+    if (m_statusComment)
+        m_statusComment->setText(variables().comentariXML == app::kDefaultComentariXML ? text("MDIMain.statusbar")
+                                                                                       : variables().comentariXML);
     mnu_Archivo->setTitle(text("mdiMain.mnu_Archivo"));
     mnu_Arxiu_Nou_Metaset->setText(text("mdiMain.mnu_Arxiu_Nou_Metaset"));
     mnu_Arxiu_Consulta_Metaset->setText(text("mdiMain.mnu_Arxiu_Consulta_Metaset"));
@@ -272,23 +283,26 @@ void MDI_Main::closeMetasetList()
 
 void MDI_Main::placeMetasetList()
 {
-    if (!m_list)
+    if (!m_list || m_list->isMaximized())
         return;
-    QSize outer = frameGeometry().size();
-    // A window just maximised may not have its final size from the window system yet.
-    if (isMaximized()) {
-        if (const QScreen *screen = this->screen())
-            outer = screen->availableGeometry().size();
-    }
+    // The list is placed in the area the main window really has for its child windows, which is
+    // not the screen when the window system does not maximise windows (a plain X server): there a
+    // list placed by the screen's size would stand out of sight.
+    const QSize area = m_area->viewport()->size();
+    const QSize outer = frameGeometry().size();
+    // A list larger than the area gets the area's size, so that it can be seen whole.
+    if (area.width() > 0 && area.height() > 0 && (m_list->width() > area.width() || m_list->height() > area.height()))
+        m_list->resize(m_list->size().boundedTo(area).expandedTo(m_list->minimumSize()));
     const int left = (outer.width() - m_list->width()) / 2;
     const int top = (outer.height() - m_list->height()) / 2 - px(500);
-    m_list->move(qMax(0, left), qMax(0, top));
+    m_list->move(qBound(0, left, qMax(0, area.width() - m_list->width())),
+        qBound(0, top, qMax(0, area.height() - m_list->height())));
 }
 
 void MDI_Main::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    if (windowState() & Qt::WindowMinimized)
         return;
     if (formConsultaCarregat && !inEditMode)
         placeMetasetList();
@@ -400,6 +414,7 @@ void MDI_Main::switchLanguage(const InterfaceLanguage &language)
             Inicialitzadors::LoadLang(&languageFile);
         else
             Inicialitzadors::LoadLangCAT();
+        app::followInterfaceLanguage(text("LANGID"));
 
         TreeLanguage tree = TreeLanguage::Catalan;
         if (code == QLatin1String("ES"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -74,6 +75,7 @@ private:
     void switchLanguage(const InterfaceLanguage &language);
 
     QMdiArea *m_area;
+    QLabel *m_statusComment = nullptr;
     QPointer<frm_Seleccio_Datasets> m_list;
     QSet<QAction *> m_waiting;
 

@@ -1,9 +1,11 @@
 #include "MetasetListModel.h"
 
 #include "model/record/isoDatasetSummary.h"
+#include "platform/NameOrder.h"
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace kelmo {
 
@@ -99,23 +101,22 @@ void MetasetListModel::sort(int column, Qt::SortOrder order)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    const auto inOrder = [&](const Row &a, const Row &b) {
-        const int compared = QString::compare(a.cells[column], b.cells[column], Qt::CaseInsensitive);
-        return order == Qt::AscendingOrder ? compared <= 0 : compared >= 0;
+    // Each text gets its collation key once, rather than at every comparison; texts the collator
+    // holds equal are ordered by their case-folded text, then keep their order.
+    const QCollator &collator = platform::nameCollator();
+    struct Key {
+        QCollatorSortKey collated;
+        QString folded;
     };
-    // The summaries arrive in title order: the list that opens is often sorted already.
-    if (std::adjacent_find(m_rows.cbegin(), m_rows.cend(), [&](const Row &a, const Row &b) { return !inOrder(a, b); })
-        == m_rows.cend()) {
-        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        return;
-    }
-
-    // Each text is folded once, rather than at every comparison.
-    std::vector<QString> folded(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        folded[i] = m_rows[i].cells[column].toCaseFolded();
-    const auto precedes
-        = [&](int a, int b) { return order == Qt::AscendingOrder ? folded[a] < folded[b] : folded[b] < folded[a]; };
+    std::vector<Key> keys;
+    keys.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        keys.push_back({collator.sortKey(row.cells[column]), row.cells[column].toCaseFolded()});
+    const auto ascending = [&](int a, int b) {
+        const int byCollator = keys[a].collated.compare(keys[b].collated);
+        return byCollator != 0 ? byCollator < 0 : keys[a].folded < keys[b].folded;
+    };
+    const auto precedes = [&](int a, int b) { return order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a); };
     std::vector<int> byText(m_rows.size());
     std::iota(byText.begin(), byText.end(), 0);
     std::stable_sort(byText.begin(), byText.end(), precedes);

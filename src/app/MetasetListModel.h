@@ -46,8 +46,9 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Orders the rows by the text of the column, without regard to letter case; rows of equal text
-    // keep their order. Selections follow their rows.
+    // Orders the rows by the text of the column in the interface language's order (accents with
+    // their letter, letter case ignored); rows of equal text keep their order. Selections follow
+    // their rows.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:

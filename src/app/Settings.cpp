@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Variables.h"
+#include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/modGUID.h"
@@ -8,13 +9,18 @@
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace kelmo::app {
@@ -183,6 +189,33 @@ QString chooseInterfaceLanguage()
     return v.ultimIdiomaCarregat;
 }
 
+void followInterfaceLanguage(const QString &langid)
+{
+    platform::setNameOrderLanguage(langid);
+
+    static std::unique_ptr<QTranslator> qtTexts;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts.get());
+        qtTexts.reset();
+    }
+    QString catalogue;
+    if (langid == QLatin1String("CA"))
+        catalogue = QStringLiteral("qt_ca");
+    else if (langid == QLatin1String("ES") || langid == QLatin1String("IT"))
+        catalogue = QStringLiteral("qt_es");
+    if (catalogue.isEmpty() || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(catalogue, folder)) {
+        logErrors().append(QStringLiteral("followInterfaceLanguage()"), QStringLiteral("Kelmo"), QStringLiteral("53"),
+            QStringLiteral("Qt's own texts stay in English: '%1' was not found in %2").arg(catalogue, folder), false);
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    qtTexts = std::move(translator);
+}
+
 void loadInterfaceTexts(const QString &language)
 {
     QString file;
@@ -192,11 +225,12 @@ void loadInterfaceTexts(const QString &language)
         file = QStringLiteral("resource/english.ini");
     if (file.isEmpty()) {
         Inicialitzadors::LoadLangCAT();
-        return;
+    } else {
+        RvCustomizer languageFile;
+        languageFile.setPathFitxerIni(platform::programPath(file));
+        Inicialitzadors::LoadLang(&languageFile);
     }
-    RvCustomizer languageFile;
-    languageFile.setPathFitxerIni(platform::programPath(file));
-    Inicialitzadors::LoadLang(&languageFile);
+    followInterfaceLanguage(textosIdioma().Item(QStringLiteral("LANGID")));
 }
 
 bool readInstallationIdentity(iso19115 &root)

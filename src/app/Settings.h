@@ -32,8 +32,13 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
 QString chooseInterfaceLanguage();
 
 // Loads the interface texts of a language code: "ES" and "EN" from their language files, anything
-// else the built-in Catalan texts.
+// else the built-in Catalan texts; then follows the language loaded (followInterfaceLanguage).
 void loadInterfaceTexts(const QString &language);
+
+// Makes Qt's own texts (the buttons of standard boxes, file dialogs) and the order of names follow
+// the LANGID of the interface texts loaded: Qt's Catalan or Spanish translation, or its English.
+// A missing translation is logged and leaves Qt's texts in English.
+void followInterfaceLanguage(const QString &langid);
 
 // Gives the root object the installation identity stored per user, making and storing a new one
 // when there is none; a stored number without a GUID gets a new GUID. False when no identity could

@@ -1,5 +1,6 @@
 #include "frm_About.h"
 
+#include "Settings.h"
 #include "Twips.h"
 #include "Variables.h"
 #include "core/ErrorTrap.h"
@@ -107,7 +108,10 @@ void frm_About::Form_Load()
         lblTitle->setText(QStringLiteral("Kelmo"));
         lblUserID->setText(text("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
         cmdOK->setText(text("frm_About.cmdOK"));
-        lblDisclaimer->setText(variables().dretsAutor);
+        // The installation's own notice, or the program's in the interface language while the notice
+        // is the one the program wrote.
+        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? text("frm_About.lblDisclaimer")
+                                                                                 : variables().dretsAutor);
     });
 }
 

@@ -80,8 +80,6 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner)
     bContactDetail->setFixedWidth(px(495));
     // Choosing a contact waits for the contact directory (frm_CI_ResponsibleParty).
     bContactDetail->setEnabled(false);
-    bFilterContact->setToolTip(QStringLiteral("Mostrar només les metadades amb aquest contacte"));
-    bFilterKeyword->setToolTip(QStringLiteral("Mostrar les metadades amb aquesta paraula clau"));
 
     Frame2 = makeFrame(this, "Frame2", txtContact, bContactDetail, bFilterContact);
     Frame1 = makeFrame(this, "Frame1", txtKeyword, nullptr, bFilterKeyword);
@@ -98,6 +96,10 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner)
     connect(bFilterKeyword, &QPushButton::clicked, this, &frm_Metaset_Filter::bFilterKeyword_Click);
     connect(bFilterTitolFull, &QPushButton::clicked, this, &frm_Metaset_Filter::bFilterTitolFull_Click);
     connect(bSortir, &QPushButton::clicked, this, &frm_Metaset_Filter::bSortir_Click);
+    // Enter in a box runs the filter of that box, as its button does.
+    connect(txtContact, &QLineEdit::returnPressed, bFilterContact, &QPushButton::click);
+    connect(txtKeyword, &QLineEdit::returnPressed, bFilterKeyword, &QPushButton::click);
+    connect(txtTitolFull, &QLineEdit::returnPressed, bFilterTitolFull, &QPushButton::click);
 
     Form_Load();
     txtKeyword->setFocus();
@@ -113,6 +115,8 @@ void frm_Metaset_Filter::Form_Load()
     bFilterContact->setText(text("frm_Metaset_Filter.bFilterContact"));
     bFilterTitolFull->setText(text("frm_Metaset_Filter.bFilterTitolFull"));
     bSortir->setText(text("frm_Metaset_Filter.bSortir"));
+    bFilterContact->setToolTip(text("frm_Metaset_Filter.bFilterContact_Tooltip"));
+    bFilterKeyword->setToolTip(text("frm_Metaset_Filter.bFilterKeyword_Tooltip"));
     m_summaries = std::make_shared<isoDatasetSummaryCollection>();
     m_summaries->Inicialitzar(objecteArrel().globals);
     m_contact.reset();

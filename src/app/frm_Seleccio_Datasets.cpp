@@ -11,6 +11,7 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@ using platform::RuntimeError;
 
 namespace {
 
+const QString kWindowsSection = QStringLiteral("Finestres");
 const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlistaDatasets()");
 
 // The share of the list's width that each column takes at least; the title also takes what is left.
@@ -52,11 +54,15 @@ QPushButton *makeButton(QWidget *parent, const char *name)
 } // namespace
 
 frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
-    : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QMdiSubWindow(parent,
+        Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+            | Qt::WindowCloseButtonHint)
     , m_model(new MetasetListModel(this))
 {
     setObjectName(QStringLiteral("frm_Seleccio_Datasets"));
-    setFixedSize(px(10380), px(6600));
+    // The user sizes the list to the screen; the size is kept per user for the next opening.
+    setMinimumSize(px(10380) * 2 / 3, px(6600) * 2 / 3);
+    resize(rememberedSize());
     // No system menu: it would offer to move the window.
     setSystemMenu(nullptr);
 
@@ -71,7 +77,9 @@ frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
     lblLoadStatus = new QLabel(content);
     lblLoadStatus->setObjectName(QStringLiteral("lblLoadStatus"));
     lblLoadStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel *label : {Label1, lblLoadStatus}) {
+    lblNombre = new QLabel(content);
+    lblNombre->setObjectName(QStringLiteral("lblNombre"));
+    for (QLabel *label : {Label1, lblLoadStatus, lblNombre}) {
         label->setTextFormat(Qt::PlainText);
         label->setFont(captionFont);
     }
@@ -91,7 +99,6 @@ void frm_Seleccio_Datasets::makeListView(QWidget *content)
     listViewDatasets = new QTreeView(content);
     listViewDatasets->setObjectName(QStringLiteral("listViewDatasets"));
     listViewDatasets->setModel(m_model);
-    listViewDatasets->setFixedWidth(px(10155));
     listViewDatasets->setRootIsDecorated(false);
     listViewDatasets->setItemsExpandable(false);
     listViewDatasets->setUniformRowHeights(true);
@@ -163,11 +170,13 @@ void frm_Seleccio_Datasets::layOut(QWidget *content)
     buttons->addStretch(1);
     buttons->addWidget(bCancelar, 0, Qt::AlignBottom);
 
+    // The list takes what the window gains; the count stands under it, the buttons at the bottom.
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(top);
-    layout->addWidget(listViewDatasets, 1, Qt::AlignHCenter);
+    layout->addWidget(listViewDatasets, 1);
+    layout->addWidget(lblNombre);
     layout->addLayout(buttons);
 }
 
@@ -181,6 +190,7 @@ void frm_Seleccio_Datasets::Form_Load()
                 main->formConsultaCarregat = true;
             CarregarTextos();
             loadAllSummaries();
+            m_filtered = false;
             CarregarLlistaDatasets();
             // New, Delete and Duplicate write the database, which a secondary connection does not.
             if (objecteArrel().globals->connexioSecundaria) {
@@ -241,8 +251,9 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
             }
         }
         m_model->setRows(std::move(rows));
-        m_model->sort(m_sortColumn);
+        m_model->sort(m_sortColumn, m_sortOrder);
         setColumnWidths();
+        showCount();
         if (!leftOut.isEmpty()) {
             logErrors().append(kFillSource, QStringLiteral("Kelmo"), QStringLiteral("457"),
                 QStringLiteral("Metasets listed once although they have several summaries; further summaries "
@@ -253,6 +264,15 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
     } catch (const RuntimeError &e) {
         throw RuntimeError(e.number(), kFillSource, e.description());
     }
+}
+
+void frm_Seleccio_Datasets::showCount()
+{
+    QString count
+        = text("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
+    if (m_filtered)
+        count += QLatin1Char(' ') + text("frm_Seleccio_Datasets.filtreActiu");
+    lblNombre->setText(count);
 }
 
 void frm_Seleccio_Datasets::setColumnWidths()
@@ -293,9 +313,12 @@ void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
 {
     if (column < 0 || column >= MetasetListModel::ColumnCount)
         return;
+    // A second click on the sort column reverses the order; another column sorts ascending.
+    m_sortOrder
+        = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_sortColumn = column;
-    m_model->sort(column, Qt::AscendingOrder);
-    listViewDatasets->header()->setSortIndicator(column, Qt::AscendingOrder);
+    m_model->sort(column, m_sortOrder);
+    listViewDatasets->header()->setSortIndicator(column, m_sortOrder);
 }
 
 void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
@@ -308,6 +331,7 @@ void frm_Seleccio_Datasets::bMostrarTots_Click()
 {
     run("bMostrarTots_Click()", [this] {
         loadAllSummaries();
+        m_filtered = false;
         CarregarLlistaDatasets();
     });
 }
@@ -347,6 +371,7 @@ void frm_Seleccio_Datasets::bFiltrar_Click()
             return;
         if (auto found = traveller->getObject<isoDatasetSummaryCollection>()) {
             objecteArrel().globals->sum = found;
+            m_filtered = true;
             CarregarLlistaDatasets();
         }
     });
@@ -375,6 +400,9 @@ bool frm_Seleccio_Datasets::Form_KeyDown(int key, Qt::KeyboardModifiers modifier
 
 bool frm_Seleccio_Datasets::eventFilter(QObject *watched, QEvent *event)
 {
+    // The columns keep their shares of the list's width whatever size the window takes.
+    if (watched == listViewDatasets && event->type() == QEvent::Resize)
+        setColumnWidths();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         bool handled = true;
@@ -390,22 +418,57 @@ bool frm_Seleccio_Datasets::eventFilter(QObject *watched, QEvent *event)
 void frm_Seleccio_Datasets::closeEvent(QCloseEvent *event)
 {
     QMdiSubWindow::closeEvent(event);
-    if (event->isAccepted())
-        Q_EMIT windowClosed();
+    if (!event->isAccepted())
+        return;
+    rememberSize();
+    Q_EMIT windowClosed();
+}
+
+void frm_Seleccio_Datasets::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        m_normalSize = size();
+}
+
+QSize frm_Seleccio_Datasets::rememberedSize()
+{
+    const QSize designed(px(10380), px(6600));
+    const QStringList stored
+        = platform::UserSettings::get(kWindowsSection, QStringLiteral("frm_Seleccio_Datasets")).split(QLatin1Char('x'));
+    bool wide = false;
+    bool high = false;
+    const QSize size = stored.size() == 2 ? QSize(stored[0].toInt(&wide), stored[1].toInt(&high)) : QSize();
+    return wide && high ? size.expandedTo(QSize(designed.width() * 2 / 3, designed.height() * 2 / 3)) : designed;
+}
+
+void frm_Seleccio_Datasets::rememberSize() const
+{
+    // A maximised list keeps the size it had before, for the next opening.
+    const QSize size = m_normalSize.isValid() ? m_normalSize : this->size();
+    platform::UserSettings::set(kWindowsSection, QStringLiteral("frm_Seleccio_Datasets"),
+        QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void frm_Seleccio_Datasets::mousePressEvent(QMouseEvent *event)
+{
+    // The window stays where the main window puts it: a drag that starts on the title bar, away
+    // from the borders that resize it, does not move it.
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this) + 4;
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QPoint at = event->position().toPoint();
+    m_dragFromTitle
+        = !isMaximized() && at.y() > border && at.y() < title && at.x() > border && at.x() < width() - border;
+    QMdiSubWindow::mousePressEvent(event);
 }
 
 void frm_Seleccio_Datasets::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() != Qt::NoButton) {
+    if (m_dragFromTitle && event->buttons() != Qt::NoButton) {
         event->accept();
         return;
     }
     QMdiSubWindow::mouseMoveEvent(event);
-}
-
-void frm_Seleccio_Datasets::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 } // namespace kelmo

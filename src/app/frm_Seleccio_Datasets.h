@@ -34,9 +34,13 @@ public:
     // The file identifiers of the selected rows, in the order of the rows.
     QList<qint64> selectedFileIdentifiers() const;
 
-    // Makes the column (0 title, 1 type, 2 date, 3 identifier) the sort column; always ascending.
+    // Makes the column (0 title, 1 type, 2 date, 3 identifier) the sort column, ascending; a
+    // click on the sort column reverses its order.
     void listViewDatasets_ColumnClick(int column);
     int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // True while the list shows the result of a filter rather than every metaset.
+    bool isFiltered() const { return m_filtered; }
 
     // Replaces sum by every metaset of the database and refills the list.
     void bMostrarTots_Click();
@@ -53,9 +57,11 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The window stays where the main window puts it: dragging its title bar does not move it.
+    void resizeEvent(QResizeEvent *event) override;
+    // The window stays where the main window puts it: dragging its title bar does not move it;
+    // its borders resize it.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     // Esc and Shift+X, whichever control has the focus; true when the key was one of them.
@@ -66,13 +72,19 @@ private:
     void CarregarTextos();
     void loadAllSummaries();
     void setColumnWidths();
+    // How many metasets the list shows, and whether a filter chose them.
+    void showCount();
+    // The size the user gave the list last, or its designed size.
+    static QSize rememberedSize();
+    void rememberSize() const;
     void chooseFilterLanguage();
     // Runs a command, logging its failure under the literal.
     void run(const char *literal, const std::function<void()> &command);
 
     QLabel *Label1;
     QLabel *lblLoadStatus;
-    QTreeView *listViewDatasets;
+    QLabel *lblNombre;
+    QTreeView *listViewDatasets = nullptr;
     QPushButton *bNouDataset;
     QPushButton *bDropMetaSet;
     QPushButton *bMostrar;
@@ -83,6 +95,10 @@ private:
     QPushButton *bCancelar;
     MetasetListModel *m_model;
     int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_filtered = false;
+    bool m_dragFromTitle = false;
+    QSize m_normalSize;
 };
 
 } // namespace kelmo

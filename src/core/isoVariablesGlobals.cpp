@@ -1,15 +1,20 @@
 #include "isoVariablesGlobals.h"
 
+#include "DatabaseUpgrade.h"
 #include "LanguageTexts.h"
 #include "RootGlobals.h"
 #include "RvCustomizer.h"
 #include "RvLog.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Roster.h"
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace kelmo {
 
@@ -128,8 +133,17 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
         m_roster.reset();
         conn = std::make_shared<Database>(mdbPath);
         m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer());
+        const QString copy = upgradeOldSchema(*conn);
+        if (!copy.isEmpty())
+            logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                QStringLiteral("0"),
+                QStringLiteral("The database '%1' was upgraded to plain SQLite name columns; its earlier state is "
+                               "kept in '%2'")
+                    .arg(mdbPath, copy),
+                false);
     } catch (const RuntimeError &e) {
         conn.reset();
+        m_roster.reset();
         throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.EstablirConnexioBdD()"),
             QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
     }
@@ -154,45 +168,102 @@ void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
 {
     establirMinimID(identificadorRegistre);
     Errors->Inicialitzar(this);
-    bool errorPending = false;
+    const QString configured = configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH"));
+    QString reason;
+    long number = ErrorCannotOpen;
     try {
-        EstablirConnexioBdD(configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")));
-        if (ComprovacioBDD_versio3(configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")))) {
+        EstablirConnexioBdD(configured);
+        if (hasCurrentSchema(*conn)) {
             ComprovacioBDD_oberta();
             CarregarCodelists();
             return;
         }
-    } catch (const RuntimeError &) {
-        errorPending = true;
+        reason = text("globals.motiuAltraVersio");
+    } catch (const RuntimeError &e) {
+        reason = reasonNotOpened(configured, e.description());
+        number = e.number();
     }
-    openDefaultDatabase(errorPending);
+    conn.reset();
+    m_roster.reset();
+    openDefaultDatabase(configured, reason, number);
 }
 
-// The fallback to the default database file. Run as the error path, a further error leaves the
-// start-up; run after a failed version check, a further error runs it once more as the error path.
-void isoVariablesGlobals::openDefaultDatabase(bool asErrorPath)
+QString isoVariablesGlobals::reasonNotOpened(const QString &path, const QString &description)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists())
+        return text("globals.motiuNoExisteix");
+    if (file.isDir())
+        return text("globals.motiuCarpeta");
+    QFile header(path);
+    if (file.size() > 0 && header.open(QIODevice::ReadOnly) && header.read(16) != QByteArray("SQLite format 3\0", 16))
+        return text("globals.motiuNoBdD");
+    return description;
+}
+
+bool isoVariablesGlobals::hasCurrentSchema(Database &db)
 {
     try {
-        warning(text("globals.errorConnectant") + QLatin1Char(' ')
-            + configuracio().getClau(QStringLiteral("MDB"), QStringLiteral("PATH")) + QLatin1Char('\n')
-            + text("globals.errorConnectant2"));
+        db.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
+        return true;
+    } catch (const RuntimeError &) {
+        return false;
+    }
+}
+
+// The configured database could not be used: this run works on the default database, and the
+// user decides whether the setting names it from now on. The setting is kept unless the user says
+// so, since the configured file may be back at the next start (a share briefly out of reach).
+void isoVariablesGlobals::openDefaultDatabase(const QString &configured, const QString &reason, long number)
+{
+    const QString path = defaultDatabasePath();
+    logErrors().append(QStringLiteral("iso.globals.Inicialitzar()"), QStringLiteral("Kelmo"),
+        QString::number(ErrorCannotOpen),
+        QStringLiteral("The database '%1' cannot be used (%2); the default database '%3' is opened")
+            .arg(configured, reason, path),
+        false);
+    const bool sameFile
+        = !configured.isEmpty() && QFileInfo(configured).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    try {
+        if (sameFile)
+            throw RuntimeError(number, QStringLiteral("iso.globals.Inicialitzar()"),
+                QStringLiteral("Error opening database '%1': %2").arg(configured, reason));
+        EstablirConnexioBdD(path);
+        if (!hasCurrentSchema(*conn))
+            throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.Inicialitzar()"),
+                QStringLiteral("The default database '%1' is not of this version of the program").arg(path));
+    } catch (const RuntimeError &) {
         conn.reset();
         m_roster.reset();
-        const QString path = defaultDatabasePath();
-        EstablirConnexioBdD(path);
-        if (ComprovacioBDD_versio3(path)) {
-            configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), path);
-        } else {
-            platform::dialogs().message(text("globals.errorConnectant"));
-            warning(text("globals.editaKelmoINI"));
-        }
-        ComprovacioBDD_oberta();
-        CarregarCodelists();
-    } catch (const RuntimeError &) {
-        if (asErrorPath)
-            throw;
-        openDefaultDatabase(true);
+        warning(text("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
+            + text("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
+            + text("globals.editaKelmoINI"));
+        throw;
     }
+
+    const QString question = text("globals.errorObrint") + QLatin1Char(' ') + configured + QLatin1Char('\n')
+        + text("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
+        + text("globals.obertaPredeterminada") + QLatin1Char(' ') + path + QStringLiteral("\n\n")
+        + text("globals.ferPredeterminada");
+    if (platform::dialogs().message(
+            question, MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+        == platform::MessageAnswer::Yes) {
+        configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), path);
+        bool stored = false;
+        try {
+            stored = platform::IniFile(configuracio().pathFitxerIni())
+                         .read(QStringLiteral("MDB"), QStringLiteral("PATH"), QString())
+                == path;
+        } catch (const RuntimeError &) {
+            // An unreadable file is reported as a setting not stored.
+        }
+        if (!stored)
+            logErrors().append(QStringLiteral("iso.globals.Inicialitzar()"), QStringLiteral("Kelmo"),
+                QString::number(ErrorCannotOpen),
+                QStringLiteral("The setting MDB/PATH could not be changed to '%1'").arg(path), true);
+    }
+    ComprovacioBDD_oberta();
+    CarregarCodelists();
 }
 
 bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)

@@ -52,14 +52,16 @@ public:
     void establirMinimID(qint64 minID) { m_minimID = minID; }
     qint64 minimID() const { return m_minimID; }
 
-    // Opens conn on the file; throws RuntimeError 0x80040201 when it cannot.
+    // Opens conn on the file, upgrading a file of an earlier schema (upgradeOldSchema); throws
+    // RuntimeError 0x80040201 when it cannot.
     void EstablirConnexioBdD(const QString &mdbPath);
     void connBeginTrans();
     void connCommitTrans();
     void connRollbackTrans();
 
-    // Opens the configured database (or the default one), checks its version, detects other
-    // computers and loads the code lists.
+    // Opens the configured database, checks its version, detects other computers and loads the
+    // code lists. When the configured database cannot be used, opens the default one instead (see
+    // openDefaultDatabase).
     void Inicialitzar(qint64 identificadorRegistre);
     // True when the file opens and has the current schema.
     bool ComprovacioBDD_versio3(const QString &mdbPath);
@@ -83,7 +85,14 @@ public:
 private:
     void ComprovacioBDD_oberta();
     void CarregarCodelists();
-    void openDefaultDatabase(bool asErrorPath);
+    // Opens the default database in place of the configured one that could not be used, says why
+    // and asks whether the setting should name the default from now on; throws RuntimeError when
+    // the default cannot be used either (with the number of the configured file's error when that
+    // file was the default).
+    void openDefaultDatabase(const QString &configured, const QString &reason, long number);
+    // Why a database file could not be opened, in the interface language where the cause is known.
+    static QString reasonNotOpened(const QString &path, const QString &description);
+    static bool hasCurrentSchema(platform::Database &db);
     QList<CodeListPtr> allCodeLists() const;
 
     qint64 m_minimID = 0;

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "NameOrder.h"
 #include "RuntimeError.h"
 #include "Text.h"
 
@@ -27,37 +28,11 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return nullptr;
 }
 
-int compareWithoutCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+int compareByName(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    // Names of tables, columns and codes are nearly always ASCII: compared in place, they cost no
-    // conversion. ASCII letters fold as the full comparison folds them, so the order is the same.
-    const auto *left8 = static_cast<const unsigned char *>(a);
-    const auto *right8 = static_cast<const unsigned char *>(b);
-    const int common = std::min(lengthA, lengthB);
-    bool ascii = true;
-    for (int i = 0; i < common; ++i) {
-        const unsigned char l = left8[i];
-        const unsigned char r = right8[i];
-        if ((l | r) & 0x80) {
-            ascii = false;
-            break;
-        }
-        const int foldedL = (l >= 'A' && l <= 'Z') ? l + 32 : l;
-        const int foldedR = (r >= 'A' && r <= 'Z') ? r + 32 : r;
-        if (foldedL != foldedR)
-            return foldedL < foldedR ? -1 : 1;
-    }
-    if (ascii) {
-        const unsigned char *longer = lengthA > lengthB ? left8 : right8;
-        bool restAscii = true;
-        for (int i = common; i < std::max(lengthA, lengthB); ++i)
-            restAscii = restAscii && !(longer[i] & 0x80);
-        if (restAscii)
-            return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
-    }
     const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
     const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
-    return QString::compare(left, right, Qt::CaseInsensitive);
+    return compareNames(left, right);
 }
 
 // LIKE with the wildcards % and _, an optional escape character, and letters compared without
@@ -250,7 +225,7 @@ Database::Database(const QString &path, OpenMode mode)
 bool Database::registerFunctions(sqlite3 *handle)
 {
     return handle
-        && sqlite3_create_collation(handle, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, compareWithoutCase) == SQLITE_OK
+        && sqlite3_create_collation(handle, kNameCollation, SQLITE_UTF8, nullptr, compareByName) == SQLITE_OK
         && sqlite3_create_function(
                handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
         == SQLITE_OK

@@ -48,8 +48,9 @@ private:
 
 // One connection to a SQLite database file. Every value that comes from outside the program is
 // bound as a parameter ('?' placeholders); table and column names come from the program's own
-// constants. Names compare without regard to case through the collation UNICODE_NOCASE,
-// registered on every connection.
+// constants. Queries sort and compare names in the interface language's order, without regard to
+// case, through the collation kNameCollation (NameOrder.h), registered on every connection; LIKE
+// ignores case for every letter.
 class Database {
 public:
     // ReadOnly opens an existing file that the connection never writes, for databases of others.

@@ -75,7 +75,7 @@ TEST_F(MainWindowMenusTest, OpensWithItsCaptionsAndTheListCentredAboveTheMiddle)
 {
     writeSetting("PANTALLA", "MAXIMITZAT", "0");
     MDI_Main *main = openMainWindow();
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo - Kelmo.mdb"));
     EXPECT_FALSE(main->isMaximized());
     EXPECT_EQ(main->size(), QSize(805, 600));
     EXPECT_EQ(menu(*main, "mnu_Archivo")->title(), QStringLiteral("&Arxiu"));
@@ -296,9 +296,9 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
     };
     const Case cases[] = {
         {"Cancelled", QString(), false, {}},
-        {"OldSchema", old, false, {QStringLiteral("Versió de la base de dades incorrecte.")}},
+        {"OldSchema", old, false, {QStringLiteral("Versió de la base de dades incorrecta.")}},
         {"NotADatabase", notADatabase, false, {}},
-        {"Current", current, true, {QStringLiteral("Perque els canvis tinguin efecte has de reiniciar Kelmo.")}},
+        {"Current", current, true, {QStringLiteral("Perquè els canvis tinguin efecte has de reiniciar Kelmo.")}},
     };
     MDI_Main *main = openMainWindow();
     for (const Case &c : cases) {

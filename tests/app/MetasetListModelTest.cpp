@@ -1,6 +1,7 @@
 #include "app/MetasetListModel.h"
 
 #include "model/record/isoDatasetSummary.h"
+#include "platform/NameOrder.h"
 #include "support/TestSupport.h"
 
 using namespace kelmo;
@@ -44,3 +45,40 @@ TEST(MetasetListModelTest, AKeyIsTheFileIdentifierFollowedByK)
 }
 
 } // namespace
+
+// Titles sort as readers of the interface language expect: accents with their letter, letter case
+// ignored; "ñ" is a letter of its own in Spanish only.
+TEST(MetasetListModelSortTest, TitlesSortInTheOrderOfTheInterfaceLanguage)
+{
+    const QStringList titles {
+        "zona", "Ús del sòl", "Àmbits", "ORDRE", "Òrbites", "ambients", "Ñandú", "nube", "Zebra", "éssers", "Ella"};
+    const QStringList catalanAndEnglish {
+        "ambients", "Àmbits", "Ella", "éssers", "Ñandú", "nube", "Òrbites", "ORDRE", "Ús del sòl", "Zebra", "zona"};
+    const QStringList spanish {
+        "ambients", "Àmbits", "Ella", "éssers", "nube", "Ñandú", "Òrbites", "ORDRE", "Ús del sòl", "Zebra", "zona"};
+    const struct {
+        const char *language;
+        const QStringList &expected;
+    } cases[] = {{"CA", catalanAndEnglish}, {"ES", spanish}, {"EN", catalanAndEnglish}};
+    for (const auto &c : cases) {
+        kelmo::platform::setNameOrderLanguage(QString::fromLatin1(c.language));
+        MetasetListModel model;
+        QList<MetasetListModel::Row> rows;
+        qint64 fid = 100000;
+        for (const QString &title : titles) {
+            MetasetListModel::Row row;
+            row.fileIdentifier = ++fid;
+            row.cells[MetasetListModel::Title] = title;
+            rows.append(row);
+        }
+        model.setRows(rows);
+        model.sort(MetasetListModel::Title);
+        QStringList sorted;
+        for (int i = 0; i < model.rowCount(); ++i)
+            sorted << model.index(i, MetasetListModel::Title).data().toString();
+        EXPECT_EQ(sorted, c.expected) << c.language;
+        model.sort(MetasetListModel::Title, Qt::DescendingOrder);
+        EXPECT_EQ(model.index(0, MetasetListModel::Title).data().toString(), QStringLiteral("zona")) << c.language;
+    }
+    kelmo::platform::setNameOrderLanguage(QStringLiteral("EN"));
+}

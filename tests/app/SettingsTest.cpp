@@ -6,6 +6,7 @@
 #include "core/RvLog.h"
 #include "model/record/ExportSettings.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 using namespace kelmo;
@@ -236,6 +237,9 @@ TEST_P(InterfaceLanguageTest, IsCorrectedStoredAndLoaded)
     app::loadInterfaceTexts(chosen);
     EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QLatin1String(c.langid));
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    // Qt's own buttons and dialogs speak the interface language too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+        QLatin1String(c.langid) == QLatin1String("EN") ? QStringLiteral("&Yes") : QStringLiteral("&Sí"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterfaceLanguageTest, ::testing::ValuesIn(kLanguageCases),

@@ -80,8 +80,10 @@ TEST_F(SplashTest, AFreshProgramFolderOpensTheMainWindowWithoutABox)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log"))));
 
     MDI_Main *main = mainWindow();
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo"));
-    EXPECT_EQ(main->findChild<QLabel *>(QStringLiteral("statusComment"))->text(), variables().comentariXML);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelmo - Kelmo.mdb"));
+    // While the comment is the program's own, the status bar names the organisation in English.
+    EXPECT_EQ(
+        main->findChild<QLabel *>(QStringLiteral("statusComment"))->text(), QStringLiteral("Vosk Organisation (Vosk)"));
     EXPECT_EQ(m_progress, QStringLiteral(">> OK <<"));
     EXPECT_EQ(m_version, frmSplash::versionText(KELMO_VERSION_MAJOR, KELMO_VERSION_MINOR, KELMO_VERSION_PATCH));
 
@@ -94,6 +96,23 @@ TEST_F(SplashTest, AFreshProgramFolderOpensTheMainWindowWithoutABox)
     EXPECT_EQ(objecteArrel().globals->conn->path(), defaultDatabase());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^01\\D01\\D1900$")).match(variables().dataBuida).hasMatch());
     EXPECT_TRUE(readFile(QStringLiteral("Kelmo.ini")).contains("[MDB]"));
+}
+
+// A configured database that cannot be used: the program starts on the default database, names it in
+// the main window's title, and keeps the setting when the user says No.
+TEST_F(SplashTest, AnUnusableConfiguredDatabaseStartsOnTheDefaultAndKeepsTheSetting)
+{
+    configureDatabase(path(QStringLiteral("share/Kelmo.mdb")));
+    ASSERT_TRUE(start());
+    const QByteArray settings = readFile(QStringLiteral("Kelmo.ini"));
+    EXPECT_TRUE(settings.contains(path(QStringLiteral("share/Kelmo.mdb")).toUtf8()));
+    const auto messages = m_dialogs->messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.contains(path(QStringLiteral("share/Kelmo.mdb"))));
+    EXPECT_TRUE(messages[0].text.contains(textosIdioma().Item(QStringLiteral("globals.motiuNoExisteix"))));
+    EXPECT_EQ(objecteArrel().globals->conn->path(), defaultDatabase());
+    EXPECT_EQ(mainWindow()->windowTitle(), QStringLiteral("Kelmo - Kelmo.mdb"));
+    EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("share/Kelmo.mdb"));
 }
 
 class SplashScenarioTest;
@@ -126,7 +145,7 @@ const Scenario kScenarios[] = {
     {"BrokenSettingsFile", [](SplashScenarioTest &s) { s.writeFile(QStringLiteral("Kelmo.ini"), "\xff\xfe"); }, true,
         {QStringLiteral("The settings [DEBUG] SHOWERRORS, [XML] XMLPATH")}, "EN", "Hierarchy_level", "eng"},
     {"MissingDatabase", [](SplashScenarioTest &s) { s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb"))); },
-        true, {QStringLiteral("Error connecting to the database:")}, "EN", "Hierarchy_level", "eng"},
+        true, {QStringLiteral("The database could not be opened:")}, "EN", "Hierarchy_level", "eng"},
     {"OldSchemaDatabase",
         [](SplashScenarioTest &s) {
             const QString old = s.path(QStringLiteral("old.mdb"));
@@ -134,8 +153,7 @@ const Scenario kScenarios[] = {
             platform::Database(old).execute(QStringLiteral("DROP TABLE VERTICAL_EXTENTS"));
             s.configureDatabase(old);
         },
-        true, {QStringLiteral("Incorrect database version."), QStringLiteral("Error connecting to the database:")},
-        "EN", "Hierarchy_level", "eng"},
+        true, {QStringLiteral("The database could not be opened:")}, "EN", "Hierarchy_level", "eng"},
     {"NoDatabaseAtAll",
         [](SplashScenarioTest &s) {
             QFile::remove(s.database());

@@ -1,6 +1,7 @@
 #include "app/frm_About.h"
 
 #include "StartupFixture.h"
+#include "app/Settings.h"
 #include "app/frm_Xtra.h"
 #include "support/ModalAnswer.h"
 #include "texts/Inicialitzadors.h"
@@ -57,6 +58,22 @@ TEST_F(AboutTest, ShowsTheTitleVersionInstallationAndRights)
     EXPECT_EQ(label(about, "lblDisclaimer"), QStringLiteral("Tots els drets reservats."));
     EXPECT_EQ(about.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("&Sortir"));
     EXPECT_FALSE(about.findChild<QLabel *>(QStringLiteral("imageLogo"))->pixmap().isNull());
+}
+
+TEST_F(AboutTest, TheProgramsOwnRightsNoticeSpeaksTheInterfaceLanguage)
+{
+    variables().dretsAutor = app::kDefaultDretsAutor;
+    const struct {
+        const char *language;
+        const char *notice;
+    } cases[] = {{"CA", "© Organització Vosk. Tots els drets reservats."},
+        {"ES", "© Organización Vosk. Todos los derechos reservados."},
+        {"EN", "© Vosk Organisation. All rights reserved."}};
+    for (const auto &c : cases) {
+        app::loadInterfaceTexts(QString::fromLatin1(c.language));
+        frm_About about;
+        EXPECT_EQ(label(about, "lblDisclaimer"), QString::fromUtf8(c.notice)) << c.language;
+    }
 }
 
 TEST_F(AboutTest, WithoutItsBannerTheBoxKeepsItsDesignTexts)

@@ -39,7 +39,7 @@ TEST_F(MsgboxTest, OneLineStaysCentredAndALongerTextGrowsTheWindow)
     EXPECT_EQ(label(shortBox, "lbl_text")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(label(shortBox, "lbl_seguir")->y(), 80);
     EXPECT_EQ(label(shortBox, "icona")->y(), 24);
-    EXPECT_EQ(label(shortBox, "lbl_seguir")->text(), QStringLiteral("Click per seguir..."));
+    EXPECT_EQ(label(shortBox, "lbl_seguir")->text(), QStringLiteral("Clic per seguir..."));
 
     frm_Msgbox longBox;
     longBox.prepare(QString(QStringLiteral("Un text prou llarg per ocupar més d'una línia del missatge. ")).repeated(3),

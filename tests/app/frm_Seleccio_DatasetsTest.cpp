@@ -7,7 +7,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -27,6 +29,10 @@ protected:
     {
         return list.findChild<QPushButton *>(QLatin1String(name));
     }
+    static QString countText(const frm_Seleccio_Datasets &list)
+    {
+        return list.findChild<QLabel *>(QStringLiteral("lblNombre"))->text();
+    }
     static void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -41,24 +47,22 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
         {100001, QStringLiteral("Fulls 1:5000"), 6, QVariant()},
         {100003, QStringLiteral("Sense àmbit"), QVariant(), QStringLiteral("2019-12-31")},
     });
-    // A metaset with a second identification has a second summary: it stays one row.
+    // A metaset with a second identification stays one row, under its first identification's title.
     addIdentification(100002, QStringLiteral("Annex dels rius"));
 
     frm_Seleccio_Datasets *list = openList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Selecció de registres de metadades"));
-    EXPECT_EQ(column(*list, 0), QStringList({"Annex dels rius", "Fulls 1:5000", "Sense àmbit"}));
-    EXPECT_EQ(column(*list, 1), QStringList({"Dataset", "Sèrie", "Sèrie"}));
-    EXPECT_EQ(column(*list, 2), QStringList({"2021/03/04", "", "2019/12/31"}));
-    EXPECT_EQ(column(*list, 3), QStringList({"100002", "100001", "100003"}));
-    EXPECT_EQ(list->model()->index(0, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
+    EXPECT_EQ(column(*list, 0), QStringList({"Fulls 1:5000", "Rius", "Sense àmbit"}));
+    EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Dataset", "Sèrie"}));
+    EXPECT_EQ(column(*list, 2), QStringList({"", "2021/03/04", "2019/12/31"}));
+    EXPECT_EQ(column(*list, 3), QStringList({"100001", "100002", "100003"}));
+    EXPECT_EQ(list->model()->index(1, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
     EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal), QStringLiteral("Data creació"));
+    EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 3"));
 
-    // The summary list keeps both summaries; the list says in the log what it left out, once.
-    EXPECT_EQ(objecteArrel().globals->sum->Count(), 4);
-    EXPECT_TRUE(log().contains(QStringLiteral("CarregarLlistaDatasets()"))) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("100002"))) << log().toStdString();
-    EXPECT_EQ(log().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(objecteArrel().globals->sum->Count(), 3);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log")))) << log().toStdString();
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
     EXPECT_TRUE(mainWindow()->formConsultaCarregat);
 }
@@ -72,7 +76,7 @@ TEST_F(MetasetListTest, AnEmptyDatabaseGivesTheHeadersAndNoRows)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log"))));
 }
 
-TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAlwaysAscending)
+TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAndASecondClickReversesTheOrder)
 {
     addMetasets({
         {99, QStringLiteral("b"), 6, QStringLiteral("2020-01-02")},
@@ -84,7 +88,7 @@ TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAlwaysAscending)
 
     struct Case {
         int column;
-        QStringList titles;
+        QStringList ascending;
     };
     const Case cases[] = {
         {1, {"A", "c", "b"}}, // "Dataset" before "Sèrie", equal types in the order they had
@@ -93,14 +97,55 @@ TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAlwaysAscending)
         {0, {"A", "b", "c"}}, // letter case plays no part
     };
     for (const Case &c : cases) {
-        // Clicking the sort column again keeps the order ascending.
-        for (int click = 0; click < 2; ++click)
-            Q_EMIT header->sectionClicked(c.column);
+        Q_EMIT header->sectionClicked(c.column);
         EXPECT_EQ(list->sortColumn(), c.column);
-        EXPECT_EQ(column(*list, 0), c.titles) << "column " << c.column;
+        EXPECT_EQ(column(*list, 0), c.ascending) << "column " << c.column;
         EXPECT_EQ(header->sortIndicatorSection(), c.column);
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        Q_EMIT header->sectionClicked(c.column);
+        EXPECT_EQ(list->sortOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        if (c.column == 0) {
+            QStringList descending = c.ascending;
+            std::reverse(descending.begin(), descending.end());
+            EXPECT_EQ(column(*list, 0), descending);
+        }
     }
+    // A third click sorts ascending again; the next fill keeps the order chosen.
+    Q_EMIT header->sectionClicked(0);
+    EXPECT_EQ(column(*list, 0), QStringList({"A", "b", "c"}));
+    Q_EMIT header->sectionClicked(0);
+    list->bMostrarTots_Click();
+    EXPECT_EQ(column(*list, 0), QStringList({"c", "b", "A"}));
+}
+
+// The window grows with its list and columns, keeps the size the user gave it for the next opening,
+// and stays inside a main window that the window system did not maximise.
+TEST_F(MetasetListTest, TheListIsResizableAndItsSizeIsKeptPerUser)
+{
+    frm_Seleccio_Datasets *list = openList();
+    MDI_Main *main = mainWindow();
+    main->resize(1400, 1000);
+    QApplication::processEvents();
+    const int listWidthBefore = view(*list)->width();
+    list->resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_GT(view(*list)->width(), listWidthBefore + 300);
+    EXPECT_GT(view(*list)->header()->sectionSize(0), view(*list)->width() / 2) << "the title keeps its share";
+    list->close();
+    QApplication::processEvents();
+
+    main->mnu_Arxiu_Consulta_Metaset_Click();
+    list = main->metasetList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), QSize(1100, 700));
+
+    // A main window smaller than the list: the list gets the room there is, in sight.
+    main->resize(700, 500);
+    QApplication::processEvents();
+    const QRect area = main->findChild<QMdiArea *>()->viewport()->rect();
+    EXPECT_TRUE(area.contains(list->geometry())) << list->geometry().width() << "x" << list->geometry().height();
 }
 
 TEST_F(MetasetListTest, TheSelectionFollowsItsRowsThroughASort)
@@ -178,6 +223,7 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
     }
     EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
     EXPECT_EQ(objecteArrel().globals->sum->Count(), 1);
+    EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 1 (filtre actiu)"));
     // The dialogs opened from the filter show texts in the interface language.
     EXPECT_EQ(objecteArrel().globals->idiomaDelMetaset->definition, QStringLiteral("ca"));
 
@@ -192,6 +238,25 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
 
     button(*list, "bMostrarTots")->click();
     EXPECT_EQ(column(*list, 3), QStringList({"100003", "100001", "100002"}));
+    EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 3"));
+}
+
+TEST_F(MetasetListTest, EnterInAFilterBoxRunsItsFilter)
+{
+    addMetasets({{100001, QStringLiteral("Sèrie A"), 6, QVariant()}, {100002, QStringLiteral("Dades"), 5, QVariant()}});
+    db().execute(
+        QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100001, 'Full de Tremp')"));
+    frm_Seleccio_Datasets *list = openList();
+    QTimer::singleShot(0, [] {
+        auto *box = QApplication::activeModalWidget()->findChild<QLineEdit *>(QStringLiteral("txtTitolFull"));
+        box->setFocus();
+        box->setText(QStringLiteral("TREMP"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    });
+    button(*list, "bFiltrar")->click();
+    EXPECT_EQ(column(*list, 3), QStringList({"100001"}));
+    EXPECT_TRUE(list->isFiltered());
 }
 
 TEST_F(MetasetListTest, AFailedOpeningIsLoggedWithItsBoxAndLeavesTheWindowOpen)

@@ -31,57 +31,66 @@ TEST_F(GlobalsStartTest, CurrentDatabaseOpensWithoutABoxAndLoadsEveryList)
     EXPECT_EQ(m_globals->tipusReportCode->Count(), 15);
 }
 
-TEST_F(GlobalsStartTest, FallbackToTheDefaultDatabase)
+// Each way a configured path can fail: the run opens the default database, the box names the file,
+// the reason and the default opened, and asks whether the setting should change. No keeps Kelmo.ini
+// byte for byte; Yes changes MDB/PATH and nothing else.
+TEST_F(GlobalsStartTest, UnusableDatabaseOpensTheDefaultAndAsksBeforeChangingTheSetting)
 {
     const struct {
         const char *what;
         std::function<QString(GlobalsStartTest &)> configure;
-        int boxes;
+        const char *reasonKey;
     } cases[] = {
-        {"a missing file",
-            [](GlobalsStartTest &t) {
-                const QString missing = t.path(QStringLiteral("missing.mdb"));
-                configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), missing);
-                return missing;
-            },
-            1},
-        {"a folder",
-            [](GlobalsStartTest &t) {
-                configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("mdb")));
-                return t.path(QStringLiteral("mdb"));
-            },
-            1},
-        {"a file that is not a database",
+        {"a missing file", [](GlobalsStartTest &t) { return t.path(QStringLiteral("missing.mdb")); },
+            "globals.motiuNoExisteix"},
+        {"a folder", [](GlobalsStartTest &t) { return t.path(QStringLiteral("mdb")); }, "globals.motiuCarpeta"},
+        {"a text file",
             [](GlobalsStartTest &t) {
                 t.writeFile(QStringLiteral("notes.mdb"), QByteArray("plain text, not a database\n").repeated(40));
-                configuracio().setClau(
-                    QStringLiteral("MDB"), QStringLiteral("PATH"), t.path(QStringLiteral("notes.mdb")));
                 return t.path(QStringLiteral("notes.mdb"));
             },
-            1},
-        {"a database of an earlier schema",
+            "globals.motiuNoBdD"},
+        {"a database of another schema",
             [](GlobalsStartTest &t) {
-                return t.configureVariant(QStringLiteral("old.mdb"), QStringLiteral("DROP TABLE VERTICAL_EXTENTS;"));
+                platform::Database(t.path(QStringLiteral("other.db")), platform::Database::OpenMode::Create)
+                    .executeScript(QStringLiteral("CREATE TABLE NOTES (ID INTEGER PRIMARY KEY, BODY TEXT);"));
+                return t.path(QStringLiteral("other.db"));
             },
-            2},
+            "globals.motiuAltraVersio"},
     };
     for (const auto &c : cases) {
-        SetUp();
-        const QString configured = c.configure(*this);
-        m_globals->Inicialitzar(100000);
-        const QStringList shown = shownTexts();
-        ASSERT_EQ(shown.size(), c.boxes) << c.what << ": " << shown.join(QLatin1String(" | ")).toStdString();
-        if (c.boxes == 2) {
-            EXPECT_EQ(shown[0], text("globals.errorVersioIncorrecteBDD")) << c.what;
+        for (const bool yes : {false, true}) {
+            SetUp();
+            const QString configured = c.configure(*this);
+            configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), configured);
+            configuracio().setClau(QStringLiteral("DEBUG"), QStringLiteral("SHOWERRORS"), QStringLiteral("0"));
+            const QByteArray before = readFile(QStringLiteral("Kelmo.ini"));
+            m_dialogs->enqueue(yes ? platform::MessageAnswer::Yes : platform::MessageAnswer::No);
+
+            m_globals->Inicialitzar(100000);
+
+            const auto messages = m_dialogs->messages();
+            ASSERT_EQ(messages.size(), 1) << c.what << ": " << shownTexts().join(QLatin1String(" | ")).toStdString();
+            EXPECT_EQ(messages[0].buttons, platform::MessageButtons::YesNo);
+            EXPECT_EQ(messages[0].text,
+                text("globals.errorObrint") + QLatin1Char(' ') + configured + QLatin1Char('\n') + text("globals.motiu")
+                    + QLatin1Char(' ') + text(c.reasonKey) + QStringLiteral("\n\n")
+                    + text("globals.obertaPredeterminada") + QLatin1Char(' ') + defaultDatabase()
+                    + QStringLiteral("\n\n") + text("globals.ferPredeterminada"))
+                << c.what;
+            EXPECT_EQ(m_globals->conn->path(), defaultDatabase()) << c.what;
+            EXPECT_EQ(m_globals->scopeCode->Count(), 16) << c.what;
+            EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains(configured.toUtf8())) << c.what;
+            const QByteArray after = readFile(QStringLiteral("Kelmo.ini"));
+            if (!yes) {
+                EXPECT_EQ(after, before) << c.what;
+            } else {
+                QByteArray expected = before;
+                expected.replace(configured.toUtf8(), defaultDatabase().toUtf8());
+                EXPECT_EQ(after, expected) << c.what;
+            }
+            TearDown();
         }
-        EXPECT_EQ(shown.back(),
-            text("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
-                + text("globals.errorConnectant2"))
-            << c.what;
-        EXPECT_EQ(m_globals->conn->path(), defaultDatabase()) << c.what;
-        EXPECT_EQ(configuredPath(), defaultDatabase()) << c.what;
-        EXPECT_EQ(m_globals->scopeCode->Count(), 16) << c.what;
-        TearDown();
     }
 }
 
@@ -94,7 +103,7 @@ TEST_F(GlobalsStartTest, OldLanguageTableFallsBackAndTheListsLoadAgain)
     EXPECT_TRUE(shown[0].startsWith(QLatin1String("Error: Current selected Kelmo database is from an old version. "
                                                   "Use a current database version: ")));
     EXPECT_TRUE(shown[1].startsWith(text("MB096"))) << "the log's own box";
-    EXPECT_TRUE(shown[2].startsWith(text("globals.errorConnectant")));
+    EXPECT_TRUE(shown[2].startsWith(text("globals.errorObrint")));
     EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("iso.globals.CarregarCodelists()"));
     EXPECT_EQ(m_globals->conn->path(), defaultDatabase());
     EXPECT_EQ(m_globals->scopeCode->Count(), 16) << "emptied before the second load";
@@ -109,9 +118,14 @@ TEST_F(GlobalsStartTest, DefaultDatabaseOfAnEarlierSchemaEndsTheStart)
         m_globals->Inicialitzar(100000);
         FAIL() << "the start went on";
     } catch (const RuntimeError &e) {
-        EXPECT_EQ(e.number(), isoVariablesGlobals::ErrorCodeLists);
+        EXPECT_EQ(e.number(), isoVariablesGlobals::ErrorCannotOpen);
     }
-    EXPECT_TRUE(shownTexts().contains(text("globals.editaKelmoINI")));
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(defaultDatabase()));
+    EXPECT_TRUE(shown[0].contains(text("globals.motiuAltraVersio")));
+    EXPECT_TRUE(shown[0].endsWith(text("globals.editaKelmoINI")));
+    EXPECT_FALSE(m_globals->conn);
 }
 
 TEST_F(GlobalsStartTest, MissingDefaultDatabaseEndsTheStartWithErrorOpening)

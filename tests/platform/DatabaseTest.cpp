@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 
+#include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_db = std::make_unique<Database>(m_dir.filePath(QStringLiteral("test.db")), Database::OpenMode::Create);
-        m_db->execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE)"));
+        m_db->execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
     }
 
     void insert(int id, const QString &name = QStringLiteral("x"))
@@ -84,13 +85,34 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced)
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T WHERE ID = ?"), {1}).toString(), hostile);
 }
 
-TEST_F(DatabaseTest, NamesCompareWithoutRegardToCaseAccentedLettersIncluded)
+TEST_F(DatabaseTest, QueriesCompareAndSortNamesWithoutRegardToCaseInTheInterfaceLanguage)
 {
     insert(1, QStringLiteral("Àrea"));
     insert(2, QStringLiteral("ÉS"));
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("àREA")}).toInt(), 1);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("és")}).toInt(), 2);
-    EXPECT_TRUE(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("area")}).isNull());
+    insert(3, QStringLiteral("zona"));
+    insert(4, QStringLiteral("Ñandú"));
+    insert(5, QStringLiteral("nube"));
+    const auto idOf = [&](const char *name) {
+        return m_db->scalar(
+            QStringLiteral("SELECT ID FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {QString::fromUtf8(name)});
+    };
+    EXPECT_EQ(idOf("àREA").toInt(), 1);
+    EXPECT_EQ(idOf("és").toInt(), 2);
+    EXPECT_TRUE(idOf("area").isNull());
+    // Without the program's collation the column compares as stored.
+    EXPECT_TRUE(m_db->scalar(QStringLiteral("SELECT ID FROM T WHERE NAME = ?"), {QStringLiteral("àREA")}).isNull());
+
+    const auto order = [&](const char *language) {
+        setNameOrderLanguage(QString::fromLatin1(language));
+        QStringList names;
+        Cursor rows = m_db->query(QStringLiteral("SELECT NAME FROM T ORDER BY NAME COLLATE UNICODE_NOCASE"));
+        while (rows.next())
+            names << rows.value(0).toString();
+        return names.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(order("ES"), QStringLiteral("Àrea ÉS nube Ñandú zona"));
+    EXPECT_EQ(order("EN"), QStringLiteral("Àrea ÉS Ñandú nube zona"));
+    setNameOrderLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(DatabaseTest, LikeSearchTakesWildcardsInTheUsersTextLiterally)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "PlainSqlite.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace kelmo::test {
 
@@ -52,6 +54,39 @@ QByteArray ProgramFolderTest::readFile(const QString &relative) const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString plainSqliteProblems(const QString &path)
+{
+    QString script = QStringLiteral(".bail on\nPRAGMA integrity_check;\n");
+    {
+        platform::Database db(path);
+        QStringList tables;
+        platform::Cursor names = db.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        while (names.next())
+            tables << names.value(0).toString();
+        for (const QString &table : tables) {
+            platform::Cursor columns = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+            while (columns.next()) {
+                if (columns.value(1).toString().contains(QLatin1String("TEXT"), Qt::CaseInsensitive))
+                    script += QStringLiteral("SELECT COUNT(*) FROM (SELECT \"%2\" FROM \"%1\" ORDER BY \"%2\");\n")
+                                  .arg(table, columns.value(0).toString());
+            }
+        }
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path});
+    if (!shell.waitForStarted())
+        return QStringLiteral("the sqlite3 shell does not start");
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(60000);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    if (shell.exitCode() != 0 || !err.isEmpty() || !out.startsWith(QLatin1String("ok\n")))
+        return err.isEmpty() ? out.left(500) : err;
+    return {};
 }
 
 void buildDefaultDatabase(const QString &path)

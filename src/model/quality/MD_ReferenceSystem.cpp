@@ -208,7 +208,8 @@ bool MD_ReferenceSystem::Validar()
         failed = QStringLiteral("REFERENCESYSTEM_1");
     } else {
         const QVariant other = m_globals->conn->scalar(
-            QStringLiteral("SELECT ID FROM %1 WHERE REFERENCESYSTEMIDENTIFIER = ? AND ID <> ?").arg(kTable),
+            QStringLiteral("SELECT ID FROM %1 WHERE REFERENCESYSTEMIDENTIFIER = ? COLLATE UNICODE_NOCASE AND ID <> ?")
+                .arg(kTable),
             {referenceSystemIdentifier, id});
         if (!other.isNull())
             failed = QStringLiteral("REFERENCESYSTEM_2");

@@ -205,8 +205,8 @@ std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys()
 {
     auto list = std::make_shared<CI_ResponsiblePartyCollection>();
     list->Inicialitzar(globals);
-    platform::Cursor rows
-        = connection().query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME, ID"));
+    platform::Cursor rows = connection().query(
+        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
     while (rows.next()) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
@@ -276,7 +276,7 @@ std::shared_ptr<isoFeatureCollection> iso19115::getFeatures(const MD_Feature_Cit
         language, QStringLiteral("FEATURE"), QStringLiteral("FEATURE_SP"), QStringLiteral("FEATURE_EN"));
     platform::Cursor rows
         = connection().query(QStringLiteral("SELECT ID, FEATURE, FEATURE_SP, FEATURE_EN, CITATION_ID FROM FEATURESLIST "
-                                            "WHERE CITATION_ID = ? ORDER BY %1, ID")
+                                            "WHERE CITATION_ID = ? ORDER BY %1 COLLATE UNICODE_NOCASE, ID")
                                  .arg(order),
             {citation.id});
     while (rows.next()) {
@@ -313,7 +313,7 @@ std::shared_ptr<isoKeywordCollection> iso19115::getKeywords(
         language, QStringLiteral("KEYWORD"), QStringLiteral("KEYWORD_SP"), QStringLiteral("KEYWORD_EN"));
     platform::Cursor rows = connection().query(
         QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID FROM KEYWORDLIST "
-                       "WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? ORDER BY %1, ID")
+                       "WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? ORDER BY %1 COLLATE UNICODE_NOCASE, ID")
             .arg(order),
         {citation.id, type_id});
     while (rows.next()) {

@@ -13,26 +13,19 @@ namespace {
 constexpr long SubscriptOutOfRange = 9;
 const QString kSource = QStringLiteral("Kelmo.isoDatasetSummaryCollection");
 
-// The four columns of a summary, for every metaset or for every identification. The joins to the
-// identification and the citation are outer so that a metaset whose identification or citation is
-// missing is still listed, with an empty title.
-const QString kColumns = QStringLiteral(
-    "SELECT MD_METADATA.FILEIDENTIFIER, MD_METADATA.SCOPECD_ID, CI_CITATION.TITLE, MD_METADATA.DATESTAMP ");
-const QString kEveryMetaset = kColumns
-    + QStringLiteral("FROM MD_METADATA "
-                     "LEFT JOIN MD_DATAIDENTIFICATION "
-                     "ON MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER = MD_METADATA.FILEIDENTIFIER "
-                     "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
-const QString kEveryIdentification = kColumns
-    + QStringLiteral(
-        "FROM MD_DATAIDENTIFICATION "
-        "INNER JOIN MD_METADATA ON MD_METADATA.FILEIDENTIFIER = MD_DATAIDENTIFICATION.METADATA_FILEIDENTIFIER "
-        "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
+// The four columns of a summary, one row per metaset: a metaset with several identifications is
+// listed under its first one (the lowest identifier). The joins are outer so that a metaset whose
+// identification or citation is missing is still listed, with an empty title.
+const QString kEveryMetaset = QStringLiteral(
+    "SELECT MD_METADATA.FILEIDENTIFIER, MD_METADATA.SCOPECD_ID, CI_CITATION.TITLE, MD_METADATA.DATESTAMP "
+    "FROM MD_METADATA "
+    "LEFT JOIN MD_DATAIDENTIFICATION ON MD_DATAIDENTIFICATION.ID = (SELECT MIN(FIRST.ID) "
+    "FROM MD_DATAIDENTIFICATION AS FIRST WHERE FIRST.METADATA_FILEIDENTIFIER = MD_METADATA.FILEIDENTIFIER) "
+    "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
 
-// Ties keep the database's order: a further sort key would make the engine read the metasets in
-// an order that costs several times the query.
-const QString kByTitle = QStringLiteral(" ORDER BY CI_CITATION.TITLE");
-const QString kByFileIdentifier = QStringLiteral(" ORDER BY MD_METADATA.FILEIDENTIFIER, MD_DATAIDENTIFICATION.ID");
+// Titles in the interface language's order, without regard to case; ties keep the database's order.
+const QString kByTitle = QStringLiteral(" ORDER BY CI_CITATION.TITLE COLLATE UNICODE_NOCASE");
+const QString kByFileIdentifier = QStringLiteral(" ORDER BY MD_METADATA.FILEIDENTIFIER");
 
 // The user's text as a LIKE pattern that finds it anywhere, its own % and _ taken literally.
 QString containing(const QString &text)
@@ -99,12 +92,14 @@ void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString
     // through every keyword row of the database.
     const QString pattern = containing(keywordString);
     loadRows(connection(),
-        kEveryIdentification
-            + QStringLiteral("WHERE MD_DATAIDENTIFICATION.ID IN (SELECT KEYWORDS.DATAIDENT_ID FROM KEYWORDS "
+        kEveryMetaset
+            + QStringLiteral("WHERE MD_METADATA.FILEIDENTIFIER IN (SELECT MATCHED.METADATA_FILEIDENTIFIER "
+                             "FROM MD_DATAIDENTIFICATION AS MATCHED WHERE MATCHED.ID IN "
+                             "(SELECT KEYWORDS.DATAIDENT_ID FROM KEYWORDS "
                              "WHERE KEYWORDS.KEYWORDLIS_ID IN (SELECT KEYWORDLIST.ID FROM KEYWORDLIST "
                              "WHERE KEYWORDLIST.KEYWORD LIKE ? ESCAPE '\\' "
                              "OR KEYWORDLIST.KEYWORD_SP LIKE ? ESCAPE '\\' "
-                             "OR KEYWORDLIST.KEYWORD_EN LIKE ? ESCAPE '\\'))")
+                             "OR KEYWORDLIST.KEYWORD_EN LIKE ? ESCAPE '\\')))")
             + kByFileIdentifier,
         {pattern, pattern, pattern});
 }

@@ -8,6 +8,7 @@
 #include "model/content/isoFeatureCollection.h"
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/quality/MD_VerticalReferenceSystemC.h"
+#include "support/PlainSqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,12 +41,14 @@ TEST_F(RootObjectTest, ContactsAreReadWholeInTheOrderOfTheirNames)
     builder.storedParty(QStringLiteral("Zoe"), QStringLiteral("Z"));
     builder.storedParty(QStringLiteral("anna"), QStringLiteral("A"));
     builder.storedParty(QStringLiteral("Bernat"), QStringLiteral("B"));
+    builder.storedParty(QStringLiteral("Èric"), QStringLiteral("E"));
 
     const auto parties = m_root.getResponsiblePartys();
-    ASSERT_EQ(parties->Count(), 3);
+    ASSERT_EQ(parties->Count(), 4);
     EXPECT_EQ(parties->Item(1)->individualName, QStringLiteral("anna"));
     EXPECT_EQ(parties->Item(2)->individualName, QStringLiteral("Bernat"));
-    EXPECT_EQ(parties->Item(3)->organisationName, QStringLiteral("Z"));
+    EXPECT_EQ(parties->Item(3)->individualName, QStringLiteral("Èric")) << "accents sort with their letter";
+    EXPECT_EQ(parties->Item(4)->organisationName, QStringLiteral("Z"));
     EXPECT_EQ(parties->Item(1)->contactInfo->address->CITY, QStringLiteral("Girona")) << "loaded whole";
 }
 
@@ -228,6 +231,15 @@ TEST_F(RootObjectTest, ANewMetasetSavedTwiceIsStoredOnceWithWhatItHoldsLast)
     EXPECT_NE(dump(*stored), firstSave);
     setLanguage("ca");
     EXPECT_EQ(dump(*stored), dump(*record)) << "stored as the editor holds it";
+}
+
+TEST_F(RootObjectTest, SavedMetasetsLeaveAFileThatTheSqliteShellChecksAndSorts)
+{
+    MetadataPtr record = fullRecord();
+    saveNew(record);
+    saveNew(fullRecord());
+    m_root.GravarMetaset(record->fileIdentifier);
+    EXPECT_EQ(test::plainSqliteProblems(db().path()), QString());
 }
 
 TEST_F(RootObjectTest, SavingAStoredMetasetKeepsTheEditorsMetasetLanguage)

@@ -97,11 +97,11 @@ TEST_F(SummaryTest, ListsEveryMetasetByTitle)
     m_list.Load(db());
     QList<qint64> ids = found();
     std::sort(ids.begin(), ids.begin() + 2); // the two without a title tie
-    EXPECT_EQ(ids, (QList<qint64> {100003, 100004, 100001, 100002, 100000, 100002}))
-        << "no title first, then by title without regard to case; once per identification";
+    EXPECT_EQ(ids, (QList<qint64> {100003, 100004, 100001, 100000, 100002}))
+        << "no title first, then by title without regard to case; once per metaset";
     EXPECT_EQ(m_list.Item(1)->title, QString()) << "no identification: an empty title";
     EXPECT_EQ(m_list.Item(2)->title, QString()) << "a citation that is missing: an empty title";
-    const DatasetSummaryPtr photo = m_list.Item(5);
+    const DatasetSummaryPtr photo = m_list.Item(4);
     EXPECT_EQ(photo->title, QStringLiteral("Ortofoto"));
     EXPECT_EQ(photo->scopeCode, QStringLiteral("6"));
     EXPECT_EQ(photo->data, QStringLiteral("2023-12-31"));
@@ -110,10 +110,11 @@ TEST_F(SummaryTest, ListsEveryMetasetByTitle)
     EXPECT_EQ(bare->title, QStringLiteral("aigües"));
     EXPECT_EQ(bare->scopeCode, QString()) << "NULL reads as empty";
     EXPECT_EQ(bare->data, QString());
+    EXPECT_EQ(m_list.Item(5)->title, QStringLiteral("Zones")) << "under its first identification's title";
 
     m_list.Remove(3);
-    EXPECT_EQ(m_list.Item(3)->title, QStringLiteral("Boscos"));
-    EXPECT_THROW(m_list.Remove(6), platform::RuntimeError);
+    EXPECT_EQ(m_list.Item(3)->title, QStringLiteral("Ortofoto"));
+    EXPECT_THROW(m_list.Remove(5), platform::RuntimeError);
 }
 
 TEST_F(SummaryTest, ReadsTheDatabaseOfTheConnectionGiven)

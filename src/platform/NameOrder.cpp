@@ -1,0 +1,51 @@
+#include "NameOrder.h"
+
+#include <QLocale>
+
+namespace kelmo::platform {
+
+namespace {
+
+QCollator makeCollator(const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+QCollator &current()
+{
+    static QCollator collator = makeCollator(QLocale(QLocale::English));
+    return collator;
+}
+
+} // namespace
+
+void setNameOrderLanguage(const QString &interfaceLanguage)
+{
+    const QString code = interfaceLanguage.trimmed().toUpper();
+    QLocale locale(QLocale::English);
+    if (code == QLatin1String("CA"))
+        locale = QLocale(QLocale::Catalan, QLocale::Spain);
+    else if (code == QLatin1String("ES") || code == QLatin1String("IT"))
+        locale = QLocale(QLocale::Spanish, QLocale::Spain);
+    if (current().locale() != locale)
+        current() = makeCollator(locale);
+}
+
+const QCollator &nameCollator()
+{
+    return current();
+}
+
+int compareNames(QStringView a, QStringView b)
+{
+    const int byCollator = current().compare(a, b);
+    if (byCollator != 0)
+        return byCollator;
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+} // namespace kelmo::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCollator>
+#include <QString>
+#include <QStringView>
+
+namespace kelmo::platform {
+
+// The order in which names and titles are shown: that of the interface language (accents with
+// their letter, "ñ" after "n" in Spanish), letter case ignored. The database files hold plain text;
+// the program's queries and list models sort through this order, so that other tools read, sort
+// and check the files without the program.
+
+// Sets the language of the order from an interface-language code ("CA", "ES", "EN"; "IT" sorts as
+// Spanish); any other code sorts as English.
+void setNameOrderLanguage(const QString &interfaceLanguage);
+// The collator of the current order: case-insensitive, numbers compared as text.
+const QCollator &nameCollator();
+// Negative, 0 or positive as a comes before, with or after b. Texts the collator holds equal but
+// that differ beyond letter case are ordered by their case-folded text, so that only texts equal
+// without regard to case compare equal.
+int compareNames(QStringView a, QStringView b);
+
+// The collation of this name that the program's queries use ("ORDER BY TITLE COLLATE ..."); it is
+// registered on every connection and never written into a column definition.
+inline constexpr char kNameCollation[] = "UNICODE_NOCASE";
+
+} // namespace kelmo::platform
