@@ -53,6 +53,7 @@ QPushButton *makeButton(QWidget *parent, const char *name)
 frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
     : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_model(new MetasetListModel(this))
+    , m_context(objecteArrel().globals)
 {
     setObjectName(QStringLiteral("frm_Seleccio_Datasets"));
     setFixedSize(px(10380), px(6600));
@@ -317,7 +318,7 @@ void frm_Seleccio_Datasets::bMostrarTots_Click()
 
 void frm_Seleccio_Datasets::chooseFilterLanguage()
 {
-    const GlobalsPtr &globals = objecteArrel().globals;
+    const GlobalsPtr &globals = m_context.globals();
     const CodeListPtr &languages = globals->languageCode;
     if (!languages)
         return;
@@ -341,7 +342,7 @@ void frm_Seleccio_Datasets::bFiltrar_Click()
         chooseFilterLanguage();
         auto traveller = std::make_shared<TravellerObject>();
         {
-            frm_Metaset_Filter filter(this);
+            frm_Metaset_Filter filter(this, m_context.globals());
             filter.Form_Inicialitza(traveller);
             filter.exec();
         }

@@ -96,6 +96,7 @@ void logFailure(const QString &procedure, const RuntimeError &e, bool showMessag
 
 MetasetExport::MetasetExport(iso19115 &root, ExportProgress *progress)
     : m_root(root)
+    , m_context(root.globals)
     , m_progress(progress)
 {
 }
@@ -181,10 +182,8 @@ ExportResult MetasetExport::finish(ExportResult result)
 
 ExportResult MetasetExport::exportar(qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL)
 {
-    const GlobalsPtr globals = m_root.globals;
-    md_metadata record;
-    record.Inicialitzar(globals);
-    record.Load(fileIdentifier, 0, false);
+    const GlobalsPtr &globals = m_context.globals();
+    md_metadata &record = m_context.Load(fileIdentifier);
     const QList<CodeElementPtr> idiomes = globals->idiomesUtilitzats->items();
     if (record.isSerie()) {
         if (m_fulls.isEmpty())
@@ -221,9 +220,7 @@ bool MetasetExport::exportarFulls(
             if (m_progress->cancelRequested())
                 return false;
         }
-        md_metadata record;
-        record.Inicialitzar(m_root.globals);
-        record.Load(fileIdentifier, m_fulls[k - 1], false);
+        md_metadata &record = m_context.Load(fileIdentifier, m_fulls[k - 1]);
         SeriesSheetExport::prepararFullPerExportar(record, 1);
         renombrarOverview(record, QString::number(record.fileIdentifier));
         exportarDocument(record, pathXML, pathXSL, SeriesSheetExport::partDelFull(*record.FULLS->Item(1)), codiIdioma);

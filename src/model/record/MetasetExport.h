@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditContext.h"
 #include "ExportProgress.h"
 #include "md_metadata.h"
 
@@ -13,9 +14,10 @@ class iso19115;
 
 // One export of a stored metaset as ISO 19139 documents, one per language in use (per sheet and
 // language for a series, each sheet from a record read for it and rewritten as that sheet), then
-// packed with the metaset's graphic overview into one ZIP file. The whole export reads inside one
-// transaction of the main connection. Every file is written beside its final name and renamed
-// into place.
+// packed with the metaset's graphic overview into one ZIP file. The records are read into an edit
+// context of the export's own, whose languages it sets, so that an open editor keeps its own. The
+// whole export reads inside one transaction of the main connection. Every file is written beside its final name and
+// renamed into place.
 class MetasetExport {
 public:
     MetasetExport(iso19115 &root, ExportProgress *progress);
@@ -71,6 +73,7 @@ private:
     ExportResult finish(ExportResult result);
 
     iso19115 &m_root;
+    EditContext m_context;
     ExportProgress *m_progress;
     QStringList m_documents;
     QList<qint64> m_fulls;
