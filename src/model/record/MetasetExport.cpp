@@ -2,10 +2,10 @@
 
 #include "SeriesSheetExport.h"
 #include "ZipPackage.h"
+#include "core/Folders.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "iso19115.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
@@ -23,27 +23,6 @@ namespace {
 
 const QString kSource = QStringLiteral("Kelmo.Export");
 const char *const kEncoding = "ISO-8859-1";
-
-// True when the folder exists; a missing one may be created after asking the user.
-bool okFolder(const QString &path, bool allowCreate)
-{
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).isDir())
-        return true;
-    if (!allowCreate)
-        return false;
-    using namespace platform;
-    const QString question = QStringLiteral("El directori '") + path + QStringLiteral("' no existeix. Vol crear-lo?");
-    if (dialogs().message(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
-        != MessageAnswer::Yes)
-        return false;
-    if (QDir().mkpath(path) && QFileInfo(path).isDir())
-        return true;
-    dialogs().message(
-        QStringLiteral("No es possible crear el directori '") + path + QLatin1Char('\''), MessageIcon::Warning);
-    return false;
-}
 
 bool isEmptyDefaultNamespace(xmlAttrPtr attr)
 {
