@@ -1,9 +1,9 @@
 #include "MD_ContentInformation.h"
 
 #include "ContentSupport.h"
+#include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
-#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -112,8 +112,12 @@ void MD_ContentInformation::fillXMLElement(const XmlElement &pare, const QString
         subClasse->fillXMLElement(element, QStringLiteral("MD_FeatureCatalogueDescription"));
     else if (type == QLatin1String(MD_CoverageDescription::Type))
         subClasse->fillXMLElement(element, QStringLiteral("MD_ImageDescription"));
-    else if (subClasse)
-        platform::dialogs().message(QStringLiteral("error md_contentinformation fill xmlelement"));
+    else if (subClasse) {
+        // A writer shows no box: the document goes on without the description, and the log says so.
+        logErrors().append(QStringLiteral("MD_ContentInformation.fillXMLElement()"), QStringLiteral("Kelmo"),
+            QString::number(platform::ErrorNumber::InvalidArgument),
+            QStringLiteral("A content description of the unknown kind '%1' is not written").arg(type), false);
+    }
     xml::appendElement(pare, element);
 }
 
