@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Folders.h"
+
 #include <QString>
 
 // Small checks on folders and files, used by the windows that read or write them.
@@ -8,9 +10,8 @@ namespace kelmo::Funcions_Fitxers {
 // The folder the user chooses, or "" when the user cancels.
 QString escullDirectori(const QString &title);
 
-// True when the folder exists or, with allowCreate, when the user agrees to create it (one level:
-// its parent must exist) and it could be made. A failure to create it is logged.
-bool okFolder(const QString &path, bool allowCreate);
+// The folder check the export shares (core/Folders.h).
+using kelmo::okFolder;
 
 // True when a file (not a folder) exists at path.
 bool okFile(const QString &path);

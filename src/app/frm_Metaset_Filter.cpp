@@ -59,7 +59,7 @@ QPushButton *makeButton(QWidget *parent, const char *name)
 
 } // namespace
 
-frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner)
+frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner, std::shared_ptr<isoVariablesGlobals> globals)
     : QDialog(owner,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::WindowCloseButtonHint)
@@ -71,6 +71,7 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner)
     , txtTitolFull(makeField(this, "txtTitolFull"))
     , bFilterTitolFull(makeButton(this, "bFilterTitolFull"))
     , bSortir(makeButton(this, "bSortir"))
+    , m_globals(globals ? std::move(globals) : objecteArrel().globals)
 {
     setObjectName(QStringLiteral("frm_Metaset_Filter"));
     setFixedSize(px(5250), px(5400));
@@ -118,7 +119,7 @@ void frm_Metaset_Filter::Form_Load()
     bFilterContact->setToolTip(text("frm_Metaset_Filter.bFilterContact_Tooltip"));
     bFilterKeyword->setToolTip(text("frm_Metaset_Filter.bFilterKeyword_Tooltip"));
     m_summaries = std::make_shared<isoDatasetSummaryCollection>();
-    m_summaries->Inicialitzar(objecteArrel().globals);
+    m_summaries->Inicialitzar(m_globals);
     m_contact.reset();
 }
 

@@ -12,6 +12,7 @@ namespace kelmo {
 class CI_ResponsibleParty;
 class TravellerObject;
 class isoDatasetSummaryCollection;
+class isoVariablesGlobals;
 
 // Narrows the metaset list by one criterion at a time: the metadata contact, a keyword text, or a
 // text in the title of a series sheet. The first criterion that finds metasets hands its summary
@@ -21,7 +22,8 @@ class frm_Metaset_Filter : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frm_Metaset_Filter(QWidget *owner = nullptr);
+    // Searches through the globals object given, else the program's.
+    explicit frm_Metaset_Filter(QWidget *owner = nullptr, std::shared_ptr<isoVariablesGlobals> globals = nullptr);
 
     // Keeps the holder that receives the result; an empty pointer gets a new holder.
     void Form_Inicialitza(std::shared_ptr<TravellerObject> &traveller);
@@ -51,6 +53,7 @@ private:
     QPushButton *bFilterTitolFull;
     QPushButton *bSortir;
 
+    std::shared_ptr<isoVariablesGlobals> m_globals;
     std::shared_ptr<TravellerObject> m_traveller;
     std::shared_ptr<isoDatasetSummaryCollection> m_summaries;
     std::shared_ptr<CI_ResponsibleParty> m_contact;

@@ -58,6 +58,7 @@ frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
         Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
             | Qt::WindowCloseButtonHint)
     , m_model(new MetasetListModel(this))
+    , m_context(objecteArrel().globals)
 {
     setObjectName(QStringLiteral("frm_Seleccio_Datasets"));
     // The user sizes the list to the screen; the size is kept per user for the next opening.
@@ -338,7 +339,7 @@ void frm_Seleccio_Datasets::bMostrarTots_Click()
 
 void frm_Seleccio_Datasets::chooseFilterLanguage()
 {
-    const GlobalsPtr &globals = objecteArrel().globals;
+    const GlobalsPtr &globals = m_context.globals();
     const CodeListPtr &languages = globals->languageCode;
     if (!languages)
         return;
@@ -362,7 +363,7 @@ void frm_Seleccio_Datasets::bFiltrar_Click()
         chooseFilterLanguage();
         auto traveller = std::make_shared<TravellerObject>();
         {
-            frm_Metaset_Filter filter(this);
+            frm_Metaset_Filter filter(this, m_context.globals());
             filter.Form_Inicialitza(traveller);
             filter.exec();
         }

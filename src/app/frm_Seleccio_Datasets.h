@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/record/EditContext.h"
+
 #include <QList>
 #include <QMdiSubWindow>
 #include <functional>
@@ -49,6 +51,8 @@ public:
     void bCancelar_Click();
 
     MetasetListModel *model() const { return m_model; }
+    // The list's own globals object, whose metaset language the filter sets.
+    const GlobalsPtr &globals() const { return m_context.globals(); }
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
@@ -94,6 +98,9 @@ private:
     QPushButton *bMostrarTots;
     QPushButton *bCancelar;
     MetasetListModel *m_model;
+    // The list's own languages: the filter's dialogs show texts in the interface language without
+    // changing an open editor's.
+    EditContext m_context;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_filtered = false;

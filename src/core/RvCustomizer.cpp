@@ -119,11 +119,6 @@ void RvCustomizer::crea(const QString &comentariInicial)
     }
 }
 
-void RvCustomizer::mostraEntrades()
-{
-    // Walking the cache has no effect; the operation stays for the store's full protocol.
-}
-
 int RvCustomizer::Count()
 {
     return int(m_cache.size());

@@ -39,7 +39,6 @@ public:
     // Throws RuntimeError when the key is missing or the file cannot be read.
     QString getClauFromDisk(const QString &INIGroup, const QString &INIKey);
     void crea(const QString &comentariInicial);
-    void mostraEntrades();
     int Count();
     bool checkClau(const QString &grup, const QString &Clau);
     bool checkOK() const { return m_checkOK; }

@@ -1,6 +1,5 @@
 #include "isoCodeList.h"
 
-#include "RootGlobals.h"
 #include "RvSqlBuilder.h"
 #include "isoVariablesGlobals.h"
 #include "platform/Database.h"
@@ -87,12 +86,11 @@ CodeElementPtr isoCodeList::getbyId(qint64 key) const
     return nullptr;
 }
 
-CodeElementPtr isoCodeList::getByName(const QString &name) const
+CodeElementPtr isoCodeList::getByName(const QString &name, const isoCodeListElement &metasetLanguage) const
 {
     if (name.isEmpty())
         return std::make_shared<isoCodeListElement>();
-    const QString code = objecteArrelGlobals()->idiomaDelMetaset->definition;
-    const NameLanguage language = nameLanguageOf(code);
+    const NameLanguage language = nameLanguageOf(metasetLanguage.definition);
     if (language == NameLanguage::Catalan)
         return m_byKey.value(keyOf(name));
     for (const CodeElementPtr &elem : m_items) {

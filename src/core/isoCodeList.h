@@ -23,9 +23,10 @@ public:
     CodeElementPtr getByPos(int Index) const;
     CodeElementPtr Item(int Index) const { return getByPos(Index); }
     CodeElementPtr getbyId(qint64 key) const;
-    // The element whose name in the root object's metaset language is name; a new unset element
-    // for the empty text; null when none.
-    CodeElementPtr getByName(const QString &name) const;
+    // The element whose name in the language (a metaset language) is name; a new unset element
+    // for the empty text; null when none. The lists are shared by every edit context, so the
+    // caller names its own metaset language.
+    CodeElementPtr getByName(const QString &name, const isoCodeListElement &language) const;
     const QList<CodeElementPtr> &items() const { return m_items; }
 
     void Inicialitzar(isoVariablesGlobals *var_globals) { m_globals = var_globals; }

@@ -27,13 +27,13 @@ void isoMicroHelpCollection::init(const std::shared_ptr<isoVariablesGlobals> &va
     }
 }
 
-QString isoMicroHelpCollection::getHelp(const QString &camp) const
+QString isoMicroHelpCollection::getHelp(const QString &camp, const isoCodeListElement &language) const
 {
     const auto it = m_byField.constFind(camp.toCaseFolded());
     if (it == m_byField.constEnd() || !m_globals)
         return textosIdioma().Item(QStringLiteral("help.noajuda"));
     const isoMicrohelp &entry = m_entries[*it];
-    const QString code = m_globals->idiomaDelMetaset->definition;
+    const QString &code = language.definition;
     if (code == QLatin1String("ca"))
         return entry.def_ca;
     if (code == QLatin1String("es") || code == QLatin1String("it"))

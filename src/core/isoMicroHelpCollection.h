@@ -7,6 +7,7 @@
 
 namespace kelmo {
 
+class isoCodeListElement;
 class isoVariablesGlobals;
 
 // The help text of one editor field in English, Catalan and Spanish.
@@ -17,13 +18,14 @@ struct isoMicrohelp {
     QString def_sp;
 };
 
-// The field-help texts of table MICROHELP, read once, answered in the metaset language.
+// The field-help texts of table MICROHELP, read once, answered in a metaset language.
 class isoMicroHelpCollection {
 public:
     // Throws on a database error or on two rows of one field (without regard to case).
     void init(const std::shared_ptr<isoVariablesGlobals> &var_globals);
-    // The help of the field, or the interface text "help.noajuda" when it has none.
-    QString getHelp(const QString &camp) const;
+    // The help of the field in the language (the metaset language of the asking editor), or the
+    // interface text "help.noajuda" when it has none.
+    QString getHelp(const QString &camp, const isoCodeListElement &language) const;
     int Count() const { return int(m_entries.size()); }
 
 private:

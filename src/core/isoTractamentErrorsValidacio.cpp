@@ -1,7 +1,6 @@
 #include "isoTractamentErrorsValidacio.h"
 
 #include "LanguageTexts.h"
-#include "RootGlobals.h"
 #include "isoVariablesGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
@@ -48,9 +47,8 @@ void isoTractamentErrorsValidacio::generarmsgbox_OLD(const QString &clauINI)
 
 TreeNodesPtr isoTractamentErrorsValidacio::getTreeNodes()
 {
-    const auto globals = objecteArrelGlobals();
-    TreeNodesPtr taken = std::move(globals->TreeNodes);
-    globals->TreeNodes = std::make_shared<isoTreeNodeCollection>();
+    TreeNodesPtr taken = std::move(m_globals->TreeNodes);
+    m_globals->TreeNodes = std::make_shared<isoTreeNodeCollection>();
     return taken;
 }
 

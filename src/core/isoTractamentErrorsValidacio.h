@@ -35,7 +35,7 @@ private:
 
 using TreeNodesPtr = std::shared_ptr<isoTreeNodeCollection>;
 
-// Collects the failed rules of a validation: each becomes a node of the globals object's tree
+// Collects the failed rules of a validation: each becomes a node of its globals object's tree
 // nodes, or is shown at once in the message pop-up.
 class isoTractamentErrorsValidacio {
 public:
@@ -43,7 +43,7 @@ public:
     // Throws RuntimeError 5 when clauINI is not an interface text; nothing is added then.
     void generarErrorValidacio(const QString &clauINI, const QString &const_del_camp, bool isMsgBox = false);
     void generarmsgbox_OLD(const QString &clauINI);
-    // Hands over the nodes collected in the root object's globals object and starts a new list.
+    // Hands over the nodes collected in its globals object and starts a new list.
     TreeNodesPtr getTreeNodes();
 
 private:

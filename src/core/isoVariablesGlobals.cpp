@@ -48,12 +48,7 @@ QString programVersion()
 } // namespace
 
 isoVariablesGlobals::isoVariablesGlobals()
-    : Errors(std::make_shared<isoTractamentErrorsValidacio>())
-    , idiomaDelMetaset(std::make_shared<isoCodeListElement>())
-    , idiomaExportacio(std::make_shared<isoCodeListElement>())
-    , idiomesUtilitzats(std::make_shared<isoCodeList>())
-    , CC(std::make_shared<const ConstantsControls>())
-    , TreeNodes(std::make_shared<isoTreeNodeCollection>())
+    : isoVariablesGlobals(std::make_shared<Shared>())
 {
     for (CodeListPtr *list : {&scopeCode, &characterSetCode, &onlineFunctionCode, &presentationFormCode, &rolecode,
              &keywordTypeCode, &maintenanceFrequencyCode, &MediumFormatCode, &MediumNameCode, &progressCode,
@@ -62,6 +57,20 @@ isoVariablesGlobals::isoVariablesGlobals()
              &topicCategoryCode, &topologyLevelCode, &associationTypeCode, &initiativeTypeCode, &languageCode,
              &languageDataCode, &tipusReportCode})
         *list = std::make_shared<isoCodeList>();
+}
+
+isoVariablesGlobals::isoVariablesGlobals(std::shared_ptr<Shared> shared)
+    : m_shared(std::move(shared))
+    , conn(m_shared->conn)
+    , connexioSecundaria(m_shared->connexioSecundaria)
+    , CC(std::make_shared<const ConstantsControls>())
+    , Errors(std::make_shared<isoTractamentErrorsValidacio>())
+    , TreeNodes(std::make_shared<isoTreeNodeCollection>())
+    , idiomaDelMetaset(std::make_shared<isoCodeListElement>())
+    , idiomaExportacio(std::make_shared<isoCodeListElement>())
+    , idiomesUtilitzats(std::make_shared<isoCodeList>())
+    , m_roster(m_shared->roster)
+{
     Errors->Inicialitzar(this);
 }
 
@@ -78,8 +87,14 @@ QList<CodeListPtr> isoVariablesGlobals::allCodeLists() const
 
 GlobalsPtr isoVariablesGlobals::Clone(std::shared_ptr<platform::Database> newConn) const
 {
-    auto clone = std::make_shared<isoVariablesGlobals>();
-    clone->conn = newConn ? std::move(newConn) : conn;
+    std::shared_ptr<Shared> shared = m_shared;
+    if (newConn) {
+        // Another database: its own connection, no roster, the same installation.
+        shared = std::make_shared<Shared>(*m_shared);
+        shared->conn = std::move(newConn);
+        shared->roster.reset();
+    }
+    GlobalsPtr clone(new isoVariablesGlobals(std::move(shared)));
     clone->scopeCode = scopeCode;
     clone->characterSetCode = characterSetCode;
     clone->onlineFunctionCode = onlineFunctionCode;
@@ -106,15 +121,13 @@ GlobalsPtr isoVariablesGlobals::Clone(std::shared_ptr<platform::Database> newCon
     clone->languageCode = languageCode;
     clone->languageDataCode = languageDataCode;
     clone->tipusReportCode = tipusReportCode;
-    clone->Errors = Errors;
+    clone->CC = CC;
+    clone->sum = sum;
     clone->idiomaDelMetaset = idiomaDelMetaset;
     clone->idiomaExportacio = idiomaExportacio;
-    clone->idiomesUtilitzats = idiomesUtilitzats;
-    clone->CC = CC;
-    clone->TreeNodes = TreeNodes;
-    clone->sum = sum;
-    clone->establirMinimID(m_minimID);
-    clone->connexioSecundaria = connexioSecundaria;
+    clone->idiomesUtilitzats->Inicialitzar(clone.get());
+    for (const CodeElementPtr &language : idiomesUtilitzats->items())
+        clone->idiomesUtilitzats->Add(language);
     return clone;
 }
 
@@ -357,17 +370,18 @@ qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &tau
         const QVariant max = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
         return max.isNull() ? 1 : max.toLongLong() + 1;
     }
-    const qint64 limit = m_minimID + RangeSize;
+    const qint64 minimID = m_shared->minimID;
+    const qint64 limit = minimID + RangeSize;
     const QVariant max
         = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
-    if (max.isNull() || max.toLongLong() < m_minimID)
-        return m_minimID;
+    if (max.isNull() || max.toLongLong() < minimID)
+        return minimID;
     const qint64 next = max.toLongLong() + 1;
     // The next identifier past the range belongs to the next installation.
     if (next >= limit)
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("iso.globals.SelectMax()"),
             QStringLiteral("The file identifiers of this installation (%1 to %2) are used up")
-                .arg(m_minimID)
+                .arg(minimID)
                 .arg(limit - 1));
     return next;
 }

@@ -18,39 +18,60 @@ namespace kelmo {
 
 class isoDatasetSummaryCollection;
 
-// The state shared by everything that works on the one open database: the connection, the code
-// lists, the languages of the metaset and of the export, the validation-error collector, the
-// control identifiers and the secondary-connection flag.
+// What the model objects read: the state shared by everything that works on the one open database
+// (the connection, the code lists, the installation's range of file identifiers, the control
+// identifiers and the secondary-connection flag) and, beside it, the state of one edit context
+// (the languages of its metaset and of its export, the languages its texts use, its validation
+// errors and its XML ids).
+//
+// The program's globals object, made at start-up, holds the shared state. Whatever opens, exports
+// or lists a metaset works on a globals object of its own made by Clone, so that loading a record
+// or choosing a language there never changes what another window shows.
 class isoVariablesGlobals {
+    // The part every clone shares, so that a database opened, or a secondary connection detected,
+    // through one globals object is seen through all of them.
+    struct Shared {
+        std::shared_ptr<platform::Database> conn;
+        std::shared_ptr<platform::Roster> roster;
+        bool connexioSecundaria = false;
+        qint64 minimID = 0;
+    };
+    std::shared_ptr<Shared> m_shared;
+
 public:
     isoVariablesGlobals();
     ~isoVariablesGlobals();
+    isoVariablesGlobals(const isoVariablesGlobals &) = delete;
+    isoVariablesGlobals &operator=(const isoVariablesGlobals &) = delete;
 
-    std::shared_ptr<platform::Database> conn;
+    std::shared_ptr<platform::Database> &conn; // the shared connection
+    bool &connexioSecundaria; // shared: another computer had the database open at start-up
 
     CodeListPtr scopeCode, characterSetCode, onlineFunctionCode, presentationFormCode, rolecode, keywordTypeCode,
         maintenanceFrequencyCode, MediumFormatCode, MediumNameCode, progressCode, dateTypeCode, cellGeometryCode,
         classificationCode, coverageContentTypeCode, dimensionNameTypeCode, geometricObjectTypeCode,
         imagingConditionCode, restrictionCode, spatialRepresentationTypeCode, topicCategoryCode, topologyLevelCode,
-        associationTypeCode, initiativeTypeCode, languageCode, languageDataCode, tipusReportCode;
+        associationTypeCode, initiativeTypeCode, languageCode, languageDataCode, tipusReportCode; // shared lists
+    std::shared_ptr<const ConstantsControls> CC;
+    std::shared_ptr<isoDatasetSummaryCollection> sum;
 
+    // Of this object alone.
     std::shared_ptr<isoTractamentErrorsValidacio> Errors;
+    TreeNodesPtr TreeNodes; // the failed rules the collector gathered
     CodeElementPtr idiomaDelMetaset;
     CodeElementPtr idiomaExportacio;
     CodeListPtr idiomesUtilitzats;
-    std::shared_ptr<const ConstantsControls> CC;
-    TreeNodesPtr TreeNodes;
-    bool connexioSecundaria = false;
-    std::shared_ptr<isoDatasetSummaryCollection> sum;
 
-    // A second globals object that reads through newConn (or this object's connection) and shares
-    // everything else with this one.
+    // A globals object for a context of its own: it shares the code lists, the control identifiers
+    // and, unless newConn names another database, the connection and installation with this one;
+    // it starts from this object's languages, with a list of its own of the languages in use, its
+    // own validation-error collector and its own XML ids.
     std::shared_ptr<isoVariablesGlobals> Clone(std::shared_ptr<platform::Database> newConn = nullptr) const;
 
     QString getXMLId();
     void resetXMLId() { m_xmlId = 1; }
-    void establirMinimID(qint64 minID) { m_minimID = minID; }
-    qint64 minimID() const { return m_minimID; }
+    void establirMinimID(qint64 minID) { m_shared->minimID = minID; }
+    qint64 minimID() const { return m_shared->minimID; }
 
     // Opens conn on the file, upgrading a file of an earlier schema (upgradeOldSchema); throws
     // RuntimeError 0x80040201 when it cannot.
@@ -95,9 +116,10 @@ private:
     static bool hasCurrentSchema(platform::Database &db);
     QList<CodeListPtr> allCodeLists() const;
 
-    qint64 m_minimID = 0;
+    explicit isoVariablesGlobals(std::shared_ptr<Shared> shared);
+
+    std::shared_ptr<platform::Roster> &m_roster; // the shared roster
     qint32 m_xmlId = 0;
-    std::shared_ptr<platform::Roster> m_roster;
 };
 
 using GlobalsPtr = std::shared_ptr<isoVariablesGlobals>;

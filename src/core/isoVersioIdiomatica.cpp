@@ -1,6 +1,5 @@
 #include "isoVersioIdiomatica.h"
 
-#include "RootGlobals.h"
 #include "RvLog.h"
 #include "RvSqlBuilder.h"
 #include "isoVariablesGlobals.h"
@@ -187,7 +186,10 @@ void isoVersioIdiomatica::GravarTXTIdiomes(const QString &table, qint64 tablePK,
 
 QString isoVersioIdiomatica::getTXT() const
 {
-    return campIdiomatic.Item(objecteArrelGlobals()->idiomaDelMetaset->definition)->str;
+    if (!globals)
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("The multilingual text was not initialised: it has no metaset language"));
+    return campIdiomatic.Item(globals->idiomaDelMetaset->definition)->str;
 }
 
 void isoVersioIdiomatica::setTXT(const QString &value, const QString &codiIdioma)

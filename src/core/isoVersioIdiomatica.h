@@ -57,7 +57,7 @@ public:
     // Replaces the owner field's rows of TEXTIDIOMES by one row per language, other than the
     // metaset language, whose text is not empty.
     void GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
-    // The text in the metaset language of the root object's globals object.
+    // The text in the metaset language of its globals object.
     QString getTXT() const;
     // Sets the text of codiIdioma, or of this object's metaset language when it is empty. Throws
     // RuntimeError 5 for a language that has no text here.

@@ -1,6 +1,8 @@
 #include "app/Funcions_Fitxers.h"
 
+#include "core/LanguageTexts.h"
 #include "support/TestSupport.h"
+#include "texts/CatalanCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +12,16 @@ using platform::MessageAnswer;
 
 namespace {
 
-using FolderAndFileChecks = test::ProgramFolderTest;
+class FolderAndFileChecks : public test::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        test::ProgramFolderTest::SetUp();
+        for (int i = 0; i < texts::kCatalogueSize; ++i)
+            textosIdioma().Add(
+                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+    }
+};
 
 TEST_F(FolderAndFileChecks, OkFolderAsksBeforeCreatingOneLevel)
 {
@@ -44,8 +55,7 @@ TEST_F(FolderAndFileChecks, OkFolderAsksBeforeCreatingOneLevel)
         const auto boxes = m_dialogs->messages();
         ASSERT_EQ(boxes.size(), c.answer ? 1 : 0);
         if (c.answer) {
-            EXPECT_EQ(boxes[0].text,
-                QStringLiteral("El directori '") + folder + QStringLiteral("' no existeix. Vol crear-lo?"));
+            EXPECT_EQ(boxes[0].text, QStringLiteral("El directori no existeix. Vol crear-lo?\n") + folder);
             EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Question);
         }
         EXPECT_EQ(readFile(QStringLiteral("events.log")).contains("Funcions_Fitxers.okFolder()"), c.logged);

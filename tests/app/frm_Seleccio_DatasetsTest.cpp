@@ -211,6 +211,10 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
     });
     db().execute(
         QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100002, 'Full de Tremp')"));
+    // A metaset open in English, as the editor holds it.
+    db().execute(QStringLiteral("UPDATE MD_METADATA SET LANGUAGE_ID = 3 WHERE FILEIDENTIFIER = 100003"));
+    EditContext editor(objecteArrel().globals);
+    const md_metadata &open = editor.Load(100003);
     frm_Seleccio_Datasets *list = openList();
 
     {
@@ -224,8 +228,11 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
     EXPECT_EQ(column(*list, 3), QStringList({"100002"}));
     EXPECT_EQ(objecteArrel().globals->sum->Count(), 1);
     EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 1 (filtre actiu)"));
-    // The dialogs opened from the filter show texts in the interface language.
-    EXPECT_EQ(objecteArrel().globals->idiomaDelMetaset->definition, QStringLiteral("ca"));
+    // The dialogs opened from the filter show texts in the interface language; the open metaset
+    // keeps its own.
+    EXPECT_EQ(list->globals()->idiomaDelMetaset->definition, QStringLiteral("ca"));
+    EXPECT_EQ(editor.globals()->idiomaDelMetaset->definition, QStringLiteral("en"));
+    EXPECT_EQ(open.identificationInfo->Item(1)->citation->title->getTXT(), QStringLiteral("Dades"));
 
     // A cancelled filter leaves the list as it was.
     {

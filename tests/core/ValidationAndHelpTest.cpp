@@ -51,7 +51,6 @@ protected:
         test::GlobalsTest::SetUp();
         m_globals->Inicialitzar(100000);
     }
-    void setLanguage(const char *code) { m_globals->idiomaDelMetaset->definition = QString::fromLatin1(code); }
 };
 
 TEST_F(MicroHelpTest, AnswersInTheMetasetLanguage)
@@ -78,9 +77,10 @@ TEST_F(MicroHelpTest, AnswersInTheMetasetLanguage)
         {"es", "txt_Id_Purpose", QString()},
         {"ca", "txt_Unknown", none},
     };
+    isoCodeListElement language;
     for (const auto &c : cases) {
-        setLanguage(c.language);
-        EXPECT_EQ(help.getHelp(QString::fromLatin1(c.field)), c.expected) << c.language << " " << c.field;
+        language.definition = QString::fromLatin1(c.language);
+        EXPECT_EQ(help.getHelp(QString::fromLatin1(c.field), language), c.expected) << c.language << " " << c.field;
     }
 }
 
@@ -89,7 +89,8 @@ TEST_F(MicroHelpTest, EmptyTableAndDuplicateFields)
     m_globals->conn->executeScript(QStringLiteral("DELETE FROM MICROHELP;"));
     isoMicroHelpCollection empty;
     empty.init(m_globals);
-    EXPECT_EQ(empty.getHelp(QStringLiteral("txt_Id_Abstract")), textosIdioma().Item(QStringLiteral("help.noajuda")));
+    EXPECT_EQ(empty.getHelp(QStringLiteral("txt_Id_Abstract"), isoCodeListElement()),
+        textosIdioma().Item(QStringLiteral("help.noajuda")));
 
     m_globals->conn->executeScript(
         QStringLiteral("CREATE TABLE MH2 AS SELECT * FROM MICROHELP; DROP TABLE MICROHELP;"

@@ -17,12 +17,6 @@ protected:
             "CREATE TABLE IF NOT EXISTS MD_MEDIUM_MD_MEDIUMFORMATCODE (MEDIUM_ID INTEGER, MEDFORMCD_ID INTEGER);"));
     }
 
-    void setMetasetLanguage(const char *code)
-    {
-        m_globals->idiomaDelMetaset = std::make_shared<isoCodeListElement>();
-        m_globals->idiomaDelMetaset->definition = QString::fromLatin1(code);
-    }
-
     CodeElementPtr element(const char *en, const char *ca, const char *sp)
     {
         auto e = std::make_shared<isoCodeListElement>();
@@ -50,15 +44,16 @@ TEST_F(CodeListTest, GetByNameFollowsTheMetasetLanguage)
         {"en", "Dataset", 0},
         {"en", "Conjunt de dades", 0},
     };
+    isoCodeListElement language;
     for (const auto &c : cases) {
-        setMetasetLanguage(c.language);
-        const CodeElementPtr found = scope.getByName(QString::fromUtf8(c.text));
+        language.definition = QString::fromLatin1(c.language);
+        const CodeElementPtr found = scope.getByName(QString::fromUtf8(c.text), language);
         EXPECT_EQ(found ? found->id : 0, c.expectedId) << c.language << " " << c.text;
     }
-    const CodeElementPtr unset = scope.getByName(QString());
+    const CodeElementPtr unset = scope.getByName(QString(), language);
     ASSERT_TRUE(unset);
     EXPECT_EQ(unset->id, -1);
-    EXPECT_EQ(scope.getbyId(5), scope.getByName(QStringLiteral("dataset"))) << "the list's own element";
+    EXPECT_EQ(scope.getbyId(5), scope.getByName(QStringLiteral("dataset"), language)) << "the list's own element";
 }
 
 TEST_F(CodeListTest, NamesAndDefinitionsInALanguage)

@@ -297,19 +297,39 @@ TEST_F(GlobalsOpenTest, NullReading)
     EXPECT_FALSE(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("MISSING")).isValid());
 }
 
-TEST_F(GlobalsOpenTest, CloneSharesTheStateButNotAnotherConnection)
+TEST_F(GlobalsOpenTest, CloneSharesTheDatabaseAndKeepsItsOwnContext)
 {
-    auto shared = m_globals->Clone();
-    EXPECT_EQ(shared->conn, m_globals->conn);
-    shared->TreeNodes->AfegirNode(QStringLiteral("i2002"), QStringLiteral("x"));
-    EXPECT_EQ(m_globals->TreeNodes->Count(), 1);
-    shared->scopeCode->RemoveAll();
-    EXPECT_EQ(m_globals->scopeCode->Count(), 0);
+    auto context = m_globals->Clone();
+    EXPECT_EQ(context->conn, m_globals->conn);
+    context->scopeCode->RemoveAll();
+    EXPECT_EQ(m_globals->scopeCode->Count(), 0) << "one set of code lists";
+    // A database opened or a secondary connection seen through one is seen through every clone.
+    auto reopened = std::make_shared<platform::Database>(defaultDatabase());
+    m_globals->conn = reopened;
+    m_globals->connexioSecundaria = true;
+    EXPECT_EQ(context->conn, reopened);
+    EXPECT_TRUE(context->connexioSecundaria);
+
+    // The languages, the languages in use, the validation errors and the XML ids are its own.
+    const CodeElementPtr english = m_globals->languageCode->getbyId(3);
+    context->idiomaDelMetaset = english;
+    context->idiomaExportacio = english;
+    context->idiomesUtilitzats->Add(english);
+    context->Errors->generarErrorValidacio(QStringLiteral("CITATION_1"), QStringLiteral("i2001"));
+    context->resetXMLId();
+    m_globals->resetXMLId();
+    m_globals->getXMLId();
+    EXPECT_NE(m_globals->idiomaDelMetaset, english);
+    EXPECT_NE(m_globals->idiomaExportacio, english);
+    EXPECT_EQ(m_globals->idiomesUtilitzats->Count(), 0);
+    EXPECT_EQ(m_globals->TreeNodes->Count(), 0);
+    EXPECT_EQ(context->Errors->getTreeNodes()->Count(), 1);
+    EXPECT_EQ(context->getXMLId(), QStringLiteral("ID0001"));
 
     auto other = std::make_shared<platform::Database>(defaultDatabase());
     auto reader = m_globals->Clone(other);
     EXPECT_EQ(reader->conn, other);
-    EXPECT_NE(m_globals->conn, other);
+    EXPECT_EQ(m_globals->conn, reopened);
     EXPECT_EQ(reader->minimID(), 300000);
 }
 

@@ -3,8 +3,8 @@
 #include "core/xml.h"
 #include "platform/Database.h"
 
+#include <QMap>
 #include <QPair>
-#include <optional>
 
 namespace kelmo {
 
@@ -63,70 +63,34 @@ void MD_Keywords::Borrar(qint64 dataIdent_id)
     m_globals->conn->execute(QStringLiteral("DELETE FROM KEYWORDS WHERE DATAIDENT_ID = ?"), {dataIdent_id});
 }
 
-bool MD_Keywords::hiHaKeywords() const
+void MD_Keywords::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
 {
+    // One block per keyword type and thesaurus, by type and then thesaurus; within a block the
+    // keywords keep the order in which they were chosen.
+    QMap<QPair<qint64, qint64>, QList<KeywordPtr>> blocks;
     for (const KeywordCollectionPtr &list :
         {keyword_discipline, keyword_place, keyword_stratum, keyword_temporal, keyword_theme}) {
-        if (list->Count() > 0)
-            return true;
+        for (const KeywordPtr &entry : list->items())
+            blocks[{entry->type_id, entry->CITATION_ID}].append(entry);
     }
-    return false;
-}
-
-QString MD_Keywords::triarKeyword(
-    const QString &exportLanguage, const QVariant &ca, const QVariant &sp, const QVariant &en)
-{
-    return keywordForExport(exportLanguage, ca.toString(), sp.toString(), en.toString());
-}
-
-void MD_Keywords::fillXMLElement(const platform::XmlElement &pare, const QString &tagName, qint64 dataIdent_id) const
-{
-    if (!hiHaKeywords())
-        return;
     const QString exportLanguage = m_globals->idiomaExportacio->definition;
-    // Within one type and thesaurus the keywords keep the order in which they were chosen.
-    platform::Cursor rows = m_globals->conn->query(
-        QStringLiteral(
-            "SELECT KEYWORD, KEYWORD_EN, KEYWORD_SP, KEYTYPCD_ID, KEYWORDLIST.CITATION_ID AS THESAURUS "
-            "FROM KEYWORDLIST INNER JOIN (KEYWORDS INNER JOIN MD_DATAIDENTIFICATION "
-            "ON MD_DATAIDENTIFICATION.ID = KEYWORDS.DATAIDENT_ID) ON KEYWORDLIST.ID = KEYWORDS.KEYWORDLIS_ID "
-            "WHERE MD_DATAIDENTIFICATION.ID = ? "
-            "ORDER BY KEYTYPCD_ID, KEYWORDLIST.CITATION_ID, KEYWORDS.ID"),
-        {dataIdent_id});
-
-    platform::XmlElement property;
-    platform::XmlElement keywords;
-    std::optional<QPair<QVariant, QVariant>> block;
-    const auto closeBlock = [&] {
-        if (!block)
-            return;
+    for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
+        platform::XmlElement property = xml::newElement(pare, tagName);
+        platform::XmlElement keywords = xml::newElement(property, QStringLiteral("MD_Keywords"));
+        for (const KeywordPtr &entry : block.value())
+            xml::addCharacterString(keywords, QStringLiteral("keyword"),
+                keywordForExport(exportLanguage, entry->keyword, entry->keyword_sp, entry->keyword_en));
         // MD_Keywords needs a keyword: a block whose keywords have no text at all is left out.
         if (keywords.firstChild(QStringLiteral("keyword")).isNull()) {
             xmlFreeNode(keywords.node());
             xmlFreeNode(property.node());
-            return;
+            continue;
         }
-        bool ok = false;
-        const qlonglong typeId = block->first.toLongLong(&ok);
-        if (const CodeElementPtr type = ok ? m_globals->keywordTypeCode->getbyId(typeId) : nullptr)
+        if (const CodeElementPtr type = m_globals->keywordTypeCode->getbyId(block.key().first))
             type->fillXMLElement(keywords, QStringLiteral("type"), QStringLiteral("MD_KeywordTypeCode"));
         xml::appendElement(property, keywords);
         xml::appendElement(pare, property);
-    };
-    while (rows.next()) {
-        const QPair<QVariant, QVariant> key {
-            rows.value(QStringLiteral("KEYTYPCD_ID")), rows.value(QStringLiteral("THESAURUS"))};
-        if (!block || *block != key) {
-            closeBlock();
-            block = key;
-            property = xml::newElement(pare, tagName);
-            keywords = xml::newElement(property, QStringLiteral("MD_Keywords"));
-        }
-        xml::addCharacterString(keywords, QStringLiteral("keyword"),
-            triarKeyword(exportLanguage, rows.value(QStringLiteral("KEYWORD")),
-                rows.value(QStringLiteral("KEYWORD_SP")), rows.value(QStringLiteral("KEYWORD_EN"))));
     }
-    closeBlock();
 }
 
 } // namespace kelmo

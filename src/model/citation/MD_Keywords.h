@@ -9,7 +9,8 @@
 namespace kelmo {
 
 // The thesaurus entries chosen for one data identification, split by keyword type. Each is
-// stored as a KEYWORDS row that points to its entry; the XML is written from the stored rows.
+// stored as a KEYWORDS row that points to its entry; the XML is written from the lists held, so
+// that a record not saved yet exports what it holds.
 class MD_Keywords {
 public:
     qint64 id = 0; // the last KEYWORDS row read by Load
@@ -27,18 +28,14 @@ public:
     // that is missing or of no known type is dropped.
     void Load(qint64 dataIdent_id);
     void Borrar(qint64 dataIdent_id);
-    // One tagName/MD_Keywords block per keyword type and thesaurus of the stored rows of the data
-    // identification, by type and then thesaurus; nothing when no keyword is held.
-    void fillXMLElement(const platform::XmlElement &pare, const QString &tagName, qint64 dataIdent_id) const;
+    // One tagName/MD_Keywords block per keyword type and thesaurus of the entries held, by type and
+    // then thesaurus, in the export language; nothing when no keyword is held.
+    void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
 
     // The list of a keyword type (1 to 5); null for any other type.
     KeywordCollectionPtr llistaDelTipus(qint64 type_id) const;
 
 private:
-    bool hiHaKeywords() const;
-    static QString triarKeyword(
-        const QString &exportLanguage, const QVariant &ca, const QVariant &sp, const QVariant &en);
-
     GlobalsPtr m_globals;
 };
 

@@ -1,6 +1,5 @@
 #include "isoKeywordCollection.h"
 
-#include "core/RootGlobals.h"
 #include "core/xml.h"
 #include "platform/RuntimeError.h"
 
@@ -82,7 +81,7 @@ KeywordPtr isoKeywordCollection::getByName(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const isoCodeListElement &language = *objecteArrelGlobals()->idiomaDelMetaset;
+    const isoCodeListElement &language = *m_globals->idiomaDelMetaset;
     for (const KeywordPtr &entry : m_items) {
         if (entry->getKeyword(language) == name)
             return entry;

@@ -30,7 +30,7 @@ public:
     void RemoveAll();
     // One KEYWORDS row of the data identification per entry, in list order.
     void Gravar(qint64 dataIdent_id);
-    // The first entry whose text in the root object's metaset language is exactly name; null for
+    // The first entry whose text in its globals object's metaset language is exactly name; null for
     // the empty name or when none is.
     KeywordPtr getByName(const QString &name) const;
     // The entry with that id, or null.

@@ -112,11 +112,12 @@ void MD_ContentInformation::fillXMLElement(const XmlElement &pare, const QString
         subClasse->fillXMLElement(element, QStringLiteral("MD_FeatureCatalogueDescription"));
     else if (type == QLatin1String(MD_CoverageDescription::Type))
         subClasse->fillXMLElement(element, QStringLiteral("MD_ImageDescription"));
-    else if (subClasse)
-        // A writer never stops an export with a box: the kind is logged and its element left empty.
-        logErrors().append(QStringLiteral("MD_ContentInformation.fillXMLElement()"),
-            QStringLiteral("Kelmo.MD_ContentInformation"), QStringLiteral("0"),
-            QStringLiteral("Unknown content kind '%1': its content is not written").arg(type), false);
+    else if (subClasse) {
+        // A writer shows no box: the document goes on without the description, and the log says so.
+        logErrors().append(QStringLiteral("MD_ContentInformation.fillXMLElement()"), QStringLiteral("Kelmo"),
+            QString::number(platform::ErrorNumber::InvalidArgument),
+            QStringLiteral("A content description of the unknown kind '%1' is not written").arg(type), false);
+    }
     xml::appendElement(pare, element);
 }
 

@@ -1,7 +1,6 @@
 #include "isoFeatureCollection.h"
 
 #include "ContentSupport.h"
-#include "core/RootGlobals.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -106,7 +105,7 @@ FeaturePtr isoFeatureCollection::getByName(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const QString language = objecteArrelGlobals()->idiomaDelMetaset->definition;
+    const QString language = m_globals->idiomaDelMetaset->definition;
     for (const FeaturePtr &feature : m_items) {
         const QString &compared = language == QLatin1String("es") ? feature->name_sp
             : language == QLatin1String("en")                     ? feature->name_en

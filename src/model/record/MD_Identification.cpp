@@ -228,7 +228,7 @@ void MD_Identification::fillXMLElement(
     pointOfContact->fillXMLElement(element, QStringLiteral("pointOfContact"));
     resourceMaintenance->fillXMLElement(element, QStringLiteral("resourceMaintenance"));
     graphicOverview->fillXMLElement(element, QStringLiteral("graphicOverview"));
-    descriptiveKeywords->fillXMLElement(element, QStringLiteral("descriptiveKeywords"), dataid->id);
+    descriptiveKeywords->fillXMLElement(element, QStringLiteral("descriptiveKeywords"));
     resourceConstraints->fillXMLElement(element, QStringLiteral("resourceConstraints"));
     dataid->fillXMLElement(element);
 }

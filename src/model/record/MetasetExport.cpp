@@ -2,6 +2,7 @@
 
 #include "SeriesSheetExport.h"
 #include "ZipPackage.h"
+#include "core/Folders.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "iso19115.h"
@@ -24,27 +25,6 @@ namespace {
 
 const QString kSource = QStringLiteral("Kelmo.Export");
 const char *const kEncoding = "ISO-8859-1";
-
-// True when the folder exists; a missing one may be created after asking the user.
-bool okFolder(const QString &path, bool allowCreate)
-{
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).isDir())
-        return true;
-    if (!allowCreate)
-        return false;
-    using namespace platform;
-    const QString question = QStringLiteral("El directori '") + path + QStringLiteral("' no existeix. Vol crear-lo?");
-    if (dialogs().message(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
-        != MessageAnswer::Yes)
-        return false;
-    if (QDir().mkpath(path) && QFileInfo(path).isDir())
-        return true;
-    dialogs().message(
-        QStringLiteral("No es possible crear el directori '") + path + QLatin1Char('\''), MessageIcon::Warning);
-    return false;
-}
 
 bool isEmptyDefaultNamespace(xmlAttrPtr attr)
 {
@@ -90,6 +70,7 @@ void logFailure(const QString &procedure, const RuntimeError &e, bool showMessag
 
 MetasetExport::MetasetExport(iso19115 &root, ExportProgress *progress)
     : m_root(root)
+    , m_context(root.globals)
     , m_progress(progress)
 {
 }
@@ -183,20 +164,20 @@ ExportResult MetasetExport::finish(ExportResult result)
 ExportResult MetasetExport::exportar(
     platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL)
 {
-    const GlobalsPtr globals = m_root.globals;
+    const GlobalsPtr &globals = m_context.globals();
     platform::Database &db = *globals->conn;
-    md_metadata record;
-    record.Inicialitzar(globals);
     QList<CodeElementPtr> idiomes;
     // Each metaset, each sheet, is read in a short read transaction of its own and its files are
     // written after it ends: a long export never keeps another computer from saving.
+    md_metadata *loaded = nullptr;
     {
         platform::ReadTransaction read(db);
-        record.Load(fileIdentifier, 0, false);
+        loaded = &m_context.Load(fileIdentifier);
         idiomes = globals->idiomesUtilitzats->items();
-        if (record.isSerie() && m_fulls.isEmpty())
+        if (loaded->isSerie() && m_fulls.isEmpty())
             m_fulls = SeriesSheetExport::getIdsFulls(globals, fileIdentifier);
     }
+    md_metadata &record = *loaded;
     if (record.isSerie()) {
         for (const CodeElementPtr &idioma : idiomes) {
             globals->idiomaExportacio = idioma;
@@ -237,19 +218,19 @@ bool MetasetExport::exportarFulls(platform::FileBatch &files, qint64 fileIdentif
             if (m_progress->cancelRequested())
                 return false;
         }
-        md_metadata record;
-        record.Inicialitzar(m_root.globals);
         QByteArray document;
         QString partFull;
+        qint64 recordIdentifier = 0;
         {
-            platform::ReadTransaction read(*m_root.globals->conn);
-            record.Load(fileIdentifier, m_fulls[k - 1], false);
+            platform::ReadTransaction read(*m_context.globals()->conn);
+            md_metadata &record = m_context.Load(fileIdentifier, m_fulls[k - 1]);
             SeriesSheetExport::prepararFullPerExportar(record, 1);
             renombrarOverview(record, QString::number(record.fileIdentifier));
             partFull = SeriesSheetExport::partDelFull(*record.FULLS->Item(1));
             document = exportarDocument(record, pathXSL, partFull, codiIdioma);
+            recordIdentifier = record.fileIdentifier;
         }
-        saveXML(files, document, pathXML, QString::number(record.fileIdentifier), partFull, codiIdioma);
+        saveXML(files, document, pathXML, QString::number(recordIdentifier), partFull, codiIdioma);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditContext.h"
 #include "ExportProgress.h"
 #include "md_metadata.h"
 
@@ -16,10 +17,11 @@ class FileBatch;
 
 // One export of a stored metaset as ISO 19139 documents, one per language in use (per sheet and
 // language for a series, each sheet from a record read for it and rewritten as that sheet), then
-// packed with the metaset's graphic overview into one ZIP file. Each record is read in a short
-// read transaction of its own and nothing waits on the user meanwhile. The files are written as
-// one batch: flushed to disk together, then each renamed into place, so that a crash leaves every
-// file whole, old or new.
+// packed with the metaset's graphic overview into one ZIP file. The records are read into an edit
+// context of the export's own, whose languages it sets, so that an open editor keeps its own. Each
+// record is read in a short read transaction of its own and nothing waits on the user meanwhile.
+// The files are written as one batch: flushed to disk together, then each renamed into place, so
+// that a crash leaves every file whole, old or new.
 class MetasetExport {
 public:
     MetasetExport(iso19115 &root, ExportProgress *progress);
@@ -78,6 +80,7 @@ private:
     ExportResult finish(ExportResult result);
 
     iso19115 &m_root;
+    EditContext m_context;
     ExportProgress *m_progress;
     QStringList m_documents;
     QList<QPair<QString, QByteArray>> m_packed; // the documents of this export: name and content

@@ -1,5 +1,6 @@
 #include "iso19115.h"
 
+#include "EditContext.h"
 #include "core/RootGlobals.h"
 #include "md_metadata.h"
 #include "model/citation/CI_ResponsiblePartyCollection.h"
@@ -52,23 +53,6 @@ QString textOf(const platform::Cursor &row, int column)
     const QVariant value = row.value(column);
     return value.isNull() ? QString() : value.toString();
 }
-
-// Puts the globals' metaset language back when the scope ends, however it ends.
-class MetasetLanguageKeeper {
-public:
-    explicit MetasetLanguageKeeper(const GlobalsPtr &globals)
-        : m_globals(globals)
-        , m_language(globals->idiomaDelMetaset)
-    {
-    }
-    ~MetasetLanguageKeeper() { m_globals->idiomaDelMetaset = m_language; }
-    MetasetLanguageKeeper(const MetasetLanguageKeeper &) = delete;
-    MetasetLanguageKeeper &operator=(const MetasetLanguageKeeper &) = delete;
-
-private:
-    GlobalsPtr m_globals;
-    CodeElementPtr m_language;
-};
 
 } // namespace
 
@@ -170,9 +154,15 @@ md_metadata &iso19115::editedRecord() const
     return *dataset;
 }
 
+const GlobalsPtr &iso19115::editingGlobals() const
+{
+    return dataset && dataset->globals ? dataset->globals : globals;
+}
+
 QString iso19115::metasetLanguageCode() const
 {
-    return globals->idiomaDelMetaset ? globals->idiomaDelMetaset->definition : QString();
+    const GlobalsPtr &editing = editingGlobals();
+    return editing->idiomaDelMetaset ? editing->idiomaDelMetaset->definition : QString();
 }
 
 void iso19115::NouDataset()
@@ -194,7 +184,7 @@ void iso19115::CarregarValorsPredefinits(const QString &codiIdioma)
     if (!language)
         language = languages->getbyId(3);
     record.language = language ? language : std::make_shared<isoCodeListElement>();
-    globals->idiomaDelMetaset = record.language;
+    editingGlobals()->idiomaDelMetaset = record.language;
     CodeElementPtr characterSet = globals->characterSetCode->getbyId(6);
     record.characterSet = characterSet ? characterSet : std::make_shared<isoCodeListElement>();
     record.metadataStandardName = QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata");
@@ -269,7 +259,7 @@ std::shared_ptr<isoFeatureCollection> iso19115::getFeatures(const MD_Feature_Cit
         return m_features->list;
     auto cache = std::make_unique<FeatureCache>();
     cache->list = std::make_shared<isoFeatureCollection>();
-    cache->list->Inicialitzar(globals);
+    cache->list->Inicialitzar(editingGlobals());
     cache->citationId = citation.id;
     cache->language = language;
     const QString order = orderedByLanguage(
@@ -305,7 +295,7 @@ std::shared_ptr<isoKeywordCollection> iso19115::getKeywords(
         return m_keywords->list;
     auto cache = std::make_unique<KeywordCache>();
     cache->list = std::make_shared<isoKeywordCollection>();
-    cache->list->Inicialitzar(globals);
+    cache->list->Inicialitzar(editingGlobals());
     cache->citationId = citation.id;
     cache->type = type_id;
     cache->language = language;
@@ -368,13 +358,8 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
             overview.emplace(record, getPrevisioFID(0));
             record.Gravar(0, false, true);
         } else {
-            {
-                MetasetLanguageKeeper keeper(globals);
-                md_metadata stored;
-                stored.Inicialitzar(globals);
-                stored.Load(fileIdentifier, 0, false);
-                stored.Borrar(false);
-            }
+            EditContext stored(globals);
+            stored.Load(fileIdentifier).Borrar(false);
             overview.emplace(record, fileIdentifier);
             record.Gravar(fileIdentifier, true, false);
         }
@@ -395,10 +380,8 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
         globals, QStringLiteral("iso19115.BorrarMetaset"), QStringLiteral("Deleting a metaset"));
     try {
         platform::Transaction transaction(connection());
-        md_metadata stored;
-        stored.Inicialitzar(globals);
-        stored.Load(fileIdentifier, 0, true);
-        stored.Borrar(true);
+        EditContext stored(globals);
+        stored.Load(fileIdentifier, 0, true).Borrar(true);
         transaction.commit();
     } catch (const std::exception &e) {
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.BorrarMetaset"),
@@ -413,10 +396,8 @@ void iso19115::CopiarMetaset(qint64 fileIdentifier)
         globals, QStringLiteral("iso19115.CopiarMetaset"), QStringLiteral("Copying a metaset"));
     // One transaction, so that a failed copy leaves no part of itself behind.
     platform::Transaction transaction(connection());
-    md_metadata copy;
-    copy.Inicialitzar(globals);
-    copy.Load(fileIdentifier, 0, false);
-    copy.Gravar(0, false, true);
+    EditContext copy(globals);
+    copy.Load(fileIdentifier).Gravar(0, false, true);
     transaction.commit();
 }
 

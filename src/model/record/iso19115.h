@@ -37,7 +37,9 @@ public:
     std::shared_ptr<isoMicroHelpCollection> microhelp;
     QString identificadorRegistre; // the installation number
     QString identificadorGUID; // the installation GUID
-    std::shared_ptr<md_metadata> dataset; // the record being created or edited; empty until a caller sets one
+    // The record being created or edited, initialised with the globals object of the editor's edit
+    // context; empty until a caller sets one.
+    std::shared_ptr<md_metadata> dataset;
 
     // Opens the database of the installation's range (number x 100000) and reads the field help.
     void Inicialitzar();
@@ -45,7 +47,8 @@ public:
     void NouDataset();
     // Presets the new, initialised record in dataset: the metadata language whose code is the
     // interface language code (the language of id 3 when none is), which also becomes the
-    // metaset language; the character set of id 6; the metadata standard's name and version.
+    // metaset language of the record's globals object; the character set of id 6; the metadata
+    // standard's name and version.
     void CarregarValorsPredefinits(const QString &codiIdioma);
 
     // The shared catalogues, each read into a new collection.
@@ -54,8 +57,8 @@ public:
     std::shared_ptr<MD_VerticalReferenceSystemC> getVerticalReferenceSystems();
     std::shared_ptr<MD_Feature_CitationC> getFeatureCitations();
     // The entries of one feature list, named with a fallback to the other languages. The list is
-    // kept and handed out again (the same object) while the citation and the metaset language stay
-    // the same, unless Recarregar asks to read it again.
+    // kept and handed out again (the same object) while the citation and the metaset language (of
+    // the record being edited) stay the same, unless Recarregar asks to read it again.
     std::shared_ptr<isoFeatureCollection> getFeatures(const MD_Feature_Citation &citation, bool Recarregar = false);
     // The keywords of one thesaurus and keyword type, kept like the feature list.
     std::shared_ptr<isoKeywordCollection> getKeywords(
@@ -92,6 +95,8 @@ private:
 
     // 1 Catalan, 2 Spanish, 3 English: that text, else the others in brackets.
     static QString triarNomIdioma(const QString &ca, const QString &sp, const QString &en, int which);
+    // The globals object of the record being edited, or the program's when there is none.
+    const GlobalsPtr &editingGlobals() const;
     QString metasetLanguageCode() const;
     platform::Database &connection() const;
     md_metadata &editedRecord() const;

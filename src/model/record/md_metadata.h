@@ -67,8 +67,9 @@ public:
     // True, or RuntimeError 516. A failure leaves fileIdentifier as it was before the call.
     bool Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls);
     // Reads the metaset fileIdent into this fresh record, with no sheet, the sheet idFull (when
-    // not 0) or all sheets; sets the globals' metaset language and languages in use. Throws
-    // RuntimeError 0x80040203 when there is no such metaset.
+    // not 0) or all sheets; sets the metaset language and languages in use of its globals object,
+    // which is therefore that of an edit context of its own (EditContext). Throws RuntimeError
+    // 0x80040203 when there is no such metaset.
     void Load(qint64 fileIdent, qint64 idFull, bool CarregarTotsFulls);
     // Deletes the stored sections; with true also the sheets and the row, with false the row
     // stays with its links to the deleted single sections emptied. True, or RuntimeError 513.

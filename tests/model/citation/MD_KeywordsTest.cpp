@@ -46,11 +46,9 @@ TEST_F(KeywordsTest, OneBlockPerTypeAndThesaurusInTheirOrder)
     for (qint64 id : {13, 1, 4, 14, 2})
         set.keyword_theme->Add(shipped(id));
     set.keyword_place->Add(shipped(33));
-    addDataIdentification(1);
-    set.Gravar(1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS WHERE DATAIDENT_ID = 1")), 6);
 
-    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"), 1);
+    // Not saved yet: what the lists hold is written.
+    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"));
     EXPECT_EQ(blocks(),
         (QStringList {QStringLiteral("place: Barcelona"), QStringLiteral("theme: aigua, bosc, aire"),
             QStringLiteral("theme: Agricultura, Biota")}));
@@ -66,7 +64,10 @@ TEST_F(KeywordsTest, OneBlockPerTypeAndThesaurusInTheirOrder)
         {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
             {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")}});
     setExportLanguage("en");
-    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"), 1);
+    addDataIdentification(1);
+    set.Gravar(1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS WHERE DATAIDENT_ID = 1")), 6);
+    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"));
     EXPECT_EQ(blocks(),
         (QStringList {QStringLiteral("place: Barcelona"), QStringLiteral("theme: water, forest, air"),
             QStringLiteral("theme: farming, biota")}));
@@ -74,10 +75,6 @@ TEST_F(KeywordsTest, OneBlockPerTypeAndThesaurusInTheirOrder)
 
 TEST_F(KeywordsTest, EachKeywordInTheExportLanguageOrTheNextText)
 {
-    addDataIdentification(1);
-    m_globals->conn->executeScript(
-        QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID) VALUES (50, 3, 5);"
-                       "INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (1, 1, 50);"));
     const struct {
         const char *language;
         QVariant ca, sp, en;
@@ -95,17 +92,18 @@ TEST_F(KeywordsTest, EachKeywordInTheExportLanguageOrTheNextText)
         {"ca", QVariant(), QStringLiteral(""), QVariant(), nullptr},
     };
     MD_Keywords set = keywords();
-    set.keyword_theme->Add(shipped(1)); // the lists only say whether there is anything to write
+    const KeywordPtr entry = shipped(1);
+    set.keyword_theme->Add(entry);
     for (const auto &c : cases) {
-        m_globals->conn->execute(
-            QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = ?, KEYWORD_SP = ?, KEYWORD_EN = ? WHERE ID = 50"),
-            {c.ca, c.sp, c.en});
+        entry->keyword = c.ca.toString();
+        entry->keyword_sp = c.sp.toString();
+        entry->keyword_en = c.en.toString();
         setExportLanguage(c.language);
         platform::XmlDocument doc;
         const platform::XmlElement root = doc.createRoot(QStringLiteral("MD_DataIdentification"),
             {{QString(), QStringLiteral("http://www.isotc211.org/2005/gmd")},
                 {QStringLiteral("gco"), QStringLiteral("http://www.isotc211.org/2005/gco")}});
-        set.fillXMLElement(root, QStringLiteral("descriptiveKeywords"), 1);
+        set.fillXMLElement(root, QStringLiteral("descriptiveKeywords"));
         if (!c.written) {
             EXPECT_TRUE(root.firstChild().isNull()) << "all three texts empty: a block needs a keyword";
             continue;
@@ -123,7 +121,7 @@ TEST_F(KeywordsTest, NothingHeldWritesNothingAndReadsNothing)
     addDataIdentification(1);
     m_globals->conn->execute(QStringLiteral("INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (1, 1, 1)"));
     m_globals->conn->execute(QStringLiteral("DROP TABLE KEYWORDLIST"));
-    keywords().fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"), 1);
+    keywords().fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"));
     EXPECT_TRUE(body().isEmpty());
 }
 
@@ -149,11 +147,9 @@ TEST_F(KeywordsTest, LoadSortsTheStoredEntriesByType)
     EXPECT_EQ(set.keyword_place->Count(), 1);
     EXPECT_EQ(set.keyword_discipline->Count() + set.keyword_stratum->Count() + set.keyword_temporal->Count(), 0);
 
-    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"), 1);
-    EXPECT_EQ(blocks(),
-        (QStringList {QStringLiteral("place: Barcelona"), QStringLiteral("theme: bosc, bosc, aigua"),
-            QStringLiteral(": tipus desconegut")}))
-        << "the stored rows are written, each of them";
+    set.fillXMLElement(m_root, QStringLiteral("descriptiveKeywords"));
+    EXPECT_EQ(blocks(), (QStringList {QStringLiteral("place: Barcelona"), QStringLiteral("theme: bosc, aigua")}))
+        << "what the record holds is written, as the editor shows it";
 
     set.Borrar(1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS")), 1) << "only the rows of that identification";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GlobalsFixture.h"
+#include "model/record/EditContext.h"
 #include "model/record/ExportProgress.h"
 #include "model/record/MetasetExport.h"
 #include "model/record/iso19115.h"

@@ -173,6 +173,34 @@ TEST_F(ExportTest, MetasetInTwoLanguagesMakesOneDocumentEachAndOnePackage)
     }
 }
 
+TEST_F(ExportTest, AnExportLeavesAnOpenMetasetAsItWas)
+{
+    const qint64 open = storeMetaset();
+    // Another metaset in Spanish, with a Catalan text too.
+    auto other = newRecord();
+    other->language = language(QStringLiteral("es"));
+    m_globals->idiomaDelMetaset = other->language;
+    other->identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Mapa es"));
+    const qint64 exported = store(*other);
+
+    EditContext editor(m_globals);
+    const md_metadata &record = editor.Load(open);
+    editor.globals()->idiomaExportacio = language(QStringLiteral("ca"));
+    const GlobalsPtr &globals = editor.globals();
+    const CodeElementPtr metasetLanguage = globals->idiomaDelMetaset;
+    const QList<CodeElementPtr> inUse = globals->idiomesUtilitzats->items();
+    ASSERT_EQ(metasetLanguage->definition, QStringLiteral("ca"));
+
+    ASSERT_EQ(exportMetaset(exported), ExportResult::Exported);
+    ASSERT_TRUE(xmlFiles().contains(documentName(exported, {}, QStringLiteral("es"))));
+
+    EXPECT_EQ(globals->idiomaDelMetaset, metasetLanguage);
+    EXPECT_EQ(globals->idiomaExportacio, language(QStringLiteral("ca")));
+    EXPECT_EQ(globals->idiomesUtilitzats->items(), inUse);
+    EXPECT_EQ(record.identificationInfo->Item(1)->citation->title->getTXT(), QStringLiteral("Mapa"));
+    EXPECT_EQ(record.identificationInfo->Item(1)->Abstract->getTXT(), QStringLiteral("Resum"));
+}
+
 TEST_F(ExportTest, OverviewIsPackedOnlyAsTheImagesCopyOfTheMetaset)
 {
     writeFile(QStringLiteral("elsewhere/secret.jpg"), "SECRET");

@@ -1,0 +1,65 @@
+#include "Folders.h"
+
+#include "LanguageTexts.h"
+#include "RvLog.h"
+#include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelmo {
+
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::RuntimeError;
+
+constexpr long PathFileAccessError = 75;
+constexpr long PathNotFound = 76;
+
+void createFolder(const QString &path)
+{
+    const QFileInfo folder(QDir::cleanPath(path));
+    if (!folder.absoluteDir().exists())
+        throw RuntimeError(PathNotFound, QStringLiteral("Kelmo"), QStringLiteral("Path not found: '%1'").arg(path));
+    if (!QDir().mkdir(folder.absoluteFilePath()))
+        throw RuntimeError(
+            PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
+}
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+} // namespace
+
+bool okFolder(const QString &path, bool allowCreate)
+{
+    try {
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            return true;
+        if (!allowCreate)
+            return false;
+        if (platform::dialogs().message(text("okFolder.crear") + QLatin1Char('\n') + path, MessageIcon::Question,
+                MessageButtons::YesNo, MessageAnswer::Yes)
+            != MessageAnswer::Yes)
+            return false;
+        createFolder(path);
+        QCoreApplication::processEvents();
+        if (QFileInfo(path).isDir())
+            return true;
+        platform::dialogs().message(text("okFolder.noCreat") + QLatin1Char('\n') + path, MessageIcon::Warning);
+        return false;
+    } catch (const RuntimeError &e) {
+        logErrors().append(QStringLiteral("Funcions_Fitxers.okFolder()"), e.source(), QString::number(e.number()),
+            e.description(), mostrarErrors());
+        return false;
+    }
+}
+
+} // namespace kelmo
