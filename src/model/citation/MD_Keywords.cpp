@@ -1,5 +1,6 @@
 #include "MD_Keywords.h"
 
+#include "core/Readers.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 
@@ -46,13 +47,13 @@ void MD_Keywords::Load(qint64 dataIdent_id)
     platform::Cursor rows = m_globals->conn->query(
         QStringLiteral("SELECT ID, KEYWORDLIS_ID FROM KEYWORDS WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next()) {
-        id = rows.value(QStringLiteral("ID")).toLongLong();
+        id = readers::storedId(rows, QStringLiteral("ID"));
         const QVariant entryId = rows.value(QStringLiteral("KEYWORDLIS_ID"));
         if (entryId.isNull())
             continue;
         auto entry = std::make_shared<isoKeyword>();
         entry->Inicialitzar(m_globals);
-        entry->Load(entryId.toLongLong());
+        entry->Load(readers::storedId(entryId, u"KEYWORDLIS_ID"));
         if (const KeywordCollectionPtr list = llistaDelTipus(entry->type_id))
             list->Add(entry);
     }
@@ -106,9 +107,8 @@ void MD_Keywords::fillXMLElement(const platform::XmlElement &pare, const QString
             xmlFreeNode(property.node());
             return;
         }
-        bool ok = false;
-        const qlonglong typeId = block->first.toLongLong(&ok);
-        if (const CodeElementPtr type = ok ? m_globals->keywordTypeCode->getbyId(typeId) : nullptr)
+        const std::optional<qint64> typeId = readers::storedInteger(block->first, u"KEYTYPCD_ID");
+        if (const CodeElementPtr type = typeId ? m_globals->keywordTypeCode->getbyId(*typeId) : nullptr)
             type->fillXMLElement(keywords, QStringLiteral("type"), QStringLiteral("MD_KeywordTypeCode"));
         xml::appendElement(property, keywords);
         xml::appendElement(pare, property);

@@ -1,6 +1,7 @@
 #include "isoFeatureCollection.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "platform/RuntimeError.h"
 
@@ -83,7 +84,7 @@ void isoFeatureCollection::Load(qint64 fetcatdesc_id)
                                                           "WHERE FETCATDESC_ID = ? ORDER BY ID"),
                                         {fetcatdesc_id});
         while (rows.next())
-            selection.append({rows.value(0).toLongLong(), rows.value(1).toString()});
+            selection.append({readers::storedId(rows.value(0)), rows.value(1).toString()});
     }
     for (const auto &[featureListId, attribs] : std::as_const(selection)) {
         auto feature = std::make_shared<isoFeature>();
