@@ -1,5 +1,5 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
-// searches are read, each against bare SQLite doing the same work: the very statements the
+// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work: the very statements the
 // program ran, caught on its connection with their values, prepared beforehand and run again
 // through the SQLite library alone (reading every column of every row); for a save, also the same
 // rows inserted with prepared statements in one transaction. The ratios are printed at the end.
@@ -7,6 +7,8 @@
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
+#include "model/citation/MD_Keyword_Citation.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/record/LargeMetaset.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
@@ -21,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -179,9 +182,9 @@ private:
 };
 
 // A connection of the program's driver (Qt SQL over SQLite) with the program's comparison.
-QSqlDatabase openQtConnection(const QString &file)
+QSqlDatabase openQtConnection(const QString &file, const QString &name = QStringLiteral("bench-prepared"))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prepared"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
     if (!db.open())
         throw std::runtime_error("cannot open the database");
@@ -593,6 +596,95 @@ void bareQuery(benchmark::State &state, const Search &search)
     state.counters["statements"] = summaryBench->statements.at(search.name);
 }
 
+constexpr int kLargeThesaurus = 40000;
+constexpr qint64 kLargeThesaurusCitation = 9;
+constexpr qint16 kThesaurusType = 5;
+const QString kThesaurusQuery = QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID "
+                                               "FROM KEYWORDLIST WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? "
+                                               "ORDER BY KEYWORD, ID");
+
+// A thesaurus of 40 000 entries beside the small one, in an order that is not the order of the ids.
+void fillLargeThesaurus(const QString &file)
+{
+    RawDatabase raw(file);
+    raw.exec(QStringLiteral("BEGIN"));
+    sqlite3_stmt *entry = raw.prepare(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, "
+                                                     "KEYWORD_SP, KEYWORD_EN) VALUES (?, ?, ?, ?, ?, ?)"));
+    QRandomGenerator random(21);
+    for (int k = 1; k <= kLargeThesaurus; ++k) {
+        const quint32 word = random.generate();
+        bind(entry, 1, qint64(500000 + k));
+        bind(entry, 2, kLargeThesaurusCitation);
+        bind(entry, 3, qint64(kThesaurusType));
+        bind(entry, 4, QStringLiteral("terme %1").arg(word));
+        bind(entry, 5, QStringLiteral("término %1").arg(word));
+        bind(entry, 6, QStringLiteral("term %1").arg(word));
+        sqlite3_step(entry);
+        sqlite3_reset(entry);
+    }
+    sqlite3_finalize(entry);
+    raw.exec(QStringLiteral("COMMIT"));
+}
+
+struct ThesaurusBench {
+    iso19115 root;
+    MD_Keyword_Citation citation;
+    std::unique_ptr<RawDatabase> raw;
+    sqlite3_stmt *bare = nullptr;
+    QSqlDatabase qt;
+
+    void setUp(const GlobalsPtr &globals, const QString &file)
+    {
+        fillLargeThesaurus(file);
+        root.globals = globals;
+        citation.id = kLargeThesaurusCitation;
+        raw = std::make_unique<RawDatabase>(file);
+        bare = raw->prepare(kThesaurusQuery);
+        bind(bare, 1, kLargeThesaurusCitation);
+        bind(bare, 2, qint64(kThesaurusType));
+        qt = openQtConnection(file, QStringLiteral("bench-thesaurus"));
+    }
+};
+
+ThesaurusBench *thesaurusBench = nullptr;
+
+void thesaurusThroughTheModel(benchmark::State &state)
+{
+    qint64 entries = 0;
+    for (auto _ : state)
+        entries = thesaurusBench->root.getKeywords(thesaurusBench->citation, kThesaurusType, true)->Count();
+    state.counters["entries"] = double(entries);
+}
+
+// The same query through Qt SQL, forward only, every column of every row read as the model reads it.
+void thesaurusBareQt(benchmark::State &state)
+{
+    qint64 read = 0;
+    for (auto _ : state) {
+        QSqlQuery query(thesaurusBench->qt);
+        query.setForwardOnly(true);
+        query.prepare(kThesaurusQuery);
+        query.addBindValue(kLargeThesaurusCitation);
+        query.addBindValue(kThesaurusType);
+        if (!query.exec())
+            throw std::runtime_error(query.lastError().text().toStdString());
+        while (query.next()) {
+            read += query.value(0).toLongLong() + query.value(4).toLongLong() + query.value(5).toLongLong();
+            read += query.value(1).toString().size() + query.value(2).toString().size()
+                + query.value(3).toString().size();
+        }
+    }
+    benchmark::DoNotOptimize(read);
+}
+
+void thesaurusBareSqlite(benchmark::State &state)
+{
+    qint64 read = 0;
+    for (auto _ : state)
+        read += readAll(thesaurusBench->bare);
+    benchmark::DoNotOptimize(read);
+}
+
 // Keeps the median times of every benchmark, so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -643,6 +735,9 @@ int main(int argc, char **argv)
     ResaveBench resave;
     resave.setUp(save.root.globals, resaveFile);
     resaveBench = &resave;
+    ThesaurusBench thesaurus;
+    thesaurus.setUp(summary.globals, summaryFile);
+    thesaurusBench = &thesaurus;
 
     // Medians of five repetitions: the machine's other work moves single figures by a fifth.
     const auto add = [](benchmark::internal::Benchmark *benchmark) {
@@ -660,6 +755,10 @@ int main(int argc, char **argv)
         add(benchmark::RegisterBenchmark((std::string("bare/") + search.name).c_str(),
             [&search](benchmark::State &state) { bareQuery(state, search); }));
     }
+
+    add(benchmark::RegisterBenchmark("thesaurus/getKeywords", thesaurusThroughTheModel));
+    add(benchmark::RegisterBenchmark("thesaurus/bare query, Qt SQL", thesaurusBareQt));
+    add(benchmark::RegisterBenchmark("thesaurus/bare query, SQLite", thesaurusBareSqlite));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -680,6 +779,8 @@ int main(int argc, char **argv)
     for (const Search &search : list)
         ratio(std::string("summaries, ") + search.name + " / the same statements (SQLite)",
             std::string("summaries/") + search.name, std::string("bare/") + search.name);
+    ratio("thesaurus of 40 000 entries / bare query (Qt SQL)", "thesaurus/getKeywords", "thesaurus/bare query, Qt SQL");
+    ratio("thesaurus of 40 000 entries / bare query (SQLite)", "thesaurus/getKeywords", "thesaurus/bare query, SQLite");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "isoCodeList.h"
 
+#include "Readers.h"
 #include "RvSqlBuilder.h"
 #include "isoVariablesGlobals.h"
 #include "platform/Database.h"
@@ -16,7 +17,6 @@ namespace ErrorNumber = platform::ErrorNumber;
 namespace {
 
 constexpr long SubscriptOutOfRange = 9;
-constexpr long TypeMismatch = 13;
 
 QString keyOf(const QString &catalanName)
 {
@@ -25,11 +25,11 @@ QString keyOf(const QString &catalanName)
 
 qint16 codeId(const QVariant &value)
 {
-    bool ok = false;
-    const qlonglong id = value.toLongLong(&ok);
-    if (value.isNull() || !ok)
+    const std::optional<qint64> stored = readers::storedInteger(value, u"ID");
+    if (!stored)
         throw RuntimeError(
-            TypeMismatch, QStringLiteral("Kelmo.isoCodeList"), QStringLiteral("A code identifier is not a number"));
+            readers::TypeMismatch, QStringLiteral("Kelmo.isoCodeList"), QStringLiteral("A code identifier is missing"));
+    const qint64 id = *stored;
     if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Kelmo.isoCodeList"),
             QStringLiteral("The code identifier %1 is out of range").arg(id));
@@ -40,7 +40,7 @@ QString requiredText(const platform::Cursor &row, const char *column)
 {
     const QVariant value = row.value(QString::fromLatin1(column));
     if (value.isNull())
-        throw RuntimeError(TypeMismatch, QStringLiteral("Kelmo.isoCodeList"),
+        throw RuntimeError(readers::TypeMismatch, QStringLiteral("Kelmo.isoCodeList"),
             QStringLiteral("The column %1 of a code is NULL").arg(QLatin1String(column)));
     return value.toString();
 }
@@ -133,11 +133,10 @@ void isoCodeList::Load(const QString &tableRel, const QString &columnOrig, const
         const QString codeQuery
             = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(Database::checkedName(tableCodeList));
         while (links.next()) {
-            bool ok = false;
-            const qlonglong codeIdValue = links.value(0).toLongLong(&ok);
-            if (!ok)
+            const std::optional<qint64> codeIdValue = readers::storedInteger(links.value(0), columnDest);
+            if (!codeIdValue)
                 continue;
-            platform::Cursor code = db.query(codeQuery, {codeIdValue});
+            platform::Cursor code = db.query(codeQuery, {*codeIdValue});
             if (!code.next())
                 continue;
             auto elem = std::make_shared<isoCodeListElement>();

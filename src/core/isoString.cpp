@@ -1,5 +1,6 @@
 #include "isoString.h"
 
+#include "Readers.h"
 #include "RvSqlBuilder.h"
 #include "TypedText.h"
 #include "isoVariablesGlobals.h"
@@ -127,7 +128,7 @@ void isoStringCollection::Load(const QString &tableRel, const QString &columnOri
     while (links.next()) {
         auto elem = std::make_shared<isoString>();
         elem->Inicialitzar(m_globals);
-        elem->Load(tableData, links.value(0).toLongLong(), columnData);
+        elem->Load(tableData, readers::storedId(links.value(0)), columnData);
         m_items.append(elem);
     }
 }

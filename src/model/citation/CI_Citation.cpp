@@ -1,6 +1,7 @@
 #include "CI_Citation.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -130,11 +131,11 @@ void CI_Citation::Load(qint64 CITATION_ID)
 
 void CI_Citation::readRow(const platform::Cursor &row)
 {
-    id = model::numberOf(row, QStringLiteral("ID"));
+    id = readers::storedId(row, QStringLiteral("ID"));
     title->setTXT(model::textOf(row, kTitle));
     identifier = model::textOf(row, QStringLiteral("IDENTIFIER"));
     edition = model::textOf(row, QStringLiteral("EDITION"));
-    editionDate = CI_Date::dateFromColumn(row.value(QStringLiteral("EDITIONDATE")));
+    editionDate = readers::storedDate(row, QStringLiteral("EDITIONDATE"));
     ISBN = model::textOf(row, QStringLiteral("ISBN"));
     ISSN = model::textOf(row, QStringLiteral("ISSN"));
     otherCitationDetails->setTXT(model::textOf(row, kOtherDetails));
@@ -245,11 +246,7 @@ bool CI_Citation::setedition(const QString &str)
 
 bool CI_Citation::seteditionDate(const QString &str)
 {
-    const std::optional<QDate> date = CI_Date::dateFromText(str);
-    if (!date)
-        return false;
-    editionDate = *date;
-    return true;
+    return readers::typedDate(str, editionDate);
 }
 
 bool CI_Citation::setISBN(const QString &str)

@@ -69,7 +69,8 @@ public:
     bool settitle(const QString &str);
     bool setotherCitationDetails(const QString &str);
     bool setedition(const QString &str);
-    // False, the date unchanged, for a text that is not a date (the empty text included).
+    // A typed date (readers::typedDate): the empty text clears the date; false, the date unchanged,
+    // for a text that is not a date.
     bool seteditionDate(const QString &str);
     bool setISBN(const QString &str);
     bool setISSN(const QString &str);

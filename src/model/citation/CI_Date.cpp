@@ -1,11 +1,9 @@
 #include "CI_Date.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/Database.h"
-
-#include <QDateTime>
-#include <QLocale>
 
 namespace kelmo {
 
@@ -43,20 +41,12 @@ void CI_Date::Load(qint64 date_id)
     if (!row.next())
         return;
     dateType = codeElementOrUnset(*globals->dateTypeCode, row.value(QStringLiteral("DATETYPCD_ID")));
-    var_date = dateFromColumn(row.value(QStringLiteral("DATA")));
+    var_date = readers::storedDate(row, QStringLiteral("DATA"));
 }
 
 bool CI_Date::setvar_date(const QString &str)
 {
-    if (str.isEmpty()) {
-        var_date = QDate();
-        return true;
-    }
-    const std::optional<QDate> date = dateFromText(str);
-    if (!date)
-        return false;
-    var_date = *date;
-    return true;
+    return readers::typedDate(str, var_date);
 }
 
 DatePtr CI_Date::Clone() const
@@ -67,55 +57,10 @@ DatePtr CI_Date::Clone() const
     return copy;
 }
 
-QDate CI_Date::dateFromColumn(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    // A date-time column value keeps its day: "yyyy-mm-ddThh:mm:ss".
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
-        return {};
-    return date;
-}
-
-std::optional<QDate> CI_Date::dateFromText(const QString &text)
-{
-    const QString typed = text.trimmed();
-    if (typed.isEmpty())
-        return std::nullopt;
-    // The ISO reader takes a date at the start of a longer text: only a date or a date-time.
-    QDate date
-        = typed.size() == 10 ? QDate::fromString(typed, Qt::ISODate) : QDateTime::fromString(typed, Qt::ISODate).date();
-    const QLocale system = QLocale::system();
-    QString shortFormat = system.dateFormat(QLocale::ShortFormat);
-    // A short format with a two-digit year still reads the four digits people type.
-    if (!shortFormat.contains(QLatin1String("yyyy")))
-        shortFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    for (const QString &format : {shortFormat, system.dateFormat(QLocale::ShortFormat),
-             system.dateFormat(QLocale::LongFormat), QStringLiteral("d/M/yyyy")}) {
-        if (date.isValid())
-            break;
-        date = system.toDate(typed, format);
-    }
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
 CodeElementPtr codeElementOrUnset(const isoCodeList &list, const QVariant &id)
 {
-    bool ok = false;
-    const qlonglong value = id.toLongLong(&ok);
-    CodeElementPtr element = (!id.isNull() && ok) ? list.getbyId(value) : nullptr;
+    const std::optional<qint64> value = readers::storedInteger(id);
+    CodeElementPtr element = value ? list.getbyId(*value) : nullptr;
     return element ? element : std::make_shared<isoCodeListElement>();
 }
 

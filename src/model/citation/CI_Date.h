@@ -25,17 +25,12 @@ public:
     qint64 Gravar(qint64 CITATION_ID);
     // Reads the date type and the date of a CI_DATE row; `id` is left as it is.
     void Load(qint64 date_id);
-    // The empty text clears the date; a text that is not a date is refused.
+    // A typed date (readers::typedDate): the empty text clears the date; a text that is not a date
+    // is refused.
     bool setvar_date(const QString &str);
     // A copy with the same date and date type (a value of the code list stays that value); it has
     // no globals object and no id until it is added.
     std::shared_ptr<CI_Date> Clone() const;
-
-    // A date as stored ("yyyy-mm-dd", possibly followed by a time); anything else is no date.
-    static QDate dateFromColumn(const QVariant &value);
-    // A date typed by the user: ISO, the system's short or long format, or day/month/year. The
-    // whole text must be a date.
-    static std::optional<QDate> dateFromText(const QString &text);
 
     static constexpr const char *Table = "CI_DATE";
 };
@@ -43,7 +38,8 @@ public:
 using DatePtr = std::shared_ptr<CI_Date>;
 
 // The element of the code list with the identifier read from a column (the list's own element);
-// an unset element when the column is NULL, not a number or not in the list.
+// an unset element when the column is NULL or not in the list. A value that is not a number is an
+// error (readers::storedInteger).
 CodeElementPtr codeElementOrUnset(const isoCodeList &list, const QVariant &id);
 
 } // namespace kelmo

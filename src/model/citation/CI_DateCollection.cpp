@@ -1,5 +1,6 @@
 #include "CI_DateCollection.h"
 
+#include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -67,7 +68,7 @@ void CI_DateCollection::Load(qint64 CITATION_ID)
     while (rows.next()) {
         auto date = std::make_shared<CI_Date>();
         Add(date);
-        date->Load(rows.value(0).toLongLong());
+        date->Load(readers::storedId(rows.value(0)));
     }
 }
 

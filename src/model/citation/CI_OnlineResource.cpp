@@ -1,6 +1,7 @@
 #include "CI_OnlineResource.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -37,13 +38,13 @@ void CI_OnlineResource::Load(qint64 onlineres_id)
                                .query(QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID = ?"), {onlineres_id});
     qint64 functionId = 0;
     if (row.next()) {
-        id = model::numberOf(row, QStringLiteral("ID"));
+        id = readers::storedId(row, QStringLiteral("ID"));
         LINKAGE = model::textOf(row, QStringLiteral("LINKAGE"));
         applicationProfile = model::textOf(row, QStringLiteral("APPLICATIONPROFILE"));
         description = model::textOf(row, QStringLiteral("DESCRIPTION"));
         name = model::textOf(row, QStringLiteral("NAME"));
         PROTOCOL = model::textOf(row, QStringLiteral("PROTOCOL"));
-        functionId = model::numberOf(row, QStringLiteral("ONFUNCTCD_ID"));
+        functionId = readers::storedId(row, QStringLiteral("ONFUNCTCD_ID"));
     }
     const CodeElementPtr function = m_globals->onlineFunctionCode->getbyId(functionId);
     var_function = function ? function : std::make_shared<isoCodeListElement>();

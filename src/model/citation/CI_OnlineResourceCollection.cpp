@@ -1,6 +1,7 @@
 #include "CI_OnlineResourceCollection.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 
 namespace kelmo {
@@ -49,7 +50,7 @@ void CI_OnlineResourceCollection::Load(qint64 digtransops_id)
     while (links.next()) {
         auto resource = std::make_shared<CI_OnlineResource>();
         resource->Inicialitzar(m_globals);
-        resource->Load(model::numberOf(links, QStringLiteral("ONLINERES_ID")));
+        resource->Load(readers::storedId(links, QStringLiteral("ONLINERES_ID")));
         m_items.append(resource);
     }
 }

@@ -1,6 +1,7 @@
 #include "CI_ResponsibleParty.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -201,7 +202,7 @@ void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &tab
                                     {id});
     while (rows.next()) {
         auto entry = std::make_shared<isoString>();
-        entry->id = model::numberOf(rows, QStringLiteral("ID"));
+        entry->id = readers::storedId(rows, QStringLiteral("ID"));
         entry->str = model::textOf(rows, column);
         list.Add(entry);
     }
@@ -240,8 +241,8 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
                                .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
     qint64 resourceId = 0;
     if (row.next()) {
-        id = model::numberOf(row, QStringLiteral("ID"));
-        resourceId = model::numberOf(row, QStringLiteral("ONLINERES_ID"));
+        id = readers::storedId(row, QStringLiteral("ID"));
+        resourceId = readers::storedId(row, QStringLiteral("ONLINERES_ID"));
         individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
         organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
         positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));

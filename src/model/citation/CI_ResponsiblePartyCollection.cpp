@@ -1,6 +1,7 @@
 #include "CI_ResponsiblePartyCollection.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 
 #include <limits>
@@ -64,15 +65,14 @@ void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCam
 CodeElementPtr CI_ResponsiblePartyCollection::roleOf(const QVariant &rolecode_id) const
 {
     auto role = std::make_shared<isoCodeListElement>();
-    bool ok = false;
-    const qlonglong roleId = rolecode_id.toLongLong(&ok);
-    if (rolecode_id.isNull() || !ok)
+    const std::optional<qint64> roleId = readers::storedInteger(rolecode_id, u"ROLECODE_ID");
+    if (!roleId)
         return role;
     platform::Cursor code = model::connectionOf(m_globals, kSource)
-                                .query(QStringLiteral("SELECT ID, NAME, DEF FROM CI_ROLECODE WHERE ID = ?"), {roleId});
+                                .query(QStringLiteral("SELECT ID, NAME, DEF FROM CI_ROLECODE WHERE ID = ?"), {*roleId});
     if (!code.next())
         return role;
-    const qlonglong id = code.value(0).toLongLong();
+    const qlonglong id = readers::storedId(code.value(0));
     if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
         return role;
     role->posarValorsSenseIdiomes(
@@ -91,7 +91,7 @@ void CI_ResponsiblePartyCollection::Load(const QString &nomCamp, qint64 nomCamp_
     while (links.next()) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(m_globals);
-        party->Load(model::numberOf(links, QStringLiteral("RESPARTY_ID")));
+        party->Load(readers::storedId(links, QStringLiteral("RESPARTY_ID")));
         party->role = roleOf(links.value(QStringLiteral("ROLECODE_ID")));
         m_items.append(party);
     }

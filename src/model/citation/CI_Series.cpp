@@ -1,5 +1,6 @@
 #include "CI_Series.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -23,15 +24,14 @@ qint64 CI_Series::Gravar()
 
 void CI_Series::Load(const QVariant &series_id)
 {
-    bool ok = false;
-    const qint64 seriesId = series_id.toLongLong(&ok);
-    if (series_id.isNull() || !ok || seriesId == 0)
+    const qint64 seriesId = readers::storedId(series_id, u"SERIES_ID");
+    if (seriesId == 0)
         return;
     platform::Cursor row = globals->conn->query(
         QStringLiteral("SELECT ID, NAME, ISSUEIDENTIFICATION FROM CI_SERIES WHERE ID = ?"), {seriesId});
     if (!row.next())
         return;
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     name = row.value(QStringLiteral("NAME")).toString();
     issueIdentification = row.value(QStringLiteral("ISSUEIDENTIFICATION")).toString();
 }

@@ -1,5 +1,6 @@
 #include "MD_Keyword_Citation.h"
 
+#include "core/Readers.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 
@@ -21,7 +22,7 @@ void MD_Keyword_Citation::Load(qint64 CITATION_ID)
         QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE ID = ?"), {CITATION_ID});
     if (!row.next())
         return;
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     titleCAT = row.value(QStringLiteral("TITLE")).toString();
     titleCAS = row.value(QStringLiteral("ISBN")).toString();
     titleANG = row.value(QStringLiteral("ISSN")).toString();

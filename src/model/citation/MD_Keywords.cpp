@@ -1,5 +1,6 @@
 #include "MD_Keywords.h"
 
+#include "core/Readers.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 
@@ -46,13 +47,13 @@ void MD_Keywords::Load(qint64 dataIdent_id)
     platform::Cursor rows = m_globals->conn->query(
         QStringLiteral("SELECT ID, KEYWORDLIS_ID FROM KEYWORDS WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next()) {
-        id = rows.value(QStringLiteral("ID")).toLongLong();
+        id = readers::storedId(rows, QStringLiteral("ID"));
         const QVariant entryId = rows.value(QStringLiteral("KEYWORDLIS_ID"));
         if (entryId.isNull())
             continue;
         auto entry = std::make_shared<isoKeyword>();
         entry->Inicialitzar(m_globals);
-        entry->Load(entryId.toLongLong());
+        entry->Load(readers::storedId(entryId, u"KEYWORDLIS_ID"));
         if (const KeywordCollectionPtr list = llistaDelTipus(entry->type_id))
             list->Add(entry);
     }

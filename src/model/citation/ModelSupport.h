@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/isoCodeList.h"
 #include "core/isoString.h"
@@ -52,12 +53,6 @@ inline void requireSharedEntry(
 inline QString textOf(const platform::Cursor &row, const QString &column)
 {
     return isoVariablesGlobals::TreureNull(row.value(column)).toString();
-}
-
-// A whole-number column of the current row; NULL reads as 0.
-inline qint64 numberOf(const platform::Cursor &row, const QString &column)
-{
-    return isoVariablesGlobals::TreureNull(row.value(column)).toLongLong();
 }
 
 // The text as a value that an UPDATE writes as an empty text, never as NULL.

@@ -1,6 +1,7 @@
 #include "isoKeyword.h"
 
 #include "ModelSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -28,12 +29,12 @@ void isoKeyword::Load(qint64 keyword_id)
         {keyword_id});
     if (!row.next())
         return;
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     keyword = row.value(QStringLiteral("KEYWORD")).toString();
     keyword_en = row.value(QStringLiteral("KEYWORD_EN")).toString();
     keyword_sp = row.value(QStringLiteral("KEYWORD_SP")).toString();
-    CITATION_ID = row.value(QStringLiteral("CITATION_ID")).toLongLong();
-    type_id = qint16(row.value(QStringLiteral("KEYTYPCD_ID")).toInt());
+    CITATION_ID = readers::storedId(row, QStringLiteral("CITATION_ID"));
+    type_id = qint16(readers::storedInteger(row, QStringLiteral("KEYTYPCD_ID")).value_or(0));
 }
 
 void isoKeyword::Gravar(qint64 dataIdent_id)

@@ -21,31 +21,43 @@ QString keyOf(qint64 id)
 
 int isoKeywordCollection::positionOf(const QString &key) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (keyOf(m_items[i]->id) == key)
-            return i;
-    }
-    return -1;
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    // The key is the id's own decimal text: "012" or " 12" names no entry.
+    if (!ok || keyOf(id) != key)
+        return -1;
+    return m_positions.value(id, -1);
+}
+
+void isoKeywordCollection::reindexFrom(int position)
+{
+    for (int i = position; i < m_keys.size(); ++i)
+        m_positions.insert(m_keys[i], i);
 }
 
 void isoKeywordCollection::Add(const KeywordPtr &elem)
 {
     elem->Inicialitzar(m_globals);
-    if (positionOf(keyOf(elem->id)) >= 0)
+    if (m_positions.contains(elem->id))
         return;
+    m_positions.insert(elem->id, int(m_items.size()));
+    m_keys.append(elem->id);
     m_items.append(elem);
 }
 
 void isoKeywordCollection::Remove(int Index)
 {
     Item(Index);
+    m_positions.remove(m_keys[Index - 1]);
+    m_keys.removeAt(Index - 1);
     m_items.removeAt(Index - 1);
+    reindexFrom(Index - 1);
 }
 
 void isoKeywordCollection::Remove(const QString &Index)
 {
     Item(Index);
-    m_items.removeAt(positionOf(Index));
+    Remove(positionOf(Index) + 1);
 }
 
 KeywordPtr isoKeywordCollection::Item(int Index) const
@@ -67,6 +79,8 @@ KeywordPtr isoKeywordCollection::Item(const QString &Index) const
 void isoKeywordCollection::RemoveAll()
 {
     m_items.clear();
+    m_keys.clear();
+    m_positions.clear();
 }
 
 void isoKeywordCollection::Gravar(qint64 dataIdent_id)
@@ -91,7 +105,7 @@ KeywordPtr isoKeywordCollection::getByName(const QString &name) const
 
 KeywordPtr isoKeywordCollection::getbyId(qint64 id) const
 {
-    const int position = positionOf(keyOf(id));
+    const int position = m_positions.value(id, -1);
     return position < 0 ? nullptr : m_items[position];
 }
 

@@ -9,8 +9,8 @@
 
 namespace kelmo {
 
-// A list of thesaurus entries keyed by the entry's id written as decimal text, in the order they
-// were added. The entries are shared: the keyword picker adds the very objects of the thesaurus
+// A list of thesaurus entries keyed by the id each entry had when it was added, written as decimal
+// text, in the order they were added. The entries are shared: the keyword picker adds the very objects of the thesaurus
 // list it shows.
 class isoKeywordCollection {
 public:
@@ -41,9 +41,14 @@ public:
 
 private:
     int positionOf(const QString &key) const;
+    void reindexFrom(int position);
 
     GlobalsPtr m_globals;
     QList<KeywordPtr> m_items;
+    // The id each entry was added with, and the position of each entry by that id, so that adding
+    // the n entries of a thesaurus takes linear time, not quadratic.
+    QList<qint64> m_keys;
+    QHash<qint64, int> m_positions;
 };
 
 using KeywordCollectionPtr = std::shared_ptr<isoKeywordCollection>;

@@ -1,6 +1,7 @@
 #include "CI_CitationCollection.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/RuntimeError.h"
 
@@ -63,7 +64,7 @@ void CI_CitationCollection::Load(const QString &nomTaula, const QString &nomCamp
                                                .arg(Database::checkedName(nomTaula), Database::checkedName(nomCamp)),
                                         {nomCamp_id});
         while (rows.next())
-            citationIds.append(rows.value(0).toLongLong());
+            citationIds.append(readers::storedId(rows.value(0)));
     }
     for (qint64 citationId : std::as_const(citationIds)) {
         auto citation = std::make_shared<CI_Citation>();

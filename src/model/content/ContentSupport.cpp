@@ -12,22 +12,4 @@ platform::Database &connectionOf(const GlobalsPtr &globals, const char *source)
     return *globals->conn;
 }
 
-std::optional<double> optionalReal(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
 } // namespace kelmo::content

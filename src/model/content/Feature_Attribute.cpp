@@ -2,35 +2,18 @@
 
 #include "ContentSupport.h"
 #include "core/LanguageTexts.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Dialogs.h"
+
+#include <limits>
 
 namespace kelmo {
 
 using platform::XmlElement;
 
 namespace {
-
-QString boundText(const std::optional<qint64> &bound)
-{
-    return bound ? QString::number(*bound) : QString();
-}
-
-bool parseBound(const QString &S, std::optional<qint64> &bound)
-{
-    const QString text = S.trimmed();
-    if (text.isEmpty()) {
-        bound.reset();
-        return true;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok)
-        return false;
-    bound = value;
-    return true;
-}
 
 // <tagName><gco:Integer>text</gco:Integer></tagName>, the value element also when the text is empty.
 void addInteger(const XmlElement &parent, const QString &tagName, const QString &text)
@@ -49,22 +32,24 @@ void Feature_Attribute::Inicialitzar(const GlobalsPtr &var_globals)
 
 QString Feature_Attribute::getCardinalityLower() const
 {
-    return boundText(cardinalityLower);
+    return readers::userText(cardinalityLower);
 }
 
 QString Feature_Attribute::getCardinalityUpper() const
 {
-    return boundText(cardinalityUpper);
+    return readers::userText(cardinalityUpper);
 }
 
 bool Feature_Attribute::setCardinalityLower(const QString &S)
 {
-    return parseBound(S, cardinalityLower);
+    return readers::typedInteger(
+        S, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), cardinalityLower);
 }
 
 bool Feature_Attribute::setCardinalityUpper(const QString &S)
 {
-    return parseBound(S, cardinalityUpper);
+    return readers::typedInteger(
+        S, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), cardinalityUpper);
 }
 
 FeatureAttributeCollectionPtr Feature_Attribute::getCharacterizedby()
@@ -87,8 +72,8 @@ void Feature_Attribute::Load(qint64 feaAtt_id)
         memberName = row.value(QStringLiteral("MEMBERNAME")).toString();
         valueType = row.value(QStringLiteral("VALUETYPE")).toString();
         definition = row.value(QStringLiteral("DEFINITION")).toString();
-        cardinalityLower = content::optionalInteger(row.value(QStringLiteral("CARDINALITYLOWER")));
-        cardinalityUpper = content::optionalInteger(row.value(QStringLiteral("CARDINALITYUPPER")));
+        cardinalityLower = readers::storedInteger(row.value(QStringLiteral("CARDINALITYLOWER")));
+        cardinalityUpper = readers::storedInteger(row.value(QStringLiteral("CARDINALITYUPPER")));
     }
     getCharacterizedby()->Load(id, QString::fromLatin1(Feature_AttributeCollection::CharacterizedByLinks));
 }
@@ -105,8 +90,8 @@ qint64 Feature_Attribute::Gravar()
     builder.AddColumn(QStringLiteral("MEMBERNAME"), memberName);
     builder.AddColumn(QStringLiteral("VALUETYPE"), valueType);
     builder.AddColumn(QStringLiteral("DEFINITION"), definition);
-    builder.AddColumn(QStringLiteral("CARDINALITYLOWER"), content::boundValue(cardinalityLower));
-    builder.AddColumn(QStringLiteral("CARDINALITYUPPER"), content::boundValue(cardinalityUpper));
+    builder.AddColumn(QStringLiteral("CARDINALITYLOWER"), readers::boundValue(cardinalityLower));
+    builder.AddColumn(QStringLiteral("CARDINALITYUPPER"), readers::boundValue(cardinalityUpper));
     builder.execute(db);
     getCharacterizedby()->Gravar(id, QString::fromLatin1(Feature_AttributeCollection::CharacterizedByLinks));
     return id;

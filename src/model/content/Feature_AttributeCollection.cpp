@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "Feature_Attribute.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 
 namespace kelmo {
@@ -50,7 +51,7 @@ void Feature_AttributeCollection::Load(qint64 left_id, const QString &nomTaulaNM
                                               .arg(Database::checkedName(nomTaulaNM)),
             {left_id});
         while (links.next()) {
-            const qint64 right = links.value(0).toLongLong();
+            const qint64 right = readers::storedId(links.value(0));
             if (right != 0)
                 attributeIds.append(right);
         }

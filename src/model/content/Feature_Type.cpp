@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "core/LanguageTexts.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Dialogs.h"
@@ -43,7 +44,7 @@ void Feature_Type::Load(qint64 feaType_id)
         id = feaType_id;
         typeName = row.value(QStringLiteral("TYPENAME")).toString();
         definition = row.value(QStringLiteral("DEFINITION")).toString();
-        isAbstract = qint16(row.value(QStringLiteral("ISABSTRACT")).toInt());
+        isAbstract = qint16(readers::storedInteger(row, QStringLiteral("ISABSTRACT")).value_or(0));
     }
     getFeatureAttributes()->Load(id, QString::fromLatin1(Feature_AttributeCollection::TypeLinks));
 }

@@ -1,6 +1,7 @@
 #include "Feature_TypeCollection.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 
 namespace kelmo {
 
@@ -48,7 +49,7 @@ void Feature_TypeCollection::Load(qint64 feaCatalog_id)
                       .query(QStringLiteral("SELECT ID FROM FEA_TYPE WHERE FEA_CATALOG_ID = ? ORDER BY ID"),
                           {feaCatalog_id});
             while (rows.next())
-                typeIds.append(rows.value(0).toLongLong());
+                typeIds.append(readers::storedId(rows.value(0)));
         }
         for (qint64 typeId : std::as_const(typeIds)) {
             auto type = std::make_shared<Feature_Type>();

@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "core/RvLog.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/RuntimeError.h"
@@ -56,8 +57,8 @@ void MD_ContentInformation::Load(qint64 continfo_id)
         if (!row.next())
             return;
         id = continfo_id;
-        coverageId = row.value(0).toLongLong();
-        catalogueId = row.value(1).toLongLong();
+        coverageId = readers::storedId(row.value(0));
+        catalogueId = readers::storedId(row.value(1));
     }
     if (coverageId != 0) {
         setsubClasseAsCoverageDescription();

@@ -1,6 +1,7 @@
 #include "MD_ContentInformationC.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 
@@ -44,7 +45,7 @@ void MD_ContentInformationC::Load(qint64 fileIdent)
                                                           "WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"),
                                         {fileIdent});
         while (rows.next())
-            ids.append(rows.value(0).toLongLong());
+            ids.append(readers::storedId(rows.value(0)));
     }
     for (qint64 contentId : std::as_const(ids)) {
         auto item = std::make_shared<MD_ContentInformation>();

@@ -1,6 +1,7 @@
 #include "MD_CoverageDescription.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -54,24 +55,28 @@ void MD_CoverageDescription::Load(qint64 covdesc_id)
     id = covdesc_id;
     attributeDescription->setTXT(isoVariablesGlobals::TreureNull(row.value(kColumn)).toString());
     contentType
-        = elementOr(m_globals->coverageContentTypeCode, row.value(QStringLiteral("CONTENTTYP_ID")).toLongLong());
+        = elementOr(m_globals->coverageContentTypeCode, readers::storedId(row, QStringLiteral("CONTENTTYP_ID")));
     // An older table may lack the image columns: they then read as not given.
     const auto field
         = [&](const char *column) { return isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column)); };
-    illuminationElevationAngle = content::optionalReal(field("ID_ILLUMINATIONELEVATIONANGLE"));
-    illuminationAzimuthAngle = content::optionalReal(field("ID_ILLUMINATIONAZIMUTHANGLE"));
+    illuminationElevationAngle = readers::storedReal(field("ID_ILLUMINATIONELEVATIONANGLE"));
+    illuminationAzimuthAngle = readers::storedReal(field("ID_ILLUMINATIONAZIMUTHANGLE"));
     const QVariant condition = field("ID_IMAGINGCONDITION_ID");
     imagingCondition = condition.isNull() ? std::make_shared<isoCodeListElement>()
-                                          : elementOr(m_globals->imagingConditionCode, condition.toLongLong());
+                                          : elementOr(m_globals->imagingConditionCode, readers::storedId(condition));
     imageQualityCode = field("ID_IMAGEQUALITYCODE").toString();
-    cloudCoverPercentage = content::optionalReal(field("ID_CLOUDCOVERPERCENTAGE"));
+    cloudCoverPercentage = readers::storedReal(field("ID_CLOUDCOVERPERCENTAGE"));
     processingLevelCode = field("ID_PROCESSINGLEVELCODE").toString();
-    compressionGenerationQuantity = content::optionalInteger(field("ID_COMPRESSIONGENERATIONQUANTITY"));
-    triangulationIndicator = qint16(field("ID_TRIANGULATIONINDICATOR").toInt());
-    radiometricCalibrationDataAvailability = qint16(field("ID_RADIOMETRICCALIBRATIONDATAAVAILABILITY").toInt());
-    cameraCalibrationInformationAvilability = qint16(field("ID_CAMERACALIBRATIONINFORMATIONAVAILABILITY").toInt());
-    filmDistortionInformationAvailability = qint16(field("ID_FILMDISTORTIONINFORMATIONAVAILABILITY").toInt());
-    lensDistortionInformationAvailability = qint16(field("ID_LENSDISTORTIONINFORMATIONAVAILABILITY").toInt());
+    compressionGenerationQuantity = readers::storedInteger(field("ID_COMPRESSIONGENERATIONQUANTITY"));
+    triangulationIndicator = qint16(readers::storedInteger(field("ID_TRIANGULATIONINDICATOR")).value_or(0));
+    radiometricCalibrationDataAvailability
+        = qint16(readers::storedInteger(field("ID_RADIOMETRICCALIBRATIONDATAAVAILABILITY")).value_or(0));
+    cameraCalibrationInformationAvilability
+        = qint16(readers::storedInteger(field("ID_CAMERACALIBRATIONINFORMATIONAVAILABILITY")).value_or(0));
+    filmDistortionInformationAvailability
+        = qint16(readers::storedInteger(field("ID_FILMDISTORTIONINFORMATIONAVAILABILITY")).value_or(0));
+    lensDistortionInformationAvailability
+        = qint16(readers::storedInteger(field("ID_LENSDISTORTIONINFORMATIONAVAILABILITY")).value_or(0));
     attributeDescription->LoadTXTIdiomes(QString::fromLatin1(Table), id, kColumn);
 }
 
@@ -84,15 +89,15 @@ qint64 MD_CoverageDescription::Gravar()
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("CONTENTTYP_ID"), idOf(contentType));
     builder.AddColumn(kColumn, attributeDescription->getTXT());
-    builder.AddColumn(QStringLiteral("ID_ILLUMINATIONELEVATIONANGLE"), content::boundValue(illuminationElevationAngle));
-    builder.AddColumn(QStringLiteral("ID_ILLUMINATIONAZIMUTHANGLE"), content::boundValue(illuminationAzimuthAngle));
+    builder.AddColumn(QStringLiteral("ID_ILLUMINATIONELEVATIONANGLE"), readers::boundValue(illuminationElevationAngle));
+    builder.AddColumn(QStringLiteral("ID_ILLUMINATIONAZIMUTHANGLE"), readers::boundValue(illuminationAzimuthAngle));
     if (idOf(imagingCondition) != -1)
         builder.AddColumn(QStringLiteral("ID_IMAGINGCONDITION_ID"), imagingCondition->id);
     builder.AddColumn(QStringLiteral("ID_IMAGEQUALITYCODE"), imageQualityCode);
-    builder.AddColumn(QStringLiteral("ID_CLOUDCOVERPERCENTAGE"), content::boundValue(cloudCoverPercentage));
+    builder.AddColumn(QStringLiteral("ID_CLOUDCOVERPERCENTAGE"), readers::boundValue(cloudCoverPercentage));
     builder.AddColumn(QStringLiteral("ID_PROCESSINGLEVELCODE"), processingLevelCode);
     builder.AddColumn(
-        QStringLiteral("ID_COMPRESSIONGENERATIONQUANTITY"), content::boundValue(compressionGenerationQuantity));
+        QStringLiteral("ID_COMPRESSIONGENERATIONQUANTITY"), readers::boundValue(compressionGenerationQuantity));
     builder.AddColumn(QStringLiteral("ID_TRIANGULATIONINDICATOR"), triangulationIndicator);
     builder.AddColumn(
         QStringLiteral("ID_RADIOMETRICCALIBRATIONDATAAVAILABILITY"), radiometricCalibrationDataAvailability);

@@ -2,6 +2,7 @@
 
 #include "ContentSupport.h"
 #include "MD_Feature_Citation.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
@@ -36,7 +37,7 @@ void MD_FeatureCatalogueDescription::Load(qint64 fetcatdesc_id)
         if (!row.next())
             return;
         id = fetcatdesc_id;
-        includedWithDataset = qint16(row.value(0).toInt());
+        includedWithDataset = qint16(readers::storedInteger(row.value(0)).value_or(0));
     }
     featureTypes->Load(id);
     platform::Cursor rows = db.query(
@@ -115,7 +116,7 @@ qint64 MD_FeatureCatalogueDescription::fillXMLFeatureNames(const XmlElement &par
         if (!attribs.isNull())
             text += QStringLiteral("::") + attribs.toString();
         xml::addLocalName(pare, QStringLiteral("featureTypes"), text);
-        citationId = rows.value(2).toLongLong();
+        citationId = readers::storedId(rows.value(2));
     }
     // The entries are ordered by list, so the citation is that of the last list.
     return citationId;

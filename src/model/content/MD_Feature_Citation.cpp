@@ -1,6 +1,7 @@
 #include "MD_Feature_Citation.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/CI_Date.h"
@@ -52,7 +53,7 @@ void MD_Feature_Citation::Load(qint64 CITATION_ID)
               .query(QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE ID = ?"), {CITATION_ID});
     if (!row.next())
         return;
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     titleCAT = row.value(QStringLiteral("TITLE")).toString();
     titleCAS = row.value(QStringLiteral("ISBN")).toString();
     titleANG = row.value(QStringLiteral("ISSN")).toString();
@@ -78,8 +79,8 @@ void MD_Feature_Citation::fillXMLElement(const XmlElement &pare, const QString &
     xml::addCharacterString(element, QStringLiteral("title"), title);
     var_date->fillXMLElement(element, QStringLiteral("date"));
     xml::addCharacterString(element, QStringLiteral("edition"), edition);
-    if (const std::optional<QDate> date = CI_Date::dateFromText(editionDate); date && date->isValid())
-        xml::addDate(element, QStringLiteral("editionDate"), date->toString(Qt::ISODate));
+    if (QDate date; readers::typedDate(editionDate, date) && date.isValid())
+        xml::addDate(element, QStringLiteral("editionDate"), date.toString(Qt::ISODate));
     if (!identifier.isEmpty()) {
         XmlElement identifierProperty = xml::newElement(element, QStringLiteral("identifier"));
         XmlElement mdIdentifier = xml::newElement(identifierProperty, QStringLiteral("MD_Identifier"));

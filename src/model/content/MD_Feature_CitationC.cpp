@@ -1,6 +1,7 @@
 #include "MD_Feature_CitationC.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -41,7 +42,7 @@ void MD_Feature_CitationC::Load()
         platform::Cursor rows = content::connectionOf(m_globals, "Kelmo.MD_Feature_CitationC")
                                     .query(QStringLiteral("SELECT ID FROM FEA_CITATION ORDER BY ID"));
         while (rows.next())
-            citationIds.append(rows.value(0).toLongLong());
+            citationIds.append(readers::storedId(rows.value(0)));
     }
     for (qint64 citationId : std::as_const(citationIds)) {
         auto citation = std::make_shared<MD_Feature_Citation>();

@@ -1,6 +1,7 @@
 #include "isoFeature.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 
@@ -12,11 +13,11 @@ void isoFeature::Load(qint64 feature_id)
                                .query(QStringLiteral("SELECT * FROM FEATURESLIST WHERE ID = ?"), {feature_id});
     if (!row.next())
         return;
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     name = row.value(QStringLiteral("FEATURE")).toString();
     name_en = row.value(QStringLiteral("FEATURE_EN")).toString();
     name_sp = row.value(QStringLiteral("FEATURE_SP")).toString();
-    CITATION_ID = row.value(QStringLiteral("CITATION_ID")).toLongLong();
+    CITATION_ID = readers::storedId(row, QStringLiteral("CITATION_ID"));
 }
 
 void isoFeature::Gravar(qint64 fetcatdesc_id)

@@ -1,6 +1,8 @@
 #include "isoFeatureCollection.h"
 
 #include "ContentSupport.h"
+#include "core/Readers.h"
+#include "core/RootGlobals.h"
 #include "platform/RuntimeError.h"
 
 namespace kelmo {
@@ -26,20 +28,31 @@ RuntimeError missingKey(const QString &key)
 
 qsizetype isoFeatureCollection::positionOf(const QString &key) const
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (QString::number(m_items[i]->id) == key)
-            return i;
-    }
-    return -1;
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    // The key is the id's own decimal text: "012" or " 12" names no entry.
+    if (!ok || QString::number(id) != key)
+        return -1;
+    return m_positions.value(id, -1);
+}
+
+void isoFeatureCollection::removeAt(qsizetype position)
+{
+    m_positions.remove(m_keys[position]);
+    m_keys.removeAt(position);
+    m_items.removeAt(position);
+    for (qsizetype i = position; i < m_keys.size(); ++i)
+        m_positions.insert(m_keys[i], i);
 }
 
 void isoFeatureCollection::Add(const FeaturePtr &elem)
 {
     elem->Inicialitzar(m_globals);
-    const QString key = QString::number(elem->id);
-    if (positionOf(key) >= 0)
+    if (m_positions.contains(elem->id))
         throw RuntimeError(platform::ErrorNumber::DuplicateKey, kSource,
-            QStringLiteral("The key '%1' is already in the list").arg(key));
+            QStringLiteral("The key '%1' is already in the list").arg(elem->id));
+    m_positions.insert(elem->id, m_items.size());
+    m_keys.append(elem->id);
     m_items.append(elem);
 }
 
@@ -47,7 +60,7 @@ void isoFeatureCollection::Remove(int Index)
 {
     if (Index < 1 || Index > m_items.size())
         throw outOfRange(Index);
-    m_items.removeAt(Index - 1);
+    removeAt(Index - 1);
 }
 
 void isoFeatureCollection::Remove(const QString &Index)
@@ -55,7 +68,14 @@ void isoFeatureCollection::Remove(const QString &Index)
     const qsizetype position = positionOf(Index);
     if (position < 0)
         throw missingKey(Index);
-    m_items.removeAt(position);
+    removeAt(position);
+}
+
+void isoFeatureCollection::RemoveAll()
+{
+    m_items.clear();
+    m_keys.clear();
+    m_positions.clear();
 }
 
 FeaturePtr isoFeatureCollection::Item(int Index) const
@@ -82,7 +102,7 @@ void isoFeatureCollection::Load(qint64 fetcatdesc_id)
                                                           "WHERE FETCATDESC_ID = ? ORDER BY ID"),
                                         {fetcatdesc_id});
         while (rows.next())
-            selection.append({rows.value(0).toLongLong(), rows.value(1).toString()});
+            selection.append({readers::storedId(rows.value(0)), rows.value(1).toString()});
     }
     for (const auto &[featureListId, attribs] : std::as_const(selection)) {
         auto feature = std::make_shared<isoFeature>();

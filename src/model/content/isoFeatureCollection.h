@@ -2,12 +2,13 @@
 
 #include "isoFeature.h"
 
+#include <QHash>
 #include <QList>
 
 namespace kelmo {
 
-// Feature-list entries keyed by their identifier: positions 1 to Count, or the identifier's
-// decimal text as key. An identifier is held once.
+// Feature-list entries keyed by the identifier each had when it was added: positions 1 to Count,
+// or the identifier's decimal text as key. An identifier is held once.
 class isoFeatureCollection {
 public:
     // Initialises the entry and appends it under its identifier; throws RuntimeError 457 when an
@@ -21,7 +22,7 @@ public:
     FeaturePtr Item(const QString &Index) const;
 
     void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-    void RemoveAll() { m_items.clear(); }
+    void RemoveAll();
     // Appends the entries the description selected, each with the attribute text of its selection.
     void Load(qint64 fetcatdesc_id);
     // Stores every entry as a selection of the description.
@@ -31,9 +32,14 @@ public:
 
 private:
     qsizetype positionOf(const QString &key) const;
+    void removeAt(qsizetype position);
 
     GlobalsPtr m_globals;
     QList<FeaturePtr> m_items;
+    // The id each entry was added with, and the position of each entry by that id, so that adding
+    // the n entries of a feature list takes linear time, not quadratic.
+    QList<qint64> m_keys;
+    QHash<qint64, qsizetype> m_positions;
 };
 
 } // namespace kelmo

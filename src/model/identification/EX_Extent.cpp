@@ -2,6 +2,7 @@
 
 #include "EX_GeographicBoundingBoxC.h"
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
@@ -74,10 +75,10 @@ void EX_Extent::Load(qint64 ident)
             return isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column));
         };
         description->setTXT(field("DESCRIPTION").toString());
-        temporalExtent_begin = storedDate(field("TE_BEGIN"));
-        temporalExtent_end = storedDate(field("TE_END"));
-        verticalExtent_minimum = storedReal(field("VE_MINUMUMVALUE"));
-        verticalExtent_maximum = storedReal(field("VE_MAXIMUMVALUE"));
+        temporalExtent_begin = readers::storedDate(field("TE_BEGIN"));
+        temporalExtent_end = readers::storedDate(field("TE_END"));
+        verticalExtent_minimum = readers::storedReal(field("VE_MINUMUMVALUE"));
+        verticalExtent_maximum = readers::storedReal(field("VE_MAXIMUMVALUE"));
         verticalExtent_units = field("VE_UNITOFMEASURE").toString();
         verticalExtent_epsgCode = field("VE_EPSG").toString();
     }
@@ -98,8 +99,8 @@ void EX_Extent::Gravar(qint64 ID_FK)
     builder.AddColumn(kDescription, description->getTXT());
     builder.AddColumn(QStringLiteral("TE_BEGIN"), temporalExtent_begin);
     builder.AddColumn(QStringLiteral("TE_END"), temporalExtent_end);
-    builder.AddColumn(QStringLiteral("VE_MINUMUMVALUE"), valueOf(verticalExtent_minimum));
-    builder.AddColumn(QStringLiteral("VE_MAXIMUMVALUE"), valueOf(verticalExtent_maximum));
+    builder.AddColumn(QStringLiteral("VE_MINUMUMVALUE"), readers::boundValue(verticalExtent_minimum));
+    builder.AddColumn(QStringLiteral("VE_MAXIMUMVALUE"), readers::boundValue(verticalExtent_maximum));
     builder.AddColumn(QStringLiteral("VE_UNITOFMEASURE"), verticalExtent_units);
     builder.AddColumn(QStringLiteral("VE_EPSG"), verticalExtent_epsgCode);
     builder.execute(db);
@@ -169,12 +170,12 @@ bool EX_Extent::setdescription(const QString &str)
 
 bool EX_Extent::setverticalExtent_minimum(const QString &str)
 {
-    return EX_GeographicBoundingBox::parseDecimal(str, verticalExtent_minimum);
+    return readers::typedReal(str, verticalExtent_minimum);
 }
 
 bool EX_Extent::setverticalExtent_maximum(const QString &str)
 {
-    return EX_GeographicBoundingBox::parseDecimal(str, verticalExtent_maximum);
+    return readers::typedReal(str, verticalExtent_maximum);
 }
 
 } // namespace kelmo

@@ -1,6 +1,7 @@
 #include "EX_ExtentCollection.h"
 
 #include "EX_GeographicBoundingBoxC.h"
+#include "core/Readers.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -27,7 +28,7 @@ void EX_ExtentCollection::Load(qint64 dataIdent_id)
         QStringLiteral("SELECT ID FROM EX_EXTENT WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next()) {
         ExtentPtr extent = newItem();
-        extent->Load(storedId(rows.value(0)));
+        extent->Load(readers::storedId(rows.value(0)));
         m_items.append(extent);
     }
 }
@@ -39,7 +40,7 @@ void EX_ExtentCollection::Borrar(qint64 dataIdent_id)
     platform::Cursor rows
         = db.query(QStringLiteral("SELECT ID FROM EX_EXTENT WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next())
-        stored.append(storedId(rows.value(0)));
+        stored.append(readers::storedId(rows.value(0)));
     db.execute(QStringLiteral("DELETE FROM EX_EXTENT WHERE DATAIDENT_ID = ?"), {dataIdent_id});
     for (qint64 extentId : std::as_const(stored)) {
         EX_Extent extent;

@@ -1,10 +1,10 @@
 #include "EX_GeographicBoundingBox.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace kelmo {
@@ -75,8 +75,8 @@ void EX_GeographicBoundingBox::Load(qint64 ident)
         return;
     id = ident;
     for (const Bound &bound : kBounds)
-        this->*bound.field = storedReal(row.value(QString::fromLatin1(bound.column)));
-    extentTypeCode = qint16(storedInteger(row.value(QStringLiteral("EXTENTTYPECODE"))).value_or(0));
+        this->*bound.field = readers::storedReal(row.value(QString::fromLatin1(bound.column)));
+    extentTypeCode = qint16(readers::storedInteger(row.value(QStringLiteral("EXTENTTYPECODE"))).value_or(0));
 }
 
 void EX_GeographicBoundingBox::Gravar(qint64 ID_FK)
@@ -90,7 +90,7 @@ void EX_GeographicBoundingBox::Gravar(qint64 ID_FK)
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("DATAIDENT_ID"), ID_FK);
     for (const Bound &bound : kBounds)
-        builder.AddColumn(QString::fromLatin1(bound.column), valueOf(this->*bound.field));
+        builder.AddColumn(QString::fromLatin1(bound.column), readers::boundValue(this->*bound.field));
     builder.AddColumn(QStringLiteral("EXTENTTYPECODE"), extentTypeCode);
     builder.execute(db);
 }
@@ -118,27 +118,6 @@ std::shared_ptr<EX_GeographicBoundingBox> EX_GeographicBoundingBox::Clone() cons
     return copy;
 }
 
-bool EX_GeographicBoundingBox::parseDecimal(const QString &text, std::optional<double> &value)
-{
-    QString number = text;
-    number.remove(QRegularExpression(QStringLiteral("\\s")));
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (number.isEmpty()) {
-        value.reset();
-        return true;
-    }
-    // Only digits, one sign, one decimal point and an exponent: no "inf", "nan" or hex.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!decimal.match(number).hasMatch())
-        return false;
-    bool ok = false;
-    const double parsed = number.toDouble(&ok);
-    if (!ok || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
 QString EX_GeographicBoundingBox::boundText(double value)
 {
     // nearbyint rounds a value half-way between to the even neighbour.
@@ -148,22 +127,22 @@ QString EX_GeographicBoundingBox::boundText(double value)
 
 bool EX_GeographicBoundingBox::setwestBoundLongitude(const QString &str)
 {
-    return parseDecimal(str, westBoundLongitude);
+    return readers::typedReal(str, westBoundLongitude);
 }
 
 bool EX_GeographicBoundingBox::seteastBoundLongitude(const QString &str)
 {
-    return parseDecimal(str, eastBoundLongitude);
+    return readers::typedReal(str, eastBoundLongitude);
 }
 
 bool EX_GeographicBoundingBox::setsouthBoundLatitude(const QString &str)
 {
-    return parseDecimal(str, southBoundLatitude);
+    return readers::typedReal(str, southBoundLatitude);
 }
 
 bool EX_GeographicBoundingBox::setnorthBoundLatitude(const QString &str)
 {
-    return parseDecimal(str, northBoundLatitude);
+    return readers::typedReal(str, northBoundLatitude);
 }
 
 bool EX_GeographicBoundingBox::setextentTypeCode(qint16 bol)

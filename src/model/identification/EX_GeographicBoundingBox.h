@@ -37,8 +37,8 @@ public:
     // The same globals object, bounds and type code; not yet stored (id 0).
     std::shared_ptr<EX_GeographicBoundingBox> Clone() const;
 
-    // Each takes a decimal number with "." or "," as decimal sign (blanks ignored) or the empty
-    // text (not given); any other text answers false and leaves the bound as it was.
+    // Each reads a typed number (readers::typedReal): the empty text is not given, any other text
+    // that is not a number answers false and leaves the bound as it was.
     bool setwestBoundLongitude(const QString &str);
     bool seteastBoundLongitude(const QString &str);
     bool setsouthBoundLatitude(const QString &str);
@@ -46,9 +46,6 @@ public:
     // Sets the type code when it is 0 or 1.
     bool setextentTypeCode(qint16 bol);
 
-    // The rule of the setters above: true with value set (empty for the empty text), or false
-    // with value unchanged.
-    static bool parseDecimal(const QString &text, std::optional<double> &value);
     // A bound as written in XML: rounded to five decimals, "." as decimal sign.
     static QString boundText(double value);
 

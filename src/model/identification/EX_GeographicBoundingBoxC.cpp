@@ -1,5 +1,7 @@
 #include "EX_GeographicBoundingBoxC.h"
 
+#include "core/Readers.h"
+
 namespace kelmo {
 
 using namespace identification;
@@ -24,7 +26,7 @@ void EX_GeographicBoundingBoxC::Load(qint64 dataIdent_id)
         QStringLiteral("SELECT ID FROM EX_GEOGRAPHICBOUNDINGBOX WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next()) {
         BoundingBoxPtr box = newItem();
-        box->Load(storedId(rows.value(0)));
+        box->Load(readers::storedId(rows.value(0)));
         m_items.append(box);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListSupport.h"
+#include "core/Readers.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -16,7 +17,6 @@
 namespace kelmo::identification {
 
 inline constexpr long SubscriptOutOfRange = 9;
-inline constexpr long TypeMismatch = 13;
 
 // The connection of the globals object; a RuntimeError when the object was not initialised.
 inline platform::Database &connectionOf(const GlobalsPtr &globals, const char *source)
@@ -26,22 +26,6 @@ inline platform::Database &connectionOf(const GlobalsPtr &globals, const char *s
             QStringLiteral("No database connection: the object was not initialised"));
     return *globals->conn;
 }
-
-// A number that may be not given, as the insert builder takes it: a null value when not given.
-template<class T> QVariant valueOf(const std::optional<T> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
-// A stored real: NULL (or a column that cannot be read) is not given; any other value that is not
-// a number is an error.
-std::optional<double> storedReal(const QVariant &value);
-// A stored integer: NULL is not given; any other value that is not an integer is an error.
-std::optional<qint64> storedInteger(const QVariant &value);
-// A stored identifier of another row, with NULL read as 0 (none).
-qint64 storedId(const QVariant &value);
-// A stored date ("yyyy-mm-dd"): NULL or the empty text is an invalid date.
-QDate storedDate(const QVariant &value);
 
 // The code id of an element that may be missing: -1 (not set) for none.
 inline qint16 codeIdOf(const CodeElementPtr &element)

@@ -1,5 +1,7 @@
 #include "MD_BrowseGraphicCollection.h"
 
+#include "core/Readers.h"
+
 namespace kelmo {
 
 using namespace identification;
@@ -16,7 +18,7 @@ void MD_BrowseGraphicCollection::Load(qint64 dataIdent_id)
         QStringLiteral("SELECT ID FROM MD_BROWSEGRAPHIC WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next()) {
         BrowseGraphicPtr graphic = newItem();
-        graphic->Load(storedId(rows.value(0)));
+        graphic->Load(readers::storedId(rows.value(0)));
         m_items.append(graphic);
     }
 }
@@ -28,7 +30,7 @@ void MD_BrowseGraphicCollection::Borrar(qint64 dataIdent_id)
     platform::Cursor rows = db.query(
         QStringLiteral("SELECT ID FROM MD_BROWSEGRAPHIC WHERE DATAIDENT_ID = ? ORDER BY ID"), {dataIdent_id});
     while (rows.next())
-        stored.append(storedId(rows.value(0)));
+        stored.append(readers::storedId(rows.value(0)));
     db.execute(QStringLiteral("DELETE FROM MD_BROWSEGRAPHIC WHERE DATAIDENT_ID = ?"), {dataIdent_id});
     for (qint64 graphicId : std::as_const(stored)) {
         MD_BrowseGraphic graphic;

@@ -1,6 +1,7 @@
 #include "MD_Constraints.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
@@ -87,8 +88,8 @@ void MD_Constraints::Load(qint64 consts_id)
     if (row.next()) {
         id = consts_id;
         useLimitation->setTXT(row.value(kUseLimitation).toString());
-        const qint64 legal = storedId(row.value(QStringLiteral("LEGCONSTS_ID")));
-        const qint64 security = storedId(row.value(QStringLiteral("SECCONSTS_ID")));
+        const qint64 legal = readers::storedId(row.value(QStringLiteral("LEGCONSTS_ID")));
+        const qint64 security = readers::storedId(row.value(QStringLiteral("SECCONSTS_ID")));
         if (legal != 0) {
             setsubClasseAsLegalConstraints();
             m_subClasse->Load(legal);

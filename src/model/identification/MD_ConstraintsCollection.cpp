@@ -1,5 +1,6 @@
 #include "MD_ConstraintsCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 
@@ -28,7 +29,7 @@ void MD_ConstraintsCollection::Load(qint64 ID_FK)
         QStringLiteral("SELECT CONSTS_ID FROM MD_CONSTRMD_DATAIDENTIFICATION WHERE DATAIDENT_ID = ? ORDER BY rowid"),
         {ID_FK});
     while (links.next()) {
-        const std::optional<qint64> constraintId = storedInteger(links.value(0));
+        const std::optional<qint64> constraintId = readers::storedInteger(links.value(0));
         if (!constraintId)
             continue;
         ConstraintsPtr constraint = newItem();
@@ -58,7 +59,8 @@ void MD_ConstraintsCollection::Borrar(qint64 dataIdent_id)
                                                     "l.CONSTS_ID WHERE l.DATAIDENT_ID = ? ORDER BY l.rowid"),
         {dataIdent_id});
     while (rows.next())
-        stored.append({storedId(rows.value(0)), storedId(rows.value(1)), storedId(rows.value(2))});
+        stored.append(
+            {readers::storedId(rows.value(0)), readers::storedId(rows.value(1)), readers::storedId(rows.value(2))});
     db.execute(QStringLiteral("DELETE FROM MD_CONSTRMD_DATAIDENTIFICATION WHERE DATAIDENT_ID = ?"), {dataIdent_id});
     // Deleted from what is stored, so that no row of a sub-class or language version is left,
     // whatever the list in memory holds.

@@ -1,6 +1,7 @@
 #include "MD_DataIdentification.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
@@ -154,7 +155,7 @@ void MD_DataIdentification::Borrar(qint64 fileIdentifier)
         = db.query(QStringLiteral("SELECT ID FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"),
             {fileIdentifier});
     while (stored.next()) {
-        const qint64 row = storedId(stored.value(0));
+        const qint64 row = readers::storedId(stored.value(0));
         if (!rows.contains(row))
             rows.append(row);
     }

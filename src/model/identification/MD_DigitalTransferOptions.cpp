@@ -1,5 +1,6 @@
 #include "MD_DigitalTransferOptions.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -63,9 +64,9 @@ void MD_DigitalTransferOptions::Load(qint64 digtranops_id)
     if (!row.next())
         return;
     id = digtranops_id;
-    transferSize = distribution::storedReal(row.value(QStringLiteral("TRANSFERSIZE")));
+    transferSize = readers::storedReal(row.value(QStringLiteral("TRANSFERSIZE")));
     unitsOfDistribution = row.value(QStringLiteral("UNITSOFDISTRIBUTION")).toString();
-    if (const std::optional<qint64> mediumId = distribution::storedId(row.value(QStringLiteral("MEDIUM_ID"))))
+    if (const std::optional<qint64> mediumId = readers::storedInteger(row.value(QStringLiteral("MEDIUM_ID"))))
         offLine->Load(*mediumId);
     onLine->Load(id);
 }
@@ -112,7 +113,7 @@ bool MD_DigitalTransferOptions::setunitsOfDistribution(const QString &str)
 bool MD_DigitalTransferOptions::settransferSize(const QString &str)
 {
     std::optional<double> value;
-    if (!distribution::readReal(str, value) || (value && *value <= 0))
+    if (!readers::typedReal(str, value) || (value && *value <= 0))
         return false;
     transferSize = value;
     return true;

@@ -1,5 +1,6 @@
 #include "MD_DigitalTransferOptionsC.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 
@@ -33,7 +34,7 @@ void MD_DigitalTransferOptionsC::Load(qint64 ID_FK)
                                                        "DISTRIBUTO_ID = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
-        const std::optional<qint64> optionsId = distribution::storedId(links.value(0));
+        const std::optional<qint64> optionsId = readers::storedInteger(links.value(0));
         if (!optionsId)
             continue;
         auto options = std::make_shared<MD_DigitalTransferOptions>();

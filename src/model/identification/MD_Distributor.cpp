@@ -1,5 +1,6 @@
 #include "MD_Distributor.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
@@ -69,8 +70,8 @@ void MD_Distributor::Load(qint64 distributo_id)
     if (!row.next())
         return;
     id = distributo_id;
-    const std::optional<qint64> partyId = distribution::storedId(row.value(QStringLiteral("RESPARTY_ID")));
-    const std::optional<qint64> roleId = distribution::storedId(row.value(QStringLiteral("ROLECODE_ID")));
+    const std::optional<qint64> partyId = readers::storedInteger(row.value(QStringLiteral("RESPARTY_ID")));
+    const std::optional<qint64> roleId = readers::storedInteger(row.value(QStringLiteral("ROLECODE_ID")));
     distributorTransferOptions->Load(id);
     distributionOrderProcess->Load(id);
     distributorFormat->Load(id);

@@ -1,5 +1,6 @@
 #include "MD_DistributorCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 
@@ -33,7 +34,7 @@ void MD_DistributorCollection::Load(qint64 ID_FK)
                                                        "DISTRIB_ID = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
-        const std::optional<qint64> distributorId = distribution::storedId(links.value(0));
+        const std::optional<qint64> distributorId = readers::storedInteger(links.value(0));
         if (!distributorId)
             continue;
         auto distributor = std::make_shared<MD_Distributor>();

@@ -1,5 +1,6 @@
 #include "MD_FormatCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 
@@ -34,7 +35,7 @@ void MD_FormatCollection::Load(qint64 ID_FK)
                                      {ID_FK});
     while (links.next()) {
         // A link without a format names nothing to load; it must not make the metaset unopenable.
-        const std::optional<qint64> formatId = distribution::storedId(links.value(0));
+        const std::optional<qint64> formatId = readers::storedInteger(links.value(0));
         if (!formatId)
             continue;
         auto format = std::make_shared<MD_Format>();

@@ -1,13 +1,11 @@
 #include "MD_MaintenanceInformation.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
-
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace kelmo {
 
@@ -72,10 +70,10 @@ void MD_MaintenanceInformation::Load(qint64 maintInfo_id)
               .query(QStringLiteral("SELECT * FROM MD_MAINTENANCEINFORMATION WHERE ID = ?"), {maintInfo_id});
     if (row.next()) {
         id = maintInfo_id;
-        dateOfNextUpdate = storedDate(row.value(QStringLiteral("DATEOFNEXTUPDATE")));
+        dateOfNextUpdate = readers::storedDate(row.value(QStringLiteral("DATEOFNEXTUPDATE")));
         maintenanceNote->setTXT(row.value(kNote).toString());
         userDefinedMaintenanceFrequency = row.value(kUserDefined).toString();
-        const std::optional<qint64> code = storedInteger(row.value(QStringLiteral("MAINTFREQC_ID")));
+        const std::optional<qint64> code = readers::storedInteger(row.value(QStringLiteral("MAINTFREQC_ID")));
         CodeElementPtr chosen = code ? m_globals->maintenanceFrequencyCode->getbyId(*code) : nullptr;
         maintenanceAndUpdateFrequency = chosen ? chosen : std::make_shared<isoCodeListElement>();
     }
@@ -132,24 +130,7 @@ void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare,
 
 bool MD_MaintenanceInformation::setdateOfNextUpdate(const QString &str)
 {
-    const QString text = str.trimmed();
-    if (text.isEmpty()) {
-        dateOfNextUpdate = QDate();
-        return true;
-    }
-    const QLocale locale;
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    QString fourDigitYear = shortFormat;
-    fourDigitYear.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    for (const QString &format : {shortFormat, fourDigitYear}) {
-        if (!date.isValid())
-            date = locale.toDate(text, format);
-    }
-    if (!date.isValid())
-        return false;
-    dateOfNextUpdate = date;
-    return true;
+    return readers::typedDate(str, dateOfNextUpdate);
 }
 
 bool MD_MaintenanceInformation::setuserDefinedMaintenanceFrequency(const QString &str)

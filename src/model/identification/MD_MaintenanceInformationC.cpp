@@ -1,5 +1,6 @@
 #include "MD_MaintenanceInformationC.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 
 namespace kelmo {
@@ -27,7 +28,7 @@ void MD_MaintenanceInformationC::Load(qint64 ID_FK)
         QStringLiteral("SELECT MAININFO_ID FROM MD_DAMD_MAINTENANCEINFORMATION WHERE DATAIDENT_ID = ? ORDER BY rowid"),
         {ID_FK});
     while (links.next()) {
-        const std::optional<qint64> recordId = storedInteger(links.value(0));
+        const std::optional<qint64> recordId = readers::storedInteger(links.value(0));
         if (!recordId)
             continue;
         MaintenanceInformationPtr record = newItem();
@@ -44,7 +45,7 @@ void MD_MaintenanceInformationC::Borrar(qint64 dataIdent_id)
         QStringLiteral("SELECT MAININFO_ID FROM MD_DAMD_MAINTENANCEINFORMATION WHERE DATAIDENT_ID = ? ORDER BY rowid"),
         {dataIdent_id});
     while (links.next()) {
-        if (const std::optional<qint64> recordId = storedInteger(links.value(0)))
+        if (const std::optional<qint64> recordId = readers::storedInteger(links.value(0)))
             stored.append(*recordId);
     }
     db.execute(QStringLiteral("DELETE FROM MD_DAMD_MAINTENANCEINFORMATION WHERE DATAIDENT_ID = ?"), {dataIdent_id});

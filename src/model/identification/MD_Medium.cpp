@@ -1,11 +1,11 @@
 #include "MD_Medium.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 
-#include <cmath>
 #include <limits>
 
 namespace kelmo {
@@ -28,7 +28,7 @@ QString formatTable()
 
 std::optional<qint16> storedVolumes(const QVariant &value)
 {
-    const std::optional<qint64> number = distribution::storedId(value);
+    const std::optional<qint64> number = readers::storedInteger(value);
     if (!number || *number < 1 || *number > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return qint16(*number);
@@ -83,11 +83,11 @@ void MD_Medium::Load(qint64 medium_id)
     if (!row.next())
         return;
     id = medium_id;
-    density = distribution::storedReal(row.value(QStringLiteral("DENSITY")));
+    density = readers::storedReal(row.value(QStringLiteral("DENSITY")));
     densityUnits = row.value(QStringLiteral("DENSITYUNITS")).toString();
     mediumNote = row.value(QStringLiteral("MEDIUMNOTE")).toString();
     volumes = storedVolumes(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("VOLUMES")));
-    const std::optional<qint64> nameId = distribution::storedId(row.value(QStringLiteral("MEDNAMECD_ID")));
+    const std::optional<qint64> nameId = readers::storedInteger(row.value(QStringLiteral("MEDNAMECD_ID")));
     CodeElementPtr element = nameId ? m_globals->MediumNameCode->getbyId(*nameId) : nullptr;
     name = element ? element : std::make_shared<isoCodeListElement>();
     mediumFormat->Load(formatTable(), kOwnerColumn, kFormatColumn, id, QStringLiteral("MD_MediumFormatCode"));
@@ -120,7 +120,7 @@ void MD_Medium::fillXMLElement(const platform::XmlElement &pare, const QString &
 bool MD_Medium::setdensity(const QString &str)
 {
     std::optional<double> value;
-    if (!distribution::readReal(str, value) || (value && *value <= 0))
+    if (!readers::typedReal(str, value) || (value && *value <= 0))
         return false;
     density = value;
     return true;
@@ -128,18 +128,10 @@ bool MD_Medium::setdensity(const QString &str)
 
 bool MD_Medium::setvolumes(const QString &str)
 {
-    std::optional<double> value;
-    if (!distribution::readReal(str, value))
+    std::optional<qint64> value;
+    if (!readers::typedInteger(str, 1, std::numeric_limits<qint16>::max(), value))
         return false;
-    if (!value) {
-        volumes.reset();
-        return true;
-    }
-    // The default rounding mode takes a half to the even neighbour.
-    const double rounded = std::nearbyint(*value);
-    if (rounded < 1 || rounded > std::numeric_limits<qint16>::max())
-        return false;
-    volumes = qint16(rounded);
+    volumes = value ? std::optional<qint16>(qint16(*value)) : std::nullopt;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "MD_Resolution.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
@@ -20,7 +21,7 @@ qint64 MD_Resolution::Gravar()
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
     builder.AddColumn(QStringLiteral("ID"), id);
-    builder.AddColumn(QStringLiteral("DENOMINATOR"), valueOf(denominator));
+    builder.AddColumn(QStringLiteral("DENOMINATOR"), readers::boundValue(denominator));
     builder.execute(db);
     return id;
 }
@@ -32,7 +33,7 @@ void MD_Resolution::Load(qint64 equscale_id)
     if (!row.next())
         return;
     id = equscale_id;
-    denominator = storedInteger(row.value(QStringLiteral("DENOMINATOR")));
+    denominator = readers::storedInteger(row.value(QStringLiteral("DENOMINATOR")));
 }
 
 void MD_Resolution::Borrar()

@@ -1,5 +1,6 @@
 #include "MD_ResolutionCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 
 namespace kelmo {
@@ -35,7 +36,7 @@ void MD_ResolutionCollection::Load(qint64 dataIdent_id)
         QStringLiteral("SELECT EQUSCALE_ID FROM MD_DATAIDENTIFICAMD_RESOLUTION WHERE DATAIDENT_ID = ? ORDER BY rowid"),
         {dataIdent_id});
     while (links.next()) {
-        const std::optional<qint64> resolutionId = storedInteger(links.value(0));
+        const std::optional<qint64> resolutionId = readers::storedInteger(links.value(0));
         if (!resolutionId)
             continue;
         ResolutionPtr resolution = newItem();

@@ -1,6 +1,7 @@
 #include "MD_SecurityConstraints.h"
 
 #include "IdentificationSupport.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
@@ -38,7 +39,7 @@ void MD_SecurityConstraints::Load(qint64 securityC_id)
         userNote->setTXT(row.value(kUserNote).toString());
         classificationSystem = row.value(QStringLiteral("CLASSIFICATIONSYSTEM")).toString();
         handlingDescription = row.value(QStringLiteral("HANDLINGDESCRIPTION")).toString();
-        const std::optional<qint64> code = storedInteger(row.value(QStringLiteral("CLASSCD_ID")));
+        const std::optional<qint64> code = readers::storedInteger(row.value(QStringLiteral("CLASSCD_ID")));
         CodeElementPtr chosen = code ? globals->classificationCode->getbyId(*code) : nullptr;
         classification = chosen ? chosen : std::make_shared<isoCodeListElement>();
     }

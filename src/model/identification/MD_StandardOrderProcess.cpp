@@ -1,11 +1,10 @@
 #include "MD_StandardOrderProcess.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
-
-#include <QLocale>
 
 namespace kelmo {
 
@@ -14,7 +13,6 @@ namespace {
 const QString kSource = QStringLiteral("MD_StandardOrderProcess");
 const QString kInstructions = QStringLiteral("ORDERINGINSTRUCTIONS");
 const QString kTurnaround = QStringLiteral("TURNAROUND");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString table()
 {
@@ -70,8 +68,7 @@ void MD_StandardOrderProcess::Load(qint64 standard_id)
     id = standard_id;
     fees = row.value(QStringLiteral("FEES")).toString();
     orderingInstructions->setTXT(row.value(kInstructions).toString());
-    plannedAvailableDateTime
-        = QDate::fromString(row.value(QStringLiteral("PLANNEDAVAILABLEDATETIME")).toString(), kDateFormat);
+    plannedAvailableDateTime = readers::storedDate(row, QStringLiteral("PLANNEDAVAILABLEDATETIME"));
     turnaround->setTXT(row.value(kTurnaround).toString());
     orderingInstructions->LoadTXTIdiomes(table(), id, kInstructions);
     turnaround->LoadTXTIdiomes(table(), id, kTurnaround);
@@ -108,23 +105,7 @@ bool MD_StandardOrderProcess::setfees(const QString &str)
 
 bool MD_StandardOrderProcess::setplannedAvailableDateTime(const QString &str)
 {
-    const QString text = str.trimmed();
-    if (text.isEmpty()) {
-        plannedAvailableDateTime = QDate();
-        return true;
-    }
-    QDate date = QDate::fromString(text, kDateFormat);
-    if (!date.isValid()) {
-        // The regional short form, with the year in full so that no century is guessed.
-        QString format = QLocale().dateFormat(QLocale::ShortFormat);
-        if (!format.contains(QLatin1String("yyyy")))
-            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        date = QLocale().toDate(text, format);
-    }
-    if (!date.isValid())
-        return false;
-    plannedAvailableDateTime = date;
-    return true;
+    return readers::typedDate(str, plannedAvailableDateTime);
 }
 
 } // namespace kelmo

@@ -1,5 +1,6 @@
 #include "MD_StandardOrderProcessCollection.h"
 
+#include "core/Readers.h"
 #include "model/citation/ModelSupport.h"
 
 namespace kelmo {
@@ -23,7 +24,7 @@ void MD_StandardOrderProcessCollection::Load(qint64 ID_FK)
                                                       "ORDER BY ID"),
                                     {ID_FK});
     while (rows.next()) {
-        const std::optional<qint64> processId = distribution::storedId(rows.value(0));
+        const std::optional<qint64> processId = readers::storedInteger(rows.value(0));
         if (!processId)
             continue;
         auto process = std::make_shared<MD_StandardOrderProcess>();

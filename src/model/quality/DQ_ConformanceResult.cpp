@@ -1,6 +1,7 @@
 #include "DQ_ConformanceResult.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -49,11 +50,11 @@ void DQ_ConformanceResult::Load(qint64 conresult_id)
     platform::Cursor row = db.query(QStringLiteral("SELECT * FROM DQ_CONFORMANCERESULT WHERE ID = ?"), {conresult_id});
     if (row.next()) {
         id = conresult_id;
-        explanation->setTXT(qualityRows::text(row.value(kExplanation)));
-        pass = qint16(qualityRows::idOrZero(row.value(QStringLiteral("PASS"))));
+        explanation->setTXT(readers::storedText(row.value(kExplanation)));
+        pass = qint16(readers::storedId(row.value(QStringLiteral("PASS"))));
         const QVariant citation = row.value(QStringLiteral("CITATION_ID"));
         if (!citation.isNull())
-            specification->Load(qualityRows::idOrZero(citation));
+            specification->Load(readers::storedId(citation));
     }
     explanation->LoadTXTIdiomes(kTable, id, kExplanation);
 }
@@ -122,15 +123,10 @@ bool DQ_ConformanceResult::setexplanation(const QString &text)
 
 bool DQ_ConformanceResult::setpass(const QString &text)
 {
-    if (text.trimmed().isEmpty()) {
-        pass = 0;
-        return true;
-    }
-    qint64 value = 0;
-    if (!qualityRows::readWholeNumber(
-            text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), value))
+    std::optional<qint64> value;
+    if (!readers::typedInteger(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), value))
         return false;
-    pass = qint16(value);
+    pass = qint16(value.value_or(0));
     return true;
 }
 

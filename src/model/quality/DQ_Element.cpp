@@ -1,6 +1,7 @@
 #include "DQ_Element.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -80,16 +81,16 @@ void DQ_Element::Load(qint64 dqelement_id)
                                .query(QStringLiteral("SELECT * FROM DQ_ELEMENT WHERE ID = ?"), {dqelement_id});
     if (row.next()) {
         id = dqelement_id;
-        dateTime = qualityRows::date(row.value(QStringLiteral("DATETIME2")));
-        evaluationMethodDescription->setTXT(qualityRows::text(row.value(kEvaluationMethod)));
-        measureDescription->setTXT(qualityRows::text(row.value(kMeasureDescription)));
-        nameOfMeasure->setTXT(qualityRows::text(row.value(kNameOfMeasure)));
+        dateTime = readers::storedDate(row.value(QStringLiteral("DATETIME2")));
+        evaluationMethodDescription->setTXT(readers::storedText(row.value(kEvaluationMethod)));
+        measureDescription->setTXT(readers::storedText(row.value(kMeasureDescription)));
+        nameOfMeasure->setTXT(readers::storedText(row.value(kNameOfMeasure)));
         // A kind missing from the list keeps its number, so that saving the metaset again keeps it;
         // validation reports it and the export leaves its report empty.
         const QVariant kind = row.value(QStringLiteral("SUBCLASS_ID"));
         tipusReport = std::make_shared<isoCodeListElement>();
         if (!kind.isNull()) {
-            const qint64 kindId = qualityRows::idOrZero(kind);
+            const qint64 kindId = readers::storedId(kind);
             if (CodeElementPtr known = globals->tipusReportCode->getbyId(kindId))
                 tipusReport = known;
             else
@@ -195,7 +196,7 @@ bool DQ_Element::setevaluationMethodDescription(const QString &text)
 
 bool DQ_Element::setdateTime(const QString &text)
 {
-    return qualityRows::readDate(text, dateTime);
+    return readers::typedDate(text, dateTime);
 }
 
 ElementPtr DQ_Element::Clone() const

@@ -1,6 +1,7 @@
 #include "DQ_QuantitativeResult.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -54,14 +55,14 @@ void DQ_QuantitativeResult::Load(qint64 ID_FK)
             {ID_FK});
         if (!link.next())
             return;
-        id = qualityRows::idOrZero(link.value(0));
+        id = readers::storedId(link.value(0));
         platform::Cursor row = db.query(QStringLiteral("SELECT * FROM DQ_QUANTITATIVERESULT WHERE ID = ?"), {id});
         if (!row.next())
             return;
-        valueType = qualityRows::text(row.value(QStringLiteral("VALUETYPE")));
-        valueUnit = qualityRows::text(row.value(QStringLiteral("VALUEUNIT")));
-        errorStatistic = qualityRows::text(row.value(QStringLiteral("ERRORSTATISTIC")));
-        values = qualityRows::text(row.value(QStringLiteral("VALUE1")));
+        valueType = readers::storedText(row.value(QStringLiteral("VALUETYPE")));
+        valueUnit = readers::storedText(row.value(QStringLiteral("VALUEUNIT")));
+        errorStatistic = readers::storedText(row.value(QStringLiteral("ERRORSTATISTIC")));
+        values = readers::storedText(row.value(QStringLiteral("VALUE1")));
     } catch (const platform::RuntimeError &e) {
         // A database made before quantitative results existed simply has none.
         if (e.number() != platform::ErrorNumber::NoSuchTable)

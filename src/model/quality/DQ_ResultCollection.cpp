@@ -1,6 +1,7 @@
 #include "DQ_ResultCollection.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -59,7 +60,7 @@ void DQ_ResultCollection::Load(qint64 ID_FK)
     while (links.next()) {
         auto item = std::make_shared<DQ_Result>();
         item->Inicialitzar(globals);
-        item->Load(qualityRows::idOrZero(links.value(0)));
+        item->Load(readers::storedId(links.value(0)));
         Add(item);
     }
 }

@@ -1,6 +1,7 @@
 #include "LI_Lineage.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -56,8 +57,8 @@ void LI_Lineage::Load(qint64 lineage_id)
     qint64 sourceId = 0;
     if (row.next()) {
         id = lineage_id;
-        statement->setTXT(qualityRows::text(row.value(QStringLiteral("LINEAGE_STATEMENT"))));
-        sourceId = qualityRows::idOrZero(row.value(QStringLiteral("SOURCE_ID")));
+        statement->setTXT(readers::storedText(row.value(QStringLiteral("LINEAGE_STATEMENT"))));
+        sourceId = readers::storedId(row.value(QStringLiteral("SOURCE_ID")));
     }
     statement->LoadTXTIdiomes(kTable, id, kStatementTexts);
     source->Load(sourceId);

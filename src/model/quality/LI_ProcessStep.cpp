@@ -1,6 +1,7 @@
 #include "LI_ProcessStep.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
@@ -60,14 +61,14 @@ void LI_ProcessStep::Load(qint64 processstep_id)
     if (!row.next())
         return;
     id = processstep_id;
-    description->setTXT(qualityRows::text(row.value(kDescription)));
-    dateTime = qualityRows::date(row.value(QStringLiteral("DATETIME2")));
+    description->setTXT(readers::storedText(row.value(kDescription)));
+    dateTime = readers::storedDate(row.value(QStringLiteral("DATETIME2")));
     qint64 roleId = 0;
     const QVariant party = row.value(QStringLiteral("RESPARTY_ID"));
     // A role is the role of a processor: without one it means nothing.
     if (!party.isNull()) {
-        processor->Load(qualityRows::idOrZero(party));
-        roleId = qualityRows::idOrZero(row.value(QStringLiteral("ROLECODE_ID")));
+        processor->Load(readers::storedId(party));
+        roleId = readers::storedId(row.value(QStringLiteral("ROLECODE_ID")));
     }
     description->LoadTXTIdiomes(kTable, id, kDescription);
     if (roleId != 0) {
@@ -116,7 +117,7 @@ bool LI_ProcessStep::setdescription(const QString &text)
 
 bool LI_ProcessStep::setdateTime(const QString &text)
 {
-    return qualityRows::readDate(text, dateTime);
+    return readers::typedDate(text, dateTime);
 }
 
 } // namespace kelmo

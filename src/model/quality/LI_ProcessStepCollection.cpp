@@ -1,6 +1,7 @@
 #include "LI_ProcessStepCollection.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -49,7 +50,7 @@ void LI_ProcessStepCollection::Load(qint64 lineage_id)
     while (rows.next()) {
         auto item = std::make_shared<LI_ProcessStep>();
         item->Inicialitzar(globals);
-        item->Load(qualityRows::idOrZero(rows.value(0)));
+        item->Load(readers::storedId(rows.value(0)));
         Add(item);
     }
 }

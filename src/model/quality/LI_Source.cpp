@@ -1,6 +1,7 @@
 #include "LI_Source.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -58,14 +59,13 @@ void LI_Source::Load(qint64 source_id)
     qint64 citationId = 0;
     if (row.next()) {
         id = source_id;
-        description->setTXT(qualityRows::text(row.value(kDescription)));
-        const QVariant denominator = row.value(QStringLiteral("SCALEDENOMINATOR"));
+        description->setTXT(readers::storedText(row.value(kDescription)));
         scaleDenominator.reset();
-        if (!denominator.isNull())
-            scaleDenominator = qint32(qualityRows::idOrZero(denominator));
+        if (const std::optional<qint64> denominator = readers::storedInteger(row, QStringLiteral("SCALEDENOMINATOR")))
+            scaleDenominator = qint32(*denominator);
         // Older tables have no citation column.
         citationId
-            = qualityRows::idOrZero(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("SOURCE_CITATION_ID")));
+            = readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("SOURCE_CITATION_ID")));
     }
     description->LoadTXTIdiomes(kTable, id, kDescription);
     sourceCitation->Load(citationId);
@@ -115,15 +115,10 @@ void LI_Source::fillXMLElement(const platform::XmlElement &pare, const QString &
 
 bool LI_Source::setscaleDenominator(const QString &text)
 {
-    if (text.trimmed().isEmpty()) {
-        scaleDenominator.reset();
-        return true;
-    }
-    qint64 value = 0;
-    if (!qualityRows::readWholeNumber(
-            text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), value))
+    std::optional<qint64> value;
+    if (!readers::typedInteger(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), value))
         return false;
-    scaleDenominator = qint32(value);
+    scaleDenominator = value ? std::optional<qint32>(qint32(*value)) : std::nullopt;
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "MD_Dimension.h"
 
-#include "NumberInput.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
+
+#include <limits>
 
 namespace kelmo {
 
@@ -35,14 +37,14 @@ void MD_Dimension::Load(qint64 dimension_id)
             QStringLiteral("The dimension %1 has no name code").arg(dimension_id));
     const QVariant size = row.value(QStringLiteral("DIMENSIONSIZE"));
     const std::optional<double> value
-        = numberInput::storedReal(row.value(QStringLiteral("RESOLUTION")), QStringLiteral("RESOLUTION"));
+        = readers::storedReal(row.value(QStringLiteral("RESOLUTION")), QStringLiteral("RESOLUTION"));
     const QVariant unit = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("RESOLUTIONUOM"));
 
     id = dimension_id;
-    dimensionSize = qint16(size.toInt());
+    dimensionSize = qint16(readers::storedInteger(size, u"DIMENSIONSIZE").value_or(0));
     resolution = value;
     resolutionUom = unit.isNull() ? QString() : unit.toString();
-    const CodeElementPtr code = m_globals->dimensionNameTypeCode->getbyId(nameId.toLongLong());
+    const CodeElementPtr code = m_globals->dimensionNameTypeCode->getbyId(readers::storedId(nameId));
     dimensionName = code ? code : std::make_shared<isoCodeListElement>();
 }
 
@@ -116,12 +118,16 @@ void MD_Dimension::addMeasure(const platform::XmlElement &pare, const QString &t
 
 bool MD_Dimension::setdimensionSize(const QString &str)
 {
-    return numberInput::readSmallInteger(str, dimensionSize);
+    std::optional<qint64> value;
+    if (!readers::typedInteger(str, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), value))
+        return false;
+    dimensionSize = qint16(value.value_or(0));
+    return true;
 }
 
 bool MD_Dimension::setresolution(const QString &str)
 {
-    return numberInput::readReal(str, resolution);
+    return readers::typedReal(str, resolution);
 }
 
 } // namespace kelmo

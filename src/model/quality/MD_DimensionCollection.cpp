@@ -1,5 +1,6 @@
 #include "MD_DimensionCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -40,7 +41,7 @@ void MD_DimensionCollection::Load(qint64 gridspatre_id)
         QStringLiteral("SELECT DIMENSION_ID FROM %1 WHERE GRIDSPATRE_ID = ? ORDER BY rowid").arg(kLinkTable),
         {gridspatre_id});
     while (rows.next())
-        ids.append(rows.value(0).toLongLong());
+        ids.append(readers::storedId(rows.value(0)));
     for (const qint64 dimensionId : std::as_const(ids)) {
         auto dimension = std::make_shared<MD_Dimension>();
         dimension->Inicialitzar(m_globals);

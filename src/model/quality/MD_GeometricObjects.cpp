@@ -1,5 +1,6 @@
 #include "MD_GeometricObjects.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -26,9 +27,9 @@ void MD_GeometricObjects::Load(qint64 geomobj_id)
     const QVariant count = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("GEOMETRICOBJECTCOUNT"));
     id = geomobj_id;
     const CodeElementPtr code
-        = m_globals->geometricObjectTypeCode->getbyId(row.value(QStringLiteral("GEOBJTYPCD_ID")).toLongLong());
+        = m_globals->geometricObjectTypeCode->getbyId(readers::storedId(row, QStringLiteral("GEOBJTYPCD_ID")));
     geometricObjectType = code ? code : std::make_shared<isoCodeListElement>();
-    geometricObjectCount = count.isNull() ? std::nullopt : std::optional<qint64>(count.toLongLong());
+    geometricObjectCount = readers::storedInteger(count, u"GEOMETRICOBJECTCOUNT");
 }
 
 void MD_GeometricObjects::Gravar(qint64 vectspatre_id)

@@ -1,5 +1,6 @@
 #include "MD_GeometricObjectsCollection.h"
 
+#include "core/Readers.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -39,7 +40,7 @@ void MD_GeometricObjectsCollection::Load(qint64 vectspatre_id)
     platform::Cursor rows = m_globals->conn->query(
         QStringLiteral("SELECT ID FROM MD_GEOMETRICOBJECTS WHERE VECTSPATRE_ID = ? ORDER BY ID"), {vectspatre_id});
     while (rows.next())
-        ids.append(rows.value(0).toLongLong());
+        ids.append(readers::storedId(rows.value(0)));
     for (const qint64 entryId : std::as_const(ids)) {
         auto entry = std::make_shared<MD_GeometricObjects>();
         entry->Inicialitzar(m_globals);

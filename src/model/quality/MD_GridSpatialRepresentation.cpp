@@ -1,9 +1,11 @@
 #include "MD_GridSpatialRepresentation.h"
 
-#include "NumberInput.h"
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
+
+#include <limits>
 
 namespace kelmo {
 
@@ -32,10 +34,11 @@ void MD_GridSpatialRepresentation::Load(qint64 grid_id)
     if (!row.next())
         return;
     id = grid_id;
-    numberOfDimensions = qint16(row.value(QStringLiteral("NUMBEROFDIMENSIONS")).toInt());
-    transformationParameterAvailability = qint16(row.value(QStringLiteral("TRANSFORMATIONPARAMETERAVAILAB")).toInt());
+    numberOfDimensions = qint16(readers::storedInteger(row, QStringLiteral("NUMBEROFDIMENSIONS")).value_or(0));
+    transformationParameterAvailability
+        = qint16(readers::storedInteger(row, QStringLiteral("TRANSFORMATIONPARAMETERAVAILAB")).value_or(0));
     const CodeElementPtr code
-        = m_globals->cellGeometryCode->getbyId(row.value(QStringLiteral("CELLGEOCD_ID")).toLongLong());
+        = m_globals->cellGeometryCode->getbyId(readers::storedId(row, QStringLiteral("CELLGEOCD_ID")));
     cellGeometry = code ? code : std::make_shared<isoCodeListElement>();
     axisDimensionProperties->Load(grid_id);
 }
@@ -99,13 +102,17 @@ void MD_GridSpatialRepresentation::fillXMLElement(const platform::XmlElement &pa
 
 bool MD_GridSpatialRepresentation::setnumberOfDimensions(const QString &str)
 {
-    return numberInput::readSmallInteger(str, numberOfDimensions);
+    std::optional<qint64> value;
+    if (!readers::typedInteger(str, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), value))
+        return false;
+    numberOfDimensions = qint16(value.value_or(0));
+    return true;
 }
 
 bool MD_GridSpatialRepresentation::settransformationParameterAvailability(const QString &str)
 {
     std::optional<double> value;
-    if (!numberInput::readReal(str, value) || !value || (*value != 0.0 && *value != 1.0))
+    if (!readers::typedReal(str, value) || !value || (*value != 0.0 && *value != 1.0))
         return false;
     transformationParameterAvailability = qint16(*value);
     return true;

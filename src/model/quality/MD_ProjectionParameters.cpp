@@ -1,6 +1,6 @@
 #include "MD_ProjectionParameters.h"
 
-#include "NumberInput.h"
+#include "core/Readers.h"
 #include "core/TypedText.h"
 #include "platform/RuntimeError.h"
 
@@ -17,7 +17,6 @@ constexpr int UnitsPosition = 7;
 constexpr qint64 ZoneMinimum = -32768;
 constexpr qint64 ZoneMaximum = 32767;
 constexpr long SubscriptOutOfRange = 9;
-constexpr long TypeMismatch = 13;
 
 const QString kSource = QStringLiteral("MD_ProjectionParameters");
 
@@ -63,7 +62,7 @@ bool MD_ProjectionParameters::inUse() const
 bool MD_ProjectionParameters::setzone(const QString &str)
 {
     std::optional<qint64> value;
-    if (!numberInput::readInteger(str, ZoneMinimum, ZoneMaximum, value) || !value)
+    if (!readers::typedInteger(str, ZoneMinimum, ZoneMaximum, value) || !value)
         return false;
     zone = value;
     return true;
@@ -71,32 +70,32 @@ bool MD_ProjectionParameters::setzone(const QString &str)
 
 bool MD_ProjectionParameters::setstandardParallel1(const QString &str)
 {
-    return numberInput::readReal(str, standardParallel1);
+    return readers::typedReal(str, standardParallel1);
 }
 
 bool MD_ProjectionParameters::setstandardParallel2(const QString &str)
 {
-    return numberInput::readReal(str, standardParallel2);
+    return readers::typedReal(str, standardParallel2);
 }
 
 bool MD_ProjectionParameters::setlongitudeOfCentralMeridian(const QString &str)
 {
-    return numberInput::readReal(str, longitudeOfCentralMeridian);
+    return readers::typedReal(str, longitudeOfCentralMeridian);
 }
 
 bool MD_ProjectionParameters::setlatitudeOfProjectionOrigin(const QString &str)
 {
-    return numberInput::readReal(str, latitudeOfProjectionOrigin);
+    return readers::typedReal(str, latitudeOfProjectionOrigin);
 }
 
 bool MD_ProjectionParameters::setfalseEasting(const QString &str)
 {
-    return numberInput::readReal(str, falseEasting);
+    return readers::typedReal(str, falseEasting);
 }
 
 bool MD_ProjectionParameters::setfalseNorthing(const QString &str)
 {
-    return numberInput::readReal(str, falseNorthing);
+    return readers::typedReal(str, falseNorthing);
 }
 
 bool MD_ProjectionParameters::setfalseEastingNorthingUnits(const QString &str)
@@ -110,67 +109,67 @@ bool MD_ProjectionParameters::setfalseEastingNorthingUnits(const QString &str)
 
 bool MD_ProjectionParameters::setscaleFactorAtEquator(const QString &str)
 {
-    return numberInput::readReal(str, scaleFactorAtEquator);
+    return readers::typedReal(str, scaleFactorAtEquator);
 }
 
 bool MD_ProjectionParameters::setheightOfProspectivePointAboveSurface(const QString &str)
 {
-    return numberInput::readReal(str, heightOfProspectivePointAboveSurface);
+    return readers::typedReal(str, heightOfProspectivePointAboveSurface);
 }
 
 bool MD_ProjectionParameters::setlongitudeOfProjectionCenter(const QString &str)
 {
-    return numberInput::readReal(str, longitudeOfProjectionCenter);
+    return readers::typedReal(str, longitudeOfProjectionCenter);
 }
 
 bool MD_ProjectionParameters::setlatitudeOfProjectionCenter(const QString &str)
 {
-    return numberInput::readReal(str, latitudeOfProjectionCenter);
+    return readers::typedReal(str, latitudeOfProjectionCenter);
 }
 
 bool MD_ProjectionParameters::setscaleFactorAtCenterLine(const QString &str)
 {
-    return numberInput::readReal(str, scaleFactorAtCenterLine);
+    return readers::typedReal(str, scaleFactorAtCenterLine);
 }
 
 bool MD_ProjectionParameters::setstraightVerticalLongitudeFromPole(const QString &str)
 {
-    return numberInput::readReal(str, straightVerticalLongitudeFromPole);
+    return readers::typedReal(str, straightVerticalLongitudeFromPole);
 }
 
 bool MD_ProjectionParameters::setscaleFactorAtProjectionOrigin(const QString &str)
 {
-    return numberInput::readReal(str, scaleFactorAtProjectionOrigin);
+    return readers::typedReal(str, scaleFactorAtProjectionOrigin);
 }
 
 bool MD_ProjectionParameters::setazimuthAngle(const QString &str)
 {
-    return numberInput::readReal(str, azimuthAngle);
+    return readers::typedReal(str, azimuthAngle);
 }
 
 bool MD_ProjectionParameters::setazimuthMeasurePointLongitude(const QString &str)
 {
-    return numberInput::readReal(str, azimuthMeasurePointLongitude);
+    return readers::typedReal(str, azimuthMeasurePointLongitude);
 }
 
 bool MD_ProjectionParameters::setazimuthLineLatitude(const QString &str)
 {
-    return numberInput::readReal(str, azimuthLineLatitude);
+    return readers::typedReal(str, azimuthLineLatitude);
 }
 
 bool MD_ProjectionParameters::setazimuthLineLongitude(const QString &str)
 {
-    return numberInput::readReal(str, azimuthLineLongitude);
+    return readers::typedReal(str, azimuthLineLongitude);
 }
 
 QString MD_ProjectionParameters::getText(int position) const
 {
     checkPosition(position);
     if (position == ZonePosition)
-        return numberInput::userText(zone);
+        return readers::userText(zone);
     if (position == UnitsPosition)
         return falseEastingNorthingUnits;
-    return numberInput::userText(this->*kRealFields[position]);
+    return readers::userText(this->*kRealFields[position]);
 }
 
 bool MD_ProjectionParameters::setText(int position, const QString &str)
@@ -180,7 +179,7 @@ bool MD_ProjectionParameters::setText(int position, const QString &str)
         return setzone(str);
     if (position == UnitsPosition)
         return setfalseEastingNorthingUnits(str);
-    return numberInput::readReal(str, this->*kRealFields[position]);
+    return readers::typedReal(str, this->*kRealFields[position]);
 }
 
 QString MD_ProjectionParameters::columnName(int position)
@@ -208,20 +207,10 @@ void MD_ProjectionParameters::setStoredValue(int position, const QVariant &value
         return;
     }
     if (position != ZonePosition) {
-        this->*kRealFields[position] = numberInput::storedReal(value, columnName(position));
+        this->*kRealFields[position] = readers::storedReal(value, columnName(position));
         return;
     }
-    if (value.isNull()) {
-        zone.reset();
-        return;
-    }
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    if (!ok)
-        throw RuntimeError(TypeMismatch, kSource,
-            QStringLiteral("The column %1 holds '%2', which is not a whole number")
-                .arg(columnName(position), value.toString()));
-    zone = number;
+    zone = readers::storedInteger(value, columnName(position));
 }
 
 } // namespace kelmo

@@ -1,6 +1,6 @@
 #include "MD_ReferenceSystem.h"
 
-#include "NumberInput.h"
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
@@ -61,7 +61,7 @@ QString textColumn(const platform::Cursor &row, const QString &column)
 
 std::optional<double> realColumn(const platform::Cursor &row, const QString &column)
 {
-    return numberInput::storedReal(columnValue(row, column), column);
+    return readers::storedReal(columnValue(row, column), column);
 }
 
 // The stored columns in the order of the table, the name and code first, each with its value (a
@@ -178,7 +178,7 @@ void MD_ReferenceSystem::readRow(const platform::Cursor &row)
     const QVariant name = row.value(QStringLiteral("REFERENCESYSTEMIDENTIFIER"));
     if (name.isNull())
         throw RuntimeError(InvalidUseOfNull, QStringLiteral("MD_ReferenceSystem"),
-            QStringLiteral("The reference system %1 has no name").arg(row.value(QStringLiteral("ID")).toLongLong()));
+            QStringLiteral("The reference system %1 has no name").arg(readers::storedId(row, QStringLiteral("ID"))));
     auto parameters = std::make_shared<MD_ProjectionParameters>();
     parameters->Inicialitzar(m_globals);
     for (int position = 0; position < MD_ProjectionParameters::ParameterCount; ++position) {
@@ -188,7 +188,7 @@ void MD_ReferenceSystem::readRow(const platform::Cursor &row)
     const std::optional<double> axis = realColumn(row, QStringLiteral("SEMIMAJORAXIS"));
     const std::optional<double> flattening = realColumn(row, QStringLiteral("DENOMINATOROFFLATTERINGRATIO"));
 
-    id = row.value(QStringLiteral("ID")).toLongLong();
+    id = readers::storedId(row, QStringLiteral("ID"));
     m_fixed = isoVariablesGlobals::TreureNull(row.value(QStringLiteral("PREFIXAT"))).toBool();
     referenceSystemIdentifier = name.toString();
     epsgCode = textColumn(row, QStringLiteral("EPSGCODE"));
@@ -312,7 +312,7 @@ bool MD_ReferenceSystem::setEpsgCode(const QString &str)
 
 bool MD_ReferenceSystem::setsemiMajorAxis(const QString &str)
 {
-    return numberInput::readReal(str, semiMajorAxis);
+    return readers::typedReal(str, semiMajorAxis);
 }
 
 bool MD_ReferenceSystem::setaxisUnits(const QString &str)
@@ -326,7 +326,7 @@ bool MD_ReferenceSystem::setaxisUnits(const QString &str)
 
 bool MD_ReferenceSystem::setdenominatorOfFlatteningRatio(const QString &str)
 {
-    return numberInput::readReal(str, denominatorOfFlatteningRatio);
+    return readers::typedReal(str, denominatorOfFlatteningRatio);
 }
 
 } // namespace kelmo

@@ -1,5 +1,6 @@
 #include "MD_ReferenceSystemCollection.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
@@ -57,7 +58,7 @@ void MD_ReferenceSystemCollection::Load(qint64 ID_FK)
         QStringLiteral("SELECT REFSYSTEM_ID FROM %1 WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid").arg(kLinkTable),
         {ID_FK});
     while (rows.next())
-        ids.append(rows.value(0).toLongLong());
+        ids.append(readers::storedId(rows.value(0)));
     for (const qint64 refsystemId : std::as_const(ids)) {
         auto entry = std::make_shared<MD_ReferenceSystem>();
         entry->Inicialitzar(m_globals);

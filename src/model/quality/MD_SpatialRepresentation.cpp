@@ -1,5 +1,6 @@
 #include "MD_SpatialRepresentation.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -38,8 +39,8 @@ void MD_SpatialRepresentation::Load(qint64 spatrep_id)
     if (!row.next())
         return;
     id = spatrep_id;
-    const qint64 gridId = row.value(QStringLiteral("GRIDSPATRE_ID")).toLongLong();
-    const qint64 vectorId = row.value(QStringLiteral("VECTSPATRE_ID")).toLongLong();
+    const qint64 gridId = readers::storedId(row, QStringLiteral("GRIDSPATRE_ID"));
+    const qint64 vectorId = readers::storedId(row, QStringLiteral("VECTSPATRE_ID"));
     if (gridId != 0) {
         setsubClasseAsGridSpatialRepresentation();
         subClasse->Load(gridId);

@@ -1,5 +1,6 @@
 #include "MD_SpatialRepresentationC.h"
 
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -35,7 +36,7 @@ void MD_SpatialRepresentationC::Load(qint64 fileIdent)
         QStringLiteral("SELECT ID FROM MD_SPATIALREPRESENTATION WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"),
         {fileIdent});
     while (rows.next())
-        ids.append(rows.value(0).toLongLong());
+        ids.append(readers::storedId(rows.value(0)));
     for (const qint64 holderId : std::as_const(ids)) {
         auto holder = std::make_shared<MD_SpatialRepresentation>();
         holder->Inicialitzar(m_globals);

@@ -1,5 +1,6 @@
 #include "MD_VectorSpatialRepresentation.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "platform/Database.h"
@@ -30,7 +31,7 @@ void MD_VectorSpatialRepresentation::Load(qint64 vector_id)
         = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {vector_id});
     if (!row.next())
         return;
-    const qint64 levelId = row.value(QStringLiteral("TOPOLEVCD_ID")).toLongLong();
+    const qint64 levelId = readers::storedId(row, QStringLiteral("TOPOLEVCD_ID"));
     id = vector_id;
     geometricObjects->Load(id);
     const CodeElementPtr code = m_globals->topologyLevelCode->getbyId(levelId);

@@ -1,6 +1,7 @@
 #include "dq_dataquality.h"
 
 #include "QualityRows.h"
+#include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
@@ -68,11 +69,11 @@ void dq_dataquality::Load(qint64 dataQual_id)
     if (!row.next())
         return;
     id = qualityRows::requiredId(row.value(QStringLiteral("ID")), kSource);
-    lineage->Load(qualityRows::idOrZero(row.value(QStringLiteral("LINEAGE_ID"))));
+    lineage->Load(readers::storedId(row.value(QStringLiteral("LINEAGE_ID"))));
     Report->Load(dataQual_id);
     const QVariant scopeId = row.value(QStringLiteral("SCOPECD_ID"));
     if (!scopeId.isNull()) {
-        if (CodeElementPtr level = globals->scopeCode->getbyId(qualityRows::idOrZero(scopeId)))
+        if (CodeElementPtr level = globals->scopeCode->getbyId(readers::storedId(scopeId)))
             scope->level->Add(level);
     }
 }

@@ -1,15 +1,12 @@
 #include "MD_Full.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
 #include "model/identification/IdentificationSupport.h"
 #include "platform/Database.h"
 
 namespace kelmo {
-
-using identification::storedDate;
-using identification::storedReal;
-using identification::valueOf;
 
 namespace {
 
@@ -45,18 +42,18 @@ bool MD_Full::inUse() const
 
 void MD_Full::readRow(const platform::Cursor &row)
 {
-    id = model::numberOf(row, QStringLiteral("ID"));
+    id = readers::storedId(row, QStringLiteral("ID"));
     titol = model::textOf(row, QStringLiteral("TITOL"));
     identificadorFull = model::textOf(row, QStringLiteral("IDENTIFICADORFULL"));
     edicio = model::textOf(row, QStringLiteral("EDICIO"));
     escalaDeVol = model::textOf(row, QStringLiteral("ESCALADEVOL"));
-    dataEdicio = storedDate(row.value(QStringLiteral("DATAEDICIO")));
-    dataDeVol = storedDate(row.value(QStringLiteral("DATADEVOL")));
+    dataEdicio = readers::storedDate(row.value(QStringLiteral("DATAEDICIO")));
+    dataDeVol = readers::storedDate(row.value(QStringLiteral("DATADEVOL")));
     descripcio->setTXT(model::textOf(row, kDescription));
-    caixa->northBoundLatitude = storedReal(row.value(QStringLiteral("NORTHBOUNDLATITUDE")));
-    caixa->southBoundLatitude = storedReal(row.value(QStringLiteral("SOUTHBOUNDLATITUDE")));
-    caixa->eastBoundLongitude = storedReal(row.value(QStringLiteral("EASTBOUNDLONGITUDE")));
-    caixa->westBoundLongitude = storedReal(row.value(QStringLiteral("WESTBOUNDLONGITUDE")));
+    caixa->northBoundLatitude = readers::storedReal(row.value(QStringLiteral("NORTHBOUNDLATITUDE")));
+    caixa->southBoundLatitude = readers::storedReal(row.value(QStringLiteral("SOUTHBOUNDLATITUDE")));
+    caixa->eastBoundLongitude = readers::storedReal(row.value(QStringLiteral("EASTBOUNDLONGITUDE")));
+    caixa->westBoundLongitude = readers::storedReal(row.value(QStringLiteral("WESTBOUNDLONGITUDE")));
 }
 
 void MD_Full::Load(qint64 full_id)
@@ -133,10 +130,10 @@ qint64 MD_Full::sqlINSERT(qint64 metadata_id)
     builder.AddColumn(QStringLiteral("ESCALADEVOL"), escalaDeVol);
     builder.AddColumn(QStringLiteral("DATADEVOL"), dataDeVol);
     builder.AddColumn(kDescription, descripcio->getTXT());
-    builder.AddColumn(QStringLiteral("NORTHBOUNDLATITUDE"), valueOf(caixa->northBoundLatitude));
-    builder.AddColumn(QStringLiteral("SOUTHBOUNDLATITUDE"), valueOf(caixa->southBoundLatitude));
-    builder.AddColumn(QStringLiteral("EASTBOUNDLONGITUDE"), valueOf(caixa->eastBoundLongitude));
-    builder.AddColumn(QStringLiteral("WESTBOUNDLONGITUDE"), valueOf(caixa->westBoundLongitude));
+    builder.AddColumn(QStringLiteral("NORTHBOUNDLATITUDE"), readers::boundValue(caixa->northBoundLatitude));
+    builder.AddColumn(QStringLiteral("SOUTHBOUNDLATITUDE"), readers::boundValue(caixa->southBoundLatitude));
+    builder.AddColumn(QStringLiteral("EASTBOUNDLONGITUDE"), readers::boundValue(caixa->eastBoundLongitude));
+    builder.AddColumn(QStringLiteral("WESTBOUNDLONGITUDE"), readers::boundValue(caixa->westBoundLongitude));
     builder.execute(db);
     descripcio->GravarTXTIdiomes(kTable, id, kDescription);
     return id;
@@ -151,8 +148,8 @@ void MD_Full::sqlUPDATE()
                               "WESTBOUNDLONGITUDE = ? WHERE ID = ?"),
         {id, textValue(titol), textValue(identificadorFull), textValue(edicio), dateValue(dataEdicio),
             textValue(escalaDeVol), dateValue(dataDeVol), textValue(descripcio->getTXT()),
-            valueOf(caixa->northBoundLatitude), valueOf(caixa->southBoundLatitude), valueOf(caixa->eastBoundLongitude),
-            valueOf(caixa->westBoundLongitude), id});
+            readers::boundValue(caixa->northBoundLatitude), readers::boundValue(caixa->southBoundLatitude),
+            readers::boundValue(caixa->eastBoundLongitude), readers::boundValue(caixa->westBoundLongitude), id});
     // The other languages are edited with the sheet, so they are rewritten with it.
     descripcio->GravarTXTIdiomes(kTable, id, kDescription);
 }

@@ -1,5 +1,6 @@
 #include "MD_FullCollection.h"
 
+#include "core/Readers.h"
 #include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -117,7 +118,7 @@ void MD_FullCollection::Borrar(qint64 ID_FK)
         platform::Cursor rows
             = db.query(QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
         while (rows.next())
-            stored.append(rows.value(0).toLongLong());
+            stored.append(readers::storedId(rows.value(0)));
     }
     db.execute(QStringLiteral("DELETE FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
     for (const qint64 sheetId : std::as_const(stored)) {

@@ -1,5 +1,6 @@
 #include "MD_Identification.h"
 
+#include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
@@ -9,7 +10,6 @@
 namespace kelmo {
 
 using identification::codeIdOf;
-using identification::storedId;
 
 namespace {
 
@@ -128,16 +128,17 @@ void MD_Identification::readRow(const platform::Cursor &row)
 {
     const auto optionalText
         = [&row](const QString &column) { return isoVariablesGlobals::GetTableFieldValue(row, column).toString(); };
-    const auto optionalId
-        = [&row](const QString &column) { return storedId(isoVariablesGlobals::GetTableFieldValue(row, column)); };
+    const auto optionalId = [&row](const QString &column) {
+        return readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, column));
+    };
     Abstract->setTXT(model::textOf(row, kAbstract));
     purpose->setTXT(model::textOf(row, kPurpose));
     credit->setTXT(optionalText(kCredit));
     dataid->supplementalInformation->setTXT(optionalText(kSupplemental));
     dataid->environmentDescription->setTXT(optionalText(kEnvironment));
 
-    const qint64 characterSetId = storedId(row.value(QStringLiteral("CHARSETCD_ID")));
-    const qint64 citationId = storedId(row.value(QStringLiteral("CITATION_ID")));
+    const qint64 characterSetId = readers::storedId(row.value(QStringLiteral("CHARSETCD_ID")));
+    const qint64 citationId = readers::storedId(row.value(QStringLiteral("CITATION_ID")));
     dataid->aggregateDataSetIdentifier = optionalText(QStringLiteral("AI_AGGREGATEDATASETIDENTIFIER"));
     const qint64 aggregateNameId = optionalId(QStringLiteral("AI_AGGREGATEDATASETNAME_ID"));
     const qint64 associationId = optionalId(QStringLiteral("AI_ASSOCIATIONTYPE_ID"));
@@ -192,7 +193,7 @@ void MD_Identification::loadRole(qint64 dataIdent_id)
                                   {dataIdent_id, pointOfContact->Item(1)->id});
     if (role.isNull())
         return;
-    if (CodeElementPtr element = m_globals->rolecode->getbyId(storedId(role)))
+    if (CodeElementPtr element = m_globals->rolecode->getbyId(readers::storedId(role)))
         rolecode = element;
 }
 

@@ -1,5 +1,6 @@
 #include "MD_IdentificationCollection.h"
 
+#include "core/Readers.h"
 #include "core/xml.h"
 #include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
@@ -65,7 +66,7 @@ void MD_IdentificationCollection::Load(qint64 fileIdentifier)
                                         "ORDER BY ID"),
                       {fileIdentifier});
         while (rows.next())
-            ids.append(rows.value(0).toLongLong());
+            ids.append(readers::storedId(rows.value(0)));
     }
     for (const qint64 id : std::as_const(ids)) {
         auto item = std::make_shared<MD_Identification>();

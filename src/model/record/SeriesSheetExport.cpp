@@ -1,6 +1,7 @@
 #include "SeriesSheetExport.h"
 
 #include "core/LanguageTexts.h"
+#include "core/Readers.h"
 #include "platform/Database.h"
 
 namespace kelmo {
@@ -64,7 +65,7 @@ QList<qint64> SeriesSheetExport::getIdsFulls(const GlobalsPtr &globals, qint64 f
     platform::Cursor rows = globals->conn->query(
         QStringLiteral("SELECT ID FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=? ORDER BY ID"), {fileidentifier});
     while (rows.next())
-        ids.append(rows.value(0).toLongLong());
+        ids.append(readers::storedId(rows.value(0)));
     return ids;
 }
 

@@ -1,6 +1,7 @@
 #include "iso19115.h"
 
 #include "EditContext.h"
+#include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "md_metadata.h"
 #include "model/citation/CI_ResponsiblePartyCollection.h"
@@ -200,7 +201,7 @@ std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys()
     while (rows.next()) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
-        party->Load(rows.value(0).toLongLong());
+        party->Load(readers::storedId(rows.value(0)));
         list->Add(party);
     }
     return list;
@@ -214,7 +215,7 @@ std::shared_ptr<MD_ReferenceSystemCollection> iso19115::getReferenceSystems()
     while (rows.next()) {
         auto system = std::make_shared<MD_ReferenceSystem>();
         system->Inicialitzar(globals);
-        system->Load(rows.value(0).toLongLong());
+        system->Load(readers::storedId(rows.value(0)));
         list->Add(system);
     }
     return list;
@@ -229,7 +230,7 @@ std::shared_ptr<MD_VerticalReferenceSystemC> iso19115::getVerticalReferenceSyste
     while (rows.next()) {
         auto system = std::make_shared<MD_VerticalReferenceSystem>();
         system->Inicialitzar(globals);
-        system->id = rows.value(0).toLongLong();
+        system->id = readers::storedId(rows.value(0));
         system->epsgCode = rows.value(1).toString();
         system->description = rows.value(2).toString();
         list->Add(system);
@@ -246,7 +247,7 @@ std::shared_ptr<MD_Feature_CitationC> iso19115::getFeatureCitations()
     while (rows.next()) {
         auto citation = std::make_shared<MD_Feature_Citation>();
         citation->Inicialitzar(globals);
-        citation->Load(rows.value(0).toLongLong());
+        citation->Load(readers::storedId(rows.value(0)));
         list->Add(citation);
     }
     return list;
@@ -272,14 +273,14 @@ std::shared_ptr<isoFeatureCollection> iso19115::getFeatures(const MD_Feature_Cit
     while (rows.next()) {
         auto feature = std::make_shared<isoFeature>();
         feature->Inicialitzar(globals);
-        feature->id = rows.value(0).toLongLong();
+        feature->id = readers::storedId(rows.value(0));
         const QString ca = textOf(rows, 1);
         const QString sp = textOf(rows, 2);
         const QString en = textOf(rows, 3);
         feature->name = triarNomIdioma(ca, sp, en, 1);
         feature->name_en = triarNomIdioma(ca, sp, en, 3);
         feature->name_sp = triarNomIdioma(ca, sp, en, 2);
-        feature->CITATION_ID = rows.value(4).toLongLong();
+        feature->CITATION_ID = readers::storedId(rows.value(4));
         cache->list->Add(feature);
     }
     m_features = std::move(cache);
@@ -309,15 +310,15 @@ std::shared_ptr<isoKeywordCollection> iso19115::getKeywords(
     while (rows.next()) {
         auto keyword = std::make_shared<isoKeyword>();
         keyword->Inicialitzar(globals);
-        keyword->id = rows.value(0).toLongLong();
+        keyword->id = readers::storedId(rows.value(0));
         const QString ca = textOf(rows, 1);
         const QString sp = textOf(rows, 2);
         const QString en = textOf(rows, 3);
         keyword->keyword = triarNomIdioma(ca, sp, en, 1);
         keyword->keyword_en = triarNomIdioma(ca, sp, en, 3);
         keyword->keyword_sp = triarNomIdioma(ca, sp, en, 2);
-        keyword->CITATION_ID = rows.value(4).toLongLong();
-        keyword->type_id = qint16(rows.value(5).toInt());
+        keyword->CITATION_ID = readers::storedId(rows.value(4));
+        keyword->type_id = qint16(readers::storedInteger(rows.value(5)).value_or(0));
         cache->list->Add(keyword);
     }
     m_keywords = std::move(cache);
@@ -338,7 +339,7 @@ std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
     while (rows.next()) {
         auto citation = std::make_shared<MD_Keyword_Citation>();
         citation->Inicialitzar(reader);
-        citation->Load(rows.value(0).toLongLong());
+        citation->Load(readers::storedId(rows.value(0)));
         list->Add(citation);
     }
     return list;
@@ -406,7 +407,7 @@ bool iso19115::EsSerieSenseFulls(qint64 fileIdentifier)
     Database &db = connection();
     const QVariant scope
         = db.scalar(QStringLiteral("SELECT SCOPECD_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier});
-    if (scope.isNull() || scope.toLongLong() != md_metadata::SeriesLevel)
+    if (readers::storedInteger(scope) != md_metadata::SeriesLevel)
         return false;
     const QVariant sheets
         = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});

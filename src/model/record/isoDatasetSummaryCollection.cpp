@@ -1,5 +1,6 @@
 #include "isoDatasetSummaryCollection.h"
 
+#include "core/Readers.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -73,7 +74,7 @@ void isoDatasetSummaryCollection::loadRows(Database &db, const QString &sql, con
     platform::Cursor rows = db.query(sql, params);
     while (rows.next()) {
         auto summary = std::make_shared<isoDatasetSummary>();
-        summary->fileIdentifier = rows.value(0).toLongLong();
+        summary->fileIdentifier = readers::storedId(rows.value(0));
         summary->scopeCode = textOf(rows.value(1));
         summary->title = textOf(rows.value(2));
         summary->data = textOf(rows.value(3));

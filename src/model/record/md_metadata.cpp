@@ -1,5 +1,6 @@
 #include "md_metadata.h"
 
+#include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
@@ -8,11 +9,11 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <limits>
+
 namespace kelmo {
 
 using identification::codeIdOf;
-using identification::storedDate;
-using identification::storedId;
 
 namespace {
 
@@ -40,19 +41,19 @@ struct MetadataRow {
 MetadataRow readMetadataRow(const platform::Cursor &row)
 {
     const auto optionalId = [&row](const char *column) {
-        return storedId(isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column)));
+        return readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column)));
     };
     MetadataRow values;
-    values.fileIdentifier = storedId(row.value(QStringLiteral("FILEIDENTIFIER")));
-    values.dateStamp = storedDate(row.value(QStringLiteral("DATESTAMP")));
-    values.temporal = qint16(storedId(row.value(QStringLiteral("TEMPORAL"))));
+    values.fileIdentifier = readers::storedId(row.value(QStringLiteral("FILEIDENTIFIER")));
+    values.dateStamp = readers::storedDate(row.value(QStringLiteral("DATESTAMP")));
+    values.temporal = qint16(readers::storedId(row.value(QStringLiteral("TEMPORAL"))));
     values.languageId = row.value(QStringLiteral("LANGUAGE_ID"));
     values.standardName = model::textOf(row, QStringLiteral("METADATASTANDARDNAME"));
     values.standardVersion = model::textOf(row, QStringLiteral("METADATASTANDARDVERSION"));
-    values.distribution = storedId(row.value(QStringLiteral("DISTRIB_ID")));
-    values.characterSet = storedId(row.value(QStringLiteral("CHARSETCD_ID")));
-    values.role = storedId(row.value(QStringLiteral("ROLECODE_ID")));
-    values.party = storedId(row.value(QStringLiteral("RESPARTY_ID")));
+    values.distribution = readers::storedId(row.value(QStringLiteral("DISTRIB_ID")));
+    values.characterSet = readers::storedId(row.value(QStringLiteral("CHARSETCD_ID")));
+    values.role = readers::storedId(row.value(QStringLiteral("ROLECODE_ID")));
+    values.party = readers::storedId(row.value(QStringLiteral("RESPARTY_ID")));
     values.maintenance = optionalId("METADATAMAINTENANCE_ID");
     values.constraints = optionalId("METADATACONSTRAINTS_ID");
     values.extension = optionalId("MEI_EXTENSIONONLINERESOURCE_ID");
@@ -136,7 +137,7 @@ void md_metadata::Load(qint64 fileIdent, qint64 idFull, bool CarregarTotsFulls)
 
     // A language the list does not hold is taken as a missing one: every multilingual text needs
     // the metaset language to be one of the list's.
-    const qint64 languageId = row.languageId.isNull() ? 1 : storedId(row.languageId);
+    const qint64 languageId = row.languageId.isNull() ? 1 : readers::storedId(row.languageId);
     CodeElementPtr metasetLanguage = globals->languageCode->getbyId(languageId);
     if (!metasetLanguage)
         metasetLanguage = globals->languageCode->getbyId(1);
@@ -152,7 +153,7 @@ void md_metadata::Load(qint64 fileIdent, qint64 idFull, bool CarregarTotsFulls)
     metadataStandardVersion = row.standardVersion;
     metadataStandardName = row.standardName;
     if (!row.scope.isNull())
-        hierarchyLevel = codeOrUnset(globals->scopeCode, storedId(row.scope));
+        hierarchyLevel = codeOrUnset(globals->scopeCode, readers::storedId(row.scope));
     if (row.characterSet != 0)
         characterSet = codeOrUnset(globals->characterSetCode, row.characterSet);
     if (row.extension != 0)
@@ -358,11 +359,11 @@ void md_metadata::validarSeccions(bool &result)
 
 bool md_metadata::setfileIdentifier(const QString &str)
 {
-    bool ok = false;
-    const qint32 value = str.toInt(&ok);
-    if (!ok)
+    std::optional<qint64> value;
+    if (!readers::typedInteger(str, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), value)
+        || !value)
         return false;
-    fileIdentifier = value;
+    fileIdentifier = qint32(*value);
     return true;
 }
 

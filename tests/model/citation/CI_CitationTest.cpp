@@ -335,13 +335,15 @@ TEST_F(CitationTest, ACloneSharesNothingMutable)
 
 TEST_F(CitationTest, Setters)
 {
+    const test::DefaultLocale catalan(QLocale(QLocale::Catalan, QLocale::Spain));
     const CitationPtr c = newCitation();
     c->editionDate = QDate(2001, 2, 3);
-    EXPECT_FALSE(c->seteditionDate(QString())) << "an edition date is not cleared by the empty text";
     EXPECT_FALSE(c->seteditionDate(QStringLiteral("12abc")));
     EXPECT_EQ(c->editionDate, QDate(2001, 2, 3));
     EXPECT_TRUE(c->seteditionDate(QStringLiteral("15/05/2009")));
     EXPECT_EQ(c->editionDate, QDate(2009, 5, 15));
+    EXPECT_TRUE(c->seteditionDate(QString())) << "the empty text is no date";
+    EXPECT_FALSE(c->editionDate.isValid());
     EXPECT_FALSE(c->settitle(QStringLiteral("x")));
     EXPECT_FALSE(c->setotherCitationDetails(QStringLiteral("x")));
     EXPECT_TRUE(c->title->getTXT().isEmpty());

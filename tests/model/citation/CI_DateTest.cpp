@@ -62,6 +62,7 @@ TEST_F(DateTest, ValidationRules)
 
 TEST_F(DateTest, TypedDatesAreTakenWholeOrNotAtAll)
 {
+    const test::DefaultLocale catalan(QLocale(QLocale::Catalan, QLocale::Spain));
     CI_Date d;
     d.var_date = QDate(2001, 2, 3);
     const struct {
@@ -71,12 +72,12 @@ TEST_F(DateTest, TypedDatesAreTakenWholeOrNotAtAll)
     } cases[] = {
         {"2005-01-31", true, QDate(2005, 1, 31)},
         {"31/01/2005", true, QDate(2005, 1, 31)},
-        {"2005-01-31T10:20:30", true, QDate(2005, 1, 31)},
         {"", true, QDate()},
+        {"   ", true, QDate()},
         {"12abc", false, QDate(2001, 2, 3)},
         {"31/02/2005", false, QDate(2001, 2, 3)},
         {"2005-01-31 and more", false, QDate(2001, 2, 3)},
-        {"   ", false, QDate(2001, 2, 3)},
+        {"2005-01-31T10:20:30", false, QDate(2001, 2, 3)},
     };
     for (const auto &c : cases) {
         d.var_date = QDate(2001, 2, 3);
@@ -118,17 +119,26 @@ TEST_F(DateTest, NullOrUnknownTypeOrDateReadsAsUnset)
 {
     m_globals->conn->executeScript(
         QStringLiteral("INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (1, NULL, '2005-01-31', 9);"
-                       "INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (2, 99, '31/01/2005', 9);"
-                       "INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (3, 'x', NULL, 9);"));
+                       "INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (2, 99, NULL, 9);"));
     auto loaded = collection({});
     loaded->Load(9);
-    ASSERT_EQ(loaded->Count(), 3);
-    for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(loaded->Count(), 2);
+    for (int i = 1; i <= 2; ++i) {
         ASSERT_TRUE(loaded->Item(i)->dateType) << i;
         EXPECT_EQ(loaded->Item(i)->dateType->id, -1) << i;
     }
     EXPECT_EQ(loaded->Item(1)->var_date, QDate(2005, 1, 31));
-    EXPECT_FALSE(loaded->Item(2)->var_date.isValid()) << "a regional text is no stored date";
+    EXPECT_FALSE(loaded->Item(2)->var_date.isValid());
+}
+
+TEST_F(DateTest, JunkStoredInADateOrATypeIsAnError)
+{
+    for (const char *row : {"INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (1, 2, '31/01/2005', 9)",
+             "INSERT INTO CI_DATE (ID, DATETYPCD_ID, DATA, CITATION_ID) VALUES (1, 'x', '2005-01-31', 9)"}) {
+        m_globals->conn->execute(QStringLiteral("DELETE FROM CI_DATE"));
+        m_globals->conn->execute(QString::fromLatin1(row));
+        EXPECT_THROW(collection({})->Load(9), platform::RuntimeError) << row;
+    }
 }
 
 TEST_F(DateTest, WritesEachDateOrThePlaceholder)

@@ -42,17 +42,20 @@ TEST_F(SeriesTest, StoredAndWrittenWhenEitherTextIsGiven)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_SERIES")), 0);
 }
 
-TEST_F(SeriesTest, AnEmptyOrForeignSeriesValueReadsNothing)
+TEST_F(SeriesTest, AnEmptySeriesValueReadsNothingAndJunkIsAnError)
 {
     m_globals->conn->execute(QStringLiteral("INSERT INTO CI_SERIES (ID, NAME) VALUES (1, 'Sèrie')"));
-    for (const QVariant &column :
-        {QVariant(), QVariant(0), QVariant(QString()), QVariant(QStringLiteral("1 OR 1=1"))}) {
+    for (const QVariant &column : {QVariant(), QVariant(0), QVariant(QString())}) {
         CI_Series series;
         series.Inicialitzar(m_globals);
         series.Load(column);
         EXPECT_EQ(series.id, 0) << column.toString().toStdString();
         EXPECT_TRUE(series.name.isEmpty());
     }
+    CI_Series series;
+    series.Inicialitzar(m_globals);
+    EXPECT_THROW(series.Load(QStringLiteral("1 OR 1=1")), platform::RuntimeError);
+    EXPECT_EQ(series.id, 0);
 }
 
 } // namespace

@@ -47,6 +47,14 @@ TEST_F(KeywordCollectionTest, KeyedByIdentifier)
     EXPECT_THROW(list.Remove(QStringLiteral("3")), platform::RuntimeError);
     EXPECT_THROW(list.Item(11), platform::RuntimeError);
     EXPECT_THROW(list.Item(QStringLiteral("12")), platform::RuntimeError);
+    EXPECT_THROW(list.Item(QStringLiteral("07")), platform::RuntimeError) << "the key is the id's own text";
+    for (int position = 1; position <= list.Count(); ++position) {
+        const qint64 id = list.Item(position)->id;
+        EXPECT_EQ(list.Item(QString::number(id)), list.Item(position)) << "keys follow the removals: " << id;
+        EXPECT_EQ(list.getbyId(id), list.Item(position));
+    }
+    list.Item(1)->id = 500;
+    EXPECT_EQ(list.Item(QStringLiteral("11"))->id, 500) << "an entry keeps the key it was added with";
     list.RemoveAll();
     EXPECT_EQ(list.Count(), 0);
 }

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(FeatureAttributeTest, CardinalityTextsAreWholeNumbersOrNothing)
+TEST_F(FeatureAttributeTest, CardinalityTextsAreRoundedToWholeNumbersOrNothing)
 {
     const struct {
         const char *text;
@@ -35,8 +35,8 @@ TEST_F(FeatureAttributeTest, CardinalityTextsAreWholeNumbersOrNothing)
         {"0", true, "0"},
         {" 7 ", true, "7"},
         {"12abc", false, "9"},
-        {"2.5", false, "9"},
-        {"2,5", false, "9"},
+        {"2.5", true, "2"},
+        {"2.5", true, "2"},
         {"tres", false, "9"},
     };
     for (const auto &c : cases) {

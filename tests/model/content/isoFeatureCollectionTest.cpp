@@ -68,6 +68,16 @@ TEST_F(FeatureListTest, TheSelectionLoadsKeyedByEntryAndStoresAgain)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL")), 2);
     EXPECT_EQ(
         count(QStringLiteral("SELECT COUNT(*) FROM FEATURES WHERE FETCATDESC_ID IS NULL AND ATRIBUTS IS NULL")), 1);
+
+    const QString removed = QString::number(m_features.Item(1)->id);
+    const QString kept = QString::number(m_features.Item(2)->id);
+    m_features.Remove(1);
+    EXPECT_EQ(m_features.Item(kept), m_features.Item(1)) << "the key follows the removal";
+    EXPECT_THROW(m_features.Item(removed), platform::RuntimeError);
+    EXPECT_THROW(m_features.Item(QLatin1Char('0') + kept), platform::RuntimeError) << "the key is the id's own text";
+    m_features.RemoveAll();
+    m_features.Load(5);
+    EXPECT_EQ(m_features.Count(), 2) << "an emptied list takes the same entries again";
 }
 
 TEST_F(FeatureListTest, GetByNameComparesTheNameOfTheMetasetLanguageExactly)

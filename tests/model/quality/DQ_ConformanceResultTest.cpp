@@ -76,7 +76,7 @@ TEST_F(ConformanceResultTest, PassIsReadFromTheWholeText)
         {"1", true, 1},
         {" 2 ", true, 2},
         {"12abc", false, 5},
-        {"1,5", false, 5},
+        {"1,5", true, 2}, // a fraction rounds, a half to the even neighbour
         {"40000", false, 5},
     };
     for (const auto &c : cases) {

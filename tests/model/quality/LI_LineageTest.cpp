@@ -188,7 +188,7 @@ TEST_F(LineageTest, MissingRowsAndColumnsReadAsEmpty)
     EXPECT_FALSE(old->source->sourceCitation->inUse());
 }
 
-TEST_F(LineageTest, TheScaleDenominatorIsAWholeNumber)
+TEST_F(LineageTest, TheScaleDenominatorIsRoundedToAWholeNumber)
 {
     const struct {
         const char *text;
@@ -199,7 +199,8 @@ TEST_F(LineageTest, TheScaleDenominatorIsAWholeNumber)
         {" 5000 ", true, 5000},
         {"", true, std::nullopt},
         {"12abc", false, 7},
-        {"2,5", false, 7},
+        {"2,5", true, 2},
+        {"3.5", true, 4},
         {"3000000000", false, 7},
     };
     for (const auto &c : cases) {

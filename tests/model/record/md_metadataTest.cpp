@@ -311,7 +311,7 @@ TEST_F(MetadataTest, SettersAndTheSeriesTest)
 {
     const MetadataPtr record = newRecord();
     EXPECT_TRUE(record->setfileIdentifier(QStringLiteral("123")));
-    for (const char *refused : {"12abc", "", "1.5", "99999999999"}) {
+    for (const char *refused : {"12abc", "", "99999999999"}) {
         EXPECT_FALSE(record->setfileIdentifier(QString::fromLatin1(refused))) << refused;
         EXPECT_EQ(record->fileIdentifier, 123) << refused;
     }
