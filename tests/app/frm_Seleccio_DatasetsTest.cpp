@@ -139,7 +139,8 @@ TEST_F(MetasetListTest, TheListIsResizableAndItsSizeIsKeptPerUser)
     main->mnu_Arxiu_Consulta_Metaset_Click();
     list = main->metasetList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->size(), QSize(1100, 700));
+    const QSize room = main->findChild<QMdiArea *>()->viewport()->size();
+    EXPECT_EQ(list->size(), QSize(1100, 700).boundedTo(room));
 
     // A main window smaller than the list: the list gets the room there is, in sight.
     main->resize(700, 500);

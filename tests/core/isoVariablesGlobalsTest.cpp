@@ -52,6 +52,7 @@ TEST_F(GlobalsStartTest, UnusableDatabaseOpensTheDefaultAndAsksBeforeChangingThe
             "globals.motiuNoBdD"},
         {"a database of another schema",
             [](GlobalsStartTest &t) {
+                QFile::remove(t.path(QStringLiteral("other.db")));
                 platform::Database(t.path(QStringLiteral("other.db")), platform::Database::OpenMode::Create)
                     .executeScript(QStringLiteral("CREATE TABLE NOTES (ID INTEGER PRIMARY KEY, BODY TEXT);"));
                 return t.path(QStringLiteral("other.db"));

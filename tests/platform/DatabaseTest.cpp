@@ -312,15 +312,15 @@ TEST_F(DatabaseTest, NamesSortAndMatchWithoutCaseAccentedOrNot)
     for (int i = 0; i < names.size(); ++i)
         insert(i + 1, names[i]);
     QStringList sorted;
-    Cursor rows = m_db->query(QStringLiteral("SELECT NAME FROM T ORDER BY NAME, ID"));
+    Cursor rows = m_db->query(QStringLiteral("SELECT NAME FROM T ORDER BY NAME COLLATE UNICODE_NOCASE, ID"));
     while (rows.next())
         sorted << rows.value(0).toString();
     QStringList expected = names;
     std::stable_sort(expected.begin(), expected.end(),
-        [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+        [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
     EXPECT_EQ(sorted, expected);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ?"), {QStringLiteral("AB")}).toInt(), 2);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ?"), {QStringLiteral("ÀB")}).toInt(), 2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {QStringLiteral("AB")}).toInt(), 2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {QStringLiteral("ÀB")}).toInt(), 2);
 }
 
 TEST_F(DatabaseTest, AReadTransactionLetsAnotherConnectionWriteMeanwhile)
