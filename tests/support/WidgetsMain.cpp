@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// The windows of the program need a QApplication; the tests run it on the offscreen platform, also
+// Tests of windows and widgets need a QApplication; they run it on the offscreen platform, also
 // when the build lists them.
 int main(int argc, char **argv)
 {
