@@ -1,0 +1,119 @@
+#include "exchange/GraphicOverviewFile.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+namespace kelmo::GraphicOverviewFile {
+
+namespace {
+
+const QString kTemporarySuffix = QStringLiteral(".tmp");
+
+// A file identifier reaches a file name only as digits, so it cannot lead out of the folder.
+bool isIdentifier(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString imagePath(const QString &fileIdentifier)
+{
+    return QDir(carpetaImatges()).filePath(fileIdentifier + QStringLiteral(".jpg"));
+}
+
+bool copyBytes(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read)
+            return false;
+    }
+    return out.commit();
+}
+
+// True when the path names a temporary copy that copiaFitxerTemporal made: a ".tmp" file directly
+// in the images folder. Anything else is a file of the user's that must not be moved away.
+bool isTemporaryCopy(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.fileName().endsWith(kTemporarySuffix))
+        return false;
+    const QString images = QDir(carpetaImatges()).canonicalPath();
+    return !images.isEmpty() && QFileInfo(file.canonicalFilePath()).absolutePath() == images;
+}
+
+} // namespace
+
+QString carpetaImatges()
+{
+    return platform::programPath(QStringLiteral("images"));
+}
+
+QString copiaFitxerTemporal(const QString &source)
+{
+    if (source.isEmpty())
+        return {};
+    const QFileInfo sourceFile(source);
+    const bool exists = sourceFile.isFile();
+    const QString temporary
+        = QDir(carpetaImatges()).filePath((exists ? sourceFile.fileName() : QString()) + kTemporarySuffix);
+    if (!QDir().mkpath(carpetaImatges()))
+        return {};
+    if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
+        return {};
+    if (exists && !copyBytes(sourceFile.absoluteFilePath(), temporary))
+        return {};
+    return temporary;
+}
+
+QString renombraFitxerTemporal(const QString &temporaryPath, const QString &fileIdentifier)
+{
+    if (!isIdentifier(fileIdentifier) || !isTemporaryCopy(temporaryPath))
+        return {};
+    const QString target = imagePath(fileIdentifier);
+    // rename() replaces the target in one step: at every moment the identifier has an image.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporaryPath).toStdString()),
+        std::filesystem::path(QFile::encodeName(target).toStdString()), error);
+    return error ? QString() : target;
+}
+
+bool esborraFitxerGrafic(const QString &fileIdentifier)
+{
+    if (!isIdentifier(fileIdentifier))
+        return false;
+    const QString image = imagePath(fileIdentifier);
+    return QFileInfo(image).isFile() && QFile::remove(image);
+}
+
+bool esborraFitxersTemporals()
+{
+    const QDir images(carpetaImatges());
+    const QStringList copies = images.entryList(
+        {QStringLiteral("*") + kTemporarySuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    bool deleted = !copies.isEmpty();
+    for (const QString &name : copies)
+        deleted = QFile::remove(images.filePath(name)) && deleted;
+    return deleted;
+}
+
+} // namespace kelmo::GraphicOverviewFile

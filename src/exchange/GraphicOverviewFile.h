@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The graphic overview of a metaset is kept as a copy in the folder "images" of the program folder,
+// named by the metaset's file identifier ("42.jpg" for 42), so that the metaset no longer depends
+// on where the user's own image lies; the export packs that copy. These routines do the file work.
+// None of them throws, logs or shows anything: each answers only by its result.
+//
+// How a save uses them:
+//   const QString temporary = GraphicOverviewFile::copiaFitxerTemporal(graphic->FileName);
+//   const QString image = GraphicOverviewFile::renombraFitxerTemporal(temporary, QString::number(fid));
+//   if (!image.isEmpty())
+//       graphic->FileName = image;   // else the file name stays as it was
+namespace kelmo::GraphicOverviewFile {
+
+// The images folder: the program folder's "images".
+QString carpetaImatges();
+
+// Copies the source image, bytes unchanged, to "<images>/<source's file name>.tmp", first creating
+// the images folder when needed and removing an earlier copy of that name (two sources with the
+// same name share it). Answers the copy's path; "" for an empty source or when the copy fails.
+// A source that does not exist is not copied and the path answered names no file.
+QString copiaFitxerTemporal(const QString &source);
+
+// Makes the temporary copy the metaset's image "<images>/<file identifier>.jpg" in one rename,
+// replacing the earlier image (the extension is ".jpg" whatever the format). Answers the image's
+// path, or "" and the earlier image untouched when the copy is missing, is not a ".tmp" file of
+// the images folder, or the identifier is not a decimal number.
+QString renombraFitxerTemporal(const QString &temporaryPath, const QString &fileIdentifier);
+
+// Deletes the metaset's image; true when it was deleted, false when there was none or it could not
+// be deleted.
+bool esborraFitxerGrafic(const QString &fileIdentifier);
+
+// Deletes every temporary copy ("*.tmp") of the images folder; true when copies were deleted,
+// false when there was none or one could not be deleted.
+bool esborraFitxersTemporals();
+
+} // namespace kelmo::GraphicOverviewFile
