@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/isoVariablesGlobals.h"
-
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 namespace kelmo {
 
 // One row of the metaset list: title, kind, creation date and file identifier of a stored metaset,
-// read without loading the record.
+// read without loading the record. A plain value: it holds no globals object, so that a list kept in
+// the globals object never keeps that object alive.
 class isoDatasetSummary {
 public:
     qint64 fileIdentifier = 0;
@@ -17,13 +17,9 @@ public:
     QString data; // MD_METADATA.DATESTAMP as stored; empty when there is none
     QString scopeCode; // the hierarchy-level identifier as text; empty when there is none
 
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     // "<file identifier> --- <title>".
     QString getSummary() const;
     qint64 getfileIdentifier() const { return fileIdentifier; }
-
-private:
-    GlobalsPtr m_globals;
 };
 
 using DatasetSummaryPtr = std::shared_ptr<isoDatasetSummary>;

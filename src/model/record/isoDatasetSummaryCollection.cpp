@@ -43,7 +43,6 @@ QString textOf(const QVariant &value)
 
 void isoDatasetSummaryCollection::Add(const DatasetSummaryPtr &elem)
 {
-    elem->Inicialitzar(m_globals);
     m_items.append(elem);
 }
 
@@ -60,12 +59,13 @@ DatasetSummaryPtr isoDatasetSummaryCollection::Item(int Index) const
     return m_items[Index - 1];
 }
 
-Database &isoDatasetSummaryCollection::connection() const
+std::shared_ptr<Database> isoDatasetSummaryCollection::connection() const
 {
-    if (!m_globals || !m_globals->conn)
+    const GlobalsPtr globals = m_globals.lock();
+    if (!globals || !globals->conn)
         throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
-            QStringLiteral("No database connection: the list was not initialised"));
-    return *m_globals->conn;
+            QStringLiteral("No database connection: the list was not initialised or its globals object is gone"));
+    return globals->conn;
 }
 
 void isoDatasetSummaryCollection::loadRows(Database &db, const QString &sql, const QVariantList &params)
@@ -92,7 +92,7 @@ void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString
     // From the few thesaurus entries that match to the identifications that chose them, rather than
     // through every keyword row of the database.
     const QString pattern = containing(keywordString);
-    loadRows(connection(),
+    loadRows(*connection(),
         kEveryMetaset
             + QStringLiteral("WHERE MD_METADATA.FILEIDENTIFIER IN (SELECT MATCHED.METADATA_FILEIDENTIFIER "
                              "FROM MD_DATAIDENTIFICATION AS MATCHED WHERE MATCHED.ID IN "
@@ -108,12 +108,12 @@ void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString
 void isoDatasetSummaryCollection::LoadFiltreResponsibleParty(qint64 resparty_id)
 {
     loadRows(
-        connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle, {resparty_id});
+        *connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle, {resparty_id});
 }
 
 void isoDatasetSummaryCollection::LoadFiltreTitolFull(const QString &titolString)
 {
-    loadRows(connection(),
+    loadRows(*connection(),
         kEveryMetaset
             + QStringLiteral("WHERE MD_METADATA.FILEIDENTIFIER IN (SELECT MD_FULL.METADATA_FILEIDENTIFIER FROM MD_FULL "
                              "WHERE MD_FULL.TITOL LIKE ? ESCAPE '\\')")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/isoVariablesGlobals.h"
 #include "isoDatasetSummary.h"
 
 #include <QList>
@@ -19,7 +20,6 @@ namespace kelmo {
 // stored citation is listed with an empty title, so that it can still be opened and deleted.
 class isoDatasetSummaryCollection {
 public:
-    // Initialises the summary with the collection's globals object and appends it.
     void Add(const DatasetSummaryPtr &elem);
     // Throws RuntimeError 9 for a position outside the list.
     void Remove(int Index);
@@ -28,9 +28,13 @@ public:
     DatasetSummaryPtr Item(int Index) const;
     const QList<DatasetSummaryPtr> &items() const { return m_items; }
 
+    // The globals object whose connection the searches use. It is held weakly: the globals object
+    // keeps its list (sum), and a list that kept its globals object alive would keep a replaced
+    // globals object and its database open for good.
     void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     void RemoveAll() { m_items.clear(); }
 
+    // The searches throw RuntimeError when the globals object is gone or has no connection.
     // Every metaset of the database behind conn (not necessarily the globals object's), by title.
     void Load(platform::Database &conn);
     // The metasets with a keyword whose Catalan, Spanish or English text contains the text, in the
@@ -46,9 +50,9 @@ private:
     // Replaces the list with one summary per row of the statement, whose columns are the file
     // identifier, the scope code, the title and the date stamp, in this order.
     void loadRows(platform::Database &db, const QString &sql, const QVariantList &params = {});
-    platform::Database &connection() const;
+    std::shared_ptr<platform::Database> connection() const;
 
-    GlobalsPtr m_globals;
+    std::weak_ptr<isoVariablesGlobals> m_globals;
     QList<DatasetSummaryPtr> m_items;
 };
 

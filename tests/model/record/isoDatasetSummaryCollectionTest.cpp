@@ -222,4 +222,29 @@ TEST_F(SummaryTest, AFailedSearchLeavesAnEmptyList)
     EXPECT_EQ(m_list.Count(), 0);
 }
 
+TEST_F(SummaryTest, AReplacedGlobalsObjectIsFreedWithItsConnection)
+{
+    metaset(100000, QStringLiteral("Una"));
+    auto globals = std::make_shared<isoVariablesGlobals>();
+    globals->Inicialitzar(100000);
+    auto list = std::make_shared<isoDatasetSummaryCollection>();
+    list->Inicialitzar(globals);
+    globals->sum = list;
+    GlobalsPtr clone = globals->Clone(); // shares the list
+    list->LoadFiltreResponsibleParty(0);
+    list->Load(*globals->conn);
+    ASSERT_EQ(list->Count(), 1);
+
+    const std::weak_ptr<isoVariablesGlobals> replaced = globals;
+    const std::weak_ptr<platform::Database> connection = globals->conn;
+    clone.reset();
+    globals = std::make_shared<isoVariablesGlobals>();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_TRUE(connection.expired());
+
+    // A list someone still holds keeps what it read and refuses a search clearly.
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_THROW(list->LoadFiltreKeyword(QStringLiteral("x")), platform::RuntimeError);
+}
+
 } // namespace
