@@ -10,6 +10,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "editor/NavigationTree.h"
+#include "exchange/frm_Importacio_Metadades.h"
 #include "frmSplash.h"
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
@@ -131,7 +132,8 @@ void MDI_Main::buildMenus()
     mnu_Utilitats->setObjectName(QStringLiteral("mnu_Utilitats"));
     mnu_XMLViewer = addItem(mnu_Utilitats, "mnu_XMLViewer", nullptr);
     mnu_Utilitats->addSeparator();
-    mnu_Importacio_Metadades = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", nullptr);
+    mnu_Importacio_Metadades
+        = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", &MDI_Main::mnu_Importacio_Metadades_Click);
     mnu_Publicacio = addItem(mnu_Utilitats, "mnu_Publicacio", nullptr);
     mnu_Utilitats->addSeparator();
     mnu_Manteniment_Thesaurus = addItem(mnu_Utilitats, "mnu_Manteniment_Thesaurus", nullptr);
@@ -149,8 +151,6 @@ void MDI_Main::buildMenus()
     waitsForWindow(mnu_Arxiu_Nou_Metaset);
     // The XML viewer waits for its window (frm_XMLViewer).
     waitsForWindow(mnu_XMLViewer);
-    // Import waits for the import dialog (frm_Importacio_Metadades).
-    waitsForWindow(mnu_Importacio_Metadades);
     // Publication waits for the publication dialog (frm_Upload_Publicacio).
     waitsForWindow(mnu_Publicacio);
     // Thesaurus maintenance waits for its window (frm_Manteniment_Thesaurus).
@@ -434,6 +434,24 @@ void MDI_Main::mnu_Ajut_loadHelp_Click()
 {
     trapErrors("MDI_Main.mnu_Ajut_loadHelp_Click()",
         [&] { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("portada.htm"))); });
+}
+
+void MDI_Main::mnu_Importacio_Metadades_Click()
+{
+    trapErrors("MDI_Main.mnu_Importacio_Metadades_Click()", [&] {
+        // The FGDC tab's import waits for the FGDC importer: without one it stays disabled.
+        frm_Importacio_Metadades dialog(this, objecteArrel().globals);
+        connect(&dialog, &frm_Importacio_Metadades::helpRequested, this, [] {
+            trapErrors("frm_Importacio_Metadades.cmd_Ajuda_Click()", [] {
+                app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("html/importacio.htm")));
+            });
+        });
+        dialog.exec();
+        if (dialog.editorRequested())
+            closeMetasetList();
+        else if (m_list)
+            m_list->CarregarLlistaDatasets(); // so that the list shows the metasets imported
+    });
 }
 
 void MDI_Main::mnu_Ajut_aPropositDeKelmo_Click()

@@ -53,6 +53,7 @@ public:
     void mnu_A_Espanyol_Click();
     void mnu_A_Angles_Click();
     void mnu_Ajut_loadHelp_Click();
+    void mnu_Importacio_Metadades_Click();
     void mnu_Ajut_aPropositDeKelmo_Click();
 
 protected:

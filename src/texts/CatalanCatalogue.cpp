@@ -822,7 +822,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (178): remaining texts, read by the continuation loader
+    // 40. TEXTES (179): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1065,12 +1065,14 @@ const CatalogueEntry kCatalogue[] = {
     {"frm_contactes_nou", "frm_contactes_nou", Section::Textes, "Nou contacte"},
     {"okFolder.crear", "okFolder.crear", Section::Textes, "El directori no existeix. Vol crear-lo?"},
     {"okFolder.noCreat", "okFolder.noCreat", Section::Textes, "No és possible crear el directori:"},
+    {"frm_ImportacioMD.noImportades", "frm_ImportacioMD.noImportades", Section::Textes,
+        "Metadades no importades (vegeu el registre d'errors):"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 807);
+static_assert(std::size(kCatalogue) == 808);
 
-// The continuation loader reads the last 178 keys, all of section TEXTES.
+// The continuation loader reads the last 179 keys, all of section TEXTES.
 const int kContinuationStart = 629;
 
 } // namespace kelmo::texts

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -23,11 +24,48 @@ inline platform::Database &connectionOf(const GlobalsPtr &globals, const QString
     return *globals->conn;
 }
 
+// While it lives, the writes of an import on the connection pass the refusals below: the program's
+// imports stay available while another computer has the database open, and the windows' own
+// writes, which never run while an import's modal window works, keep refusing. The shared flag
+// itself is never cleared.
+class ImportWritePermission {
+public:
+    explicit ImportWritePermission(const platform::Database &db)
+        : m_db(&db)
+    {
+        ++grants()[m_db];
+    }
+    ~ImportWritePermission()
+    {
+        if (--grants()[m_db] == 0)
+            grants().remove(m_db);
+    }
+    ImportWritePermission(const ImportWritePermission &) = delete;
+    ImportWritePermission &operator=(const ImportWritePermission &) = delete;
+
+    static bool held(const platform::Database *db) { return db && grants().contains(db); }
+
+private:
+    static QHash<const platform::Database *, int> &grants()
+    {
+        static QHash<const platform::Database *, int> held;
+        return held;
+    }
+    const platform::Database *m_db;
+};
+
+// True when a write that the program makes only on the main connection must be refused: another
+// computer has the database open (design decision 2) and no import holds the permission above.
+inline bool writeRefusedOnSecondary(const GlobalsPtr &globals)
+{
+    return globals && globals->connexioSecundaria && !ImportWritePermission::held(globals->conn.get());
+}
+
 // Refuses a write that the program makes only on the main connection, while another computer
 // has the database open (design decision 2).
 inline void refuseOnSecondaryConnection(const GlobalsPtr &globals, const QString &source, const QString &what)
 {
-    if (globals && globals->connexioSecundaria)
+    if (writeRefusedOnSecondary(globals))
         throw platform::RuntimeError(platform::ErrorNumber::PermissionDenied, source,
             QStringLiteral("%1 is not possible while another computer has the database open").arg(what));
 }

@@ -69,6 +69,19 @@ qint64 MD_FeatureCatalogueDescription::Gravar()
     return id;
 }
 
+QList<QVariant> MD_FeatureCatalogueDescription::selectedFeatureListIds() const
+{
+    QList<QVariant> ids;
+    for (const SelectedFeature &selected : m_selection)
+        ids.append(selected.featureListId);
+    return ids;
+}
+
+void MD_FeatureCatalogueDescription::setSelectedFeatureListId(int position, const QVariant &featureListId)
+{
+    m_selection[position].featureListId = featureListId;
+}
+
 bool MD_FeatureCatalogueDescription::inUse() const
 {
     return featureTypes->Count() > 0;

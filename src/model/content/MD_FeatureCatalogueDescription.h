@@ -41,6 +41,11 @@ public:
     // list, else the metaset's own (metasetCitation).
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) override;
 
+    // The feature-list entries of the selection, in order (null for an entry of none), and the
+    // replacement of one of them: an import re-points them to the entries of its own database.
+    QList<QVariant> selectedFeatureListIds() const;
+    void setSelectedFeatureListId(int position, const QVariant &featureListId);
+
     // The citation of the metaset that holds the description, which the document writer hands in:
     // the description's feature types are the metaset's own catalogue.
     std::shared_ptr<const CI_Citation> metasetCitation;

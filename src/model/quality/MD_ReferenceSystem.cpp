@@ -5,6 +5,7 @@
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
 #include "core/xml.h"
+#include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -238,7 +239,7 @@ bool MD_ReferenceSystem::Borrar()
 
 void MD_ReferenceSystem::refuseOnSecondaryConnection(const QString &what) const
 {
-    if (m_globals->connexioSecundaria)
+    if (model::writeRefusedOnSecondary(m_globals))
         throw RuntimeError(ErrorNumber::PermissionDenied, kSource,
             QStringLiteral("The reference system '%1' cannot be %2: the database is open on another computer, and "
                            "this one may only read the catalogue")

@@ -1,0 +1,430 @@
+#include "frm_Importacio_Metadades.h"
+
+#include "Funcions_Importacio_MetadadesMDB.h"
+#include "core/ErrorTrap.h"
+#include "model/record/isoDatasetSummary.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kelmo {
+
+namespace Import = Funcions_Importacio_MetadadesMDB;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, bool bold = false)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (bold) {
+        QFont font = b->font();
+        font.setBold(true);
+        b->setFont(font);
+    }
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// The pointer shows an hourglass for as long as the scope runs.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+// Clears a flag when the scope ends, also through an exception.
+class Running {
+public:
+    explicit Running(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~Running() { m_flag = false; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+constexpr int kKeyRole = Qt::UserRole;
+
+} // namespace
+
+frm_Importacio_Metadades::frm_Importacio_Metadades(
+    QWidget *owner, GlobalsPtr globals, std::shared_ptr<FgdcImporter> fgdc)
+    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::KeyPolicy::HandlesNoKeys,
+        dialogs::WindowStyle::Fixed)
+    , m_globals(std::move(globals))
+    , m_fgdc(std::move(fgdc))
+{
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(buildDatabaseTab(), QString());
+    SSTab1->addTab(buildFgdcTab(), QString());
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+    setDesignSize(11370, 8115);
+
+    applyCaptions({{this, QStringLiteral("frm_ImportacioMD.mnu_ImportacioMD")},
+        {cmd_Escollir_BDD, QStringLiteral("frm_ImportacioMD.escullBDD")},
+        {lbl_metadades_disponibles, QStringLiteral("frm_ImportacioMD.lbl_metadades_disponibles")},
+        {lbl_arxius, QStringLiteral("frm_ImportacioMD.lbl_arxius")},
+        {lbl_a_importar, QStringLiteral("frm_ImportacioMD.lbl_a_importar")},
+        {cmd_Ajuda_mdb, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Ajuda")},
+        {cmd_ajuda_xml, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Ajuda")},
+        {cmd_selectAll_mdb, QStringLiteral("frm_Manteniment_Thesaurus.cmd_selectAll")},
+        {cmd_importar_mdb, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Importar")},
+        {cmd_importar_xml, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Importar")},
+        {cmd_sortir_mdb, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Sortir")},
+        {cmd_sortir_xml, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Sortir")}});
+    SSTab1->setTabText(0, caption(QStringLiteral("frm_ImportacioMD.tab1")));
+    SSTab1->setTabText(1, caption(QStringLiteral("frm_ImportacioMD.tab2")));
+    listview_selectedFiles->setHeaderLabels({caption(QStringLiteral("frm_Manteniment_Thesaurus.taula"))});
+    prepareDatasetColumns();
+
+    // Without a usable mapping file the FGDC import stays off for the life of the window.
+    bool fgdcReady = false;
+    if (m_fgdc)
+        trapErrors("frm_Importacio_Metadades.Form_Load()", [&] { fgdcReady = m_fgdc->CarregarImportINI(); });
+    cmd_importar_xml->setEnabled(fgdcReady);
+    setDefaultButton(nullptr);
+    SSTab1->setCurrentIndex(0);
+}
+
+frm_Importacio_Metadades::~frm_Importacio_Metadades() = default;
+
+QWidget *frm_Importacio_Metadades::buildDatabaseTab()
+{
+    auto *tab = new QWidget;
+    cmd_Escollir_BDD = button(tab, "cmd_Escollir_BDD");
+    lbl_metadades_disponibles = label(tab, "lbl_metadades_disponibles");
+    listViewDatasets = new QTreeWidget(tab);
+    listViewDatasets->setObjectName(QStringLiteral("listViewDatasets"));
+    listViewDatasets->setRootIsDecorated(false);
+    listViewDatasets->setSelectionMode(QAbstractItemView::SingleSelection);
+    listViewDatasets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listViewDatasets->setExpandsOnDoubleClick(false);
+    cmd_Ajuda_mdb = button(tab, "cmd_Ajuda_mdb", true);
+    cmd_selectAll_mdb = button(tab, "cmd_selectAll_mdb", true);
+    cmd_importar_mdb = button(tab, "cmd_importar_mdb", true);
+    cmd_sortir_mdb = button(tab, "cmd_sortir_mdb", true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(cmd_Escollir_BDD);
+    top->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_Ajuda_mdb);
+    bottom->addStretch();
+    bottom->addWidget(cmd_selectAll_mdb);
+    bottom->addWidget(cmd_importar_mdb);
+    bottom->addWidget(cmd_sortir_mdb);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(top);
+    layout->addWidget(lbl_metadades_disponibles);
+    layout->addWidget(listViewDatasets, 1);
+    layout->addLayout(bottom);
+
+    connect(cmd_Escollir_BDD, &QPushButton::clicked, this, [this] { cmd_Escollir_BDD_Click(); });
+    connect(cmd_selectAll_mdb, &QPushButton::clicked, this, [this] { cmd_selectAll_mdb_Click(); });
+    connect(cmd_importar_mdb, &QPushButton::clicked, this, [this] { cmd_importar_mdb_Click(); });
+    connect(listViewDatasets, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem *item) { listViewDatasets_DblClick(item); });
+    connect(cmd_Ajuda_mdb, &QPushButton::clicked, this, &frm_Importacio_Metadades::helpRequested);
+    connect(cmd_sortir_mdb, &QPushButton::clicked, this, &QDialog::reject);
+    return tab;
+}
+
+QWidget *frm_Importacio_Metadades::buildFgdcTab()
+{
+    auto *tab = new QWidget;
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Dir1 = new QTreeView(tab);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setModel(m_folders);
+    Dir1->setRootIndex(m_folders->setRootPath(QDir::homePath()));
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        Dir1->hideColumn(column);
+    Dir1->setHeaderHidden(true);
+    lbl_arxius = label(tab, "lbl_arxius");
+    File1 = new QListWidget(tab);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cmd_Afegir = button(tab, "cmd_Afegir");
+    cmd_Afegir->setText(QStringLiteral(">>"));
+    cmd_Treure = button(tab, "cmd_Treure");
+    cmd_Treure->setText(QStringLiteral("<<"));
+    lbl_a_importar = label(tab, "lbl_a_importar");
+    listview_selectedFiles = new QTreeWidget(tab);
+    listview_selectedFiles->setObjectName(QStringLiteral("listview_selectedFiles"));
+    listview_selectedFiles->setRootIsDecorated(false);
+    listview_selectedFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cmd_ajuda_xml = button(tab, "cmd_ajuda_xml", true);
+    cmd_importar_xml = button(tab, "cmd_importar_xml", true);
+    cmd_sortir_xml = button(tab, "cmd_sortir_xml", true);
+
+    auto *files = new QVBoxLayout;
+    files->addWidget(Dir1, 1);
+    files->addWidget(lbl_arxius);
+    files->addWidget(File1, 1);
+    auto *arrows = new QVBoxLayout;
+    arrows->addStretch();
+    arrows->addWidget(cmd_Afegir);
+    arrows->addWidget(cmd_Treure);
+    arrows->addStretch();
+    auto *queue = new QVBoxLayout;
+    queue->addWidget(lbl_a_importar);
+    queue->addWidget(listview_selectedFiles, 1);
+    auto *lists = new QHBoxLayout;
+    lists->addLayout(files, 1);
+    lists->addLayout(arrows);
+    lists->addLayout(queue, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_ajuda_xml);
+    bottom->addStretch();
+    bottom->addWidget(cmd_importar_xml);
+    bottom->addWidget(cmd_sortir_xml);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bottom);
+
+    connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current) { mostrarCarpeta(m_folders->filePath(current)); });
+    connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmd_Afegir_Click(); });
+    connect(cmd_Afegir, &QPushButton::clicked, this, [this] { cmd_Afegir_Click(); });
+    connect(cmd_Treure, &QPushButton::clicked, this, [this] { cmd_Treure_Click(); });
+    connect(cmd_importar_xml, &QPushButton::clicked, this, [this] { cmd_importar_xml_Click(); });
+    connect(cmd_ajuda_xml, &QPushButton::clicked, this, &frm_Importacio_Metadades::helpRequested);
+    connect(cmd_sortir_xml, &QPushButton::clicked, this, &QDialog::reject);
+    mostrarCarpeta(QDir::homePath());
+    return tab;
+}
+
+void frm_Importacio_Metadades::prepareDatasetColumns()
+{
+    listViewDatasets->clear();
+    listViewDatasets->setColumnCount(4);
+    listViewDatasets->setHeaderLabels(
+        {caption(QStringLiteral("listview.titol")), caption(QStringLiteral("listview.tipus")),
+            caption(QStringLiteral("listview.dataCreacio")), caption(QStringLiteral("listview.fid"))});
+    const double widths[] = {0.58, 0.09, 0.16, 0.14};
+    const int total = width() - 40;
+    for (int column = 0; column < 4; ++column) {
+        listViewDatasets->setColumnWidth(column, int(total * widths[column]));
+        if (column > 0)
+            listViewDatasets->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+    }
+}
+
+void frm_Importacio_Metadades::escollirBDD(const QString &path)
+{
+    const BusyPointer busy;
+    prepareDatasetColumns();
+    seleccioTots = false;
+    Import::ConnectarBDD(path);
+    const auto summaries = Import::CarregarLlistaDatasets(m_globals);
+    const QString series = caption(QStringLiteral("listView.serie"));
+    for (const DatasetSummaryPtr &summary : summaries->items()) {
+        auto *row = new QTreeWidgetItem(listViewDatasets);
+        row->setData(0, kKeyRole, QString::number(summary->fileIdentifier) + QLatin1Char('K'));
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Unchecked);
+        row->setText(0, summary->title);
+        bool numeric = false;
+        const int scope = summary->scopeCode.trimmed().toInt(&numeric);
+        row->setText(1, numeric && scope == 5 ? QStringLiteral("Dataset") : series);
+        const QDate stamp = QDate::fromString(summary->data.left(10), Qt::ISODate);
+        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary->data);
+        row->setText(3, QString::number(summary->fileIdentifier));
+        for (int column = 1; column < 4; ++column)
+            row->setTextAlignment(column, Qt::AlignCenter);
+    }
+    listViewDatasets->setFocus();
+}
+
+void frm_Importacio_Metadades::cmd_Escollir_BDD_Click()
+{
+    if (enImportacio)
+        return;
+    trapErrors("frm_Importacio_Metadades.cmd_Escollir_BDD_Click()", [&] {
+        const QString path
+            = platform::dialogs().openFile(caption(QStringLiteral("frm_Manteniment_Thesaurus.dialegEscullBDD")),
+                platform::programFolder(), QStringLiteral("Kelmo (*.mdb);;* (*)"));
+        if (path.isEmpty())
+            return;
+        try {
+            escollirBDD(path);
+        } catch (const platform::RuntimeError &e) {
+            // Rows of a source that is no longer open could not be imported.
+            prepareDatasetColumns();
+            box(e.description(), MessageIcon::Warning);
+        }
+    });
+}
+
+void frm_Importacio_Metadades::cmd_selectAll_mdb_Click()
+{
+    seleccioTots = !seleccioTots;
+    for (int i = 0; i < listViewDatasets->topLevelItemCount(); ++i)
+        listViewDatasets->topLevelItem(i)->setCheckState(0, seleccioTots ? Qt::Checked : Qt::Unchecked);
+}
+
+void frm_Importacio_Metadades::listViewDatasets_DblClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        item = listViewDatasets->currentItem();
+    if (item)
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool frm_Importacio_Metadades::askReplace(qint64 fileIdentifier)
+{
+    const QString text = QStringLiteral("FileIdentifier:") + QString::number(fileIdentifier) + QLatin1Char('\n')
+        + caption(QStringLiteral("frm_ImportacioMD.substituirMD"));
+    return box(text, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes) == MessageAnswer::Yes;
+}
+
+void frm_Importacio_Metadades::cmd_importar_mdb_Click()
+{
+    if (enImportacio)
+        return;
+    QStringList failures;
+    const bool finished = trapErrors("frm_Importacio_Metadades.cmd_importar_mdb_Click()", [&] {
+        const Running running(enImportacio);
+        const BusyPointer busy;
+        for (int i = 0; i < listViewDatasets->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = listViewDatasets->topLevelItem(i);
+            if (row->checkState(0) != Qt::Checked)
+                continue;
+            const QString key = row->data(0, kKeyRole).toString();
+            const qint64 fileIdentifier = key.left(key.size() - 1).toLongLong();
+            const Import::ImportResult result
+                = Import::ImportFromBDD(m_globals, fileIdentifier, [this](qint64 taken) { return askReplace(taken); });
+            if (!result.imported)
+                failures << QStringLiteral("%1 (%2): %3").arg(row->text(0)).arg(fileIdentifier).arg(result.reason);
+        }
+    });
+    if (!finished)
+        return;
+    if (failures.isEmpty()) {
+        box(caption(QStringLiteral("frm_ImportacioMD.importacioFinalitzada")), MessageIcon::Information);
+        return;
+    }
+    box(caption(QStringLiteral("frm_ImportacioMD.importacioFinalitzada")) + QStringLiteral("\n\n")
+            + caption(QStringLiteral("frm_ImportacioMD.noImportades")) + QStringLiteral(" ")
+            + QString::number(failures.size()) + QLatin1Char('\n') + failures.join(QLatin1Char('\n')),
+        MessageIcon::Warning);
+}
+
+void frm_Importacio_Metadades::mostrarCarpeta(const QString &folder)
+{
+    m_folder = folder;
+    File1->clear();
+    const QStringList names = QDir(folder).entryList(
+        {QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        auto *item = new QListWidgetItem(name, File1);
+        item->setData(kKeyRole, QDir(folder).filePath(name));
+    }
+}
+
+void frm_Importacio_Metadades::afegirFitxers(const QStringList &paths)
+{
+    QSet<QString> queued;
+    for (int i = 0; i < listview_selectedFiles->topLevelItemCount(); ++i)
+        queued.insert(listview_selectedFiles->topLevelItem(i)->data(0, kKeyRole).toString());
+    for (const QString &path : paths) {
+        if (queued.contains(path))
+            continue;
+        queued.insert(path);
+        auto *row = new QTreeWidgetItem(listview_selectedFiles, {path});
+        row->setData(0, kKeyRole, path);
+    }
+}
+
+void frm_Importacio_Metadades::cmd_Afegir_Click()
+{
+    if (enImportacio)
+        return;
+    QStringList paths;
+    for (int i = 0; i < File1->count(); ++i) {
+        if (File1->item(i)->isSelected())
+            paths << File1->item(i)->data(kKeyRole).toString();
+    }
+    afegirFitxers(paths);
+}
+
+void frm_Importacio_Metadades::cmd_Treure_Click()
+{
+    if (enImportacio)
+        return;
+    qDeleteAll(listview_selectedFiles->selectedItems());
+}
+
+void frm_Importacio_Metadades::cmd_importar_xml_Click()
+{
+    if (enImportacio || !m_fgdc)
+        return;
+    bool errors = false;
+    const bool finished = trapErrors("frm_Importacio_Metadades.cmd_importar_xml_Click()", [&] {
+        const Running running(enImportacio);
+        const BusyPointer busy;
+        for (int i = 0; i < listview_selectedFiles->topLevelItemCount(); ++i) {
+            const QString path = listview_selectedFiles->topLevelItem(i)->text(0);
+            QString failure;
+            try {
+                failure = m_fgdc->ImportarXML(path);
+            } catch (const platform::RuntimeError &e) {
+                if (e.number() != FgdcImporter::ErrorEditorRequested)
+                    throw;
+                m_editorRequested = true;
+                return;
+            }
+            if (!failure.isEmpty()) {
+                errors = true;
+                box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + failure, MessageIcon::Warning);
+            }
+        }
+    });
+    if (m_editorRequested) {
+        accept();
+        return;
+    }
+    if (!finished)
+        return;
+    if (errors)
+        popup(caption(QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors")), 0, 1);
+    else
+        popup(caption(QStringLiteral("frm_ImportacioMD.importacioFinalitzada")), 0, 2);
+}
+
+} // namespace kelmo

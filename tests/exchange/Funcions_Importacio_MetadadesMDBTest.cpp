@@ -1,0 +1,221 @@
+#include "ImportFixture.h"
+#include "model/citation/ModelSupport.h"
+#include "model/record/isoDatasetSummary.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+
+#include <gtest/gtest.h>
+
+namespace kelmo::test {
+namespace {
+
+namespace Import = Funcions_Importacio_MetadadesMDB;
+
+// Links of the stored metasets that name no row of their table: each query counts them.
+const char *const kDanglingLinks[] = {
+    "SELECT COUNT(*) FROM KEYWORDS WHERE KEYWORDLIS_ID NOT IN (SELECT ID FROM KEYWORDLIST)",
+    "SELECT COUNT(*) FROM ROLEREL WHERE RESPARTY_ID NOT IN (SELECT ID FROM CI_RESPONSIBLEPARTY)",
+    "SELECT COUNT(*) FROM MD_METADATA WHERE RESPARTY_ID IS NOT NULL AND RESPARTY_ID NOT IN (SELECT ID FROM "
+    "CI_RESPONSIBLEPARTY)",
+    "SELECT COUNT(*) FROM LI_PROCESSSTEP WHERE RESPARTY_ID IS NOT NULL AND RESPARTY_ID NOT IN (SELECT ID FROM "
+    "CI_RESPONSIBLEPARTY)",
+    "SELECT COUNT(*) FROM MD_METADATA_MD_REFERENCESYSTEM WHERE REFSYSTEM_ID NOT IN (SELECT ID FROM MD_REFERENCESYSTEM)",
+    "SELECT COUNT(*) FROM FEATURES WHERE FEATURESLI_ID IS NOT NULL AND FEATURESLI_ID NOT IN (SELECT ID FROM "
+    "FEATURESLIST)",
+    "SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID NOT IN (SELECT ID FROM \"LANGUAGE\")",
+    "SELECT COUNT(*) FROM MD_METADATA WHERE LANGUAGE_ID NOT IN (SELECT ID FROM \"LANGUAGE\")",
+    "SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID NOT IN (SELECT ID FROM CI_CITATION WHERE ORIGEN <> '')",
+};
+
+TEST_F(ImportTest, ImportsEveryReferenceIntoRowsOfTheOpenDatabaseAndLeavesTheSourceAlone)
+{
+    const QByteArray before = sourceHash();
+    const qint64 contacts = count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY"));
+
+    const auto series = import(m_series);
+    ASSERT_TRUE(series.imported) << series.reason.toStdString();
+    EXPECT_EQ(series.fileIdentifier, m_series); // free here: kept
+    const auto dataset = import(m_dataset);
+    ASSERT_TRUE(dataset.imported) << dataset.reason.toStdString();
+
+    for (const char *sql : kDanglingLinks)
+        EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
+    // Anna Puig was found, the source's other contacts added once each.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Anna Puig'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT RESPARTY_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_series}),
+        m_equalContact);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Joan Font'")), 1);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")), contacts);
+    // Languages by code: Breton added, French now a metadata language, Spanish keeps our number.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE DEF = 'br' AND ONLYFORDATA = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT ONLYFORDATA FROM \"LANGUAGE\" WHERE DEF = 'fr'")), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT LANGUAGE_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {dataset.fileIdentifier}),
+        2);
+    // The source's own thesaurus, its keyword without Spanish text and its feature entry.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'Tesaurus propi'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE KEYWORD = 'Vall d''Aran'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FEATURESLIST WHERE FEATURE = 'riu'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_REFERENCESYSTEM WHERE REFERENCESYSTEMIDENTIFIER = "
+                                   "'Sistema local sense codi'")),
+        1);
+
+    // Texts keep their languages, French included; the sheets came along.
+    MetadataPtr stored = loaded(m_series);
+    EXPECT_EQ(stored->identificationInfo->Item(1)->Abstract->campIdiomatic.Item(QStringLiteral("es"))->str,
+        QStringLiteral("Resum [es]"));
+    EXPECT_EQ(stored->identificationInfo->Item(1)->Abstract->campIdiomatic.Item(QStringLiteral("fr"))->str,
+        QStringLiteral("Résumé"));
+    EXPECT_EQ(stored->FULLS->Count(), 3);
+    EXPECT_EQ(stored->metadataStandardVersion, QStringLiteral("IS"));
+    EXPECT_EQ(sourceHash(), before);
+}
+
+TEST_F(ImportTest, ASecondImportAddsAMetasetAndNoSharedEntry)
+{
+    ASSERT_TRUE(import(m_series).imported);
+    const DatabaseSnapshot first = snapshotOf(*m_globals->conn);
+    const QStringList shared = {QStringLiteral("CI_RESPONSIBLEPARTY"), QStringLiteral("KEYWORDLIST"),
+        QStringLiteral("FEATURESLIST"), QStringLiteral("MD_REFERENCESYSTEM"), QStringLiteral("LANGUAGE")};
+
+    int asked = 0;
+    const auto added = import(m_series, false, &asked);
+    ASSERT_TRUE(added.imported) << added.reason.toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(added.fileIdentifier, m_series);
+    EXPECT_GE(added.fileIdentifier, m_globals->minimID());
+    const DatabaseSnapshot second = snapshotOf(*m_globals->conn);
+    for (const QString &table : shared)
+        EXPECT_EQ(first.value(table), second.value(table)) << table.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
+
+    // Replacing keeps one metaset under the file identifier.
+    const auto replaced = import(m_series, true);
+    ASSERT_TRUE(replaced.imported) << replaced.reason.toStdString();
+    EXPECT_EQ(replaced.fileIdentifier, m_series);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {m_series}), 3);
+}
+
+// A write that fails anywhere leaves the languages of the first transaction and nothing else.
+TEST_F(ImportTest, AFailedWriteLeavesOnlyTheImportedLanguages)
+{
+    const char *const tables[] = {"CI_RESPONSIBLEPARTY", "CI_CITATION", "KEYWORDLIST", "FEATURESLIST",
+        "MD_REFERENCESYSTEM", "MD_METADATA", "MD_FULL", "KEYWORDS", "TEXTIDIOMES"};
+    for (const char *table : tables) {
+        SCOPED_TRACE(table);
+        m_globals->conn->execute(QStringLiteral("CREATE TRIGGER forced BEFORE INSERT ON %1 BEGIN "
+                                                "SELECT RAISE(ABORT, 'forced failure'); END")
+                                     .arg(QString::fromLatin1(table)));
+        DatabaseSnapshot before = snapshotOf(*m_globals->conn);
+        const auto result = import(m_series, true);
+        EXPECT_FALSE(result.imported);
+        DatabaseSnapshot after = snapshotOf(*m_globals->conn);
+        before.remove(QStringLiteral("LANGUAGE"));
+        after.remove(QStringLiteral("LANGUAGE"));
+        EXPECT_TRUE(tablesChanged(before, after).isEmpty()) << tablesChanged(before, after).join(' ').toStdString();
+        EXPECT_EQ(m_globals->conn->transactionDepth(), 0);
+        m_globals->conn->execute(QStringLiteral("DROP TRIGGER forced"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE DEF = 'br'")), 1);
+    EXPECT_EQ(integrityOf(*m_globals->conn), QStringLiteral("ok"));
+}
+
+TEST_F(ImportTest, OnASecondaryConnectionImportsSaveUnderANewIdentifierUnasked)
+{
+    ASSERT_TRUE(import(m_series).imported);
+    m_globals->connexioSecundaria = true;
+    int asked = 0;
+    const auto result = import(m_series, std::nullopt, &asked);
+    EXPECT_TRUE(result.imported) << result.reason.toStdString();
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(result.fileIdentifier, m_series);
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    // The windows' own writes still refuse.
+    auto party = std::make_shared<CI_ResponsibleParty>();
+    party->Inicialitzar(m_globals);
+    party->individualName = QStringLiteral("Nou");
+    EXPECT_THROW(party->Gravar(), platform::RuntimeError);
+    m_globals->connexioSecundaria = false;
+}
+
+TEST_F(ImportTest, ASourceOfTheEarlierSchemaWithoutTheDataOnlyFlagImports)
+{
+    {
+        platform::Database db(m_sourcePath);
+        db.execute(QStringLiteral("ALTER TABLE \"LANGUAGE\" DROP COLUMN ONLYFORDATA"));
+    }
+    const auto result = import(m_dataset);
+    ASSERT_TRUE(result.imported) << result.reason.toStdString();
+    for (const char *sql : kDanglingLinks)
+        EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
+    // Breton is used only for data: added as a data-only language.
+    EXPECT_EQ(count(QStringLiteral("SELECT ONLYFORDATA FROM \"LANGUAGE\" WHERE DEF = 'br'")), 1);
+}
+
+TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
+{
+    struct Case {
+        const char *name;
+        QByteArray content; // empty: an SQLite database with one unrelated table
+        const char *said;
+    };
+    const Case cases[] = {
+        {"text.mdb", "This is not a database at all, only some text.\n", "not a database"},
+        {"other.mdb", {}, "lacks the tables"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        if (c.content.isEmpty()) {
+            platform::Database db(file, platform::Database::OpenMode::Create);
+            db.execute(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
+        } else {
+            QFile text(file);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write(c.content);
+        }
+        Import::ConnectarBDD(m_sourcePath);
+        try {
+            Import::ConnectarBDD(file);
+            ADD_FAILURE() << "opened";
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.said))) << e.description().toStdString();
+        }
+        EXPECT_FALSE(Import::connBDDOrigen());
+    }
+    EXPECT_THROW(Import::ConnectarBDD(path(QStringLiteral("missing.mdb"))), platform::RuntimeError);
+    EXPECT_THROW(Import::CarregarLlistaDatasets(m_globals), platform::RuntimeError);
+}
+
+TEST_F(ImportTest, ListsTheSourceMetasets)
+{
+    Import::ConnectarBDD(m_sourcePath);
+    const auto list = Import::CarregarLlistaDatasets(m_globals);
+    ASSERT_EQ(list->Count(), 2);
+    QList<qint64> ids;
+    for (const auto &summary : list->items())
+        ids << summary->fileIdentifier;
+    EXPECT_TRUE(ids.contains(m_series));
+    EXPECT_TRUE(ids.contains(m_dataset));
+}
+
+TEST(SistemaFix, TheFirstContainedTextDecides)
+{
+    struct Case {
+        const char *name;
+        qint64 id;
+    };
+    const Case cases[] = {
+        {"UTM Zona 29 N EUR1950", 2},
+        {"UTM Zona 30 N EUR1950", 3},
+        {"UTM Zona 31 N EUR1950 (full 5)", 4},
+        {"European Datum 1950 / UTM Zona 30 N EUR1950", 4},
+        {"utm zona 30 n eur1950", 0}, // letter case counts
+        {"ETRS89", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Funcions_Importacio_MetadadesMDB::sistemaFix(QString::fromLatin1(c.name)), c.id) << c.name;
+}
+
+} // namespace
+} // namespace kelmo::test

@@ -1,0 +1,175 @@
+#include "exchange/frm_Importacio_Metadades.h"
+
+#include "ImportFixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace kelmo::test {
+namespace {
+
+using platform::MessageAnswer;
+using platform::ScriptedDialogs;
+
+// An FGDC importer that answers each file from a table: imported, failed with a reason, or the
+// request to edit the metaset.
+class ScriptedFgdc : public FgdcImporter {
+public:
+    bool mapping = true;
+    QStringList imported;
+
+    bool CarregarImportINI() override { return mapping; }
+    QString ImportarXML(const QString &path) override
+    {
+        if (path.endsWith(QLatin1String("edit.xml")))
+            throw platform::RuntimeError(ErrorEditorRequested, QStringLiteral("UnloadImportForm"), QString());
+        imported << path;
+        return path.endsWith(QLatin1String("bad.xml")) ? QStringLiteral("not FGDC") : QString();
+    }
+};
+
+class ImportDialogTest : public ImportTest {
+protected:
+    template<class T> T *find(const frm_Importacio_Metadades &dialog, const char *name) const
+    {
+        T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void click(const frm_Importacio_Metadades &dialog, const char *name) const
+    {
+        find<QPushButton>(dialog, name)->click();
+    }
+
+    QList<ScriptedDialogs::Shown> messages() const { return m_dialogs->messages(); }
+};
+
+TEST_F(ImportDialogTest, ListsTheChosenSourceAndChecksRows)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    m_dialogs->enqueue(std::optional<QString>(m_sourcePath));
+    click(dialog, "cmd_Escollir_BDD");
+    auto *list = find<QTreeWidget>(dialog, "listViewDatasets");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("listview.fid"));
+    QStringList kinds;
+    for (int i = 0; i < 2; ++i) {
+        kinds << list->topLevelItem(i)->text(1);
+        EXPECT_EQ(list->topLevelItem(i)->text(2), QStringLiteral("2024/02/29"));
+    }
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Dataset")));
+    EXPECT_TRUE(kinds.contains(QStringLiteral("listView.serie")));
+
+    // Select all alternates, whatever the rows were; a double click toggles one row.
+    Q_EMIT list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    click(dialog, "cmd_selectAll_mdb");
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    click(dialog, "cmd_selectAll_mdb");
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+    // Nothing checked: the end message at once, nothing stored.
+    m_dialogs->clear();
+    click(dialog, "cmd_importar_mdb");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("frm_ImportacioMD.importacioFinalitzada"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 0);
+}
+
+TEST_F(ImportDialogTest, TheEndMessageCountsTheMetasetsNotImported)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.escollirBDD(m_sourcePath);
+    click(dialog, "cmd_selectAll_mdb");
+    // The series' sheets cannot be stored: the series fails, the dataset is imported.
+    m_globals->conn->execute(QStringLiteral(
+        "CREATE TRIGGER forced BEFORE INSERT ON MD_FULL BEGIN SELECT RAISE(ABORT, 'no sheets here'); END"));
+    m_dialogs->clear();
+    click(dialog, "cmd_importar_mdb");
+    ASSERT_EQ(messages().size(), 1);
+    const QString said = messages()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("frm_ImportacioMD.noImportades 1"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::number(m_series))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("no sheets here"))) << said.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 1);
+
+    // Again: the dataset's identifier is taken now, and the answer No adds it anew.
+    m_dialogs->clear();
+    m_dialogs->enqueue(MessageAnswer::No);
+    click(dialog, "cmd_importar_mdb");
+    EXPECT_TRUE(messages()[0].text.startsWith(QStringLiteral("FileIdentifier:%1\n").arg(m_dataset)));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
+}
+
+TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
+{
+    const QString text = path(QStringLiteral("notes.mdb"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some notes\n");
+    file.close();
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.escollirBDD(m_sourcePath);
+    m_dialogs->clear();
+    m_dialogs->enqueue(std::optional<QString>(text));
+    click(dialog, "cmd_Escollir_BDD");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("not a database"))) << messages()[0].text.toStdString();
+    EXPECT_EQ(find<QTreeWidget>(dialog, "listViewDatasets")->topLevelItemCount(), 0);
+}
+
+TEST_F(ImportDialogTest, TheQueueHoldsEachFileOnceAndRemovesTheSelected)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    auto *queue = find<QTreeWidget>(dialog, "listview_selectedFiles");
+    EXPECT_EQ(queue->headerItem()->text(0), QStringLiteral("frm_Manteniment_Thesaurus.taula"));
+    dialog.afegirFitxers({QStringLiteral("/d/a.xml"), QStringLiteral("/d/b.xml"), QStringLiteral("/d/a.xml")});
+    dialog.afegirFitxers({QStringLiteral("/d/b.xml"), QStringLiteral("/d/c.xml")});
+    ASSERT_EQ(queue->topLevelItemCount(), 3);
+    click(dialog, "cmd_Treure"); // nothing selected: nothing removed
+    EXPECT_EQ(queue->topLevelItemCount(), 3);
+    queue->topLevelItem(0)->setSelected(true);
+    queue->topLevelItem(2)->setSelected(true);
+    click(dialog, "cmd_Treure");
+    ASSERT_EQ(queue->topLevelItemCount(), 1);
+    EXPECT_EQ(queue->topLevelItem(0)->text(0), QStringLiteral("/d/b.xml"));
+    // Without an FGDC importer the import stays off.
+    EXPECT_FALSE(find<QPushButton>(dialog, "cmd_importar_xml")->isEnabled());
+}
+
+TEST_F(ImportDialogTest, TheFgdcQueueReportsEachFailedFileAndStopsAtAnEditorRequest)
+{
+    auto fgdc = std::make_shared<ScriptedFgdc>();
+    {
+        fgdc->mapping = false;
+        frm_Importacio_Metadades dialog(nullptr, m_globals, fgdc);
+        EXPECT_FALSE(find<QPushButton>(dialog, "cmd_importar_xml")->isEnabled());
+        fgdc->mapping = true;
+    }
+    frm_Importacio_Metadades dialog(nullptr, m_globals, fgdc);
+    ASSERT_TRUE(find<QPushButton>(dialog, "cmd_importar_xml")->isEnabled());
+    dialog.afegirFitxers({QStringLiteral("/d/good.xml"), QStringLiteral("/d/bad.xml")});
+    m_dialogs->clear();
+    click(dialog, "cmd_importar_xml");
+    const auto shown = m_dialogs->shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, QStringLiteral(" /d/bad.xml\n\nnot FGDC"));
+    EXPECT_EQ(shown[1].kind, ScriptedDialogs::Kind::Popup);
+    EXPECT_EQ(shown[1].text, QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
+    EXPECT_EQ(shown[1].popupIcon, 1);
+
+    fgdc->imported.clear();
+    dialog.afegirFitxers({QStringLiteral("/d/edit.xml"), QStringLiteral("/d/later.xml")});
+    click(dialog, "cmd_importar_xml");
+    EXPECT_TRUE(dialog.editorRequested());
+    EXPECT_FALSE(fgdc->imported.contains(QStringLiteral("/d/later.xml")));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace kelmo::test
