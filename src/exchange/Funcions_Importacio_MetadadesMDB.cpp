@@ -77,6 +77,13 @@ struct SourceLanguage {
     bool metadata = false;
 };
 
+// The source's languages, read once per source: the source is never written while it is open.
+std::optional<QList<SourceLanguage>> &sourceLanguages()
+{
+    static std::optional<QList<SourceLanguage>> languages;
+    return languages;
+}
+
 // The languages of the source, each marked as a metadata language when the source says so. A file
 // of an earlier schema without the flag does not say: there a language is a metadata language when
 // a metaset or a text of another language uses it.
@@ -119,9 +126,10 @@ QList<SourceLanguage> readSourceLanguages(Database &source)
 // Languages are matched by their code: the same number may name another language elsewhere. A
 // missing language is added; a metadata language of the source held here as data-only becomes a
 // metadata language, since the metaset's texts need it.
-void importarIdiomes(const GlobalsPtr &globals, const QList<SourceLanguage> &languages)
+bool importarIdiomes(const GlobalsPtr &globals, const QList<SourceLanguage> &languages)
 {
     Database &db = *globals->conn;
+    bool changed = false;
     for (const SourceLanguage &language : languages) {
         platform::Cursor found = db.query(
             QStringLiteral("SELECT ID, ONLYFORDATA FROM \"LANGUAGE\" WHERE LOWER(TRIM(DEF)) = ? ORDER BY ID"),
@@ -129,8 +137,10 @@ void importarIdiomes(const GlobalsPtr &globals, const QList<SourceLanguage> &lan
         if (found.next()) {
             const qint64 id = readers::storedId(found.value(0));
             const bool dataOnly = readers::storedInteger(found.value(1)).value_or(0) != 0;
-            if (language.metadata && dataOnly)
+            if (language.metadata && dataOnly) {
                 db.execute(QStringLiteral("UPDATE \"LANGUAGE\" SET ONLYFORDATA = 0 WHERE ID = ?"), {id});
+                changed = true;
+            }
             continue;
         }
         db.execute(QStringLiteral("INSERT INTO \"LANGUAGE\" (ID, NAME, NAME_CA, NAME_SP, DEF, DEF_CA, DEF_SP, "
@@ -138,7 +148,9 @@ void importarIdiomes(const GlobalsPtr &globals, const QList<SourceLanguage> &lan
             {globals->SelectMax(QStringLiteral("ID"), QStringLiteral("\"LANGUAGE\"")), language.name, language.nameCa,
                 language.nameSp, language.def, language.defCa.isEmpty() ? language.def : language.defCa,
                 language.defSp.isEmpty() ? language.def : language.defSp, language.metadata ? 0 : 1});
+        changed = true;
     }
+    return changed;
 }
 
 // The shared language lists emptied and read again, so that every context sees the languages added.
@@ -512,6 +524,7 @@ void ConnectarBDD(const QString &path)
 void TancarBDD()
 {
     sourceConnection().reset();
+    sourceLanguages().reset();
 }
 
 std::shared_ptr<isoDatasetSummaryCollection> CarregarLlistaDatasets(const GlobalsPtr &globals)
@@ -602,18 +615,20 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
     try {
         Database &source = openSource();
         const model::ImportWritePermission permission(*globals->conn);
-        QList<SourceLanguage> languages;
-        {
+        if (!sourceLanguages()) {
             platform::ReadTransaction read(source);
-            languages = readSourceLanguages(source);
+            sourceLanguages() = readSourceLanguages(source);
         }
+        const QList<SourceLanguage> &languages = *sourceLanguages();
+        bool changed = false;
         {
             // The languages stay even when the metaset then fails.
             platform::Transaction transaction(*globals->conn);
-            importarIdiomes(globals, languages);
+            changed = importarIdiomes(globals, languages);
             transaction.commit();
         }
-        reloadLanguageLists(globals);
+        if (changed)
+            reloadLanguageLists(globals);
         importRecord(globals, source, languages, fileIdentifier, replace, result);
         result.imported = true;
     } catch (const RuntimeError &e) {
