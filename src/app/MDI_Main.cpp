@@ -10,6 +10,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "editor/NavigationTree.h"
+#include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_Importacio_Metadades.h"
 #include "frmSplash.h"
 #include "frm_About.h"
@@ -83,14 +84,17 @@ MDI_Main::MDI_Main(QWidget *parent)
     m_area->setBackground(QApplication::palette().brush(QPalette::Dark));
     setCentralWidget(m_area);
     setMinimumSize(px(11900), px(9000));
+    frm_MD_Metadata::setEditModeSink([this](bool on) { inEditMode = on; });
     buildMenus();
     MDIForm_Load();
 }
 
 MDI_Main::~MDI_Main()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        frm_MD_Metadata::setEditModeSink(nullptr);
+    }
 }
 
 MDI_Main *MDI_Main::current()

@@ -7,9 +7,11 @@
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
+#include "editor/frm_MD_Metadata.h"
 #include "frm_Metaset_Filter.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
@@ -135,8 +138,6 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
         {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
         button->setFont(font);
 
-    // Show waits for the editor window (frm_MD_Metadata).
-    bMostrar->setEnabled(false);
     // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
     bNouDataset->setEnabled(false);
     // Export waits for the XML export dialog (frm_ExportacioXML).
@@ -145,6 +146,7 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
     bDropMetaSet->setEnabled(false);
     bDuplicar->setEnabled(false);
 
+    connect(bMostrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrar_Click);
     connect(bFiltrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bFiltrar_Click);
     connect(bMostrarTots, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrarTots_Click);
     connect(bCancelar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bCancelar_Click);
@@ -325,6 +327,43 @@ void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
 void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
 {
     if (!trapErrors(literal, command))
+        lblLoadStatus->clear();
+}
+
+void frm_Seleccio_Datasets::bMostrar_Click()
+{
+    const qsizetype chosen = ComptaSeleccionats();
+    if (chosen != 1) {
+        trapErrors("bMostrar_Click()", [chosen] {
+            if (chosen > 1)
+                platform::dialogs().popup(text("MB125"), 2, 2, false);
+            else
+                platform::dialogs().popup(text("MB135"), 2, 1, false);
+        });
+        return;
+    }
+    const bool shown = trapErrors("bMostrar_Click()", [this] {
+        lblLoadStatus->setText(text("frm_Seleccio_Datasets.carregant"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        const qint64 fileIdentifier = selectedFileIdentifiers().value(0);
+        const QModelIndex row = listViewDatasets->selectionModel()->selectedRows().value(0);
+        const QString title = row.siblingAtColumn(0).data().toString();
+        auto context = std::make_unique<EditContext>(objecteArrel().globals);
+        try {
+            context->Load(fileIdentifier);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        lblLoadStatus->setText(QStringLiteral("OK!"));
+        QApplication::restoreOverrideCursor();
+        QMdiArea *area = mdiArea();
+        close();
+        QCoreApplication::processEvents();
+        frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), title);
+    });
+    if (!shown)
         lblLoadStatus->clear();
 }
 

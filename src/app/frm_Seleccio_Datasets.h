@@ -44,6 +44,9 @@ public:
     // True while the list shows the result of a filter rather than every metaset.
     bool isFiltered() const { return m_filtered; }
 
+    // Opens the selected metaset in the editor, closing the list; with no row or several selected it
+    // says so and does nothing.
+    void bMostrar_Click();
     // Replaces sum by every metaset of the database and refills the list.
     void bMostrarTots_Click();
     // Opens the filter dialog; a result replaces sum and the list shows only its metasets.

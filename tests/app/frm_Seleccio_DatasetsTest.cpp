@@ -196,9 +196,9 @@ TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
 TEST_F(MetasetListTest, CommandsThatWaitForTheirWindowsAreDisabled)
 {
     frm_Seleccio_Datasets *list = openList();
-    for (const char *name : {"bNouDataset", "bDropMetaSet", "bMostrar", "bDuplicar", "bExportarXML"})
+    for (const char *name : {"bNouDataset", "bDropMetaSet", "bDuplicar", "bExportarXML"})
         EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
-    for (const char *name : {"bFiltrar", "bMostrarTots", "bCancelar"})
+    for (const char *name : {"bMostrar", "bFiltrar", "bMostrarTots", "bCancelar"})
         EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
     EXPECT_EQ(button(*list, "bMostrarTots")->text(), QStringLiteral("Mostrar &Tots"));
 }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ControlRegistry.h"
+#include "model/record/EditContext.h"
+
+#include <QMdiSubWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMdiArea;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTreeWidget;
+
+namespace kelmo::platform {
+class ProportionalLayout;
+}
+
+namespace kelmo {
+
+// The metaset editor: a child window of the main window holding one open metaset in its own edit
+// context, with its eight tab pages, the navigation tree, the help and error panes and the
+// metaset selector. Every control is made from the window's design and named by its objectName.
+class frm_MD_Metadata : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    // Tab states: a tab is filled from the record when first shown, and again after a change of
+    // the metadata language has made it stale.
+    enum TabState : quint8 { NotLoaded = 0, Loaded = 1, Stale = 2 };
+
+    // The one way into the editor, for every opener: the context holds the metaset to edit (loaded,
+    // or preset for a new one). Closes an open editor, makes the window, runs its opening, captions
+    // it and shows it in the area. Answers the editor, or null when its opening failed (logged, the
+    // window gone, edit mode off).
+    static frm_MD_Metadata *ObrirMetasetEditor(
+        QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption);
+    // The editor window that is open, or null.
+    static frm_MD_Metadata *current();
+    // Told true when an editor opens and false when it has gone: the main window's edit mode.
+    static void setEditModeSink(std::function<void(bool)> sink);
+
+    ~frm_MD_Metadata() override;
+
+    EditContext &context() { return *m_context; }
+    std::array<quint8, 8> estatTabs {};
+
+    // The control of that objectName ("name(index)" for an element of an array), or null.
+    QWidget *control(const QString &name) const;
+    template<class W> W *control(const QString &name) const { return qobject_cast<W *>(control(name)); }
+
+    // Runs on every resize: above the minimum size the controls take their shares of the change,
+    // then the error list's columns their shares of its width.
+    void Form_Resize();
+    // Widens the navigation tree by 3000 twips, or narrows it back, in a short animation.
+    void b_Met_ExpandCollapseTree_Click();
+
+Q_SIGNALS:
+    // Sent when the window closes, before it is deleted.
+    void windowClosed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    explicit frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *parent = nullptr);
+
+    // The opening, steps in order; throws what fails.
+    void Form_Load();
+    void makeControls();
+    void setDesignSize();
+    static QSize clientDesignSize();
+    void registerLayout();
+    void setEditMode(bool on);
+    void CarregarCaptions();
+    void captionKeywordButtons();
+    void setDefaultDates();
+    void applySecondaryConnection();
+    void prepareSheetList();
+    void fillSelector();
+    void setErrorListColumns();
+    void setCaption(const QString &controlName, const QString &text);
+
+    std::unique_ptr<EditContext> m_context;
+    QWidget *m_content;
+    std::unique_ptr<platform::ProportionalLayout> m_layout;
+    QHash<QString, QWidget *> m_controls;
+    bool m_editMode = false;
+};
+
+} // namespace kelmo

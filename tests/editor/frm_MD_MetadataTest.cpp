@@ -1,0 +1,274 @@
+#include "editor/frm_MD_Metadata.h"
+
+#include "EditorFixture.h"
+#include "core/LanguageTexts.h"
+#include "dialogs/DateField.h"
+#include "editor/ControlRegistry.h"
+#include "editor/EditorDesign.h"
+#include "editor/Funcions_Metadata.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+constexpr int kTwips = 15;
+
+QString captionOf(const frm_MD_Metadata &editor, const QString &name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        return editor.control<QTabWidget>(name.left(colon))->tabText(name.mid(colon + 1).toInt());
+    QWidget *target = editor.control(name);
+    if (auto *label = qobject_cast<QLabel *>(target))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(target))
+        return button->text();
+    return qobject_cast<QGroupBox *>(target)->title();
+}
+
+TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses)
+{
+    frm_MD_Metadata *editor = show(100002);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Mapa de sòls"));
+    EXPECT_EQ(editor->context().dataset->fileIdentifier, 100002);
+    EXPECT_EQ(objecteArrel().dataset, editor->context().dataset);
+    EXPECT_FALSE(MDI_Main::current()->metasetList());
+    EXPECT_TRUE(MDI_Main::current()->inEditMode);
+    EXPECT_EQ(editor->mdiArea(), MDI_Main::current()->mdiArea());
+    // The client area has its designed size.
+    EXPECT_EQ(editor->widget()->size(), QSize(editor::kClientWidth / kTwips, editor::kClientHeight / kTwips));
+    for (quint8 state : editor->estatTabs)
+        EXPECT_EQ(state, frm_MD_Metadata::NotLoaded);
+    EXPECT_FALSE(editor->context().metasetModificat);
+
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frm_MD_Metadata::current());
+    EXPECT_FALSE(MDI_Main::current()->inEditMode);
+    EXPECT_EQ(controlsPerId().Count(), 0);
+}
+
+TEST_F(EditorTest, ShowWithoutOneSelectedRowSaysSoAndOpensNothing)
+{
+    frm_Seleccio_Datasets *list = openList();
+    list->bMostrar_Click();
+    auto *view = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+    view->selectAll();
+    list->bMostrar_Click();
+    EXPECT_EQ(shownTexts(),
+        QStringList({textosIdioma().Item(QStringLiteral("MB135")), textosIdioma().Item(QStringLiteral("MB125"))}));
+    EXPECT_FALSE(frm_MD_Metadata::current());
+    EXPECT_TRUE(MDI_Main::current()->metasetList());
+}
+
+TEST_F(EditorTest, TheRegistryNamesTheControlsOfTheWindowThatIsOpen)
+{
+    const struct {
+        const char *id;
+        const char *control;
+    } kCases[] = {
+        {"i2501", "txt_Id_N"},
+        {"i2504", "dpick_extent(0)"},
+        {"i2505", "txt_extent(0)"},
+        {"i6203", "txt_Content_ImageDesc(0)"},
+        {"i1178", "txt_MD_Constraints(0)"},
+        {"i2179", "txt_Id_Constraints(1)"},
+        {"i1150", "optButMDConstraintType(0)"},
+        {"i2175", "optButConstraintType(1)"},
+        {"i4100", "optBut_SR_SRType(1)"},
+        {"i6200", "optBut_Dist_ContentType(0)"},
+        {"i3100", "checkedList_DQ_ReportTypes"},
+        {"i5000", "tabMD"},
+        {"i8000", "tabMD"},
+        {"i1100", "tabMD_Metadata"},
+        {"i2600", "SSTab1"},
+        {"i7002", "combo_D_Role"},
+        {"i7009", "txt_D_Fees"},
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        frm_MD_Metadata *editor = show(opening == 0 ? 100001 : 100003);
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(controlsPerId().Count(), 108);
+        for (const QString &id : ControlRegistry::identifiers()) {
+            QWidget *control = controlsPerId().Item(id);
+            EXPECT_EQ(control->objectName(), ControlRegistry::controlName(id)) << id.toStdString();
+            EXPECT_EQ(control->window(), editor->window()) << id.toStdString();
+            EXPECT_TRUE(editor->isAncestorOf(control)) << id.toStdString();
+        }
+        for (const auto &c : kCases)
+            EXPECT_EQ(controlsPerId().Item(QLatin1String(c.id))->objectName(), QLatin1String(c.control)) << c.id;
+        for (const char *unknown : {"", "i9999", "tabMD"})
+            EXPECT_THROW(controlsPerId().Item(QLatin1String(unknown)), platform::RuntimeError) << unknown;
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(EditorTest, EveryKeyedCaptionIsItsLanguageTextAndTheFixedOnesStay)
+{
+    for (const char *languageName : {"CA", "ES", "EN"}) {
+        const struct {
+            const char *language;
+        } c {languageName};
+        useLanguage(QLatin1String(c.language));
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor) << c.language;
+        int keyed = 0;
+        for (const editor::Caption &caption : editor::captions()) {
+            if (!caption.control)
+                continue;
+            ++keyed;
+            EXPECT_EQ(
+                captionOf(*editor, QLatin1String(caption.control)), textosIdioma().Item(QLatin1String(caption.key)))
+                << c.language << " " << caption.control;
+        }
+        EXPECT_EQ(keyed, 236);
+        for (const editor::Caption &fixed : editor::fixedCaptions())
+            EXPECT_EQ(captionOf(*editor, QLatin1String(fixed.control)), QString::fromUtf8(fixed.key)) << fixed.control;
+        isoCodeListElement language;
+        language.definition = QString::fromLatin1(c.language).toLower();
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(captionOf(*editor, QStringLiteral("bt_Keywords(%1)").arg(i)),
+                objecteArrel().globals->keywordTypeCode->getbyId(i + 1)->getName(language))
+                << c.language << i;
+        }
+        EXPECT_EQ(editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->placeholderText(),
+            textosIdioma().Item(QStringLiteral("escullMetadadesCarregar")));
+        EXPECT_EQ(editor->control<QTreeWidget>(QStringLiteral("lstview_Fulls"))->headerItem()->text(0),
+            textosIdioma().Item(QStringLiteral("Label24")));
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(EditorTest, PickersStartWithTodayOrEmptyAndAnEmptyOneOffersToday)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    const QDate today = QDate::currentDate();
+    for (const char *name :
+        {"dpick_Met_DateStamp", "dpick_D_PlannedAvailableDateTime", "dtpick_Full_DataDeVol", "dtpick_Full_DataEdicio"})
+        EXPECT_EQ(editor->control<dialogs::DateField>(QLatin1String(name))->date(), today) << name;
+    for (const char *name : {"dpick_Met_Maintenance_dateOfNextUpdate", "dpick_ID_Maintenance_dateOfNextUpdate",
+             "dpick_extent(0)", "dpick_extent(1)"}) {
+        auto *picker = editor->control<dialogs::DateField>(QLatin1String(name));
+        EXPECT_FALSE(picker->date()) << name;
+        picker->tickBox()->setChecked(true);
+        EXPECT_EQ(picker->date(), today) << name;
+    }
+}
+
+TEST_F(EditorTest, ASecondaryConnectionDisablesSavingAndTheCatalogueCommands)
+{
+    for (bool secondary : {false, true}) {
+        objecteArrel().globals->connexioSecundaria = secondary;
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        for (const char *name : {"cbGravar", "b_RS_NouRS", "b_RS_EliminarRS", "b_RS_EditarRS"})
+            EXPECT_EQ(editor->control(QLatin1String(name))->isEnabled(), !secondary) << name;
+        EXPECT_FALSE(editor->control(QStringLiteral("b_RS_GravarRS"))->isEnabled());
+        EXPECT_TRUE(editor->control(QStringLiteral("b_Fulls(0)"))->isEnabled());
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(EditorTest, TheSelectorListsTheListedMetasetsByKeyAndSelectsNone)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    auto *selector = editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
+    const auto &summaries = objecteArrel().globals->sum->items();
+    ASSERT_EQ(selector->count(), summaries.size());
+    for (int row = 0; row < selector->count(); ++row) {
+        EXPECT_EQ(selector->itemText(row), summaries[row]->title);
+        EXPECT_EQ(selector->itemData(row).toString(), QStringLiteral("%1K").arg(summaries[row]->fileIdentifier));
+        EXPECT_EQ(
+            Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString()), summaries[row]->fileIdentifier);
+    }
+    EXPECT_EQ(selector->currentIndex(), -1);
+}
+
+TEST_F(EditorTest, ControlsTakeTheirSharesOfAResizeAboveTheMinimumSizeOnly)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    QHash<QString, QRect> designs;
+    for (const editor::ControlDesign &d : editor::controlDesigns())
+        designs.insert(QLatin1String(d.name), d.twips);
+    const QSize designSize = editor->size();
+    const QList<QPoint> changes = {{3000, 1000}, {-500, 720}, {0, 0}};
+    for (const QPoint &change : changes) {
+        editor->resize(designSize + QSize(change.x(), change.y()) / kTwips);
+        for (const editor::LayoutShare &share : editor::layoutShares()) {
+            const QRect design = designs.value(QLatin1String(share.name));
+            const QRect now = editor->control(QLatin1String(share.name))->geometry();
+            const double dw = change.x(), dh = change.y();
+            // Compared in twips, within the rounding of two pixels.
+            EXPECT_NEAR(now.x() * kTwips, design.x() + share.left * dw, 2 * kTwips) << share.name;
+            EXPECT_NEAR(now.y() * kTwips, design.y() + share.top * dh, 2 * kTwips) << share.name;
+            EXPECT_NEAR(now.width() * kTwips, design.width() + share.width * dw, 2 * kTwips) << share.name;
+            EXPECT_NEAR(now.height() * kTwips, design.height() + share.height * dh, 2 * kTwips) << share.name;
+        }
+    }
+    // Below the minimum size nothing moves.
+    const QRect tab = editor->control(QStringLiteral("tabMD"))->geometry();
+    editor->resize(11000 / kTwips, 9000 / kTwips);
+    EXPECT_EQ(editor->control(QStringLiteral("tabMD"))->geometry(), tab);
+    // The error list's columns share its width.
+    editor->resize(designSize + QSize(3000, 1000) / kTwips);
+    auto *errors = editor->control<QTreeWidget>(QStringLiteral("ListView_Errors"));
+    const double room = errors->width() - 255 / kTwips;
+    EXPECT_NEAR(errors->columnWidth(0), room * 0.25, 1);
+    EXPECT_NEAR(errors->columnWidth(1), room * 0.75, 1);
+}
+
+TEST_F(EditorTest, TheTreeButtonWidensAndNarrowsButNeverBelowTheDesignWidth)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    QWidget *tree = editor->control(QStringLiteral("treeValidacio"));
+    auto *button = editor->control<QPushButton>(QStringLiteral("b_Met_ExpandCollapseTree"));
+    const int narrow = tree->width();
+    button->click();
+    EXPECT_EQ(tree->width(), narrow + 3000 / kTwips);
+    EXPECT_EQ(button->text(), QStringLiteral("<<"));
+    button->click();
+    EXPECT_EQ(tree->width(), narrow);
+    EXPECT_EQ(button->text(), QStringLiteral(">>"));
+    // A caption other than ">>" narrows; a narrow tree stays at its design width.
+    button->setText(QStringLiteral("?"));
+    button->click();
+    EXPECT_EQ(tree->width(), narrow);
+    EXPECT_EQ(button->text(), QStringLiteral(">>"));
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(EditorTest, AMissingCaptionKeyIsLoggedOnceAndClosesTheEditor)
+{
+    openList();
+    textosIdioma().clear();
+    textosIdioma().Add(QStringLiteral("LANGID"), QStringLiteral("CA"));
+    auto context = std::make_unique<EditContext>(objecteArrel().globals);
+    context->Load(100001);
+    frm_MD_Metadata *editor = frm_MD_Metadata::ObrirMetasetEditor(
+        MDI_Main::current()->mdiArea(), std::move(context), QStringLiteral("Ortofoto de Girona"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    EXPECT_FALSE(frm_MD_Metadata::current());
+    EXPECT_FALSE(MDI_Main::current()->inEditMode);
+    EXPECT_EQ(log().count(QStringLiteral("frm_MD_Metadata.Form_Load()")), 1) << log().toStdString();
+}
+
+} // namespace
