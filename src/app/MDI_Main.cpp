@@ -12,6 +12,7 @@
 #include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_Importacio_Metadades.h"
+#include "exchange/frm_XMLViewer.h"
 #include "frmSplash.h"
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
@@ -134,7 +135,7 @@ void MDI_Main::buildMenus()
 
     mnu_Utilitats = bar->addMenu(QString());
     mnu_Utilitats->setObjectName(QStringLiteral("mnu_Utilitats"));
-    mnu_XMLViewer = addItem(mnu_Utilitats, "mnu_XMLViewer", nullptr);
+    mnu_XMLViewer = addItem(mnu_Utilitats, "mnu_XMLViewer", &MDI_Main::mnu_XMLViewer_Click);
     mnu_Utilitats->addSeparator();
     mnu_Importacio_Metadades
         = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", &MDI_Main::mnu_Importacio_Metadades_Click);
@@ -153,8 +154,6 @@ void MDI_Main::buildMenus()
 
     // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
     waitsForWindow(mnu_Arxiu_Nou_Metaset);
-    // The XML viewer waits for its window (frm_XMLViewer).
-    waitsForWindow(mnu_XMLViewer);
     // Publication waits for the publication dialog (frm_Upload_Publicacio).
     waitsForWindow(mnu_Publicacio);
     // Thesaurus maintenance waits for its window (frm_Manteniment_Thesaurus).
@@ -374,6 +373,16 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
     } catch (...) {
         // Nothing was stored; the choice ends as a cancelled one does.
     }
+}
+
+void MDI_Main::mnu_XMLViewer_Click()
+{
+    trapErrors("MDI_Main.mnu_XMLViewer_Click()", [&] {
+        // The viewer starts where the export writes its documents.
+        frm_XMLViewer viewer(this);
+        viewer.Form_Inicialitza(configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH")));
+        viewer.exec();
+    });
 }
 
 void MDI_Main::mnu_Archivo_Salir_Click()

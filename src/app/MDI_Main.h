@@ -49,6 +49,7 @@ public:
     void mnu_Arxiu_Consulta_Metaset_Click();
     void mnu_Arxiu_Escull_BDD_Click();
     void mnu_Archivo_Salir_Click();
+    void mnu_XMLViewer_Click();
     void mnu_A_Catala_Click();
     void mnu_A_Espanyol_Click();
     void mnu_A_Angles_Click();

@@ -8,6 +8,7 @@
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
+#include "exchange/frm_ExportacioXML.h"
 #include "frm_Metaset_Filter.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
@@ -140,13 +141,12 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
 
     // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
     bNouDataset->setEnabled(false);
-    // Export waits for the XML export dialog (frm_ExportacioXML).
-    bExportarXML->setEnabled(false);
     // Delete and Duplicate come with the list's commands over the root object's delete and copy.
     bDropMetaSet->setEnabled(false);
     bDuplicar->setEnabled(false);
 
     connect(bMostrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrar_Click);
+    connect(bExportarXML, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bExportarXML_Click);
     connect(bFiltrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bFiltrar_Click);
     connect(bMostrarTots, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrarTots_Click);
     connect(bCancelar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bCancelar_Click);
@@ -414,6 +414,22 @@ void frm_Seleccio_Datasets::bFiltrar_Click()
             m_filtered = true;
             CarregarLlistaDatasets();
         }
+    });
+}
+
+void frm_Seleccio_Datasets::bExportarXML_Click()
+{
+    run("bExportarXML_Click()", [this] {
+        if (ComptaSeleccionats() == 0) {
+            if (m_model->rowCount() > 0)
+                platform::dialogs().popup(text("MB124"), 2, 2, false);
+            else
+                platform::dialogs().popup(text("MB123"), 2, 1, false);
+            return;
+        }
+        frm_ExportacioXML exportacio(this);
+        exportacio.Form_Inicialitza(selectedFileIdentifiers());
+        exportacio.exec();
     });
 }
 

@@ -51,6 +51,8 @@ public:
     void bMostrarTots_Click();
     // Opens the filter dialog; a result replaces sum and the list shows only its metasets.
     void bFiltrar_Click();
+    // Hands the identifiers of the selected rows, in the list's order, to the export dialog.
+    void bExportarXML_Click();
     void bCancelar_Click();
 
     MetasetListModel *model() const { return m_model; }

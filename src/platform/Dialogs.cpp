@@ -70,9 +70,9 @@ std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QStri
     return nextText();
 }
 
-QString ScriptedDialogs::openFile(const QString &title, const QString &, const QString &)
+QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &)
 {
-    m_shown.append({Kind::OpenFile, {}, title});
+    m_shown.append({Kind::OpenFile, folder, title});
     return nextText().value_or(QString());
 }
 

@@ -15,7 +15,7 @@ public:
     enum class Kind { Message, Input, OpenFile, SaveFile, ChooseFolder, Popup };
     struct Shown {
         Kind kind;
-        QString text;
+        QString text; // the box's text; for the open-file picker, the folder it starts in
         QString title;
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;

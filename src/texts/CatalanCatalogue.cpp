@@ -822,7 +822,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (179): remaining texts, read by the continuation loader
+    // 40. TEXTES (184): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1067,12 +1067,21 @@ const CatalogueEntry kCatalogue[] = {
     {"okFolder.noCreat", "okFolder.noCreat", Section::Textes, "No és possible crear el directori:"},
     {"frm_ImportacioMD.noImportades", "frm_ImportacioMD.noImportades", Section::Textes,
         "Metadades no importades (vegeu el registre d'errors):"},
+    {"frm_ExportacioXML.de", "frm_ExportacioXML.de", Section::Textes, "de"},
+    {"frm_ExportacioXML.resAExportar", "frm_ExportacioXML.resAExportar", Section::Textes,
+        "Cap metadada per exportar. Res a fer."},
+    {"frm_ExportacioXML.errorCancellada", "frm_ExportacioXML.errorCancellada", Section::Textes,
+        "Exportació cancel·lada: es conserven els documents ja escrits, sense paquet ZIP"},
+    {"frm_ExportacioXML.errorNoExportada", "frm_ExportacioXML.errorNoExportada", Section::Textes,
+        "No exportada: exportació cancel·lada"},
+    {"frm_ExportacioXML.errorZIP", "frm_ExportacioXML.errorZIP", Section::Textes,
+        "Documents escrits, però no s'ha pogut crear el paquet ZIP"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 808);
+static_assert(std::size(kCatalogue) == 813);
 
-// The continuation loader reads the last 179 keys, all of section TEXTES.
+// The continuation loader reads the last 184 keys, all of section TEXTES.
 const int kContinuationStart = 629;
 
 } // namespace kelmo::texts

@@ -20,7 +20,7 @@ struct CatalogueEntry {
 extern const CatalogueEntry kCatalogue[];
 extern const int kCatalogueSize;
 
-// Index of the first row read by the continuation loader (the last 179 rows, all of section TEXTES).
+// Index of the first row read by the continuation loader (the last 184 rows, all of section TEXTES).
 extern const int kContinuationStart;
 
 } // namespace kelmo::texts

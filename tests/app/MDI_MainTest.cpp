@@ -123,9 +123,9 @@ TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet
         {"mnu_AJuda", "mnu_Ajut_loadHelp", true, true},
         {"mnu_AJuda", "mnu_Ajut_aPropositDeKelmo", true, true},
         {"mnu_Utilitats", "mnu_Importacio_Metadades", true, false},
+        {"mnu_Utilitats", "mnu_XMLViewer", true, true},
         // The items whose windows do not exist yet stay disabled either way.
         {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", false, false},
-        {"mnu_Utilitats", "mnu_XMLViewer", false, false},
         {"mnu_Utilitats", "mnu_Publicacio", false, false},
         {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", false, false},
         {"mnu_Utilitats", "mnu_EdicioIdiomes", false, false},

@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MetasetListModel.h"
+#include "exchange/frm_ExportacioXML.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "support/ModalAnswer.h"
 
@@ -177,7 +178,7 @@ TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
     };
     const Case cases[] = {
         {"Esc", Qt::Key_Escape, Qt::NoModifier, true},
-        // Shift+X exports, once the export dialog exists; nothing else.
+        // Shift+X exports (here: says the list has nothing to export); nothing else.
         {"Shift+X", Qt::Key_X, Qt::ShiftModifier, false},
         {"Ctrl+Shift+X", Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier, false},
     };
@@ -190,15 +191,18 @@ TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
             EXPECT_EQ(main->metasetList() == nullptr, c.closes) << c.name << " on " << target;
         }
     }
-    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    QStringList told;
+    for (const auto &shown : m_dialogs->shown())
+        told << shown.text;
+    EXPECT_EQ(told, QStringList(2, QStringLiteral("Cap registre de metadades a exportar")));
 }
 
 TEST_F(MetasetListTest, CommandsThatWaitForTheirWindowsAreDisabled)
 {
     frm_Seleccio_Datasets *list = openList();
-    for (const char *name : {"bNouDataset", "bDropMetaSet", "bDuplicar", "bExportarXML"})
+    for (const char *name : {"bNouDataset", "bDropMetaSet", "bDuplicar"})
         EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
-    for (const char *name : {"bMostrar", "bFiltrar", "bMostrarTots", "bCancelar"})
+    for (const char *name : {"bMostrar", "bExportarXML", "bFiltrar", "bMostrarTots", "bCancelar"})
         EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
     EXPECT_EQ(button(*list, "bMostrarTots")->text(), QStringLiteral("Mostrar &Tots"));
 }
@@ -247,6 +251,43 @@ TEST_F(MetasetListTest, AFilterResultNarrowsTheListUntilShowAll)
     button(*list, "bMostrarTots")->click();
     EXPECT_EQ(column(*list, 3), QStringList({"100003", "100001", "100002"}));
     EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 3"));
+}
+
+TEST_F(MetasetListTest, ExportHandsTheSelectedIdentifiersInTheListsOrderOrSaysWhatIsMissing)
+{
+    frm_Seleccio_Datasets *empty = openList();
+    button(*empty, "bExportarXML")->click();
+    EXPECT_EQ(m_dialogs->shown().last().text, QStringLiteral("Cap registre de metadades a exportar"));
+    EXPECT_EQ(m_dialogs->shown().last().popupIcon, 1);
+    empty->close();
+
+    addMetasets({
+        {100001, QStringLiteral("Carreteres"), 5, QVariant()},
+        {100002, QStringLiteral("Aeroports"), 5, QVariant()},
+        {100003, QStringLiteral("Boscos"), 5, QVariant()},
+    });
+    MDI_Main *main = mainWindow();
+    main->mnu_Arxiu_Consulta_Metaset_Click();
+    frm_Seleccio_Datasets *list = main->metasetList();
+    button(*list, "bExportarXML")->click();
+    EXPECT_EQ(m_dialogs->shown().last().text, QStringLiteral("Seleccioni un registre de metadades"));
+    EXPECT_EQ(m_dialogs->shown().last().popupIcon, 2);
+
+    // Chosen last row first; the list shows Aeroports, Boscos, Carreteres.
+    QItemSelectionModel *selection = view(*list)->selectionModel();
+    for (int row : {2, 0})
+        selection->select(list->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QList<qint64> handed;
+    {
+        const test::ModalAnswer exportDialog([&](QWidget *dialog) {
+            handed = static_cast<frm_ExportacioXML *>(dialog)->fileIdentifiers();
+            dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+        });
+        press(view(*list), Qt::Key_X, Qt::ShiftModifier);
+        EXPECT_TRUE(exportDialog.answered());
+    }
+    EXPECT_EQ(handed, (QList<qint64> {100002, 100001}));
+    EXPECT_EQ(column(*list, 3), QStringList({"100002", "100003", "100001"}));
 }
 
 TEST_F(MetasetListTest, EnterInAFilterBoxRunsItsFilter)

@@ -69,6 +69,32 @@ QList<qint64> SeriesSheetExport::getIdsFulls(const GlobalsPtr &globals, qint64 f
     return ids;
 }
 
+QList<SeriesSheetExport::FullLlistat> SeriesSheetExport::llistaFulls(const GlobalsPtr &globals, qint64 fileidentifier)
+{
+    QList<FullLlistat> fulls;
+    platform::Cursor rows = globals->conn->query(
+        QStringLiteral("SELECT ID, TITOL FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=? ORDER BY ID"), {fileidentifier});
+    while (rows.next())
+        fulls.append({readers::storedId(rows.value(0)), readers::storedText(rows.value(1))});
+    return fulls;
+}
+
+bool SeriesSheetExport::esSerie(const GlobalsPtr &globals, qint64 fileidentifier)
+{
+    const QVariant scope = globals->conn->scalar(
+        QStringLiteral("SELECT SCOPECD_ID FROM MD_METADATA WHERE FILEIDENTIFIER=?"), {fileidentifier});
+    return readers::storedInteger(scope) == md_metadata::SeriesLevel;
+}
+
+qsizetype SeriesSheetExport::numFullsSerie(const GlobalsPtr &globals, qint64 fileidentifier)
+{
+    if (!esSerie(globals, fileidentifier))
+        return 0;
+    return globals->conn
+        ->scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER=?"), {fileidentifier})
+        .toLongLong();
+}
+
 QString SeriesSheetExport::partDelFull(const MD_Full &full)
 {
     return QStringLiteral("full") + QString::number(full.id);

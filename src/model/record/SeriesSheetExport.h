@@ -11,8 +11,20 @@ namespace kelmo {
 // dataset that describes that sheet. Nothing is written to the database.
 class SeriesSheetExport {
 public:
+    // One sheet as the export dialog lists it.
+    struct FullLlistat {
+        qint64 id = 0;
+        QString titol;
+    };
+
     // The identifiers of the series' sheets in the order of their identifier; empty for none.
     static QList<qint64> getIdsFulls(const GlobalsPtr &globals, qint64 fileidentifier);
+    // The series' sheets with their titles, in the order of their identifier.
+    static QList<FullLlistat> llistaFulls(const GlobalsPtr &globals, qint64 fileidentifier);
+    // True when a stored metaset of that identifier is a series; false for any other or none.
+    static bool esSerie(const GlobalsPtr &globals, qint64 fileidentifier);
+    // The number of sheets of a stored series; 0 for a metaset that is not a series or none.
+    static qsizetype numFullsSerie(const GlobalsPtr &globals, qint64 fileidentifier);
     // Rewrites the record as its sheet at position posicio of FULLS, in the globals' export
     // language: the sheet's title and its text join the texts of that language. Throws
     // RuntimeError 9 when the record holds no such sheet or no identification.

@@ -1,0 +1,194 @@
+#include "XmlViewerPage.h"
+
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+#include <memory>
+
+namespace kelmo {
+
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Kelmo.XmlViewer");
+constexpr int kParseOptions = XML_PARSE_NONET;
+
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+void ignoreMessage(void *, const char *, ...) { }
+
+// For as long as it lives: no external entity or document comes from the network, whatever the
+// parser options of the caller (a stylesheet's imports are parsed by the library's own), and the
+// libraries' messages stay off the terminal.
+class Confinement {
+public:
+    Confinement()
+        : m_loader(xmlGetExternalEntityLoader())
+        , m_prefs(xsltNewSecurityPrefs())
+        , m_defaultPrefs(xsltGetDefaultSecurityPrefs())
+    {
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                 XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+            xsltSetSecurityPrefs(m_prefs, option, xsltSecurityForbid);
+        // The defaults guard the stylesheet's own imports and includes while it is parsed.
+        xsltSetDefaultSecurityPrefs(m_prefs);
+        xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+        xsltSetGenericErrorFunc(nullptr, ignoreMessage);
+    }
+    ~Confinement()
+    {
+        xsltSetGenericErrorFunc(nullptr, nullptr);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        xsltSetDefaultSecurityPrefs(m_defaultPrefs);
+        xsltFreeSecurityPrefs(m_prefs);
+        xmlSetExternalEntityLoader(m_loader);
+    }
+    Confinement(const Confinement &) = delete;
+    Confinement &operator=(const Confinement &) = delete;
+
+    xsltSecurityPrefsPtr prefs() const { return m_prefs; }
+
+private:
+    xmlExternalEntityLoader m_loader;
+    xsltSecurityPrefsPtr m_prefs;
+    xsltSecurityPrefsPtr m_defaultPrefs;
+};
+
+Doc parse(const QString &path, int options)
+{
+    xmlResetLastError();
+    Doc doc(xmlReadFile(QFile::encodeName(path).constData(), nullptr, options));
+    if (!doc) {
+        const xmlError *error = xmlGetLastError();
+        const QString reason
+            = error && error->message ? QString::fromUtf8(error->message).trimmed() : QStringLiteral("not well-formed");
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("'%1' cannot be read as XML: %2").arg(path, reason));
+    }
+    return doc;
+}
+
+QString instructionOf(xmlDocPtr doc)
+{
+    for (xmlNodePtr node = doc->children; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE)
+            break;
+        if (node->type == XML_PI_NODE && xmlStrEqual(node->name, reinterpret_cast<const xmlChar *>("xml-stylesheet")))
+            return QString::fromUtf8(reinterpret_cast<const char *>(node->content));
+    }
+    return {};
+}
+
+QString decode(const QByteArray &bytes, const xmlChar *encoding)
+{
+    const QByteArray name = encoding ? QByteArray(reinterpret_cast<const char *>(encoding)) : QByteArray("UTF-8");
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(bytes);
+    return decoder.decode(bytes);
+}
+
+// The HTML the stylesheet makes of the document; a null text when it cannot be parsed or the
+// transformation stops (as it does when the stylesheet tries what the confinement forbids).
+QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
+{
+    Doc styleDoc(xmlReadFile(QFile::encodeName(stylesheet).constData(), nullptr, kParseOptions));
+    if (!styleDoc)
+        return {};
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc.get());
+    if (!style)
+        return {};
+    styleDoc.release(); // the stylesheet owns it now
+    std::unique_ptr<xsltStylesheet, void (*)(xsltStylesheetPtr)> styleOwner(style, xsltFreeStylesheet);
+    std::unique_ptr<xsltTransformContext, void (*)(xsltTransformContextPtr)> context(
+        xsltNewTransformContext(style, doc), xsltFreeTransformContext);
+    if (!context)
+        return {};
+    xsltSetCtxtSecurityPrefs(confinement.prefs(), context.get());
+    // Documents the stylesheet reads with document() get no entities loaded either.
+    context->parserOptions = kParseOptions;
+    Doc result(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK)
+        return {};
+    xmlChar *bytes = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&bytes, &size, result.get(), style) != 0)
+        return {};
+    const QString html = decode(QByteArray(reinterpret_cast<const char *>(bytes), size), style->encoding);
+    xmlFree(bytes);
+    return html.isNull() ? QString(QLatin1String("")) : html;
+}
+
+QString indented(const QString &path)
+{
+    // Read again without the blank text between elements, so that the writer can indent.
+    Doc doc = parse(path, kParseOptions | XML_PARSE_NOBLANKS);
+    xmlChar *bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &bytes, &size, "UTF-8", 1);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), size);
+    xmlFree(bytes);
+    return text;
+}
+
+} // namespace
+
+QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &documentPath)
+{
+    static const QRegularExpression pseudoAttribute(QStringLiteral(R"((\w+)\s*=\s*(['"])(.*?)\2)"));
+    QString type;
+    QString href;
+    for (auto match = pseudoAttribute.globalMatch(instruction); match.hasNext();) {
+        const QRegularExpressionMatch each = match.next();
+        if (each.captured(1) == QLatin1String("type"))
+            type = each.captured(3).trimmed().toLower();
+        else if (each.captured(1) == QLatin1String("href"))
+            href = each.captured(3).trimmed();
+    }
+    if (href.isEmpty()
+        || (!type.isEmpty() && !type.endsWith(QLatin1String("xsl")) && !type.endsWith(QLatin1String("xml"))))
+        return {};
+    // An address is read relative to the document, as a browser reads it; only a file address
+    // leads to a stylesheet.
+    const QUrl resolved = QUrl::fromLocalFile(QFileInfo(documentPath).absoluteFilePath()).resolved(QUrl(href));
+    if (!resolved.isLocalFile())
+        return {};
+    const QString local = resolved.toLocalFile();
+    return QFileInfo(local).isFile() ? local : QString();
+}
+
+XmlViewerPage XmlViewerPage::render(const QString &path)
+{
+    Confinement confinement;
+    Doc doc = parse(path, kParseOptions);
+    XmlViewerPage page;
+    const QString stylesheet = stylesheetOf(instructionOf(doc.get()), path);
+    if (!stylesheet.isEmpty()) {
+        const QString html = transform(doc.get(), stylesheet, confinement);
+        if (!html.isNull()) {
+            page.text = html;
+            page.html = true;
+            page.stylesheet = stylesheet;
+            return page;
+        }
+    }
+    page.text = indented(path);
+    return page;
+}
+
+} // namespace kelmo

@@ -1,0 +1,207 @@
+#include "frm_XMLViewer.h"
+
+#include "XmlViewerPage.h"
+#include "core/ErrorTrap.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kelmo {
+
+namespace {
+
+constexpr int kWidthTwips = 11910;
+constexpr int kHeightTwips = 8625;
+
+template<class Widget> Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+void makeBold(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+// "description|pattern" of the texts as a file dialog's filter: "description".
+QString qtFilter(const QString &filter)
+{
+    return filter.section(QLatin1Char('|'), 0, 0).trimmed();
+}
+
+} // namespace
+
+frm_XMLViewer::frm_XMLViewer(QWidget *owner)
+    : DialogBase(owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+    , Label1(named(new QLabel(this), "Label1"))
+    , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
+    , bFileChooser(named(new QToolButton(this), "bFileChooser"))
+    , XMLViewer(named(new QTextBrowser(this), "XMLViewer"))
+    , bPrint(named(new QPushButton(this), "bPrint"))
+    , bSortir(named(new QPushButton(this), "bSortir"))
+{
+    Label1->setTextFormat(Qt::PlainText);
+    txtXMLFile->setReadOnly(true);
+    bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // Links lead nowhere: the page is a view of one file.
+    XMLViewer->setOpenLinks(false);
+    XMLViewer->setOpenExternalLinks(false);
+    XMLViewer->setFrameShape(QFrame::Box);
+    XMLViewer->setLineWidth(2);
+    for (QWidget *widget : std::initializer_list<QWidget *> {Label1, bPrint, bSortir})
+        makeBold(widget);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(Label1);
+    fileRow->addWidget(txtXMLFile, 1);
+    fileRow->addWidget(bFileChooser);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(bPrint);
+    buttons->addWidget(bSortir);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(fileRow);
+    layout->addWidget(XMLViewer, 1);
+    layout->addLayout(buttons);
+
+    setDefaultButton(nullptr);
+    setDesignSize(kWidthTwips, kHeightTwips);
+    connect(bFileChooser, &QToolButton::clicked, this, &frm_XMLViewer::bFileChooser_Click);
+    connect(bPrint, &QPushButton::clicked, this, &frm_XMLViewer::bPrint_Click);
+    connect(bSortir, &QPushButton::clicked, this, &frm_XMLViewer::bSortir_Click);
+    Form_Load();
+}
+
+void frm_XMLViewer::Form_Load()
+{
+    m_primeraActivacio = true;
+    applyCaptions({{this, QStringLiteral("frm_XMLViewer.caption")}, {Label1, QStringLiteral("frm_XMLViewer.Label1")},
+        {bPrint, QStringLiteral("frm_XMLViewer.bImprimir")}, {bSortir, QStringLiteral("frm_XMLViewer.bSortir")}});
+    blank();
+}
+
+void frm_XMLViewer::Form_Inicialitza(const QString &directori)
+{
+    m_directoriInicial = directori;
+}
+
+void frm_XMLViewer::blank()
+{
+    m_shown.clear();
+    XMLViewer->clear();
+    txtXMLFile->setText(caption(QStringLiteral("frm_XMLViewer.txtXMLFile")));
+}
+
+void frm_XMLViewer::showEvent(QShowEvent *event)
+{
+    DialogBase::showEvent(event);
+    trapErrors("frm_XMLViewer.Form_Activate()", [&] {
+        blank();
+        if (m_primeraActivacio) {
+            m_primeraActivacio = false;
+            // Once the window is on screen, the file dialog opens over it.
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    bFileChooser_Click();
+            });
+        }
+    });
+}
+
+void frm_XMLViewer::bFileChooser_Click()
+{
+    // A cancelled or failed choice ends the command without a word; the page stays as it was.
+    try {
+        if (m_directoriInicial.isEmpty())
+            m_directoriInicial = platform::programFolder();
+        const QString chosen = platform::dialogs().openFile(caption(QStringLiteral("frm_XMLViewer.comDialog_XMLTitle")),
+            m_directoriInicial, qtFilter(caption(QStringLiteral("frm_XMLViewer.comDialog_XMLFilter"))));
+        if (chosen.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        trapErrors("frm_XMLViewer.bFileChooser_Click()", [&] { mostrar(chosen); });
+        QGuiApplication::restoreOverrideCursor();
+        QCoreApplication::processEvents();
+    } catch (...) {
+    }
+}
+
+void frm_XMLViewer::mostrar(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QUrl address = QUrl::fromLocalFile(absolute);
+    // A file that is not well-formed shows the parser's reason, as a browser would.
+    XmlViewerPage page;
+    try {
+        page = XmlViewerPage::render(absolute);
+    } catch (const std::exception &e) {
+        page.text = QString::fromUtf8(e.what());
+    }
+    // Pictures named by the page are found beside the document; nothing is fetched from the network.
+    XMLViewer->document()->setBaseUrl(address);
+    if (page.html)
+        XMLViewer->setHtml(page.text);
+    else
+        XMLViewer->setPlainText(page.text);
+    m_shown = absolute;
+    txtXMLFile->setText(address.toString());
+}
+
+bool frm_XMLViewer::obrirVistaPrevia(QPrinter &printer)
+{
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, XMLViewer,
+        [this](QPrinter *target) { XMLViewer->print(target); });
+    nested(preview);
+    return true;
+}
+
+void frm_XMLViewer::bPrint_Click()
+{
+    trapErrors("frm_XMLViewer.bPrint_Click()", [&] {
+        if (!hasDocument()) {
+            popup(caption(QStringLiteral("frm_XMLViewer.printNoFile")), 2, 2);
+            return;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printer.isValid()) {
+            popup(caption(QStringLiteral("frm_XMLViewer.printNoPots")), 2, 2);
+            return;
+        }
+        bool previewed = false;
+        try {
+            previewed = obrirVistaPrevia(printer);
+        } catch (...) {
+        }
+        // Without a preview the page goes to the printer as it is set up.
+        if (!previewed)
+            XMLViewer->print(&printer);
+    });
+}
+
+void frm_XMLViewer::bSortir_Click()
+{
+    done(QDialog::Accepted);
+}
+
+} // namespace kelmo

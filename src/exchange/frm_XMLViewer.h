@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dialogs/DialogBase.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QTextBrowser;
+class QToolButton;
+
+namespace kelmo {
+
+// Shows an XML file, as a rule an exported document, through the stylesheet it names (or the
+// document itself, indented), and prints it. Opening the window blanks the page and, the first
+// time, asks for a file at once.
+class frm_XMLViewer : public dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    explicit frm_XMLViewer(QWidget *owner = nullptr);
+
+    // The folder the file dialog starts in; empty means the program folder.
+    void Form_Inicialitza(const QString &directori);
+    const QString &directoriInicial() const { return m_directoriInicial; }
+
+    void bFileChooser_Click();
+    void bPrint_Click();
+    void bSortir_Click();
+
+    // Shows the file as the file command does after a choice.
+    void mostrar(const QString &path);
+    // True while a document is shown (not the blank page).
+    bool hasDocument() const { return !m_shown.isEmpty(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Shows the print preview of the page; false when it could not open.
+    virtual bool obrirVistaPrevia(QPrinter &printer);
+
+private:
+    void blank();
+    void Form_Load();
+
+    QLabel *Label1;
+    QLineEdit *txtXMLFile;
+    QToolButton *bFileChooser;
+    QTextBrowser *XMLViewer;
+    QPushButton *bPrint;
+    QPushButton *bSortir;
+
+    QString m_directoriInicial;
+    QString m_shown;
+    bool m_primeraActivacio = true;
+};
+
+} // namespace kelmo

@@ -1,0 +1,365 @@
+#include "exchange/frm_ExportacioXML.h"
+
+#include "ExchangeFixture.h"
+#include "platform/ProgramFolder.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <functional>
+
+namespace kelmo::test {
+namespace {
+
+using platform::MessageAnswer;
+using Kind = platform::ScriptedDialogs::Kind;
+
+// The dialog with a hook into the moments it lets events run, where a user could click; it notes
+// what the status line and the percentage showed at each of them.
+class WatchedExport : public frm_ExportacioXML {
+public:
+    std::function<void(WatchedExport &)> onEvents;
+    QStringList statuses;
+    QStringList percents;
+    int sheet = 0; // the sheet the writer is about to write
+
+    void setValue(int value, const QString &label) override
+    {
+        sheet = value;
+        frm_ExportacioXML::setValue(value, label);
+    }
+
+    void processEvents() override
+    {
+        statuses << child<QLabel>("lblStatus")->text();
+        percents << child<QLabel>("lblPercent")->text();
+        if (onEvents)
+            onEvents(*this);
+        frm_ExportacioXML::processEvents();
+    }
+
+    template<class Widget> Widget *child(const char *name) const
+    {
+        return findChild<Widget *>(QString::fromLatin1(name));
+    }
+    int barValue() const { return child<QProgressBar>("progBarExport")->value(); }
+};
+
+class ExportDialogTest : public ExchangeTest {
+protected:
+    std::unique_ptr<WatchedExport> open(const QList<qint64> &fileIdentifiers)
+    {
+        auto dialog = std::make_unique<WatchedExport>();
+        dialog->Form_Inicialitza(fileIdentifiers);
+        dialog->show();
+        return dialog;
+    }
+
+    // The text of the report box: its heading, then one line per metaset.
+    static QString report(const QStringList &lines)
+    {
+        return QStringLiteral("Problemes exportant les metadades\n\n") + lines.join(QLatin1Char('\n'));
+    }
+};
+
+TEST_F(ExportDialogTest, SeriesOptionsServeASingleSeriesAndTheSheetListGrowsTheWindowUpwards)
+{
+    const qint64 dataset = storeMetaset();
+    const qint64 series = storeSeries(3);
+    const struct Case {
+        const char *shows;
+        QList<qint64> fileIdentifiers;
+        bool options;
+    } cases[] = {
+        {"one metaset that is not a series", {dataset}, false},
+        {"one series", {series}, true},
+        {"several metasets, a series among them", {series, dataset}, false},
+        {"no metaset", {}, false},
+    };
+    for (const Case &c : cases) {
+        auto dialog = open(c.fileIdentifiers);
+        for (const char *name : {"FrameExportacioSeries", "FrameEscullFulls", "Option1", "Option2"})
+            EXPECT_EQ(dialog->child<QWidget>(name)->isEnabled(), c.options) << c.shows << " " << name;
+        EXPECT_TRUE(dialog->child<QRadioButton>("Option1")->isChecked()) << c.shows;
+        EXPECT_EQ(dialog->height(), dialog->compactHeight()) << c.shows;
+        EXPECT_FALSE(dialog->child<QWidget>("FrameEscullFulls")->isVisible()) << c.shows;
+    }
+
+    auto dialog = open({series});
+    const int top = dialog->y();
+    dialog->child<QRadioButton>("Option2")->click();
+    EXPECT_EQ(dialog->height(), dialog->compactHeight() + (7260 - 4100) / 15);
+    EXPECT_EQ(dialog->y(), top - 1500 / 15);
+    EXPECT_TRUE(dialog->child<QWidget>("FrameEscullFulls")->isVisible());
+    const auto *sheets = dialog->child<QTreeWidget>("listViewFulls");
+    ASSERT_EQ(sheets->topLevelItemCount(), 3);
+    const QList<qint64> ids = sheetIds(series);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sheets->topLevelItem(i)->text(0), QString::number(ids[i]));
+        EXPECT_EQ(sheets->topLevelItem(i)->text(1), QStringLiteral("Full %1").arg(i + 1));
+        EXPECT_EQ(sheets->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    }
+    dialog->child<QRadioButton>("Option1")->click();
+    EXPECT_EQ(dialog->height(), dialog->compactHeight());
+    EXPECT_EQ(dialog->y(), top);
+}
+
+TEST_F(ExportDialogTest, FoldersComeFromTheSettingsAndAMissingOneGivesTheProgramFolder)
+{
+    configuracio().setClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"), path(QStringLiteral("gone")));
+    configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"), QStringLiteral("/nowhere/x.xsl"));
+    auto dialog = open({storeMetaset()});
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), m_xmlFolder + QLatin1Char('/'));
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_ZIP_Directory")->text(), platform::programFolder() + QLatin1Char('/'));
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_XSL_Template")->text(), QStringLiteral("/nowhere/x.xsl"));
+}
+
+TEST_F(ExportDialogTest, StatusLineCountsTheMetasetsAndThePercentagesRoundHalfToEven)
+{
+    const QList<qint64> fids {storeMetaset(), storeMetaset(), storeMetaset()};
+    auto dialog = open(fids);
+    dialog->bExport_Click();
+
+    QStringList counted;
+    for (const QString &status : dialog->statuses) {
+        if (status.startsWith(QLatin1String("Exportant")) && !counted.contains(status))
+            counted << status;
+    }
+    EXPECT_EQ(counted,
+        (QStringList {"Exportant a XML la metadada 1 de 3...", "Exportant a XML la metadada 2 de 3...",
+            "Exportant a XML la metadada 3 de 3..."}));
+    QStringList percents;
+    for (const QString &percent : dialog->percents) {
+        if (!percents.contains(percent))
+            percents << percent;
+    }
+    EXPECT_EQ(percents, (QStringList {"0 %", "33 %", "67 %", "100 %"}));
+    EXPECT_EQ(dialog->child<QLabel>("lblPercent")->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), QStringLiteral("Exportació finalitzada"));
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("3 Medadades exportades Correctament")});
+    EXPECT_EQ(xmlFiles().size(), 6);
+    EXPECT_EQ(setting("XMLPATH"), m_xmlFolder + QLatin1Char('/'));
+
+    // The word that joins the count is a text of its own, so that another language reads right.
+    textosIdioma().clear();
+    textosIdioma().Add(QStringLiteral("frm_ExportacioXML.exportant"), QStringLiteral("Exporting metadata record"));
+    textosIdioma().Add(QStringLiteral("frm_ExportacioXML.de"), QStringLiteral("of"));
+    for (int i = 0; i < texts::kCatalogueSize; ++i) {
+        const QString key = QString::fromLatin1(texts::kCatalogue[i].key);
+        if (!textosIdioma().contains(key))
+            textosIdioma().Add(key, QString::fromUtf8(texts::kCatalogue[i].catalan));
+    }
+    auto english = open({fids[0], fids[1]});
+    english->bExport_Click();
+    EXPECT_TRUE(english->statuses.contains(QStringLiteral("Exporting metadata record 2 of 2...")));
+}
+
+TEST_F(ExportDialogTest, OneMetasetIsToldInTheSingularAndASeriesDrivesTheBarBySheets)
+{
+    const qint64 dataset = storeMetaset();
+    auto one = open({dataset});
+    one->bExport_Click();
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+    EXPECT_EQ(one->child<QProgressBar>("progBarExport")->maximum(), 1);
+
+    m_dialogs->clear();
+    const qint64 series = storeSeries(4);
+    auto watched = open({series});
+    watched->bExport_Click();
+    EXPECT_EQ(watched->child<QProgressBar>("progBarExport")->maximum(), 4);
+    EXPECT_TRUE(watched->percents.contains(QStringLiteral("75 %")));
+    EXPECT_EQ(watched->barValue(), 4);
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+}
+
+TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingIsStored)
+{
+    const qint64 good = storeMetaset();
+    const qint64 seriesWithout = storeSeries(0);
+    writeFile(QStringLiteral("notAFolder"), "x");
+    const struct Case {
+        const char *shows;
+        QList<qint64> fileIdentifiers;
+        QString zipFolder;
+        QStringList lines;
+        bool asksForZipFolder = false;
+    } cases[] = {
+        {"a metaset that cannot be exported", {good, good + 100}, m_zipFolder + QLatin1Char('/'),
+            {QStringLiteral("FID = %1 -[Error desconegut generant XML]").arg(good + 100)}},
+        {"a series without sheets", {seriesWithout, good}, m_zipFolder + QLatin1Char('/'),
+            {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}},
+        {"a package that cannot be made", {good}, path(QStringLiteral("notAFolder/zip/")),
+            {QStringLiteral("FID = %1 -[Documents escrits, però no s'ha pogut crear el paquet ZIP]").arg(good)}, true},
+    };
+    for (const Case &c : cases) {
+        configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("before"));
+        m_dialogs->clear();
+        auto dialog = open(c.fileIdentifiers);
+        dialog->child<QLineEdit>("txt_ZIP_Directory")->setText(c.zipFolder);
+        if (c.asksForZipFolder)
+            m_dialogs->enqueue(MessageAnswer::No); // the folder is not made
+        dialog->bExport_Click();
+        EXPECT_EQ(messages().last(), report(c.lines)) << c.shows;
+        EXPECT_EQ(m_dialogs->shown().last().icon, platform::MessageIcon::Warning) << c.shows;
+        EXPECT_EQ(setting("XMLPATH"), QStringLiteral("before")) << c.shows;
+        EXPECT_EQ(dialog->barValue(), 0) << c.shows;
+        EXPECT_TRUE(dialog->child<QLabel>("lblPercent")->text().isEmpty()) << c.shows;
+        EXPECT_TRUE(dialog->child<QPushButton>("bExport")->isVisible()) << c.shows;
+        EXPECT_FALSE(dialog->child<QPushButton>("bCancel")->isVisible()) << c.shows;
+    }
+    // The metaset that could be exported was, each time.
+    EXPECT_TRUE(QFile::exists(zipOf(good)));
+}
+
+TEST_F(ExportDialogTest, ACancelStopsTheSeriesBeforeItsNextSheetAndNoFurtherMetasetStarts)
+{
+    const qint64 series = storeSeries(6);
+    const qint64 dataset = storeMetaset();
+    auto dialog = open({series, dataset});
+    bool closedDuringRun = false;
+    dialog->onEvents = [&](WatchedExport &d) {
+        if (d.sheet == 3 && !d.CancelButtonClicked) {
+            // The window stays while the run goes on, whatever the user tries.
+            d.close();
+            closedDuringRun = !d.isVisible();
+            EXPECT_FALSE(d.child<QPushButton>("bSortir")->isEnabled());
+            m_dialogs->enqueue(MessageAnswer::Yes);
+            d.child<QPushButton>("bCancel")->click();
+        }
+    };
+    dialog->bExport_Click();
+
+    EXPECT_FALSE(closedDuringRun);
+    EXPECT_TRUE(dialog->CancelButtonClicked);
+    // The first language's first two sheets were written before the cancel and stay.
+    const QList<qint64> sheets = sheetIds(series);
+    QStringList written = xmlFiles();
+    written.sort();
+    EXPECT_EQ(written,
+        (QStringList {documentName(series, sheetPart(sheets[0]), QStringLiteral("ca")),
+            documentName(series, sheetPart(sheets[1]), QStringLiteral("ca"))}));
+    for (const QString &name : xmlFiles())
+        EXPECT_FALSE(readDocument(name).root().isNull()) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(zipOf(series)));
+    EXPECT_FALSE(QFile::exists(zipOf(dataset)));
+    EXPECT_EQ(messages(),
+        (QStringList {QStringLiteral("Cancel·lar exportació?"),
+            report({QStringLiteral("FID = %1 -[Exportació cancel·lada: es conserven els documents ja escrits, sense "
+                                   "paquet ZIP]")
+                        .arg(series),
+                QStringLiteral("FID = %1 -[No exportada: exportació cancel·lada]").arg(dataset)})}));
+    EXPECT_TRUE(setting("XSLPATH").isEmpty());
+    EXPECT_EQ(m_globals->conn->transactionDepth(), 0);
+
+    // A cancel answered No goes on; the next run starts without the flag.
+    m_dialogs->clear();
+    dialog->onEvents = [&](WatchedExport &d) {
+        if (d.sheet == 2) {
+            m_dialogs->enqueue(MessageAnswer::No);
+            d.child<QPushButton>("bCancel")->click();
+        }
+    };
+    dialog->bExport_Click();
+    EXPECT_FALSE(dialog->CancelButtonClicked);
+    EXPECT_TRUE(QFile::exists(zipOf(series)));
+    EXPECT_EQ(messages().last(), QStringLiteral("2 Medadades exportades Correctament"));
+}
+
+TEST_F(ExportDialogTest, AMissingXmlFolderOrStylesheetIsAnsweredBothWays)
+{
+    const qint64 fid = storeMetaset();
+    const QString missingFolder = path(QStringLiteral("new")) + QLatin1Char('/');
+    const QString missingSheet = path(QStringLiteral("none.xsl"));
+    const struct Case {
+        const char *shows;
+        QString xmlFolder;
+        QString stylesheet;
+        MessageAnswer answer;
+        bool exported;
+    } cases[] = {
+        {"a missing folder the user will not have made", missingFolder, QString(), MessageAnswer::No, false},
+        {"a missing folder made on Yes", missingFolder, QString(), MessageAnswer::Yes, true},
+        {"a missing stylesheet, No ends the run", m_xmlFolder, missingSheet, MessageAnswer::No, false},
+        {"a missing stylesheet, Yes goes on without it", m_xmlFolder, missingSheet, MessageAnswer::Yes, true},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(zipOf(fid));
+        configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"), QStringLiteral("before"));
+        m_dialogs->clear();
+        auto dialog = open({fid});
+        dialog->child<QLineEdit>("txt_XML_Directory")->setText(c.xmlFolder);
+        dialog->child<QLineEdit>("txt_XSL_Template")->setText(c.stylesheet);
+        m_dialogs->enqueue(c.answer);
+        dialog->bExport_Click();
+        EXPECT_EQ(QFile::exists(zipOf(fid)), c.exported) << c.shows;
+        EXPECT_EQ(m_dialogs->shown().first().kind, Kind::Message) << c.shows;
+        EXPECT_EQ(m_dialogs->shown().first().icon, platform::MessageIcon::Question) << c.shows;
+        EXPECT_EQ(messages().size(), c.exported ? 2 : 1) << c.shows;
+        EXPECT_EQ(setting("XSLPATH"), c.exported ? QString() : QStringLiteral("before")) << c.shows;
+        if (!c.stylesheet.isEmpty()) {
+            EXPECT_EQ(
+                messages().first(), QStringLiteral("La plantilla XSL '%1' no existeix\nContinuar?").arg(c.stylesheet))
+                << c.shows;
+            EXPECT_EQ(dialog->child<QLineEdit>("txt_XSL_Template")->text().isEmpty(), c.exported) << c.shows;
+        }
+    }
+    EXPECT_EQ(xmlFilesIn(missingFolder).size(), 2);
+}
+
+TEST_F(ExportDialogTest, AnEmptiedXmlFolderFieldExportsIntoTheProgramFolder)
+{
+    const qint64 fid = storeMetaset();
+    auto dialog = open({fid});
+    dialog->child<QLineEdit>("txt_XML_Directory")->setText(QStringLiteral("   "));
+    dialog->bExport_Click();
+    const QString programFolder = platform::programFolder() + QLatin1Char('/');
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), programFolder);
+    EXPECT_EQ(xmlFilesIn(programFolder).size(), 2);
+    EXPECT_EQ(setting("XMLPATH"), programFolder);
+}
+
+TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNothing)
+{
+    const qint64 series = storeSeries(4);
+    auto dialog = open({series});
+    dialog->child<QRadioButton>("Option2")->click();
+    dialog->bExport_Click();
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    EXPECT_TRUE(xmlFiles().isEmpty());
+    EXPECT_TRUE(dialog->child<QPushButton>("bExport")->isEnabled());
+    EXPECT_FALSE(dialog->child<QPushButton>("bCancel")->isVisible());
+    EXPECT_FALSE(dialog->running());
+
+    auto *list = dialog->child<QTreeWidget>("listViewFulls");
+    list->topLevelItem(3)->setCheckState(0, Qt::Checked);
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    dialog->bExport_Click();
+    const QList<qint64> ids = sheetIds(series);
+    QStringList expected;
+    for (const char *code : {"ca", "es"}) {
+        for (int position : {1, 3})
+            expected << documentName(series, sheetPart(ids[position]), QString::fromLatin1(code));
+    }
+    expected.sort();
+    QStringList written = xmlFiles();
+    written.sort();
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(dialog->child<QProgressBar>("progBarExport")->maximum(), 2);
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+    EXPECT_TRUE(dialog->child<QLabel>("lblStatus")->text() == QStringLiteral("Exportació finalitzada"));
+}
+
+TEST_F(ExportDialogTest, AnEmptyListHasNothingToExport)
+{
+    auto dialog = open({});
+    dialog->bExport_Click();
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Cap metadada per exportar. Res a fer.")});
+    EXPECT_EQ(m_dialogs->shown().first().icon, platform::MessageIcon::Information);
+}
+
+} // namespace
+} // namespace kelmo::test

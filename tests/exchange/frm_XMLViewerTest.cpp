@@ -1,0 +1,191 @@
+#include "exchange/frm_XMLViewer.h"
+
+#include "ExchangeFixture.h"
+#include "exchange/XmlViewerPage.h"
+#include "platform/ProgramFolder.h"
+#include "support/ModalAnswer.h"
+
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+
+namespace kelmo::test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+// Makes an HTML heading of the document's first character string.
+const QByteArray kStylesheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:gco="http://www.isotc211.org/2005/gco">
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/">
+    <html><body><h1>Fitxa: <xsl:value-of select="(//gco:CharacterString)[1]"/></h1></body></html>
+  </xsl:template>
+</xsl:stylesheet>
+)";
+
+class XmlViewerTest : public ExchangeTest {
+protected:
+    // Exports a metaset, linked to the stylesheet when one is given, and answers its Catalan document.
+    QString exportedDocument(const QString &stylesheet = {})
+    {
+        const qint64 fid = storeMetaset();
+        QString xmlFolder = m_xmlFolder;
+        QString zipFolder = m_zipFolder;
+        EXPECT_TRUE(m_root.ExportarXML(fid, xmlFolder, stylesheet, zipFolder));
+        return QDir(m_xmlFolder).filePath(documentName(fid, QString(), QStringLiteral("ca")));
+    }
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        writeFile(name, content);
+        return path(name);
+    }
+
+    static QString pageText(const frm_XMLViewer &viewer)
+    {
+        return viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->toPlainText();
+    }
+    static QString field(const frm_XMLViewer &viewer)
+    {
+        return viewer.findChild<QLineEdit *>(QStringLiteral("txtXMLFile"))->text();
+    }
+};
+
+TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
+{
+    const QString stylesheet = write(QStringLiteral("fitxa.xsl"), kStylesheet);
+    const QString linked = exportedDocument(stylesheet);
+    const XmlViewerPage page = XmlViewerPage::render(linked);
+    EXPECT_TRUE(page.html);
+    EXPECT_EQ(page.stylesheet, stylesheet);
+    EXPECT_TRUE(page.text.contains(QLatin1String("<h1>Fitxa: "))) << page.text.toStdString();
+
+    frm_XMLViewer viewer;
+    viewer.mostrar(linked);
+    EXPECT_TRUE(pageText(viewer).startsWith(QLatin1String("Fitxa: "))) << pageText(viewer).toStdString();
+    EXPECT_EQ(field(viewer), QUrl::fromLocalFile(linked).toString());
+    EXPECT_TRUE(field(viewer).startsWith(QLatin1String("file:///")));
+
+    // A relative address is read from the document's folder, as a browser would.
+    EXPECT_EQ(
+        XmlViewerPage::stylesheetOf(QStringLiteral("type=\"text/xsl\" href=\"../fitxa.xsl\""), linked), stylesheet);
+
+    const QString plain = exportedDocument();
+    const XmlViewerPage indented = XmlViewerPage::render(plain);
+    EXPECT_FALSE(indented.html);
+    EXPECT_TRUE(indented.text.contains(QLatin1String("\n  <fileIdentifier>\n    <gco:CharacterString>")))
+        << indented.text.toStdString();
+    viewer.mostrar(plain);
+    EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<MD_Metadata")));
+}
+
+TEST_F(XmlViewerTest, NothingInADocumentOrItsStylesheetWritesAFileOrReachesTheNetwork)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort());
+    const QString written = path(QStringLiteral("written.txt"));
+    write(QStringLiteral("secret.txt"), "SECRET");
+    const QByteArray transform = "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">";
+    const struct Case {
+        const char *shows;
+        QByteArray stylesheet; // empty: the document names the remote address as its stylesheet
+        QByteArray document;
+    } cases[] = {
+        {"a stylesheet that writes a file",
+            transform + "<xsl:template match=\"/\"><xsl:document href=\"" + written.toUtf8()
+                + "\" method=\"text\">x</xsl:document><html/></xsl:template></xsl:stylesheet>",
+            "<a>1</a>"},
+        {"a stylesheet that reads from the network",
+            transform + "<xsl:template match=\"/\"><p><xsl:value-of select=\"document('" + remote.toUtf8()
+                + "')\"/></p></xsl:template></xsl:stylesheet>",
+            "<a>1</a>"},
+        {"a stylesheet that imports from the network",
+            transform + "<xsl:import href=\"" + remote.toUtf8()
+                + "\"/><xsl:template match=\"/\"><p/></xsl:template></xsl:stylesheet>",
+            "<a>1</a>"},
+        {"a document with an external entity from a file", {},
+            "<!DOCTYPE a [<!ENTITY e SYSTEM \"secret.txt\">]><a>&e;</a>"},
+        {"a document with an external entity from the network", {},
+            "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + remote.toUtf8() + "\">]><a>&e;</a>"},
+        {"a document whose stylesheet is a network address", {},
+            "<?xml-stylesheet type='text/xsl' href='" + remote.toUtf8() + "'?><a>1</a>"},
+    };
+    for (const Case &c : cases) {
+        QByteArray document = c.document;
+        if (!c.stylesheet.isEmpty()) {
+            write(QStringLiteral("case.xsl"), c.stylesheet);
+            document = "<?xml-stylesheet type='text/xsl' href='case.xsl'?>" + document;
+        }
+        const QString file = write(QStringLiteral("case.xml"), document);
+        XmlViewerPage page;
+        try {
+            page = XmlViewerPage::render(file);
+        } catch (const std::exception &) {
+        }
+        EXPECT_FALSE(QFile::exists(written)) << c.shows;
+        EXPECT_FALSE(page.text.contains(QLatin1String("SECRET"))) << c.shows;
+        EXPECT_FALSE(server.waitForNewConnection(50)) << c.shows;
+    }
+}
+
+TEST_F(XmlViewerTest, OpeningAsksForAFileAtOnceAndShowingAgainBlanksWithoutAsking)
+{
+    const QString document = exportedDocument();
+    frm_XMLViewer viewer;
+    viewer.Form_Inicialitza(QString());
+    m_dialogs->enqueue(std::optional<QString>()); // cancelled
+    viewer.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownOf(Kind::OpenFile), QStringList {platform::programFolder()});
+    EXPECT_EQ(m_dialogs->shown().first().title, QStringLiteral("Escull l'arxiu XML a mostrar"));
+    EXPECT_EQ(field(viewer), QStringLiteral("Cap fitxer a mostrar"));
+    EXPECT_FALSE(viewer.hasDocument());
+
+    m_dialogs->enqueue(std::optional<QString>(document));
+    viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser"))->click();
+    EXPECT_TRUE(viewer.hasDocument());
+    EXPECT_EQ(field(viewer), QUrl::fromLocalFile(document).toString());
+    // The same folder each time; a choice does not move it.
+    EXPECT_EQ(shownOf(Kind::OpenFile), (QStringList {platform::programFolder(), platform::programFolder()}));
+
+    viewer.hide();
+    viewer.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewer.hasDocument());
+    EXPECT_EQ(field(viewer), QStringLiteral("Cap fitxer a mostrar"));
+    EXPECT_EQ(shownOf(Kind::OpenFile).size(), 2);
+}
+
+TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)
+{
+    frm_XMLViewer viewer;
+    viewer.findChild<QPushButton *>(QStringLiteral("bPrint"))->click();
+    EXPECT_EQ(shownOf(Kind::Popup), QStringList {QStringLiteral("Cap arxiu a imprimir")});
+
+    viewer.mostrar(exportedDocument());
+    int pages = 0;
+    QString shownTitle;
+    ModalAnswer answer([&](QWidget *modal) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
+        ASSERT_NE(preview, nullptr);
+        QCoreApplication::processEvents();
+        pages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        preview->reject();
+    });
+    viewer.findChild<QPushButton *>(QStringLiteral("bPrint"))->click();
+    EXPECT_TRUE(answer.answered());
+    EXPECT_GE(pages, 1);
+    // The page is still there after the preview closes.
+    EXPECT_TRUE(viewer.hasDocument());
+}
+
+} // namespace
+} // namespace kelmo::test
