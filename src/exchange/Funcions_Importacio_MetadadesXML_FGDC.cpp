@@ -1,0 +1,367 @@
+#include "Funcions_Importacio_MetadadesXML_FGDC.h"
+
+#include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "core/RvCustomizer.h"
+#include "core/RvLog.h"
+#include "core/isoCodeList.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Citation.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_Date.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Series.h"
+#include "model/citation/CI_Telephone.h"
+#include "model/citation/MD_Keywords.h"
+#include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
+
+namespace Shared = Funcions_Importacio_MetadadesXML_shared;
+
+namespace {
+
+QHash<QString, QString> &rutes()
+{
+    static QHash<QString, QString> paths;
+    return paths;
+}
+
+QStringList keys(const char *list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+const QList<MappingSection> &seccionsImportacio()
+{
+    static const QList<MappingSection> sections = {
+        {"METADATA",
+            keys("citation descript_abstract descript_purpose descript_supplinf timeperd_timeinfo_sngdate_caldate "
+                 "timeperd_timeinfo_sngdate_time timeperd_current status_progress status_update spdom_bounding_westbc "
+                 "spdom_bounding_eastbc spdom_bounding_northbc spdom_bounding_southbc keywords_theme keywords_place "
+                 "keywords_stratum keywords_temporal keywords_theme_thesaurus keywords_place_thesaurus "
+                 "keywords_stratum_thesaurus keywords_temporal_thesaurus accconst useconst idonfo_ptcontac "
+                 "browse_browsen browse_browsed browse_browset datacred secinfo_secsys secinfo_secclass "
+                 "secinfo_sechandl native crossref attraccr attraccv attracce logic complete horizpar horizpav "
+                 "horizpae vertaccr vertaccv vertacce srccite srcscale typesrc srctime_timeinfo_sngdate_caldate "
+                 "srctime_timeinfo_sngdate_time srctime_srccurr srccitea srccontr procstep cloud indspref direct "
+                 "ptvctinf_sdtsterm_sdtstype ptvctinf_sdtsterm_ptvctcnt rastinfo_rasttype rastinfo_rowcount "
+                 "rastinfo_colcount rastinfo_vrtcount distrib resdesc distliab nondig formname formvern formverd "
+                 "formspec formcont filedec transize networkr accinstr oncomp offmedia recden recdenu recfmt compat "
+                 "fees ordering turnarnd custom techpreq availabl_caldate availabl_time metainfo_metd metainfo_metrd "
+                 "metainfo_metfrd metainfo_metc metainfo_metstdn metainfo_metstdv metainfo_mettc metainfo_metac "
+                 "metainfo_metuc metainfo_metsi_metscs metainfo_metsi_metsc metainfo_metsi_metshd "
+                 "metainfo_metextns_onlink metainfo_metextns_metprof")},
+        {"CONTACT",
+            keys("contact_cntperp_cntper contact_cntperp_cntorg contact_cntorgp_cntper contact_cntorgp_cntorg "
+                 "contact_cntpos contact_cntaddr_addrtype contact_cntaddr_address contact_cntaddr_city "
+                 "contact_cntaddr_state contact_cntaddr_postal contact_cntaddr_country contact_cntvoice contact_cnttdd "
+                 "contact_cntfax contact_cntemail contact_hours contact_cntinst")},
+        {"CITATION",
+            keys("citeinfo_origin citeinfo_pubdate citeinfo_pubtime citeinfo_title citeinfo_edition citeinfo_geoform "
+                 "citeinfo_serinfo_sername citeinfo_serinfo_issue citeinfo_pubinfo_pubplace citeinfo_pubinfo_publish "
+                 "citeinfo_othercit citeinfo_onlink citeinfo_lworkcit")},
+        {"PROCESSTEP",
+            keys("procstep_procdesc procstep_srcused procstep_procdate procstep_proctime procstep_srcprod "
+                 "procstep_proccont")},
+    };
+    return sections;
+}
+
+void LlegirRuta(RvCustomizer &fitxer, const QString &section, const QString &key)
+{
+    rutes().insert(key, fitxer.getClauFromDisk(section, key));
+}
+
+bool CarregarFitxerImportacio()
+{
+    const QString path = platform::programPath(QStringLiteral("resource/import.ini"));
+    RvCustomizer fitxer;
+    fitxer.setPathFitxerIni(path);
+    if (!QFileInfo(path).isFile()) {
+        platform::dialogs().message(QStringLiteral("Error, File Not Found: ") + path);
+        return false;
+    }
+    rutes().clear();
+    try {
+        for (const MappingSection &section : seccionsImportacio()) {
+            for (const QString &key : section.keys)
+                LlegirRuta(fitxer, QString::fromLatin1(section.name), key);
+        }
+    } catch (const platform::RuntimeError &) {
+        // The import never runs on part of the mapping.
+        rutes().clear();
+        platform::dialogs().message(QStringLiteral("Error in file 'import.ini'"));
+        return false;
+    }
+    return true;
+}
+
+QString rutesImportacio(const QString &key)
+{
+    return rutes().value(key);
+}
+
+// ---- Translators ----
+
+namespace {
+
+struct FixedText {
+    const char *text;
+    qint64 id;
+};
+
+CodeElementPtr unset()
+{
+    return std::make_shared<isoCodeListElement>();
+}
+
+CodeElementPtr byId(const CodeListPtr &list, qint64 id)
+{
+    CodeElementPtr element = list ? list->getbyId(id) : nullptr;
+    return element ? element : unset();
+}
+
+// Names are compared in the metaset language of the import, English.
+CodeElementPtr byName(const CodeListPtr &list, const QString &text)
+{
+    if (!list)
+        return unset();
+    isoCodeListElement english;
+    english.definition = QStringLiteral("en");
+    CodeElementPtr element = list->getByName(text.trimmed(), english);
+    return element ? element : unset();
+}
+
+CodeElementPtr translate(
+    const CodeListPtr &list, const QString &text, std::initializer_list<FixedText> fixed, bool lowerCase = true)
+{
+    const QString compared = lowerCase ? text.toLower() : text;
+    for (const FixedText &entry : fixed) {
+        if (compared == QLatin1String(entry.text))
+            return byId(list, entry.id);
+    }
+    return byName(list, text);
+}
+
+} // namespace
+
+CodeElementPtr TraduirClassificacio(const GlobalsPtr &globals, const QString &text)
+{
+    return translate(globals->classificationCode, text, {{"top Secret", 5}}, false);
+}
+
+CodeElementPtr TraduirProgres(const GlobalsPtr &globals, const QString &text)
+{
+    return translate(globals->progressCode, text, {{"complete", 1}, {"in work", 4}, {"planned", 5}});
+}
+
+CodeElementPtr TraduirFrequencia(const GlobalsPtr &globals, const QString &text)
+{
+    static const FixedText fixed[] = {{"continually", 1}, {"daily", 2}, {"weekly", 3}, {"monthly", 5}, {"annually", 8},
+        {"unknown", 12}, {"as needed", 9}, {"irregular", 10}, {"none planned", 11}};
+    const QString compared = text.toLower();
+    for (const FixedText &entry : fixed) {
+        if (compared == QLatin1String(entry.text))
+            return byId(globals->maintenanceFrequencyCode, entry.id);
+    }
+    return byId(globals->maintenanceFrequencyCode, 12);
+}
+
+CodeElementPtr TraduirRestriccio(const GlobalsPtr &globals, const QString &text)
+{
+    return byName(globals->restrictionCode, text);
+}
+
+CodeElementPtr TraduirTipusObjecteGeometric(const GlobalsPtr &globals, const QString &text)
+{
+    return byName(globals->geometricObjectTypeCode, text);
+}
+
+CodeElementPtr TraduirNomMitja(const GlobalsPtr &globals, const QString &text)
+{
+    return translate(globals->MediumNameCode, text,
+        {{"cd-rom", 1}, {"3-1/2 inch floppy disk", 4}, {"5-1/4 inch floppy disk", 5}, {"9-track tape", 7},
+            {"4 mm cartridge tape", 11}, {"8 mm cartridge tape", 12}, {"1/4-inch cartridge tape", 13}});
+}
+
+CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text)
+{
+    return translate(globals->MediumFormatCode, text,
+        {{"cpio", 1}, {"tar", 2}, {"high sierra", 3}, {"iso 9660", 4}, {"iso 9660 with rock ridge extensions", 5},
+            {"iso 9660 with apple hfs extensions", 6}});
+}
+
+QDate LlegirDataFGDC(const QString &text)
+{
+    if (text.size() != 8 && text.size() != 6)
+        return {};
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    }
+    const int day = text.size() == 8 ? text.mid(6, 2).toInt() : 1;
+    // QDate refuses an impossible month or day instead of carrying it over.
+    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), day);
+}
+
+// ---- Keywords ----
+
+void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QString &thesaurusPath,
+    const QString &keywordPath, isoKeywordCollection &keywords, qint16 type)
+{
+    QStringList texts = Shared::getNodeTexts(document, keywordPath);
+    texts.removeAll(QString());
+    if (texts.isEmpty())
+        return;
+    QString title = Shared::getNodeText(document, thesaurusPath);
+    if (title.isEmpty())
+        title = QStringLiteral("FGDC-CSGDM");
+    qint64 thesaurus = Shared::BuscarCitacio(globals, title);
+    if (thesaurus <= 0)
+        thesaurus = Shared::CrearThesaurus(title);
+    for (const QString &text : std::as_const(texts)) {
+        auto keyword = std::make_shared<isoKeyword>();
+        keyword->Inicialitzar(globals);
+        keyword->type_id = type;
+        keyword->keyword = text;
+        keyword->keyword_sp = text;
+        keyword->keyword_en = text;
+        keyword->CITATION_ID = thesaurus;
+        if (Shared::ResoldreKeyword(globals, *keyword))
+            keywords.Add(keyword);
+    }
+}
+
+void ImportarKeywords(const GlobalsPtr &globals, MD_Keywords &keywords, xmlNodePtr document)
+{
+    const struct {
+        KeywordCollectionPtr list;
+        qint16 type;
+        const char *keywordKey;
+        const char *thesaurusKey;
+    } lists[] = {
+        {keywords.keyword_theme, 5, "keywords_theme", "keywords_theme_thesaurus"},
+        {keywords.keyword_place, 2, "keywords_place", "keywords_place_thesaurus"},
+        {keywords.keyword_stratum, 3, "keywords_stratum", "keywords_stratum_thesaurus"},
+        {keywords.keyword_temporal, 4, "keywords_temporal", "keywords_temporal_thesaurus"},
+    };
+    for (const auto &row : lists)
+        AfegirKeywords(globals, document, rutesImportacio(QString::fromLatin1(row.thesaurusKey)),
+            rutesImportacio(QString::fromLatin1(row.keywordKey)), *row.list, row.type);
+}
+
+// ---- Contacts and citations ----
+
+namespace {
+
+// Each step stands alone: a step that fails leaves its field as it was and the next one runs.
+template<class Step> void step(const char *where, Step &&body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const platform::RuntimeError *>(&e);
+        logErrors().append(QString::fromLatin1(where), QStringLiteral("Funcions_Importacio_MetadadesXML_FGDC"),
+            error ? QString::number(error->number()) : QString(),
+            error ? error->description() : QString::fromLocal8Bit(e.what()), false);
+    }
+}
+
+QString text(xmlNodePtr document, const QString &base, const char *key)
+{
+    return Shared::getNodeText(document, base + rutesImportacio(QString::fromLatin1(key)));
+}
+
+void appendAll(
+    const GlobalsPtr &globals, isoStringCollection &list, xmlNodePtr document, const QString &base, const char *key)
+{
+    for (const QString &value : Shared::getNodeTexts(document, base + rutesImportacio(QString::fromLatin1(key)))) {
+        auto entry = std::make_shared<isoString>();
+        entry->Inicialitzar(globals);
+        entry->str = value;
+        list.Add(entry);
+    }
+}
+
+} // namespace
+
+void ImportarContacte(CI_ResponsibleParty &party, xmlNodePtr document, const QString &base, const CodeElementPtr &role)
+{
+    if (!Shared::existeixNode(document, base))
+        return;
+    const char *where = "Funcions_Importacio_MetadadesXML_FGDC.ImportarContacte()";
+    const GlobalsPtr &globals = party.globals();
+    step(where, [&] {
+        // The person-primary form wins over the organisation-primary one, field by field.
+        const QString person = text(document, base, "contact_cntperp_cntper");
+        party.individualName = person.isEmpty() ? text(document, base, "contact_cntorgp_cntper") : person;
+    });
+    step(where, [&] {
+        const QString organisation = text(document, base, "contact_cntperp_cntorg");
+        party.organisationName = organisation.isEmpty() ? text(document, base, "contact_cntorgp_cntorg") : organisation;
+    });
+    step(where, [&] { party.positionName = text(document, base, "contact_cntpos"); });
+    party.role = role;
+    CI_Contact &contact = *party.contactInfo;
+    step(where, [&] { appendAll(globals, *contact.phone->VOICE, document, base, "contact_cntvoice"); });
+    step(where, [&] { appendAll(globals, *contact.phone->FACSIMILE, document, base, "contact_cntfax"); });
+    step(where, [&] { contact.hoursOfService->setTXT(text(document, base, "contact_hours")); });
+    step(where, [&] { contact.contactInstructions->setTXT(text(document, base, "contact_cntinst")); });
+    step(
+        where, [&] { appendAll(globals, *contact.address->deliveryPoint, document, base, "contact_cntaddr_address"); });
+    step(where, [&] { contact.address->CITY = text(document, base, "contact_cntaddr_city"); });
+    step(where, [&] { contact.address->administrativeArea = text(document, base, "contact_cntaddr_state"); });
+    step(where, [&] { contact.address->postalCode = text(document, base, "contact_cntaddr_postal"); });
+    step(where, [&] { contact.address->COUNTRY = text(document, base, "contact_cntaddr_country"); });
+    step(where,
+        [&] { appendAll(globals, *contact.address->electronicMailAddress, document, base, "contact_cntemail"); });
+}
+
+void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &base)
+{
+    const char *where = "Funcions_Importacio_MetadadesXML_FGDC.ImportarCitacio()";
+    QString title;
+    step(where, [&] { title = text(document, base, "citeinfo_title"); });
+    if (title.isEmpty())
+        return;
+    const GlobalsPtr &globals = citation.globals;
+    step(where, [&] { citation.title->setTXT(title); });
+    step(where, [&] { citation.setedition(text(document, base, "citeinfo_edition")); });
+    step(where, [&] { citation.series->name = text(document, base, "citeinfo_serinfo_sername"); });
+    step(where, [&] { citation.series->issueIdentification = text(document, base, "citeinfo_serinfo_issue"); });
+    step(where, [&] { citation.otherCitationDetails->setTXT(text(document, base, "citeinfo_othercit")); });
+    step(where, [&] { citation.collectiveTitle->setTXT(text(document, base, "citeinfo_lworkcit")); });
+    step(where, [&] {
+        auto date = std::make_shared<CI_Date>();
+        date->Inicialitzar(globals);
+        date->var_date = LlegirDataFGDC(text(document, base, "citeinfo_pubdate"));
+        if (!date->var_date.isValid())
+            date->var_date = QDate(1900, 1, 1);
+        date->dateType = byId(globals->dateTypeCode, 2);
+        citation.var_date->Add(date);
+    });
+    step(where, [&] {
+        const QString origin = text(document, base, "citeinfo_origin");
+        if (origin.isEmpty())
+            return;
+        auto originator = std::make_shared<CI_ResponsibleParty>();
+        originator->Inicialitzar(globals);
+        originator->individualName = origin;
+        originator->role = byId(globals->rolecode, 6);
+        citation.rolecode = originator->role;
+        originator->contactInfo->address->CITY = text(document, base, "citeinfo_pubinfo_pubplace");
+        citation.citedResponsibleParty->Add(originator);
+    });
+}
+
+} // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

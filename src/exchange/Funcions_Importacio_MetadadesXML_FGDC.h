@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/isoCodeListElement.h"
+#include "core/isoVariablesGlobals.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <libxml/tree.h>
+
+namespace kelmo {
+class CI_Citation;
+class CI_ResponsibleParty;
+class MD_Keywords;
+class RvCustomizer;
+class isoKeywordCollection;
+} // namespace kelmo
+
+// The FGDC import's mapping: where each FGDC element is found (the mapping file), and the pieces
+// the section mappers share: keywords, translations of FGDC texts into code-list values, FGDC
+// dates, contacts and citations.
+namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
+
+// The mapping file's sections and their keys, in the order they are read.
+struct MappingSection {
+    const char *name;
+    QStringList keys;
+};
+const QList<MappingSection> &seccionsImportacio();
+
+// Reads resource/import.ini of the program folder into rutesImportacio. False, after a box that
+// says why, when the file is missing or lacks a key: the import must not run on part of it.
+bool CarregarFitxerImportacio();
+// Reads one key through the settings store's disk reading (an underscore reads as a blank) into
+// rutesImportacio. Throws RuntimeError when the key is missing.
+void LlegirRuta(RvCustomizer &fitxer, const QString &section, const QString &key);
+// The expression of a key, as read; the empty text for a key that was not read.
+QString rutesImportacio(const QString &key);
+
+// FGDC domain texts as code-list values of the globals object; the unset value (id -1) for a
+// text that matches nothing. Fixed FGDC texts first (compared in lower case), then the code list's
+// names in English.
+CodeElementPtr TraduirClassificacio(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirProgres(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirFrequencia(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirRestriccio(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirTipusObjecteGeometric(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirNomMitja(const GlobalsPtr &globals, const QString &text);
+CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text);
+
+// An FGDC calendar date "yyyymmdd" or "yyyymm" (day 1). Any other text, an impossible month or
+// day, or a text that is not digits gives no date (an invalid QDate): never a carry into the next
+// month.
+QDate LlegirDataFGDC(const QString &text);
+
+// The theme, place, stratum and temporal keywords of the document into the record's keyword sets,
+// each thesaurus and keyword found in the database or added to it.
+void ImportarKeywords(const GlobalsPtr &globals, MD_Keywords &keywords, xmlNodePtr document);
+// One keyword list: the thesaurus named by thesaurusPath ("FGDC-CSGDM" when none is named), and
+// each non-empty node of keywordPath as a keyword of that type.
+void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QString &thesaurusPath,
+    const QString &keywordPath, isoKeywordCollection &keywords, qint16 type);
+
+// Fills the party from the FGDC contact element at base (its cntinfo or the element holding it);
+// nothing changes when base selects nothing.
+void ImportarContacte(CI_ResponsibleParty &party, xmlNodePtr document, const QString &base, const CodeElementPtr &role);
+// Fills the citation from the FGDC citation element at base; nothing changes when it has no title.
+void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &base);
+
+} // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

@@ -1,0 +1,249 @@
+#include "Funcions_Importacio_MetadadesXML_shared.h"
+
+#include "core/Readers.h"
+#include "core/RootGlobals.h"
+#include "core/RvLog.h"
+#include "model/citation/ModelSupport.h"
+#include "model/citation/isoKeyword.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/quality/DQ_ConformanceResult.h"
+#include "model/quality/DQ_Element.h"
+#include "model/quality/DQ_Result.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_Source.h"
+#include "model/quality/dq_dataquality.h"
+#include "model/record/MD_Identification.h"
+#include "model/record/md_metadata.h"
+#include "platform/Database.h"
+#include "platform/RuntimeError.h"
+#include "thesaurus/Funcions_Manteniment_Thesaurus.h"
+
+#include <libxml/xpath.h>
+#include <memory>
+
+namespace kelmo::Funcions_Importacio_MetadadesXML_shared {
+
+using platform::Database;
+using platform::RuntimeError;
+
+namespace {
+
+const QString kSource = QStringLiteral("Funcions_Importacio_MetadadesXML_shared");
+
+struct XPathResult {
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context {nullptr, xmlXPathFreeContext};
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> object {nullptr, xmlXPathFreeObject};
+
+    int count() const
+    {
+        return object && object->type == XPATH_NODESET && object->nodesetval ? object->nodesetval->nodeNr : 0;
+    }
+    xmlNodePtr node(int i) const { return object->nodesetval->nodeTab[i]; }
+};
+
+XPathResult evaluate(xmlNodePtr node, const QString &xpath)
+{
+    if (!node || !node->doc)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No document to read"));
+    XPathResult result;
+    result.context.reset(xmlXPathNewContext(node->doc));
+    result.context->node = node;
+    const QByteArray expression = xpath.toUtf8();
+    result.object.reset(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(expression.constData()), result.context.get()));
+    if (!result.object)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("'%1' is not an XPath expression").arg(xpath));
+    return result;
+}
+
+QString textOf(xmlNodePtr node)
+{
+    xmlChar *content = xmlNodeGetContent(node);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content)).trimmed();
+    xmlFree(content);
+    return text;
+}
+
+QString orEmpty(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+Database &mainConnection(const GlobalsPtr &globals)
+{
+    return model::connectionOf(globals, kSource);
+}
+
+} // namespace
+
+QString getNodeText(xmlNodePtr node, const QString &xpath)
+{
+    const XPathResult result = evaluate(node, xpath);
+    return result.count() > 0 ? textOf(result.node(0)) : QString();
+}
+
+bool existeixNode(xmlNodePtr node, const QString &xpath)
+{
+    return evaluate(node, xpath).count() > 0;
+}
+
+QStringList getNodeTexts(xmlNodePtr node, const QString &xpath)
+{
+    const XPathResult result = evaluate(node, xpath);
+    QStringList texts;
+    for (int i = 0; i < result.count(); ++i)
+        texts << textOf(result.node(i));
+    return texts;
+}
+
+QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath)
+{
+    const XPathResult result = evaluate(node, xpath);
+    QList<xmlNodePtr> nodes;
+    for (int i = 0; i < result.count(); ++i)
+        nodes << result.node(i);
+    return nodes;
+}
+
+qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
+{
+    const QVariant found = mainConnection(globals).scalar(
+        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE COALESCE(INDIVIDUALNAME, '') = ? COLLATE "
+                       "UNICODE_NOCASE AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
+        {orEmpty(party.individualName.trimmed()), orEmpty(party.organisationName.trimmed())});
+    return found.isNull() ? -1 : readers::storedId(found);
+}
+
+void ResoldreContacte(CI_ResponsibleParty &party)
+{
+    const qint64 found = BuscarContacte(party.globals(), party);
+    if (found > 0) {
+        party.id = found;
+        return;
+    }
+    // Organisation-only contacts are common in FGDC files.
+    if (party.individualName.trimmed().isEmpty() && party.organisationName.trimmed().isEmpty())
+        return;
+    party.id = 0;
+    party.Gravar();
+}
+
+namespace {
+
+void resoldre(const ResponsiblePartyPtr &party)
+{
+    if (party)
+        ResoldreContacte(*party);
+}
+
+void resoldre(const CI_ResponsiblePartyCollection &parties)
+{
+    for (const ResponsiblePartyPtr &party : parties.items())
+        resoldre(party);
+}
+
+void resoldre(const std::shared_ptr<CI_Citation> &citation)
+{
+    if (citation && citation->citedResponsibleParty)
+        resoldre(*citation->citedResponsibleParty);
+}
+
+} // namespace
+
+void ResoldreContactes(md_metadata &record)
+{
+    const model::ImportWritePermission permission(mainConnection(record.globals));
+    resoldre(record.contact);
+    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
+        resoldre(identification->citation);
+        resoldre(*identification->pointOfContact);
+        if (identification->dataid)
+            resoldre(identification->dataid->aggregateDataSetName);
+    }
+    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
+        for (const ProcessStepPtr &step : quality->lineage->processStep->items())
+            resoldre(step->processor);
+        for (const ElementPtr &element : quality->Report->items()) {
+            for (const ResultPtr &result : element->result->items())
+                resoldre(result->confResult->specification);
+        }
+        resoldre(quality->lineage->source->sourceCitation);
+    }
+    if (record.distributionInfo && record.distributionInfo->distributor) {
+        for (const DistributorPtr &distributor : record.distributionInfo->distributor->items())
+            resoldre(distributor->distributorContact);
+    }
+}
+
+qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
+{
+    if (title.isEmpty())
+        return 0;
+    const QVariant found = mainConnection(globals).scalar(
+        QStringLiteral("SELECT ID FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND TITLE = ? COLLATE "
+                       "UNICODE_NOCASE ORDER BY ID"),
+        {title});
+    return found.isNull() ? -1 : readers::storedId(found);
+}
+
+qint64 CrearThesaurus(const QString &title)
+{
+    return Funcions_Manteniment_Thesaurus::CrearCitacioThesaurus(title, title, title);
+}
+
+qint64 BuscarKeyword(
+    const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
+{
+    const QVariant found = mainConnection(globals).scalar(
+        QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ? "
+                       "AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE "
+                       "AND COALESCE(KEYWORD_SP, '') = ? COLLATE UNICODE_NOCASE "
+                       "AND COALESCE(KEYWORD_EN, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
+        {thesaurus, orEmpty(text), orEmpty(spanish), orEmpty(english)});
+    return found.isNull() ? -1 : readers::storedId(found);
+}
+
+qint64 bddInsert(const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish,
+    const QString &english, qint16 type)
+{
+    try {
+        Database &db = mainConnection(globals);
+        platform::Transaction transaction(db);
+        qint64 id = 0;
+        if (type != 0) {
+            id = globals->SelectMax(QStringLiteral("ID"), QStringLiteral("KEYWORDLIST"));
+            db.execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, "
+                                      "KEYTYPCD_ID) VALUES (?, ?, ?, ?, ?, ?)"),
+                {id, orEmpty(text), orEmpty(spanish), orEmpty(english), thesaurus, type});
+        } else {
+            id = globals->SelectMax(QStringLiteral("ID"), QStringLiteral("FEATURESLIST"));
+            db.execute(QStringLiteral("INSERT INTO FEATURESLIST (ID, FEATURE, FEATURE_SP, FEATURE_EN, CITATION_ID) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                {id, orEmpty(text), orEmpty(spanish), orEmpty(english), thesaurus});
+        }
+        transaction.commit();
+        return id;
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const RuntimeError *>(&e);
+        logErrors().append(QStringLiteral("Funcions_Importacio_MetadadesXML.bddInsert()"),
+            error ? error->source() : kSource, error ? QString::number(error->number()) : QString(),
+            error ? error->description() : QString::fromLocal8Bit(e.what()), mostrarErrors());
+        return -1;
+    }
+}
+
+bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)
+{
+    qint64 id = BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+    if (id == -1)
+        id = bddInsert(
+            globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en, keyword.type_id);
+    if (id == -1)
+        return false;
+    keyword.id = id;
+    return true;
+}
+
+} // namespace kelmo::Funcions_Importacio_MetadadesXML_shared

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/isoVariablesGlobals.h"
+
+#include <QString>
+#include <QStringList>
+#include <libxml/tree.h>
+
+namespace kelmo {
+class CI_ResponsibleParty;
+class isoKeyword;
+class md_metadata;
+} // namespace kelmo
+
+// What the FGDC import shares between its driver and its mapping: reading the document through
+// XPath, and finding in the database, or adding to it, the contacts, thesauri and keywords a record
+// refers to. Every text from the file reaches SQL as a bound parameter; names and keywords are
+// compared without regard to case, and a missing text equals an empty one.
+namespace kelmo::Funcions_Importacio_MetadadesXML_shared {
+
+// The text of the first node the expression selects from node (the node and all its descendants),
+// without leading and trailing white space, so that a pretty-printed file reads like a compact
+// one; the empty text when it selects nothing. Throws RuntimeError for an expression that is not
+// XPath.
+QString getNodeText(xmlNodePtr node, const QString &xpath);
+// True when the expression selects at least one node from node.
+bool existeixNode(xmlNodePtr node, const QString &xpath);
+// The texts of every node the expression selects, in document order, read as getNodeText reads one.
+QStringList getNodeTexts(xmlNodePtr node, const QString &xpath);
+// The nodes the expression selects, in document order.
+QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
+
+// Every party of the record the mapping made (the metadata contact, cited parties, points of
+// contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
+// dropped when the record is saved.
+void ResoldreContactes(md_metadata &record);
+// The party becomes the directory entry with its two names, added when there is none and the party
+// has at least one name; a party without names stays out of the directory (id 0).
+void ResoldreContacte(CI_ResponsibleParty &party);
+// The directory entry with the party's individual and organisation names; -1 for none.
+qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
+// The thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
+// title; 0 for an empty title, -1 for none.
+qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
+// A new thesaurus whose three names are the title; answers its ID.
+qint64 CrearThesaurus(const QString &title);
+// The keyword becomes the entry of its thesaurus with its three texts (whatever its type), added
+// under its type when there is none. False, keeping the keyword as it was, when it cannot be added.
+bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword);
+// The entry of the thesaurus with the three texts; -1 for none.
+qint64 BuscarKeyword(
+    const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);
+// Adds a keyword (types 1 to 5) or, for type 0, a feature entry to the thesaurus in a transaction of
+// its own; its ID, or -1, logged, after a rollback.
+qint64 bddInsert(const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish,
+    const QString &english, qint16 type);
+
+} // namespace kelmo::Funcions_Importacio_MetadadesXML_shared

@@ -1,0 +1,334 @@
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_Series.h"
+#include "model/citation/CI_Telephone.h"
+#include "model/citation/MD_Keywords.h"
+#include "model/record/FullRecordFixture.h"
+#include "platform/XmlDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <libxml/xpath.h>
+
+namespace kelmo::test {
+namespace {
+
+namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
+namespace Shared = Funcions_Importacio_MetadadesXML_shared;
+
+const QString kFixtures = QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/");
+const QString kShippedMapping = QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini");
+
+platform::XmlDocument fixture(const QString &name)
+{
+    QFile file(kFixtures + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return platform::XmlDocument::parse(file.readAll());
+}
+
+xmlNodePtr documentNode(const platform::XmlDocument &document)
+{
+    return reinterpret_cast<xmlNodePtr>(document.doc());
+}
+
+// A program folder with the shipped mapping file, or a variant of it.
+class FgdcTest : public FullRecordTest {
+protected:
+    void SetUp() override
+    {
+        FullRecordTest::SetUp();
+        QDir(m_folder.path()).mkpath(QStringLiteral("resource"));
+        writeMapping(shippedMapping());
+    }
+
+    static QString shippedMapping()
+    {
+        QFile file(kShippedMapping);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    void writeMapping(const QString &content)
+    {
+        QFile file(path(QStringLiteral("resource/import.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.toUtf8());
+    }
+
+    qint64 count(const QString &sql, const QVariantList &params = {}) const
+    {
+        return m_globals->conn->scalar(sql, params).toLongLong();
+    }
+};
+
+TEST_F(FgdcTest, TheMappingLoadsWholeOrNotAtAll)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    EXPECT_EQ(Fgdc::rutesImportacio(QStringLiteral("procstep_srcprod")), QStringLiteral("/proccont"));
+
+    // An underscore reads as a blank; extra keys and sections change nothing.
+    writeMapping(shippedMapping().replace(QStringLiteral("datacred=/metadata/idinfo/datacred"),
+                     QStringLiteral("datacred=/metadata/idinfo/datacred_x"))
+        + QStringLiteral("\n[EXTRA]\nsomething=else\n"));
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    EXPECT_EQ(Fgdc::rutesImportacio(QStringLiteral("datacred")), QStringLiteral("/metadata/idinfo/datacred x"));
+
+    m_dialogs->clear();
+    writeMapping(shippedMapping().remove(QStringLiteral("procstep_proccont=/proccont")));
+    EXPECT_FALSE(Fgdc::CarregarFitxerImportacio());
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_EQ(m_dialogs->messages()[0].text, QStringLiteral("Error in file 'import.ini'"));
+    EXPECT_TRUE(Fgdc::rutesImportacio(QStringLiteral("citation")).isEmpty());
+
+    m_dialogs->clear();
+    QFile::remove(path(QStringLiteral("resource/import.ini")));
+    EXPECT_FALSE(Fgdc::CarregarFitxerImportacio());
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(QStringLiteral("Error, File Not Found: ")));
+}
+
+TEST_F(FgdcTest, TheShippedMappingHasEveryKeyAsXPathAndRecognisesEveryFixture)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    int keys = 0;
+    for (const auto &section : Fgdc::seccionsImportacio()) {
+        for (const QString &key : section.keys) {
+            ++keys;
+            const QString value = Fgdc::rutesImportacio(key);
+            ASSERT_FALSE(value.isEmpty()) << key.toStdString();
+            EXPECT_TRUE(value.startsWith(QLatin1Char('/'))) << key.toStdString();
+            xmlXPathCompExprPtr compiled
+                = xmlXPathCompile(reinterpret_cast<const xmlChar *>(value.toUtf8().constData()));
+            EXPECT_NE(compiled, nullptr) << key.toStdString() << " " << value.toStdString();
+            xmlXPathFreeCompExpr(compiled);
+        }
+    }
+    EXPECT_EQ(keys, 138);
+    for (const char *name : {"complete.xml", "complete-pretty.xml", "grid.xml", "invalid.xml"}) {
+        const platform::XmlDocument document = fixture(QString::fromLatin1(name));
+        for (const char *key : {"citation", "descript_abstract"})
+            EXPECT_TRUE(Shared::existeixNode(documentNode(document), Fgdc::rutesImportacio(QString::fromLatin1(key))))
+                << name << " " << key;
+    }
+    const platform::XmlDocument other = fixture(QStringLiteral("not-fgdc.xml"));
+    EXPECT_FALSE(Shared::existeixNode(documentNode(other), Fgdc::rutesImportacio(QStringLiteral("citation"))));
+}
+
+TEST_F(FgdcTest, NodeTextsAreTrimmedAndTheFirstOfSeveral)
+{
+    const platform::XmlDocument pretty = fixture(QStringLiteral("complete-pretty.xml"));
+    const xmlNodePtr node = documentNode(pretty);
+    EXPECT_EQ(Shared::getNodeText(node, QStringLiteral("//status/progress")), QStringLiteral("Complete"));
+    EXPECT_EQ(
+        Shared::getNodeText(node, QStringLiteral("//citation/citeinfo/origin")), QStringLiteral("River Survey Office"));
+    EXPECT_EQ(Shared::getNodeText(node, QStringLiteral("//nothing")), QString());
+    EXPECT_EQ(Shared::getNodeTexts(node, QStringLiteral("//metc//cntvoice")).size(), 3);
+    EXPECT_THROW(Shared::getNodeText(node, QStringLiteral("//[")), platform::RuntimeError);
+}
+
+TEST_F(FgdcTest, AnExternalEntityIsNeverLoaded)
+{
+    const platform::XmlDocument document = fixture(QStringLiteral("external-entity.xml"));
+    const QString title = Shared::getNodeText(documentNode(document), QStringLiteral("//title"));
+    EXPECT_FALSE(title.contains(QLatin1String("root:"))) << title.toStdString();
+}
+
+TEST_F(FgdcTest, TranslatorsAndDates)
+{
+    struct Case {
+        const char *what;
+        CodeElementPtr (*translator)(const GlobalsPtr &, const QString &);
+        const char *text;
+        qint64 id;
+    };
+    const Case cases[] = {
+        {"frequency, any case", Fgdc::TraduirFrequencia, "Monthly", 5},
+        {"frequency, upper case", Fgdc::TraduirFrequencia, "MONTHLY", 5},
+        {"frequency, none planned", Fgdc::TraduirFrequencia, "None planned", 11},
+        {"frequency, not in the table", Fgdc::TraduirFrequencia, "Fortnightly", 12},
+        {"progress", Fgdc::TraduirProgres, "In work", 4},
+        {"progress by name", Fgdc::TraduirProgres, "obsolete", 3},
+        {"progress, nothing", Fgdc::TraduirProgres, "Someday", -1},
+        {"classification, exact text", Fgdc::TraduirClassificacio, "top Secret", 5},
+        {"classification, other case by name", Fgdc::TraduirClassificacio, "TOP SECRET", -1},
+        {"classification by name", Fgdc::TraduirClassificacio, "restricted", 2},
+        {"restriction by name", Fgdc::TraduirRestriccio, "copyright", 1},
+        {"restriction, empty", Fgdc::TraduirRestriccio, "", -1},
+        {"medium name", Fgdc::TraduirNomMitja, "CD-ROM", 1},
+        {"medium name, 1/4-inch tape", Fgdc::TraduirNomMitja, "1/4-inch cartridge tape", 13},
+        {"medium format", Fgdc::TraduirFormatMitja, "ISO 9660 with Apple HFS extensions", 6},
+        {"medium format, blank before: by trimmed name", Fgdc::TraduirFormatMitja, " cpio", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.translator(m_globals, QString::fromUtf8(c.text))->id, c.id) << c.what;
+
+    struct DateCase {
+        const char *text;
+        QDate date;
+    };
+    const DateCase dates[] = {
+        {"20040615", QDate(2004, 6, 15)},
+        {"200406", QDate(2004, 6, 1)},
+        {"2004", QDate()},
+        {"2004061", QDate()},
+        {"19991301", QDate()}, // month 13: no date, not January 2000
+        {"20040231", QDate()},
+        {"Unknown!", QDate()},
+        {"2004-6-1", QDate()},
+        {"", QDate()},
+    };
+    for (const DateCase &c : dates)
+        EXPECT_EQ(Fgdc::LlegirDataFGDC(QString::fromLatin1(c.text)), c.date) << c.text;
+}
+
+TEST_F(FgdcTest, FindOrInsertFindsWhatItAddedWhateverTheCase)
+{
+    // Apostrophes, case and accents; an empty name matches a NULL or an empty column.
+    auto party = std::make_shared<CI_ResponsibleParty>();
+    party->Inicialitzar(m_globals);
+    party->organisationName = QStringLiteral("Servei d'Aigües");
+    Shared::ResoldreContacte(*party);
+    const qint64 added = party->id;
+    ASSERT_GT(added, 0);
+    auto again = std::make_shared<CI_ResponsibleParty>();
+    again->Inicialitzar(m_globals);
+    again->organisationName = QStringLiteral("SERVEI D'AIGÜES");
+    Shared::ResoldreContacte(*again);
+    EXPECT_EQ(again->id, added);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ORGANISATIONNAME = ?"),
+                  {QStringLiteral("Servei d'Aigües")}),
+        1);
+    auto nameless = std::make_shared<CI_ResponsibleParty>();
+    nameless->Inicialitzar(m_globals);
+    Shared::ResoldreContacte(*nameless);
+    EXPECT_EQ(nameless->id, 0);
+
+    // Thesauri only among thesaurus citations, never a metaset's own citation.
+    m_globals->conn->execute(
+        QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE) VALUES (500, 'Rivers of O''Brien Creek')"));
+    EXPECT_EQ(Shared::BuscarCitacio(m_globals, QStringLiteral("Rivers of O'Brien Creek")), -1);
+    EXPECT_EQ(Shared::BuscarCitacio(m_globals, QString()), 0);
+    const qint64 thesaurus = Shared::CrearThesaurus(QStringLiteral("Rivers of O'Brien Creek"));
+    EXPECT_EQ(Shared::BuscarCitacio(m_globals, QStringLiteral("rivers of o'brien creek")), thesaurus);
+
+    // A keyword is its thesaurus's entry with the same texts, of whatever type.
+    isoKeyword keyword;
+    keyword.Inicialitzar(m_globals);
+    keyword.CITATION_ID = thesaurus;
+    keyword.type_id = 5;
+    keyword.keyword = keyword.keyword_sp = keyword.keyword_en = QStringLiteral("Riu d'Ègua");
+    ASSERT_TRUE(Shared::ResoldreKeyword(m_globals, keyword));
+    const qint64 entry = keyword.id;
+    isoKeyword place = keyword;
+    place.id = 0;
+    place.type_id = 2;
+    place.keyword = QStringLiteral("RIU D'ÈGUA");
+    ASSERT_TRUE(Shared::ResoldreKeyword(m_globals, place));
+    EXPECT_EQ(place.id, entry);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus}), 1);
+}
+
+TEST_F(FgdcTest, KeywordListsSkipEmptyNodesAndFindTheirThesauriAgain)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST"));
+    for (int run = 0; run < 2; ++run) {
+        const platform::XmlDocument document = fixture(QStringLiteral("complete.xml"));
+        MD_Keywords keywords;
+        keywords.Inicialitzar(m_globals);
+        Fgdc::ImportarKeywords(m_globals, keywords, documentNode(document));
+        QStringList place;
+        for (const KeywordPtr &k : keywords.keyword_place->items())
+            place << k->keyword;
+        EXPECT_EQ(place, QStringList({QStringLiteral("Riverton"), QStringLiteral("Valley")}));
+        // Every theme keyword, under the first theme thesaurus named.
+        EXPECT_EQ(keywords.keyword_theme->Count(), 4);
+        EXPECT_EQ(keywords.keyword_temporal->Count(), 1);
+        for (const KeywordPtr &k : keywords.keyword_place->items())
+            EXPECT_GT(k->id, 0);
+    }
+    // Place keywords without a thesaurus name go to "FGDC-CSGDM", made once; nothing added twice.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'FGDC-CSGDM'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")), before + 7);
+}
+
+// The contacts and the citation read from a fixture, as text to compare.
+QStringList contactsAndCitation(const GlobalsPtr &globals, const QString &name)
+{
+    const platform::XmlDocument document = fixture(name);
+    const xmlNodePtr node = documentNode(document);
+    QStringList read;
+    for (const char *key : {"metainfo_metc", "idonfo_ptcontac", "distrib"}) {
+        CI_ResponsibleParty party;
+        party.Inicialitzar(globals);
+        Fgdc::ImportarContacte(
+            party, node, Fgdc::rutesImportacio(QString::fromLatin1(key)), globals->rolecode->getbyId(7));
+        QStringList voices;
+        for (const StringPtr &voice : party.contactInfo->phone->VOICE->items())
+            voices << voice->str;
+        QStringList delivery;
+        for (const StringPtr &line : party.contactInfo->address->deliveryPoint->items())
+            delivery << line->str;
+        read << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                    .arg(party.individualName, party.organisationName, party.positionName, voices.join(','),
+                        delivery.join(','), party.contactInfo->address->CITY,
+                        party.contactInfo->hoursOfService->getTXT());
+    }
+    CI_Citation citation;
+    citation.Inicialitzar(globals);
+    Fgdc::ImportarCitacio(citation, node, Fgdc::rutesImportacio(QStringLiteral("citation")));
+    read << citation.title->getTXT() << citation.edition << citation.series->name << citation.collectiveTitle->getTXT()
+         << QString::number(citation.var_date->Count()) << citation.var_date->Item(1)->var_date.toString(Qt::ISODate)
+         << QString::number(citation.citedResponsibleParty->Count())
+         << citation.citedResponsibleParty->Item(1)->individualName
+         << citation.citedResponsibleParty->Item(1)->contactInfo->address->CITY
+         << QString::number(citation.rolecode->id);
+    return read;
+}
+
+TEST_F(FgdcTest, ContactsAndCitationsReadTheSameFromCompactAndPrettyFiles)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    const QStringList compact = contactsAndCitation(m_globals, QStringLiteral("complete.xml"));
+    EXPECT_EQ(compact, contactsAndCitation(m_globals, QStringLiteral("complete-pretty.xml")));
+    const QStringList expected = {// person-primary metadata contact with three voice numbers
+        QStringLiteral("John Doe|River Survey Office|Data manager|+1 555 0100,+1 555 0101,+1 555 0102|"
+                       "12 River Road,Building 3|Riverton|9:00-17:00"),
+        // organisation-primary point of contact
+        QStringLiteral("|River Survey Office|Data manager|+1 555 0100,+1 555 0101|12 River Road,Building 3|Riverton|"
+                       "9:00-17:00"),
+        QStringLiteral("Ann Smith|River Survey Office|Data manager|+1 555 0100|12 River Road,Building 3|Riverton|"
+                       "9:00-17:00"),
+        QStringLiteral("Rivers of the valley"), QStringLiteral("2nd"), QStringLiteral("River series"),
+        QStringLiteral("Hydrography of the state"), QStringLiteral("1"), QStringLiteral("2004-06-15"),
+        QStringLiteral("1"), QStringLiteral("River Survey Office"), QStringLiteral("Riverton, Oregon"),
+        QStringLiteral("6")};
+    EXPECT_EQ(compact, expected);
+
+    // A base that selects nothing leaves the party as it was; a citation without title gets nothing.
+    const platform::XmlDocument invalid = fixture(QStringLiteral("invalid.xml"));
+    CI_ResponsibleParty untouched;
+    untouched.Inicialitzar(m_globals);
+    Fgdc::ImportarContacte(untouched, documentNode(invalid), Fgdc::rutesImportacio(QStringLiteral("metainfo_metc")),
+        m_globals->rolecode->getbyId(6));
+    EXPECT_EQ(untouched.role->id, -1);
+    CI_Citation none;
+    none.Inicialitzar(m_globals);
+    Fgdc::ImportarCitacio(none, documentNode(invalid), Fgdc::rutesImportacio(QStringLiteral("crossref")));
+    EXPECT_EQ(none.var_date->Count(), 0);
+
+    // A publication date that is no date gives 1 January 1900.
+    const platform::XmlDocument complete = fixture(QStringLiteral("complete.xml"));
+    CI_Citation larger;
+    larger.Inicialitzar(m_globals);
+    Fgdc::ImportarCitacio(larger, documentNode(complete), QStringLiteral("/metadata/idinfo/citation/citeinfo/lwork"));
+    ASSERT_EQ(larger.var_date->Count(), 1);
+    EXPECT_EQ(larger.var_date->Item(1)->var_date, QDate(1900, 1, 1));
+    EXPECT_EQ(larger.var_date->Item(1)->dateType->id, 2);
+}
+
+} // namespace
+} // namespace kelmo::test
