@@ -1,5 +1,6 @@
 #include "Funcions_Importacio_MetadadesMDB.h"
 
+#include "RecordParties.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
@@ -216,8 +217,6 @@ public:
 
 private:
     void importarContacte(CI_ResponsibleParty &party);
-    void importarContactes(const CI_ResponsiblePartyCollection &parties);
-    void importarContactesCitacio(const std::shared_ptr<CI_Citation> &citation);
     qint64 importarCitacio(qint64 sourceCitation);
     qint64 importarKeyword(const isoKeyword &keyword, qint64 thesaurus);
     QVariant importarFeature(qint64 sourceEntry);
@@ -288,46 +287,10 @@ void MetasetImport::importarContacte(CI_ResponsibleParty &party)
     party.id = ours;
 }
 
-void MetasetImport::importarContactes(const CI_ResponsiblePartyCollection &parties)
-{
-    for (const ResponsiblePartyPtr &party : parties.items())
-        importarContacte(*party);
-}
-
-void MetasetImport::importarContactesCitacio(const std::shared_ptr<CI_Citation> &citation)
-{
-    if (citation && citation->citedResponsibleParty)
-        importarContactes(*citation->citedResponsibleParty);
-}
-
 // Every party the record refers to, wherever it stands.
 void MetasetImport::importarContactes(md_metadata &record)
 {
-    if (record.contact)
-        importarContacte(*record.contact);
-    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
-        importarContactesCitacio(identification->citation);
-        importarContactes(*identification->pointOfContact);
-        if (identification->dataid)
-            importarContactesCitacio(identification->dataid->aggregateDataSetName);
-    }
-    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
-        for (const ProcessStepPtr &step : quality->lineage->processStep->items()) {
-            if (step->processor)
-                importarContacte(*step->processor);
-        }
-        for (const ElementPtr &element : quality->Report->items()) {
-            for (const ResultPtr &result : element->result->items())
-                importarContactesCitacio(result->confResult->specification);
-        }
-        importarContactesCitacio(quality->lineage->source->sourceCitation);
-    }
-    if (record.distributionInfo && record.distributionInfo->distributor) {
-        for (const DistributorPtr &distributor : record.distributionInfo->distributor->items()) {
-            if (distributor->distributorContact)
-                importarContacte(*distributor->distributorContact);
-        }
-    }
+    forEachParty(record, [this](CI_ResponsibleParty &party) { importarContacte(party); });
 }
 
 // The thesaurus or feature catalogue of ours with the source's Catalan name, looked for only among

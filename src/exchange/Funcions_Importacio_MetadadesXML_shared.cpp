@@ -1,5 +1,6 @@
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 
+#include "RecordParties.h"
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
@@ -130,51 +131,10 @@ void ResoldreContacte(CI_ResponsibleParty &party)
     party.Gravar();
 }
 
-namespace {
-
-void resoldre(const ResponsiblePartyPtr &party)
-{
-    if (party)
-        ResoldreContacte(*party);
-}
-
-void resoldre(const CI_ResponsiblePartyCollection &parties)
-{
-    for (const ResponsiblePartyPtr &party : parties.items())
-        resoldre(party);
-}
-
-void resoldre(const std::shared_ptr<CI_Citation> &citation)
-{
-    if (citation && citation->citedResponsibleParty)
-        resoldre(*citation->citedResponsibleParty);
-}
-
-} // namespace
-
 void ResoldreContactes(md_metadata &record)
 {
     const model::ImportWritePermission permission(mainConnection(record.globals));
-    resoldre(record.contact);
-    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
-        resoldre(identification->citation);
-        resoldre(*identification->pointOfContact);
-        if (identification->dataid)
-            resoldre(identification->dataid->aggregateDataSetName);
-    }
-    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
-        for (const ProcessStepPtr &step : quality->lineage->processStep->items())
-            resoldre(step->processor);
-        for (const ElementPtr &element : quality->Report->items()) {
-            for (const ResultPtr &result : element->result->items())
-                resoldre(result->confResult->specification);
-        }
-        resoldre(quality->lineage->source->sourceCitation);
-    }
-    if (record.distributionInfo && record.distributionInfo->distributor) {
-        for (const DistributorPtr &distributor : record.distributionInfo->distributor->items())
-            resoldre(distributor->distributorContact);
-    }
+    forEachParty(record, [](CI_ResponsibleParty &party) { ResoldreContacte(party); });
 }
 
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
