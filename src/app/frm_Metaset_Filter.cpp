@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
+#include "dialogs/frm_CI_ResponsibleParty.h"
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
@@ -79,8 +80,6 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner, std::shared_ptr<isoVariab
     txtContact->setReadOnly(true);
     bContactDetail->setText(QStringLiteral(">>"));
     bContactDetail->setFixedWidth(px(495));
-    // Choosing a contact waits for the contact directory (frm_CI_ResponsibleParty).
-    bContactDetail->setEnabled(false);
 
     Frame2 = makeFrame(this, "Frame2", txtContact, bContactDetail, bFilterContact);
     Frame1 = makeFrame(this, "Frame1", txtKeyword, nullptr, bFilterKeyword);
@@ -93,6 +92,7 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner, std::shared_ptr<isoVariab
     layout->addStretch(1);
     layout->addWidget(bSortir, 0, Qt::AlignRight);
 
+    connect(bContactDetail, &QPushButton::clicked, this, &frm_Metaset_Filter::bContactDetail_Click);
     connect(bFilterContact, &QPushButton::clicked, this, &frm_Metaset_Filter::bFilterContact_Click);
     connect(bFilterKeyword, &QPushButton::clicked, this, &frm_Metaset_Filter::bFilterKeyword_Click);
     connect(bFilterTitolFull, &QPushButton::clicked, this, &frm_Metaset_Filter::bFilterTitolFull_Click);
@@ -149,6 +149,22 @@ void frm_Metaset_Filter::handOverOrTell(const char *noneFoundKey)
 template<class Search> void frm_Metaset_Filter::search(const char *literal, Search run)
 {
     trapErrors(literal, run);
+}
+
+void frm_Metaset_Filter::bContactDetail_Click()
+{
+    trapErrors("frm_Metaset_Filter.bContactDetail_Click()", [this] {
+        // The filter only reads the directory: choosing, never editing.
+        TravellerObject holder;
+        frm_CI_ResponsibleParty directory(this, m_globals);
+        if (!directory.Form_Inicialitza(holder, true, false))
+            return;
+        directory.exec();
+        if (const auto chosen = holder.getObject<CI_ResponsibleParty>()) {
+            m_contact = chosen;
+            txtContact->setText(chosen->getDescription());
+        }
+    });
 }
 
 void frm_Metaset_Filter::bFilterContact_Click()

@@ -28,6 +28,8 @@ public:
     // Keeps the holder that receives the result; an empty pointer gets a new holder.
     void Form_Inicialitza(std::shared_ptr<TravellerObject> &traveller);
 
+    // Opens the contact directory to choose the contact, without editing it.
+    void bContactDetail_Click();
     void bFilterContact_Click();
     void bFilterKeyword_Click();
     void bFilterTitolFull_Click();

@@ -9,8 +9,10 @@ namespace kelmo {
 
 void isoMicroHelpCollection::init(const std::shared_ptr<isoVariablesGlobals> &var_globals)
 {
-    m_globals = var_globals;
-    platform::Cursor rows = m_globals->conn->query(QStringLiteral("SELECT * FROM MICROHELP ORDER BY rowid"));
+    // The texts of the database read replace those of any database read before; a failure keeps them.
+    QList<isoMicrohelp> entries;
+    QHash<QString, qsizetype> byField;
+    platform::Cursor rows = var_globals->conn->query(QStringLiteral("SELECT * FROM MICROHELP ORDER BY rowid"));
     while (rows.next()) {
         isoMicrohelp entry;
         entry.camp = isoVariablesGlobals::TreureNull(rows.value(QStringLiteral("CAMP"))).toString();
@@ -18,13 +20,16 @@ void isoMicroHelpCollection::init(const std::shared_ptr<isoVariablesGlobals> &va
         entry.def_ca = isoVariablesGlobals::TreureNull(rows.value(QStringLiteral("DEF_CA"))).toString();
         entry.def_sp = isoVariablesGlobals::TreureNull(rows.value(QStringLiteral("DEF_SP"))).toString();
         const QString key = entry.camp.toCaseFolded();
-        if (m_byField.contains(key))
+        if (byField.contains(key))
             throw platform::RuntimeError(platform::ErrorNumber::DuplicateKey,
                 QStringLiteral("Kelmo.isoMicroHelpCollection"),
                 QStringLiteral("Two help texts for the field '%1'").arg(entry.camp));
-        m_byField.insert(key, m_entries.size());
-        m_entries.append(entry);
+        byField.insert(key, entries.size());
+        entries.append(entry);
     }
+    m_globals = var_globals;
+    m_entries = std::move(entries);
+    m_byField = std::move(byField);
 }
 
 QString isoMicroHelpCollection::getHelp(const QString &camp, const isoCodeListElement &language) const

@@ -21,7 +21,8 @@ struct isoMicrohelp {
 // The field-help texts of table MICROHELP, read once, answered in a metaset language.
 class isoMicroHelpCollection {
 public:
-    // Throws on a database error or on two rows of one field (without regard to case).
+    // Replaces the texts held by those of the database. Throws on a database error or on two rows of
+    // one field (without regard to case), keeping the texts held.
     void init(const std::shared_ptr<isoVariablesGlobals> &var_globals);
     // The help of the field in the language (the metaset language of the asking editor), or the
     // interface text "help.noajuda" when it has none.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,8 @@ void DialogBase::applyCaptions(const QList<QPair<QWidget *, QString>> &captions)
             button->setText(text);
         else if (auto *label = qobject_cast<QLabel *>(widget))
             label->setText(text);
+        else if (auto *frame = qobject_cast<QGroupBox *>(widget))
+            frame->setTitle(text);
         else
             widget->setWindowTitle(text);
     }

@@ -58,6 +58,7 @@ void setFocusRoutine(FocusRoutine r)
 
 void declareFieldHelp(QWidget *field, const QString &helpKey)
 {
+    field->setProperty(kHelpKeyProperty, helpKey);
     field->installEventFilter(new FocusHelp(field, helpKey));
 }
 

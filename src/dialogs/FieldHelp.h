@@ -27,6 +27,9 @@ void setFocusRoutine(FocusRoutine routine);
 
 // Declares a field's help key: getting the focus writes the routine's text for the key into the
 // sink, losing it writes the routine's text for no key, which empties the pane.
+// The key is also kept in the field's property kHelpKeyProperty, so that every declared key can be
+// checked against the help texts.
 void declareFieldHelp(QWidget *field, const QString &helpKey);
+inline constexpr const char *kHelpKeyProperty = "kelmoHelpKey";
 
 } // namespace kelmo::dialogs

@@ -3,8 +3,10 @@
 #include "MainWindowFixture.h"
 #include "core/TravellerObject.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "support/ModalAnswer.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace kelmo;
@@ -123,6 +125,34 @@ TEST_F(MetasetFilterTest, AFailedSearchIsLoggedAndTheDialogStaysOpen)
     EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("events.log")))
                     .contains(QStringLiteral("frm_Metaset_Filter.bFilterTitolFull_Click()")));
     EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MetasetFilterTest, TheContactChosenInTheDirectoryFiltersItsMetasets)
+{
+    db().execute(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME) VALUES (7, 'Anna Puig'), "
+                                "(8, 'Bernat Soler')"));
+    db().execute(QStringLiteral("UPDATE MD_METADATA SET RESPARTY_ID = 8 WHERE FILEIDENTIFIER = 100002"));
+    // Leaving the directory without a choice keeps the field empty; choosing the second row fills it.
+    for (const bool choose : {false, true}) {
+        ModalAnswer answer([choose](QWidget *directory) {
+            auto *list = directory->findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+            // Opened to choose only: the directory cannot be edited from here.
+            EXPECT_FALSE(directory->findChild<QPushButton *>(QStringLiteral("bNouContacte"))->isEnabled());
+            list->setCurrentRow(1);
+            directory->findChild<QPushButton *>(QLatin1String(choose ? "bSeleccionar" : "bSortir"))->click();
+        });
+        m_dialog->findChild<QPushButton *>(QStringLiteral("bContactDetail"))->click();
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(m_dialog->findChild<QLineEdit *>(QStringLiteral("txtContact"))->text(),
+            choose ? QStringLiteral("Bernat Soler") : QString());
+    }
+    EXPECT_EQ(log(), QString());
+    m_dialog->bFilterContact_Click();
+    EXPECT_EQ(handedOver(), QList<qint64>({100002}));
 }
 
 } // namespace

@@ -192,8 +192,9 @@ void iso19115::CarregarValorsPredefinits(const QString &codiIdioma)
     record.metadataStandardVersion = QStringLiteral("IS");
 }
 
-std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys()
+std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys(const GlobalsPtr &through)
 {
+    const GlobalsPtr &globals = through ? through : this->globals;
     auto list = std::make_shared<CI_ResponsiblePartyCollection>();
     list->Inicialitzar(globals);
     platform::Cursor rows = connection().query(

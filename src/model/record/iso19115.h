@@ -52,7 +52,9 @@ public:
     void CarregarValorsPredefinits(const QString &codiIdioma);
 
     // The shared catalogues, each read into a new collection.
-    std::shared_ptr<CI_ResponsiblePartyCollection> getResponsiblePartys();
+    // The contact directory in full, its parties attached to `through` (an edit context's globals
+    // object, whose metaset language their texts are read in), else to the program's.
+    std::shared_ptr<CI_ResponsiblePartyCollection> getResponsiblePartys(const GlobalsPtr &through = nullptr);
     std::shared_ptr<MD_ReferenceSystemCollection> getReferenceSystems();
     std::shared_ptr<MD_VerticalReferenceSystemC> getVerticalReferenceSystems();
     std::shared_ptr<MD_Feature_CitationC> getFeatureCitations();

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "DialogBase.h"
+#include "core/isoVariablesGlobals.h"
+#include "model/citation/CI_ResponsiblePartyCollection.h"
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace kelmo {
+
+class TravellerObject;
+
+// The shared contact directory: the user chooses a party for the caller, and may add, edit,
+// check, save and delete parties. It works on its own fully loaded list of the directory; the
+// party shown is always the list's item, so what Validar and Gravar take over from the fields is
+// written into it. A choice writes that very item into the caller's holder and accepts the
+// dialog; every other close rejects it and leaves the holder as given.
+class frm_CI_ResponsibleParty : public dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    // The directory is read and new parties are made through globals (the caller's edit context),
+    // else through the program's globals object.
+    explicit frm_CI_ResponsibleParty(QWidget *owner = nullptr, GlobalsPtr globals = nullptr);
+    ~frm_CI_ResponsibleParty() override;
+
+    // tObj holds the party to show first, or nothing; the dialog keeps it to write the choice
+    // into. False when the directory could not be set up (logged): the caller then does not show
+    // the dialog.
+    bool Form_Inicialitza(TravellerObject &tObj, bool allowSelection = false, bool allowEditing = false);
+
+    // The item lists, in the order of their controls.
+    enum ItemList { Voice = 0, Facsimile = 1, DeliveryPoint = 2, Email = 3 };
+
+    void bNouContacte_Click();
+    void bEliminarContacte_Click();
+    void bStartEditing_Click();
+    void bValidar_Click();
+    void bGravar_Click();
+    void bSeleccionar_Click();
+    void bSortir_Click();
+    void bAddItem_Click(int index);
+    void bDropItem_Click(int index);
+    void lst_detall_DblClick(int index);
+    void lst_NomContactes_DblClick();
+    void bLang_HoursOfService_Click();
+    void bLang_ContactInstructions_Click();
+
+    bool enEdicio() const { return m_enEdicio; }
+    bool contacteNouPendent() const { return m_contacteNouPendent; }
+    const CI_ResponsiblePartyCollection *contactes() const { return m_contactes.get(); }
+
+protected:
+    void activated() override;
+    void closeBoxClicked() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    void Form_Load();
+    void LoadContacts();
+    void RefreshContacts(const ResponsiblePartyPtr &party);
+    void ClearDetail();
+    void setEditing(bool enabled);
+    void lst_NomContactes_Click();
+    bool Actualitza(const ResponsiblePartyPtr &party);
+    bool Valida(const ResponsiblePartyPtr &party);
+    void BaixaContacte(const ResponsiblePartyPtr &party);
+    void lst_NomContactes_KeyDown(Qt::KeyboardModifiers shift);
+    // The party of the selected row, or null.
+    ResponsiblePartyPtr shownParty() const;
+    // Asks MB001 while a new party is pending; true when the dialog may close.
+    bool mayClose();
+    void choose();
+    void tell(const char *key, int icon);
+
+    GlobalsPtr m_globals;
+    ResponsiblePartyCollectionPtr m_contactes;
+    TravellerObject *m_tObj = nullptr;
+    bool m_enEdicio = false;
+    bool m_contacteNouPendent = false;
+    bool m_primeraActivacio = true;
+
+    QGroupBox *Frame4;
+    QGroupBox *Frame2;
+    QGroupBox *Frame3;
+    QListWidget *lst_NomContactes;
+    std::array<QLabel *, 2> lblID;
+    std::array<QLineEdit *, 8> txt_detall;
+    QPlainTextEdit *txt_detall_HoursOfService;
+    QPlainTextEdit *txt_detall_ContactInstructions;
+    QToolButton *bLang_HoursOfService;
+    QToolButton *bLang_ContactInstructions;
+    std::array<QListWidget *, 4> lst_detall;
+    std::array<QToolButton *, 4> bAddItem;
+    std::array<QToolButton *, 4> bDropItem;
+    QComboBox *cb_function;
+    QPushButton *bNouContacte;
+    QPushButton *bEliminarContacte;
+    QPushButton *bStartEditing;
+    QPushButton *bValidar;
+    QPushButton *bGravar;
+    QPushButton *bSeleccionar;
+    QPushButton *bSortir;
+    QList<QPair<QWidget *, QString>> m_captions;
+};
+
+} // namespace kelmo

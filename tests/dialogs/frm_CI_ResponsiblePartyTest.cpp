@@ -1,0 +1,373 @@
+#include "dialogs/frm_CI_ResponsibleParty.h"
+
+#include "DirectoryFixture.h"
+#include "model/record/RootFixture.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using platform::MessageAnswer;
+
+namespace {
+
+class DirectoryDialogTest : public DialogDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DialogDatabaseTest::SetUp();
+        m_anna = addParty({QStringLiteral("Anna Puig"), QStringLiteral("ICGC"),
+            {QStringLiteral("93 567 15 00"), QStringLiteral("93 567 15 01")}, {QStringLiteral("anna@icgc.cat")},
+            QStringLiteral("https://www.icgc.cat")});
+        m_bernat = addParty({QStringLiteral("Bernat Soler"), QString()});
+        m_carme = addParty({QStringLiteral("Carme Vidal"), QStringLiteral("SMC")});
+    }
+
+    void open(const ResponsiblePartyPtr &held = nullptr, bool allowEditing = true)
+    {
+        if (held)
+            m_holder.setObject(held);
+        m_dialog = std::make_unique<frm_CI_ResponsibleParty>();
+        ASSERT_TRUE(m_dialog->Form_Inicialitza(m_holder, true, allowEditing));
+        m_dialog->show();
+        m_dialogs->clear();
+    }
+
+    QListWidget *list() const { return child<QListWidget>(m_dialog.get(), QStringLiteral("lst_NomContactes")); }
+    QLineEdit *field(int i) const { return child<QLineEdit>(m_dialog.get(), QStringLiteral("txt_detall_%1").arg(i)); }
+    QListWidget *items(int i) const
+    {
+        return child<QListWidget>(m_dialog.get(), QStringLiteral("lst_detall_%1").arg(i));
+    }
+    QString shownId() const { return child<QLabel>(m_dialog.get(), QStringLiteral("lblID_1"))->text(); }
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list()->count(); ++i)
+            texts << list()->item(i)->text();
+        return texts;
+    }
+    void press(const char *button) const { click(m_dialog.get(), button); }
+    void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        QKeyEvent event(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(w, &event);
+    }
+
+    ResponsiblePartyPtr m_anna, m_bernat, m_carme;
+    TravellerObject m_holder;
+    std::unique_ptr<frm_CI_ResponsibleParty> m_dialog;
+};
+
+// The controls enabled in each mode, and the caption of the Edit button.
+TEST_F(DirectoryDialogTest, EachModeEnablesItsControls)
+{
+    const QStringList browsing {"lst_NomContactes", "bNouContacte", "bEliminarContacte", "bSeleccionar"};
+    const QStringList editing {"bValidar", "bGravar", "cb_function", "lst_detall_0", "lst_detall_3", "txt_detall_0",
+        "txt_detall_7", "txt_detall_HoursOfService", "txt_detall_ContactInstructions", "bLang_HoursOfService",
+        "bLang_ContactInstructions", "bAddItem_0", "bAddItem_3", "bDropItem_1", "bDropItem_2"};
+    const struct {
+        const char *mode;
+        std::function<void()> enter;
+        bool editingMode;
+        QString caption;
+    } modes[] = {
+        {"browsing", [] {}, false, QStringLiteral("E&ditar")},
+        {"editing a stored party", [this] { press("bStartEditing"); }, true, QStringLiteral("&Cancel·lar")},
+        {"editing a new party", [this] { press("bNouContacte"); }, true, QStringLiteral("&Cancel·lar")},
+    };
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        open();
+        m.enter();
+        for (const QString &name : browsing)
+            EXPECT_EQ(child<QWidget>(m_dialog.get(), name)->isEnabled(), !m.editingMode) << name.toStdString();
+        for (const QString &name : editing)
+            EXPECT_EQ(child<QWidget>(m_dialog.get(), name)->isEnabled(), m.editingMode) << name.toStdString();
+        EXPECT_TRUE(child<QPushButton>(m_dialog.get(), QStringLiteral("bStartEditing"))->isEnabled());
+        EXPECT_EQ(child<QPushButton>(m_dialog.get(), QStringLiteral("bStartEditing"))->text(), m.caption);
+        EXPECT_EQ(m_dialog->enEdicio(), m.editingMode);
+    }
+}
+
+TEST_F(DirectoryDialogTest, OpensOnTheHeldPartyElseTheFirstAndShowsItsDetail)
+{
+    open(m_carme);
+    EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Bernat Soler", "Carme Vidal-[SMC]"}));
+    EXPECT_EQ(list()->currentRow(), 2);
+    EXPECT_EQ(shownId(), QString::number(m_carme->id));
+
+    auto stranger = std::make_shared<CI_ResponsibleParty>();
+    stranger->id = 999;
+    for (const ResponsiblePartyPtr &held : {ResponsiblePartyPtr(), stranger}) {
+        m_holder.reset();
+        open(held);
+        EXPECT_EQ(list()->currentRow(), 0);
+    }
+    EXPECT_EQ(field(0)->text(), QStringLiteral("Anna Puig"));
+    EXPECT_EQ(field(1)->text(), QStringLiteral("ICGC"));
+    EXPECT_EQ(field(7)->text(), QStringLiteral("https://www.icgc.cat"));
+    EXPECT_EQ(items(0)->count(), 2);
+    EXPECT_EQ(items(3)->item(0)->text(), QStringLiteral("anna@icgc.cat"));
+    // A party without a function shows the empty first row of the function list.
+    EXPECT_EQ(child<QComboBox>(m_dialog.get(), QStringLiteral("cb_function"))->currentText(), QString());
+}
+
+TEST_F(DirectoryDialogTest, ANewPartyIsAddedWithItsListsAndSavedLast)
+{
+    open();
+    press("bNouContacte");
+    EXPECT_EQ(rows().last(), QStringLiteral("Nou contacte"));
+    EXPECT_EQ(list()->currentRow(), 3);
+    EXPECT_EQ(shownId(), QStringLiteral("0"));
+    EXPECT_EQ(field(0)->text(), QStringLiteral("Nou contacte"));
+
+    field(0)->setText(QStringLiteral("Àlex Roca"));
+    // Two numbers; an answer of spaces is a row; Cancel and an empty answer add nothing.
+    for (const std::optional<QString> &answer : {std::optional<QString>(QStringLiteral("972 11 22 33")),
+             std::optional<QString>(), std::optional<QString>(QString()), std::optional<QString>(QStringLiteral("  ")),
+             std::optional<QString>(QStringLiteral("972 44 55 66"))}) {
+        m_dialogs->enqueue(answer);
+        press("bAddItem_0");
+    }
+    EXPECT_EQ(items(0)->count(), 3);
+    items(0)->setCurrentRow(1);
+    press("bDropItem_0");
+    // A double-click changes a row; an empty answer keeps it.
+    items(0)->setCurrentRow(0);
+    m_dialogs->enqueue(std::optional<QString>(QStringLiteral("972 00 00 00")));
+    m_dialog->lst_detall_DblClick(0);
+    m_dialogs->enqueue(std::optional<QString>(QString()));
+    m_dialog->lst_detall_DblClick(0);
+    m_dialogs->enqueue(std::optional<QString>(QStringLiteral("alex@example.org")));
+    press("bAddItem_3");
+
+    press("bGravar");
+    EXPECT_EQ(shown().last(), QStringLiteral("Operació realitzada correctament"));
+    EXPECT_FALSE(m_dialog->enEdicio());
+    EXPECT_EQ(rows().last(), QStringLiteral("Àlex Roca"));
+    EXPECT_EQ(list()->currentRow(), 3);
+    const qint64 id = shownId().toLongLong();
+    EXPECT_GT(id, m_carme->id);
+
+    CI_ResponsibleParty stored;
+    stored.Inicialitzar(m_globals);
+    stored.Load(id);
+    EXPECT_EQ(stored.individualName, QStringLiteral("Àlex Roca"));
+    QStringList voice;
+    for (const StringPtr &s : stored.contactInfo->phone->VOICE->items())
+        voice << s->str;
+    EXPECT_EQ(voice, QStringList({"972 00 00 00", "972 44 55 66"}));
+    EXPECT_EQ(stored.contactInfo->address->electronicMailAddress->Count(), 1);
+}
+
+TEST_F(DirectoryDialogTest, ARefusedOrFailingSaveChangesNothingAndKeepsEditing)
+{
+    const auto before = snapshotOf(*m_globals->conn);
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        QStringList shown;
+    } cases[] = {
+        {"both names empty",
+            [this] {
+                field(0)->clear();
+                field(1)->clear();
+            },
+            {"Falta nom individual i/o nom de l'organització.", "Les dades especificades no passen la validació. "}},
+        {"a function without a linkage",
+            [this] {
+                field(7)->clear();
+                child<QComboBox>(m_dialog.get(), QStringLiteral("cb_function"))->setCurrentIndex(2);
+            },
+            {"Les dades especificades no passen la validació. "}},
+        {"a statement that fails",
+            [this] {
+                m_globals->conn->execute(QStringLiteral("CREATE TEMP TRIGGER fails BEFORE INSERT ON CI_TEL_VOICE "
+                                                        "BEGIN SELECT RAISE(ABORT, 'made to fail'); END"));
+            },
+            {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(m_anna);
+        press("bStartEditing");
+        c.arrange();
+        press("bGravar");
+        if (c.shown.isEmpty()) {
+            ASSERT_EQ(m_dialogs->shown().size(), 1);
+            EXPECT_TRUE(shown().first().startsWith(QStringLiteral("No es possible gravar els canvis:\n")));
+            EXPECT_TRUE(shown().first().contains(QStringLiteral("made to fail")));
+            EXPECT_EQ(m_dialogs->shown().first().icon, platform::MessageIcon::Warning);
+        } else {
+            EXPECT_EQ(shown(), c.shown);
+        }
+        EXPECT_TRUE(m_dialog->enEdicio());
+        EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Bernat Soler", "Carme Vidal-[SMC]"}));
+        EXPECT_EQ(tablesChanged(before, snapshotOf(*m_globals->conn)), QStringList());
+    }
+}
+
+TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
+{
+    open(m_bernat);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    press("bEliminarContacte");
+    EXPECT_EQ(m_dialogs->shown().first().text, QStringLiteral("Confirma eliminar el contacte seleccionat?"));
+    EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Carme Vidal-[SMC]"}));
+    EXPECT_EQ(list()->currentRow(), 0);
+
+    // Shift+Delete deletes without a question; the first row's deletion selects the new first.
+    m_dialogs->clear();
+    key(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
+    EXPECT_EQ(list()->currentRow(), 0);
+
+    // A party a metaset refers to stays, with the list and the database.
+    m_globals->conn->execute(
+        QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, LANGUAGE_ID, RESPARTY_ID) VALUES (100001, 1, ?)"),
+        {m_carme->id});
+    const auto before = snapshotOf(*m_globals->conn);
+    // Ctrl+Shift+Delete asks; Delete alone asks too.
+    for (Qt::KeyboardModifiers mods :
+        {Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        key(list(), Qt::Key_Delete, mods);
+        EXPECT_EQ(shown(),
+            QStringList({"Confirma eliminar el contacte seleccionat?",
+                "No es possible eliminar el contacte. Alguna metadada el referencia."}));
+    }
+    EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
+    EXPECT_EQ(tablesChanged(before, snapshotOf(*m_globals->conn)), QStringList());
+
+    // A deletion that fails is told and changes nothing.
+    m_globals->conn->execute(QStringLiteral("DELETE FROM MD_METADATA"));
+    m_globals->conn->execute(QStringLiteral("CREATE TEMP TRIGGER fails BEFORE DELETE ON CI_RESPONSIBLEPARTY "
+                                            "BEGIN SELECT RAISE(ABORT, 'made to fail'); END"));
+    const auto beforeFailure = snapshotOf(*m_globals->conn);
+    m_dialogs->clear();
+    key(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), QStringList({"No és possible eliminar el contacte."}));
+    EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
+    EXPECT_EQ(tablesChanged(beforeFailure, snapshotOf(*m_globals->conn)), QStringList());
+}
+
+TEST_F(DirectoryDialogTest, WithoutEditingOnlyChoosingWorks)
+{
+    open(m_bernat, false);
+    for (const char *name : {"bNouContacte", "bEliminarContacte", "bStartEditing", "bValidar", "bGravar"})
+        EXPECT_FALSE(child<QPushButton>(m_dialog.get(), QString::fromLatin1(name))->isEnabled()) << name;
+    key(list(), Qt::Key_Delete);
+    key(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
+    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+
+    list()->setCurrentRow(2);
+    m_dialog->lst_NomContactes_DblClick();
+    EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>(), m_dialog->contactes()->Item(3));
+    EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->id, m_carme->id);
+}
+
+TEST_F(DirectoryDialogTest, TheHolderChangesOnlyOnAChoice)
+{
+    // Leaving in any way keeps what the caller held and rejects.
+    const struct {
+        const char *how;
+        std::function<void(frm_CI_ResponsibleParty &)> leave;
+    } leaves[] = {
+        {"Sortir", [this](frm_CI_ResponsibleParty &) { press("bSortir"); }},
+        {"Esc in a field",
+            [this](frm_CI_ResponsibleParty &) {
+                press("bStartEditing");
+                field(2)->setFocus();
+                key(field(2), Qt::Key_Escape);
+            }},
+        {"the close box", [](frm_CI_ResponsibleParty &d) { d.close(); }},
+    };
+    for (const auto &l : leaves) {
+        SCOPED_TRACE(l.how);
+        open(m_bernat);
+        list()->setCurrentRow(0);
+        l.leave(*m_dialog);
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+        EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>(), m_bernat);
+    }
+
+    // Choosing the party handed in is still a choice: accepted, with the directory's own item.
+    open(m_bernat);
+    press("bSeleccionar");
+    EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+    EXPECT_NE(m_holder.getObject<CI_ResponsibleParty>(), m_bernat);
+    EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->id, m_bernat->id);
+}
+
+TEST_F(DirectoryDialogTest, APendingNewPartyIsDiscardedOnlyWhenTheUserSaysSo)
+{
+    open(m_carme);
+    press("bNouContacte");
+    m_dialogs->enqueue(MessageAnswer::No);
+    press("bStartEditing");
+    EXPECT_TRUE(m_dialog->contacteNouPendent());
+    EXPECT_EQ(rows().size(), 4);
+
+    m_dialogs->enqueue(MessageAnswer::No);
+    key(field(0), Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialogs->shown().last().text, QStringLiteral("Descartar canvis?"));
+    EXPECT_EQ(m_dialogs->shown().last().icon, platform::MessageIcon::Question);
+
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    press("bStartEditing");
+    EXPECT_FALSE(m_dialog->enEdicio());
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+}
+
+TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
+{
+    m_globals->conn->execute(QStringLiteral("DELETE FROM CI_RESPONSIBLEPARTY"));
+    m_holder.reset();
+    m_dialog = std::make_unique<frm_CI_ResponsibleParty>();
+    m_dialog->Form_Inicialitza(m_holder, true, true);
+    EXPECT_EQ(shown(), QStringList({"No hi ha cap contacte."}));
+    m_dialogs->clear();
+    press("bStartEditing");
+    press("bEliminarContacte");
+    press("bSeleccionar");
+    EXPECT_EQ(
+        shown(), QStringList({"No hi ha contactes. Res a editar", "No hi ha cap contacte.", "No hi ha contactes"}));
+    EXPECT_FALSE(m_holder.isSomething());
+
+    press("bNouContacte");
+    EXPECT_EQ(rows(), QStringList({"Nou contacte"}));
+}
+
+TEST_F(DirectoryDialogTest, CancellingAnEditKeepsWhatValidarTookOver)
+{
+    open(m_bernat);
+    press("bStartEditing");
+    field(2)->setText(QStringLiteral("Cap de secció"));
+    press("bValidar");
+    EXPECT_EQ(shown(), QStringList({"Validació completada correctament"}));
+    press("bStartEditing");
+    press("bSeleccionar");
+    EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->positionName, QStringLiteral("Cap de secció"));
+    EXPECT_TRUE(
+        m_globals->conn
+            ->scalar(QStringLiteral("SELECT POSITIONNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {m_bernat->id})
+            .isNull());
+}
+
+} // namespace
