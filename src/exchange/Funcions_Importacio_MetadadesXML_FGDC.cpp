@@ -5,6 +5,7 @@
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
 #include "core/isoString.h"
+#include "editor/frm_MD_Metadata.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Citation.h"
 #include "model/citation/CI_Contact.h"
@@ -15,12 +16,16 @@
 #include "model/citation/MD_Keywords.h"
 #include "model/citation/isoKeyword.h"
 #include "model/citation/isoKeywordCollection.h"
+#include "model/record/EditContext.h"
+#include "model/record/MD_Identification.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QWidget>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
 
@@ -362,6 +367,18 @@ void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &
         originator->contactInfo->address->CITY = text(document, base, "citeinfo_pubinfo_pubplace");
         citation.citedResponsibleParty->Add(originator);
     });
+}
+
+void ObrirMetasetEditor(QMdiArea *area, std::unique_ptr<EditContext> context, QWidget *importDialog)
+{
+    if (importDialog)
+        importDialog->hide();
+    QCoreApplication::processEvents();
+    context->globals()->Errors->getTreeNodes();
+    QString caption;
+    if (context->dataset && context->dataset->identificationInfo->Count() > 0)
+        caption = context->dataset->identificationInfo->Item(1)->citation->title->getTXT();
+    frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), caption);
 }
 
 } // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <libxml/tree.h>
+#include <memory>
+
+class QMdiArea;
+class QWidget;
 
 namespace kelmo {
+class EditContext;
 class CI_Citation;
 class CI_ResponsibleParty;
 class MD_Keywords;
@@ -66,5 +71,11 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
 void ImportarContacte(CI_ResponsibleParty &party, xmlNodePtr document, const QString &base, const CodeElementPtr &role);
 // Fills the citation from the FGDC citation element at base; nothing changes when it has no title.
 void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &base);
+
+// Opens the metaset editor on an imported record that did not validate, owned by the context, as
+// for a metaset opened from the list: the import dialog is hidden first, and the validation
+// collector emptied, so that the editor's own validation reports only what it finds. The record is
+// saved from the editor as a new metaset.
+void ObrirMetasetEditor(QMdiArea *area, std::unique_ptr<EditContext> context, QWidget *importDialog);
 
 } // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

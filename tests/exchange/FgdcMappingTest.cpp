@@ -1,3 +1,4 @@
+#include "editor/frm_MD_Metadata.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
 #include "model/citation/CI_Address.h"
@@ -5,11 +6,14 @@
 #include "model/citation/CI_Series.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/MD_Keywords.h"
+#include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
+#include "model/record/MD_Identification.h"
 #include "platform/XmlDocument.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <gtest/gtest.h>
 #include <libxml/xpath.h>
 
@@ -328,6 +332,25 @@ TEST_F(FgdcTest, ContactsAndCitationsReadTheSameFromCompactAndPrettyFiles)
     ASSERT_EQ(larger.var_date->Count(), 1);
     EXPECT_EQ(larger.var_date->Item(1)->var_date, QDate(1900, 1, 1));
     EXPECT_EQ(larger.var_date->Item(1)->dateType->id, 2);
+}
+
+TEST_F(FgdcTest, AnInvalidRecordOpensInTheEditorWithAnEmptyCollector)
+{
+    QMdiArea area;
+    QWidget importDialog;
+    importDialog.show();
+    auto context = std::make_unique<EditContext>(m_globals);
+    md_metadata &record = context->NouDataset();
+    auto identification = std::make_shared<MD_Identification>();
+    record.identificationInfo->Add(identification);
+    identification->citation->title->setTXT(QStringLiteral("Unfinished record"), QStringLiteral("ca"));
+    record.Validar();
+    Fgdc::ObrirMetasetEditor(&area, std::move(context), &importDialog);
+    EXPECT_FALSE(importDialog.isVisible());
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    delete editor;
 }
 
 } // namespace
