@@ -10,14 +10,31 @@
 #include "model/citation/CI_Citation.h"
 #include "model/citation/CI_Contact.h"
 #include "model/citation/CI_Date.h"
+#include "model/citation/CI_OnlineResourceCollection.h"
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/CI_Series.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/MD_Keywords.h"
 #include "model/citation/isoKeyword.h"
 #include "model/citation/isoKeywordCollection.h"
+#include "model/identification/EX_GeographicBoundingBox.h"
+#include "model/identification/EX_GeographicBoundingBoxC.h"
+#include "model/identification/MD_BrowseGraphic.h"
+#include "model/identification/MD_BrowseGraphicCollection.h"
+#include "model/identification/MD_Constraints.h"
+#include "model/identification/MD_ConstraintsCollection.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_DigitalTransferOptions.h"
+#include "model/identification/MD_DigitalTransferOptionsC.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_LegalConstraints.h"
+#include "model/identification/MD_MaintenanceInformation.h"
+#include "model/identification/MD_MaintenanceInformationC.h"
+#include "model/identification/MD_SecurityConstraints.h"
 #include "model/record/EditContext.h"
 #include "model/record/MD_Identification.h"
+#include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -379,6 +396,153 @@ void ObrirMetasetEditor(QMdiArea *area, std::unique_ptr<EditContext> context, QW
     if (context->dataset && context->dataset->identificationInfo->Count() > 0)
         caption = context->dataset->identificationInfo->Item(1)->citation->title->getTXT();
     frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), caption);
+}
+
+// ---- Metadata entity and identification ----
+
+namespace {
+
+QString metadataText(xmlNodePtr document, const char *key)
+{
+    return Shared::getNodeText(document, rutesImportacio(QString::fromLatin1(key)));
+}
+
+const QString kTopicThesaurus = QStringLiteral("ISO 19115 Topic Category");
+
+// Theme keywords of the topic-category thesaurus name ISO topic categories.
+void addTopicCategories(const GlobalsPtr &globals, MD_DataIdentification &data, xmlNodePtr document)
+{
+    for (xmlNodePtr theme : Shared::getNodes(document, QStringLiteral("/metadata/idinfo/keywords/theme"))) {
+        if (Shared::getNodeText(theme, QStringLiteral("themekt")).compare(kTopicThesaurus, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &name : Shared::getNodeTexts(theme, QStringLiteral("themekey"))) {
+            const CodeElementPtr topic = byName(globals->topicCategoryCode, name);
+            if (topic->id == -1)
+                continue;
+            bool held = false;
+            for (const CodeElementPtr &element : data.topicCategory->items())
+                held = held || element->id == topic->id;
+            if (!held)
+                data.topicCategory->Add(topic);
+        }
+    }
+}
+
+} // namespace
+
+void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    const CodeElementPtr english = byId(globals->languageCode, 3);
+    globals->idiomaDelMetaset = english->Clone();
+    record.hierarchyLevel = byId(globals->scopeCode, md_metadata::DatasetLevel);
+    record.language = english;
+    const QDate stamp = LlegirDataFGDC(metadataText(document, "metainfo_metd"));
+    record.dateStamp = stamp.isValid() ? stamp : QDate::currentDate();
+    record.metadataStandardName = QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata");
+    record.metadataStandardVersion = QStringLiteral("IS");
+    ImportarContacte(
+        *record.contact, document, rutesImportacio(QStringLiteral("metainfo_metc")), byId(globals->rolecode, 6));
+
+    MD_Constraints &constraints = *record.metadataConstraints;
+    constraints.setsubClasseAsSecurityConstraints();
+    MD_SecurityConstraints &security = *constraints.securityC_temp;
+    security.classificationSystem = metadataText(document, "metainfo_metsi_metscs");
+    security.classification = TraduirClassificacio(globals, metadataText(document, "metainfo_metsi_metsc"));
+    security.handlingDescription = metadataText(document, "metainfo_metsi_metshd");
+    if (!security.inUse()) {
+        constraints.setsubClasseAsLegalConstraints();
+        constraints.legalC_temp->accessConstraints->Add(
+            TraduirRestriccio(globals, metadataText(document, "metainfo_metac")));
+        constraints.legalC_temp->useConstraints->Add(
+            TraduirRestriccio(globals, metadataText(document, "metainfo_metuc")));
+    }
+
+    MD_MaintenanceInformation &maintenance = *record.metadataMaintenance;
+    maintenance.maintenanceNote->setTXT(metadataText(document, "metainfo_metrd"));
+    maintenance.dateOfNextUpdate = LlegirDataFGDC(metadataText(document, "metainfo_metfrd"));
+    maintenance.maintenanceAndUpdateFrequency = byId(globals->maintenanceFrequencyCode, 12);
+}
+
+void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    auto identification = std::make_shared<MD_Identification>();
+    identification->Inicialitzar(globals);
+    MD_DataIdentification &data = *identification->dataid;
+    ImportarCitacio(*identification->citation, document, rutesImportacio(QStringLiteral("citation")));
+
+    const QStringList links = Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink")));
+    if (!links.isEmpty() && !links.first().isEmpty()) {
+        auto distributor = std::make_shared<MD_Distributor>();
+        distributor->Inicialitzar(globals);
+        auto options = std::make_shared<MD_DigitalTransferOptions>();
+        distributor->distributorTransferOptions->Add(options);
+        for (const QString &link : links) {
+            auto resource = std::make_shared<CI_OnlineResource>();
+            options->onLine->Add(resource);
+            resource->setlinkage(link);
+            resource->var_function = byId(globals->onlineFunctionCode, 1);
+        }
+        record.distributionInfo->distributor->Add(distributor);
+    }
+
+    identification->Abstract->setTXT(metadataText(document, "descript_abstract"));
+    identification->purpose->setTXT(metadataText(document, "descript_purpose"));
+    data.supplementalInformation->setTXT(metadataText(document, "descript_supplinf"));
+    identification->status->Add(TraduirProgres(globals, metadataText(document, "status_progress")));
+    auto maintenance = std::make_shared<MD_MaintenanceInformation>();
+    identification->resourceMaintenance->Add(maintenance);
+    maintenance->maintenanceAndUpdateFrequency = TraduirFrequencia(globals, metadataText(document, "status_update"));
+
+    // A coordinate the document does not give stays not given, so that validation reports it.
+    auto box = std::make_shared<EX_GeographicBoundingBox>();
+    data.geographicBox->Add(box);
+    box->setwestBoundLongitude(metadataText(document, "spdom_bounding_westbc"));
+    box->seteastBoundLongitude(metadataText(document, "spdom_bounding_eastbc"));
+    box->setnorthBoundLatitude(metadataText(document, "spdom_bounding_northbc"));
+    box->setsouthBoundLatitude(metadataText(document, "spdom_bounding_southbc"));
+
+    ImportarKeywords(globals, *identification->descriptiveKeywords, document);
+    addTopicCategories(globals, data, document);
+    // No imported dataset could validate without a data language: English, like its metadata.
+    data.language->Add(byId(globals->languageDataCode, 3));
+
+    auto constraints = std::make_shared<MD_Constraints>();
+    identification->resourceConstraints->Add(constraints);
+    constraints->setsubClasseAsLegalConstraints();
+    const QString access = metadataText(document, "accconst");
+    if (!access.isEmpty())
+        constraints->legalC_temp->accessConstraints->Add(TraduirRestriccio(globals, access));
+    const QString use = metadataText(document, "useconst");
+    if (!use.isEmpty())
+        constraints->legalC_temp->useConstraints->Add(TraduirRestriccio(globals, use));
+
+    // A point of contact counts in either contact form.
+    const QString contactBase = rutesImportacio(QStringLiteral("idonfo_ptcontac"));
+    if (Shared::existeixNode(document, contactBase)) {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(globals);
+        ImportarContacte(*party, document, contactBase, byId(globals->rolecode, 7));
+        if (!party->individualName.isEmpty() || !party->organisationName.isEmpty()) {
+            identification->rolecode = party->role;
+            identification->pointOfContact->Add(party);
+        }
+    }
+
+    const QString browse = metadataText(document, "browse_browsen");
+    if (!browse.isEmpty()) {
+        auto graphic = std::make_shared<MD_BrowseGraphic>();
+        identification->graphicOverview->Add(graphic);
+        graphic->setfileName(browse);
+        graphic->setfileType(metadataText(document, "browse_browset"));
+        graphic->fileDescription->setTXT(metadataText(document, "browse_browsed"));
+    }
+    identification->credit->setTXT(metadataText(document, "datacred"));
+    data.environmentDescription->setTXT(metadataText(document, "native"));
+    ImportarCitacio(*data.aggregateDataSetName, document, rutesImportacio(QStringLiteral("crossref")));
+    data.associationType = byId(globals->associationTypeCode, 1);
+    record.identificationInfo->Add(identification);
 }
 
 } // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

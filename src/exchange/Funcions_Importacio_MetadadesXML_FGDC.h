@@ -17,6 +17,7 @@ class EditContext;
 class CI_Citation;
 class CI_ResponsibleParty;
 class MD_Keywords;
+class md_metadata;
 class RvCustomizer;
 class isoKeywordCollection;
 } // namespace kelmo
@@ -71,6 +72,17 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
 void ImportarContacte(CI_ResponsibleParty &party, xmlNodePtr document, const QString &base, const CodeElementPtr &role);
 // Fills the citation from the FGDC citation element at base; nothing changes when it has no title.
 void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &base);
+
+// The metadata entity of the record from the document: the English metadata language (also the
+// metaset language of the record's globals object), the dataset level, the date stamp (today when
+// the document gives none), the fixed standard, the metadata contact, constraints and maintenance.
+void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document);
+// The record's one identification from the document's idinfo: citation and its online links, texts,
+// status, maintenance, bounding box (a missing coordinate stays not given), keywords, constraints,
+// point of contact (in either contact form), browse graphic, credit, environment and cross
+// reference. The data language is English, like the metadata language, and the theme keywords of
+// the thesaurus "ISO 19115 Topic Category" also set the topic categories they name.
+void ImportarIdentificacio(md_metadata &record, xmlNodePtr document);
 
 // Opens the metaset editor on an imported record that did not validate, owned by the context, as
 // for a metaset opened from the list: the import dialog is hidden first, and the validation

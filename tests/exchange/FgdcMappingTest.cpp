@@ -3,9 +3,22 @@
 #include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Contact.h"
+#include "model/citation/CI_OnlineResourceCollection.h"
 #include "model/citation/CI_Series.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/MD_Keywords.h"
+#include "model/identification/ConstraintSubClass.h"
+#include "model/identification/EX_GeographicBoundingBox.h"
+#include "model/identification/EX_GeographicBoundingBoxC.h"
+#include "model/identification/MD_BrowseGraphicCollection.h"
+#include "model/identification/MD_Constraints.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_DigitalTransferOptions.h"
+#include "model/identification/MD_DigitalTransferOptionsC.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_MaintenanceInformation.h"
+#include "model/identification/MD_MaintenanceInformationC.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/MD_Identification.h"
@@ -351,6 +364,67 @@ TEST_F(FgdcTest, AnInvalidRecordOpensInTheEditorWithAnEmptyCollector)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
     delete editor;
+}
+
+TEST_F(FgdcTest, TheMetadataEntityAndTheIdentificationOfACompleteRecord)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    const platform::XmlDocument document = fixture(QStringLiteral("complete-pretty.xml"));
+    EditContext context(m_globals);
+    md_metadata &record = context.NouDataset();
+    Fgdc::ImportarEntitatMetadades(record, documentNode(document));
+    Fgdc::ImportarIdentificacio(record, documentNode(document));
+
+    EXPECT_EQ(record.language->definition, QStringLiteral("en"));
+    EXPECT_EQ(record.hierarchyLevel->id, md_metadata::DatasetLevel);
+    EXPECT_EQ(record.dateStamp, QDate(2004, 7, 20));
+    EXPECT_EQ(record.metadataStandardVersion, QStringLiteral("IS"));
+    EXPECT_EQ(record.contact->individualName, QStringLiteral("John Doe"));
+    EXPECT_EQ(record.contact->role->id, 6);
+    // A classification system alone keeps the metadata constraints as security constraints.
+    EXPECT_EQ(record.metadataConstraints->subClasse()->getType(), QStringLiteral("SECURITY"));
+    EXPECT_EQ(record.metadataMaintenance->dateOfNextUpdate, QDate(2006, 1, 1));
+
+    ASSERT_EQ(record.identificationInfo->Count(), 1);
+    const MD_Identification &identification = *record.identificationInfo->Item(1);
+    const MD_DataIdentification &data = *identification.dataid;
+    EXPECT_EQ(identification.citation->title->getTXT(), QStringLiteral("Rivers of the valley"));
+    EXPECT_TRUE(identification.Abstract->getTXT().startsWith(QStringLiteral("Rivers and streams")));
+    EXPECT_EQ(identification.status->Item(1)->id, 1);
+    EXPECT_EQ(identification.resourceMaintenance->Item(1)->maintenanceAndUpdateFrequency->id, 8);
+    const EX_GeographicBoundingBox &box = *data.geographicBox->Item(1);
+    EXPECT_EQ(box.westBoundLongitude, -123.5);
+    EXPECT_EQ(box.southBoundLatitude, 0.0); // on the equator: a value
+    // The organisation-primary point of contact counts.
+    ASSERT_EQ(identification.pointOfContact->Count(), 1);
+    EXPECT_EQ(identification.pointOfContact->Item(1)->organisationName, QStringLiteral("River Survey Office"));
+    EXPECT_EQ(identification.rolecode->id, 7);
+    // Topic categories from the topic-category thesaurus; English as the data language.
+    QList<qint64> topics;
+    for (const CodeElementPtr &topic : data.topicCategory->items())
+        topics << topic->id;
+    EXPECT_EQ(topics.size(), 2);
+    ASSERT_EQ(data.language->Count(), 1);
+    EXPECT_EQ(data.language->Item(1)->definition, QStringLiteral("en"));
+    // The citation's online link makes a distributor with one download resource.
+    ASSERT_EQ(record.distributionInfo->distributor->Count(), 1);
+    const auto &options = record.distributionInfo->distributor->Item(1)->distributorTransferOptions;
+    ASSERT_EQ(options->Count(), 1);
+    EXPECT_EQ(options->Item(1)->onLine->Item(1)->LINKAGE, QStringLiteral("https://example.org/data/rivers"));
+    EXPECT_EQ(identification.graphicOverview->Count(), 1);
+    EXPECT_EQ(data.aggregateDataSetName->title->getTXT(), QStringLiteral("Valley land use"));
+    EXPECT_EQ(data.associationType->id, 1);
+
+    // A record without a bounding box keeps its coordinates not given.
+    const platform::XmlDocument invalid = fixture(QStringLiteral("invalid.xml"));
+    EditContext other(m_globals);
+    md_metadata &bare = other.NouDataset();
+    Fgdc::ImportarEntitatMetadades(bare, documentNode(invalid));
+    Fgdc::ImportarIdentificacio(bare, documentNode(invalid));
+    EXPECT_FALSE(bare.identificationInfo->Item(1)->dataid->geographicBox->Item(1)->westBoundLongitude.has_value());
+    EXPECT_EQ(bare.identificationInfo->Item(1)->pointOfContact->Count(), 0);
+    EXPECT_EQ(bare.dateStamp, QDate::currentDate());
+    EXPECT_EQ(bare.metadataConstraints->subClasse()->getType(), QStringLiteral("LEGAL"));
 }
 
 } // namespace
