@@ -2,6 +2,8 @@
 
 #include "EditorDesign.h"
 #include "Funcions_Metadata.h"
+#include "NavigationTree.h"
+#include "ValidationTree.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
@@ -9,6 +11,7 @@
 #include "dialogs/DateField.h"
 #include "dialogs/LanguageButton.h"
 #include "model/record/iso19115.h"
+#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ProportionalLayout.h"
 
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -251,7 +255,21 @@ void frm_MD_Metadata::makeControls()
     for (const editor::Caption &fixed : editor::fixedCaptions())
         setCaption(QString::fromLatin1(fixed.control), QString::fromUtf8(fixed.key));
     // The help pane shares its place with the error list; the strip below shows one of them.
+    auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
+    strip->addTab(QStringLiteral("Help"));
+    strip->addTab(QStringLiteral("Errors"));
+    strip->setCurrentIndex(0);
     control(QStringLiteral("ListView_Errors"))->hide();
+    connect(strip, &QTabBar::currentChanged, this, [this] {
+        trapErrors("frm_MD_Metadata.TabStrip_Ajuda_Errors_Click()", [this] { TabStrip_Ajuda_Errors_Click(); });
+    });
+    auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
+    tree->setIconSize(QSize(16, 16));
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &frm_MD_Metadata::treeValidacio_DblClick);
+    connect(control<QPushButton>(QStringLiteral("b_Tree_Locate")), &QPushButton::clicked, this,
+        &frm_MD_Metadata::b_Tree_Locate_Click);
+    connect(control<QTreeWidget>(QStringLiteral("ListView_Errors")), &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *row) { ListView_Errors_ItemClick(row); });
     // Of two frames that share a place, the tab's loader shows the one its record needs.
     for (const char *name : {"frameMDSecurityConstraints", "frameSecurityConstraints", "frame_SR_Grid",
              "frame_Cont_ContentType(0)", "frame_Cont_ContentType(3)"})
@@ -271,6 +289,7 @@ void frm_MD_Metadata::Form_Load()
     registerLayout();
     setEditMode(true);
     estatTabs.fill(NotLoaded);
+    buildNavigationTree();
     controlsPerId().registraControls(this);
     CarregarCaptions();
     control<QComboBox>(QStringLiteral("imgComboSelector"))->setPlaceholderText(text("escullMetadadesCarregar"));
@@ -419,17 +438,103 @@ void frm_MD_Metadata::Form_Resize()
     trapErrors(
         "frm_MD_Metadata.Form_Resize()", [this] { m_layout->relayout(); }, false);
     trapErrors(
-        "frm_MD_Metadata.Form_Resize()", [this] { setErrorListColumns(); }, false);
+        "frm_MD_Metadata.Form_Resize()",
+        [this] { Inicialitzadors::setErrorColumnWidths(control<QTreeWidget>(QStringLiteral("ListView_Errors"))); },
+        false);
 }
 
-void frm_MD_Metadata::setErrorListColumns()
+void frm_MD_Metadata::buildNavigationTree()
 {
-    auto *errors = control<QTreeWidget>(QStringLiteral("ListView_Errors"));
-    if (errors->columnCount() != 2)
+    // Without a tree document the tree keeps what it holds.
+    const platform::XmlElement root = arbreXML().root();
+    if (!root.isNull())
+        Inicialitzadors::buildTree(control<QTreeWidget>(QStringLiteral("treeValidacio")), root);
+}
+
+void frm_MD_Metadata::showValidation(const isoTreeNodeCollection *entries)
+{
+    auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
+    Inicialitzadors::actualitzaArbre(tree, *m_context->dataset, entries);
+    Inicialitzadors::actualitzaLlistaErrors(tree, control<QTreeWidget>(QStringLiteral("ListView_Errors")), entries);
+}
+
+void frm_MD_Metadata::TabStrip_Ajuda_Errors_Click()
+{
+    const bool help = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"))->currentIndex() == 0;
+    control(QStringLiteral("txtMicroHelp"))->setVisible(help);
+    control(QStringLiteral("ListView_Errors"))->setVisible(!help);
+}
+
+void frm_MD_Metadata::treeValidacio_DblClick()
+{
+    trapErrors("frm_MD_Metadata.treeValidacio_DblClick()", [this] { navigateToSelected(); });
+}
+
+void frm_MD_Metadata::ListView_Errors_ItemClick(QTreeWidgetItem *row)
+{
+    if (!row)
         return;
-    const double room = errors->width() - px(255);
-    errors->setColumnWidth(0, int(room * 0.25));
-    errors->setColumnWidth(1, int(room * 0.75));
+    auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
+    QTreeWidgetItem *node = Inicialitzadors::nodeByKey(tree, row->data(0, Inicialitzadors::KeyRole).toString());
+    if (!node)
+        return;
+    tree->scrollToItem(node);
+    tree->setCurrentItem(node);
+    treeValidacio_DblClick();
+}
+
+void frm_MD_Metadata::navigateToSelected()
+{
+    using namespace Inicialitzadors;
+    QTreeWidgetItem *node = control<QTreeWidget>(QStringLiteral("treeValidacio"))->currentItem();
+    if (!node) {
+        platform::dialogs().popup(text("MB064"), 2, 2, false);
+        return;
+    }
+    const QString key = node->data(0, KeyRole).toString();
+    if (key.isEmpty())
+        return;
+    QWidget *target = controlsPerId().Item(key);
+    if (!target->isEnabled())
+        return;
+    if (control<QPushButton>(QStringLiteral("b_Met_ExpandCollapseTree"))->text() == QLatin1String("<<"))
+        b_Met_ExpandCollapseTree_Click();
+    QCoreApplication::processEvents();
+
+    const auto showPage = [](QWidget *tabs, int page) {
+        auto *tabWidget = qobject_cast<QTabWidget *>(tabs);
+        if (tabWidget && page < tabWidget->count() && tabWidget->isTabEnabled(page) && tabWidget->isEnabled())
+            tabWidget->setCurrentIndex(page);
+    };
+    QList<QTreeWidgetItem *> ancestors;
+    for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
+        ancestors.prepend(above);
+    for (QTreeWidgetItem *above : std::as_const(ancestors)) {
+        const QString aboveKey = above->data(0, KeyRole).toString();
+        if (above->data(0, IsTabRole).toBool()) {
+            QWidget *tabs = controlsPerId().Item(aboveKey);
+            QCoreApplication::processEvents();
+            showPage(tabs, above->data(0, TabIndexRole).toInt());
+        } else if (above->data(0, IsRadioRole).toBool()) {
+            auto *option = qobject_cast<QAbstractButton *>(controlsPerId().Item(aboveKey));
+            QCoreApplication::processEvents();
+            if (option && option->isEnabled())
+                option->setChecked(true);
+        }
+    }
+    if (node->data(0, IsTabRole).toBool()) {
+        showPage(target, node->data(0, TabIndexRole).toInt());
+        return;
+    }
+    if (!target->isEnabled())
+        return;
+    const QString error = node->data(0, TextErrorRole).toString();
+    if (!error.isEmpty())
+        platform::dialogs().popup(error, 2, 2, false);
+    if (auto *date = qobject_cast<dialogs::DateField *>(target))
+        target = date->tickBox() && !date->date() ? static_cast<QWidget *>(date->tickBox())
+                                                  : static_cast<QWidget *>(date->picker());
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()

@@ -14,12 +14,15 @@ class QPushButton;
 class QTabBar;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kelmo::platform {
 class ProportionalLayout;
 }
 
 namespace kelmo {
+
+class isoTreeNodeCollection;
 
 // The metaset editor: a child window of the main window holding one open metaset in its own edit
 // context, with its eight tab pages, the navigation tree, the help and error panes and the
@@ -58,6 +61,19 @@ public:
     // Widens the navigation tree by 3000 twips, or narrows it back, in a short animation.
     void b_Met_ExpandCollapseTree_Click();
 
+    // Repaints the navigation tree's marks and rebuilds the error list from a validation's
+    // entries (null when the metaset is valid).
+    void showValidation(const isoTreeNodeCollection *entries);
+    // Goes to the field, option or page of the tree's selected node: opens the pages and selects
+    // the options on the way, shows the field's error text, gives it the focus. Disabled pages and
+    // controls are passed over silently.
+    void treeValidacio_DblClick();
+    void b_Tree_Locate_Click() { treeValidacio_DblClick(); }
+    // Selects the row's node in the tree and goes to it.
+    void ListView_Errors_ItemClick(QTreeWidgetItem *row);
+    // Shows the help pane for tab 0 of the strip, the error list for tab 1.
+    void TabStrip_Ajuda_Errors_Click();
+
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
@@ -82,7 +98,8 @@ private:
     void applySecondaryConnection();
     void prepareSheetList();
     void fillSelector();
-    void setErrorListColumns();
+    void buildNavigationTree();
+    void navigateToSelected();
     void setCaption(const QString &controlName, const QString &text);
 
     std::unique_ptr<EditContext> m_context;

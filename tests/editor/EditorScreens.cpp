@@ -2,9 +2,12 @@
 // of the main window for every page and sub-page into the folder KELMO_SCREENS names. Run under a
 // display: KELMO_SCREENS=/tmp/screens QT_QPA_PLATFORM=xcb xvfb-run editor_screens
 #include "EditorFixture.h"
+#include "core/isoVariablesGlobals.h"
 
 #include <QDir>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -38,6 +41,12 @@ TEST_F(EditorScreens, EveryPage)
                 editor->showMaximized();
             const QString prefix = QStringLiteral("%1-%2-").arg(
                 QLatin1String(language), maximised ? QStringLiteral("max") : QStringLiteral("design"));
+            // The marks and the error list of the record's own validation.
+            md_metadata &record = *editor->context().dataset;
+            const bool valid = record.Validar();
+            const TreeNodesPtr entries = record.globals->Errors->getTreeNodes();
+            editor->showValidation(valid ? nullptr : entries.get());
+            editor->control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"))->setCurrentIndex(valid ? 0 : 1);
             auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
             for (int page = 0; page < tabs->count(); ++page) {
                 tabs->setCurrentIndex(page);
