@@ -329,8 +329,9 @@ std::shared_ptr<isoKeywordCollection> iso19115::getKeywords(
 std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
     qint16 tipus, const std::shared_ptr<platform::Database> &conn)
 {
-    // The citations read their titles from the database the statement ran on.
-    const GlobalsPtr reader = globals->Clone(conn);
+    // The citations read their titles from the database the statement ran on, and name themselves
+    // in the language of the record being edited.
+    const GlobalsPtr reader = editingGlobals()->Clone(conn);
     auto list = std::make_shared<MD_Keyword_CitationC>();
     list->Inicialitzar(reader);
     platform::Cursor rows = model::connectionOf(reader, kSource)
