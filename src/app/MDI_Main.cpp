@@ -9,6 +9,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_Importacio_Metadades.h"
@@ -22,6 +23,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
+#include "thesaurus/frm_Manteniment_Languages.h"
+#include "thesaurus/frm_Manteniment_Thesaurus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -141,8 +144,9 @@ void MDI_Main::buildMenus()
         = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", &MDI_Main::mnu_Importacio_Metadades_Click);
     mnu_Publicacio = addItem(mnu_Utilitats, "mnu_Publicacio", nullptr);
     mnu_Utilitats->addSeparator();
-    mnu_Manteniment_Thesaurus = addItem(mnu_Utilitats, "mnu_Manteniment_Thesaurus", nullptr);
-    mnu_EdicioIdiomes = addItem(mnu_Utilitats, "mnu_EdicioIdiomes", nullptr);
+    mnu_Manteniment_Thesaurus
+        = addItem(mnu_Utilitats, "mnu_Manteniment_Thesaurus", &MDI_Main::mnu_Manteniment_Thesaurus_Click);
+    mnu_EdicioIdiomes = addItem(mnu_Utilitats, "mnu_EdicioIdiomes", &MDI_Main::mnu_EdicioIdiomes_Click);
     connect(mnu_Utilitats, &QMenu::aboutToShow, this, &MDI_Main::mnu_Utilitats_Click);
 
     mnu_AJuda = bar->addMenu(QString());
@@ -156,10 +160,6 @@ void MDI_Main::buildMenus()
     waitsForWindow(mnu_Arxiu_Nou_Metaset);
     // Publication waits for the publication dialog (frm_Upload_Publicacio).
     waitsForWindow(mnu_Publicacio);
-    // Thesaurus maintenance waits for its window (frm_Manteniment_Thesaurus).
-    waitsForWindow(mnu_Manteniment_Thesaurus);
-    // Data-language maintenance waits for its window (frm_Manteniment_Languages).
-    waitsForWindow(mnu_EdicioIdiomes);
 }
 
 void MDI_Main::waitsForWindow(QAction *item)
@@ -187,6 +187,14 @@ void MDI_Main::MDIForm_Load()
             move(screen->availableGeometry().center() - rect().center());
 
         CarregarTextosMenu();
+
+        // The thesaurus window is also opened by the keyword picker, and shows help pages.
+        frm_Manteniment_Thesaurus::setEnvironment({variables().idiomaCAEnabled,
+            [](const QString &topic) { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(topic)); }});
+        frm_MD_Keywords::setThesaurusMaintenance([](QWidget *owner) {
+            frm_Manteniment_Thesaurus window(owner);
+            window.exec();
+        });
 
         // A secondary connection stores no metaset, so it offers no new one.
         const GlobalsPtr &globals = objecteArrel().globals;
@@ -464,6 +472,22 @@ void MDI_Main::mnu_Importacio_Metadades_Click()
             closeMetasetList();
         else if (m_list)
             m_list->CarregarLlistaDatasets(); // so that the list shows the metasets imported
+    });
+}
+
+void MDI_Main::mnu_Manteniment_Thesaurus_Click()
+{
+    trapErrors("MDI_Main.mnu_Manteniment_Thesaurus_Click()", [&] {
+        frm_Manteniment_Thesaurus window(this);
+        window.exec();
+    });
+}
+
+void MDI_Main::mnu_EdicioIdiomes_Click()
+{
+    trapErrors("MDI_Main.mnu_EdicioIdiomes_Click()", [&] {
+        frm_Manteniment_Languages window(this);
+        window.exec();
     });
 }
 

@@ -55,6 +55,8 @@ public:
     void mnu_A_Angles_Click();
     void mnu_Ajut_loadHelp_Click();
     void mnu_Importacio_Metadades_Click();
+    void mnu_Manteniment_Thesaurus_Click();
+    void mnu_EdicioIdiomes_Click();
     void mnu_Ajut_aPropositDeKelmo_Click();
 
 protected:

@@ -87,7 +87,18 @@ void setLines(QListWidget &list, const QStringList &lines)
     list.setUpdatesEnabled(true);
 }
 
+std::function<void(QWidget *)> &thesaurusMaintenance()
+{
+    static std::function<void(QWidget *)> open;
+    return open;
+}
+
 } // namespace
+
+void frm_MD_Keywords::setThesaurusMaintenance(std::function<void(QWidget *owner)> open)
+{
+    thesaurusMaintenance() = std::move(open);
+}
 
 frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     : DialogBase(
@@ -174,8 +185,7 @@ frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     bBaixaKeyword->setVisible(false);
     frame_Nou_Keyword->setVisible(false);
     frame_Nou_Keyword->setEnabled(false);
-    // Thesaurus maintenance waits for its window (frm_Manteniment_Thesaurus).
-    bMantenimentThesaurus->setEnabled(false);
+    bMantenimentThesaurus->setEnabled(bool(thesaurusMaintenance()));
 
     connect(cb_Thesaurus, &QComboBox::currentIndexChanged, this, [this] { cb_Thesaurus_Click(); });
     connect(bAddKeyword, &QPushButton::clicked, this, &frm_MD_Keywords::bAddKeyword_Click);
@@ -436,6 +446,10 @@ void frm_MD_Keywords::bMantenimentThesaurus_Click()
     trapErrors(
         "frm_MD_Keywords.bMantenimentThesaurus_Click()",
         [&] {
+            // The window's own failures are its own; whatever happened there, the lists are
+            // brought into line with the thesauri as stored.
+            if (thesaurusMaintenance())
+                thesaurusMaintenance()(this);
             const platform::WaitCursor wait;
             processPendingEvents();
             ResincronitzaKeywordsMetaset();

@@ -6,6 +6,8 @@
 #include "model/citation/MD_Keyword_CitationC.h"
 #include "model/citation/isoKeywordCollection.h"
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -30,6 +32,10 @@ class frm_MD_Keywords : public dialogs::DialogBase {
 
 public:
     explicit frm_MD_Keywords(QWidget *owner = nullptr);
+
+    // Opens the thesaurus maintenance window modally over the owner. The program sets it; until
+    // then the maintenance button is disabled.
+    static void setThesaurusMaintenance(std::function<void(QWidget *owner)> open);
 
     // 0 discipline, 1 place, 2 stratum, 3 temporal, 4 theme.
     void Form_Inicialitza(int typeIndex);

@@ -24,6 +24,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
+#include "thesaurus/DataLanguages.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QFileInfo>
@@ -152,16 +153,6 @@ bool importarIdiomes(const GlobalsPtr &globals, const QList<SourceLanguage> &lan
         changed = true;
     }
     return changed;
-}
-
-// The shared language lists emptied and read again, so that every context sees the languages added.
-void reloadLanguageLists(const GlobalsPtr &globals)
-{
-    globals->languageCode->RemoveAll();
-    globals->languageCode->init(
-        QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *globals->conn);
-    globals->languageDataCode->RemoveAll();
-    globals->languageDataCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" ORDER BY ID"), *globals->conn);
 }
 
 // A list of the source's languages under the source's numbers, which the record is read with.
@@ -591,7 +582,7 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
             transaction.commit();
         }
         if (changed)
-            reloadLanguageLists(globals);
+            DataLanguages::reloadLanguageLists(globals);
         importRecord(globals, source, languages, fileIdentifier, replace, result);
         result.imported = true;
     } catch (const RuntimeError &e) {

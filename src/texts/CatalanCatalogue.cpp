@@ -822,7 +822,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (184): remaining texts, read by the continuation loader
+    // 40. TEXTES (187): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1076,12 +1076,18 @@ const CatalogueEntry kCatalogue[] = {
         "No exportada: exportació cancel·lada"},
     {"frm_ExportacioXML.errorZIP", "frm_ExportacioXML.errorZIP", Section::Textes,
         "Documents escrits, però no s'ha pogut crear el paquet ZIP"},
+    {"frm_Language.nomRepetit", "frm_Language.nomRepetit", Section::Textes,
+        "Un altre idioma ja té aquest nom en català."},
+    {"frm_Language.errorGuardant", "frm_Language.errorGuardant", Section::Textes,
+        "No s'ha pogut desar l'idioma:"},
+    {"frm_Language.errorEliminant", "frm_Language.errorEliminant", Section::Textes,
+        "No s'ha pogut eliminar l'idioma:"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 813);
+static_assert(std::size(kCatalogue) == 816);
 
-// The continuation loader reads the last 184 keys, all of section TEXTES.
+// The continuation loader reads the last 187 keys, all of section TEXTES.
 const int kContinuationStart = 629;
 
 } // namespace kelmo::texts

@@ -449,7 +449,7 @@ QString ConnectarBDDThesaurus(const QString &path)
     }
 }
 
-bool CarregarTaules(QTreeWidget &list)
+void PrepararLlistaTaules(QTreeWidget &list)
 {
     setListColumns(list,
         {text("frm_Manteniment_Thesaurus.taula"), text("frm_Manteniment_Thesaurus.files"),
@@ -457,6 +457,11 @@ bool CarregarTaules(QTreeWidget &list)
         {0.6, 0.18, 0.19});
     list.headerItem()->setTextAlignment(1, Qt::AlignCenter);
     list.headerItem()->setTextAlignment(2, Qt::AlignCenter);
+}
+
+bool CarregarTaules(QTreeWidget &list)
+{
+    PrepararLlistaTaules(list);
     const std::shared_ptr<Database> conn = state().connOrigen;
     if (!conn || !conn->isOpen())
         return true;

@@ -76,6 +76,8 @@ QString ConnectarBDDThesaurus(const QString &path);
 // source is open. Answers false, after logging, when the source could not be read; the rows
 // listed so far stay.
 bool CarregarTaules(QTreeWidget &list);
+// Empties the tables list and gives it its three columns.
+void PrepararLlistaTaules(QTreeWidget &list);
 // True for a table of the source with the columns CA, ES, EN and TYPE (letter case ignored) whose
 // rows pass ComprovarContingutTaula.
 bool TaulaValida(const QString &taula);

@@ -4,13 +4,16 @@
 #include "app/HelpWindow.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
+#include "support/ModalAnswer.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <functional>
 #include <stdexcept>
@@ -124,11 +127,11 @@ TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet
         {"mnu_AJuda", "mnu_Ajut_aPropositDeKelmo", true, true},
         {"mnu_Utilitats", "mnu_Importacio_Metadades", true, false},
         {"mnu_Utilitats", "mnu_XMLViewer", true, true},
+        {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", true, false},
+        {"mnu_Utilitats", "mnu_EdicioIdiomes", true, true},
         // The items whose windows do not exist yet stay disabled either way.
         {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", false, false},
         {"mnu_Utilitats", "mnu_Publicacio", false, false},
-        {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", false, false},
-        {"mnu_Utilitats", "mnu_EdicioIdiomes", false, false},
     };
     for (const bool editing : {true, false, true}) {
         main->inEditMode = editing;
@@ -138,6 +141,37 @@ TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet
                 << c.item << (editing ? " while editing" : "");
         }
     }
+}
+
+TEST_F(MainWindowMenusTest, TheMaintenanceCommandsOpenTheirWindowsModally)
+{
+    MDI_Main *main = openMainWindow();
+    for (const char *command : {"mnu_Manteniment_Thesaurus", "mnu_EdicioIdiomes"}) {
+        QString opened;
+        const test::ModalAnswer close([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        item(*main, command)->trigger();
+        EXPECT_TRUE(close.answered()) << command;
+        EXPECT_EQ(opened,
+            QString::fromLatin1(command) == QLatin1String("mnu_EdicioIdiomes")
+                ? QStringLiteral("frm_Manteniment_Languages")
+                : QStringLiteral("frm_Manteniment_Thesaurus"));
+    }
+    // The keyword picker opens the same window.
+    frm_MD_Keywords picker;
+    EXPECT_TRUE(picker.findChild<QPushButton *>(QStringLiteral("bMantenimentThesaurus"))->isEnabled());
+    QString opened;
+    {
+        const test::ModalAnswer close([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        picker.bMantenimentThesaurus_Click();
+    }
+    EXPECT_EQ(opened, QStringLiteral("frm_Manteniment_Thesaurus"));
+    delete main;
 }
 
 TEST_F(MainWindowMenusTest, ASecondaryConnectionOffersNoNewMetasetAndLanguagesOnlyWhenEnabled)

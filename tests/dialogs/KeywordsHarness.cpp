@@ -73,6 +73,8 @@ int main(int argc, char **argv)
         record->identificationInfo->Item(1)->descriptiveKeywords->keyword_theme->Add(keyword);
     }
 
+    // The maintenance window belongs to the program; here the button only shows.
+    frm_MD_Keywords::setThesaurusMaintenance([](QWidget *) {});
     QWidget owner;
     owner.resize(12015 / 15, 9045 / 15);
     owner.move(0, 0);

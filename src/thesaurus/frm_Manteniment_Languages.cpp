@@ -1,0 +1,265 @@
+#include "frm_Manteniment_Languages.h"
+
+#include "DataLanguages.h"
+#include "core/ErrorTrap.h"
+#include "core/RootGlobals.h"
+#include "dialogs/KeyFilters.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kelmo {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+namespace {
+
+QString text(const char *key)
+{
+    return dialogs::DialogBase::caption(QString::fromLatin1(key));
+}
+
+// Exactly two letters, whether typed or pasted.
+bool isLanguageCode(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2}$"));
+    return pattern.match(code).hasMatch();
+}
+
+} // namespace
+
+frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
+    : DialogBase(owner, QStringLiteral("frm_Manteniment_Languages"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
+        dialogs::WindowStyle::Fixed)
+    , lbl_idiomes_disponibles(new QLabel(this))
+    , listView_languages(new QTreeWidget(this))
+    , cmd_afegir(new QPushButton(this))
+    , cmd_eliminar(new QPushButton(this))
+    , frm_edicio(new QGroupBox(this))
+    , lbl_codi(new QLabel(frm_edicio))
+    , lbl_ca(new QLabel(frm_edicio))
+    , lbl_es(new QLabel(frm_edicio))
+    , lbl_en(new QLabel(frm_edicio))
+    , txt_codi(new QLineEdit(frm_edicio))
+    , txt_ca(new QLineEdit(frm_edicio))
+    , txt_es(new QLineEdit(frm_edicio))
+    , txt_en(new QLineEdit(frm_edicio))
+    , cmd_ok(new QPushButton(frm_edicio))
+    , cmd_Sortir(new QPushButton(this))
+{
+    const QList<QPair<QWidget *, const char *>> names {{lbl_idiomes_disponibles, "lbl_idiomes_disponibles"},
+        {listView_languages, "listView_languages"}, {cmd_afegir, "cmd_afegir"}, {cmd_eliminar, "cmd_eliminar"},
+        {frm_edicio, "frm_edicio"}, {lbl_codi, "lbl_codi"}, {lbl_ca, "lbl_ca"}, {lbl_es, "lbl_es"}, {lbl_en, "lbl_en"},
+        {txt_codi, "txt_codi"}, {txt_ca, "txt_ca"}, {txt_es, "txt_es"}, {txt_en, "txt_en"}, {cmd_ok, "cmd_ok"},
+        {cmd_Sortir, "cmd_Sortir"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+    QFont bold = cmd_Sortir->font();
+    bold.setBold(true);
+    cmd_Sortir->setFont(bold);
+    listView_languages->setRootIsDecorated(false);
+    listView_languages->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView_languages->setAllColumnsShowFocus(true);
+    dialogs::declareKeyFilter(txt_codi, dialogs::KeyFilter::Letter);
+
+    auto *edit = new QGridLayout(frm_edicio);
+    int row = 0;
+    for (const auto &[label, box] : {std::pair {lbl_codi, txt_codi}, std::pair {lbl_ca, txt_ca},
+             std::pair {lbl_es, txt_es}, std::pair {lbl_en, txt_en}}) {
+        edit->addWidget(label, row, 0);
+        edit->addWidget(box, row++, 1);
+    }
+    txt_codi->setMaximumWidth(60);
+    edit->addWidget(cmd_ok, row, 1, Qt::AlignRight);
+
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(cmd_afegir);
+    listButtons->addWidget(cmd_eliminar);
+    listButtons->addStretch(1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(lbl_idiomes_disponibles);
+    left->addWidget(listView_languages, 1);
+    left->addLayout(listButtons);
+    auto *right = new QVBoxLayout;
+    right->addWidget(frm_edicio);
+    right->addStretch(1);
+    right->addWidget(cmd_Sortir, 0, Qt::AlignRight);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
+
+    connect(listView_languages, &QTreeWidget::itemClicked, this,
+        trapped("frm_Manteniment_Languages.listView_languages_Click()", [this] { listView_languages_Click(); }));
+    connect(cmd_afegir, &QPushButton::clicked, this,
+        trapped("frm_Manteniment_Languages.cmd_afegir_Click()", [this] { cmd_afegir_Click(); }));
+    connect(cmd_ok, &QPushButton::clicked, this, &frm_Manteniment_Languages::cmd_ok_Click);
+    connect(cmd_eliminar, &QPushButton::clicked, this,
+        trapped("frm_Manteniment_Languages.cmd_eliminar_Click()", [this] { cmd_eliminar_Click(); }));
+    connect(cmd_Sortir, &QPushButton::clicked, this, &frm_Manteniment_Languages::cmd_Sortir_Click);
+    connect(txt_codi, &QLineEdit::editingFinished, this, [this] { txt_codi->setText(txt_codi->text().toLower()); });
+    setLeaveButton(cmd_Sortir);
+    setDefaultButton(nullptr);
+    setDesignSize(9600, 5400);
+    Form_Load();
+}
+
+void frm_Manteniment_Languages::Form_Load()
+{
+    trapErrors("frm_Manteniment_Languages.Form_Load()", [&] {
+        setWindowTitle(text("mdiMain.mnu_EdicioIdiomes").remove(QLatin1Char('&')));
+        applyCaptions({{lbl_idiomes_disponibles, QStringLiteral("frm_Language.lbl_idiomes_disponibles")},
+            {cmd_afegir, QStringLiteral("frm_Language.cmd_afegir")},
+            {cmd_eliminar, QStringLiteral("frm_Language.cmd_eliminar")},
+            {frm_edicio, QStringLiteral("frm_Language.frm_edicio")},
+            {lbl_codi, QStringLiteral("frm_Language.lbl_codi")}, {lbl_ca, QStringLiteral("frm_Language.lbl_ca")},
+            {lbl_es, QStringLiteral("frm_Language.lbl_es")}, {lbl_en, QStringLiteral("frm_Language.lbl_en")},
+            {cmd_ok, QStringLiteral("frm_Language.cmd_ok")}, {cmd_Sortir, QStringLiteral("frm_Language.cmd_Sortir")}});
+        edicioDadesActiu(false);
+        CarregarLlistaIdiomes();
+    });
+}
+
+void frm_Manteniment_Languages::edicioDadesActiu(bool habilitat)
+{
+    for (QWidget *each : std::initializer_list<QWidget *> {
+             frm_edicio, txt_ca, txt_es, txt_en, lbl_ca, lbl_es, lbl_en, cmd_ok, lbl_codi, txt_codi})
+        each->setEnabled(habilitat);
+    // Deleting needs a language chosen.
+    cmd_eliminar->setEnabled(!m_idIdioma.isEmpty());
+}
+
+void frm_Manteniment_Languages::CarregarLlistaIdiomes()
+{
+    listView_languages->clear();
+    listView_languages->setHeaderLabels({text("frm_Language.lbl_codi"), text("frm_Language.lbl_ca"),
+        text("frm_Language.lbl_es"), text("frm_Language.lbl_en")});
+    sizeColumns();
+    for (const DataLanguages::Language &language : DataLanguages::list()) {
+        auto *item = new QTreeWidgetItem(listView_languages, {language.code, language.ca, language.es, language.en});
+        item->setData(0, Qt::UserRole, QStringLiteral("%1K").arg(language.id));
+    }
+    if (QTreeWidgetItem *first = listView_languages->topLevelItem(0))
+        listView_languages->setCurrentItem(first);
+}
+
+void frm_Manteniment_Languages::sizeColumns()
+{
+    const int width = listView_languages->viewport()->width();
+    listView_languages->setColumnWidth(0, int(width * 0.1));
+    for (int c = 1; c < 4; ++c)
+        listView_languages->setColumnWidth(c, int(width * 0.3));
+}
+
+void frm_Manteniment_Languages::activated()
+{
+    // The list has its width only once the window is laid out.
+    sizeColumns();
+}
+
+void frm_Manteniment_Languages::listView_languages_Click()
+{
+    QTreeWidgetItem *item = listView_languages->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    m_idIdioma = item->data(0, Qt::UserRole).toString().remove(QLatin1Char('K'));
+    edicioDadesActiu(true);
+    txt_codi->setText(item->text(0));
+    txt_ca->setText(item->text(1));
+    txt_es->setText(item->text(2));
+    txt_en->setText(item->text(3));
+}
+
+void frm_Manteniment_Languages::cmd_afegir_Click()
+{
+    m_idIdioma.clear();
+    edicioDadesActiu(true);
+    for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
+        box->clear();
+    listView_languages->clearSelection();
+}
+
+void frm_Manteniment_Languages::cmd_ok_Click()
+{
+    trapErrors("frm_Manteniment_Languages.cmd_ok_Click()", [&] {
+        const QString code = txt_codi->text().toLower();
+        txt_codi->setText(code);
+        const qint64 id = m_idIdioma.toLongLong();
+        const char *refusal = nullptr;
+        if (code.isEmpty() || txt_ca->text().isEmpty() || txt_es->text().isEmpty() || txt_en->text().isEmpty())
+            refusal = "frm_Language.faltanDatos";
+        else if (!isLanguageCode(code))
+            refusal = "frm_Language.codiIncorrecte";
+        else if (DataLanguages::isMetadataLanguageCode(code))
+            refusal = "frm_Language.jaExisteix";
+        else if (id != 0 && DataLanguages::inUse(id))
+            refusal = "frm_Language.jaExisteix";
+        else if (DataLanguages::catalanNameTaken(txt_ca->text(), id))
+            refusal = "frm_Language.nomRepetit";
+        if (refusal) {
+            box(text(refusal), MessageIcon::Warning);
+            return;
+        }
+        QString why;
+        const bool saved = trapErrors(
+            "frm_Manteniment_Languages.guardar()",
+            [&] {
+                const qint64 stored = DataLanguages::save(id, code, txt_ca->text(), txt_es->text(), txt_en->text());
+                // Only a stored row is the language being edited from now on.
+                m_idIdioma = QString::number(stored);
+            },
+            false, &why);
+        if (!saved) {
+            box(text("frm_Language.errorGuardant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+            return;
+        }
+        CarregarLlistaIdiomes();
+        edicioDadesActiu(true);
+    });
+}
+
+void frm_Manteniment_Languages::cmd_eliminar_Click()
+{
+    if (m_idIdioma.isEmpty())
+        return;
+    if (box(QStringLiteral("Eliminar idioma?"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+        != MessageAnswer::Yes)
+        return;
+    const qint64 id = m_idIdioma.toLongLong();
+    if (DataLanguages::inUse(id)) {
+        box(text("frm_Language.noBorrable"), MessageIcon::Warning);
+        return;
+    }
+    QString why;
+    if (!trapErrors(
+            "frm_Manteniment_Languages.eliminar()", [&] { DataLanguages::remove(id); }, false, &why)) {
+        box(text("frm_Language.errorEliminant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+        return;
+    }
+    m_idIdioma.clear();
+    CarregarLlistaIdiomes();
+    edicioDadesActiu(true);
+}
+
+void frm_Manteniment_Languages::cmd_Sortir_Click()
+{
+    done(QDialog::Accepted);
+}
+
+void frm_Manteniment_Languages::done(int result)
+{
+    trapErrors(
+        "frm_Manteniment_Languages.Form_Unload()", [&] { DataLanguages::reloadLanguageLists(objecteArrelGlobals()); });
+    DialogBase::done(result);
+}
+
+} // namespace kelmo

@@ -1,0 +1,758 @@
+#include "frm_Manteniment_Thesaurus.h"
+
+#include "Funcions_Manteniment_Thesaurus.h"
+#include "core/ErrorTrap.h"
+#include "core/RootGlobals.h"
+#include "core/isoCodeList.h"
+#include "core/isoVariablesGlobals.h"
+#include "platform/Database.h"
+#include "platform/NameOrder.h"
+#include "platform/ProgramFolder.h"
+#include "platform/widgets/WaitCursor.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelmo {
+
+namespace thesaurus = Funcions_Manteniment_Thesaurus;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+namespace {
+
+constexpr int kTypes = 5;
+
+frm_Manteniment_Thesaurus::Environment &environment()
+{
+    static frm_Manteniment_Thesaurus::Environment e;
+    return e;
+}
+
+QString text(const char *key)
+{
+    return dialogs::DialogBase::caption(QString::fromLatin1(key));
+}
+
+// The ID of a list item or combo key: the leading digits of "27K".
+qint64 idOfKey(const QString &key)
+{
+    qsizetype digits = 0;
+    while (digits < key.size() && key[digits].isDigit())
+        ++digits;
+    return key.left(digits).toLongLong();
+}
+
+template<class T> T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QString indexed(const char *group, int index)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(index);
+}
+
+QTreeWidget *listView(QWidget *parent, const char *name, QAbstractItemView::SelectionMode selection)
+{
+    auto *list = named(new QTreeWidget(parent), QString::fromLatin1(name));
+    list->setRootIsDecorated(false);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(selection);
+    list->setUniformRowHeights(true);
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(false);
+    return list;
+}
+
+void setBold(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+platform::Database &mainConnection()
+{
+    return *objecteArrelGlobals()->conn;
+}
+
+} // namespace
+
+void frm_Manteniment_Thesaurus::setEnvironment(Environment e)
+{
+    environment() = std::move(e);
+}
+
+frm_Manteniment_Thesaurus::frm_Manteniment_Thesaurus(QWidget *owner)
+    : DialogBase(owner, QStringLiteral("frm_Manteniment_Thesaurus"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
+        dialogs::WindowStyle::Fixed)
+    , tabThesaurus(named(new QTabWidget(this), QStringLiteral("tabThesaurus")))
+    , txt_Debug(named(new QPlainTextEdit(this), QStringLiteral("txt_Debug")))
+    , cmd_Sortir(named(new QPushButton(this), QStringLiteral("cmd_Sortir")))
+{
+    tabThesaurus->addTab(buildImportTab(), QString());
+    tabThesaurus->addTab(buildKeywordTab(), QString());
+    txt_Debug->setReadOnly(true);
+    txt_Debug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txt_Debug->setFixedHeight(48);
+    txt_Debug->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #E0E0E0; color: #0000C0; }"));
+    setBold(cmd_Sortir);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(txt_Debug, 1);
+    bottom->addWidget(cmd_Sortir, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabThesaurus, 1);
+    layout->addLayout(bottom);
+
+    connect(cmd_Sortir, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Sortir_Click);
+    setLeaveButton(cmd_Sortir);
+    setDefaultButton(nullptr);
+    setDesignSize(11400, 8145);
+    tabThesaurus->setCurrentIndex(1);
+    Form_Load();
+}
+
+QWidget *frm_Manteniment_Thesaurus::buildImportTab()
+{
+    auto *tab = new QWidget;
+    cmd_Escollir_BDD = named(new QPushButton(tab), QStringLiteral("cmd_Escollir_BDD"));
+    lbl_taules_a_bdd = named(new QLabel(tab), QStringLiteral("lbl_taules_a_bdd"));
+    listView_Taules = listView(tab, "listView_Taules", QAbstractItemView::SingleSelection);
+    frame_Import_Desti = named(new QGroupBox(tab), QStringLiteral("frame_Import_Desti"));
+    op1_Incloure_Existent = named(new QRadioButton(frame_Import_Desti), QStringLiteral("op1_Incloure_Existent"));
+    op2_Crear_Nou = named(new QRadioButton(frame_Import_Desti), QStringLiteral("op2_Crear_Nou"));
+    op1_Incloure_Existent->setChecked(true);
+    frm_Escull_Thesaurus = named(new QGroupBox(frame_Import_Desti), QStringLiteral("frm_Escull_Thesaurus"));
+    lbl_escull_thesaurus = named(new QLabel(frm_Escull_Thesaurus), QStringLiteral("lbl_escull_thesaurus"));
+    cmb_Thesaurus = named(new QComboBox(frm_Escull_Thesaurus), QStringLiteral("cmb_Thesaurus"));
+    auto *counts = new QGridLayout(frm_Escull_Thesaurus);
+    counts->addWidget(lbl_escull_thesaurus, 0, 0, 1, 2);
+    counts->addWidget(cmb_Thesaurus, 1, 0, 1, 2);
+    for (int i = 0; i <= kTypes; ++i) {
+        auto *label = named(new QLabel(frm_Escull_Thesaurus), indexed("lbl_keywords_Count", i));
+        auto *box = named(new QLineEdit(QStringLiteral("0"), frm_Escull_Thesaurus), indexed("txt_Keywords_Count", i));
+        box->setReadOnly(true);
+        box->setAlignment(Qt::AlignRight);
+        box->setMaximumWidth(80);
+        setBold(box);
+        QPalette colours = box->palette();
+        colours.setColor(QPalette::Base, colours.color(QPalette::Highlight));
+        colours.setColor(QPalette::Text, colours.color(QPalette::HighlightedText));
+        box->setPalette(colours);
+        counts->addWidget(label, i + 2, 0);
+        counts->addWidget(box, i + 2, 1);
+        // The sixth row, of feature entries, is never shown.
+        label->setVisible(i < kTypes);
+        box->setVisible(i < kTypes);
+        lbl_keywords_Count << label;
+        txt_Keywords_Count << box;
+    }
+    counts->setRowStretch(kTypes + 3, 1);
+
+    frm_Nou_Thesaurus = named(new QGroupBox(frame_Import_Desti), QStringLiteral("frm_Nou_Thesaurus"));
+    auto *names = new QGridLayout(frm_Nou_Thesaurus);
+    for (int i = 0; i < 3; ++i) {
+        lbl_Nom_Thesaurus << named(new QLabel(frm_Nou_Thesaurus), indexed("lbl_Nom_Thesaurus", i));
+        txt_Nom_Thesaurus << named(new QLineEdit(frm_Nou_Thesaurus), indexed("txt_Nom_Thesaurus", i));
+        names->addWidget(lbl_Nom_Thesaurus[i], i, 0);
+        names->addWidget(txt_Nom_Thesaurus[i], i, 1);
+    }
+    names->setRowStretch(3, 1);
+
+    auto *destinations = new QStackedLayout;
+    destinations->addWidget(frm_Escull_Thesaurus);
+    destinations->addWidget(frm_Nou_Thesaurus);
+    auto *destination = new QVBoxLayout(frame_Import_Desti);
+    destination->addWidget(op1_Incloure_Existent);
+    destination->addWidget(op2_Crear_Nou);
+    destination->addLayout(destinations, 1);
+
+    cmd_Ajuda = named(new QPushButton(tab), QStringLiteral("cmd_Ajuda"));
+    cmd_Importar = named(new QPushButton(tab), QStringLiteral("cmd_Importar"));
+    setBold(cmd_Ajuda);
+    setBold(cmd_Importar);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(cmd_Escollir_BDD, 0, Qt::AlignLeft);
+    left->addWidget(lbl_taules_a_bdd);
+    left->addWidget(listView_Taules, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(frame_Import_Desti, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmd_Ajuda);
+    buttons->addWidget(cmd_Importar);
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(tab);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+
+    connect(cmd_Escollir_BDD, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click);
+    connect(op1_Incloure_Existent, &QRadioButton::clicked, this, [this] { op1_Incloure_Existent_Click(); });
+    connect(op2_Crear_Nou, &QRadioButton::clicked, this, [this] { op2_Crear_Nou_Click(); });
+    connect(cmb_Thesaurus, &QComboBox::activated, this, [this] { cmb_Thesaurus_Click(); });
+    connect(cmd_Importar, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Importar_Click);
+    connect(cmd_Ajuda, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Ajuda_Click);
+    connect(listView_Taules->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortByColumn(*listView_Taules, column); });
+    return tab;
+}
+
+QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
+{
+    auto *tab = new QWidget;
+    lbl_Manteniment_KW_Thesaurus = named(new QLabel(tab), QStringLiteral("lbl_Manteniment_KW_Thesaurus"));
+    cmb_Manteniment_KW_Thesaurus = named(new QComboBox(tab), QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+    lbl_Manteniment_KW_Tipus = named(new QLabel(tab), QStringLiteral("lbl_Manteniment_KW_Tipus"));
+    cmb_Manteniment_KW_Tipus = named(new QComboBox(tab), QStringLiteral("cmb_Manteniment_KW_Tipus"));
+    cmd_Actualitzar_Llistat_KW = named(new QPushButton(tab), QStringLiteral("cmd_Actualitzar_Llistat_KW"));
+    cmd_BorrarTesurus = named(new QPushButton(tab), QStringLiteral("cmd_BorrarTesurus"));
+    listView_Keywords = listView(tab, "listView_Keywords", QAbstractItemView::ExtendedSelection);
+    cmd_Alta = named(new QPushButton(tab), QStringLiteral("cmd_Alta"));
+    cmd_Borrar = named(new QPushButton(tab), QStringLiteral("cmd_Borrar"));
+    cmd_Editar = named(new QPushButton(tab), QStringLiteral("cmd_Editar"));
+    frm_Alta = named(new QGroupBox(tab), QStringLiteral("frm_Alta"));
+    cmd_Guardar_Keyword
+        = named(new QPushButton(QStringLiteral("Guardar"), frm_Alta), QStringLiteral("cmd_Guardar_Keyword"));
+    cmd_Cancel_Keyword
+        = named(new QPushButton(QStringLiteral("Cancelar"), frm_Alta), QStringLiteral("cmd_Cancel_Keyword"));
+    cmb_Manteniment_KW_Thesaurus->setMinimumContentsLength(28);
+    cmb_Manteniment_KW_Thesaurus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    // Catalan, Spanish, English from the top; Spanish, English, Catalan when Catalan is not offered.
+    const QList<int> rowOf = environment().catalanOffered ? QList<int> {0, 1, 2} : QList<int> {2, 0, 1};
+    auto *edit = new QGridLayout(frm_Alta);
+    for (int i = 0; i < 3; ++i) {
+        lbl_Nom_Keyword << named(new QLabel(frm_Alta), indexed("lbl_Nom_Keyword", i));
+        auto *box = named(new QLineEdit(frm_Alta), indexed("txt_Nom_Keyword", i));
+        box->setMaxLength(240);
+        txt_Nom_Keyword << box;
+        edit->addWidget(lbl_Nom_Keyword[i], rowOf[i] * 2, 0, 1, 2);
+        edit->addWidget(box, rowOf[i] * 2 + 1, 0, 1, 2);
+    }
+    edit->setRowStretch(6, 1);
+    edit->addWidget(cmd_Guardar_Keyword, 7, 0);
+    edit->addWidget(cmd_Cancel_Keyword, 7, 1);
+
+    auto *choice = new QGridLayout;
+    choice->addWidget(lbl_Manteniment_KW_Thesaurus, 0, 0);
+    choice->addWidget(cmb_Manteniment_KW_Thesaurus, 0, 1);
+    choice->addWidget(cmd_Actualitzar_Llistat_KW, 0, 2);
+    choice->addWidget(lbl_Manteniment_KW_Tipus, 1, 0);
+    choice->addWidget(cmb_Manteniment_KW_Tipus, 1, 1);
+    choice->addWidget(cmd_BorrarTesurus, 1, 2);
+    choice->setColumnStretch(1, 1);
+
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(cmd_Alta);
+    listButtons->addWidget(cmd_Borrar);
+    listButtons->addWidget(cmd_Editar);
+    listButtons->addStretch(1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(listView_Keywords, 1);
+    left->addLayout(listButtons);
+    auto *frame = new QHBoxLayout;
+    frame->addLayout(left, 3);
+    frame->addWidget(frm_Alta, 2);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(choice);
+    layout->addLayout(frame, 1);
+
+    connect(cmb_Manteniment_KW_Thesaurus, &QComboBox::activated, this, [this] { cmb_Manteniment_KW_Click(); });
+    connect(cmb_Manteniment_KW_Tipus, &QComboBox::activated, this, [this] { cmb_Manteniment_KW_Click(); });
+    connect(cmd_Actualitzar_Llistat_KW, &QPushButton::clicked, this,
+        &frm_Manteniment_Thesaurus::cmd_Actualitzar_Llistat_KW_Click);
+    connect(listView_Keywords, &QTreeWidget::itemClicked, this, [this] { listView_Keywords_Click(); });
+    connect(listView_Keywords->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortByColumn(*listView_Keywords, column); });
+    connect(cmd_Alta, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Alta_Click);
+    connect(cmd_Editar, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Editar_Click);
+    connect(cmd_Guardar_Keyword, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click);
+    connect(cmd_Cancel_Keyword, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Cancel_Keyword_Click);
+    connect(cmd_Borrar, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Borrar_Click);
+    connect(cmd_BorrarTesurus, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click);
+    return tab;
+}
+
+void frm_Manteniment_Thesaurus::Form_Load()
+{
+    trapErrors("frm_Manteniment_Thesaurus.Form_Load()", [&] {
+        tabThesaurus->setTabText(0, text("frm_Manteniment_Thesaurus.tab1"));
+        tabThesaurus->setTabText(1, text("frm_Manteniment_Thesaurus.tab2"));
+        applyCaptions({{cmd_Escollir_BDD, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Escollir_BDD")},
+            {lbl_taules_a_bdd, QStringLiteral("frm_Manteniment_Thesaurus.lbl_taules_a_bdd")},
+            {op1_Incloure_Existent, QStringLiteral("frm_Manteniment_Thesaurus.op1_Incloure_Existent")},
+            {op2_Crear_Nou, QStringLiteral("frm_Manteniment_Thesaurus.op2_Crear_Nou")},
+            {lbl_escull_thesaurus, QStringLiteral("frm_Manteniment_Thesaurus.lbl_escull_thesaurus")},
+            {frm_Nou_Thesaurus, QStringLiteral("frm_Manteniment_Thesaurus.frame_Nou_Thesaurus")},
+            {cmd_Ajuda, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Ajuda")},
+            {cmd_Importar, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Importar")},
+            {cmd_Sortir, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Sortir")},
+            {lbl_Manteniment_KW_Thesaurus, QStringLiteral("frm_Manteniment_Thesaurus.lbl_Manteniment_KW_Thesaurus")},
+            {lbl_Manteniment_KW_Tipus, QStringLiteral("frm_Manteniment_Thesaurus.lbl_Manteniment_KW_Tipus")},
+            {cmd_Actualitzar_Llistat_KW, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Actualitzar_Llistat_KW")},
+            {cmd_BorrarTesurus, QStringLiteral("frm_Manteniment_Thesaurus.cmd_BorrarThesaurus")},
+            {frm_Alta, QStringLiteral("frm_Manteniment_Thesaurus.frm_Alta")},
+            {cmd_Alta, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Alta")},
+            {cmd_Borrar, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Borrar")},
+            {cmd_Editar, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Editar")}});
+        frame_Import_Desti->setTitle(text("frm_Manteniment_Thesaurus.frame_Import_Desti"));
+        const char *names[] = {"frm_Manteniment_Thesaurus.Catala", "frm_Manteniment_Thesaurus.Espanyol",
+            "frm_Manteniment_Thesaurus.English"};
+        for (int i = 0; i < 3; ++i) {
+            lbl_Nom_Thesaurus[i]->setText(text(names[i]));
+            lbl_Nom_Keyword[i]->setText(text(names[i]));
+        }
+        const QString langid = text("LANGID").toUpper();
+        const isoCodeList &types = *objecteArrelGlobals()->keywordTypeCode;
+        for (int i = 0; i < kTypes; ++i) {
+            const CodeElementPtr type = types.getbyId(i + 1);
+            const QString name = !type          ? QString()
+                : langid == QLatin1String("CA") ? type->name_ca
+                : langid == QLatin1String("EN") ? type->name
+                                                : type->name_sp;
+            lbl_keywords_Count[i]->setText(
+                text("frm_Manteniment_Thesaurus.lbl_keywords_Count") + QLatin1Char(' ') + name);
+        }
+        lbl_keywords_Count[kTypes]->setText(text("frm_Manteniment_Thesaurus.features"));
+        op1_Incloure_Existent_Click();
+        assignaIdioma(langid);
+        reloadThesaurusCombos();
+        {
+            const QSignalBlocker blocker(cmb_Manteniment_KW_Tipus);
+            thesaurus::CarregarComboCodelist(*cmb_Manteniment_KW_Tipus, types);
+            cmb_Manteniment_KW_Tipus->setCurrentIndex(-1);
+        }
+        thesaurus::CarregarLlistatKeywords(*listView_Keywords, 0, 1);
+        thesaurus::PrepararLlistaTaules(*listView_Taules);
+        setKeywordState(KeywordState::Idle);
+    });
+}
+
+void frm_Manteniment_Thesaurus::sizeColumns()
+{
+    const struct {
+        QTreeWidget *list;
+        QList<double> shares;
+    } lists[] = {{listView_Taules, {0.6, 0.18, 0.19}}, {listView_Keywords, {0.33, 0.33, 0.33}}};
+    for (const auto &[list, shares] : lists) {
+        const int width = list->viewport()->width();
+        for (int c = 0; c < shares.size(); ++c)
+            list->setColumnWidth(c, int(width * shares[c]));
+    }
+}
+
+void frm_Manteniment_Thesaurus::activated()
+{
+    // The lists have their width only once the window is laid out.
+    sizeColumns();
+}
+
+void frm_Manteniment_Thesaurus::assignaIdioma(const QString &langid)
+{
+    const qint64 id = langid == QLatin1String("ES") ? 2 : langid == QLatin1String("EN") ? 3 : 1;
+    const isoCodeList &languages = *objecteArrelGlobals()->languageCode;
+    CodeElementPtr element = languages.getbyId(id);
+    if (!element)
+        element = languages.getbyId(3);
+    thesaurus::EstablirIdiomaThesaurus(element);
+}
+
+void frm_Manteniment_Thesaurus::reloadThesaurusCombos()
+{
+    for (QComboBox *combo : {cmb_Manteniment_KW_Thesaurus, cmb_Thesaurus}) {
+        const QSignalBlocker blocker(combo);
+        if (combo == cmb_Thesaurus)
+            thesaurus::CarregarImageComboThesaurus(*combo);
+        else
+            thesaurus::CarregarComboThesaurus(*combo);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void frm_Manteniment_Thesaurus::setKeywordState(KeywordState state)
+{
+    const bool editing = state == KeywordState::Editing;
+    frm_Alta->setEnabled(editing);
+    for (QWidget *each : {static_cast<QWidget *>(cmd_Guardar_Keyword), static_cast<QWidget *>(cmd_Cancel_Keyword)})
+        each->setEnabled(editing);
+    for (int i = 0; i < 3; ++i) {
+        lbl_Nom_Keyword[i]->setEnabled(editing);
+        txt_Nom_Keyword[i]->setEnabled(editing);
+    }
+    for (QWidget *each :
+        {static_cast<QWidget *>(cmb_Manteniment_KW_Thesaurus), static_cast<QWidget *>(cmb_Manteniment_KW_Tipus),
+            static_cast<QWidget *>(listView_Keywords), static_cast<QWidget *>(cmd_Actualitzar_Llistat_KW)})
+        each->setEnabled(!editing);
+    // The feature entries listed for type 0 are no keywords: they are only shown.
+    const bool keywordsListed = state == KeywordState::Browsing && tipusActual != 0;
+    for (QPushButton *each : {cmd_Alta, cmd_Editar, cmd_Borrar})
+        each->setEnabled(keywordsListed);
+}
+
+void frm_Manteniment_Thesaurus::sortByColumn(QTreeWidget &list, int column)
+{
+    QList<QTreeWidgetItem *> items;
+    while (list.topLevelItemCount() > 0)
+        items << list.takeTopLevelItem(0);
+    std::stable_sort(items.begin(), items.end(), [column](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return platform::compareNames(a->text(column), b->text(column)) < 0;
+    });
+    list.addTopLevelItems(items);
+}
+
+void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_Escollir_BDD_Click()", [&] {
+        const QString file = platform::dialogs().openFile(text("frm_Manteniment_Thesaurus.dialegEscullBDD"),
+            platform::programFolder(), QStringLiteral("Kelmo (*.mdb *.sqlite *.db);;* (*)"));
+        activated();
+        if (file.isEmpty())
+            return;
+        const QString failure = thesaurus::ConnectarBDDThesaurus(file);
+        {
+            const platform::WaitCursor wait;
+            thesaurus::CarregarTaules(*listView_Taules);
+        }
+        if (!failure.isEmpty()) {
+            box(failure, MessageIcon::Warning);
+            return;
+        }
+        listView_Taules->setFocus();
+    });
+}
+
+void frm_Manteniment_Thesaurus::op1_Incloure_Existent_Click()
+{
+    op1_Incloure_Existent->setChecked(true);
+    frm_Escull_Thesaurus->setVisible(true);
+    frm_Nou_Thesaurus->setVisible(false);
+    processPendingEvents();
+}
+
+void frm_Manteniment_Thesaurus::op2_Crear_Nou_Click()
+{
+    op2_Crear_Nou->setChecked(true);
+    frm_Escull_Thesaurus->setVisible(false);
+    frm_Nou_Thesaurus->setVisible(true);
+    processPendingEvents();
+}
+
+void frm_Manteniment_Thesaurus::cmb_Thesaurus_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmb_Thesaurus_Click()", [&] {
+        if (cmb_Thesaurus->currentIndex() < 0)
+            return;
+        thesaurus::CarregarDescripcioThesaurus(
+            txt_Keywords_Count.mid(0, kTypes), idOfKey(cmb_Thesaurus->currentData().toString()));
+    });
+}
+
+void frm_Manteniment_Thesaurus::cmd_Importar_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_Importar_Click()", [&] {
+        const std::shared_ptr<platform::Database> source = thesaurus::connOrigen();
+        if (!source || !source->isOpen()) {
+            popup(text("frm_Manteniment_Thesaurus.PrimerConnecta"), 2, 2);
+            cmd_Escollir_BDD->setFocus();
+            return;
+        }
+        const QList<QTreeWidgetItem *> tables = listView_Taules->selectedItems();
+        if (tables.isEmpty()) {
+            popup(text("frm_Manteniment_Thesaurus.EscullTaula"), 2, 2);
+            listView_Taules->setFocus();
+            return;
+        }
+        const bool existing = op1_Incloure_Existent->isChecked();
+        if (existing && cmb_Thesaurus->currentIndex() < 0) {
+            popup(text("frm_Manteniment_Thesaurus.EscullDesti"), 2, 2);
+            cmb_Thesaurus->setFocus();
+            return;
+        }
+        // The validity the list was filled with, not the words it shows.
+        if (!tables.first()->data(2, Qt::UserRole).toBool()) {
+            popup(text("frm_Manteniment_Thesaurus.TaulaNoValida"), 2, 2);
+            listView_Taules->setFocus();
+            return;
+        }
+        const QString table = tables.first()->text(0);
+        if (box(text("frm_Manteniment_Thesaurus.ConfirmarImportacio") + QLatin1Char(' ') + table + QStringLiteral(" ?"),
+                MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+            != MessageAnswer::Yes)
+            return;
+        const platform::WaitCursor wait;
+        if (existing) {
+            importInto(idOfKey(cmb_Thesaurus->currentData().toString()));
+            return;
+        }
+        if (txt_Nom_Thesaurus[0]->text().isEmpty() || txt_Nom_Thesaurus[1]->text().isEmpty()
+            || txt_Nom_Thesaurus[2]->text().isEmpty()) {
+            popup(text("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
+            txt_Nom_Thesaurus[0]->setFocus();
+            reloadThesaurusCombos();
+            return;
+        }
+        platform::Transaction transaction(mainConnection());
+        const qint64 created = thesaurus::CrearCitacioThesaurus(
+            txt_Nom_Thesaurus[0]->text(), txt_Nom_Thesaurus[1]->text(), txt_Nom_Thesaurus[2]->text());
+        if (created < 1) {
+            box(text("frm_Manteniment_Thesaurus.errorCreantCitation"), MessageIcon::Warning);
+            reloadThesaurusCombos();
+            return;
+        }
+        const bool imported = thesaurus::ExecutarImportacio(table, created);
+        txt_Debug->setPlainText(thesaurus::textDuplicats());
+        if (!imported) {
+            box(text("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
+            return; // the transaction rolls back, the new thesaurus with it
+        }
+        transaction.commit();
+        reloadThesaurusCombos();
+    });
+}
+
+void frm_Manteniment_Thesaurus::importInto(qint64 desti)
+{
+    platform::Transaction transaction(mainConnection());
+    const bool imported = thesaurus::ExecutarImportacio(listView_Taules->selectedItems().first()->text(0), desti);
+    txt_Debug->setPlainText(thesaurus::textDuplicats());
+    if (!imported) {
+        box(text("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
+        return;
+    }
+    transaction.commit();
+}
+
+void frm_Manteniment_Thesaurus::cmd_Ajuda_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_Ajuda_Click()", [&] {
+        if (environment().showHelp)
+            environment().showHelp(QStringLiteral("html/tesaurus.htm"));
+    });
+}
+
+void frm_Manteniment_Thesaurus::cmd_Sortir_Click()
+{
+    done(QDialog::Accepted);
+}
+
+void frm_Manteniment_Thesaurus::cmb_Manteniment_KW_Click()
+{
+    // What Alta and Guardar store under is what the list shows: after a change, refresh first.
+    while (listView_Keywords->topLevelItemCount() > 0)
+        delete listView_Keywords->takeTopLevelItem(0);
+    setKeywordState(KeywordState::Idle);
+}
+
+bool frm_Manteniment_Thesaurus::refresh()
+{
+    if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0 || cmb_Manteniment_KW_Tipus->currentIndex() < 0) {
+        popup(text("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
+        return false;
+    }
+    const qint64 citation = cmb_Manteniment_KW_Thesaurus->currentData().toLongLong();
+    const qint16 type = qint16(cmb_Manteniment_KW_Tipus->currentData().toInt());
+    {
+        const platform::WaitCursor wait;
+        thesaurus::CarregarLlistatKeywords(*listView_Keywords, citation, type);
+    }
+    tipusActual = type;
+    thesaurusActual = citation;
+    emptyKeywordBoxes();
+    setKeywordState(KeywordState::Browsing);
+    if (listView_Keywords->topLevelItemCount() > 0) {
+        listView_Keywords->setFocus();
+        listView_Keywords_Click();
+    } else {
+        popup(text("frm_Manteniment_Thesaurus.capTrobat"), 2, 2);
+    }
+    return true;
+}
+
+void frm_Manteniment_Thesaurus::cmd_Actualitzar_Llistat_KW_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_Actualitzar_Llistat_KW_Click()", [&] { refresh(); });
+}
+
+QTreeWidgetItem *frm_Manteniment_Thesaurus::selectedKeyword() const
+{
+    for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem *item = listView_Keywords->topLevelItem(i); item->isSelected())
+            return item;
+    }
+    return nullptr;
+}
+
+void frm_Manteniment_Thesaurus::emptyKeywordBoxes()
+{
+    for (QLineEdit *box : txt_Nom_Keyword)
+        box->clear();
+}
+
+void frm_Manteniment_Thesaurus::showRowTexts()
+{
+    if (const QTreeWidgetItem *row = selectedKeyword()) {
+        for (int i = 0; i < 3; ++i)
+            txt_Nom_Keyword[i]->setText(row->text(i));
+    }
+}
+
+void frm_Manteniment_Thesaurus::listView_Keywords_Click()
+{
+    showRowTexts();
+}
+
+void frm_Manteniment_Thesaurus::cmd_Alta_Click()
+{
+    if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0 || cmb_Manteniment_KW_Tipus->currentIndex() < 0) {
+        popup(text("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
+        return;
+    }
+    modeEdicioKW = 1;
+    emptyKeywordBoxes();
+    setKeywordState(KeywordState::Editing);
+}
+
+void frm_Manteniment_Thesaurus::cmd_Editar_Click()
+{
+    if (!selectedKeyword()) {
+        popup(text("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
+        return;
+    }
+    modeEdicioKW = 2;
+    showRowTexts();
+    setKeywordState(KeywordState::Editing);
+}
+
+void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_Guardar_Keyword_Click()", [&] {
+        const QString ca = txt_Nom_Keyword[0]->text();
+        const QString es = txt_Nom_Keyword[1]->text();
+        const QString en = txt_Nom_Keyword[2]->text();
+        if (ca.isEmpty() || es.isEmpty() || en.isEmpty()) {
+            popup(text("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
+            return;
+        }
+        // A keyword that could not be stored stays in the boxes, to be saved again or cancelled.
+        if (modeEdicioKW == 1) {
+            if (!thesaurus::bddInsert(thesaurusActual, ca, es, en, tipusActual)) {
+                box(text("MB067"), MessageIcon::Warning);
+                return;
+            }
+        } else if (const QTreeWidgetItem *row = selectedKeyword()) {
+            const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
+            const bool ask = thesaurus::KeywordUtilitzat(id, tipusActual);
+            if (!ask
+                || box(text("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning, MessageButtons::YesNo,
+                       MessageAnswer::No)
+                    == MessageAnswer::Yes) {
+                if (!thesaurus::bddUpdate(id, ca, es, en, tipusActual)) {
+                    box(text("MB089"), MessageIcon::Warning);
+                    return;
+                }
+            } else {
+                showRowTexts();
+            }
+        }
+        setKeywordState(KeywordState::Browsing);
+        refresh();
+        listView_Keywords->setFocus();
+    });
+}
+
+void frm_Manteniment_Thesaurus::cmd_Cancel_Keyword_Click()
+{
+    emptyKeywordBoxes();
+    showRowTexts();
+    setKeywordState(KeywordState::Browsing);
+    listView_Keywords->setFocus();
+}
+
+void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
+{
+    std::optional<platform::Transaction> transaction;
+    const bool ok = trapErrors("frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
+        if (box(text("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
+                MessageAnswer::No)
+            != MessageAnswer::Yes)
+            return;
+        if (!selectedKeyword())
+            return;
+        const platform::WaitCursor wait;
+        transaction.emplace(mainConnection());
+        QString kept;
+        const int rows = listView_Keywords->topLevelItemCount();
+        for (int i = 0; i < rows; ++i) {
+            const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
+            if (!row->isSelected())
+                continue;
+            if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
+                kept += QStringLiteral("\n    ") + row->text(0) + QStringLiteral(", ") + row->text(1)
+                    + QStringLiteral(", ") + row->text(2);
+            processPendingEvents();
+        }
+        transaction->commit();
+        transaction.reset();
+        refresh();
+        txt_Debug->setPlainText(kept);
+        if (!kept.isEmpty())
+            box(text("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
+    });
+    if (!ok)
+        transaction.reset();
+}
+
+void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
+{
+    trapErrors("frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
+        if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
+            return;
+        if (box(text("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning, MessageButtons::YesNo,
+                MessageAnswer::No)
+            != MessageAnswer::Yes)
+            return;
+        const platform::WaitCursor wait;
+        platform::Transaction transaction(mainConnection());
+        if (!thesaurus::BorrarThesaurus(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong()))
+            return; // rolled back
+        transaction.commit();
+        reloadThesaurusCombos();
+        {
+            const QSignalBlocker blocker(cmb_Manteniment_KW_Tipus);
+            thesaurus::CarregarComboCodelist(*cmb_Manteniment_KW_Tipus, *objecteArrelGlobals()->keywordTypeCode);
+            cmb_Manteniment_KW_Tipus->setCurrentIndex(-1);
+        }
+        while (listView_Keywords->topLevelItemCount() > 0)
+            delete listView_Keywords->takeTopLevelItem(0);
+        emptyKeywordBoxes();
+        setKeywordState(KeywordState::Idle);
+        popup(text("frm_Manteniment_Thesaurus.ThesaurusBorratCorrectament"), 1, 2);
+    });
+}
+
+} // namespace kelmo

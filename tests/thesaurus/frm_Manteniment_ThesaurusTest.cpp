@@ -1,0 +1,354 @@
+#include "thesaurus/frm_Manteniment_Thesaurus.h"
+
+#include "ThesaurusFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kelmo::test {
+namespace {
+
+using platform::MessageAnswer;
+using Kind = platform::ScriptedDialogs::Kind;
+using State = frm_Manteniment_Thesaurus::KeywordState;
+
+class ThesaurusWindowTest : public ThesaurusTest {
+public:
+    void TearDown() override
+    {
+        frm_Manteniment_Thesaurus::setEnvironment({});
+        ThesaurusTest::TearDown();
+    }
+
+    template<class T> static T *child(QWidget &w, const QString &name)
+    {
+        T *found = w.findChild<T *>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    static QComboBox &combo(QWidget &w, const char *name) { return *child<QComboBox>(w, QString::fromLatin1(name)); }
+    static QPushButton &button(QWidget &w, const char *name)
+    {
+        return *child<QPushButton>(w, QString::fromLatin1(name));
+    }
+    static QTreeWidget &tree(QWidget &w, const char *name) { return *child<QTreeWidget>(w, QString::fromLatin1(name)); }
+    static QLineEdit &box(QWidget &w, const char *group, int i)
+    {
+        return *child<QLineEdit>(w, QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(i));
+    }
+
+    static void choose(QComboBox &combo, const QVariant &data)
+    {
+        combo.setCurrentIndex(combo.findData(data));
+        ASSERT_GE(combo.currentIndex(), 0) << data.toString().toStdString();
+    }
+
+    // Lists the keywords of a thesaurus and type.
+    static void list(frm_Manteniment_Thesaurus &window, qint64 thesaurusId, qint16 type)
+    {
+        choose(combo(window, "cmb_Manteniment_KW_Thesaurus"), thesaurusId);
+        choose(combo(window, "cmb_Manteniment_KW_Tipus"), type);
+        window.cmb_Manteniment_KW_Click();
+        window.cmd_Actualitzar_Llistat_KW_Click();
+    }
+
+    static void selectRows(QTreeWidget &list, const QStringList &catalan)
+    {
+        list.clearSelection();
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            list.topLevelItem(i)->setSelected(catalan.contains(list.topLevelItem(i)->text(0)));
+    }
+
+    static QString buttons(frm_Manteniment_Thesaurus &w)
+    {
+        QString on;
+        for (const char *name :
+            {"cmd_Alta", "cmd_Editar", "cmd_Borrar", "cmd_Guardar_Keyword", "cmd_Actualitzar_Llistat_KW"})
+            on += button(w, name).isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        on += combo(w, "cmb_Manteniment_KW_Thesaurus").isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        on += box(w, "txt_Nom_Keyword", 0).isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return on;
+    }
+
+    void useKeyword(qint64 keyword)
+    {
+        db().execute(QStringLiteral("INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (?, 1, ?)"),
+            {m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("KEYWORDS")), keyword});
+    }
+
+    // A source database with a valid keyword table, one without the TYPE column and one whose
+    // rows pass the check but cannot be copied (a Catalan text missing).
+    QString sourceDatabase()
+    {
+        const QString file = path(QStringLiteral("source.sqlite"));
+        platform::Database source(file, platform::Database::OpenMode::Create);
+        source.executeScript(QStringLiteral(
+            "CREATE TABLE rius (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);"
+            "INSERT INTO rius VALUES ('Ter', 'Ter', 'Ter', 2), ('aigua', 'agua', 'water', 5), ('Segre', 'Segre', "
+            "'Segre', 2);"
+            "CREATE TABLE altres (CA TEXT, ES TEXT, EN TEXT);"
+            "CREATE TABLE trencada (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);"
+            "INSERT INTO trencada VALUES ('Besòs', 'Besós', 'Besos', 2), (NULL, 'Cinca', 'Cinca', 2);"));
+        return file;
+    }
+
+    void openSource(frm_Manteniment_Thesaurus &window)
+    {
+        m_dialogs->enqueue(std::optional<QString>(sourceDatabase()));
+        window.cmd_Escollir_BDD_Click();
+    }
+
+    static void selectTable(frm_Manteniment_Thesaurus &window, const QString &name)
+    {
+        QTreeWidget &tables = tree(window, "listView_Taules");
+        tables.clearSelection();
+        for (int i = 0; i < tables.topLevelItemCount(); ++i) {
+            if (tables.topLevelItem(i)->text(0) == name)
+                tables.topLevelItem(i)->setSelected(true);
+        }
+    }
+
+    QStringList shownSince(int from) const
+    {
+        QStringList texts;
+        for (int i = from; i < m_dialogs->shown().size(); ++i)
+            texts << m_dialogs->shown()[i].text;
+        return texts;
+    }
+};
+
+TEST_F(ThesaurusWindowTest, ImportRefusalsComeInOrderAndAnInvalidTableBeforeAnyQuestion)
+{
+    frm_Manteniment_Thesaurus window;
+    const QString before = snapshot();
+    const struct {
+        const char *name;
+        std::function<void(ThesaurusWindowTest &, frm_Manteniment_Thesaurus &)> setUp;
+        QString refusal;
+    } cases[] = {
+        {"no source", [](auto &, auto &) {}, "frm_Manteniment_Thesaurus.PrimerConnecta"},
+        {"no table", [](ThesaurusWindowTest &t, auto &w) { t.openSource(w); }, "frm_Manteniment_Thesaurus.EscullTaula"},
+        {"no destination, names filled",
+            [](auto &, frm_Manteniment_Thesaurus &w) {
+                selectTable(w, QStringLiteral("rius"));
+                box(w, "txt_Nom_Thesaurus", 0).setText(QStringLiteral("Nou"));
+            },
+            "frm_Manteniment_Thesaurus.EscullDesti"},
+        {"invalid table",
+            [](auto &, frm_Manteniment_Thesaurus &w) {
+                selectTable(w, QStringLiteral("altres"));
+                combo(w, "cmb_Thesaurus").setCurrentIndex(0);
+            },
+            "frm_Manteniment_Thesaurus.TaulaNoValida"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp(*this, window);
+        const int from = int(m_dialogs->shown().size());
+        window.cmd_Importar_Click();
+        ASSERT_EQ(shownSince(from).size(), 1);
+        EXPECT_EQ(m_dialogs->shown().last().kind, Kind::Popup);
+        EXPECT_EQ(m_dialogs->shown().last().text, textosIdioma().Item(c.refusal));
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ThesaurusWindowTest, ImportsIntoBothDestinationsAndAFailedImportLeavesNothing)
+{
+    frm_Manteniment_Thesaurus window;
+    openSource(window);
+
+    selectTable(window, QStringLiteral("rius"));
+    choose(combo(window, "cmb_Thesaurus"), QStringLiteral("4K"));
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Importar_Click();
+    EXPECT_EQ(m_dialogs->messages().last().text, QStringLiteral("Executar importació de rius ?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 4 AND KEYWORD IN "
+                                   "('Ter', 'Segre', 'aigua')")),
+        3);
+    // Again: every row is a duplicate now, and the report says so.
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Importar_Click();
+    const QString report = child<QPlainTextEdit>(window, QStringLiteral("txt_Debug"))->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("   Ter"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("   aigua")));
+
+    window.op2_Crear_Nou_Click();
+    for (int i = 0; i < 3; ++i)
+        box(window, "txt_Nom_Thesaurus", i).setText(QStringList {"Rius", "Ríos", "Rivers"}[i]);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Importar_Click();
+    const qint64 rivers
+        = count(QStringLiteral("SELECT ID FROM CI_CITATION WHERE TITLE = 'Rius' AND ORIGEN = 'KEYFEA'"));
+    ASSERT_GT(rivers, 0);
+    EXPECT_EQ(keywords(rivers), (QStringList {"2:Ter/Ter/Ter", "2:Segre/Segre/Segre", "5:aigua/agua/water"}));
+    EXPECT_GE(combo(window, "cmb_Thesaurus").findText(QStringLiteral("Rius")), 0);
+    EXPECT_EQ(combo(window, "cmb_Thesaurus").currentIndex(), -1);
+
+    const QString before = snapshot();
+    box(window, "txt_Nom_Thesaurus", 0).setText(QStringLiteral("Trencat"));
+    selectTable(window, QStringLiteral("trencada"));
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Importar_Click();
+    EXPECT_EQ(m_dialogs->messages().last().text,
+        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.errorImportant")));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ThesaurusWindowTest, KeywordTabStatesFollowTheCommands)
+{
+    frm_Manteniment_Thesaurus window;
+    // Alta, Editar, Borrar, Guardar, refresh, thesaurus combo, edit box.
+    const struct {
+        const char *step;
+        std::function<void(frm_Manteniment_Thesaurus &)> run;
+        QString enabled;
+    } steps[] = {
+        {"opened", [](auto &) {}, "0000110"},
+        {"listed", [](frm_Manteniment_Thesaurus &w) { list(w, 1, 5); }, "1110110"},
+        {"Alta", [](frm_Manteniment_Thesaurus &w) { w.cmd_Alta_Click(); }, "0001001"},
+        {"Cancelar", [](frm_Manteniment_Thesaurus &w) { w.cmd_Cancel_Keyword_Click(); }, "1110110"},
+        {"another type chosen",
+            [](frm_Manteniment_Thesaurus &w) {
+                choose(combo(w, "cmb_Manteniment_KW_Tipus"), 3);
+                w.cmb_Manteniment_KW_Click();
+            },
+            "0000110"},
+        {"an empty pair listed", [](frm_Manteniment_Thesaurus &w) { w.cmd_Actualitzar_Llistat_KW_Click(); }, "1110110"},
+        {"Editar",
+            [](frm_Manteniment_Thesaurus &w) {
+                list(w, 1, 5);
+                selectRows(tree(w, "listView_Keywords"), {"bosc"});
+                w.cmd_Editar_Click();
+            },
+            "0001001"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run(window);
+        EXPECT_EQ(buttons(window), s.enabled);
+    }
+    EXPECT_EQ(
+        m_dialogs->shown().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.capTrobat")));
+}
+
+TEST_F(ThesaurusWindowTest, AddsAndEditsKeywordsWithTheirThreeTexts)
+{
+    frm_Manteniment_Thesaurus window;
+    list(window, 3, 2);
+    window.cmd_Alta_Click();
+    box(window, "txt_Nom_Keyword", 0).setText(QStringLiteral("Montseny"));
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(m_dialogs->shown().last().text,
+        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.tresObligatoris")));
+    EXPECT_TRUE(keywords(3).isEmpty());
+    box(window, "txt_Nom_Keyword", 1).setText(QStringLiteral("Montseny"));
+    box(window, "txt_Nom_Keyword", 2).setText(QStringLiteral("Montseny massif"));
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny massif"});
+    EXPECT_EQ(treeRows(tree(window, "listView_Keywords")), QStringList {"Montseny|Montseny|Montseny massif"});
+
+    // An edited keyword needs its three texts too; one that a metaset uses asks first.
+    const qint64 id = count(QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = 3"));
+    useKeyword(id);
+    selectRows(tree(window, "listView_Keywords"), {"Montseny"});
+    window.cmd_Editar_Click();
+    box(window, "txt_Nom_Keyword", 2).clear();
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny massif"});
+    box(window, "txt_Nom_Keyword", 2).setText(QStringLiteral("Montseny range"));
+    m_dialogs->enqueue(MessageAnswer::No);
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(m_dialogs->messages().last().text,
+        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.AdvertirUtilitzat")));
+    EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny massif"});
+    selectRows(tree(window, "listView_Keywords"), {"Montseny"});
+    window.cmd_Editar_Click();
+    box(window, "txt_Nom_Keyword", 2).setText(QStringLiteral("Montseny range"));
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny range"});
+    EXPECT_EQ(buttons(window), QStringLiteral("1110110"));
+}
+
+TEST_F(ThesaurusWindowTest, DeletingKeepsTheUsedKeywordsAndReportsThem)
+{
+    frm_Manteniment_Thesaurus window;
+    useKeyword(1);
+    list(window, 1, 5);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Borrar_Click(); // nothing selected: asked, then nothing
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
+
+    selectRows(tree(window, "listView_Keywords"), {"aigua", "aire", "bosc"});
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_Borrar_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
+    EXPECT_EQ(child<QPlainTextEdit>(window, QStringLiteral("txt_Debug"))->toPlainText(),
+        QStringLiteral("\n    aigua, agua, water"));
+    EXPECT_EQ(
+        m_dialogs->messages().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.noBorrats")));
+    EXPECT_EQ(tree(window, "listView_Keywords").topLevelItemCount(), 10);
+}
+
+TEST_F(ThesaurusWindowTest, AThesaurusInUseIsKeptAndAnotherIsDeleted)
+{
+    frm_Manteniment_Thesaurus window;
+    useKeyword(13);
+    choose(combo(window, "cmb_Manteniment_KW_Thesaurus"), 2);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_BorrarTesurus_Click();
+    EXPECT_EQ(m_dialogs->messages().last().text,
+        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.ImpossibleBorrar")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 2")), 19);
+
+    list(window, 1, 5);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    window.cmd_BorrarTesurus_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ID = 1")), 0);
+    EXPECT_EQ(combo(window, "cmb_Manteniment_KW_Thesaurus").findData(1), -1);
+    EXPECT_EQ(combo(window, "cmb_Manteniment_KW_Thesaurus").currentIndex(), -1);
+    EXPECT_EQ(tree(window, "listView_Keywords").topLevelItemCount(), 0);
+    EXPECT_EQ(buttons(window), QStringLiteral("0000110"));
+    EXPECT_EQ(m_dialogs->shown().last().seconds, 1);
+}
+
+TEST_F(ThesaurusWindowTest, WithoutCatalanTheEditRowsReadSpanishEnglishCatalan)
+{
+    for (const bool catalan : {true, false}) {
+        SCOPED_TRACE(catalan);
+        frm_Manteniment_Thesaurus::setEnvironment({catalan, {}});
+        frm_Manteniment_Thesaurus window;
+        window.show();
+        QList<int> tops;
+        for (int i = 0; i < 3; ++i)
+            tops << box(window, "txt_Nom_Keyword", i).y();
+        if (catalan)
+            EXPECT_TRUE(tops[0] < tops[1] && tops[1] < tops[2]);
+        else
+            EXPECT_TRUE(tops[1] < tops[2] && tops[2] < tops[0]);
+    }
+}
+
+TEST_F(ThesaurusWindowTest, HelpOpensTheThesaurusPageAndASecondaryConnectionStillWrites)
+{
+    QString shown;
+    frm_Manteniment_Thesaurus::setEnvironment({true, [&](const QString &topic) { shown = topic; }});
+    m_globals->connexioSecundaria = true;
+    frm_Manteniment_Thesaurus window;
+    window.cmd_Ajuda_Click();
+    EXPECT_EQ(shown, QStringLiteral("html/tesaurus.htm"));
+    list(window, 3, 4);
+    window.cmd_Alta_Click();
+    for (int i = 0; i < 3; ++i)
+        box(window, "txt_Nom_Keyword", i).setText(QStringLiteral("1714"));
+    window.cmd_Guardar_Keyword_Click();
+    EXPECT_EQ(keywords(3), QStringList {"4:1714/1714/1714"});
+}
+
+} // namespace
+} // namespace kelmo::test
