@@ -139,6 +139,22 @@ private:
     sqlite3 *m_handle;
 };
 
+// Steps a statement to its end reading every column of every row, as a caller of the rows would.
+qint64 readAll(sqlite3_stmt *statement)
+{
+    qint64 read = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            read += sqlite3_column_type(statement, i) == SQLITE_INTEGER ? sqlite3_column_int64(statement, i)
+                                                                        : sqlite3_column_bytes(statement, i);
+    }
+    sqlite3_reset(statement);
+    if (step != SQLITE_DONE)
+        throw std::runtime_error("a statement run again failed");
+    return read;
+}
+
 // Statements caught from the program, prepared on a bare connection and run again in order.
 class Replay {
 public:
@@ -156,17 +172,8 @@ public:
     qint64 run()
     {
         qint64 read = 0;
-        for (sqlite3_stmt *statement : m_statements) {
-            int step = SQLITE_ROW;
-            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-                for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                    read += sqlite3_column_type(statement, i) == SQLITE_INTEGER ? sqlite3_column_int64(statement, i)
-                                                                                : sqlite3_column_bytes(statement, i);
-            }
-            sqlite3_reset(statement);
-            if (step != SQLITE_DONE)
-                throw std::runtime_error("a statement run again failed");
-        }
+        for (sqlite3_stmt *statement : m_statements)
+            read += readAll(statement);
         return read;
     }
     int size() const { return int(m_statements.size()); }
