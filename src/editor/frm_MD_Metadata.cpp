@@ -3,18 +3,22 @@
 #include "EditorDesign.h"
 #include "Funcions_Metadata.h"
 #include "NavigationTree.h"
+#include "TabBinding.h"
 #include "ValidationTree.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
 #include "core/isoCodeListElement.h"
+#include "core/isoVariablesGlobals.h"
 #include "dialogs/DateField.h"
 #include "dialogs/LanguageButton.h"
 #include "model/record/iso19115.h"
+#include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ProportionalLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -215,6 +219,11 @@ frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     editor->setWindowTitle(caption);
     editor->show();
     editor->setDesignSize();
+    if (area)
+        area->setActiveSubWindow(editor);
+    connect(editor, &QMdiSubWindow::aboutToActivate, editor,
+        [editor] { trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); }); });
+    trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); });
     return editor;
 }
 
@@ -263,6 +272,18 @@ void frm_MD_Metadata::makeControls()
     connect(strip, &QTabBar::currentChanged, this, [this] {
         trapErrors("frm_MD_Metadata.TabStrip_Ajuda_Errors_Click()", [this] { TabStrip_Ajuda_Errors_Click(); });
     });
+    connect(control<QTabWidget>(QStringLiteral("tabMD")), &QTabWidget::currentChanged, this,
+        [this] { trapErrors("frm_MD_Metadata.tabMD_Click()", [this] { tabMD_Click(); }); });
+    connect(control<QComboBox>(QStringLiteral("combo_HierarchyLevel")), &QComboBox::currentIndexChanged, this, [this] {
+        trapErrors("frm_MD_Metadata.combo_HierarchyLevel_Click()", [this] { combo_HierarchyLevel_Click(); });
+    });
+    connect(control<QPushButton>(QStringLiteral("cbValidar")), &QPushButton::clicked, this,
+        &frm_MD_Metadata::cbValidar_Click);
+    connect(control<QPushButton>(QStringLiteral("cbGravar")), &QPushButton::clicked, this,
+        &frm_MD_Metadata::cbGravar_Click);
+    connect(control<QPushButton>(QStringLiteral("bTancar")), &QPushButton::clicked, this, &QWidget::close);
+    connect(control<QComboBox>(QStringLiteral("imgComboSelector")), &QComboBox::activated, this,
+        [this](int row) { imgComboSelector_Click(row); });
     auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
     tree->setIconSize(QSize(16, 16));
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &frm_MD_Metadata::treeValidacio_DblClick);
@@ -298,6 +319,7 @@ void frm_MD_Metadata::Form_Load()
     m_context->metasetModificat = false;
     prepareSheetList();
     fillSelector();
+    watchRegisteredFields();
 }
 
 QSize frm_MD_Metadata::clientDesignSize()
@@ -560,16 +582,204 @@ void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()
 
 void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 {
+    // A save under way finishes before the window can go.
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    if (m_context->metasetModificat && m_editMode) {
+        QCoreApplication::processEvents();
+        const auto answer = platform::dialogs().message(text("MB057"), platform::MessageIcon::Question,
+            platform::MessageButtons::YesNo, platform::MessageAnswer::No);
+        if (answer != platform::MessageAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     if (openEditor() == this) {
+        openEditor() = nullptr;
         controlsPerId().clear();
         if (objecteArrel().dataset == m_context->dataset)
             objecteArrel().dataset.reset();
     }
     setEditMode(false);
     Q_EMIT windowClosed();
+}
+
+void frm_MD_Metadata::fillTab(int tab)
+{
+    tabBinding().LoadTab(tab, *this);
+    estatTabs[tab] = Loaded;
+}
+
+void frm_MD_Metadata::Form_Activate()
+{
+    if (m_activating || m_saving)
+        return;
+    m_activating = true;
+    auto *tabs = control<QTabWidget>(QStringLiteral("tabMD"));
+    trapErrors("frm_MD_Metadata.Form_Activate()", [&] {
+        objecteArrel().dataset = m_context->dataset;
+        if (tabs->currentIndex() == 0)
+            fillTab(0);
+        else
+            tabs->setCurrentIndex(0);
+        Validar();
+    });
+    m_activating = false;
+}
+
+void frm_MD_Metadata::tabMD_Click()
+{
+    const int tab = control<QTabWidget>(QStringLiteral("tabMD"))->currentIndex();
+    if (tab < 0 || tab >= int(estatTabs.size()) || estatTabs[tab] == Loaded)
+        return;
+    fillTab(tab);
+}
+
+bool frm_MD_Metadata::Validar()
+{
+    bool valid = false;
+    trapErrors("frm_MD_Metadata.Validar()", [&] {
+        for (int tab = 0; tab < 8; ++tab) {
+            if (estatTabs[tab] == Stale)
+                fillTab(tab);
+        }
+        for (int tab = 0; tab < 7; ++tab) {
+            if (estatTabs[tab] == Loaded)
+                tabBinding().update(tab, *this, tab == 0);
+        }
+        md_metadata &record = *m_context->dataset;
+        valid = record.Validar();
+        const TreeNodesPtr entries
+            = record.globals && record.globals->Errors ? record.globals->Errors->getTreeNodes() : nullptr;
+        QCoreApplication::processEvents();
+        auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
+        Inicialitzadors::actualitzaArbre(tree, record, valid ? nullptr : entries.get());
+        Inicialitzadors::actualitzaLlistaErrors(
+            tree, control<QTreeWidget>(QStringLiteral("ListView_Errors")), entries.get());
+    });
+    return valid;
+}
+
+void frm_MD_Metadata::cbValidar_Click()
+{
+    trapErrors("frm_MD_Metadata.cbValidar_Click()", [this] {
+        const bool valid = Validar();
+        if (valid)
+            platform::dialogs().popup(text("MB058"), 2, 2, false);
+        else
+            platform::dialogs().popup(text("MB059"), 1, 1, false);
+        control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"))->setCurrentIndex(valid ? 0 : 1);
+    });
+}
+
+void frm_MD_Metadata::setCommandsEnabled(bool enabled)
+{
+    const bool secondary = m_context->globals()->connexioSecundaria;
+    control(QStringLiteral("cbGravar"))->setEnabled(enabled && !secondary);
+    for (const char *name : {"cbValidar", "bTancar", "imgComboSelector"})
+        control(QString::fromLatin1(name))->setEnabled(enabled);
+}
+
+void frm_MD_Metadata::cbGravar_Click()
+{
+    // One save at a time: a second click while one runs is not a second save.
+    if (m_saving)
+        return;
+    m_saving = true;
+    setCommandsEnabled(false);
+    trapErrors("frm_MD_Metadata.cbGravar_Click()", [this] {
+        if (!Validar()) {
+            platform::dialogs().popup(text("MB062"), 2, 1, false);
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            QCoreApplication::processEvents();
+            objecteArrel().dataset = m_context->dataset;
+            objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        m_context->metasetModificat = false;
+        platform::dialogs().popup(text("MB060"), 2, 2, false);
+    });
+    m_saving = false;
+    setCommandsEnabled(true);
+}
+
+void frm_MD_Metadata::combo_HierarchyLevel_Click()
+{
+    const QString chosen = control<QComboBox>(QStringLiteral("combo_HierarchyLevel"))->currentText();
+    bool series = false;
+    if (const CodeListPtr &levels = m_context->globals()->scopeCode) {
+        for (const CodeElementPtr &level : levels->items()) {
+            if (level->getName(*m_context->globals()->idiomaDelMetaset) == chosen) {
+                series = level->name == QLatin1String("series");
+                break;
+            }
+        }
+    }
+    control<QTabWidget>(QStringLiteral("tabMD"))->setTabEnabled(7, series);
+}
+
+void frm_MD_Metadata::imgComboSelector_Click(int row)
+{
+    auto *selector = control<QComboBox>(QStringLiteral("imgComboSelector"));
+    const qint64 chosen = Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString());
+    if (row < 0 || chosen == 0 || m_saving)
+        return;
+    trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
+        if (!m_context->globals()->connexioSecundaria && m_context->metasetModificat) {
+            QString save = text("cbGravar");
+            save.remove(QLatin1Char('&'));
+            const auto answer = platform::dialogs().message(save + QStringLiteral(" ? "),
+                platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Yes);
+            if (answer == platform::MessageAnswer::Cancel)
+                return;
+            if (answer == platform::MessageAnswer::Yes)
+                cbGravar_Click();
+            else
+                m_context->metasetModificat = false;
+        }
+        // The chosen metaset is read before this one is let go: one that cannot be read leaves the
+        // editor on its own metaset.
+        auto next = std::make_unique<EditContext>(objecteArrel().globals);
+        next->Load(chosen);
+        QMdiArea *area = mdiArea();
+        close();
+        if (current() == this)
+            return;
+        QCoreApplication::processEvents();
+        const QString caption = QString::number(next->dataset->fileIdentifier);
+        ObrirMetasetEditor(area, std::move(next), caption);
+    });
+}
+
+void frm_MD_Metadata::watchRegisteredFields()
+{
+    for (const QString &id : ControlRegistry::identifiers()) {
+        QWidget *field = controlsPerId().Item(id);
+        if (qobject_cast<QTabWidget *>(field))
+            continue;
+        field->installEventFilter(this);
+        for (QWidget *part : field->findChildren<QWidget *>())
+            part->installEventFilter(this);
+    }
+}
+
+bool frm_MD_Metadata::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entering or leaving a field is enough to count the metaset as touched.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        m_context->metasetModificat = true;
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 } // namespace kelmo

@@ -74,6 +74,22 @@ public:
     // Shows the help pane for tab 0 of the strip, the error list for tab 1.
     void TabStrip_Ajuda_Errors_Click();
 
+    // Each time the window becomes active: tab 0 filled (again), then a silent validation.
+    void Form_Activate();
+    // A tab not yet filled, or stale, is filled when it is shown.
+    void tabMD_Click();
+    // Brings the stale tabs up to date, writes the visited tabs into the record, validates it and
+    // repaints the tree and the error list; true when the record passes.
+    bool Validar();
+    void cbValidar_Click();
+    // Validates, then stores the metaset; one save at a time.
+    void cbGravar_Click();
+    // Enables the series-sheets tab exactly for the hierarchy level "series".
+    void combo_HierarchyLevel_Click();
+    // Opens the editor on the metaset chosen in the selector, after the save question.
+    void imgComboSelector_Click(int row);
+    bool isSaving() const { return m_saving; }
+
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
@@ -81,6 +97,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *parent = nullptr);
@@ -107,6 +124,11 @@ private:
     std::unique_ptr<platform::ProportionalLayout> m_layout;
     QHash<QString, QWidget *> m_controls;
     bool m_editMode = false;
+    bool m_saving = false;
+    bool m_activating = false;
+    void fillTab(int tab);
+    void watchRegisteredFields();
+    void setCommandsEnabled(bool enabled);
 };
 
 } // namespace kelmo

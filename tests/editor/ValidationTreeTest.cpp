@@ -87,7 +87,8 @@ TEST_F(ValidationTreeTest, TheTreeHoldsTheDocumentsNodesInTheInterfaceLanguageAn
         }
         EXPECT_EQ(
             I::nodeByKey(view, QStringLiteral("i1004"))->text(0), QStringLiteral("Nom de l'estàndard de metadades"));
-        EXPECT_EQ(image(*editor, "i1004"), QStringLiteral("img_ok"));
+        // The activation's validation has replaced the pictures the fields were built with.
+        EXPECT_EQ(image(*editor, "i1004"), QStringLiteral("img_buit"));
         EXPECT_EQ(image(*editor, "i2000"), QStringLiteral("img_tab"));
         EXPECT_EQ(image(*editor, "i2150"), QStringLiteral("img_rb"));
         EXPECT_EQ(I::nodeByKey(view, QStringLiteral("i2150"))->data(0, I::IsRadioRole), true);

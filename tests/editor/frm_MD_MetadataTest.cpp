@@ -48,8 +48,10 @@ TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses
     EXPECT_EQ(editor->mdiArea(), MDI_Main::current()->mdiArea());
     // The client area has its designed size.
     EXPECT_EQ(editor->widget()->size(), QSize(editor::kClientWidth / kTwips, editor::kClientHeight / kTwips));
-    for (quint8 state : editor->estatTabs)
-        EXPECT_EQ(state, frm_MD_Metadata::NotLoaded);
+    // The activation has filled tab 0 only.
+    EXPECT_EQ(editor->estatTabs[0], frm_MD_Metadata::Loaded);
+    for (int tab = 1; tab < 8; ++tab)
+        EXPECT_EQ(editor->estatTabs[tab], frm_MD_Metadata::NotLoaded) << tab;
     EXPECT_FALSE(editor->context().metasetModificat);
 
     editor->close();
