@@ -1,6 +1,7 @@
 #include "Funcions_Importacio_MetadadesXML_FGDC.h"
 
 #include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "core/Readers.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
@@ -17,6 +18,9 @@
 #include "model/citation/MD_Keywords.h"
 #include "model/citation/isoKeyword.h"
 #include "model/citation/isoKeywordCollection.h"
+#include "model/content/MD_ContentInformation.h"
+#include "model/content/MD_ContentInformationC.h"
+#include "model/content/MD_CoverageDescription.h"
 #include "model/identification/EX_GeographicBoundingBox.h"
 #include "model/identification/EX_GeographicBoundingBoxC.h"
 #include "model/identification/MD_BrowseGraphic.h"
@@ -32,6 +36,20 @@
 #include "model/identification/MD_MaintenanceInformation.h"
 #include "model/identification/MD_MaintenanceInformationC.h"
 #include "model/identification/MD_SecurityConstraints.h"
+#include "model/quality/DQ_DataQualityCollection.h"
+#include "model/quality/LI_Lineage.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+#include "model/quality/LI_Source.h"
+#include "model/quality/MD_Dimension.h"
+#include "model/quality/MD_DimensionCollection.h"
+#include "model/quality/MD_GeometricObjects.h"
+#include "model/quality/MD_GeometricObjectsCollection.h"
+#include "model/quality/MD_GridSpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentationC.h"
+#include "model/quality/MD_VectorSpatialRepresentation.h"
+#include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/MD_Identification.h"
 #include "model/record/md_metadata.h"
@@ -543,6 +561,116 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     ImportarCitacio(*data.aggregateDataSetName, document, rutesImportacio(QStringLiteral("crossref")));
     data.associationType = byId(globals->associationTypeCode, 1);
     record.identificationInfo->Add(identification);
+}
+
+// ---- Quality, lineage and spatial representation ----
+
+namespace {
+
+// A text that reads as a number, whole or with either decimal sign; nothing otherwise.
+std::optional<double> number(const QString &text)
+{
+    std::optional<double> value;
+    if (!readers::typedReal(text, value))
+        return std::nullopt;
+    return value;
+}
+
+// The relative path of a key evaluated inside one element.
+QString inside(const char *key)
+{
+    return QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key));
+}
+
+} // namespace
+
+void ImportarQualitat(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    if (record.dataQualityInfo->Count() == 0) {
+        auto quality = std::make_shared<dq_dataquality>();
+        quality->Inicialitzar(globals);
+        record.dataQualityInfo->Add(quality);
+    }
+    const DataQualityPtr quality = record.dataQualityInfo->Item(1);
+    LI_Source &source = *quality->lineage->source;
+    ImportarCitacio(*source.sourceCitation, document, rutesImportacio(QStringLiteral("srccite")));
+    source.setscaleDenominator(metadataText(document, "srcscale"));
+    source.sourceCitation->alternateTitle->setTXT(metadataText(document, "srccitea"));
+    QString description;
+    if (const QString media = metadataText(document, "typesrc"); !media.isEmpty())
+        description = QStringLiteral("Type of source media: ") + media + QStringLiteral("\r\n\r\n");
+    if (const QString contribution = metadataText(document, "srccontr"); !contribution.isEmpty())
+        description += QStringLiteral("Source contribution: ") + contribution;
+    source.description->setTXT(description);
+
+    // Each step's elements are read inside its own procstep: a missing date shifts nothing.
+    for (xmlNodePtr node : Shared::getNodes(document, rutesImportacio(QStringLiteral("procstep")))) {
+        auto step = std::make_shared<LI_ProcessStep>();
+        step->Inicialitzar(globals);
+        step->description->setTXT(Shared::getNodeText(node, inside("procstep_procdesc")));
+        if (Shared::existeixNode(node, inside("procstep_procdate"))) {
+            const QString date = Shared::getNodeText(node, inside("procstep_procdate"));
+            step->dateTime = number(date) ? LlegirDataFGDC(date) : QDate(1900, 1, 1);
+        }
+        ImportarContacte(*step->processor, node, inside("procstep_srcprod"), byId(globals->rolecode, 9));
+        quality->lineage->processStep->Add(step);
+    }
+
+    if (record.contentInfo->Count() == 0) {
+        auto content = std::make_shared<MD_ContentInformation>();
+        content->Inicialitzar(globals);
+        record.contentInfo->Add(content);
+    }
+    const ContentInformationPtr content = record.contentInfo->Item(1);
+    if (const std::optional<double> cloud = number(metadataText(document, "cloud")))
+        content->coverageDesc_temp->cloudCoverPercentage = cloud;
+    if (!content->subClasse)
+        content->setsubClasseAsCoverageDescription();
+}
+
+void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    if (record.spatialRepresentationInfo->Count() == 0) {
+        auto representation = std::make_shared<MD_SpatialRepresentation>();
+        representation->Inicialitzar(globals);
+        record.spatialRepresentationInfo->Add(representation);
+    }
+    MD_SpatialRepresentation &representation = *record.spatialRepresentationInfo->Item(1);
+    MD_DataIdentification &data = *record.identificationInfo->Item(1)->dataid;
+    const QString method = metadataText(document, "direct").toLower();
+    if (method == QLatin1String("vector")) {
+        representation.setsubClasseAsVectorSpatialRepresentation();
+        data.spatialRepresentationType->Add(byId(globals->spatialRepresentationTypeCode, 1));
+        const CodeElementPtr type
+            = TraduirTipusObjecteGeometric(globals, metadataText(document, "ptvctinf_sdtsterm_sdtstype"));
+        if (type->id == -1)
+            return;
+        auto objects = std::make_shared<MD_GeometricObjects>();
+        objects->geometricObjectType = type;
+        if (const std::optional<double> count = number(metadataText(document, "ptvctinf_sdtsterm_ptvctcnt")))
+            objects->geometricObjectCount = qint64(std::nearbyint(*count));
+        std::static_pointer_cast<MD_VectorSpatialRepresentation>(representation.subClasse)
+            ->geometricObjects->Add(objects);
+    } else if (method == QLatin1String("grid") || method == QLatin1String("raster")) {
+        representation.setsubClasseAsGridSpatialRepresentation();
+        data.spatialRepresentationType->Add(byId(globals->spatialRepresentationTypeCode, 2));
+        auto &grid = static_cast<MD_GridSpatialRepresentation &>(*representation.subClasse);
+        grid.setnumberOfDimensions(metadataText(document, "rastinfo_rasttype"));
+        const struct {
+            const char *key;
+            qint64 name;
+        } dimensions[] = {{"rastinfo_rowcount", 1}, {"rastinfo_colcount", 2}, {"rastinfo_vrtcount", 3}};
+        for (const auto &row : dimensions) {
+            auto dimension = std::make_shared<MD_Dimension>();
+            dimension->Inicialitzar(globals);
+            if (!dimension->setdimensionSize(metadataText(document, row.key)) || dimension->dimensionSize == 0)
+                continue;
+            dimension->dimensionName = byId(globals->dimensionNameTypeCode, row.name);
+            grid.axisDimensionProperties->Add(dimension);
+        }
+    }
 }
 
 } // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

@@ -84,6 +84,15 @@ void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document);
 // the thesaurus "ISO 19115 Topic Category" also set the topic categories they name.
 void ImportarIdentificacio(md_metadata &record, xmlNodePtr document);
 
+// The record's one data-quality element from the document's dataqual: the first lineage source and
+// every process step, each step's description, date and processor read inside its own procstep;
+// and the cloud cover on a coverage description, which every imported record gets.
+void ImportarQualitat(md_metadata &record, xmlNodePtr document);
+// The record's one spatial representation from spdoinfo: vector with its geometric objects, or grid
+// with its dimensions (counts above 32 767 included), and the representation type of the
+// identification; any other method leaves it without a kind.
+void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document);
+
 // Opens the metaset editor on an imported record that did not validate, owned by the context, as
 // for a metaset opened from the list: the import dialog is hidden first, and the validation
 // collector emptied, so that the editor's own validation reports only what it finds. The record is

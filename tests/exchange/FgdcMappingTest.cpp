@@ -7,6 +7,9 @@
 #include "model/citation/CI_Series.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/MD_Keywords.h"
+#include "model/content/MD_ContentInformation.h"
+#include "model/content/MD_ContentInformationC.h"
+#include "model/content/MD_CoverageDescription.h"
 #include "model/identification/ConstraintSubClass.h"
 #include "model/identification/EX_GeographicBoundingBox.h"
 #include "model/identification/EX_GeographicBoundingBoxC.h"
@@ -19,6 +22,16 @@
 #include "model/identification/MD_DistributorCollection.h"
 #include "model/identification/MD_MaintenanceInformation.h"
 #include "model/identification/MD_MaintenanceInformationC.h"
+#include "model/quality/LI_Lineage.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+#include "model/quality/LI_Source.h"
+#include "model/quality/MD_Dimension.h"
+#include "model/quality/MD_DimensionCollection.h"
+#include "model/quality/MD_GridSpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentationC.h"
+#include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/MD_Identification.h"
@@ -425,6 +438,55 @@ TEST_F(FgdcTest, TheMetadataEntityAndTheIdentificationOfACompleteRecord)
     EXPECT_EQ(bare.identificationInfo->Item(1)->pointOfContact->Count(), 0);
     EXPECT_EQ(bare.dateStamp, QDate::currentDate());
     EXPECT_EQ(bare.metadataConstraints->subClasse()->getType(), QStringLiteral("LEGAL"));
+}
+
+TEST_F(FgdcTest, QualityLineageAndSpatialRepresentation)
+{
+    ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    const platform::XmlDocument document = fixture(QStringLiteral("complete-pretty.xml"));
+    EditContext context(m_globals);
+    md_metadata &record = context.NouDataset();
+    Fgdc::ImportarEntitatMetadades(record, documentNode(document));
+    Fgdc::ImportarIdentificacio(record, documentNode(document));
+    Fgdc::ImportarQualitat(record, documentNode(document));
+    Fgdc::ImportarRepresentacioEspacial(record, documentNode(document));
+
+    const dq_dataquality &quality = *record.dataQualityInfo->Item(1);
+    const LI_Source &source = *quality.lineage->source;
+    EXPECT_EQ(source.scaleDenominator, 24000);
+    EXPECT_EQ(source.description->getTXT(),
+        QStringLiteral("Type of source media: film\r\n\r\nSource contribution: Stream lines"));
+    EXPECT_EQ(source.sourceCitation->title->getTXT(), QStringLiteral("Aerial photographs 2003"));
+    // Each step read inside its own procstep: the second has no date, the third keeps its own.
+    const auto &steps = quality.lineage->processStep->items();
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0]->dateTime, QDate(2004, 1, 1));
+    EXPECT_FALSE(steps[1]->dateTime.isValid());
+    EXPECT_EQ(steps[2]->dateTime, QDate(2004, 6, 15));
+    EXPECT_EQ(steps[1]->description->getTXT(), QStringLiteral("Checked the topology"));
+    EXPECT_EQ(steps[0]->processor->individualName, QStringLiteral("Maria Lopez"));
+    EXPECT_EQ(steps[1]->processor->organisationName, QStringLiteral("Quality Team"));
+    EXPECT_TRUE(steps[2]->processor->organisationName.isEmpty());
+    EXPECT_EQ(record.contentInfo->Item(1)->subClasse->getType(), QStringLiteral("COVE"));
+    EXPECT_EQ(record.contentInfo->Item(1)->coverageDesc_temp->cloudCoverPercentage, 0.0);
+    EXPECT_EQ(record.spatialRepresentationInfo->Item(1)->subClasse->getType(), QStringLiteral("VECTOR"));
+    EXPECT_EQ(record.identificationInfo->Item(1)->dataid->spatialRepresentationType->Item(1)->id, 1);
+
+    // A raster whose counts exceed 32 767 becomes a grid with those sizes.
+    const platform::XmlDocument raster = fixture(QStringLiteral("grid.xml"));
+    EditContext other(m_globals);
+    md_metadata &grid = other.NouDataset();
+    Fgdc::ImportarEntitatMetadades(grid, documentNode(raster));
+    Fgdc::ImportarIdentificacio(grid, documentNode(raster));
+    Fgdc::ImportarRepresentacioEspacial(grid, documentNode(raster));
+    const auto &representation = *grid.spatialRepresentationInfo->Item(1);
+    ASSERT_EQ(representation.subClasse->getType(), QStringLiteral("GRID"));
+    const auto &dimensions
+        = *static_cast<MD_GridSpatialRepresentation &>(*representation.subClasse).axisDimensionProperties;
+    QList<qint32> sizes;
+    for (int i = 1; i <= dimensions.Count(); ++i)
+        sizes << dimensions.Item(i)->dimensionSize;
+    EXPECT_EQ(sizes, QList<qint32>({40000, 35000, 1}));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ void MD_Dimension::Load(qint64 dimension_id)
     const QVariant unit = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("RESOLUTIONUOM"));
 
     id = dimension_id;
-    dimensionSize = qint16(readers::storedInteger(size, u"DIMENSIONSIZE").value_or(0));
+    dimensionSize = qint32(readers::storedInteger(size, u"DIMENSIONSIZE").value_or(0));
     resolution = value;
     resolutionUom = unit.isNull() ? QString() : unit.toString();
     const CodeElementPtr code = m_globals->dimensionNameTypeCode->getbyId(readers::storedId(nameId));
@@ -119,9 +119,9 @@ void MD_Dimension::addMeasure(const platform::XmlElement &pare, const QString &t
 bool MD_Dimension::setdimensionSize(const QString &str)
 {
     std::optional<qint64> value;
-    if (!readers::typedInteger(str, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), value))
+    if (!readers::typedInteger(str, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), value))
         return false;
-    dimensionSize = qint16(value.value_or(0));
+    dimensionSize = qint32(value.value_or(0));
     return true;
 }
 

@@ -15,7 +15,7 @@ public:
 
     qint64 id = 0;
     CodeElementPtr dimensionName; // of dimensionNameTypeCode; id -1 until chosen
-    qint16 dimensionSize = 0; // 0: not given
+    qint32 dimensionSize = 0; // 0: not given; 32 bits, for the rows and columns of large rasters
     std::optional<double> resolution;
     QString resolutionUom;
 
