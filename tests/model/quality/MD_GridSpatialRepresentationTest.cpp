@@ -53,11 +53,15 @@ TEST_F(MD_GridSpatialRepresentationTest, NumberSettersUnderBothDecimalSigns)
             grid.numberOfDimensions = 9;
             EXPECT_EQ(grid.setnumberOfDimensions(QString::fromLatin1(c.input)), c.accepted) << c.what;
             EXPECT_EQ(grid.numberOfDimensions, c.value) << c.what;
+            // A dimension size holds 32 bits: the rows and columns of large rasters.
+            const bool beyond16Bits = QLatin1String(c.input) == QLatin1String("40000");
             MD_Dimension axis;
             axis.dimensionSize = 9;
-            EXPECT_EQ(axis.setdimensionSize(QString::fromLatin1(c.input)), c.accepted) << c.what;
-            EXPECT_EQ(axis.dimensionSize, c.value) << c.what;
+            EXPECT_EQ(axis.setdimensionSize(QString::fromLatin1(c.input)), beyond16Bits || c.accepted) << c.what;
+            EXPECT_EQ(axis.dimensionSize, beyond16Bits ? 40000 : c.value) << c.what;
         }
+        MD_Dimension axis;
+        EXPECT_FALSE(axis.setdimensionSize(QStringLiteral("3000000000")));
     }
 }
 
