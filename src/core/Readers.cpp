@@ -226,6 +226,13 @@ QString userText(std::optional<double> value)
     return locale.toString(*value, fixed ? 'f' : 'g', QLocale::FloatingPointShortest);
 }
 
+QString userText(std::optional<double> value, int significantDigits)
+{
+    if (!value)
+        return {};
+    return userText(std::optional<double>(QString::number(*value, 'g', significantDigits).toDouble()));
+}
+
 QString userText(std::optional<qint64> value)
 {
     return value ? QString::number(*value) : QString();

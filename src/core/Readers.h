@@ -70,6 +70,9 @@ bool typedDate(const QString &text, QDate &value);
 // The text a user reads and types back: the locale's decimal sign, no group separators, the
 // shortest text that reads back as the same number; the empty text for a value not given.
 QString userText(std::optional<double> value);
+// The same, rounded first to a number of significant digits (15 for coordinates, which carry no
+// more that a user would read).
+QString userText(std::optional<double> value, int significantDigits);
 QString userText(std::optional<qint64> value);
 
 } // namespace kelmo::readers
