@@ -118,29 +118,33 @@ void isoVersioIdiomatica::LoadTXTIdiomes(const QString &table, qint64 tablePK, c
         QStringLiteral("SELECT \"LANGUAGE\" AS IDIOMA, TXT FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ? "
                        "AND TAULA_PK = ? ORDER BY rowid"),
         {table, column, tablePK});
-    while (rows.next()) {
-        const QString codi = rows.value(QStringLiteral("IDIOMA")).toString();
-        const QString txt = rows.value(QStringLiteral("TXT")).toString();
-        const CodeElementPtr language = getElementIdioma(codi);
-        if (language && campIdiomatic.Exists(language->definition)) {
-            campIdiomatic.Item(language->definition)->str = txt;
-            if (!esIdiomaUtilitzat(codi))
-                globals->idiomesUtilitzats->Add(language);
-            continue;
-        }
-        // A language taken off the metadata languages must not make its owner unopenable; its
-        // text stays stored and comes back when the language is a metadata language again.
-        m_otherLanguages.removeIf([&](const auto &kept) { return kept.first == codi; });
-        m_otherLanguages.append({codi, txt});
-        logErrors().append(QStringLiteral("isoVersioIdiomatica.LoadTXTIdiomes()"), kSource,
-            QString::number(ErrorNumber::InvalidArgument),
-            QStringLiteral("The text of %1.%2 %3 in the language '%4' was skipped: '%4' is not a metadata "
-                           "language")
-                .arg(table, column)
-                .arg(tablePK)
-                .arg(codi),
-            false);
+    while (rows.next())
+        takeStoredText(table, tablePK, column, rows.value(QStringLiteral("IDIOMA")).toString(),
+            rows.value(QStringLiteral("TXT")).toString());
+}
+
+void isoVersioIdiomatica::takeStoredText(
+    const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt)
+{
+    const CodeElementPtr language = getElementIdioma(codi);
+    if (language && campIdiomatic.Exists(language->definition)) {
+        campIdiomatic.Item(language->definition)->str = txt;
+        if (!esIdiomaUtilitzat(codi))
+            globals->idiomesUtilitzats->Add(language);
+        return;
     }
+    // A language taken off the metadata languages must not make its owner unopenable; its
+    // text stays stored and comes back when the language is a metadata language again.
+    m_otherLanguages.removeIf([&](const auto &kept) { return kept.first == codi; });
+    m_otherLanguages.append({codi, txt});
+    logErrors().append(QStringLiteral("isoVersioIdiomatica.LoadTXTIdiomes()"), kSource,
+        QString::number(ErrorNumber::InvalidArgument),
+        QStringLiteral("The text of %1.%2 %3 in the language '%4' was skipped: '%4' is not a metadata "
+                       "language")
+            .arg(table, column)
+            .arg(tablePK)
+            .arg(codi),
+        false);
 }
 
 void isoVersioIdiomatica::noteLanguagesInUse() const

@@ -52,6 +52,10 @@ public:
     // whose language is no metadata language is kept aside (written back by the next save),
     // skipped and logged.
     void LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
+    // Takes one TEXTIDIOMES row of the owner field as LoadTXTIdiomes takes it, for a caller that
+    // reads the rows of many owners at once.
+    void takeStoredText(
+        const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt);
     // Records as in use each language whose text is held, as a load of these texts would.
     void noteLanguagesInUse() const;
     // Replaces the owner field's rows of TEXTIDIOMES by one row per language, other than the

@@ -36,17 +36,23 @@ void CI_OnlineResource::Load(qint64 onlineres_id)
 {
     platform::Cursor row = model::connectionOf(m_globals, kSource)
                                .query(QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID = ?"), {onlineres_id});
-    qint64 functionId = 0;
     if (row.next()) {
-        id = readers::storedId(row, QStringLiteral("ID"));
-        LINKAGE = model::textOf(row, QStringLiteral("LINKAGE"));
-        applicationProfile = model::textOf(row, QStringLiteral("APPLICATIONPROFILE"));
-        description = model::textOf(row, QStringLiteral("DESCRIPTION"));
-        name = model::textOf(row, QStringLiteral("NAME"));
-        PROTOCOL = model::textOf(row, QStringLiteral("PROTOCOL"));
-        functionId = readers::storedId(row, QStringLiteral("ONFUNCTCD_ID"));
+        readRow(row);
+        return;
     }
-    const CodeElementPtr function = m_globals->onlineFunctionCode->getbyId(functionId);
+    var_function = std::make_shared<isoCodeListElement>();
+}
+
+void CI_OnlineResource::readRow(const platform::Cursor &row)
+{
+    id = readers::storedId(row, QStringLiteral("ID"));
+    LINKAGE = model::textOf(row, QStringLiteral("LINKAGE"));
+    applicationProfile = model::textOf(row, QStringLiteral("APPLICATIONPROFILE"));
+    description = model::textOf(row, QStringLiteral("DESCRIPTION"));
+    name = model::textOf(row, QStringLiteral("NAME"));
+    PROTOCOL = model::textOf(row, QStringLiteral("PROTOCOL"));
+    const CodeElementPtr function
+        = m_globals->onlineFunctionCode->getbyId(readers::storedId(row, QStringLiteral("ONFUNCTCD_ID")));
     var_function = function ? function : std::make_shared<isoCodeListElement>();
 }
 

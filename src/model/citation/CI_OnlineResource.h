@@ -7,6 +7,10 @@
 #include <QString>
 #include <memory>
 
+namespace kelmo::platform {
+class Cursor;
+}
+
 namespace kelmo {
 
 // An address on the network with its protocol, application profile, name, description and
@@ -32,6 +36,8 @@ public:
     // Reads the row; without it the texts stay as they are. The function becomes the list's
     // element of the stored identifier, or unset.
     void Load(qint64 onlineres_id);
+    // Takes the values of a CI_ONLINERESOURCE row (SELECT *) as Load does.
+    void readRow(const platform::Cursor &row);
     // Inserts the resource as a new row and answers its identifier; -1, writing nothing, when the
     // resource holds nothing.
     qint64 Gravar();

@@ -240,20 +240,8 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
     platform::Cursor row = model::connectionOf(m_globals, kSource)
                                .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
     qint64 resourceId = 0;
-    if (row.next()) {
-        id = readers::storedId(row, QStringLiteral("ID"));
-        resourceId = readers::storedId(row, QStringLiteral("ONLINERES_ID"));
-        individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
-        organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
-        positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));
-        contactInfo->hoursOfService->setTXT(model::textOf(row, kHours));
-        contactInfo->contactInstructions->setTXT(model::textOf(row, kInstructions));
-        CI_Address &address = *contactInfo->address;
-        address.COUNTRY = model::textOf(row, QStringLiteral("COUNTRY"));
-        address.postalCode = model::textOf(row, QStringLiteral("POSTALCODE"));
-        address.administrativeArea = model::textOf(row, QStringLiteral("ADMINISTRATIVEAREA"));
-        address.CITY = model::textOf(row, QStringLiteral("CITY"));
-    }
+    if (row.next())
+        resourceId = readRow(row);
     contactInfo->contactInstructions->LoadTXTIdiomes(kContact, id, kInstructions);
     contactInfo->hoursOfService->LoadTXTIdiomes(kContact, id, kHours);
     const QList<isoStringCollection *> lists {contactInfo->phone->VOICE.get(), contactInfo->phone->FACSIMILE.get(),
@@ -263,6 +251,85 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
     contactInfo->onlineResource->Load(resourceId);
     if (g_partyCache && id == RP_ID)
         g_partyCache->m_parties.insert(RP_ID, Clone());
+}
+
+qint64 CI_ResponsibleParty::readRow(const platform::Cursor &row)
+{
+    id = readers::storedId(row, QStringLiteral("ID"));
+    individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
+    organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
+    positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));
+    contactInfo->hoursOfService->setTXT(model::textOf(row, kHours));
+    contactInfo->contactInstructions->setTXT(model::textOf(row, kInstructions));
+    CI_Address &address = *contactInfo->address;
+    address.COUNTRY = model::textOf(row, QStringLiteral("COUNTRY"));
+    address.postalCode = model::textOf(row, QStringLiteral("POSTALCODE"));
+    address.administrativeArea = model::textOf(row, QStringLiteral("ADMINISTRATIVEAREA"));
+    address.CITY = model::textOf(row, QStringLiteral("CITY"));
+    return readers::storedId(row, QStringLiteral("ONLINERES_ID"));
+}
+
+QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &globals)
+{
+    // One statement per table for the whole directory: the result is what Load gives party by
+    // party, in the order of the individual names.
+    Database &db = model::connectionOf(globals, kSource);
+    QList<ResponsiblePartyPtr> parties;
+    QHash<qint64, ResponsiblePartyPtr> byId;
+    QMultiHash<qint64, ResponsiblePartyPtr> byResource;
+    platform::Cursor rows = db.query(
+        QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
+    while (rows.next()) {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(globals);
+        const qint64 resourceId = party->readRow(rows);
+        parties.append(party);
+        byId.insert(party->id, party);
+        byResource.insert(resourceId, party);
+    }
+    if (parties.isEmpty())
+        return parties;
+
+    platform::Cursor texts = db.query(QStringLiteral("SELECT TAULA_PK, COLUMNA, \"LANGUAGE\", TXT FROM TEXTIDIOMES "
+                                                     "WHERE TAULA = ? ORDER BY rowid"),
+        {kContact});
+    while (texts.next()) {
+        const qint64 owner = readers::storedId(texts.value(0));
+        const ResponsiblePartyPtr party = byId.value(owner);
+        const QString column = texts.value(1).toString();
+        if (!party || (column != kHours && column != kInstructions))
+            continue;
+        const VersioIdiomaticaPtr &text
+            = column == kHours ? party->contactInfo->hoursOfService : party->contactInfo->contactInstructions;
+        text->takeStoredText(kContact, owner, column, texts.value(2).toString(), texts.value(3).toString());
+    }
+
+    for (int i = 0; i < partyLists().size(); ++i) {
+        const auto &[table, column] = partyLists()[i];
+        platform::Cursor entries = db.query(QStringLiteral("SELECT ID, RESPARTY_ID, %1 FROM %2 ORDER BY ID")
+                                                .arg(Database::checkedName(column), Database::checkedName(table)));
+        while (entries.next()) {
+            const ResponsiblePartyPtr party = byId.value(readers::storedId(entries.value(1)));
+            if (!party)
+                continue;
+            auto entry = std::make_shared<isoString>();
+            entry->id = readers::storedId(entries.value(0));
+            entry->str = entries.value(2).toString();
+            const QList<isoStringCollection *> lists {party->contactInfo->phone->VOICE.get(),
+                party->contactInfo->phone->FACSIMILE.get(), party->contactInfo->address->deliveryPoint.get(),
+                party->contactInfo->address->electronicMailAddress.get()};
+            lists[i]->Add(entry);
+        }
+    }
+
+    platform::Cursor resources = db.query(
+        QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID IN (SELECT ONLINERES_ID FROM CI_RESPONSIBLEPARTY)"));
+    while (resources.next()) {
+        const QList<ResponsiblePartyPtr> owners = byResource.values(readers::storedId(resources, QStringLiteral("ID")));
+        for (const ResponsiblePartyPtr &party : owners)
+            party->contactInfo->onlineResource->readRow(resources);
+    }
+    return parties;
 }
 
 QString CI_ResponsibleParty::getDescription() const

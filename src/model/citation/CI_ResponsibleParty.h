@@ -48,6 +48,9 @@ public:
     bool Validar();
     // Reads the directory party RP_ID; the lists are appended to. The role is not read.
     void Load(qint64 RP_ID);
+    // Every party of the directory, each as Load reads it, in the order of the individual names
+    // (then of the identifiers), read through a few statements for the whole directory.
+    static QList<std::shared_ptr<CI_ResponsibleParty>> LoadDirectory(const GlobalsPtr &globals);
     // "individual-[organisation]", one of the names, or "No Contact".
     QString getDescription() const;
     // tagName / CI_ResponsibleParty with what is given; written even for an empty party.
@@ -68,6 +71,8 @@ public:
 private:
     // True when no process step, metaset, distributor or ROLEREL row refers to the party.
     bool esPotBorrar();
+    // Takes the values of a CI_RESPONSIBLEPARTY row (SELECT *); answers its ONLINERES_ID.
+    qint64 readRow(const platform::Cursor &row);
     void deleteLists(platform::Database &db) const;
     void loadList(isoStringCollection &list, const QString &table, const QString &column);
 

@@ -197,14 +197,8 @@ std::shared_ptr<CI_ResponsiblePartyCollection> iso19115::getResponsiblePartys(co
     const GlobalsPtr &globals = through ? through : this->globals;
     auto list = std::make_shared<CI_ResponsiblePartyCollection>();
     list->Inicialitzar(globals);
-    platform::Cursor rows = connection().query(
-        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
-    while (rows.next()) {
-        auto party = std::make_shared<CI_ResponsibleParty>();
-        party->Inicialitzar(globals);
-        party->Load(readers::storedId(rows.value(0)));
+    for (const ResponsiblePartyPtr &party : CI_ResponsibleParty::LoadDirectory(globals))
         list->Add(party);
-    }
     return list;
 }
 

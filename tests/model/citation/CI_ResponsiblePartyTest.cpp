@@ -523,3 +523,30 @@ TEST_F(ResponsiblePartyTest, CloneSharesNothingMutable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ResponsiblePartyTest, TheWholeDirectoryReadsAsEachPartyLoadsAlone)
+{
+    // Full parties, one without online resource or lists, one with no name; stored out of name order.
+    fullParty(QStringLiteral("Zoe"))->Gravar();
+    const ResponsiblePartyPtr bare = party();
+    bare->organisationName = QStringLiteral("Ajuntament");
+    bare->Gravar();
+    party()->Gravar();
+    fullParty(QStringLiteral("àlex"))->Gravar();
+    fullParty(QStringLiteral("Bernat"))->Gravar();
+
+    const QList<ResponsiblePartyPtr> directory = CI_ResponsibleParty::LoadDirectory(m_globals);
+    QStringList order;
+    for (const ResponsiblePartyPtr &p : directory)
+        order << p->individualName;
+    EXPECT_EQ(order, QStringList({"", "", "àlex (persona)", "Bernat (persona)", "Zoe (persona)"}));
+    for (const ResponsiblePartyPtr &p : directory) {
+        SCOPED_TRACE(p->id);
+        expectSame(*p, *loaded(p->id));
+        EXPECT_EQ(p->contactInfo->onlineResource->id, loaded(p->id)->contactInfo->onlineResource->id);
+    }
+}
+
+} // namespace
