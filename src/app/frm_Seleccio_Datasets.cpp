@@ -8,16 +8,25 @@
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
+#include "exchange/GraphicOverviewFile.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "frm_Metaset_Filter.h"
+#include "model/identification/MD_BrowseGraphicCollection.h"
+#include "model/record/MD_IdentificationCollection.h"
+#include "model/record/SeriesSheetExport.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -141,12 +150,11 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
 
     // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
     bNouDataset->setEnabled(false);
-    // Delete and Duplicate come with the list's commands over the root object's delete and copy.
-    bDropMetaSet->setEnabled(false);
-    bDuplicar->setEnabled(false);
 
     connect(bMostrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrar_Click);
     connect(bExportarXML, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bExportarXML_Click);
+    connect(bDuplicar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bDuplicar_Click);
+    connect(bDropMetaSet, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bDropMetaSet_Click);
     connect(bFiltrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bFiltrar_Click);
     connect(bMostrarTots, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrarTots_Click);
     connect(bCancelar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bCancelar_Click);
@@ -430,6 +438,142 @@ void frm_Seleccio_Datasets::bExportarXML_Click()
         frm_ExportacioXML exportacio(this);
         exportacio.Form_Inicialitza(selectedFileIdentifiers());
         exportacio.exec();
+    });
+}
+
+namespace {
+
+// The hourglass and a status text for as long as a command runs, whichever way it ends.
+class Busy {
+public:
+    Busy(QLabel *status, const QString &text)
+        : m_status(status)
+    {
+        m_status->setText(text);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+    }
+    ~Busy()
+    {
+        m_status->clear();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    QLabel *m_status;
+};
+
+// The copy's graphic overview: its own image in the images folder, named by the identifier the
+// copy is stored under, copied beside its final name before the copy is stored and put in place
+// only once the copy is committed.
+class OverviewOfCopy {
+public:
+    ~OverviewOfCopy()
+    {
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
+    }
+
+    void prepare(md_metadata &copia, qint64 fileIdentifier)
+    {
+        if (copia.identificationInfo->Count() == 0)
+            return;
+        const auto &overviews = copia.identificationInfo->Item(1)->graphicOverview;
+        if (overviews->Count() == 0 || overviews->Item(1)->FileName.isEmpty())
+            return;
+        // An image that is gone leaves the copy with the source's file name.
+        const QString temporary = GraphicOverviewFile::copiaFitxerTemporal(overviews->Item(1)->FileName);
+        if (temporary.isEmpty() || !QFileInfo(temporary).isFile())
+            return;
+        m_temporary = temporary;
+        m_fileIdentifier = QString::number(fileIdentifier);
+        overviews->Item(1)->FileName
+            = QDir(GraphicOverviewFile::carpetaImatges()).filePath(m_fileIdentifier + QStringLiteral(".jpg"));
+    }
+
+    // After the commit: the image under its name, or a logged warning.
+    void place()
+    {
+        if (m_temporary.isEmpty())
+            return;
+        if (GraphicOverviewFile::renombraFitxerTemporal(m_temporary, m_fileIdentifier).isEmpty())
+            logErrors().append(QStringLiteral("bDuplicar_Click()"), QStringLiteral("Kelmo"), QStringLiteral("75"),
+                QStringLiteral("The copy %1 is stored but its image could not be put in the images folder")
+                    .arg(m_fileIdentifier),
+                false);
+        m_temporary.clear();
+    }
+
+private:
+    QString m_temporary;
+    QString m_fileIdentifier;
+};
+
+} // namespace
+
+void frm_Seleccio_Datasets::bDuplicar_Click()
+{
+    run("bDuplicar_Click()", [this] {
+        const qsizetype chosen = ComptaSeleccionats();
+        if (chosen != 1) {
+            if (chosen > 1)
+                platform::dialogs().popup(text("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
+            else
+                platform::dialogs().popup(text("MB135"), 2, 1, false);
+            return;
+        }
+        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
+        iso19115 &root = objecteArrel();
+        {
+            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.carregant"));
+            bool ambFulls = false;
+            if (SeriesSheetExport::esSerie(root.globals, fileIdentifier))
+                ambFulls
+                    = platform::dialogs().message(text("frm_Seleccio_Datasets.duplicarfulls"),
+                          platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+                    == platform::MessageAnswer::Yes;
+            OverviewOfCopy overview;
+            root.CopiarMetaset(fileIdentifier, ambFulls,
+                [&overview](md_metadata &copia, qint64 target) { overview.prepare(copia, target); });
+            overview.place();
+        }
+        platform::dialogs().popup(text("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
+        bMostrarTots_Click();
+    });
+}
+
+void frm_Seleccio_Datasets::bDropMetaSet_Click()
+{
+    run("frm_Seleccio_Datasets.bDropMetaSet_Click()", [this] {
+        const QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
+        if (selected.size() != 1) {
+            platform::dialogs().popup(text(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
+            return;
+        }
+        const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
+        if (platform::dialogs().message(text("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
+                platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+            != platform::MessageAnswer::Yes)
+            return;
+        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
+        iso19115 &root = objecteArrel();
+        {
+            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.eliminant"));
+            root.BorrarMetaset(fileIdentifier);
+            // Every metaset is listed again: a filter in force is dropped.
+            loadAllSummaries();
+            m_filtered = false;
+            CarregarLlistaDatasets();
+        }
+        QCoreApplication::processEvents();
+        // A copy that kept this metaset's image name still shows that image.
+        const QString image = QDir(GraphicOverviewFile::carpetaImatges())
+                                  .filePath(QString::number(fileIdentifier) + QStringLiteral(".jpg"));
+        if (!root.imatgeReferenciada(image))
+            GraphicOverviewFile::esborraFitxerGrafic(QString::number(fileIdentifier));
+        platform::dialogs().popup(text("MB119"), 2, 2, false);
     });
 }
 

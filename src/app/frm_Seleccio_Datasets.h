@@ -53,6 +53,11 @@ public:
     void bFiltrar_Click();
     // Hands the identifiers of the selected rows, in the list's order, to the export dialog.
     void bExportarXML_Click();
+    // Stores a copy of the one selected metaset (with its sheets when the user says so, and its own
+    // image), then lists every metaset.
+    void bDuplicar_Click();
+    // Deletes the one selected metaset after asking, then lists every metaset.
+    void bDropMetaSet_Click();
     void bCancelar_Click();
 
     MetasetListModel *model() const { return m_model; }

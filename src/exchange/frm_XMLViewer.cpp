@@ -164,6 +164,7 @@ void frm_XMLViewer::mostrar(const QString &path)
         XMLViewer->setPlainText(page.text);
     m_shown = absolute;
     txtXMLFile->setText(address.toString());
+    txtXMLFile->setCursorPosition(0);
 }
 
 bool frm_XMLViewer::obrirVistaPrevia(QPrinter &printer)

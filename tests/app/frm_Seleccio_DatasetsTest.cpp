@@ -197,12 +197,12 @@ TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
     EXPECT_EQ(told, QStringList(2, QStringLiteral("Cap registre de metadades a exportar")));
 }
 
-TEST_F(MetasetListTest, CommandsThatWaitForTheirWindowsAreDisabled)
+TEST_F(MetasetListTest, OnlyNewWaitsForItsWindow)
 {
     frm_Seleccio_Datasets *list = openList();
-    for (const char *name : {"bNouDataset", "bDropMetaSet", "bDuplicar"})
-        EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
-    for (const char *name : {"bMostrar", "bExportarXML", "bFiltrar", "bMostrarTots", "bCancelar"})
+    EXPECT_FALSE(button(*list, "bNouDataset")->isEnabled());
+    for (const char *name :
+        {"bDropMetaSet", "bDuplicar", "bMostrar", "bExportarXML", "bFiltrar", "bMostrarTots", "bCancelar"})
         EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
     EXPECT_EQ(button(*list, "bMostrarTots")->text(), QStringLiteral("Mostrar &Tots"));
 }

@@ -387,15 +387,31 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
     return true;
 }
 
-void iso19115::CopiarMetaset(qint64 fileIdentifier)
+qint64 iso19115::CopiarMetaset(qint64 fileIdentifier, bool ambFulls, const AbansDeCopiar &abansDeGravar)
 {
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.CopiarMetaset"), QStringLiteral("Copying a metaset"));
     // One transaction, so that a failed copy leaves no part of itself behind.
     platform::Transaction transaction(connection());
     EditContext copy(globals);
-    copy.Load(fileIdentifier).Gravar(0, false, true);
+    md_metadata &record = copy.Load(fileIdentifier, 0, ambFulls);
+    // Inside the transaction nobody else can insert: this is the identifier Gravar takes.
+    const qint64 target = getPrevisioFID(0);
+    if (abansDeGravar)
+        abansDeGravar(record, target);
+    record.Gravar(0, false, true);
     transaction.commit();
+    return record.fileIdentifier;
+}
+
+bool iso19115::imatgeReferenciada(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return connection()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_BROWSEGRAPHIC WHERE FILENAME = ? OR FILENAME = ?"),
+                   {path, absolute})
+               .toLongLong()
+        > 0;
 }
 
 bool iso19115::EsSerieSenseFulls(qint64 fileIdentifier)

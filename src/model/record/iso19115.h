@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelmo::platform {
@@ -76,9 +77,16 @@ public:
     // Deletes the stored metaset with its sheets in one transaction. True, or RuntimeError 513
     // after the rollback; RuntimeError 70 on a secondary connection.
     bool BorrarMetaset(qint64 fileIdentifier);
-    // Stores a copy of the stored metaset, without its sheets, under a new file identifier, in one
-    // transaction; the error after the rollback, or RuntimeError 70 on a secondary connection.
-    void CopiarMetaset(qint64 fileIdentifier);
+    // What a copy's caller does to the copy before it is stored: given the copy and the file
+    // identifier it will be stored under.
+    using AbansDeCopiar = std::function<void(md_metadata &copia, qint64 fileIdentifier)>;
+    // Stores a copy of the stored metaset, with its sheets when asked, under the next file
+    // identifier of the installation's range, in one transaction, and answers that identifier;
+    // the error after the rollback (nothing of the copy stays), or RuntimeError 70 on a secondary
+    // connection.
+    qint64 CopiarMetaset(qint64 fileIdentifier, bool ambFulls = false, const AbansDeCopiar &abansDeGravar = {});
+    // True when the overview of a stored metaset names the file.
+    bool imatgeReferenciada(const QString &path);
     // Writes the metaset as an ISO 19139 document (and its sheets); defined with the export.
     bool ExportarXML(qint64 fileIdentifier, QString &pathXML, const QString &pathXSL, QString &pathZIP,
         const QList<qint64> &llistaIdFulls = {}, ExportProgress *progress = nullptr);

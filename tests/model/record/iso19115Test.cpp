@@ -544,22 +544,52 @@ TEST_F(RootObjectTest, ADeleteThatFailsChangesNothing)
     }
 }
 
-TEST_F(RootObjectTest, CopiesAMetasetWithoutItsSheetsInOneTransaction)
+TEST_F(RootObjectTest, CopiesAMetasetWithOrWithoutItsSheetsInOneTransaction)
 {
     MetadataPtr record = fullRecord();
     const qint64 fid = saveNew(record);
-    m_root.CopiarMetaset(fid);
-    const qint64 copy = db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
+    ASSERT_GT(record->FULLS->Count(), 0);
+    const qsizetype sheets = record->FULLS->Count();
+    const qint64 copy = m_root.CopiarMetaset(fid);
     EXPECT_EQ(copy, fid + 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {copy}), 0);
+    const auto storedSheets = record->FULLS;
     record->FULLS = std::make_shared<MD_FullCollection>();
     EXPECT_EQ(dump(*loaded(copy)), dump(*record));
 
+    // With its sheets, and the caller's change made under the identifier the copy takes.
+    qint64 told = 0;
+    const qint64 withSheets = m_root.CopiarMetaset(fid, true, [&](md_metadata &copia, qint64 target) {
+        told = target;
+        copia.identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Còpia"));
+    });
+    EXPECT_EQ(told, withSheets);
+    EXPECT_EQ(withSheets, copy + 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {withSheets}), sheets);
+    EXPECT_EQ(loaded(withSheets)->identificationInfo->Item(1)->citation->title->getTXT(), QStringLiteral("Còpia"));
+
     const test::DatabaseSnapshot before = snapshot();
-    injectFailure(db(), "BEFORE INSERT", "LI_PROCESSSTEP");
-    EXPECT_THROW(m_root.CopiarMetaset(fid), RuntimeError);
-    removeFailure(db());
-    EXPECT_EQ(test::tablesChanged(before, snapshot()), QStringList()) << "no part of a failed copy stays";
+    for (const char *table : {"LI_PROCESSSTEP", "MD_FULL"}) {
+        injectFailure(db(), "BEFORE INSERT", table);
+        EXPECT_THROW(m_root.CopiarMetaset(fid, true), RuntimeError) << table;
+        removeFailure(db());
+        EXPECT_EQ(test::tablesChanged(before, snapshot()), QStringList()) << "no part of a failed copy stays";
+    }
+    EXPECT_EQ(test::integrityOf(db()), QStringLiteral("ok"));
+}
+
+TEST_F(RootObjectTest, AnImageIsReferencedWhileAStoredOverviewNamesIt)
+{
+    MetadataPtr record = fullRecord();
+    ASSERT_GT(record->identificationInfo->Item(1)->graphicOverview->Count(), 0);
+    const QString named = record->identificationInfo->Item(1)->graphicOverview->Item(1)->FileName;
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_FALSE(m_root.imatgeReferenciada(named));
+    const qint64 fid = saveNew(record);
+    EXPECT_TRUE(m_root.imatgeReferenciada(named));
+    m_root.BorrarMetaset(fid);
+    EXPECT_FALSE(m_root.imatgeReferenciada(named));
 }
 
 } // namespace

@@ -1,0 +1,285 @@
+#include "MainWindowFixture.h"
+#include "app/frm_Seleccio_Datasets.h"
+#include "exchange/GraphicOverviewFile.h"
+#include "model/record/iso19115.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "support/ModalAnswer.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+using platform::MessageAnswer;
+using Kind = platform::ScriptedDialogs::Kind;
+
+// Every row of every table, to tell that a failed command changed nothing.
+QStringList everyRow(platform::Database &db)
+{
+    QStringList rows;
+    platform::Cursor tables = db.query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : names) {
+        platform::Cursor row = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (row.next()) {
+            QStringList values {table};
+            for (int i = 0; i < row.columnCount(); ++i)
+                values << row.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+class MetasetListCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QDir(platform::programFolder()).mkpath(QStringLiteral("images"));
+    }
+
+    static QPushButton *button(const frm_Seleccio_Datasets &list, const char *name)
+    {
+        return list.findChild<QPushButton *>(QLatin1String(name));
+    }
+
+    static void select(frm_Seleccio_Datasets &list, std::initializer_list<int> rows)
+    {
+        QItemSelectionModel *selection
+            = list.findChild<QTreeView *>(QStringLiteral("listViewDatasets"))->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // A series with sheets and a metaset whose overview is an image of the images folder.
+    void addFixture()
+    {
+        addMetasets({
+            {100001, QStringLiteral("Ortofoto"), 5, QVariant()},
+            {100002, QStringLiteral("Topogràfic"), 6, QVariant()},
+        });
+        for (const char *title : {"Full de Tremp", "Full de Vic"})
+            db().execute(QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (100002, ?)"),
+                {QString::fromUtf8(title)});
+        writeFile(QStringLiteral("images/100001.jpg"), "JPEG");
+        const QVariant identification = db().scalar(
+            QStringLiteral("SELECT ID FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100001"));
+        db().execute(QStringLiteral("INSERT INTO MD_BROWSEGRAPHIC (DATAIDENT_ID, FILENAME) VALUES (?, ?)"),
+            {identification, image(100001)});
+    }
+
+    static QString image(qint64 fid)
+    {
+        return QDir(GraphicOverviewFile::carpetaImatges()).filePath(QString::number(fid) + QStringLiteral(".jpg"));
+    }
+
+    QString overviewOf(qint64 fid) const
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT FILENAME FROM MD_BROWSEGRAPHIC B JOIN MD_DATAIDENTIFICATION D ON "
+                                   "B.DATAIDENT_ID = D.ID WHERE D.METADATA_FILEIDENTIFIER = ?"),
+                {fid})
+            .toString();
+    }
+
+    qint64 sheetsOf(qint64 fid) const
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {fid})
+            .toLongLong();
+    }
+
+    QStringList popups() const
+    {
+        QStringList texts;
+        for (const auto &shown : m_dialogs->shown()) {
+            if (shown.kind == Kind::Popup)
+                texts << shown.text + QStringLiteral(" /") + QString::number(shown.popupIcon);
+        }
+        return texts;
+    }
+
+    static QStringList imagesFolder()
+    {
+        return QDir(GraphicOverviewFile::carpetaImatges()).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(MetasetListCommandsTest, SelectionRulesOfDuplicateDeleteAndExport)
+{
+    const struct Case {
+        const char *command;
+        bool emptyList;
+        std::initializer_list<int> rows;
+        const char *told; // the pop-up and its icon
+    } cases[] = {
+        {"bDuplicar", false, {}, "Cap registre de metadades per mostrar /1"},
+        {"bDuplicar", false, {0, 1}, "Selecciona un registre /2"},
+        {"bDuplicar", true, {}, "Cap registre de metadades per mostrar /1"},
+        {"bDropMetaSet", false, {}, "Cap registre de metadades a eliminar /1"},
+        {"bDropMetaSet", false, {0, 1}, "No es poden eliminar multiples registres de metadades a la vegada /1"},
+        {"bDropMetaSet", true, {}, "Cap registre de metadades a eliminar /1"},
+        {"bExportarXML", false, {}, "Seleccioni un registre de metadades /2"},
+        {"bExportarXML", true, {}, "Cap registre de metadades a exportar /1"},
+    };
+    for (const bool empty : {true, false}) {
+        if (!empty)
+            addFixture();
+        MDI_Main *main = mainWindow() ? mainWindow() : openMainWindow();
+        main->mnu_Arxiu_Consulta_Metaset_Click();
+        frm_Seleccio_Datasets *list = main->metasetList();
+        list->bMostrarTots_Click();
+        for (const Case &c : cases) {
+            if (c.emptyList != empty)
+                continue;
+            m_dialogs->clear();
+            select(*list, c.rows);
+            button(*list, c.command)->click();
+            EXPECT_EQ(popups(), QStringList {QString::fromUtf8(c.told)}) << c.command;
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), 2);
+}
+
+TEST_F(MetasetListCommandsTest, DuplicateCopiesUnderTheNextIdentifierWithSheetsWhenAskedAndItsOwnImage)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = openList();
+    // Ortofoto, Topogràfic.
+    const struct Case {
+        const char *shows;
+        int row;
+        MessageAnswer answer;
+        qint64 copy;
+        qint64 sheets;
+        bool asked;
+    } cases[] = {
+        {"a series, sheets not wanted", 1, MessageAnswer::No, 100003, 0, true},
+        {"a series with its sheets", 1, MessageAnswer::Yes, 100004, 2, true},
+        {"a metaset that is no series", 0, MessageAnswer::Yes, 100005, 0, false},
+    };
+    for (const Case &c : cases) {
+        list->bMostrarTots_Click();
+        m_dialogs->clear();
+        select(*list, {c.row});
+        if (c.asked)
+            m_dialogs->enqueue(c.answer);
+        button(*list, "bDuplicar")->click();
+        EXPECT_EQ(m_dialogs->messages().size(), c.asked ? 1 : 0) << c.shows;
+        EXPECT_EQ(sheetsOf(c.copy), c.sheets) << c.shows;
+        EXPECT_EQ(popups(), QStringList {QStringLiteral("Duplicació concluida /2")}) << c.shows;
+        EXPECT_TRUE(column(*list, 3).contains(QString::number(c.copy))) << c.shows;
+        EXPECT_TRUE(list->findChild<QLabel *>(QStringLiteral("lblLoadStatus"))->text().isEmpty()) << c.shows;
+    }
+    EXPECT_EQ(column(*list, 0).count(QStringLiteral("Topogràfic")), 3);
+    EXPECT_EQ(overviewOf(100005), image(100005));
+    EXPECT_EQ(readFile(QStringLiteral("images/100005.jpg")), QByteArray("JPEG"));
+    EXPECT_EQ(imagesFolder(), (QStringList {"100001.jpg", "100005.jpg"}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MetasetListCommandsTest, AFailedDuplicateLeavesTheDatabaseTheImagesAndTheListAsTheyWere)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = openList();
+    const QStringList rowsBefore = column(*list, 3);
+    const QStringList before = everyRow(db());
+    const QStringList imagesBefore = imagesFolder();
+    const struct Case {
+        const char *shows;
+        int row;
+        const char *table;
+        int stored; // the rows of the copy stored before the failing one
+    } cases[] = {
+        {"a series whose second sheet cannot be stored", 1, "MD_FULL", 1},
+        {"a metaset whose overview cannot be stored", 0, "MD_BROWSEGRAPHIC", 0},
+    };
+    for (const Case &c : cases) {
+        const qint64 rows
+            = db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))).toLongLong();
+        db().execute(QStringLiteral("CREATE TEMP TRIGGER injected AFTER INSERT ON %1 WHEN "
+                                    "(SELECT COUNT(*) FROM %1) > %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                         .arg(QLatin1String(c.table))
+                         .arg(rows + c.stored));
+        m_dialogs->clear();
+        select(*list, {c.row});
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        button(*list, "bDuplicar")->click();
+        db().execute(QStringLiteral("DROP TRIGGER injected"));
+        EXPECT_EQ(everyRow(db()), before) << c.shows;
+        EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok")) << c.shows;
+        EXPECT_EQ(imagesFolder(), imagesBefore) << c.shows;
+        EXPECT_EQ(column(*list, 3), rowsBefore) << c.shows;
+        EXPECT_TRUE(popups().isEmpty()) << c.shows;
+        EXPECT_TRUE(list->findChild<QLabel *>(QStringLiteral("lblLoadStatus"))->text().isEmpty()) << c.shows;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.shows;
+        EXPECT_TRUE(log().contains(QLatin1String("bDuplicar_Click()"))) << c.shows;
+    }
+}
+
+TEST_F(MetasetListCommandsTest, DeleteAsksThenListsEveryMetasetAndKeepsAnImageAnotherStillNames)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = openList();
+    // A copy made by hand that kept the source's image name.
+    select(*list, {0});
+    button(*list, "bDuplicar")->click();
+    db().execute(
+        QStringLiteral("UPDATE MD_BROWSEGRAPHIC SET FILENAME = ? WHERE FILENAME = ?"), {image(100001), image(100003)});
+    QFile::remove(image(100003));
+    list->bMostrarTots_Click();
+
+    m_dialogs->clear();
+    select(*list, {0});
+    m_dialogs->enqueue(MessageAnswer::No);
+    button(*list, "bDropMetaSet")->click();
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_EQ(m_dialogs->messages().first().text,
+        QStringLiteral("Confirmar eliminació del registre de metadades \nOrtofoto?"));
+    EXPECT_EQ(column(*list, 3).size(), 3);
+
+    // The source goes but its image stays, since the copy names it; a metaset whose image no
+    // other names takes it along.
+    writeFile(QStringLiteral("images/100002.jpg"), "JPEG");
+    for (qint64 fid : {100001, 100002}) {
+        const int row = int(column(*list, 3).indexOf(QString::number(fid)));
+        select(*list, {row});
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        button(*list, "bDropMetaSet")->click();
+        EXPECT_FALSE(column(*list, 3).contains(QString::number(fid))) << fid;
+        EXPECT_EQ(popups(), QStringList {QStringLiteral("Registre de metadades eliminat /2")}) << fid;
+        EXPECT_EQ(QFile::exists(image(fid)), fid == 100001) << fid;
+    }
+    EXPECT_EQ(column(*list, 3), QStringList {QStringLiteral("100003")});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MetasetListCommandsTest, OnASecondaryConnectionOnlyExportShowAllAndFilterWork)
+{
+    addFixture();
+    objecteArrel().globals->connexioSecundaria = true;
+    frm_Seleccio_Datasets *list = openList();
+    for (const char *name : {"bNouDataset", "bDuplicar", "bDropMetaSet"})
+        EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
+    for (const char *name : {"bExportarXML", "bMostrarTots", "bFiltrar", "bMostrar"})
+        EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
+    EXPECT_THROW(objecteArrel().CopiarMetaset(100001), platform::RuntimeError);
+    EXPECT_THROW(objecteArrel().BorrarMetaset(100001), platform::RuntimeError);
+    list->bMostrarTots_Click();
+    EXPECT_EQ(column(*list, 3).size(), 2);
+}
+
+} // namespace
