@@ -398,11 +398,6 @@ QVariant isoVariablesGlobals::GetTableFieldValue(const platform::Cursor &rs, con
     return TreureNull(rs.value(FieldName));
 }
 
-void isoVariablesGlobals::Test()
-{
-    platform::dialogs().message(QStringLiteral("AQUI ESTIC BEN INICIALITZAT"));
-}
-
 namespace {
 
 GlobalsPtr &rootGlobals()

@@ -97,7 +97,6 @@ public:
     // the result has no such column or no current row.
     static QVariant GetTableFieldValue(const platform::Cursor &rs, const QString &FieldName);
 
-    void Test();
     QString getComputer() const;
 
     static constexpr long ErrorCannotOpen = 0x80040201L;
