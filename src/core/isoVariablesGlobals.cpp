@@ -393,16 +393,9 @@ QVariant isoVariablesGlobals::TreureNull(const QVariant &var)
 
 QVariant isoVariablesGlobals::GetTableFieldValue(const platform::Cursor &rs, const QString &FieldName)
 {
-    try {
-        return TreureNull(rs.value(FieldName));
-    } catch (const RuntimeError &) {
-        return {};
-    }
-}
-
-void isoVariablesGlobals::Test()
-{
-    platform::dialogs().message(QStringLiteral("AQUI ESTIC BEN INICIALITZAT"));
+    // Every column the program reads belongs to the schema it opens (an older file is upgraded or
+    // refused), so a missing one is a fault: read as empty, a save would write the empty value back.
+    return TreureNull(rs.value(FieldName));
 }
 
 namespace {

@@ -93,10 +93,10 @@ public:
 
     // NULL reads as the empty value; every other value comes back unchanged.
     static QVariant TreureNull(const QVariant &var);
-    // The column of the current row through TreureNull; the empty value when it cannot be read.
+    // The column of the current row through TreureNull. Throws RuntimeError, naming the column, when
+    // the result has no such column or no current row.
     static QVariant GetTableFieldValue(const platform::Cursor &rs, const QString &FieldName);
 
-    void Test();
     QString getComputer() const;
 
     static constexpr long ErrorCannotOpen = 0x80040201L;

@@ -171,6 +171,17 @@ QVariant Cursor::value(const QString &column) const
     return value(index);
 }
 
+QVariant Cursor::valueIfPresent(const QString &column) const
+{
+    const int index = m_record.indexOf(column);
+    if (index < 0) {
+        if (!m_onRow)
+            throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
+        return {};
+    }
+    return value(index);
+}
+
 QVariant Cursor::value(int index) const
 {
     if (!m_onRow)
@@ -224,8 +235,7 @@ Database::Database(const QString &path, OpenMode mode)
 
 bool Database::registerFunctions(sqlite3 *handle)
 {
-    return handle
-        && sqlite3_create_collation(handle, kNameCollation, SQLITE_UTF8, nullptr, compareByName) == SQLITE_OK
+    return handle && sqlite3_create_collation(handle, kNameCollation, SQLITE_UTF8, nullptr, compareByName) == SQLITE_OK
         && sqlite3_create_function(
                handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeWithoutCase, nullptr, nullptr)
         == SQLITE_OK

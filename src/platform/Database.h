@@ -36,6 +36,9 @@ public:
     QString columnName(int index) const;
     // Throws when the column does not exist or there is no current row.
     QVariant value(const QString &column) const;
+    // The column of the current row, or a null value when the result has no such column: for the
+    // columns that tables of older databases lack. Throws when there is no current row.
+    QVariant valueIfPresent(const QString &column) const;
     QVariant value(int index) const;
 
 private:

@@ -291,11 +291,17 @@ TEST_F(GlobalsOpenTest, NullReading)
     EXPECT_EQ(isoVariablesGlobals::TreureNull(0), QVariant(0));
     insert(7);
     platform::Cursor rows = m_globals->conn->query(QStringLiteral("SELECT * FROM T"));
-    EXPECT_FALSE(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("ID")).isValid()) << "no current row";
+    EXPECT_THROW(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("ID")), platform::RuntimeError)
+        << "no current row";
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("ID")).toInt(), 7);
     EXPECT_FALSE(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("NAME")).isValid());
-    EXPECT_FALSE(isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("MISSING")).isValid());
+    try {
+        isoVariablesGlobals::GetTableFieldValue(rows, QStringLiteral("MISSING"));
+        ADD_FAILURE() << "a column that does not exist read as empty";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("MISSING"))) << e.description().toStdString();
+    }
 }
 
 TEST_F(GlobalsOpenTest, CloneSharesTheDatabaseAndKeepsItsOwnContext)

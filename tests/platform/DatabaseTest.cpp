@@ -201,10 +201,14 @@ TEST_F(DatabaseTest, CursorReadsForwardAndRefusesMissingColumns)
     m_db->execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
     Cursor rows = m_db->query(QStringLiteral("SELECT * FROM T ORDER BY ID"));
     EXPECT_THROW(rows.value(QStringLiteral("ID")), RuntimeError); // before the first row
+    EXPECT_THROW(rows.valueIfPresent(QStringLiteral("MISSING")), RuntimeError);
     ASSERT_TRUE(rows.next());
     EXPECT_TRUE(rows.hasColumn(QStringLiteral("name")));
     EXPECT_EQ(rows.value(QStringLiteral("NAME")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(rows.valueIfPresent(QStringLiteral("NAME")).toString(), QStringLiteral("x"));
     EXPECT_THROW(rows.value(QStringLiteral("MISSING")), RuntimeError);
+    EXPECT_FALSE(rows.hasColumn(QStringLiteral("MISSING")));
+    EXPECT_TRUE(rows.valueIfPresent(QStringLiteral("MISSING")).isNull());
     ASSERT_TRUE(rows.next());
     EXPECT_TRUE(rows.value(QStringLiteral("NAME")).isNull());
     EXPECT_FALSE(rows.next());
@@ -316,11 +320,17 @@ TEST_F(DatabaseTest, NamesSortAndMatchWithoutCaseAccentedOrNot)
     while (rows.next())
         sorted << rows.value(0).toString();
     QStringList expected = names;
-    std::stable_sort(expected.begin(), expected.end(),
-        [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
+    std::stable_sort(
+        expected.begin(), expected.end(), [](const QString &a, const QString &b) { return compareNames(a, b) < 0; });
     EXPECT_EQ(sorted, expected);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {QStringLiteral("AB")}).toInt(), 2);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {QStringLiteral("ÀB")}).toInt(), 2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"),
+                      {QStringLiteral("AB")})
+                  .toInt(),
+        2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"),
+                      {QStringLiteral("ÀB")})
+                  .toInt(),
+        2);
 }
 
 TEST_F(DatabaseTest, AReadTransactionLetsAnotherConnectionWriteMeanwhile)

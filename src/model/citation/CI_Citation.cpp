@@ -143,8 +143,8 @@ void CI_Citation::readRow(const platform::Cursor &row)
     citedResponsibleParty->Load(kOwnerColumn, id);
     series->Load(row.value(QStringLiteral("SERIES_ID")));
     // Older databases lack these two columns.
-    alternateTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, kAlternateTitle).toString());
-    collectiveTitle->setTXT(isoVariablesGlobals::GetTableFieldValue(row, kCollectiveTitle).toString());
+    alternateTitle->setTXT(row.valueIfPresent(kAlternateTitle).toString());
+    collectiveTitle->setTXT(row.valueIfPresent(kCollectiveTitle).toString());
 }
 
 void CI_Citation::loadRole(qint64 CITATION_ID)

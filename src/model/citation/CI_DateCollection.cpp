@@ -12,38 +12,16 @@ using platform::RuntimeError;
 
 namespace {
 
-constexpr long SubscriptOutOfRange = 9;
-
 // The date written for a citation that has none: the "unknown" date of the catalogue.
 const QDate kPlaceholderDate(1900, 1, 1);
 constexpr qint64 kPlaceholderDateType = 1;
 
 } // namespace
 
-void CI_DateCollection::Add(const DatePtr &elem)
-{
-    elem->Inicialitzar(globals);
-    m_items.append(elem);
-}
-
-void CI_DateCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-DatePtr CI_DateCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.CI_DateCollection"),
-            QStringLiteral("No date at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 bool CI_DateCollection::Validar(bool isMsgBox, const QString &const_del_camp) const
 {
     if (m_items.isEmpty()) {
-        globals->Errors->generarErrorValidacio(QStringLiteral("CITATION_2"), const_del_camp, isMsgBox);
+        m_globals->Errors->generarErrorValidacio(QStringLiteral("CITATION_2"), const_del_camp, isMsgBox);
         return false;
     }
     for (const DatePtr &date : m_items) {
@@ -56,14 +34,14 @@ bool CI_DateCollection::Validar(bool isMsgBox, const QString &const_del_camp) co
 void CI_DateCollection::Gravar(qint64 ID_FK)
 {
     for (const DatePtr &date : std::as_const(m_items)) {
-        date->Inicialitzar(globals);
+        date->Inicialitzar(m_globals);
         date->Gravar(ID_FK);
     }
 }
 
 void CI_DateCollection::Load(qint64 CITATION_ID)
 {
-    platform::Cursor rows = globals->conn->query(
+    platform::Cursor rows = m_globals->conn->query(
         QStringLiteral("SELECT ID FROM CI_DATE WHERE CITATION_ID = ? ORDER BY ID"), {CITATION_ID});
     while (rows.next()) {
         auto date = std::make_shared<CI_Date>();
@@ -102,7 +80,7 @@ void CI_DateCollection::writeDate(
 std::shared_ptr<CI_DateCollection> CI_DateCollection::Clone() const
 {
     auto copy = std::make_shared<CI_DateCollection>();
-    copy->Inicialitzar(globals);
+    copy->Inicialitzar(m_globals);
     for (const DatePtr &date : m_items)
         copy->Add(date->Clone());
     return copy;

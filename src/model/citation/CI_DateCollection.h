@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CI_Date.h"
+#include "core/OwnedList.h"
 #include "platform/XmlDocument.h"
 
 #include <QList>
@@ -10,20 +11,8 @@ namespace kelmo {
 
 // The dates of one citation, in order, positions 1 to Count. Each date row carries the citation's
 // ID itself; the citation deletes its dates.
-class CI_DateCollection {
+class CI_DateCollection : public OwnedList<CI_Date> {
 public:
-    GlobalsPtr globals;
-
-    // Hands the collection's globals object to the date and appends the date itself.
-    void Add(const DatePtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    DatePtr Item(int Index) const;
-    const QList<DatePtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { globals = var_globals; }
     // CITATION_2 for an empty list; else the rules of the dates in order, up to the first date
     // that fails.
     bool Validar(bool isMsgBox, const QString &const_del_camp = {}) const;
@@ -38,8 +27,6 @@ public:
 private:
     static void writeDate(const platform::XmlElement &pare, const QString &tagName, const QDate &date,
         const isoCodeListElement &dateType);
-
-    QList<DatePtr> m_items;
 };
 
 using DateCollectionPtr = std::shared_ptr<CI_DateCollection>;

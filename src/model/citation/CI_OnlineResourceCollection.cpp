@@ -11,34 +11,8 @@ using platform::RuntimeError;
 namespace {
 
 const QString kSource = QStringLiteral("Kelmo.CI_OnlineResourceCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
-
-void CI_OnlineResourceCollection::Add(const OnlineResourcePtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void CI_OnlineResourceCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-OnlineResourcePtr CI_OnlineResourceCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(
-            SubscriptOutOfRange, kSource, QStringLiteral("No online resource at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
-void CI_OnlineResourceCollection::Inicialitzar(GlobalsPtr var_globals)
-{
-    m_globals = std::move(var_globals);
-}
 
 void CI_OnlineResourceCollection::Load(qint64 digtransops_id)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CI_OnlineResource.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 
@@ -8,18 +9,8 @@ namespace kelmo {
 
 // The online resources of a digital transfer option, 1-based, linked to their owner through
 // CI_ONMD_DIGITALTRANSFEROPTIONS.
-class CI_OnlineResourceCollection {
+class CI_OnlineResourceCollection : public OwnedList<CI_OnlineResource> {
 public:
-    // Initialises the resource with the collection's globals object and appends it.
-    void Add(const OnlineResourcePtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    OnlineResourcePtr Item(int Index) const;
-    const QList<OnlineResourcePtr> &items() const { return m_items; }
-
-    void Inicialitzar(GlobalsPtr var_globals);
     // Appends the resources linked to the transfer option, in the order they were linked.
     void Load(qint64 digtransops_id);
     // Inserts each resource in use and its link row.
@@ -33,10 +24,6 @@ public:
 
     // Copies of the resources, with the same globals object.
     std::shared_ptr<CI_OnlineResourceCollection> Clone() const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<OnlineResourcePtr> m_items;
 };
 
 using OnlineResourceCollectionPtr = std::shared_ptr<CI_OnlineResourceCollection>;

@@ -14,33 +14,8 @@ using platform::RuntimeError;
 namespace {
 
 const QString kSource = QStringLiteral("Kelmo.CI_ResponsiblePartyCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
-
-void CI_ResponsiblePartyCollection::Add(const ResponsiblePartyPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void CI_ResponsiblePartyCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-ResponsiblePartyPtr CI_ResponsiblePartyCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(SubscriptOutOfRange, kSource, QStringLiteral("No contact at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
-void CI_ResponsiblePartyCollection::Inicialitzar(GlobalsPtr var_globals)
-{
-    m_globals = std::move(var_globals);
-}
 
 void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCamp_id, qint64 rolecode_id)
 {

@@ -9,35 +9,6 @@ namespace kelmo {
 
 using platform::Database;
 
-namespace {
-
-void checkPosition(int Index, qsizetype count)
-{
-    if (Index < 1 || Index > count)
-        throw platform::RuntimeError(
-            9, QStringLiteral("Kelmo.CI_CitationCollection"), QStringLiteral("No citation at position %1").arg(Index));
-}
-
-} // namespace
-
-void CI_CitationCollection::Add(const CitationPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void CI_CitationCollection::Remove(int Index)
-{
-    checkPosition(Index, m_items.size());
-    m_items.removeAt(Index - 1);
-}
-
-CitationPtr CI_CitationCollection::Item(int Index) const
-{
-    checkPosition(Index, m_items.size());
-    return m_items[Index - 1];
-}
-
 void CI_CitationCollection::Gravar(const QString &nomTaula, const QString &nomCamp, qint64 nomCamp_id)
 {
     Database &db = content::connectionOf(m_globals, "Kelmo.CI_CitationCollection");

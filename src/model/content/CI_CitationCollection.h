@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OwnedList.h"
 #include "model/citation/CI_Citation.h"
 
 #include <QList>
@@ -8,16 +9,8 @@ namespace kelmo {
 
 // Citations tied to one row of an owner table through a link table (CITATION_ID and an owner
 // column) whose names the caller gives. Positions are 1-based.
-class CI_CitationCollection {
+class CI_CitationCollection : public OwnedList<CI_Citation> {
 public:
-    // Initialises the citation with the collection's globals object and appends it.
-    void Add(const CitationPtr &elem);
-    // Throw RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    CitationPtr Item(int Index) const;
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     // Stores every citation that has a title and links it to the owner row (the owner column is
     // left NULL for an owner of 0); a citation that is not stored gets no link row.
     void Gravar(const QString &nomTaula, const QString &nomCamp, qint64 nomCamp_id);
@@ -28,10 +21,6 @@ public:
     // Validates every citation, also after a failure, reporting in the message pop-up; true when
     // all pass (and for an empty list).
     bool Validar() const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<CitationPtr> m_items;
 };
 
 using CitationCollectionPtr = std::shared_ptr<CI_CitationCollection>;

@@ -7,35 +7,6 @@
 
 namespace kelmo {
 
-namespace {
-
-void checkPosition(int Index, qsizetype count)
-{
-    if (Index < 1 || Index > count)
-        throw platform::RuntimeError(9, QStringLiteral("Kelmo.MD_ContentInformationC"),
-            QStringLiteral("No content description at position %1").arg(Index));
-}
-
-} // namespace
-
-void MD_ContentInformationC::Add(const ContentInformationPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_ContentInformationC::Remove(int Index)
-{
-    checkPosition(Index, m_items.size());
-    m_items.removeAt(Index - 1);
-}
-
-ContentInformationPtr MD_ContentInformationC::Item(int Index) const
-{
-    checkPosition(Index, m_items.size());
-    return m_items[Index - 1];
-}
-
 void MD_ContentInformationC::Load(qint64 fileIdent)
 {
     QList<qint64> ids;

@@ -57,8 +57,7 @@ void MD_CoverageDescription::Load(qint64 covdesc_id)
     contentType
         = elementOr(m_globals->coverageContentTypeCode, readers::storedId(row, QStringLiteral("CONTENTTYP_ID")));
     // An older table may lack the image columns: they then read as not given.
-    const auto field
-        = [&](const char *column) { return isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column)); };
+    const auto field = [&](const char *column) { return row.valueIfPresent(QString::fromLatin1(column)); };
     illuminationElevationAngle = readers::storedReal(field("ID_ILLUMINATIONELEVATIONANGLE"));
     illuminationAzimuthAngle = readers::storedReal(field("ID_ILLUMINATIONAZIMUTHANGLE"));
     const QVariant condition = field("ID_IMAGINGCONDITION_ID");

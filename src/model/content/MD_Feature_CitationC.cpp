@@ -6,35 +6,6 @@
 
 namespace kelmo {
 
-namespace {
-
-void checkPosition(int Index, qsizetype count)
-{
-    if (Index < 1 || Index > count)
-        throw platform::RuntimeError(
-            9, QStringLiteral("Kelmo.MD_Feature_CitationC"), QStringLiteral("No citation at position %1").arg(Index));
-}
-
-} // namespace
-
-void MD_Feature_CitationC::Add(const FeatureCitationPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_Feature_CitationC::Remove(int Index)
-{
-    checkPosition(Index, m_items.size());
-    m_items.removeAt(Index - 1);
-}
-
-FeatureCitationPtr MD_Feature_CitationC::Item(int Index) const
-{
-    checkPosition(Index, m_items.size());
-    return m_items[Index - 1];
-}
-
 void MD_Feature_CitationC::Load()
 {
     QList<qint64> citationIds;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListSupport.h"
+#include "core/OwnedList.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/XmlDocument.h"
 

@@ -71,9 +71,7 @@ void EX_Extent::Load(qint64 ident)
         = connectionOf(m_globals, kSource).query(QStringLiteral("SELECT * FROM EX_EXTENT WHERE ID = ?"), {ident});
     if (row.next()) {
         id = ident;
-        const auto field = [&row](const char *column) {
-            return isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column));
-        };
+        const auto field = [&row](const char *column) { return row.valueIfPresent(QString::fromLatin1(column)); };
         description->setTXT(field("DESCRIPTION").toString());
         temporalExtent_begin = readers::storedDate(field("TE_BEGIN"));
         temporalExtent_end = readers::storedDate(field("TE_END"));

@@ -45,9 +45,8 @@ void MD_Format::Load(qint64 format_id)
     name = isoVariablesGlobals::TreureNull(row.value(QStringLiteral("NAME"))).toString();
     version = isoVariablesGlobals::TreureNull(row.value(QStringLiteral("VERSION"))).toString();
     // Tables of older databases lack the last two columns.
-    specification = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("SPECIFICATION")).toString();
-    fileDecompressionTechnique
-        = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("FILEDECOMPRESSIONTECHNIQUE")).toString();
+    specification = row.valueIfPresent(QStringLiteral("SPECIFICATION")).toString();
+    fileDecompressionTechnique = row.valueIfPresent(QStringLiteral("FILEDECOMPRESSIONTECHNIQUE")).toString();
 }
 
 void MD_Format::Borrar()

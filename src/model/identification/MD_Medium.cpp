@@ -86,7 +86,7 @@ void MD_Medium::Load(qint64 medium_id)
     density = readers::storedReal(row.value(QStringLiteral("DENSITY")));
     densityUnits = row.value(QStringLiteral("DENSITYUNITS")).toString();
     mediumNote = row.value(QStringLiteral("MEDIUMNOTE")).toString();
-    volumes = storedVolumes(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("VOLUMES")));
+    volumes = storedVolumes(row.valueIfPresent(QStringLiteral("VOLUMES")));
     const std::optional<qint64> nameId = readers::storedInteger(row.value(QStringLiteral("MEDNAMECD_ID")));
     CodeElementPtr element = nameId ? m_globals->MediumNameCode->getbyId(*nameId) : nullptr;
     name = element ? element : std::make_shared<isoCodeListElement>();

@@ -10,33 +10,12 @@ namespace kelmo {
 namespace {
 
 const QString kSource = QStringLiteral("DQ_DataQualityCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
 
-void DQ_DataQualityCollection::Add(const DataQualityPtr &elem)
-{
-    elem->Inicialitzar(globals);
-    m_items.append(elem);
-}
-
-void DQ_DataQualityCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-DataQualityPtr DQ_DataQualityCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(
-            SubscriptOutOfRange, kSource, QStringLiteral("No data-quality section at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void DQ_DataQualityCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     RvSqlBuilder builder;
     for (const DataQualityPtr &item : std::as_const(m_items)) {
         const qint64 sectionId = item->Gravar();
@@ -52,13 +31,13 @@ void DQ_DataQualityCollection::Gravar(qint64 ID_FK)
 
 void DQ_DataQualityCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kSource)
                                  .query(QStringLiteral("SELECT DATAQUAL_ID FROM DQ_DATAQUALITY_MD_METADATA "
                                                        "WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
         auto item = std::make_shared<dq_dataquality>();
-        item->Inicialitzar(globals);
+        item->Inicialitzar(m_globals);
         item->Load(qualityRows::requiredId(links.value(0), kSource));
         Add(item);
     }
@@ -74,7 +53,7 @@ bool DQ_DataQualityCollection::Validar(const CodeElementPtr &hierarchyLevel)
 
 void DQ_DataQualityCollection::Borrar(qint64 fileIdent)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     for (const DataQualityPtr &item : std::as_const(m_items)) {
         db.execute(
             QStringLiteral("DELETE FROM DQ_DATAQUALITY_MD_METADATA WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdent});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OwnedList.h"
 #include "dq_dataquality.h"
 
 #include <QList>
@@ -9,20 +10,8 @@ namespace kelmo {
 
 // The data-quality sections of one metaset, positions 1 to Count, linked to the metaset through
 // DQ_DATAQUALITY_MD_METADATA.
-class DQ_DataQualityCollection {
+class DQ_DataQualityCollection : public OwnedList<dq_dataquality> {
 public:
-    GlobalsPtr globals;
-
-    // Hands the list's globals object to the section (its content stays) and appends it.
-    void Add(const DataQualityPtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    DataQualityPtr Item(int Index) const;
-    const QList<DataQualityPtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { globals = var_globals; }
     // Stores the sections in use and links each to the metaset's file identifier.
     void Gravar(qint64 ID_FK);
     void Load(qint64 ID_FK);
@@ -30,9 +19,6 @@ public:
     bool Validar(const CodeElementPtr &hierarchyLevel);
     void Borrar(qint64 fileIdent);
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
-
-private:
-    QList<DataQualityPtr> m_items;
 };
 
 using DataQualityCollectionPtr = std::shared_ptr<DQ_DataQualityCollection>;

@@ -12,29 +12,8 @@ namespace kelmo {
 namespace {
 
 const QString kSource = QStringLiteral("DQ_ElementCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
-
-void DQ_ElementCollection::Add(const ElementPtr &elem)
-{
-    elem->Inicialitzar(globals);
-    m_items.append(elem);
-}
-
-void DQ_ElementCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-ElementPtr DQ_ElementCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(
-            SubscriptOutOfRange, kSource, QStringLiteral("No report element at position %1").arg(Index));
-    return m_items[Index - 1];
-}
 
 ElementPtr DQ_ElementCollection::getReportElement(const isoCodeListElement &subClasse) const
 {
@@ -47,7 +26,7 @@ ElementPtr DQ_ElementCollection::getReportElement(const isoCodeListElement &subC
 
 void DQ_ElementCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     RvSqlBuilder builder;
     for (const ElementPtr &item : std::as_const(m_items)) {
         const qint64 elementId = item->Gravar();
@@ -63,13 +42,13 @@ void DQ_ElementCollection::Gravar(qint64 ID_FK)
 
 void DQ_ElementCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kSource)
                                  .query(QStringLiteral("SELECT DQELEMENT_ID FROM DQ_DATAQUALITY_DQ_ELEMENT "
                                                        "WHERE DATAQUAL_ID = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
         auto item = std::make_shared<DQ_Element>();
-        item->Inicialitzar(globals);
+        item->Inicialitzar(m_globals);
         item->Load(qualityRows::requiredId(links.value(0), kSource));
         Add(item);
     }
@@ -77,7 +56,7 @@ void DQ_ElementCollection::Load(qint64 ID_FK)
 
 void DQ_ElementCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     for (const ElementPtr &item : std::as_const(m_items)) {
         db.execute(QStringLiteral("DELETE FROM DQ_DATAQUALITY_DQ_ELEMENT WHERE DATAQUAL_ID = ?"), {ID_FK});
         item->Borrar();
@@ -88,7 +67,7 @@ bool DQ_ElementCollection::Validar() const
 {
     bool valid = true;
     for (const ElementPtr &item : m_items)
-        valid = item->Validar(false, globals->CC->CT_QUALITY_REPORT) && valid;
+        valid = item->Validar(false, m_globals->CC->CT_QUALITY_REPORT) && valid;
     return valid;
 }
 

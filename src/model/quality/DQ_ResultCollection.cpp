@@ -13,33 +13,12 @@ namespace kelmo {
 namespace {
 
 const QString kSource = QStringLiteral("DQ_ResultCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
 
-void DQ_ResultCollection::Add(const ResultPtr &elem)
-{
-    elem->Inicialitzar(globals);
-    m_items.append(elem);
-}
-
-void DQ_ResultCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-ResultPtr DQ_ResultCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(
-            SubscriptOutOfRange, kSource, QStringLiteral("No conformance result at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void DQ_ResultCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     RvSqlBuilder builder;
     for (const ResultPtr &item : std::as_const(m_items)) {
         const qint64 resultId = item->Gravar();
@@ -53,13 +32,13 @@ void DQ_ResultCollection::Gravar(qint64 ID_FK)
 
 void DQ_ResultCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kSource)
                                  .query(QStringLiteral("SELECT CONRESULT_ID FROM DQ_CONFORMANCERESULTDQ_ELEMENT "
                                                        "WHERE DQELEMENT_ID = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
         auto item = std::make_shared<DQ_Result>();
-        item->Inicialitzar(globals);
+        item->Inicialitzar(m_globals);
         item->Load(readers::storedId(links.value(0)));
         Add(item);
     }
@@ -67,7 +46,7 @@ void DQ_ResultCollection::Load(qint64 ID_FK)
 
 void DQ_ResultCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kSource);
     for (const ResultPtr &item : std::as_const(m_items)) {
         db.execute(QStringLiteral("DELETE FROM DQ_CONFORMANCERESULTDQ_ELEMENT WHERE DQELEMENT_ID = ?"), {ID_FK});
         item->Borrar();
@@ -96,7 +75,7 @@ void DQ_ResultCollection::fillXMLElement(const platform::XmlElement &pare, const
 ResultCollectionPtr DQ_ResultCollection::Clone() const
 {
     auto copy = std::make_shared<DQ_ResultCollection>();
-    copy->globals = globals;
+    copy->Inicialitzar(m_globals);
     for (const ResultPtr &item : m_items)
         copy->Add(item->Clone());
     return copy;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DQ_Result.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -9,20 +10,8 @@ namespace kelmo {
 
 // The conformance results of one report element, positions 1 to Count, linked to the element
 // through DQ_CONFORMANCERESULTDQ_ELEMENT.
-class DQ_ResultCollection {
+class DQ_ResultCollection : public OwnedList<DQ_Result> {
 public:
-    GlobalsPtr globals;
-
-    // Hands the list's globals object to the result (its content stays) and appends it.
-    void Add(const ResultPtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ResultPtr Item(int Index) const;
-    const QList<ResultPtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { globals = var_globals; }
     // Stores and links every result, also an empty one.
     void Gravar(qint64 ID_FK);
     // Appends the results linked to the report element.
@@ -34,9 +23,6 @@ public:
     // Every result writes itself under pare.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
     std::shared_ptr<DQ_ResultCollection> Clone() const;
-
-private:
-    QList<ResultPtr> m_items;
 };
 
 using ResultCollectionPtr = std::shared_ptr<DQ_ResultCollection>;

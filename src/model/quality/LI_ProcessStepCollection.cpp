@@ -12,29 +12,8 @@ namespace kelmo {
 namespace {
 
 const QString kSource = QStringLiteral("LI_ProcessStepCollection");
-constexpr long SubscriptOutOfRange = 9;
 
 } // namespace
-
-void LI_ProcessStepCollection::Add(const ProcessStepPtr &elem)
-{
-    elem->Inicialitzar(globals);
-    m_items.append(elem);
-}
-
-void LI_ProcessStepCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-ProcessStepPtr LI_ProcessStepCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(
-            SubscriptOutOfRange, kSource, QStringLiteral("No process step at position %1").arg(Index));
-    return m_items[Index - 1];
-}
 
 void LI_ProcessStepCollection::Gravar(qint64 lineage_id)
 {
@@ -45,11 +24,11 @@ void LI_ProcessStepCollection::Gravar(qint64 lineage_id)
 void LI_ProcessStepCollection::Load(qint64 lineage_id)
 {
     platform::Cursor rows
-        = qualityRows::connection(globals, kSource)
+        = qualityRows::connection(m_globals, kSource)
               .query(QStringLiteral("SELECT ID FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ? ORDER BY ID"), {lineage_id});
     while (rows.next()) {
         auto item = std::make_shared<LI_ProcessStep>();
-        item->Inicialitzar(globals);
+        item->Inicialitzar(m_globals);
         item->Load(readers::storedId(rows.value(0)));
         Add(item);
     }
@@ -65,7 +44,7 @@ bool LI_ProcessStepCollection::Validar(bool isMsgBox, const QString &const_del_c
 
 void LI_ProcessStepCollection::Borrar(qint64 lineage_id)
 {
-    qualityRows::connection(globals, kSource)
+    qualityRows::connection(m_globals, kSource)
         .execute(QStringLiteral("DELETE FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ?"), {lineage_id});
     for (const ProcessStepPtr &item : std::as_const(m_items))
         item->Borrar();

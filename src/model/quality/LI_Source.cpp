@@ -64,8 +64,7 @@ void LI_Source::Load(qint64 source_id)
         if (const std::optional<qint64> denominator = readers::storedInteger(row, QStringLiteral("SCALEDENOMINATOR")))
             scaleDenominator = qint32(*denominator);
         // Older tables have no citation column.
-        citationId
-            = readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("SOURCE_CITATION_ID")));
+        citationId = readers::storedId(row.valueIfPresent(QStringLiteral("SOURCE_CITATION_ID")));
     }
     description->LoadTXTIdiomes(kTable, id, kDescription);
     sourceCitation->Load(citationId);

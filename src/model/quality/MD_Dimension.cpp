@@ -38,7 +38,7 @@ void MD_Dimension::Load(qint64 dimension_id)
     const QVariant size = row.value(QStringLiteral("DIMENSIONSIZE"));
     const std::optional<double> value
         = readers::storedReal(row.value(QStringLiteral("RESOLUTION")), QStringLiteral("RESOLUTION"));
-    const QVariant unit = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("RESOLUTIONUOM"));
+    const QVariant unit = row.valueIfPresent(QStringLiteral("RESOLUTIONUOM"));
 
     id = dimension_id;
     dimensionSize = qint32(readers::storedInteger(size, u"DIMENSIONSIZE").value_or(0));

@@ -14,26 +14,6 @@ const QString kLinkTable = QStringLiteral("MDMD_GRIDSPATIALREPRESENTATION");
 
 } // namespace
 
-void MD_DimensionCollection::Add(const ItemPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_DimensionCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-MD_DimensionCollection::ItemPtr MD_DimensionCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(
-            9, QStringLiteral("MD_DimensionCollection"), QStringLiteral("No dimension at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void MD_DimensionCollection::Load(qint64 gridspatre_id)
 {
     QList<qint64> ids;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MD_Dimension.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -8,17 +9,8 @@
 namespace kelmo {
 
 // The axes of one grid, 1-based, linked to it through MDMD_GRIDSPATIALREPRESENTATION.
-class MD_DimensionCollection {
+class MD_DimensionCollection : public OwnedList<MD_Dimension> {
 public:
-    using ItemPtr = std::shared_ptr<MD_Dimension>;
-
-    void Add(const ItemPtr &elem);
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const;
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-
     // Appends the dimensions of the grid to those held.
     void Load(qint64 gridspatre_id);
     // Inserts every dimension in use with its link to the grid.
@@ -29,10 +21,6 @@ public:
     bool Validar();
     // One tagName element per dimension.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<ItemPtr> m_items;
 };
 
 } // namespace kelmo

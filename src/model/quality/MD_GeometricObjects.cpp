@@ -24,7 +24,7 @@ void MD_GeometricObjects::Load(qint64 geomobj_id)
         = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {geomobj_id});
     if (!row.next())
         return;
-    const QVariant count = isoVariablesGlobals::GetTableFieldValue(row, QStringLiteral("GEOMETRICOBJECTCOUNT"));
+    const QVariant count = row.valueIfPresent(QStringLiteral("GEOMETRICOBJECTCOUNT"));
     id = geomobj_id;
     const CodeElementPtr code
         = m_globals->geometricObjectTypeCode->getbyId(readers::storedId(row, QStringLiteral("GEOBJTYPCD_ID")));

@@ -6,26 +6,6 @@
 
 namespace kelmo {
 
-void MD_GeometricObjectsCollection::Add(const ItemPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_GeometricObjectsCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-MD_GeometricObjectsCollection::ItemPtr MD_GeometricObjectsCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(9, QStringLiteral("MD_GeometricObjectsCollection"),
-            QStringLiteral("No geometric objects at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void MD_GeometricObjectsCollection::Gravar(qint64 vectspatre_id)
 {
     for (const ItemPtr &entry : std::as_const(m_items)) {

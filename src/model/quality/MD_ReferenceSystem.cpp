@@ -50,7 +50,7 @@ QString quoted(const QString &column)
 QVariant columnValue(const platform::Cursor &row, const QString &column)
 {
     if (isOptionalColumn(column))
-        return isoVariablesGlobals::GetTableFieldValue(row, column);
+        return row.valueIfPresent(column);
     return row.value(column);
 }
 

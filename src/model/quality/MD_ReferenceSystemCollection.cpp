@@ -14,26 +14,6 @@ const QString kLinkTable = QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM");
 
 } // namespace
 
-void MD_ReferenceSystemCollection::Add(const ItemPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_ReferenceSystemCollection::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-MD_ReferenceSystemCollection::ItemPtr MD_ReferenceSystemCollection::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw platform::RuntimeError(9, QStringLiteral("MD_ReferenceSystemCollection"),
-            QStringLiteral("No reference system at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void MD_ReferenceSystemCollection::Gravar(qint64 ID_FK)
 {
     for (const ItemPtr &item : std::as_const(m_items)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MD_ReferenceSystem.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -9,18 +10,8 @@ namespace kelmo {
 
 // An ordered, 1-based list of catalogue entries: the reference systems of one metaset, which it
 // links to the metaset, or the whole catalogue.
-class MD_ReferenceSystemCollection {
+class MD_ReferenceSystemCollection : public OwnedList<MD_ReferenceSystem> {
 public:
-    using ItemPtr = std::shared_ptr<MD_ReferenceSystem>;
-
-    void Add(const ItemPtr &elem);
-    void Remove(int Index);
-    void RemoveAll() { m_items.clear(); }
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const;
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     // Links the metaset to every stored entry of the list; the catalogue itself is not written.
     void Gravar(qint64 ID_FK);
     // Appends the entries the metaset is linked to; a link to an entry that is no longer in the
@@ -31,10 +22,6 @@ public:
     // Deletes the metaset's links; the catalogue keeps its entries.
     void Borrar(qint64 fileIdent);
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<ItemPtr> m_items;
 };
 
 } // namespace kelmo

@@ -9,26 +9,6 @@ namespace kelmo {
 
 using platform::RuntimeError;
 
-void MD_SpatialRepresentationC::Add(const ItemPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_SpatialRepresentationC::Remove(int Index)
-{
-    Item(Index);
-    m_items.removeAt(Index - 1);
-}
-
-MD_SpatialRepresentationC::ItemPtr MD_SpatialRepresentationC::Item(int Index) const
-{
-    if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(9, QStringLiteral("MD_SpatialRepresentationC"),
-            QStringLiteral("No spatial representation at position %1").arg(Index));
-    return m_items[Index - 1];
-}
-
 void MD_SpatialRepresentationC::Load(qint64 fileIdent)
 {
     QList<qint64> ids;

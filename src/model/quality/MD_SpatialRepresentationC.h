@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MD_SpatialRepresentation.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -8,17 +9,8 @@
 namespace kelmo {
 
 // The spatial representations of one metaset, 1-based.
-class MD_SpatialRepresentationC {
+class MD_SpatialRepresentationC : public OwnedList<MD_SpatialRepresentation> {
 public:
-    using ItemPtr = std::shared_ptr<MD_SpatialRepresentation>;
-
-    void Add(const ItemPtr &elem);
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const;
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-
     // Appends the metaset's representations. A row that names neither kind is logged and passed
     // over, so that the metaset can still be opened, saved again or deleted.
     void Load(qint64 fileIdent);
@@ -27,10 +19,6 @@ public:
     void Borrar(qint64 fileIdentifier);
     bool Validar();
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<ItemPtr> m_items;
 };
 
 } // namespace kelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MD_VerticalReferenceSystem.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -9,27 +10,13 @@ namespace kelmo {
 
 // The vertical reference systems in the order they are offered, 1-based, with the look-ups between
 // the text the user chooses, the EPSG code an extent stores and the position in the list.
-class MD_VerticalReferenceSystemC {
+class MD_VerticalReferenceSystemC : public OwnedList<MD_VerticalReferenceSystem> {
 public:
-    using ItemPtr = std::shared_ptr<MD_VerticalReferenceSystem>;
-
-    void Add(const ItemPtr &elem);
-    void Remove(int Index);
-    void RemoveAll() { m_items.clear(); }
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    ItemPtr Item(int Index) const;
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-
     // The code of the first system whose description is exactly the text; the empty text (no
     // system) for an empty or blank text; the text itself when no system matches.
     QString getEpsgFromDesc(const QString &str);
     // The 1-based position, as text, of the first system with exactly this code; "0" for none.
     QString getIndexFromEpsg(const QString &str) const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<ItemPtr> m_items;
 };
 
 } // namespace kelmo

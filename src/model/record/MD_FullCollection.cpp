@@ -11,32 +11,7 @@ namespace {
 
 const QString kSource = QStringLiteral("MD_FullCollection");
 
-void checkPosition(int Index, qsizetype count)
-{
-    if (Index < 1 || Index > count)
-        throw platform::RuntimeError(
-            9, QStringLiteral("Kelmo.MD_FullCollection"), QStringLiteral("No sheet at position %1").arg(Index));
-}
-
 } // namespace
-
-void MD_FullCollection::Add(const FullPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_FullCollection::Remove(int Index)
-{
-    checkPosition(Index, m_items.size());
-    m_items.removeAt(Index - 1);
-}
-
-FullPtr MD_FullCollection::Item(int Index) const
-{
-    checkPosition(Index, m_items.size());
-    return m_items[Index - 1];
-}
 
 void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *progressBar)
 {

@@ -2,6 +2,7 @@
 
 #include "MD_Full.h"
 #include "SheetLoadProgress.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -10,21 +11,11 @@ namespace kelmo {
 
 // The sheets of one series metaset, positions 1 to Count; sheets marked deleted stay in the list
 // until their deletion has been saved.
-class MD_FullCollection {
+class MD_FullCollection : public OwnedList<MD_Full> {
 public:
     bool FullsCarregats = false; // every row was read by the last Load
     bool CancelarCarrega = false; // set by the window's cancel command while a Load with progress runs
 
-    // Hands the collection's globals object to the sheet and appends it; its marks stay.
-    void Add(const FullPtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    FullPtr Item(int Index) const;
-    const QList<FullPtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     // Appends the metaset's sheets, or only the sheet idFull when it is not 0. With a progress,
     // reports each sheet read and lets the window run its events; a cancel seen there empties the
     // list and leaves FullsCarregats false.
@@ -44,10 +35,6 @@ public:
 
     // After the save has committed: drops the sheets marked deleted and clears the other marks.
     void saveCommitted();
-
-private:
-    GlobalsPtr m_globals;
-    QList<FullPtr> m_items;
 };
 
 using FullCollectionPtr = std::shared_ptr<MD_FullCollection>;

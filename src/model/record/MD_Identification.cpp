@@ -126,11 +126,8 @@ void MD_Identification::Gravar(qint64 ID_FK)
 
 void MD_Identification::readRow(const platform::Cursor &row)
 {
-    const auto optionalText
-        = [&row](const QString &column) { return isoVariablesGlobals::GetTableFieldValue(row, column).toString(); };
-    const auto optionalId = [&row](const QString &column) {
-        return readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, column));
-    };
+    const auto optionalText = [&row](const QString &column) { return row.valueIfPresent(column).toString(); };
+    const auto optionalId = [&row](const QString &column) { return readers::storedId(row.valueIfPresent(column)); };
     Abstract->setTXT(model::textOf(row, kAbstract));
     purpose->setTXT(model::textOf(row, kPurpose));
     credit->setTXT(optionalText(kCredit));

@@ -8,35 +8,6 @@
 
 namespace kelmo {
 
-namespace {
-
-void checkPosition(int Index, qsizetype count)
-{
-    if (Index < 1 || Index > count)
-        throw platform::RuntimeError(9, QStringLiteral("Kelmo.MD_IdentificationCollection"),
-            QStringLiteral("No identification at position %1").arg(Index));
-}
-
-} // namespace
-
-void MD_IdentificationCollection::Add(const IdentificationPtr &elem)
-{
-    elem->Inicialitzar(m_globals);
-    m_items.append(elem);
-}
-
-void MD_IdentificationCollection::Remove(int Index)
-{
-    checkPosition(Index, m_items.size());
-    m_items.removeAt(Index - 1);
-}
-
-IdentificationPtr MD_IdentificationCollection::Item(int Index) const
-{
-    checkPosition(Index, m_items.size());
-    return m_items[Index - 1];
-}
-
 bool MD_IdentificationCollection::Validar(const isoCodeListElement &hierarchyLevel) const
 {
     if (m_items.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MD_Identification.h"
+#include "core/OwnedList.h"
 
 #include <QList>
 #include <memory>
@@ -9,18 +10,8 @@ namespace kelmo {
 
 // The identifications of a metaset, positions 1 to Count; stored in MD_DATAIDENTIFICATION under
 // the metaset's file identifier.
-class MD_IdentificationCollection {
+class MD_IdentificationCollection : public OwnedList<MD_Identification> {
 public:
-    // Initialises the identification with the collection's globals object and appends it.
-    void Add(const IdentificationPtr &elem);
-    // Throws RuntimeError 9 for a position outside the list.
-    void Remove(int Index);
-    int Count() const { return int(m_items.size()); }
-    // Throws RuntimeError 9 for a position outside the list.
-    IdentificationPtr Item(int Index) const;
-    const QList<IdentificationPtr> &items() const { return m_items; }
-
-    void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     // A metaset needs an identification: an empty list reports IDENTIFICATION_8 on the citation
     // field and fails. Otherwise every item is validated; true when all pass.
     bool Validar(const isoCodeListElement &hierarchyLevel) const;
@@ -32,10 +23,6 @@ public:
     // appends identElement to pare, also when the list is empty.
     void fillXMLElement(const platform::XmlElement &pare, const platform::XmlElement &identElement,
         const QString &fileidentifierPerAlternateTitle = {}, const QString &hierarchyLevelName = {}) const;
-
-private:
-    GlobalsPtr m_globals;
-    QList<IdentificationPtr> m_items;
 };
 
 using IdentificationCollectionPtr = std::shared_ptr<MD_IdentificationCollection>;

@@ -40,9 +40,8 @@ struct MetadataRow {
 
 MetadataRow readMetadataRow(const platform::Cursor &row)
 {
-    const auto optionalId = [&row](const char *column) {
-        return readers::storedId(isoVariablesGlobals::GetTableFieldValue(row, QString::fromLatin1(column)));
-    };
+    const auto optionalId
+        = [&row](const char *column) { return readers::storedId(row.valueIfPresent(QString::fromLatin1(column))); };
     MetadataRow values;
     values.fileIdentifier = readers::storedId(row.value(QStringLiteral("FILEIDENTIFIER")));
     values.dateStamp = readers::storedDate(row.value(QStringLiteral("DATESTAMP")));

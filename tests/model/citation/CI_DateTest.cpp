@@ -181,7 +181,7 @@ TEST_F(DateTest, CloneKeepsNothingMutableInCommon)
     source->Item(2)->dateType = own;
     const auto copy = source->Clone();
     ASSERT_EQ(copy->Count(), 2);
-    EXPECT_EQ(copy->globals, m_globals);
+    EXPECT_EQ(copy->globals(), m_globals);
     EXPECT_EQ(copy->Item(1)->globals, m_globals);
     EXPECT_EQ(copy->Item(1)->dateType, dateType(2)) << "a value of the code list stays that value";
     EXPECT_NE(copy->Item(2)->dateType, own) << "any other element is copied";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/isoVariablesGlobals.h"
+#include "isoVariablesGlobals.h"
 #include "platform/RuntimeError.h"
 
 #include <QList>
@@ -9,8 +9,8 @@
 
 namespace kelmo {
 
-// The 1-based list of owned model objects behind the collections of the identification and
-// distribution classes: `Add` hands the list's globals object to the item before appending it.
+// The 1-based list of owned model objects behind the model's collections: `Add` hands the list's
+// globals object to the item before appending it.
 template<class T> class OwnedList {
 public:
     using ItemPtr = std::shared_ptr<T>;
@@ -34,6 +34,7 @@ public:
         return m_items[Index - 1];
     }
     const QList<ItemPtr> &items() const { return m_items; }
+    void RemoveAll() { m_items.clear(); }
     void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
     const GlobalsPtr &globals() const { return m_globals; }
 
