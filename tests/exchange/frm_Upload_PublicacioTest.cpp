@@ -95,6 +95,8 @@ TEST_F(UploadWindowTest, OpensOnTheDefaultAddressAndTheCheckBoxSwitchesAddresses
     byDefault->click();
     EXPECT_EQ(address->text(), m_server.url(QStringLiteral("/settings")).toString());
     EXPECT_TRUE(address->isEnabled());
+    // A new address abandons a page still loading; this one is let through first.
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return m_server.requests().size() == 2; }));
     address->setText(m_server.url(QStringLiteral("/typed")).toString());
     child<QPushButton>("cmd_Actualitzar")->click();
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return m_server.requests().size() == 3; }));
