@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,9 +45,22 @@ constexpr int kPopupIcon = 2;
 
 } // namespace
 
+namespace {
+
+class ResourcelessDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
 CataloguePage::CataloguePage(QWidget *parent)
     : QTextBrowser(parent)
 {
+    setDocument(new ResourcelessDocument(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }

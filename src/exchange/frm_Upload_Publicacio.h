@@ -25,8 +25,8 @@ struct PublicationSettings {
 };
 
 // Shows a catalogue page or a server's answer and nothing more: no scripts, no image or style
-// sheet loaded from anywhere (a page could otherwise read local files into the view), and links
-// are not followed.
+// sheet loaded from anywhere (a page could otherwise read local files into the view: the text
+// document loads local files itself when its browser gives nothing), and links are not followed.
 class CataloguePage : public QTextBrowser {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,7 @@ protected:
 
     LocalHttpServer m_server;
     std::unique_ptr<frm_Upload_Publicacio> m_window;
+    QUrl m_image;
 };
 
 TEST_F(UploadWindowTest, OpensOnTheDefaultAddressAndTheCheckBoxSwitchesAddresses)
@@ -160,11 +162,16 @@ TEST_F(UploadWindowTest, AMissingUnreadableOrEmptyFileShowsThePopupAndSendsNothi
 TEST_F(UploadWindowTest, TheServersAnswerReplacesThePageAndTheWindowSaysItWasAccepted)
 {
     open();
-    m_server.answer(200, "<html><body><p>Fitxer 42.zip rebut</p></body></html>");
+    m_image = QUrl::fromLocalFile(path(QStringLiteral("Zip/seen.png")));
+    QImage(4, 4, QImage::Format_RGB32).save(m_image.toLocalFile());
+    m_server.answer(
+        200, "<html><body><p>Fitxer 42.zip rebut</p><img src=\"" + m_image.toEncoded() + "\"></body></html>");
     publish(path(QStringLiteral("Zip/42.zip")));
     ASSERT_EQ(m_server.posts().size(), 1);
     EXPECT_TRUE(m_server.posts()[0].body.contains("PK zip bytes"));
     EXPECT_TRUE(page().contains(QStringLiteral("Fitxer 42.zip rebut")));
+    EXPECT_TRUE(child<QTextBrowser>("webB")->document()->resource(QTextDocument::ImageResource, m_image).isNull())
+        << "an answer cannot read a local file into the view";
     EXPECT_EQ(status(), msg("frm_Publicacio.enviat"));
     EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_TRUE(child<QPushButton>("cmd_Publicar")->isEnabled());
