@@ -13,6 +13,7 @@
 #include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_Importacio_Metadades.h"
+#include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
 #include "frmSplash.h"
 #include "frm_About.h"
@@ -142,7 +143,7 @@ void MDI_Main::buildMenus()
     mnu_Utilitats->addSeparator();
     mnu_Importacio_Metadades
         = addItem(mnu_Utilitats, "mnu_Importacio_Metadades", &MDI_Main::mnu_Importacio_Metadades_Click);
-    mnu_Publicacio = addItem(mnu_Utilitats, "mnu_Publicacio", nullptr);
+    mnu_Publicacio = addItem(mnu_Utilitats, "mnu_Publicacio", &MDI_Main::mnu_Publicacio_Click);
     mnu_Utilitats->addSeparator();
     mnu_Manteniment_Thesaurus
         = addItem(mnu_Utilitats, "mnu_Manteniment_Thesaurus", &MDI_Main::mnu_Manteniment_Thesaurus_Click);
@@ -158,8 +159,6 @@ void MDI_Main::buildMenus()
 
     // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
     waitsForWindow(mnu_Arxiu_Nou_Metaset);
-    // Publication waits for the publication dialog (frm_Upload_Publicacio).
-    waitsForWindow(mnu_Publicacio);
 }
 
 void MDI_Main::waitsForWindow(QAction *item)
@@ -488,6 +487,19 @@ void MDI_Main::mnu_EdicioIdiomes_Click()
     trapErrors("MDI_Main.mnu_EdicioIdiomes_Click()", [&] {
         frm_Manteniment_Languages window(this);
         window.exec();
+    });
+}
+
+void MDI_Main::mnu_Publicacio_Click()
+{
+    trapErrors("MDI_Main.mnu_Publicacio_Click()", [&] {
+        PublicationSettings settings;
+        settings.defaultAddress = variables().URLPublicacio;
+        settings.settingsAddress = configuracio().getClau(QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO"));
+        settings.zipFolder = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+        settings.identifier = objecteArrel().identificadorRegistre;
+        frm_Upload_Publicacio publication(this, settings);
+        publication.exec();
     });
 }
 

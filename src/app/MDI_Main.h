@@ -57,6 +57,7 @@ public:
     void mnu_Importacio_Metadades_Click();
     void mnu_Manteniment_Thesaurus_Click();
     void mnu_EdicioIdiomes_Click();
+    void mnu_Publicacio_Click();
     void mnu_Ajut_aPropositDeKelmo_Click();
 
 protected:

@@ -5,6 +5,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/modGUID.h"
+#include "exchange/PublishKey.h"
 #include "model/record/ExportSettings.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
@@ -19,7 +20,6 @@
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -77,15 +77,6 @@ bool readLanguageEnabled(const QString &key)
     return toBoolean(UserSettings::get(kDistribucio, key, QStringLiteral("true"))).value_or(false);
 }
 
-qint16 readPublishKey()
-{
-    bool ok = false;
-    const int value = UserSettings::get(kDistribucio, QStringLiteral("publishKey")).trimmed().toInt(&ok);
-    if (!ok || value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return 0;
-    return qint16(value);
-}
-
 // A per-user value the start-up stores without depending on it; a failure is logged.
 void storeQuietly(const QString &section, const QString &key, const QString &value)
 {
@@ -131,7 +122,8 @@ void carregarConfiguracioUsuari()
             storeQuietly(kDistribucio, QString::fromLatin1(key), QStringLiteral("true"));
     }
     v.URLPublicacio = UserSettings::get(kDistribucio, QStringLiteral("URLPublicacio"));
-    v.publishKey = readPublishKey();
+    // The publication key is a secret: it is read from the secret store when a publication needs it.
+    exchange::movePublishKeyToSecretStore();
     v.ultimIdiomaCarregat = UserSettings::get(kDistribucio, QStringLiteral("ultimIdiomaCarregat"));
 }
 

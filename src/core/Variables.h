@@ -14,7 +14,6 @@ struct Variables {
     bool idiomaESEnabled = false;
     bool idiomaENEnabled = false;
     QString URLPublicacio;
-    qint16 publishKey = 0;
     // The interface language asked for at start-up ("CA", "ES", "EN"); a later switch of the
     // interface language stores its choice per user but leaves this value alone.
     QString ultimIdiomaCarregat;

@@ -70,6 +70,12 @@ std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QStri
     return nextText();
 }
 
+std::optional<QString> ScriptedDialogs::secretInput(const QString &prompt, const QString &title)
+{
+    m_shown.append({Kind::SecretInput, prompt, title});
+    return nextText();
+}
+
 QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &)
 {
     m_shown.append({Kind::OpenFile, folder, title});

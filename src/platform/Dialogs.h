@@ -23,6 +23,8 @@ public:
         = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) = 0;
+    // A secret typed into a masked entry; nothing when the user cancels. Never recorded or logged.
+    virtual std::optional<QString> secretInput(const QString &prompt, const QString &title) = 0;
     // The empty text when the user cancels.
     virtual QString openFile(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString saveFile(const QString &title, const QString &path, const QString &filter) = 0;

@@ -12,7 +12,7 @@ namespace kelmo::platform {
 // answers a box with its default, an input with cancel and a picker with the empty text.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Input, OpenFile, SaveFile, ChooseFolder, Popup };
+    enum class Kind { Message, Input, SecretInput, OpenFile, SaveFile, ChooseFolder, Popup };
     struct Shown {
         Kind kind;
         QString text; // the box's text; for the open-file picker, the folder it starts in
@@ -32,6 +32,8 @@ public:
     MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer,
         const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &text) override;
+    // Records the prompt only, never the answer.
+    std::optional<QString> secretInput(const QString &prompt, const QString &title) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &path, const QString &filter) override;
     QString chooseFolder(const QString &title, const QString &folder) override;

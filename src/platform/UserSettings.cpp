@@ -27,14 +27,30 @@ QString UserSettings::get(const QString &section, const QString &key, const QStr
     return settings()->value(entry(section, key), defaultValue).toString();
 }
 
+namespace {
+
+void saveOrThrow(QSettings &store, const QString &name)
+{
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw RuntimeError(75, QStringLiteral("Kelmo.UserSettings"),
+            QStringLiteral("Cannot save the setting %1 to '%2'").arg(name, store.fileName()));
+}
+
+} // namespace
+
 void UserSettings::set(const QString &section, const QString &key, const QString &value)
 {
     const auto store = settings();
     store->setValue(entry(section, key), value);
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        throw RuntimeError(75, QStringLiteral("Kelmo.UserSettings"),
-            QStringLiteral("Cannot save the setting %1 to '%2'").arg(entry(section, key), store->fileName()));
+    saveOrThrow(*store, entry(section, key));
+}
+
+void UserSettings::remove(const QString &section, const QString &key)
+{
+    const auto store = settings();
+    store->remove(entry(section, key));
+    saveOrThrow(*store, entry(section, key));
 }
 
 bool UserSettings::contains(const QString &section, const QString &key)

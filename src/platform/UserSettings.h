@@ -11,6 +11,8 @@ public:
     static QString get(const QString &section, const QString &key, const QString &defaultValue = {});
     static void set(const QString &section, const QString &key, const QString &value);
     static bool contains(const QString &section, const QString &key);
+    // Removes the value; throws RuntimeError 75 when the settings file cannot be written.
+    static void remove(const QString &section, const QString &key);
     // Tests point the per-user settings at a folder of their own.
     static void setFolder(const QString &folder);
 };

@@ -822,7 +822,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (187): remaining texts, read by the continuation loader
+    // 40. TEXTES (194): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1082,12 +1082,22 @@ const CatalogueEntry kCatalogue[] = {
         "No s'ha pogut desar l'idioma:"},
     {"frm_Language.errorEliminant", "frm_Language.errorEliminant", Section::Textes,
         "No s'ha pogut eliminar l'idioma:"},
+    {"frm_Publicacio.adrecaIncorrecta", "frm_Publicacio.adrecaIncorrecta", Section::Textes,
+        "L'adreça del catàleg no és una adreça http o https vàlida:"},
+    {"frm_Publicacio.paginaNoCarregada", "frm_Publicacio.paginaNoCarregada", Section::Textes,
+        "No s'ha pogut carregar la pàgina del catàleg:"},
+    {"frm_Publicacio.fitxerBuit", "frm_Publicacio.fitxerBuit", Section::Textes, "L'arxiu és buit: no s'envia."},
+    {"frm_Publicacio.enviant", "frm_Publicacio.enviant", Section::Textes, "Enviant l'arxiu..."},
+    {"frm_Publicacio.enviat", "frm_Publicacio.enviat", Section::Textes, "El catàleg ha acceptat l'arxiu."},
+    {"frm_Publicacio.errorEnviament", "frm_Publicacio.errorEnviament", Section::Textes, "L'enviament ha fallat:"},
+    {"frm_Publicacio.clauPublicacio", "frm_Publicacio.clauPublicacio", Section::Textes,
+        "Clau de publicació d'aquesta instal·lació:"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 816);
+static_assert(std::size(kCatalogue) == 823);
 
-// The continuation loader reads the last 187 keys, all of section TEXTES.
+// The continuation loader reads the last 194 keys, all of section TEXTES.
 const int kContinuationStart = 629;
 
 } // namespace kelmo::texts

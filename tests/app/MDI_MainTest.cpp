@@ -6,11 +6,14 @@
 #include "core/RvLog.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
+#include "exchange/frm_Upload_Publicacio.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -129,9 +132,9 @@ TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet
         {"mnu_Utilitats", "mnu_XMLViewer", true, true},
         {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", true, false},
         {"mnu_Utilitats", "mnu_EdicioIdiomes", true, true},
+        {"mnu_Utilitats", "mnu_Publicacio", true, true},
         // The items whose windows do not exist yet stay disabled either way.
         {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", false, false},
-        {"mnu_Utilitats", "mnu_Publicacio", false, false},
     };
     for (const bool editing : {true, false, true}) {
         main->inEditMode = editing;
@@ -171,6 +174,31 @@ TEST_F(MainWindowMenusTest, TheMaintenanceCommandsOpenTheirWindowsModally)
         picker.bMantenimentThesaurus_Click();
     }
     EXPECT_EQ(opened, QStringLiteral("frm_Manteniment_Thesaurus"));
+    delete main;
+}
+
+TEST_F(MainWindowMenusTest, PublicationOpensItsWindowModallyWithTheConfiguredAddresses)
+{
+    // Neither address is http, so nothing is fetched.
+    variables().URLPublicacio = QStringLiteral("ftp://default.example/");
+    configuracio().setClau(
+        QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO"), QStringLiteral("ftp://ini.example/"));
+    MDI_Main *main = openMainWindow();
+    QStringList addresses;
+    const ModalAnswer answer([&](QWidget *modal) {
+        auto *window = qobject_cast<frm_Upload_Publicacio *>(modal);
+        if (!window)
+            return;
+        auto *address = window->findChild<QLineEdit *>(QStringLiteral("txt_URL"));
+        addresses << address->text();
+        window->findChild<QCheckBox *>(QStringLiteral("chk_DefaultURL"))->click();
+        addresses << address->text();
+        window->reject();
+    });
+    item(*main, "mnu_Publicacio")->trigger();
+    EXPECT_TRUE(answer.answered());
+    EXPECT_EQ(
+        addresses, (QStringList {QStringLiteral("ftp://default.example/"), QStringLiteral("ftp://ini.example/")}));
     delete main;
 }
 

@@ -142,7 +142,6 @@ TEST_F(UserValuesTest, AFirstStartReadsTheDefaults)
     EXPECT_EQ(v.dretsAutor, app::kDefaultDretsAutor);
     EXPECT_TRUE(v.idiomaCAEnabled && v.idiomaESEnabled && v.idiomaENEnabled);
     EXPECT_EQ(v.URLPublicacio, QString());
-    EXPECT_EQ(v.publishKey, 0);
     EXPECT_EQ(v.ultimIdiomaCarregat, QString());
     EXPECT_EQ(userValue(kDistribucio, QStringLiteral("idiomaCAEnabled")), QStringLiteral("<absent>"));
 }
@@ -152,26 +151,30 @@ TEST_F(UserValuesTest, ValuesAreConvertedOrLeftAtTheirInitialValue)
     struct Case {
         const char *enabledText;
         bool enabled;
-        const char *keyText;
-        qint16 publishKey;
     };
     const Case cases[] = {
-        {"true", true, "1", 1},
-        {"FALSE", false, "-32768", -32768},
-        {"True", true, "32767", 32767},
-        {"0", false, "32768", 0},
-        {"2", true, "12abc", 0},
-        {"yes", false, "3.5", 0},
-        {"", false, "", 0},
+        {"true", true},
+        {"FALSE", false},
+        {"True", true},
+        {"0", false},
+        {"2", true},
+        {"yes", false},
+        {"", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.enabledText) + " / " + c.keyText);
+        SCOPED_TRACE(c.enabledText);
         setUserValue(kDistribucio, QStringLiteral("idiomaESEnabled"), QString::fromLatin1(c.enabledText));
-        setUserValue(kDistribucio, QStringLiteral("publishKey"), QString::fromLatin1(c.keyText));
         app::carregarConfiguracioUsuari();
         EXPECT_EQ(variables().idiomaESEnabled, c.enabled);
-        EXPECT_EQ(variables().publishKey, c.publishKey);
     }
+}
+
+TEST_F(UserValuesTest, APublicationKeyInThePerUserSettingsMovesToTheSecretStore)
+{
+    setUserValue(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
+    app::carregarConfiguracioUsuari();
+    EXPECT_EQ(m_secrets->secrets().value(QStringLiteral("publishKey")), QStringLiteral("4711"));
+    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
 }
 
 TEST_F(UserValuesTest, ThreeDisabledLanguagesAreEnabledForTheNextStartOnly)

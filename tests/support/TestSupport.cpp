@@ -5,6 +5,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "platform/Database.h"
+#include "platform/SecretStore.h"
 #include "platform/UserSettings.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ void ProgramFolderTest::SetUp()
     QDir(m_folder.path()).mkpath(QStringLiteral("settings"));
     platform::UserSettings::setFolder(path(QStringLiteral("settings")));
     m_dialogs = &platform::installScriptedDialogs();
+    // No test reaches the desktop's secret store.
+    m_secrets = &platform::installMemorySecretStore();
     textosIdioma().clear();
     mostrarErrors() = false;
     // The settings store keeps what it read in memory; a test reads only its own folder's file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ScriptedDialogs.h"
+#include "platform/SecretStore.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace kelmo::test {
 
 // A fresh program folder (KELMO_HOME) and per-user settings folder for one test, with the scripted
-// dialogs service installed, and the interface texts and the settings store emptied.
+// dialogs service and an in-memory secret store installed, and the interface texts and the settings store emptied.
 class ProgramFolderTest : public ::testing::Test {
 public:
     QString path(const QString &relative) const;
@@ -29,6 +30,7 @@ protected:
 
     QTemporaryDir m_folder;
     platform::ScriptedDialogs *m_dialogs = nullptr;
+    platform::MemorySecretStore *m_secrets = nullptr;
 };
 
 // The default database built from db/ by the same code the program uses, at path.

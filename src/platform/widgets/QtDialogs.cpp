@@ -107,6 +107,15 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
     return answer;
 }
 
+std::optional<QString> QtDialogs::secretInput(const QString &prompt, const QString &title)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(owner(), title, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
+}
+
 QString QtDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(owner(), title, folder, filter);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+// What the publication request and the multipart poster share: the multipart/form-data body, the
+// request that carries it, and how its answer is read.
+namespace kelmo::exchange {
+
+// One part of a form: a field (name and value) or a file (name, the file name the server sees and
+// the file's bytes).
+struct FormPart {
+    bool isFile = false;
+    QString name;
+    QString fileName;
+    QByteArray content;
+
+    static FormPart field(const QString &name, const QByteArray &value) { return {false, name, {}, value}; }
+    static FormPart file(const QString &name, const QString &fileName, const QByteArray &bytes)
+    {
+        return {true, name, fileName, bytes};
+    }
+};
+
+// The text in the code page the catalogue servers read (Windows-1252), one byte per character.
+// Throws RuntimeError 5 naming the text when a character has no byte there.
+QByteArray ansiBytes(const QString &text);
+
+// preferred, unless the boundary text occurs in a part (its bytes, name or file name): then a
+// random boundary that occurs in none.
+QByteArray safeBoundary(const QList<FormPart> &parts, const QByteArray &preferred);
+
+// The body: each part "--B" CR LF, its header lines, an empty line and its bytes, parts separated
+// by CR LF, then CR LF "--B--" CR LF. dispositionHeader is the header's name as the server
+// expects it ("content-disposition" or "Content-Disposition"). A quote, CR or LF in a name or
+// file name is written as %22, %0D, %0A, so it cannot end the parameter or the line.
+QByteArray multipartBody(const QList<FormPart> &parts, const QByteArray &boundary, const QByteArray &dispositionHeader);
+
+// An http or https address typed by a user; throws RuntimeError 5 for anything else.
+QUrl webAddress(const QString &text);
+
+// A POST of a multipart/form-data body with that boundary. https certificates are verified (Qt's
+// default, never turned off); a transfer that stalls fails after a minute.
+QNetworkRequest formPostRequest(const QUrl &url, const QByteArray &boundary);
+
+// Why the exchange failed ("HTTP 500 Internal Server Error", the network error), or "" when the
+// server answered with a 2xx status.
+QString replyFailure(QNetworkReply &reply);
+
+// The answer's bytes as text, in the charset its header or its HTML names, else UTF-8.
+QString replyText(QNetworkReply &reply, const QByteArray &bytes);
+
+} // namespace kelmo::exchange

@@ -1,0 +1,315 @@
+#include "exchange/frm_Upload_Publicacio.h"
+
+#include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
+#include "exchange/FormPost.h"
+#include "exchange/Funcions_Upload.h"
+#include "exchange/PublishKey.h"
+#include "platform/RuntimeError.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelmo {
+
+using platform::MessageIcon;
+
+namespace {
+
+QString text(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+QFont bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// The pop-up the window shows for a file it will not send: 2 seconds, icon 2, continue line.
+constexpr double kPopupSeconds = 2;
+constexpr int kPopupIcon = 2;
+
+} // namespace
+
+namespace {
+
+class ResourcelessDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
+CataloguePage::CataloguePage(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setDocument(new ResourcelessDocument(this));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant CataloguePage::loadResource(int, const QUrl &)
+{
+    return {};
+}
+
+frm_Upload_Publicacio::frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings)
+    : DialogBase(
+        owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+    , m_settings(std::move(settings))
+{
+    buildControls();
+    setDesignSize(10605, 6735);
+    setDefaultButton(nullptr);
+    trapErrors("frm_Upload_Publicacio.Form_Load()", [&] { Form_Load(); });
+}
+
+frm_Upload_Publicacio::~frm_Upload_Publicacio()
+{
+    for (QNetworkReply *reply : {m_page.data(), m_upload.data()}) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
+}
+
+void frm_Upload_Publicacio::buildControls()
+{
+    frame_Connexio = new QGroupBox(this);
+    frame_Connexio->setObjectName(QStringLiteral("frame_Connexio"));
+    frame_Connexio->setFont(bold(font()));
+    lbl_direccio = new QLabel(frame_Connexio);
+    lbl_direccio->setObjectName(QStringLiteral("lbl_direccio"));
+    txt_URL = new QLineEdit(frame_Connexio);
+    txt_URL->setObjectName(QStringLiteral("txt_URL"));
+    cmd_Actualitzar = new QPushButton(frame_Connexio);
+    cmd_Actualitzar->setObjectName(QStringLiteral("cmd_Actualitzar"));
+    chk_DefaultURL = new QCheckBox(frame_Connexio);
+    chk_DefaultURL->setObjectName(QStringLiteral("chk_DefaultURL"));
+    webB = new CataloguePage(frame_Connexio);
+    webB->setObjectName(QStringLiteral("webB"));
+    lbl_Estat = new QLabel(frame_Connexio);
+    lbl_Estat->setObjectName(QStringLiteral("lbl_Estat"));
+    lbl_Estat->setTextFormat(Qt::PlainText);
+    lbl_Estat->setWordWrap(true);
+    for (QWidget *child :
+        {static_cast<QWidget *>(lbl_direccio), static_cast<QWidget *>(txt_URL), static_cast<QWidget *>(cmd_Actualitzar),
+            static_cast<QWidget *>(chk_DefaultURL), static_cast<QWidget *>(webB), static_cast<QWidget *>(lbl_Estat)})
+        child->setFont(font());
+
+    auto *addressRow = new QHBoxLayout;
+    addressRow->addWidget(lbl_direccio);
+    addressRow->addWidget(txt_URL, 1);
+    addressRow->addWidget(cmd_Actualitzar);
+    auto *connection = new QVBoxLayout(frame_Connexio);
+    connection->addLayout(addressRow);
+    connection->addWidget(chk_DefaultURL);
+    connection->addWidget(webB, 1);
+    connection->addWidget(lbl_Estat);
+
+    frame_Publicar = new QGroupBox(this);
+    frame_Publicar->setObjectName(QStringLiteral("frame_Publicar"));
+    frame_Publicar->setFont(bold(font()));
+    txt_File = new QLineEdit(frame_Publicar);
+    txt_File->setObjectName(QStringLiteral("txt_File"));
+    txt_File->setFont(font());
+    bFileChooser = new QToolButton(frame_Publicar);
+    bFileChooser->setObjectName(QStringLiteral("bFileChooser"));
+    bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    cmd_Publicar = new QPushButton(frame_Publicar);
+    cmd_Publicar->setObjectName(QStringLiteral("cmd_Publicar"));
+    cmd_Publicar->setFont(font());
+    auto *fileRow = new QHBoxLayout(frame_Publicar);
+    fileRow->addWidget(txt_File, 1);
+    fileRow->addWidget(bFileChooser);
+    fileRow->addWidget(cmd_Publicar);
+
+    auto *window = new QVBoxLayout(this);
+    window->addWidget(frame_Connexio, 1);
+    window->addWidget(frame_Publicar);
+
+    connect(chk_DefaultURL, &QCheckBox::clicked, this,
+        trapped("frm_Upload_Publicacio.chk_DefaultURL_Click()", [this] { chk_DefaultURL_Click(); }));
+    connect(cmd_Actualitzar, &QPushButton::clicked, this,
+        trapped("frm_Upload_Publicacio.cmd_Actualitzar_Click()", [this] { cmd_Actualitzar_Click(); }));
+    connect(bFileChooser, &QToolButton::clicked, this,
+        trapped("frm_Upload_Publicacio.bFileChooser_Click()", [this] { bFileChooser_Click(); }));
+    connect(cmd_Publicar, &QPushButton::clicked, this,
+        trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { cmd_Publicar_Click(); }));
+}
+
+void frm_Upload_Publicacio::Form_Load()
+{
+    applyCaptions({{this, QStringLiteral("frm_Publicacio.publicacioMetadades")},
+        {lbl_direccio, QStringLiteral("frm_Publicacio.direccio")},
+        {cmd_Actualitzar, QStringLiteral("frm_Publicacio.actualizar")},
+        {chk_DefaultURL, QStringLiteral("frm_Publicacio.direccioDefault")},
+        {cmd_Publicar, QStringLiteral("frm_Publicacio.iniciarPublicacio")}});
+    frame_Connexio->setTitle(text("frm_Publicacio.connexioBDD"));
+    frame_Publicar->setTitle(text("frm_Publicacio.escullArxiu") + QLatin1Char(':'));
+    // Each opening starts from the default address; the intermediate pages the window once loaded
+    // on its way there would only be replaced at once.
+    chk_DefaultURL->setChecked(true);
+    chk_DefaultURL_Click();
+}
+
+void frm_Upload_Publicacio::chk_DefaultURL_Click()
+{
+    const bool byDefault = chk_DefaultURL->isChecked();
+    txt_URL->setText(byDefault ? m_settings.defaultAddress : m_settings.settingsAddress);
+    txt_URL->setEnabled(!byDefault);
+    navegar(txt_URL->text());
+}
+
+void frm_Upload_Publicacio::cmd_Actualitzar_Click()
+{
+    navegar(txt_URL->text());
+}
+
+void frm_Upload_Publicacio::bFileChooser_Click()
+{
+    const QString chosen = platform::dialogs().openFile(
+        text("frm_Publicacio.escullArxiu"), m_settings.zipFolder, QStringLiteral("ZIP (*.zip)"));
+    activated();
+    if (!chosen.isEmpty())
+        txt_File->setText(chosen);
+}
+
+void frm_Upload_Publicacio::cmd_Publicar_Click()
+{
+    if (uploading())
+        return;
+    const QString address = txt_URL->text();
+    const QString path = txt_File->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+        popup(text("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
+        return;
+    }
+    if (QFileInfo(path).size() == 0) {
+        popup(text("frm_Publicacio.fitxerBuit"), kPopupSeconds, kPopupIcon);
+        return;
+    }
+    try {
+        exchange::webAddress(address);
+    } catch (const platform::RuntimeError &) {
+        box(text("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address, MessageIcon::Warning);
+        return;
+    }
+    cmd_Publicar->setEnabled(false);
+    const std::optional<QString> key = exchange::publishKey();
+    activated();
+    if (!key) {
+        cmd_Publicar->setEnabled(true);
+        return;
+    }
+    const QString timeStamp = Funcions_Upload::marcaHoraria(QTime::currentTime());
+    try {
+        m_upload = Funcions_Upload::PublicarFitxer(m_network, address, path, m_settings.identifier, timeStamp, *key);
+    } catch (const platform::RuntimeError &e) {
+        cmd_Publicar->setEnabled(true);
+        showStatus(text("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + e.description());
+        box(lbl_Estat->text(), MessageIcon::Warning);
+        return;
+    }
+    connect(m_upload, &QNetworkReply::finished, this,
+        trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { uploadFinished(); }));
+    showStatus(text("frm_Publicacio.enviant"));
+    updateBusy();
+}
+
+void frm_Upload_Publicacio::uploadFinished()
+{
+    QNetworkReply *reply = m_upload;
+    m_upload.clear();
+    cmd_Publicar->setEnabled(true);
+    updateBusy();
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const QByteArray answer = reply->readAll();
+    const QString failure = exchange::replyFailure(*reply);
+    if (!answer.isEmpty())
+        webB->setHtml(exchange::replyText(*reply, answer));
+    if (failure.isEmpty()) {
+        showStatus(text("frm_Publicacio.enviat"));
+        return;
+    }
+    showStatus(text("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + failure);
+    box(lbl_Estat->text(), MessageIcon::Warning);
+}
+
+void frm_Upload_Publicacio::navegar(const QString &address)
+{
+    if (m_page) {
+        m_page->disconnect(this);
+        m_page->abort();
+        m_page->deleteLater();
+        m_page.clear();
+    }
+    webB->clear();
+    if (address.trimmed().isEmpty()) {
+        updateBusy();
+        return;
+    }
+    QUrl url;
+    try {
+        url = exchange::webAddress(address);
+    } catch (const platform::RuntimeError &) {
+        webB->setPlainText(text("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address);
+        updateBusy();
+        return;
+    }
+    m_page = m_network.get(QNetworkRequest(url));
+    connect(m_page, &QNetworkReply::finished, this,
+        trapped("frm_Upload_Publicacio.EsperarNavegador()", [this] { pageFinished(); }));
+    updateBusy();
+}
+
+void frm_Upload_Publicacio::pageFinished()
+{
+    QNetworkReply *reply = m_page;
+    m_page.clear();
+    updateBusy();
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const QByteArray page = reply->readAll();
+    const QString failure = exchange::replyFailure(*reply);
+    if (failure.isEmpty() || !page.isEmpty())
+        webB->setHtml(exchange::replyText(*reply, page));
+    else
+        webB->setPlainText(text("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + failure);
+}
+
+void frm_Upload_Publicacio::showStatus(const QString &status)
+{
+    lbl_Estat->setText(status);
+}
+
+void frm_Upload_Publicacio::updateBusy()
+{
+    if (m_page || m_upload)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+} // namespace kelmo

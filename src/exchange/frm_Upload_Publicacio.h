@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dialogs/DialogBase.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTextBrowser>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QToolButton;
+
+namespace kelmo {
+
+// What the publication window is handed when it opens.
+struct PublicationSettings {
+    QString defaultAddress; // the default catalogue address (per-user value URLPublicacio)
+    QString settingsAddress; // DEVOVEZOD/URLPUBLICACIO of Kelmo.ini
+    QString zipFolder; // XML/ZIPPATH of Kelmo.ini, where the file chooser opens
+    QString identifier; // the installation number
+};
+
+// Shows a catalogue page or a server's answer and nothing more: no scripts, no image or style
+// sheet loaded from anywhere (a page could otherwise read local files into the view: the text
+// document loads local files itself when its browser gives nothing), and links are not followed.
+class CataloguePage : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    explicit CataloguePage(QWidget *parent = nullptr);
+
+    QVariant loadResource(int type, const QUrl &name) override;
+};
+
+// Publishes one exported ZIP package to the catalogue server: the catalogue page is shown, the
+// user picks the file and starts the upload, and the server's answer replaces the page, with a line
+// that says whether the server accepted the file. Publish is disabled while an upload runs.
+class frm_Upload_Publicacio : public dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings);
+    // Closing the window abandons a page or an upload still running.
+    ~frm_Upload_Publicacio() override;
+
+    bool uploading() const { return !m_upload.isNull(); }
+
+private:
+    void buildControls();
+    void Form_Load();
+    void chk_DefaultURL_Click();
+    void cmd_Actualitzar_Click();
+    void bFileChooser_Click();
+    void cmd_Publicar_Click();
+
+    void navegar(const QString &address);
+    void pageFinished();
+    void uploadFinished();
+    void showStatus(const QString &text);
+    void updateBusy();
+
+    PublicationSettings m_settings;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_page;
+    QPointer<QNetworkReply> m_upload;
+
+    QGroupBox *frame_Connexio;
+    QLabel *lbl_direccio;
+    QLineEdit *txt_URL;
+    QPushButton *cmd_Actualitzar;
+    QCheckBox *chk_DefaultURL;
+    CataloguePage *webB;
+    QLabel *lbl_Estat;
+    QGroupBox *frame_Publicar;
+    QLineEdit *txt_File;
+    QToolButton *bFileChooser;
+    QPushButton *cmd_Publicar;
+};
+
+} // namespace kelmo

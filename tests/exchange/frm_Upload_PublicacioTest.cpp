@@ -1,0 +1,252 @@
+#include "exchange/frm_Upload_Publicacio.h"
+
+#include "LocalHttpServer.h"
+#include "core/LanguageTexts.h"
+#include "exchange/PublishKey.h"
+#include "support/TestSupport.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace kelmo {
+namespace {
+
+using platform::ScriptedDialogs;
+using test::LocalHttpServer;
+
+const QString kKey = QStringLiteral("clau-de-prova-8d1f");
+
+QString msg(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+class UploadWindowTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        test::ProgramFolderTest::SetUp();
+        Inicialitzadors::LoadLangCAT();
+        exchange::forgetPublishKey();
+        m_secrets->write(exchange::kPublishKeyName, kKey);
+        m_server.answer(200, "<html><body><h1>Catàleg</h1></body></html>");
+        writeFile(QStringLiteral("Zip/42.zip"), "PK zip bytes");
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        exchange::forgetPublishKey();
+        test::ProgramFolderTest::TearDown();
+    }
+
+    frm_Upload_Publicacio &open(const QString &settingsAddress = QString())
+    {
+        m_window = std::make_unique<frm_Upload_Publicacio>(nullptr,
+            PublicationSettings {m_server.url(QStringLiteral("/cataleg")).toString(), settingsAddress,
+                path(QStringLiteral("Zip")), QStringLiteral("17")});
+        m_window->show();
+        return *m_window;
+    }
+
+    template<class T> T *child(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
+    QString page() const { return child<QTextBrowser>("webB")->toPlainText(); }
+    QString status() const { return child<QLabel>("lbl_Estat")->text(); }
+
+    // Picks the file, starts the publication and waits for its end.
+    void publish(const QString &file)
+    {
+        child<QLineEdit>("txt_File")->setText(file);
+        child<QPushButton>("cmd_Publicar")->click();
+        EXPECT_TRUE(LocalHttpServer::waitFor([this] { return !m_window->uploading(); }));
+    }
+
+    QList<ScriptedDialogs::Shown> shown(ScriptedDialogs::Kind kind) const
+    {
+        QList<ScriptedDialogs::Shown> result;
+        for (const auto &s : m_dialogs->shown())
+            if (s.kind == kind)
+                result.append(s);
+        return result;
+    }
+
+    LocalHttpServer m_server;
+    std::unique_ptr<frm_Upload_Publicacio> m_window;
+    QUrl m_image;
+};
+
+TEST_F(UploadWindowTest, OpensOnTheDefaultAddressAndTheCheckBoxSwitchesAddresses)
+{
+    open(m_server.url(QStringLiteral("/settings")).toString());
+    auto *address = child<QLineEdit>("txt_URL");
+    auto *byDefault = child<QCheckBox>("chk_DefaultURL");
+    EXPECT_EQ(m_window->windowTitle(), msg("frm_Publicacio.publicacioMetadades"));
+    EXPECT_TRUE(byDefault->isChecked());
+    EXPECT_EQ(address->text(), m_server.url(QStringLiteral("/cataleg")).toString());
+    EXPECT_FALSE(address->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>("txt_File")->text().isEmpty());
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    EXPECT_EQ(m_server.requests().value(0).target, "/cataleg");
+
+    byDefault->click();
+    EXPECT_EQ(address->text(), m_server.url(QStringLiteral("/settings")).toString());
+    EXPECT_TRUE(address->isEnabled());
+    // A new address abandons a page still loading; this one is let through first.
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return m_server.requests().size() == 2; }));
+    address->setText(m_server.url(QStringLiteral("/typed")).toString());
+    child<QPushButton>("cmd_Actualitzar")->click();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return m_server.requests().size() == 3; }));
+    EXPECT_EQ(m_server.requests()[1].target, "/settings");
+    EXPECT_EQ(m_server.requests()[2].target, "/typed");
+
+    byDefault->click();
+    byDefault->click();
+    EXPECT_EQ(address->text(), m_server.url(QStringLiteral("/settings")).toString()) << "the typed address is not kept";
+}
+
+TEST_F(UploadWindowTest, AnEmptySettingsAddressGivesAnEmptyEditableBox)
+{
+    open();
+    child<QCheckBox>("chk_DefaultURL")->click();
+    EXPECT_EQ(child<QLineEdit>("txt_URL")->text(), QString());
+    EXPECT_TRUE(child<QLineEdit>("txt_URL")->isEnabled());
+}
+
+TEST_F(UploadWindowTest, TheFileChooserFillsTheBoxAndCancellingLeavesIt)
+{
+    open();
+    m_dialogs->enqueue(std::optional<QString>(path(QStringLiteral("Zip/42.zip"))));
+    child<QWidget>("bFileChooser")->setFocus();
+    QMetaObject::invokeMethod(child<QObject>("bFileChooser"), "click");
+    EXPECT_EQ(child<QLineEdit>("txt_File")->text(), path(QStringLiteral("Zip/42.zip")));
+    QMetaObject::invokeMethod(child<QObject>("bFileChooser"), "click");
+    EXPECT_EQ(child<QLineEdit>("txt_File")->text(), path(QStringLiteral("Zip/42.zip")));
+    EXPECT_EQ(shown(ScriptedDialogs::Kind::OpenFile).size(), 2);
+}
+
+TEST_F(UploadWindowTest, AMissingUnreadableOrEmptyFileShowsThePopupAndSendsNothing)
+{
+    writeFile(QStringLiteral("Zip/empty.zip"), "");
+    struct Case {
+        const char *what;
+        QString file;
+        const char *popup;
+    };
+    const Case cases[] = {
+        {"no file", QString(), "frm_Publicacio.fileNotFound"},
+        {"a missing file", path(QStringLiteral("Zip/none.zip")), "frm_Publicacio.fileNotFound"},
+        {"a folder", path(QStringLiteral("Zip")), "frm_Publicacio.fileNotFound"},
+        {"an empty file", path(QStringLiteral("Zip/empty.zip")), "frm_Publicacio.fitxerBuit"},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogs->clear();
+        publish(c.file);
+        const auto popups = shown(ScriptedDialogs::Kind::Popup);
+        ASSERT_EQ(popups.size(), 1);
+        EXPECT_EQ(popups[0].text, msg(c.popup));
+        EXPECT_EQ(popups[0].seconds, 2);
+        EXPECT_EQ(popups[0].popupIcon, 2);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_server.posts().isEmpty());
+}
+
+TEST_F(UploadWindowTest, TheServersAnswerReplacesThePageAndTheWindowSaysItWasAccepted)
+{
+    open();
+    m_image = QUrl::fromLocalFile(path(QStringLiteral("Zip/seen.png")));
+    QImage(4, 4, QImage::Format_RGB32).save(m_image.toLocalFile());
+    m_server.answer(
+        200, "<html><body><p>Fitxer 42.zip rebut</p><img src=\"" + m_image.toEncoded() + "\"></body></html>");
+    publish(path(QStringLiteral("Zip/42.zip")));
+    ASSERT_EQ(m_server.posts().size(), 1);
+    EXPECT_TRUE(m_server.posts()[0].body.contains("PK zip bytes"));
+    EXPECT_TRUE(page().contains(QStringLiteral("Fitxer 42.zip rebut")));
+    EXPECT_TRUE(child<QTextBrowser>("webB")->document()->resource(QTextDocument::ImageResource, m_image).isNull())
+        << "an answer cannot read a local file into the view";
+    EXPECT_EQ(status(), msg("frm_Publicacio.enviat"));
+    EXPECT_TRUE(m_dialogs->messages().isEmpty());
+    EXPECT_TRUE(child<QPushButton>("cmd_Publicar")->isEnabled());
+}
+
+TEST_F(UploadWindowTest, ARefusedOrBrokenUploadSaysItFailedAndWhy)
+{
+    struct Case {
+        const char *what;
+        std::function<void(LocalHttpServer &)> server;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a 500 answer", [](LocalHttpServer &s) { s.answer(500, "<p>Error intern del servidor</p>"); }, "HTTP 500"},
+        {"a dropped connection", [](LocalHttpServer &s) { s.drop(); }, ""},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogs->clear();
+        c.server(m_server);
+        publish(path(QStringLiteral("Zip/42.zip")));
+        EXPECT_TRUE(status().startsWith(msg("frm_Publicacio.errorEnviament"))) << status().toStdString();
+        EXPECT_TRUE(status().contains(QLatin1String(c.reason))) << status().toStdString();
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages()[0].text, status());
+        EXPECT_NE(status(), msg("frm_Publicacio.enviat"));
+        EXPECT_TRUE(child<QPushButton>("cmd_Publicar")->isEnabled());
+    }
+    EXPECT_TRUE(page().contains(QStringLiteral("Error intern del servidor"))) << "the server's own answer is shown";
+}
+
+TEST_F(UploadWindowTest, PublishDuringASendSendsNothingMore)
+{
+    open();
+    m_server.hold();
+    child<QLineEdit>("txt_File")->setText(path(QStringLiteral("Zip/42.zip")));
+    auto *publishButton = child<QPushButton>("cmd_Publicar");
+    publishButton->click();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return m_server.posts().size() == 1; }));
+    EXPECT_TRUE(m_window->uploading());
+    EXPECT_FALSE(publishButton->isEnabled());
+    EXPECT_EQ(status(), msg("frm_Publicacio.enviant"));
+    publishButton->click();
+    LocalHttpServer::waitFor([] { return false; }, 50);
+    m_server.release();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return !m_window->uploading(); }));
+    EXPECT_EQ(m_server.posts().size(), 1);
+    EXPECT_TRUE(publishButton->isEnabled());
+}
+
+TEST_F(UploadWindowTest, WithoutAStoreTheKeyIsAskedForAndNeverWrittenOrSent)
+{
+    m_secrets->setAvailable(false);
+    open();
+    m_dialogs->enqueue(std::optional<QString>());
+    publish(path(QStringLiteral("Zip/42.zip")));
+    EXPECT_TRUE(m_server.posts().isEmpty()) << "cancelling the key sends nothing";
+
+    m_dialogs->enqueue(std::optional<QString>(kKey));
+    publish(path(QStringLiteral("Zip/42.zip")));
+    publish(path(QStringLiteral("Zip/42.zip")));
+    EXPECT_EQ(shown(ScriptedDialogs::Kind::SecretInput).size(), 2) << "asked once more, then kept for the run";
+    ASSERT_EQ(m_server.posts().size(), 2);
+    for (const auto &request : m_server.requests())
+        EXPECT_FALSE(request.body.contains(kKey.toUtf8()) || request.target.contains(kKey.toUtf8()));
+    for (const auto &s : m_dialogs->shown())
+        EXPECT_FALSE(s.text.contains(kKey));
+    QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(kKey.toUtf8())) << file.fileName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace kelmo
