@@ -1,0 +1,203 @@
+// What the benchmarks share: a bare SQLite connection beside the program's, the statements the
+// program runs caught on its connection and run again there, and a console reporter that keeps the
+// medians so that a benchmark can print its ratios after the table.
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelmo::bench {
+
+// A connection of the SQLite library itself, without the program's layer.
+class RawDatabase {
+public:
+    explicit RawDatabase(const QString &path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error("cannot open the database");
+        sqlite3_busy_timeout(m_handle, 5000);
+        // The names compare and match as on the program's connections, so the same statements mean
+        // the same.
+        if (!platform::Database::registerFunctions(m_handle))
+            throw std::runtime_error("cannot register the program's functions");
+    }
+    ~RawDatabase() { sqlite3_close_v2(m_handle); }
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
+
+    void exec(const QString &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string reason = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(reason);
+        }
+    }
+
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_handle));
+        return statement;
+    }
+
+private:
+    sqlite3 *m_handle = nullptr;
+};
+
+inline void bind(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The SQLite handle of the program's open connection to the file.
+inline sqlite3 *programHandle(const QString &file)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (name.startsWith(QLatin1String("kelmo-db-")) && db.databaseName() == file && db.isOpen())
+            return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+    }
+    throw std::runtime_error("the program has no connection to the file");
+}
+
+// The statements the program runs on its connection to a file while the trace lives, with their
+// values in place, as SQLite ran them (the statements of triggers are part of their statement).
+class StatementTrace {
+public:
+    explicit StatementTrace(const QString &file)
+        : m_handle(programHandle(file))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementTrace::caught, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    QStringList statements;
+
+private:
+    static int caught(unsigned, void *context, void *statement, void *text)
+    {
+        if (text && qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
+            return 0;
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+            static_cast<StatementTrace *>(context)->statements << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+
+    sqlite3 *m_handle;
+};
+
+// Steps a statement to its end reading every column of every row, as a caller of the rows would.
+inline qint64 readAll(sqlite3_stmt *statement)
+{
+    qint64 read = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            read += sqlite3_column_type(statement, i) == SQLITE_INTEGER ? sqlite3_column_int64(statement, i)
+                                                                        : sqlite3_column_bytes(statement, i);
+    }
+    sqlite3_reset(statement);
+    if (step != SQLITE_DONE)
+        throw std::runtime_error("a statement run again failed");
+    return read;
+}
+
+// Statements caught from the program, prepared on a bare connection and run again in order.
+class Replay {
+public:
+    Replay() = default;
+    ~Replay() { clear(); }
+    Replay(const Replay &) = delete;
+    Replay &operator=(const Replay &) = delete;
+
+    void prepare(RawDatabase &raw, const QStringList &statements)
+    {
+        clear();
+        for (const QString &sql : statements)
+            m_statements.push_back(raw.prepare(sql));
+    }
+    qint64 run()
+    {
+        qint64 read = 0;
+        for (sqlite3_stmt *statement : m_statements)
+            read += readAll(statement);
+        return read;
+    }
+    int size() const { return int(m_statements.size()); }
+    void clear()
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        m_statements.clear();
+    }
+
+private:
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+// Keeps the median times of every benchmark, so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        for (const Run &run : reports) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> medians;
+
+    // One line: what is compared, and the ratio of the medians on the clock and in processor time.
+    void printRatio(const std::string &what, const std::string &measured, const std::string &baseline) const
+    {
+        const auto m = medians.find(measured);
+        const auto b = medians.find(baseline);
+        if (m != medians.end() && b != medians.end() && b->second.real > 0 && b->second.cpu > 0)
+            std::printf(
+                "  %-60s %6.2f %6.2f\n", what.c_str(), m->second.real / b->second.real, m->second.cpu / b->second.cpu);
+    }
+};
+
+} // namespace kelmo::bench
