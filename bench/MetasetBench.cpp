@@ -1,9 +1,10 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
-// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work: the very statements the
-// program ran, caught on its connection with their values, prepared beforehand and run again
-// through the SQLite library alone (reading every column of every row); for a save, also the same
-// rows inserted with prepared statements in one transaction. The ratios are printed at the end.
+// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work: the very statements
+// the program ran, caught on its connection with their values, prepared beforehand and run again through the SQLite
+// library alone (reading every column of every row); for a save, also the same rows inserted with prepared statements
+// in one transaction. The ratios are printed at the end.
 
+#include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -34,69 +35,9 @@
 #include <stdexcept>
 
 using namespace kelmo;
+using namespace kelmo::bench;
 
 namespace {
-
-// A connection of the SQLite library itself, without the program's layer.
-class RawDatabase {
-public:
-    explicit RawDatabase(const QString &path)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error("cannot open the database");
-        sqlite3_busy_timeout(m_handle, 5000);
-        // The names compare and match as on the program's connections, so the same statements mean
-        // the same.
-        if (!platform::Database::registerFunctions(m_handle))
-            throw std::runtime_error("cannot register the program's functions");
-    }
-    ~RawDatabase() { sqlite3_close_v2(m_handle); }
-    RawDatabase(const RawDatabase &) = delete;
-    RawDatabase &operator=(const RawDatabase &) = delete;
-
-    void exec(const QString &sql)
-    {
-        char *message = nullptr;
-        if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string reason = message ? message : "?";
-            sqlite3_free(message);
-            throw std::runtime_error(reason);
-        }
-    }
-
-    sqlite3_stmt *prepare(const QString &sql)
-    {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_handle));
-        return statement;
-    }
-
-private:
-    sqlite3 *m_handle = nullptr;
-};
-
-void bind(sqlite3_stmt *statement, int index, const QVariant &value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        break;
-    case QMetaType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        break;
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
 
 // The SQLite handle of the program's open connection to the file.
 sqlite3 *programHandle(const QString &file)
@@ -443,90 +384,12 @@ void insertTheSameRowsPrepared(benchmark::State &state)
     state.counters["rows"] = saveBench->rowCount;
 }
 
-constexpr int kMetasets = 100000;
-constexpr int kThesaurus = 2000; // keyword entries
-constexpr int kKeywordsPerMetaset = 4;
-constexpr int kParties = 200;
-constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
-
 // A search that finds a few metasets, and one that finds most of them.
 const QString kKeyword = QStringLiteral("palabra 1234");
 const QString kKeywordBroad = QStringLiteral("palabra 1");
 const QString kSheet = QStringLiteral("de la sèrie 54320");
 const QString kSheetBroad = QStringLiteral("sèrie 5");
 constexpr qint64 kParty = 7;
-
-// 100 000 metasets, each with its identification, citation and keywords; every tenth a series with
-// its sheets; the metadata contacts spread over the directory.
-void fillSummaryDatabase(const QString &file)
-{
-    RawDatabase raw(file);
-    raw.exec(QStringLiteral("BEGIN"));
-    QRandomGenerator random(15);
-    sqlite3_stmt *entry = raw.prepare(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, "
-                                                     "KEYWORD_SP, KEYWORD_EN) VALUES (?, 3, 5, ?, ?, ?)"));
-    for (int k = 1; k <= kThesaurus; ++k) {
-        bind(entry, 1, 1000 + k);
-        bind(entry, 2, QStringLiteral("paraula %1").arg(k));
-        bind(entry, 3, QStringLiteral("palabra %1").arg(k));
-        bind(entry, 4, QStringLiteral("word %1").arg(k));
-        sqlite3_step(entry);
-        sqlite3_reset(entry);
-    }
-    sqlite3_stmt *metaset = raw.prepare(QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, SCOPECD_ID, "
-                                                       "DATESTAMP, RESPARTY_ID, LANGUAGE_ID) VALUES (?, ?, ?, ?, 1)"));
-    sqlite3_stmt *citation = raw.prepare(QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE) VALUES (?, ?)"));
-    sqlite3_stmt *identification = raw.prepare(QStringLiteral(
-        "INSERT INTO MD_DATAIDENTIFICATION (ID, METADATA_FILEIDENTIFIER, CITATION_ID, ABSTRACT) VALUES (?, ?, ?, ?)"));
-    sqlite3_stmt *keyword
-        = raw.prepare(QStringLiteral("INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (?, ?, ?)"));
-    sqlite3_stmt *sheet
-        = raw.prepare(QStringLiteral("INSERT INTO MD_FULL (ID, METADATA_FILEIDENTIFIER, TITOL) VALUES (?, ?, ?)"));
-    static const char *const words[] = {"Mapa", "Ortofoto", "Model", "Base", "Cobertes", "Xarxa", "Límits", "àrees"};
-    qint64 keywordRow = 0;
-    qint64 sheetRow = 0;
-    for (int i = 0; i < kMetasets; ++i) {
-        const qint64 fid = 100000 + i;
-        const bool series = i % 10 == 0;
-        bind(metaset, 1, fid);
-        bind(metaset, 2, series ? 6 : 5);
-        bind(metaset, 3, QDate(2000, 1, 1).addDays(i % 9000).toString(Qt::ISODate));
-        bind(metaset, 4, qint64(1 + i % kParties));
-        sqlite3_step(metaset);
-        sqlite3_reset(metaset);
-        bind(citation, 1, qint64(1000 + i));
-        bind(citation, 2,
-            QStringLiteral("%1 %2 %3")
-                .arg(QString::fromUtf8(words[random.bounded(8)]))
-                .arg(random.bounded(1000000))
-                .arg(QString::fromUtf8(words[random.bounded(8)])));
-        sqlite3_step(citation);
-        sqlite3_reset(citation);
-        bind(identification, 1, qint64(1 + i));
-        bind(identification, 2, fid);
-        bind(identification, 3, qint64(1000 + i));
-        bind(identification, 4, QStringLiteral("Resum del metaset %1").arg(i));
-        sqlite3_step(identification);
-        sqlite3_reset(identification);
-        for (int k = 0; k < kKeywordsPerMetaset; ++k) {
-            bind(keyword, 1, ++keywordRow);
-            bind(keyword, 2, qint64(1 + i));
-            bind(keyword, 3, qint64(1001 + random.bounded(kThesaurus)));
-            sqlite3_step(keyword);
-            sqlite3_reset(keyword);
-        }
-        for (int s = 1; series && s <= kSheetsPerSeries; ++s) {
-            bind(sheet, 1, ++sheetRow);
-            bind(sheet, 2, fid);
-            bind(sheet, 3, QStringLiteral("Full %1 de la sèrie %2").arg(s).arg(i));
-            sqlite3_step(sheet);
-            sqlite3_reset(sheet);
-        }
-    }
-    for (sqlite3_stmt *statement : {entry, metaset, citation, identification, keyword, sheet})
-        sqlite3_finalize(statement);
-    raw.exec(QStringLiteral("COMMIT"));
-}
 
 // One way of reading the metaset list, through the collection and as the plain query.
 struct Search {
@@ -691,25 +554,6 @@ void thesaurusBareSqlite(benchmark::State &state)
         read += readAll(thesaurusBench->bare);
     benchmark::DoNotOptimize(read);
 }
-
-// Keeps the median times of every benchmark, so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        for (const Run &run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
-    struct Times {
-        double real;
-        double cpu;
-    };
-    std::map<std::string, Times> medians;
-};
 
 } // namespace
 
