@@ -200,4 +200,14 @@ public:
     }
 };
 
+constexpr int kMetasets = 100000;
+constexpr int kThesaurus = 2000; // keyword entries
+constexpr int kKeywordsPerMetaset = 4;
+constexpr int kParties = 200;
+constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
+
+// 100 000 metasets, each with its identification, citation and keywords; every tenth a series with
+// its sheets; the metadata contacts spread over the directory.
+void fillSummaryDatabase(const QString &file);
+
 } // namespace kelmo::bench

@@ -1,0 +1,150 @@
+// Opening the metaset editor on a large series metaset, as the list's Show opens it (the metaset
+// read, the window made, filled, shown and painted), with 100 000 metasets in the program's list
+// of summaries, against reading the same metaset alone into a record.
+
+#include "BenchSupport.h"
+#include "app/Settings.h"
+#include "app/frmSplash.h"
+#include "core/LanguageTexts.h"
+#include "core/RootGlobals.h"
+#include "core/RvCustomizer.h"
+#include "core/Variables.h"
+#include "editor/frm_MD_Metadata.h"
+#include "model/record/EditContext.h"
+#include "model/record/LargeMetaset.h"
+#include "model/record/iso19115.h"
+#include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/Database.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/SecretStore.h"
+#include "platform/UserSettings.h"
+#include "support/TestSupport.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace kelmo;
+using namespace kelmo::bench;
+
+namespace {
+
+QMdiArea *area = nullptr;
+platform::ScriptedDialogs *dialogs = nullptr;
+qint64 largeMetaset = 0;
+
+// From the click to the editor painted: what Show does after it has closed the list.
+void openTheEditor(benchmark::State &state)
+{
+    int offered = 0;
+    for (auto _ : state) {
+        auto context = std::make_unique<EditContext>(objecteArrel().globals);
+        context->Load(largeMetaset);
+        frm_MD_Metadata *editor
+            = frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), QStringLiteral("Metaset gran"));
+        if (!editor) {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(editor->grab());
+        state.PauseTiming();
+        // An error on the way shows a box and leaves the editor half filled: no figure then.
+        if (!dialogs->shown().isEmpty()) {
+            state.SkipWithError(dialogs->shown().first().text.toStdString().c_str());
+            delete editor;
+            break;
+        }
+        offered = editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->count();
+        delete editor;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["summaries"] = double(objecteArrel().globals->sum->Count());
+    state.counters["offered"] = offered;
+}
+
+void loadTheMetaset(benchmark::State &state)
+{
+    const EditContext context(objecteArrel().globals);
+    for (auto _ : state) {
+        auto record = std::make_shared<md_metadata>();
+        record->Inicialitzar(context.globals());
+        record->Load(largeMetaset, 0, false);
+        benchmark::DoNotOptimize(record);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir folder;
+    qputenv("KELMO_HOME", folder.path().toUtf8());
+    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
+    QDir(folder.path()).mkpath(QStringLiteral("settings"));
+    platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
+    dialogs = &platform::installScriptedDialogs();
+    platform::installMemorySecretStore();
+    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+    const QString file = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));
+    test::buildDefaultDatabase(file);
+    fillSummaryDatabase(file);
+    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
+
+    Variables &v = variables();
+    v.idiomaCAEnabled = v.idiomaESEnabled = v.idiomaENEnabled = true;
+    app::completeSettingsFile();
+    Inicialitzadors::LoadLangCAT();
+    frmSplash::loadNavigationTree(QStringLiteral("CA"));
+    v.helpFile = frmSplash::helpFileFor(QStringLiteral("CA"));
+    iso19115 &root = objecteArrel();
+    root.globals = std::make_shared<isoVariablesGlobals>();
+    setObjecteArrelGlobals(root.globals);
+    // An installation whose identifiers lie above every row of the list's metasets.
+    root.identificadorRegistre = QStringLiteral("5");
+    root.Inicialitzar();
+
+    root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
+    root.dataset = test::LargeMetasetBuilder(root.globals).build();
+    root.GravarMetaset(0);
+    largeMetaset = root.dataset->fileIdentifier;
+    root.dataset.reset();
+    // The list as Show leaves it: every metaset's summary, which the editor's selector offers.
+    auto summaries = std::make_shared<isoDatasetSummaryCollection>();
+    summaries->Inicialitzar(root.globals);
+    summaries->Load(*root.globals->conn);
+    root.globals->sum = summaries;
+
+    QMdiArea mdi;
+    mdi.resize(1280, 960);
+    mdi.show();
+    area = &mdi;
+
+    const auto add = [](benchmark::internal::Benchmark *benchmark) {
+        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    };
+    add(benchmark::RegisterBenchmark("editor/open, painted", openTheEditor));
+    add(benchmark::RegisterBenchmark("editor/md_metadata.Load alone", loadTheMetaset));
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto open = reporter.medians.find("editor/open, painted");
+    const auto load = reporter.medians.find("editor/md_metadata.Load alone");
+    if (open != reporter.medians.end() && load != reporter.medians.end() && load->second.real > 0)
+        std::printf("\nRatio of the medians (at most 5 wanted): editor opened and painted / the metaset's Load: "
+                    "%.2f (clock), %.2f (processor)\n",
+            open->second.real / load->second.real, open->second.cpu / load->second.cpu);
+    benchmark::Shutdown();
+    return 0;
+}
