@@ -13,6 +13,7 @@
 #include "model/record/iso19115.h"
 #include "platform/UserSettings.h"
 #include "platform/widgets/QtDialogs.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -44,18 +45,6 @@ ResponsiblePartyPtr addParty(const GlobalsPtr &g, const QString &individual, con
     return party;
 }
 
-void loadLanguage(const QString &language)
-{
-    if (language == QStringLiteral("CA")) {
-        Inicialitzadors::LoadLangCAT();
-        return;
-    }
-    RvCustomizer customizer;
-    customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
-        + (language == QStringLiteral("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
-    Inicialitzadors::LoadLang(&customizer);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,7 +64,7 @@ int main(int argc, char **argv)
     QDir(folder.path()).mkpath(QStringLiteral("settings"));
     platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
     platform::setDialogs(std::make_unique<platform::QtDialogs>());
-    loadLanguage(language);
+    test::useInterfaceLanguage(language);
     const QString database = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));
     test::buildDefaultDatabase(database);
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));

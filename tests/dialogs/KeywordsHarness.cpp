@@ -13,6 +13,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/widgets/QtDialogs.h"
 #include "texts/Inicialitzadors.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,14 +34,7 @@ int main(int argc, char **argv)
     const QString which = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("picker");
     const QString picture = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("keywords.png");
 
-    if (language == QStringLiteral("CA")) {
-        Inicialitzadors::LoadLangCAT();
-    } else {
-        RvCustomizer customizer;
-        customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
-            + (language == QStringLiteral("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
-        Inicialitzadors::LoadLang(&customizer);
-    }
+    test::useInterfaceLanguage(language);
 
     QTemporaryDir folder;
     qputenv("KELMO_HOME", folder.path().toUtf8());

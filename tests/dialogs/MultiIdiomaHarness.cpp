@@ -6,6 +6,7 @@
 #include "dialogs/frm_MultiIdioma.h"
 #include "platform/widgets/QtDialogs.h"
 #include "texts/Inicialitzadors.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,14 +23,7 @@ int main(int argc, char **argv)
     const bool large = argc > 2 && qstrcmp(argv[2], "large") == 0;
     const int seconds = argc > 3 ? atoi(argv[3]) : 5;
 
-    if (language == QStringLiteral("CA")) {
-        Inicialitzadors::LoadLangCAT();
-    } else {
-        RvCustomizer customizer;
-        customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
-            + (language == QStringLiteral("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
-        Inicialitzadors::LoadLang(&customizer);
-    }
+    test::useInterfaceLanguage(language);
 
     test::LanguagesFixture languages;
     VersioIdiomaticaPtr vi = languages.value({{QStringLiteral("es"),

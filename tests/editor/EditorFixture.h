@@ -3,6 +3,7 @@
 #include "app/MainWindowFixture.h"
 #include "core/RvCustomizer.h"
 #include "editor/frm_MD_Metadata.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -29,17 +30,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    static void useLanguage(const QString &language)
-    {
-        if (language == QLatin1String("CA")) {
-            Inicialitzadors::LoadLangCAT();
-            return;
-        }
-        RvCustomizer customizer;
-        customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
-            + (language == QLatin1String("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
-        Inicialitzadors::LoadLang(&customizer);
-    }
+    static void useLanguage(const QString &language) { test::useInterfaceLanguage(language); }
 
     // Opens the list when it is not open, selects the metaset's row and clicks Show.
     static frm_MD_Metadata *show(qint64 fileIdentifier)

@@ -10,6 +10,7 @@
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,14 +33,7 @@ int main(int argc, char **argv)
     const QString which = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("keywords");
     const QString picture = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("thesaurus.png");
 
-    if (language == QStringLiteral("CA")) {
-        Inicialitzadors::LoadLangCAT();
-    } else {
-        RvCustomizer customizer;
-        customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
-            + (language == QStringLiteral("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
-        Inicialitzadors::LoadLang(&customizer);
-    }
+    test::useInterfaceLanguage(language);
 
     QTemporaryDir folder;
     qputenv("KELMO_HOME", folder.path().toUtf8());

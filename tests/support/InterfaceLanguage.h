@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/RvCustomizer.h"
+#include "texts/Inicialitzadors.h"
+
+#include <QString>
+
+namespace kelmo::test {
+
+// Loads the interface texts of a language code: CA from the built-in catalogue, ES and EN from
+// their .ini files in the project's resource folder.
+inline void useInterfaceLanguage(const QString &language)
+{
+    if (language == QLatin1String("CA")) {
+        Inicialitzadors::LoadLangCAT();
+        return;
+    }
+    RvCustomizer customizer;
+    customizer.setPathFitxerIni(QStringLiteral(KELMO_SOURCE_DIR "/resource/")
+        + (language == QLatin1String("ES") ? QStringLiteral("espanyol.ini") : QStringLiteral("english.ini")));
+    Inicialitzadors::LoadLang(&customizer);
+}
+
+} // namespace kelmo::test
