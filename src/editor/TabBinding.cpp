@@ -1,10 +1,19 @@
 #include "TabBinding.h"
 
+#include "binding/Loader.h"
+#include "core/ErrorTrap.h"
+
 namespace kelmo {
 
-void TabBinding::LoadTab(int, frm_MD_Metadata &) { }
+void TabBinding::LoadTab(int tab, frm_MD_Metadata &editor)
+{
+    trapErrors("Loader.LoadTab()", [&] { Loader::LoadTab(tab, editor); });
+}
 
-void TabBinding::update(int, frm_MD_Metadata &, bool) { }
+void TabBinding::update(int tab, frm_MD_Metadata &editor, bool takeLanguage)
+{
+    trapErrors("frm_MD_Metadata.update()", [&] { updateTab(tab, editor, takeLanguage); });
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "NavigationTree.h"
 #include "TabBinding.h"
 #include "ValidationTree.h"
+#include "fields/CheckList.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
@@ -145,8 +146,10 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         made = new dialogs::DateField(parent, name);
         break;
     case Kind::List:
-    case Kind::CheckList:
         made = new QListWidget(parent);
+        break;
+    case Kind::CheckList:
+        made = new fields::CheckList(parent);
         break;
     case Kind::Radio:
         made = new QRadioButton(parent);

@@ -1,0 +1,15 @@
+#include "EditorView.h"
+
+#include "editor/frm_MD_Metadata.h"
+
+namespace kelmo::binding {
+
+QWidget &need(const frm_MD_Metadata &editor, const QString &name)
+{
+    if (QWidget *found = editor.control(name))
+        return *found;
+    throw platform::RuntimeError(MissingControl, QStringLiteral("binding::need"),
+        QStringLiteral("The editor window has no control named %1").arg(name));
+}
+
+} // namespace kelmo::binding

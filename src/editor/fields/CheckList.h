@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace kelmo::fields {
+
+// A list whose rows carry a check mark: a checked row is "selected" (the value is chosen), the
+// current row is "highlighted" (the row the user is looking at, whose details a form may show).
+// Each row holds a text and a 32-bit value. Rows are kept in the order they are added.
+class CheckList : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit CheckList(QWidget *parent = nullptr);
+
+    // Empties the list; no signal is sent.
+    void clearRows();
+    // Appends an unchecked row and answers its index.
+    int addRow(const QString &text, quint32 value = 0);
+    int rowCount() const { return count(); }
+    QString rowText(int row) const;
+    quint32 rowValue(int row) const;
+    void setRowValue(int row, quint32 value);
+
+    bool isRowSelected(int row) const;
+    // Checks or unchecks a row; sends checkChanged when the mark changes, unless a checkChanged
+    // handler is running (what a handler changes in answer does not call it again).
+    void setRowSelected(int row, bool selected);
+    // The checked rows, in row order.
+    QList<int> selectedRows() const;
+
+    // The highlighted row, -1 for none.
+    int highlighted() const { return currentRow(); }
+    // Highlights a row (-1 for none) and sends rowHighlighted, even when it was highlighted
+    // already: code that highlights a row gets the same handling as a click.
+    void setHighlighted(int row);
+
+Q_SIGNALS:
+    // A row was highlighted, by the user or by code.
+    void rowHighlighted(int row);
+    // A row's check mark changed, by the user or by code.
+    void checkChanged(int row, bool selected);
+
+private:
+    void onItemChanged(QListWidgetItem *item);
+    void emitCheckChanged(int row, bool selected);
+
+    bool m_clearing = false;
+    bool m_inCheckChange = false;
+    bool m_highlighting = false;
+};
+
+} // namespace kelmo::fields
