@@ -5,6 +5,7 @@
 #include "NavigationTree.h"
 #include "TabBinding.h"
 #include "ValidationTree.h"
+#include "binding/Commands.h"
 #include "fields/CheckList.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
@@ -322,6 +323,7 @@ void frm_MD_Metadata::Form_Load()
     m_context->metasetModificat = false;
     prepareSheetList();
     fillSelector();
+    Commands::connectAll(*this);
     watchRegisteredFields();
 }
 

@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadContent(frm_MD_Metadata &) { }
 
 void Funcions_Content::ContentUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectContent(frm_MD_Metadata &) { }
 
 } // namespace kelmo

@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadDistribution(frm_MD_Metadata &) { }
 
 void Funcions_Distribution::DistUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectDistribution(frm_MD_Metadata &) { }
 
 } // namespace kelmo

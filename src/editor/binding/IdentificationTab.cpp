@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadIdentification(frm_MD_Metadata &) { }
 
 void Funcions_Identification::IdUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectIdentification(frm_MD_Metadata &) { }
 
 } // namespace kelmo

@@ -1,5 +1,7 @@
 #include "Loader.h"
 
+#include "Commands.h"
+
 namespace kelmo {
 
 void Loader::LoadTab(int tab, frm_MD_Metadata &editor)
@@ -61,6 +63,18 @@ void updateTab(int tab, frm_MD_Metadata &editor, bool takeLanguage)
     default:
         break;
     }
+}
+
+void Commands::connectAll(frm_MD_Metadata &editor)
+{
+    connectMetadata(editor);
+    connectIdentification(editor);
+    connectQuality(editor);
+    connectSpatialRepresentation(editor);
+    connectReferenceSystem(editor);
+    connectContent(editor);
+    connectDistribution(editor);
+    connectSheets(editor);
 }
 
 } // namespace kelmo

@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::refreshMetadata(frm_MD_Metadata &) { }
 
 void Funcions_Metadata::MetUpdate(frm_MD_Metadata &, bool) { }
+
+void Commands::connectMetadata(frm_MD_Metadata &) { }
 
 } // namespace kelmo

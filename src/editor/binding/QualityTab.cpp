@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadQuality(frm_MD_Metadata &) { }
 
 void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectQuality(frm_MD_Metadata &) { }
 
 } // namespace kelmo

@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadReferenceSystem(frm_MD_Metadata &) { }
 
 void Funcions_ReferenceSystem::RSUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectReferenceSystem(frm_MD_Metadata &) { }
 
 } // namespace kelmo

@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "Loader.h"
 
 namespace kelmo {
@@ -6,5 +7,7 @@ namespace kelmo {
 void Loader::LoadSpatialRepresentation(frm_MD_Metadata &) { }
 
 void Funcions_SpatialRepresentation::SRUpdate(frm_MD_Metadata &) { }
+
+void Commands::connectSpatialRepresentation(frm_MD_Metadata &) { }
 
 } // namespace kelmo
