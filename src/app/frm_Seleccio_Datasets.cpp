@@ -8,7 +8,7 @@
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
-#include "exchange/GraphicOverviewFile.h"
+#include "core/GraphicOverviewFile.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "frm_Metaset_Filter.h"
 #include "model/identification/MD_BrowseGraphicCollection.h"

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 #include "app/frm_Seleccio_Datasets.h"
-#include "exchange/GraphicOverviewFile.h"
+#include "core/GraphicOverviewFile.h"
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"

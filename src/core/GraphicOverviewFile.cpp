@@ -1,4 +1,4 @@
-#include "exchange/GraphicOverviewFile.h"
+#include "core/GraphicOverviewFile.h"
 
 #include "platform/ProgramFolder.h"
 

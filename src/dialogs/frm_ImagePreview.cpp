@@ -1,4 +1,4 @@
-#include "exchange/frm_ImagePreview.h"
+#include "dialogs/frm_ImagePreview.h"
 
 #include "platform/RuntimeError.h"
 
