@@ -97,6 +97,34 @@ QString renombraFitxerTemporal(const QString &temporaryPath, const QString &file
     return error ? QString() : target;
 }
 
+bool esFitxerImatge(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return false;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    static const QByteArray signatures[] = {
+        QByteArrayLiteral("\xFF\xD8\xFF"), // JPEG
+        QByteArrayLiteral("\x89PNG\r\n\x1A\n"), QByteArrayLiteral("GIF87a"), QByteArrayLiteral("GIF89a"),
+        QByteArrayLiteral("BM"),
+        QByteArrayLiteral("II*\0"), // TIFF, little-endian
+        QByteArrayLiteral("MM\0*"), // TIFF, big-endian
+    };
+    for (const QByteArray &signature : signatures) {
+        if (head.startsWith(signature))
+            return true;
+    }
+    return false;
+}
+
+QString fitxerGrafic(const QString &fileIdentifier)
+{
+    return imagePath(fileIdentifier);
+}
+
 bool esborraFitxerGrafic(const QString &fileIdentifier)
 {
     if (!isIdentifier(fileIdentifier))

@@ -29,6 +29,13 @@ QString copiaFitxerTemporal(const QString &source);
 // the images folder, or the identifier is not a decimal number.
 QString renombraFitxerTemporal(const QString &temporaryPath, const QString &fileIdentifier);
 
+// True for a regular file (not a folder, device or pipe) whose first bytes are those of a JPEG,
+// PNG, GIF, BMP or TIFF image: what the save is willing to copy into the images folder.
+bool esFitxerImatge(const QString &path);
+
+// The path the metaset's image has in the images folder, whether it exists or not.
+QString fitxerGrafic(const QString &fileIdentifier);
+
 // Deletes the metaset's image; true when it was deleted, false when there was none or it could not
 // be deleted.
 bool esborraFitxerGrafic(const QString &fileIdentifier);

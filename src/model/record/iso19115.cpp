@@ -1,8 +1,10 @@
 #include "iso19115.h"
 
 #include "EditContext.h"
+#include "core/GraphicOverviewFile.h"
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
+#include "core/RvLog.h"
 #include "md_metadata.h"
 #include "model/citation/CI_ResponsiblePartyCollection.h"
 #include "model/citation/MD_Keyword_CitationC.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace kelmo {
@@ -70,9 +71,11 @@ struct iso19115::KeywordCache {
     QString language;
 };
 
-// The editor copies the graphic overview into the images folder under the file identifier it
-// forecasts before the save; another computer may take that identifier first. The save then names
-// the copy after the identifier it really takes, and undoes that when it fails.
+// The metaset's graphic overview is kept as images/<file identifier>.jpg, named by the identifier
+// the save really takes (another computer may have taken the one forecast). Inside the save's
+// transaction the image is copied to a temporary file and the record is given its final name;
+// once the transaction has committed the copy is renamed into place. A failed save removes the
+// copy and gives the record its name back, so the images folder and the record stay as they were.
 class iso19115::OverviewCopy {
 public:
     OverviewCopy(md_metadata &record, qint64 fileIdentifier)
@@ -83,21 +86,47 @@ public:
         if (overviews->Count() == 0)
             return;
         BrowseGraphicPtr graphic = overviews->Item(1);
-        const QFileInfo current(graphic->FileName);
-        const QDir images(platform::programPath(QStringLiteral("images")));
-        bool forecast = false;
-        const qint64 named = current.completeBaseName().toLongLong(&forecast);
-        if (graphic->FileName.isEmpty() || !forecast || named == fileIdentifier || !current.isFile()
-            || QDir(current.absolutePath()).canonicalPath() != images.canonicalPath())
+        if (graphic->FileName.isEmpty())
             return;
-        QString target = images.filePath(QString::number(fileIdentifier));
-        if (!current.suffix().isEmpty())
-            target += QLatin1Char('.') + current.suffix();
-        copy(current.absoluteFilePath(), target);
+        const QString identifier = QString::number(fileIdentifier);
+        const QString image = GraphicOverviewFile::fitxerGrafic(identifier);
+        const QFileInfo current(graphic->FileName);
+        if (current.isFile() && current.canonicalFilePath() == QFileInfo(image).canonicalFilePath())
+            return;
+        if (!GraphicOverviewFile::esFitxerImatge(graphic->FileName)) {
+            // A web address, a file gone or not an image: the record keeps naming it as it is.
+            logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
+                QStringLiteral("0"),
+                QStringLiteral("The graphic overview '%1' is not an image file; it is not copied")
+                    .arg(graphic->FileName),
+                false);
+            return;
+        }
+        m_temporary = GraphicOverviewFile::copiaFitxerTemporal(graphic->FileName);
+        if (m_temporary.isEmpty() || !QFileInfo(m_temporary).isFile()) {
+            m_temporary.clear();
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+                QStringLiteral("Cannot copy the graphic overview '%1' into '%2'")
+                    .arg(graphic->FileName, GraphicOverviewFile::carpetaImatges()));
+        }
         m_graphic = graphic;
         m_previousName = graphic->FileName;
-        m_copy = target;
-        graphic->FileName = target;
+        m_identifier = identifier;
+        graphic->FileName = image;
+    }
+
+    // After the commit: the copy becomes the metaset's image.
+    void place()
+    {
+        if (!m_graphic)
+            return;
+        if (GraphicOverviewFile::renombraFitxerTemporal(m_temporary, m_identifier).isEmpty()) {
+            QFile::remove(m_temporary);
+            logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
+                QString::number(platform::ErrorNumber::DatabaseFailure),
+                QStringLiteral("The graphic overview could not be put in place as '%1'").arg(m_graphic->FileName),
+                true);
+        }
     }
 
     void undo()
@@ -105,23 +134,14 @@ public:
         if (!m_graphic)
             return;
         m_graphic->FileName = m_previousName;
-        QFile::remove(m_copy);
+        QFile::remove(m_temporary);
     }
 
 private:
-    static void copy(const QString &source, const QString &target)
-    {
-        QFile in(source);
-        QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
-            || !out.commit())
-            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
-                QStringLiteral("Cannot copy the graphic overview '%1' to '%2'").arg(source, target));
-    }
-
     BrowseGraphicPtr m_graphic;
     QString m_previousName;
-    QString m_copy;
+    QString m_temporary;
+    QString m_identifier;
 };
 
 iso19115::iso19115()
@@ -367,6 +387,8 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.gravarMetaset"),
             QStringLiteral("Error Gravant/Modificant Metaset ") + descriptionOf(e));
     }
+    if (overview)
+        overview->place();
     record.saveCommitted();
     return true;
 }

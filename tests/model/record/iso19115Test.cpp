@@ -390,31 +390,55 @@ TEST_F(RootObjectTest, SheetChangesOfAFailedSaveAreWrittenByTheNextOne)
 TEST_F(RootObjectTest, TheGraphicOverviewCopyIsNamedAfterTheIdentifierTheSaveTakes)
 {
     const QString images = path(QStringLiteral("images"));
-    QDir().mkpath(images);
+    const QByteArray picture("\xFF\xD8\xFF\xE0 a picture", 14);
+    writeFile(QStringLiteral("photo.jpeg"), picture);
+    const QString chosen = path(QStringLiteral("photo.jpeg"));
     const qint64 forecast = m_root.getPrevisioFID(0);
-    const QString forecastCopy = QDir(images).filePath(QString::number(forecast) + QStringLiteral(".jpg"));
-    writeFile(QStringLiteral("images/%1.jpg").arg(forecast), "picture");
     // Another computer stores a metaset under the forecast identifier before this save.
     execute(QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER) VALUES (?)"), {forecast});
 
     MetadataPtr record = fullRecord();
     const BrowseGraphicPtr overview = record->identificationInfo->Item(1)->graphicOverview->Item(1);
-    overview->FileName = forecastCopy;
+    overview->FileName = chosen;
     m_root.dataset = record;
-    const QString actualCopy = QDir(images).filePath(QString::number(forecast + 1) + QStringLiteral(".jpg"));
+    const QString image = QDir(images).filePath(QString::number(forecast + 1) + QStringLiteral(".jpg"));
 
     injectFailure(db(), "BEFORE INSERT", "MD_FULL");
     EXPECT_THROW(m_root.GravarMetaset(0), RuntimeError);
     removeFailure(db());
-    EXPECT_EQ(overview->FileName, forecastCopy) << "a failed save leaves the name";
-    EXPECT_FALSE(QFile::exists(actualCopy));
+    EXPECT_EQ(overview->FileName, chosen) << "a failed save leaves the name";
+    EXPECT_FALSE(QFile::exists(image));
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty()) << "no temporary copy is left";
 
     m_root.GravarMetaset(0);
     EXPECT_EQ(record->fileIdentifier, forecast + 1);
-    EXPECT_EQ(overview->FileName, actualCopy);
-    EXPECT_EQ(readFile(QStringLiteral("images/%1.jpg").arg(forecast + 1)), QByteArray("picture"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FILENAME FROM MD_BROWSEGRAPHIC")).toString(), actualCopy);
-    EXPECT_TRUE(QFile::exists(forecastCopy)) << "the other metaset's file is left alone";
+    EXPECT_EQ(overview->FileName, image);
+    EXPECT_EQ(readFile(QStringLiteral("images/%1.jpg").arg(forecast + 1)), picture);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FILENAME FROM MD_BROWSEGRAPHIC")).toString(), image);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), QStringList {QFileInfo(image).fileName()});
+    EXPECT_EQ(readFile(QStringLiteral("photo.jpeg")), picture) << "the user's file is left alone";
+
+    // Saved again, the image already is the metaset's own: nothing is copied.
+    m_root.GravarMetaset(record->fileIdentifier);
+    EXPECT_EQ(overview->FileName, image);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), QStringList {QFileInfo(image).fileName()});
+}
+
+TEST_F(RootObjectTest, AnOverviewThatIsNotAnImageFileIsStoredAsItIsNamed)
+{
+    writeFile(QStringLiteral("notes.jpg"), "not a picture");
+    QDir().mkpath(path(QStringLiteral("folder.jpg")));
+    for (const QString &named : {path(QStringLiteral("notes.jpg")), path(QStringLiteral("folder.jpg")),
+             QStringLiteral("https://example.org/overview.png"), path(QStringLiteral("gone.png"))}) {
+        SCOPED_TRACE(named.toStdString());
+        MetadataPtr record = fullRecord();
+        const BrowseGraphicPtr overview = record->identificationInfo->Item(1)->graphicOverview->Item(1);
+        overview->FileName = named;
+        m_root.dataset = record;
+        m_root.GravarMetaset(0);
+        EXPECT_EQ(overview->FileName, named);
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("images/%1.jpg").arg(record->fileIdentifier))));
+    }
 }
 
 TEST_F(RootObjectTest, ASecondaryConnectionRefusesToWrite)
