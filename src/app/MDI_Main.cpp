@@ -16,6 +16,7 @@
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
 #include "frmSplash.h"
+#include "frmWait.h"
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
 #include "model/record/iso19115.h"
@@ -90,6 +91,7 @@ MDI_Main::MDI_Main(QWidget *parent)
     setCentralWidget(m_area);
     setMinimumSize(px(11900), px(9000));
     frm_MD_Metadata::setEditModeSink([this](bool on) { inEditMode = on; });
+    frm_MD_Metadata::setWaitWindowMaker([](QWidget *owner) { return std::make_unique<frmWait>(owner); });
     buildMenus();
     MDIForm_Load();
 }
@@ -99,6 +101,7 @@ MDI_Main::~MDI_Main()
     if (g_current == this) {
         g_current = nullptr;
         frm_MD_Metadata::setEditModeSink(nullptr);
+        frm_MD_Metadata::setWaitWindowMaker(nullptr);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "TabBinding.h"
 #include "ValidationTree.h"
 #include "binding/Commands.h"
-#include "fields/CheckList.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
@@ -14,6 +13,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "dialogs/DateField.h"
 #include "dialogs/LanguageButton.h"
+#include "fields/CheckList.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
@@ -37,8 +37,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -202,6 +204,21 @@ void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
     editModeSink() = std::move(sink);
 }
 
+namespace {
+
+std::function<std::unique_ptr<QWidget>(QWidget *)> &waitWindowMaker()
+{
+    static std::function<std::unique_ptr<QWidget>(QWidget *)> maker;
+    return maker;
+}
+
+} // namespace
+
+void frm_MD_Metadata::setWaitWindowMaker(std::function<std::unique_ptr<QWidget>(QWidget *)> maker)
+{
+    waitWindowMaker() = std::move(maker);
+}
+
 frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption)
 {
@@ -280,6 +297,21 @@ void frm_MD_Metadata::makeControls()
         [this] { trapErrors("frm_MD_Metadata.tabMD_Click()", [this] { tabMD_Click(); }); });
     connect(control<QComboBox>(QStringLiteral("combo_HierarchyLevel")), &QComboBox::currentIndexChanged, this, [this] {
         trapErrors("frm_MD_Metadata.combo_HierarchyLevel_Click()", [this] { combo_HierarchyLevel_Click(); });
+    });
+    // A change of selection, by the user or by code, runs the switch; so does the user's choice of
+    // the language already shown, which changes nothing. A choice that changes the selection sends
+    // both signals: the switch runs once.
+    auto *language = control<QComboBox>(QStringLiteral("cb_Met_Language"));
+    connect(language, &QComboBox::currentIndexChanged, this, [this] {
+        cb_Met_Language_Click();
+        // Set after the switch, which lets events run: the activation that follows at once is
+        // the same choice.
+        m_languageSwitchRan = true;
+        QTimer::singleShot(0, this, [this] { m_languageSwitchRan = false; });
+    });
+    connect(language, &QComboBox::activated, this, [this] {
+        if (!std::exchange(m_languageSwitchRan, false))
+            cb_Met_Language_Click();
     });
     connect(control<QPushButton>(QStringLiteral("cbValidar")), &QPushButton::clicked, this,
         &frm_MD_Metadata::cbValidar_Click);
@@ -616,8 +648,54 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 
 void frm_MD_Metadata::fillTab(int tab)
 {
+    // The filler selects the record's language in the combo: that is no choice of a language.
+    const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
     tabBinding().LoadTab(tab, *this);
     estatTabs[tab] = Loaded;
+}
+
+void frm_MD_Metadata::writeBackVisited(bool takeLanguage)
+{
+    // A stale tab shows the record as it was in another language: it is filled again first, so
+    // that what goes back is the record's, and what the user typed in a loaded tab goes back as
+    // it stands.
+    for (int tab = 0; tab < 8; ++tab) {
+        if (estatTabs[tab] == Stale)
+            fillTab(tab);
+    }
+    for (int tab = 0; tab < 7; ++tab) {
+        if (estatTabs[tab] == Loaded)
+            tabBinding().update(tab, *this, tab == 0 && takeLanguage);
+    }
+}
+
+void frm_MD_Metadata::cb_Met_Language_Click()
+{
+    if (canviantIdioma || m_saving)
+        return;
+    canviantIdioma = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    trapErrors("frm_MD_Metadata.cb_Met_Language_Click()", [this] {
+        QCoreApplication::processEvents();
+        writeBackVisited(false);
+        isoVariablesGlobals &globals = *m_context->globals();
+        md_metadata &record = *m_context->dataset;
+        const QString chosen = control<QComboBox>(QStringLiteral("cb_Met_Language"))->currentText();
+        if (globals.languageCode && globals.idiomaDelMetaset) {
+            const CodeElementPtr language = globals.languageCode->getByName(chosen, *globals.idiomaDelMetaset);
+            if (language && language->id != -1) {
+                record.language = language;
+                globals.idiomaDelMetaset = language;
+            }
+        }
+        for (quint8 &state : estatTabs) {
+            if (state == Loaded)
+                state = Stale;
+        }
+        fillTab(0);
+    });
+    QApplication::restoreOverrideCursor();
+    canviantIdioma = false;
 }
 
 void frm_MD_Metadata::Form_Activate()
@@ -628,6 +706,8 @@ void frm_MD_Metadata::Form_Activate()
     auto *tabs = control<QTabWidget>(QStringLiteral("tabMD"));
     trapErrors("frm_MD_Metadata.Form_Activate()", [&] {
         objecteArrel().dataset = m_context->dataset;
+        // Tab 0 is filled again below: what the user typed in the visited tabs goes back first.
+        writeBackVisited(true);
         if (tabs->currentIndex() == 0)
             fillTab(0);
         else
@@ -649,14 +729,7 @@ bool frm_MD_Metadata::Validar()
 {
     bool valid = false;
     trapErrors("frm_MD_Metadata.Validar()", [&] {
-        for (int tab = 0; tab < 8; ++tab) {
-            if (estatTabs[tab] == Stale)
-                fillTab(tab);
-        }
-        for (int tab = 0; tab < 7; ++tab) {
-            if (estatTabs[tab] == Loaded)
-                tabBinding().update(tab, *this, tab == 0);
-        }
+        writeBackVisited(true);
         md_metadata &record = *m_context->dataset;
         valid = record.Validar();
         const TreeNodesPtr entries
@@ -702,6 +775,9 @@ void frm_MD_Metadata::cbGravar_Click()
             platform::dialogs().popup(text("MB062"), 2, 1, false);
             return;
         }
+        std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
+        if (wait)
+            wait->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             QCoreApplication::processEvents();
@@ -712,6 +788,7 @@ void frm_MD_Metadata::cbGravar_Click()
             throw;
         }
         QApplication::restoreOverrideCursor();
+        wait.reset();
         m_context->metasetModificat = false;
         platform::dialogs().popup(text("MB060"), 2, 2, false);
     });

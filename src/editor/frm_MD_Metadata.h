@@ -45,6 +45,9 @@ public:
     static frm_MD_Metadata *current();
     // Told true when an editor opens and false when it has gone: the main window's edit mode.
     static void setEditModeSink(std::function<void(bool)> sink);
+    // Makes the please-wait window shown while a save runs (the main window gives its own); none
+    // when not set.
+    static void setWaitWindowMaker(std::function<std::unique_ptr<QWidget>(QWidget *owner)> maker);
 
     ~frm_MD_Metadata() override;
 
@@ -84,6 +87,12 @@ public:
     void cbValidar_Click();
     // Validates, then stores the metaset; one save at a time.
     void cbGravar_Click();
+    // The metadata-language switch: writes the visited tabs back in the language still in force,
+    // takes the record's and the metaset's language from the combo, leaves the visited tabs stale
+    // and fills tab 0 in the new language. Runs for every choice of the user, the current language
+    // included, and for a selection by code, but not for the tab-0 filler's own selection.
+    void cb_Met_Language_Click();
+    bool canviantIdioma = false;
     // Enables the series-sheets tab exactly for the hierarchy level "series".
     void combo_HierarchyLevel_Click();
     // Opens the editor on the metaset chosen in the selector, after the save question.
@@ -127,6 +136,9 @@ private:
     bool m_saving = false;
     bool m_activating = false;
     void fillTab(int tab);
+    // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
+    void writeBackVisited(bool takeLanguage);
+    bool m_languageSwitchRan = false;
     void watchRegisteredFields();
     void setCommandsEnabled(bool enabled);
 };

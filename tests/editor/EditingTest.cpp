@@ -1,8 +1,10 @@
+#include "../model/record/FullRecordFixture.h"
 #include "EditorFixture.h"
 #include "editor/TabBinding.h"
 
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -69,13 +71,14 @@ TEST_F(EditingTest, TabsAreFilledWhenFirstShownAndWrittenBackByValidation)
                 editor->Validar();
             },
             {QStringLiteral("fill 7"), QStringLiteral("update 0 language"), QStringLiteral("update 2")}},
-        {"an activation with another tab showing goes to tab 0, refilled, and validates",
+        {"an activation writes the visited tabs back before it refills, then validates",
             [&] {
                 tabs->setCurrentIndex(2);
                 editor->estatTabs[0] = frm_MD_Metadata::Stale;
                 editor->Form_Activate();
             },
-            {QStringLiteral("fill 0"), QStringLiteral("update 0 language"), QStringLiteral("update 2")}},
+            {QStringLiteral("fill 0"), QStringLiteral("update 0 language"), QStringLiteral("update 2"),
+                QStringLiteral("update 0 language"), QStringLiteral("update 2")}},
     };
     for (const auto &c : kCases) {
         if (QLatin1String(c.name) != QLatin1String(kCases[0].name))
@@ -83,6 +86,50 @@ TEST_F(EditingTest, TabsAreFilledWhenFirstShownAndWrittenBackByValidation)
         c.act();
         EXPECT_EQ(m_calls, c.calls) << c.name;
     }
+}
+
+TEST_F(EditingTest, ALanguageSwitchWritesTheVisitedTabsBackAsTheyStandAndRefillsTabZero)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    auto *language = editor->control<QComboBox>(QStringLiteral("cb_Met_Language"));
+    isoVariablesGlobals &globals = *editor->context().globals();
+    // The filler of tab 0 is not at work here: the combo is given the names it would show.
+    for (const CodeElementPtr &element : globals.languageCode->items())
+        language->addItem(element->getName(*globals.idiomaDelMetaset));
+    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(3);
+    editor->estatTabs[3] = frm_MD_Metadata::Stale;
+    tabs->setCurrentIndex(0);
+    m_calls.clear();
+
+    const CodeElementPtr spanish = globals.languageCode->getbyId(2);
+    ASSERT_TRUE(spanish);
+    language->setCurrentText(spanish->getName(*globals.idiomaDelMetaset));
+    EXPECT_EQ(m_calls,
+        (QStringList {QStringLiteral("fill 3"), QStringLiteral("update 0"), QStringLiteral("update 2"),
+            QStringLiteral("update 3"), QStringLiteral("fill 0")}))
+        << "the stale tab is refilled, the loaded ones go back as they stand";
+    EXPECT_EQ(editor->context().dataset->language, spanish);
+    EXPECT_EQ(globals.idiomaDelMetaset, spanish);
+    EXPECT_EQ(editor->estatTabs[0], frm_MD_Metadata::Loaded);
+    for (int tab : {2, 3})
+        EXPECT_EQ(editor->estatTabs[tab], frm_MD_Metadata::Stale) << tab;
+
+    // The user's choice of the language already shown runs the switch too, once.
+    QCoreApplication::processEvents();
+    m_calls.clear();
+    Q_EMIT language->activated(language->currentIndex());
+    EXPECT_EQ(m_calls.count(QStringLiteral("fill 0")), 1);
+    EXPECT_EQ(m_calls.first(), QStringLiteral("fill 2"));
+
+    // A user's choice of another language changes the selection and activates it: one switch.
+    QCoreApplication::processEvents();
+    m_calls.clear();
+    language->setCurrentIndex(0);
+    Q_EMIT language->activated(0);
+    EXPECT_EQ(m_calls.count(QStringLiteral("fill 0")), 1);
 }
 
 TEST_F(EditingTest, AnInvalidMetasetIsToldAndNotStored)
@@ -101,6 +148,40 @@ TEST_F(EditingTest, AnInvalidMetasetIsToldAndNotStored)
     // The error pane shows after a failed validation, and the commands are back.
     EXPECT_TRUE(editor->control(QStringLiteral("ListView_Errors"))->isVisibleTo(editor));
     EXPECT_TRUE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
+}
+
+TEST_F(EditingTest, AFailedStoreKeepsTheEditorsStateAndASecondClickStoresOnce)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    EditContext &context = editor->context();
+    context.dataset = FullRecordBuilder(context.globals()).build();
+    context.metasetModificat = true;
+    const QString before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toString();
+
+    db().execute(QStringLiteral("CREATE TEMP TRIGGER injected_failure BEFORE INSERT ON MD_FULL "
+                                "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    m_dialogs->clear();
+    editor->cbGravar_Click();
+    db().execute(QStringLiteral("DROP TRIGGER injected_failure"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toString(), before);
+    EXPECT_TRUE(context.metasetModificat);
+    EXPECT_FALSE(shownTexts().contains(textosIdioma().Item(QStringLiteral("MB060"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("frm_MD_Metadata.cbGravar_Click()")));
+    EXPECT_TRUE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
+
+    // A click while the save runs (its yield lets it through) is no second save.
+    int clicks = 0;
+    QTimer::singleShot(0, editor, [&] {
+        ++clicks;
+        editor->cbGravar_Click();
+    });
+    m_dialogs->clear();
+    editor->cbGravar_Click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), before.toLongLong() + 1);
+    EXPECT_FALSE(context.metasetModificat);
+    EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB060"))}));
 }
 
 TEST_F(EditingTest, ClosingATouchedMetasetAsksAndNoKeepsTheEditor)
