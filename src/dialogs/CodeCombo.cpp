@@ -1,6 +1,9 @@
 #include "CodeCombo.h"
 
+#include "platform/Dialogs.h"
+
 #include <QComboBox>
+#include <QListWidget>
 
 namespace kelmo::dialogs {
 
@@ -31,6 +34,15 @@ void fillCodeCombo(QComboBox *combo, const isoCodeList &list, const CodeElementP
     combo->setCurrentIndex(combo->count() > 0 ? row : -1);
 }
 
+bool warnIfNotInList(const isoCodeList &list, const CodeElementPtr &selected, const isoCodeListElement &language)
+{
+    if (!selected || selected->id == -1 || list.getbyId(selected->id))
+        return false;
+    platform::dialogs().message(QStringLiteral("El codi '%1' no apareix a la llista!").arg(selected->getName(language)),
+        platform::MessageIcon::Warning);
+    return true;
+}
+
 CodeElementPtr comboElement(const QComboBox *combo, const isoCodeList &list, isoVariablesGlobals *globals)
 {
     const QVariant id = combo->currentData();
@@ -41,6 +53,29 @@ CodeElementPtr comboElement(const QComboBox *combo, const isoCodeList &list, iso
     auto unset = std::make_shared<isoCodeListElement>();
     unset->Inicialitzar(globals);
     return unset;
+}
+
+void fillCodeCheckList(
+    QListWidget *rows, const isoCodeList &list, const isoCodeList *ticked, const isoCodeListElement &language)
+{
+    rows->clear();
+    for (const CodeElementPtr &element : list.items()) {
+        auto *row = new QListWidgetItem(element->getName(language), rows);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        row->setData(Qt::UserRole, int(element->id));
+        row->setCheckState(ticked && ticked->getbyId(element->id) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void takeTickedCodes(const QListWidget *rows, const isoCodeList &list, isoCodeList &target)
+{
+    target.RemoveAll();
+    for (int i = 0; i < rows->count(); ++i) {
+        if (rows->item(i)->checkState() != Qt::Checked)
+            continue;
+        if (CodeElementPtr element = list.getbyId(rows->item(i)->data(Qt::UserRole).toInt()))
+            target.Add(element);
+    }
 }
 
 } // namespace kelmo::dialogs

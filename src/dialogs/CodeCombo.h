@@ -4,6 +4,7 @@
 #include "core/isoVariablesGlobals.h"
 
 class QComboBox;
+class QListWidget;
 
 namespace kelmo::dialogs {
 
@@ -16,7 +17,17 @@ const isoCodeListElement &namingLanguage(const isoVariablesGlobals &globals);
 // identifier). An unset or missing `selected` selects the first row.
 void fillCodeCombo(QComboBox *combo, const isoCodeList &list, const CodeElementPtr &selected, bool addEmptyFirst,
     const isoCodeListElement &language);
+// Says in a warning box that a stored value is not in the list it should come from; an unset
+// value is no value and says nothing. True when the box was shown.
+bool warnIfNotInList(const isoCodeList &list, const CodeElementPtr &selected, const isoCodeListElement &language);
 // The list's element of the selected row; a new unset element for the empty row or no row.
 CodeElementPtr comboElement(const QComboBox *combo, const isoCodeList &list, isoVariablesGlobals *globals);
+
+// Fills a list with one check-box row per element of the list, named in the language, and ticks
+// the rows of the elements that `ticked` holds (matched by identifier; null ticks none).
+void fillCodeCheckList(
+    QListWidget *rows, const isoCodeList &list, const isoCodeList *ticked, const isoCodeListElement &language);
+// Empties target and adds to it, in row order, the list's element of each ticked row.
+void takeTickedCodes(const QListWidget *rows, const isoCodeList &list, isoCodeList &target);
 
 } // namespace kelmo::dialogs

@@ -91,7 +91,8 @@ void DialogBase::applyCaptions(const QList<QPair<QWidget *, QString>> &captions)
 
 void DialogBase::setDesignSize(int widthTwips, int heightTwips)
 {
-    const QSize size(widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel);
+    // A design measured with another font must not cut the controls off: the layout's minimum wins.
+    const QSize size = QSize(widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel).expandedTo(minimumSizeHint());
     if (windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
         setFixedSize(size);
     else

@@ -59,7 +59,8 @@ protected:
     void setLeaveButton(QPushButton *button) { m_leave = button; }
     // Sets each widget's caption (window title for the dialog itself) from the texts.
     void applyCaptions(const QList<QPair<QWidget *, QString>> &captions);
-    // Sets the design size in twips; a fixed dialog cannot be resized.
+    // Sets the design size in twips, grown where the layout needs more; a fixed dialog cannot be
+    // resized. Call it once the layout is in place.
     void setDesignSize(int widthTwips, int heightTwips);
 
     // Run when the dialog is shown and after each box or nested dialog opened over it.

@@ -2,14 +2,20 @@
 // saves a screenshot of the screen after a moment, so that it can be looked at under a display:
 // dialogs_harness CA|ES|EN <what> <screenshot.png>
 // what: filter (the contact directory opened from the metaset filter), editing (a party with
-// several numbers and addresses being edited).
+// several numbers and addresses being edited), citation (a citation of a series with three dates
+// and a cited party), date and online (the date and online-resource dialogs over that citation).
 #include "app/frm_Metaset_Filter.h"
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "core/TravellerObject.h"
 #include "core/isoCodeList.h"
+#include "dialogs/frm_CI_Citation.h"
+#include "dialogs/frm_CI_Date.h"
+#include "dialogs/frm_CI_OnlineResource.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
+#include "model/citation/CI_Citation.h"
+#include "model/identification/MD_DigitalTransferOptions.h"
 #include "model/record/iso19115.h"
 #include "platform/UserSettings.h"
 #include "platform/widgets/QtDialogs.h"
@@ -51,7 +57,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        qWarning("dialogs_harness CA|ES|EN filter|editing screenshot.png");
+        qWarning("dialogs_harness CA|ES|EN filter|editing|citation|date|online screenshot.png");
         return 2;
     }
     const QString language = QString::fromLatin1(argv[1]).toUpper();
@@ -126,6 +132,58 @@ int main(int argc, char **argv)
         filter.show();
         QTimer::singleShot(
             200, &filter, [&] { filter.findChild<QPushButton *>(QStringLiteral("bContactDetail"))->click(); });
+        return app.exec();
+    }
+    if (what == QStringLiteral("citation") || what == QStringLiteral("date") || what == QStringLiteral("online")) {
+        auto citation = std::make_shared<CI_Citation>();
+        citation->Inicialitzar(globals);
+        citation->title->setTXT(QStringLiteral("Ortofoto de Catalunya 1:5 000 (OF-5M) v4.0"));
+        citation->alternateTitle->setTXT(QStringLiteral("OF-5M"));
+        citation->collectiveTitle->setTXT(QStringLiteral("Cartografia bàsica de referència"));
+        citation->otherCitationDetails->setTXT(QStringLiteral("Fulls 289-112 a 289-118, vol 2019"));
+        const std::pair<QDate, int> dates[]
+            = {{QDate(2019, 3, 4), 1}, {QDate(2019, 11, 20), 2}, {QDate(1900, 1, 1), 3}};
+        for (const auto &[when, type] : dates) {
+            auto date = std::make_shared<CI_Date>();
+            date->var_date = when;
+            date->dateType = globals->dateTypeCode->getbyId(type);
+            citation->var_date->Add(date);
+        }
+        citation->edition = QStringLiteral("4.0");
+        citation->editionDate = QDate(2019, 12, 1);
+        citation->identifier = QStringLiteral("OF5M-2019");
+        citation->series->name = QStringLiteral("Ortofotos");
+        citation->series->issueIdentification = QStringLiteral("2019");
+        citation->ISBN = QStringLiteral("978-84-393-9999-9");
+        citation->ISSN = QStringLiteral("2385-4413");
+        citation->rolecode = globals->rolecode->getbyId(1);
+        citation->citedResponsibleParty->Add(anna);
+        citation->presentationForm->Add(globals->presentationFormCode->getbyId(3));
+        citation->presentationForm->Add(globals->presentationFormCode->getbyId(5));
+        const QString series = globals->scopeCode->getbyId(6)->getName(*globals->idiomaDelMetaset);
+        frm_CI_Citation dialog(&owner);
+        dialog.Form_Inicialitza(citation, true, [series] { return series; });
+        dialog.show();
+        QTimer::singleShot(200, &dialog, [&] {
+            if (what == QStringLiteral("date")) {
+                frm_CI_Date date(&dialog);
+                date.Form_Inicialitza(citation->var_date, citation->var_date->Item(2));
+                date.exec();
+            } else if (what == QStringLiteral("online")) {
+                auto resources = std::make_shared<CI_OnlineResourceCollection>();
+                resources->Inicialitzar(globals);
+                auto resource = std::make_shared<CI_OnlineResource>();
+                resource->LINKAGE = QStringLiteral("https://www.icgc.cat/descarregues/of5m");
+                resource->PROTOCOL = QStringLiteral("HTTPS");
+                resource->name = QStringLiteral("Descàrregues OF-5M");
+                resource->description = QStringLiteral("Fulls en format GeoTIFF");
+                resource->var_function = globals->onlineFunctionCode->getbyId(1);
+                resources->Add(resource);
+                frm_CI_OnlineResource online(&dialog);
+                online.Form_Inicialitza(resources, resource);
+                online.exec();
+            }
+        });
         return app.exec();
     }
     frm_CI_ResponsibleParty dialog(&owner, globals);

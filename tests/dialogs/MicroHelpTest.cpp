@@ -1,5 +1,8 @@
 #include "DirectoryFixture.h"
 #include "dialogs/FieldHelp.h"
+#include "dialogs/frm_CI_Citation.h"
+#include "dialogs/frm_CI_Date.h"
+#include "dialogs/frm_CI_OnlineResource.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
 
 #include <QSet>
@@ -17,6 +20,9 @@ QList<std::pair<const char *, std::function<std::unique_ptr<QWidget>()>>> dialog
 {
     return {
         {"frm_CI_ResponsibleParty", [] { return std::make_unique<frm_CI_ResponsibleParty>(); }},
+        {"frm_CI_Date", [] { return std::make_unique<frm_CI_Date>(); }},
+        {"frm_CI_Citation", [] { return std::make_unique<frm_CI_Citation>(); }},
+        {"frm_CI_OnlineResource", [] { return std::make_unique<frm_CI_OnlineResource>(); }},
     };
 }
 
