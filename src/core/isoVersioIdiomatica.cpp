@@ -17,11 +17,6 @@ namespace {
 constexpr long SubscriptOutOfRange = 9;
 const QString kSource = QStringLiteral("Kelmo.isoVersioIdiomatica");
 
-QString keyOf(const QString &key)
-{
-    return key.toCaseFolded();
-}
-
 bool sameCode(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -29,12 +24,20 @@ bool sameCode(const QString &a, const QString &b)
 
 } // namespace
 
+qsizetype isoStringKeyedCollection::find(const QString &key) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (sameCode(m_items[i].first, key))
+            return i;
+    }
+    return -1;
+}
+
 void isoStringKeyedCollection::Add(const StringPtr &elem, const QString &key)
 {
-    if (m_byKey.contains(keyOf(key)))
+    if (find(key) >= 0)
         throw RuntimeError(ErrorNumber::DuplicateKey, QStringLiteral("Kelmo.isoStringKeyedCollection"),
             QStringLiteral("The key '%1' is already in the list").arg(key));
-    m_byKey.insert(keyOf(key), m_items.size());
     m_items.append({key, elem});
 }
 
@@ -48,16 +51,16 @@ StringPtr isoStringKeyedCollection::Item(int Index) const
 
 StringPtr isoStringKeyedCollection::Item(const QString &key) const
 {
-    const auto found = m_byKey.constFind(keyOf(key));
-    if (found == m_byKey.constEnd())
+    const qsizetype found = find(key);
+    if (found < 0)
         throw RuntimeError(ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.isoStringKeyedCollection"),
             QStringLiteral("No text in the language '%1'").arg(key));
-    return m_items[*found].second;
+    return m_items[found].second;
 }
 
 bool isoStringKeyedCollection::Exists(const QString &key) const
 {
-    return m_byKey.contains(keyOf(key));
+    return find(key) >= 0;
 }
 
 QString isoStringKeyedCollection::Key(int Index) const
@@ -69,7 +72,6 @@ QString isoStringKeyedCollection::Key(int Index) const
 void isoStringKeyedCollection::RemoveAll()
 {
     m_items.clear();
-    m_byKey.clear();
 }
 
 void isoVersioIdiomatica::Inicialitzar(std::shared_ptr<isoVariablesGlobals> var_globals)
@@ -78,6 +80,7 @@ void isoVersioIdiomatica::Inicialitzar(std::shared_ptr<isoVariablesGlobals> var_
     if (campIdiomatic.Count() > 0 || !globals)
         return;
     const isoCodeList &languages = *globals->languageCode;
+    campIdiomatic.reserve(languages.Count());
     for (int i = 1; i <= languages.Count(); ++i) {
         auto text = std::make_shared<isoString>();
         text->id = i;

@@ -33,9 +33,14 @@ public:
     QString Key(int Index) const;
     void RemoveAll();
 
+    void reserve(int count) { m_items.reserve(count); }
+
 private:
+    // The position of a key, compared without regard to case; -1 when it is not held. The keys
+    // are the few metadata languages' codes: a scan costs less than hashing them.
+    qsizetype find(const QString &key) const;
+
     QList<QPair<QString, StringPtr>> m_items;
-    QHash<QString, qsizetype> m_byKey; // case-folded key to position
 };
 
 // A free text in several metadata languages. The metaset-language text is stored by the owner in

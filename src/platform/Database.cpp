@@ -116,6 +116,7 @@ Cursor::~Cursor()
 Cursor::Cursor(Cursor &&other) noexcept
     : m_statement(std::move(other.m_statement))
     , m_record(std::move(other.m_record))
+    , m_columns(std::move(other.m_columns))
     , m_onRow(other.m_onRow)
 {
 }
@@ -126,6 +127,7 @@ Cursor &Cursor::operator=(Cursor &&other) noexcept
         release();
         m_statement = std::move(other.m_statement);
         m_record = std::move(other.m_record);
+        m_columns = std::move(other.m_columns);
         m_onRow = other.m_onRow;
     }
     return *this;
@@ -147,9 +149,19 @@ bool Cursor::next()
     return m_onRow;
 }
 
+int Cursor::columnIndex(const QString &column) const
+{
+    const auto known = m_columns.constFind(column);
+    if (known != m_columns.constEnd())
+        return *known;
+    const int index = m_record.indexOf(column);
+    m_columns.insert(column, index);
+    return index;
+}
+
 bool Cursor::hasColumn(const QString &column) const
 {
-    return m_record.indexOf(column) >= 0;
+    return columnIndex(column) >= 0;
 }
 
 int Cursor::columnCount() const
@@ -164,7 +176,7 @@ QString Cursor::columnName(int index) const
 
 QVariant Cursor::value(const QString &column) const
 {
-    const int index = m_record.indexOf(column);
+    const int index = columnIndex(column);
     if (index < 0)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column '%1' in the result").arg(column));
@@ -173,7 +185,7 @@ QVariant Cursor::value(const QString &column) const
 
 QVariant Cursor::valueIfPresent(const QString &column) const
 {
-    const int index = m_record.indexOf(column);
+    const int index = columnIndex(column);
     if (index < 0) {
         if (!m_onRow)
             throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));

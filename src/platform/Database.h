@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,9 +44,13 @@ public:
 
 private:
     void release();
+    // The position of a column, -1 for none; a name is looked up in the record once, since the
+    // same names are read at every row.
+    int columnIndex(const QString &column) const;
 
     std::shared_ptr<PreparedStatement> m_statement;
     QSqlRecord m_record; // read once: the result's record is built anew at every call
+    mutable QHash<QString, int> m_columns;
     bool m_onRow = false;
 };
 

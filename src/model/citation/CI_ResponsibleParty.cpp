@@ -277,6 +277,11 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
     QList<ResponsiblePartyPtr> parties;
     QHash<qint64, ResponsiblePartyPtr> byId;
     QMultiHash<qint64, ResponsiblePartyPtr> byResource;
+    // Sized for the whole directory at once: growing them party by party costs more than reading.
+    const qint64 expected = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")).toLongLong();
+    parties.reserve(expected);
+    byId.reserve(expected);
+    byResource.reserve(expected);
     platform::Cursor rows = db.query(
         QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
     while (rows.next()) {
@@ -315,9 +320,9 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
             auto entry = std::make_shared<isoString>();
             entry->id = readers::storedId(entries.value(0));
             entry->str = entries.value(2).toString();
-            const QList<isoStringCollection *> lists {party->contactInfo->phone->VOICE.get(),
-                party->contactInfo->phone->FACSIMILE.get(), party->contactInfo->address->deliveryPoint.get(),
-                party->contactInfo->address->electronicMailAddress.get()};
+            CI_Contact &contact = *party->contactInfo;
+            isoStringCollection *const lists[] = {contact.phone->VOICE.get(), contact.phone->FACSIMILE.get(),
+                contact.address->deliveryPoint.get(), contact.address->electronicMailAddress.get()};
             lists[i]->Add(entry);
         }
     }
