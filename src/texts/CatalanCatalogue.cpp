@@ -822,7 +822,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (194): remaining texts, read by the continuation loader
+    // 40. TEXTES (197): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1092,12 +1092,17 @@ const CatalogueEntry kCatalogue[] = {
     {"frm_Publicacio.errorEnviament", "frm_Publicacio.errorEnviament", Section::Textes, "L'enviament ha fallat:"},
     {"frm_Publicacio.clauPublicacio", "frm_Publicacio.clauPublicacio", Section::Textes,
         "Clau de publicació d'aquesta instal·lació:"},
+    {"frm_MD_Metadata.vistaSenseCarpeta", "frm_MD_Metadata.vistaSenseCarpeta", Section::Textes,
+        "La carpeta de l'arxiu no existeix."},
+    {"frm_MD_Metadata.vistaSenseArxiu", "frm_MD_Metadata.vistaSenseArxiu", Section::Textes, "L'arxiu no existeix."},
+    {"frm_MD_Metadata.vistaNoImatge", "frm_MD_Metadata.vistaNoImatge", Section::Textes,
+        "L'arxiu no és una imatge que es pugui mostrar."},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 823);
+static_assert(std::size(kCatalogue) == 826);
 
-// The continuation loader reads the last 194 keys, all of section TEXTES.
+// The continuation loader reads the last 197 keys, all of section TEXTES.
 const int kContinuationStart = 629;
 
 } // namespace kelmo::texts

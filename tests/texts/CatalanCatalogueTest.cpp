@@ -9,7 +9,7 @@ using namespace kelmo::texts;
 
 TEST(CatalanCatalogueTest, HoldsEveryKeyOnceWithTheSectionCounts)
 {
-    ASSERT_EQ(kCatalogueSize, 823);
+    ASSERT_EQ(kCatalogueSize, 826);
     QSet<QString> keys;
     QHash<QString, int> perSection;
     for (int i = 0; i < kCatalogueSize; ++i) {
@@ -21,9 +21,9 @@ TEST(CatalanCatalogueTest, HoldsEveryKeyOnceWithTheSectionCounts)
     }
     const QHash<QString, int> expected {{"LANG", 1}, {"FORM", 16}, {"TAB", 15}, {"MENU", 18}, {"RADIO", 6},
         {"FRAME", 46}, {"LABEL", 222}, {"BUTTON", 64}, {"MSGBOX", 131}, {"CHECKBOX", 3}, {"VALIDACIO", 60},
-        {"TEXTES", 241}};
+        {"TEXTES", 244}};
     EXPECT_EQ(perSection, expected);
-    EXPECT_EQ(kCatalogueSize - kContinuationStart, 194);
+    EXPECT_EQ(kCatalogueSize - kContinuationStart, 197);
 }
 
 TEST(CatalanCatalogueTest, LanguageRowIsReadAsLangIdAndStoredAsLangid)
