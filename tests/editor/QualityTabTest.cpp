@@ -7,6 +7,7 @@
 #include "editor/fields/CheckList.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,11 +32,11 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        binding::qualityDialogs() = {};
+        m_programDialogs = binding::qualityDialogs();
     }
     void TearDown() override
     {
-        binding::qualityDialogs() = {};
+        binding::qualityDialogs() = m_programDialogs;
         EditorTest::TearDown();
     }
 
@@ -140,6 +141,7 @@ protected:
     }
 
     frm_MD_Metadata *m_editor = nullptr;
+    binding::QualityDialogs m_programDialogs;
 };
 
 TEST_F(QualityTabTest, ARecordWithoutQualityGetsAnEmptySectionAndTheFirstTypeShown)
@@ -433,40 +435,40 @@ TEST_F(QualityTabTest, OnASecondaryConnectionTheEditLookNeverEnablesSave)
     globals()->connexioSecundaria = false;
 }
 
-TEST_F(QualityTabTest, CommandsWhoseDialogIsMissingStayDisabled)
+TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndTheStepCommandsWaitForTheirs)
 {
     ASSERT_TRUE(openQualityTab());
-    EXPECT_FALSE(enabled("cmd_Quality_SourceCitation"));
     EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
-    EXPECT_TRUE(enabled("cmd_Quality_SourceCitation_Eliminar"));
     EXPECT_TRUE(enabled("b_DQ_DropProcessStep"));
+    ASSERT_TRUE(enabled("cmd_Quality_SourceCitation"));
+    {
+        ModalAnswer answer([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Vol de 2020"));
+            dialog->findChild<QPushButton *>(QStringLiteral("bValidar"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+        });
+        click("cmd_Quality_SourceCitation");
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(section().lineage->source->sourceCitation->title->getTXT(), QStringLiteral("Vol de 2020"));
+    EXPECT_EQ(box("txt_Quality_SourceCitation"), QStringLiteral(" Vol de 2020"));
     click("b_DQ_EditReport");
-    EXPECT_FALSE(enabled("b_DQ_Specification"));
+    EXPECT_TRUE(enabled("b_DQ_Specification"));
+    EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
     click("b_DQ_EditReport");
-    EXPECT_FALSE(enabled("cmd_Quality_SourceCitation"));
+    EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
 }
 
-TEST_F(QualityTabTest, TheSourceCitationIsEditedAndClearedInPlace)
+TEST_F(QualityTabTest, ClearingTheSourceCitationReplacesItOnlyWhenInUse)
 {
-    QStringList opened;
-    binding::qualityDialogs().citation = [&](frm_MD_Metadata &, const std::shared_ptr<CI_Citation> &citation) {
-        opened << citation->title->getTXT();
-        citation->title->setTXT(QStringLiteral("Vol de 2021"));
-    };
     ASSERT_TRUE(openQualityTab());
     const std::shared_ptr<CI_Citation> original = section().lineage->source->sourceCitation;
-
-    // Clearing a citation not in use changes nothing.
     click("cmd_Quality_SourceCitation_Eliminar");
     EXPECT_EQ(section().lineage->source->sourceCitation, original);
     EXPECT_EQ(box("txt_Quality_SourceCitation"), QStringLiteral(" "));
 
-    ASSERT_TRUE(enabled("cmd_Quality_SourceCitation"));
-    click("cmd_Quality_SourceCitation");
-    EXPECT_EQ(opened, QStringList({QString()}));
-    EXPECT_EQ(section().lineage->source->sourceCitation, original);
-    EXPECT_EQ(box("txt_Quality_SourceCitation"), QStringLiteral(" Vol de 2021"));
-
+    original->title->setTXT(QStringLiteral("Vol de 2021"));
+    reload();
     click("cmd_Quality_SourceCitation_Eliminar");
     EXPECT_NE(section().lineage->source->sourceCitation, original);
     EXPECT_FALSE(section().lineage->source->sourceCitation->inUse());

@@ -6,12 +6,14 @@
 #include "QualityReportEditor.h"
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
+#include "dialogs/frm_CI_Citation.h"
 #include "editor/fields/CheckList.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/citation/CI_Citation.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "model/record/md_metadata.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -89,6 +91,16 @@ void dropUncheckedReports(frm_MD_Metadata &editor, dq_dataquality &section)
     }
 }
 
+// The citation dialog on a citation of the tab, editing allowed; its series rule reads the
+// editor's hierarchy level.
+void openCitation(frm_MD_Metadata &editor, const std::shared_ptr<CI_Citation> &citation)
+{
+    const QComboBox *level = &binding::need<QComboBox>(editor, QStringLiteral("combo_HierarchyLevel"));
+    frm_CI_Citation dialog(&editor);
+    dialog.Form_Inicialitza(citation, true, [level] { return level->currentText(); });
+    dialog.exec();
+}
+
 } // namespace
 
 dq_dataquality &binding::qualitySection(const frm_MD_Metadata &editor)
@@ -123,9 +135,9 @@ void binding::fillProcessSteps(const frm_MD_Metadata &editor, const LI_ProcessSt
 
 binding::QualityDialogs &binding::qualityDialogs()
 {
-    // Waits for window: the citation dialog and the process-step dialog are set here when they
-    // exist; until then their commands stay disabled.
-    static QualityDialogs dialogs;
+    // Waits for window: the process-step dialog is set here when it exists; until then its
+    // commands stay disabled.
+    static QualityDialogs dialogs {openCitation, {}};
     return dialogs;
 }
 
