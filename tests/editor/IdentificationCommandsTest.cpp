@@ -64,14 +64,6 @@ protected:
 
     QLabel &preview() const { return control<QLabel>(QStringLiteral("imagePreview")); }
     bool noPreviewShown() const { return !control<QLabel>(QStringLiteral("lbl_VistaGrafic(3)")).isHidden(); }
-    QStringList popups() const
-    {
-        QStringList texts;
-        for (const auto &shown : m_dialogs->shown())
-            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
-                texts << shown.text;
-        return texts;
-    }
     QString pictureFile(const QString &relative, bool picture) const
     {
         QDir(path(QString())).mkpath(QFileInfo(path(relative)).path());
