@@ -355,6 +355,7 @@ TEST_F(QualityTabTest, TheStoredReportChangesOnlyOnAValidSave)
     m_dialogs->clear();
     click("b_DQ_GravarReport");
     EXPECT_EQ(popups(), QStringList({text("DATAQUALITY_6"), text("MB025")}));
+    EXPECT_EQ(globals()->Errors->getTreeNodes()->Count(), 0) << "a report's rules never reach the navigation tree";
     EXPECT_EQ(stored->measureDescription->getTXT(), QStringLiteral("Primera"));
     EXPECT_EQ(stored->result->Item(1)->confResult->explanation->getTXT(), QStringLiteral("Compleix"));
 
