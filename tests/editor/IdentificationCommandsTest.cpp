@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "editor/binding/Identification.h"
 #include "editor/binding/Loader.h"
+#include "editor/binding/OnlineResource.h"
 #include "map/frm_map.h"
 #include "model/record/FullRecordFixture.h"
 #include "support/ModalAnswer.h"
@@ -261,6 +262,91 @@ TEST_F(IdentificationCommandsTest, TheMapWindowGoesWithTheEditorThatOpenedIt)
     m_editor = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(map::frm_map::existing());
+}
+
+TEST_F(IdentificationCommandsTest, TheCitationDialogsEditTheCitationsInPlaceAndTheBoxesShowThem)
+{
+    const struct {
+        const char *button;
+        const char *box;
+        std::function<CitationPtr()> citation;
+    } kCases[] = {
+        {"b_Id_CitationDetail", "txt_Id_Citation", [this] { return identification().citation; }},
+        {"b_Id_Agg_DataSet_Name", "txt_AggregateDataSetName",
+            [this] { return identification().dataid->aggregateDataSetName; }},
+    };
+    for (const auto &c : kCases) {
+        const CitationPtr citation = c.citation();
+        {
+            ModalAnswer answer([](QWidget *window) {
+                window->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Títol nou"));
+                window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+            });
+            click(QString::fromLatin1(c.button));
+            EXPECT_TRUE(answer.answered()) << c.button;
+        }
+        EXPECT_EQ(citation, c.citation()) << c.button;
+        EXPECT_EQ(citation->title->getTXT(), QStringLiteral("Títol nou")) << c.button;
+        EXPECT_EQ(box(c.box).text(), citation->getDescription()) << c.button;
+    }
+}
+
+TEST_F(IdentificationCommandsTest, AnExtensionResourceLeftWithoutLinkageIsDroppedWhole)
+{
+    const OnlineResourcePtr resource = m_record->metadataExtensionInformation_OnLineResource;
+    {
+        ModalAnswer answer([](QWidget *window) {
+            window->findChild<QLineEdit *>(QStringLiteral("txt_linkage"))
+                ->setText(QStringLiteral("http://example.org/nou"));
+            window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        });
+        click(QStringLiteral("bt_Met_Extension(0)"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(m_record->metadataExtensionInformation_OnLineResource, resource) << "edited in place";
+    EXPECT_EQ(resource->LINKAGE, QStringLiteral("http://example.org/nou"));
+    EXPECT_EQ(box("txt_InfoExtesa_Online").text(), QStringLiteral("http://example.org/nou"));
+
+    // A resource that has a name but no linkage, left without saving: dropped, name and all.
+    resource->LINKAGE.clear();
+    {
+        ModalAnswer answer(
+            [](QWidget *window) { window->findChild<QPushButton *>(QStringLiteral("bSortir"))->click(); });
+        click(QStringLiteral("bt_Met_Extension(0)"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_NE(m_record->metadataExtensionInformation_OnLineResource, resource);
+    EXPECT_TRUE(m_record->metadataExtensionInformation_OnLineResource->name.isEmpty());
+    EXPECT_TRUE(box("txt_InfoExtesa_Online").text().isEmpty());
+}
+
+TEST_F(IdentificationCommandsTest, AnAddedOnlineResourceGetsItsRowAndAnEditedOneNone)
+{
+    auto resources = std::make_shared<CI_OnlineResourceCollection>();
+    resources->Inicialitzar(m_editor->context().globals());
+    auto &rows = control<QListWidget>(QStringLiteral("lst_D_OnLine"));
+    rows.clear();
+    const auto typeAndSave = [](const QString &linkage) {
+        return [linkage](QWidget *window) {
+            window->findChild<QLineEdit *>(QStringLiteral("txt_linkage"))->setText(linkage);
+            window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        };
+    };
+    {
+        ModalAnswer answer(typeAndSave(QStringLiteral("http://example.org/a")));
+        Funcions_Distribution::DAddOnlineResource(*m_editor, resources, nullptr);
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(resources->Count(), 1);
+    {
+        ModalAnswer answer(typeAndSave(QStringLiteral("http://example.org/b")));
+        Funcions_Distribution::DAddOnlineResource(*m_editor, resources, resources->Item(1));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(resources->Count(), 1);
+    EXPECT_EQ(resources->Item(1)->LINKAGE, QStringLiteral("http://example.org/b"));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.item(0)->text(), QStringLiteral("http://example.org/a"));
 }
 
 } // namespace

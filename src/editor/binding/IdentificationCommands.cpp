@@ -1,8 +1,10 @@
 #include "Commands.h"
 #include "EditorView.h"
 #include "Identification.h"
+#include "OnlineResource.h"
 #include "core/ErrorTrap.h"
 #include "core/TravellerObject.h"
+#include "dialogs/frm_CI_Citation.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/frm_MD_Metadata.h"
@@ -10,6 +12,7 @@
 #include "model/record/MD_IdentificationCollection.h"
 #include "model/record/md_metadata.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,14 +60,39 @@ void dropExtensionResource(frm_MD_Metadata &editor)
     need<QLineEdit>(editor, QStringLiteral("txt_InfoExtesa_Online")).clear();
 }
 
+// The dialog edits the record's resource in place; one left without a linkage is dropped whole.
+void editExtensionResource(frm_MD_Metadata &editor)
+{
+    md_metadata &record = *editor.context().dataset;
+    auto unused = std::make_shared<CI_OnlineResourceCollection>();
+    unused->Inicialitzar(editor.context().globals());
+    Funcions_Distribution::DAddOnlineResource(editor, unused, record.metadataExtensionInformation_OnLineResource);
+    if (record.metadataExtensionInformation_OnLineResource->LINKAGE.isEmpty())
+        dropExtensionResource(editor);
+    need<QLineEdit>(editor, QStringLiteral("txt_InfoExtesa_Online"))
+        .setText(record.metadataExtensionInformation_OnLineResource->LINKAGE);
+}
+
 void bt_Met_Extension_Click(frm_MD_Metadata &editor, int index)
 {
     const QByteArray where = QByteArrayLiteral("frm_MD_Metadata.bt_Met_Extension_Click(index=")
         + QByteArray::number(index) + QByteArrayLiteral(")");
     trapErrors(where.constData(), [&] {
-        if (index != 0)
+        if (index == 0)
+            editExtensionResource(editor);
+        else
             dropExtensionResource(editor);
     });
+}
+
+// The citation dialog edits the citation in place; the box shows it as it is left.
+void editCitation(frm_MD_Metadata &editor, const CitationPtr &citation, const QString &box)
+{
+    frm_CI_Citation dialog(&editor);
+    dialog.Form_Inicialitza(citation, true,
+        [&editor] { return need<QComboBox>(editor, QStringLiteral("combo_HierarchyLevel")).currentText(); });
+    dialog.exec();
+    need<QLineEdit>(editor, box).setText(citation->getDescription());
 }
 
 void bt_Keywords_Click(frm_MD_Metadata &editor, int index)
@@ -95,27 +123,31 @@ void onClick(frm_MD_Metadata &editor, const QString &button, const char *where, 
         &need<QPushButton>(editor, button), &QPushButton::clicked, &editor, trapped(where, std::move(command)));
 }
 
-// A command whose dialog the program does not have yet.
-void waitsForWindow(frm_MD_Metadata &editor, const QString &button)
+MD_Identification &identificationOf(frm_MD_Metadata &editor)
 {
-    need<QPushButton>(editor, button).setEnabled(false);
+    // The tab's loader has made the first identification before its buttons can be pressed.
+    return *editor.context().dataset->identificationInfo->Item(1);
 }
 
 void connectMetadataCommands(frm_MD_Metadata &editor)
 {
     onClick(editor, QStringLiteral("b_Met_ContactDetail"), "frm_MD_Metadata.b_Met_ContactDetail_Click()",
         [&editor] { b_Met_ContactDetail_Click(editor); });
-    // The extension resource is edited in the online-resource dialog: waits for window.
-    waitsForWindow(editor, QStringLiteral("bt_Met_Extension(0)"));
-    QObject::connect(&need<QPushButton>(editor, QStringLiteral("bt_Met_Extension(1)")), &QPushButton::clicked, &editor,
-        [&editor] { bt_Met_Extension_Click(editor, 1); });
+    for (int index = 0; index < 2; ++index) {
+        QObject::connect(&need<QPushButton>(editor, QStringLiteral("bt_Met_Extension(%1)").arg(index)),
+            &QPushButton::clicked, &editor, [&editor, index] { bt_Met_Extension_Click(editor, index); });
+    }
 }
 
 void connectIdentificationCommands(frm_MD_Metadata &editor)
 {
-    // The two citations are edited in the citation dialog: waits for window.
-    waitsForWindow(editor, QStringLiteral("b_Id_CitationDetail"));
-    waitsForWindow(editor, QStringLiteral("b_Id_Agg_DataSet_Name"));
+    onClick(editor, QStringLiteral("b_Id_CitationDetail"), "frm_MD_Metadata.b_Id_CitationDetail_Click()",
+        [&editor] { editCitation(editor, identificationOf(editor).citation, QStringLiteral("txt_Id_Citation")); });
+    onClick(
+        editor, QStringLiteral("b_Id_Agg_DataSet_Name"), "frm_MD_Metadata.b_Id_Agg_DataSet_Name_Click()", [&editor] {
+            editCitation(editor, identificationOf(editor).dataid->aggregateDataSetName,
+                QStringLiteral("txt_AggregateDataSetName"));
+        });
     onClick(editor, QStringLiteral("b_Id_OpenContactDetail"), "frm_MD_Metadata.b_Id_OpenContactDetail_Click()",
         [&editor] { Funcions_Identification::IdOpenContactClick(editor); });
     onClick(editor, QStringLiteral("cmd_ConversorCoordenades"), "frm_MD_Metadata.cmd_ConversorCoordenades_Click()",
@@ -152,9 +184,7 @@ void connectGraphicOverview(frm_MD_Metadata &editor)
 void Funcions_Identification::IdOpenContactClick(frm_MD_Metadata &editor)
 {
     trapErrors("Funcions_Identification.IdOpenContactClick()", [&] {
-        // The tab's loader has made the first identification before its button can be pressed.
-        MD_Identification &identification = *editor.context().dataset->identificationInfo->Item(1);
-        CI_ResponsiblePartyCollection &contacts = *identification.pointOfContact;
+        CI_ResponsiblePartyCollection &contacts = *identificationOf(editor).pointOfContact;
         const ResponsiblePartyPtr chosen = chooseParty(editor, contacts.Count() > 0 ? contacts.Item(1) : nullptr);
         if (!chosen)
             return;
