@@ -732,6 +732,9 @@ bool frm_MD_Metadata::Validar()
         writeBackVisited(true);
         md_metadata &record = *m_context->dataset;
         valid = record.Validar();
+        if (record.globals && record.globals->TreeNodes)
+            typedRefusals.report(*record.globals->TreeNodes);
+        valid = valid && typedRefusals.isEmpty();
         const TreeNodesPtr entries
             = record.globals && record.globals->Errors ? record.globals->Errors->getTreeNodes() : nullptr;
         QCoreApplication::processEvents();

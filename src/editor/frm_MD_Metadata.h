@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlRegistry.h"
+#include "fields/Numbers.h"
 #include "model/record/EditContext.h"
 
 #include <QMdiSubWindow>
@@ -53,6 +54,8 @@ public:
 
     EditContext &context() { return *m_context; }
     std::array<quint8, 8> estatTabs {};
+    // What the user typed into number boxes that the record could not take; Validar reports them.
+    fields::TypedRefusals typedRefusals;
 
     // The control of that objectName ("name(index)" for an element of an array), or null.
     QWidget *control(const QString &name) const;

@@ -618,6 +618,7 @@ const CatalogueEntry kCatalogue[] = {
     {"QUANTITATIVERESULT_2", "QUANTITATIVERESULT_2", Section::Validacio, "Falten els valors."},
     {"TEXTS_1", "TEXTS_1", Section::Validacio,
         "El text conté caràcters de control (com un salt de línia manual) que no es poden desar: esborreu-los."},
+    {"NUMBERS_1", "NUMBERS_1", Section::Validacio, "«%1» no és un nombre: no s'ha desat."},
 
     // 12. FORM (1): XML export dialog
     {"frm_ExportacioXML", "frm_ExportacioXML", Section::Form, "Exportació a XML"},
@@ -1100,9 +1101,9 @@ const CatalogueEntry kCatalogue[] = {
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 826);
+static_assert(std::size(kCatalogue) == 827);
 
 // The continuation loader reads the last 197 keys, all of section TEXTES.
-const int kContinuationStart = 629;
+const int kContinuationStart = 630;
 
 } // namespace kelmo::texts
