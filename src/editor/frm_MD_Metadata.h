@@ -101,10 +101,17 @@ public:
     // Opens the editor on the metaset chosen in the selector, after the save question.
     void imgComboSelector_Click(int row);
     bool isSaving() const { return m_saving; }
+    // While the series' sheets are being read, saving, validating, switching metaset and closing
+    // wait: their commands are disabled, and a close asked for meanwhile cancels the reading and
+    // closes the window once it has ended.
+    void setSheetLoadRunning(bool running);
+    bool isSheetLoadRunning() const { return m_loadingSheets; }
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
+    // Sent after the metaset has been stored and the record has dropped what the save deleted.
+    void metasetSaved();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -138,6 +145,8 @@ private:
     bool m_editMode = false;
     bool m_saving = false;
     bool m_activating = false;
+    bool m_loadingSheets = false;
+    bool m_closeWhenLoaded = false;
     void fillTab(int tab);
     // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
     void writeBackVisited(bool takeLanguage);

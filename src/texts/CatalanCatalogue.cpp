@@ -823,7 +823,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (197): remaining texts, read by the continuation loader
+    // 40. TEXTES (199): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1098,12 +1098,16 @@ const CatalogueEntry kCatalogue[] = {
     {"frm_MD_Metadata.vistaSenseArxiu", "frm_MD_Metadata.vistaSenseArxiu", Section::Textes, "L'arxiu no existeix."},
     {"frm_MD_Metadata.vistaNoImatge", "frm_MD_Metadata.vistaNoImatge", Section::Textes,
         "L'arxiu no és una imatge que es pugui mostrar."},
+    {"frm_MD_Metadata.fullsNoCarregats", "frm_MD_Metadata.fullsNoCarregats", Section::Textes,
+        "No s'han pogut carregar els fulls de la sèrie:"},
+    {"frm_MD_Metadata.fullIdentificadorCanviat", "frm_MD_Metadata.fullIdentificadorCanviat", Section::Textes,
+        "Un altre full ja té aquest identificador. El full s'ha desat amb l'identificador"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 827);
+static_assert(std::size(kCatalogue) == 829);
 
-// The continuation loader reads the last 197 keys, all of section TEXTES.
+// The continuation loader reads the last 199 keys, all of section TEXTES.
 const int kContinuationStart = 630;
 
 } // namespace kelmo::texts
