@@ -12,6 +12,7 @@
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
+#include "exchange/FgdcFileImporter.h"
 #include "exchange/frm_Importacio_Metadades.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
@@ -462,8 +463,9 @@ void MDI_Main::mnu_Ajut_loadHelp_Click()
 void MDI_Main::mnu_Importacio_Metadades_Click()
 {
     trapErrors("MDI_Main.mnu_Importacio_Metadades_Click()", [&] {
-        // The FGDC tab's import waits for the FGDC importer: without one it stays disabled.
-        frm_Importacio_Metadades dialog(this, objecteArrel().globals);
+        auto fgdc = std::make_shared<FgdcFileImporter>(objecteArrel().globals, m_area);
+        frm_Importacio_Metadades dialog(this, objecteArrel().globals, fgdc);
+        fgdc->setImportDialog(&dialog);
         connect(&dialog, &frm_Importacio_Metadades::helpRequested, this, [] {
             trapErrors("frm_Importacio_Metadades.cmd_Ajuda_Click()", [] {
                 app::HelpWindow::showPage(QDir(variables().helpFile).filePath(QStringLiteral("html/importacio.htm")));

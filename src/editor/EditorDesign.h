@@ -30,6 +30,7 @@ enum class Kind {
     FeatureTree,
     ErrorList,
     SheetList,
+    Progress, // a progress bar
 };
 
 // One control of the window's design: its objectName (an element of a control array is

@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -162,6 +163,9 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         break;
     case Kind::Button:
         made = new QPushButton(parent);
+        break;
+    case Kind::Progress:
+        made = new QProgressBar(parent);
         break;
     case Kind::LangButton:
         made = new dialogs::LanguageButton(parent, name.mid(int(std::strlen("bLang_"))));
@@ -624,6 +628,13 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The sheets being read belong to this window's record: the reading stops first.
+    if (m_loadingSheets) {
+        m_closeWhenLoaded = true;
+        m_context->dataset->FULLS->CancelarCarrega = true;
+        event->ignore();
+        return;
+    }
     if (m_context->metasetModificat && m_editMode) {
         QCoreApplication::processEvents();
         const auto answer = platform::dialogs().message(text("MB057"), platform::MessageIcon::Question,
@@ -700,7 +711,7 @@ void frm_MD_Metadata::cb_Met_Language_Click()
 
 void frm_MD_Metadata::Form_Activate()
 {
-    if (m_activating || m_saving)
+    if (m_activating || m_saving || m_loadingSheets)
         return;
     m_activating = true;
     auto *tabs = control<QTabWidget>(QStringLiteral("tabMD"));
@@ -728,10 +739,15 @@ void frm_MD_Metadata::tabMD_Click()
 bool frm_MD_Metadata::Validar()
 {
     bool valid = false;
+    if (m_loadingSheets)
+        return valid;
     trapErrors("frm_MD_Metadata.Validar()", [&] {
         writeBackVisited(true);
         md_metadata &record = *m_context->dataset;
         valid = record.Validar();
+        if (record.globals && record.globals->TreeNodes)
+            typedRefusals.report(*record.globals->TreeNodes);
+        valid = valid && typedRefusals.isEmpty();
         const TreeNodesPtr entries
             = record.globals && record.globals->Errors ? record.globals->Errors->getTreeNodes() : nullptr;
         QCoreApplication::processEvents();
@@ -745,6 +761,8 @@ bool frm_MD_Metadata::Validar()
 
 void frm_MD_Metadata::cbValidar_Click()
 {
+    if (m_loadingSheets)
+        return;
     trapErrors("frm_MD_Metadata.cbValidar_Click()", [this] {
         const bool valid = Validar();
         if (valid)
@@ -766,11 +784,12 @@ void frm_MD_Metadata::setCommandsEnabled(bool enabled)
 void frm_MD_Metadata::cbGravar_Click()
 {
     // One save at a time: a second click while one runs is not a second save.
-    if (m_saving)
+    if (m_saving || m_loadingSheets)
         return;
     m_saving = true;
+    bool saved = false;
     setCommandsEnabled(false);
-    trapErrors("frm_MD_Metadata.cbGravar_Click()", [this] {
+    trapErrors("frm_MD_Metadata.cbGravar_Click()", [this, &saved] {
         if (!Validar()) {
             platform::dialogs().popup(text("MB062"), 2, 1, false);
             return;
@@ -790,10 +809,25 @@ void frm_MD_Metadata::cbGravar_Click()
         QApplication::restoreOverrideCursor();
         wait.reset();
         m_context->metasetModificat = false;
+        saved = true;
         platform::dialogs().popup(text("MB060"), 2, 2, false);
     });
     m_saving = false;
     setCommandsEnabled(true);
+    if (saved)
+        Q_EMIT metasetSaved();
+}
+
+void frm_MD_Metadata::setSheetLoadRunning(bool running)
+{
+    if (m_loadingSheets == running)
+        return;
+    m_loadingSheets = running;
+    setCommandsEnabled(!running);
+    if (!running && m_closeWhenLoaded) {
+        m_closeWhenLoaded = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void frm_MD_Metadata::combo_HierarchyLevel_Click()
@@ -815,7 +849,7 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
 {
     auto *selector = control<QComboBox>(QStringLiteral("imgComboSelector"));
     const qint64 chosen = Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString());
-    if (row < 0 || chosen == 0 || m_saving)
+    if (row < 0 || chosen == 0 || m_saving || m_loadingSheets)
         return;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
         if (!m_context->globals()->connexioSecundaria && m_context->metasetModificat) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlRegistry.h"
+#include "fields/Numbers.h"
 #include "model/record/EditContext.h"
 
 #include <QMdiSubWindow>
@@ -53,6 +54,8 @@ public:
 
     EditContext &context() { return *m_context; }
     std::array<quint8, 8> estatTabs {};
+    // What the user typed into number boxes that the record could not take; Validar reports them.
+    fields::TypedRefusals typedRefusals;
 
     // The control of that objectName ("name(index)" for an element of an array), or null.
     QWidget *control(const QString &name) const;
@@ -98,10 +101,17 @@ public:
     // Opens the editor on the metaset chosen in the selector, after the save question.
     void imgComboSelector_Click(int row);
     bool isSaving() const { return m_saving; }
+    // While the series' sheets are being read, saving, validating, switching metaset and closing
+    // wait: their commands are disabled, and a close asked for meanwhile cancels the reading and
+    // closes the window once it has ended.
+    void setSheetLoadRunning(bool running);
+    bool isSheetLoadRunning() const { return m_loadingSheets; }
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
+    // Sent after the metaset has been stored and the record has dropped what the save deleted.
+    void metasetSaved();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -135,6 +145,8 @@ private:
     bool m_editMode = false;
     bool m_saving = false;
     bool m_activating = false;
+    bool m_loadingSheets = false;
+    bool m_closeWhenLoaded = false;
     void fillTab(int tab);
     // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
     void writeBackVisited(bool takeLanguage);

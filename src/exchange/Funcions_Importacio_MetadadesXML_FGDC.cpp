@@ -32,10 +32,15 @@
 #include "model/identification/MD_DigitalTransferOptionsC.h"
 #include "model/identification/MD_Distributor.h"
 #include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_Format.h"
+#include "model/identification/MD_FormatCollection.h"
 #include "model/identification/MD_LegalConstraints.h"
 #include "model/identification/MD_MaintenanceInformation.h"
 #include "model/identification/MD_MaintenanceInformationC.h"
+#include "model/identification/MD_Medium.h"
 #include "model/identification/MD_SecurityConstraints.h"
+#include "model/identification/MD_StandardOrderProcess.h"
+#include "model/identification/MD_StandardOrderProcessCollection.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "model/quality/LI_Lineage.h"
 #include "model/quality/LI_ProcessStep.h"
@@ -197,7 +202,15 @@ CodeElementPtr translate(
 
 CodeElementPtr TraduirClassificacio(const GlobalsPtr &globals, const QString &text)
 {
-    return translate(globals->classificationCode, text, {{"top Secret", 5}}, false);
+    const CodeElementPtr fixed = translate(globals->classificationCode, text, {{"top Secret", 5}}, false);
+    if (fixed->id != -1 || !globals->classificationCode)
+        return fixed;
+    // FGDC writes its classifications capitalised ("Unclassified"); the code list's names are not.
+    for (const CodeElementPtr &element : globals->classificationCode->items()) {
+        if (element->name.compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return element;
+    }
+    return fixed;
 }
 
 CodeElementPtr TraduirProgres(const GlobalsPtr &globals, const QString &text)
@@ -462,18 +475,24 @@ void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document)
     ImportarContacte(
         *record.contact, document, rutesImportacio(QStringLiteral("metainfo_metc")), byId(globals->rolecode, 6));
 
+    // The constraints are filled in their scratch objects, and the one that holds something
+    // becomes the sub-class that is stored.
     MD_Constraints &constraints = *record.metadataConstraints;
-    constraints.setsubClasseAsSecurityConstraints();
-    MD_SecurityConstraints &security = *constraints.securityC_temp;
-    security.classificationSystem = metadataText(document, "metainfo_metsi_metscs");
-    security.classification = TraduirClassificacio(globals, metadataText(document, "metainfo_metsi_metsc"));
-    security.handlingDescription = metadataText(document, "metainfo_metsi_metshd");
-    if (!security.inUse()) {
-        constraints.setsubClasseAsLegalConstraints();
-        constraints.legalC_temp->accessConstraints->Add(
-            TraduirRestriccio(globals, metadataText(document, "metainfo_metac")));
-        constraints.legalC_temp->useConstraints->Add(
-            TraduirRestriccio(globals, metadataText(document, "metainfo_metuc")));
+    const auto security = std::make_shared<MD_SecurityConstraints>();
+    security->Inicialitzar(globals);
+    security->classificationSystem = metadataText(document, "metainfo_metsi_metscs");
+    security->classification = TraduirClassificacio(globals, metadataText(document, "metainfo_metsi_metsc"));
+    security->handlingDescription = metadataText(document, "metainfo_metsi_metshd");
+    constraints.securityC_temp = security;
+    if (security->inUse()) {
+        constraints.setsubClasse(security);
+    } else {
+        const auto legal = std::make_shared<MD_LegalConstraints>();
+        legal->Inicialitzar(globals);
+        legal->accessConstraints->Add(TraduirRestriccio(globals, metadataText(document, "metainfo_metac")));
+        legal->useConstraints->Add(TraduirRestriccio(globals, metadataText(document, "metainfo_metuc")));
+        constraints.legalC_temp = legal;
+        constraints.setsubClasse(legal);
     }
 
     MD_MaintenanceInformation &maintenance = *record.metadataMaintenance;
@@ -528,20 +547,23 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
 
     auto constraints = std::make_shared<MD_Constraints>();
     identification->resourceConstraints->Add(constraints);
-    constraints->setsubClasseAsLegalConstraints();
+    const auto legal = std::make_shared<MD_LegalConstraints>();
+    legal->Inicialitzar(globals);
     const QString access = metadataText(document, "accconst");
     if (!access.isEmpty())
-        constraints->legalC_temp->accessConstraints->Add(TraduirRestriccio(globals, access));
+        legal->accessConstraints->Add(TraduirRestriccio(globals, access));
     const QString use = metadataText(document, "useconst");
     if (!use.isEmpty())
-        constraints->legalC_temp->useConstraints->Add(TraduirRestriccio(globals, use));
+        legal->useConstraints->Add(TraduirRestriccio(globals, use));
+    constraints->legalC_temp = legal;
+    constraints->setsubClasse(legal);
 
-    // A point of contact counts in either contact form.
-    const QString contactBase = rutesImportacio(QStringLiteral("idonfo_ptcontac"));
-    if (Shared::existeixNode(document, contactBase)) {
+    // A point of contact counts in either contact form, and each contact element is a party of
+    // its own.
+    for (xmlNodePtr contact : Shared::getNodes(document, rutesImportacio(QStringLiteral("idonfo_ptcontac")))) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
-        ImportarContacte(*party, document, contactBase, byId(globals->rolecode, 7));
+        ImportarContacte(*party, contact, QStringLiteral("."), byId(globals->rolecode, 7));
         if (!party->individualName.isEmpty() || !party->organisationName.isEmpty()) {
             identification->rolecode = party->role;
             identification->pointOfContact->Add(party);
@@ -625,8 +647,9 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document)
     const ContentInformationPtr content = record.contentInfo->Item(1);
     if (const std::optional<double> cloud = number(metadataText(document, "cloud")))
         content->coverageDesc_temp->cloudCoverPercentage = cloud;
+    // The description that holds the cloud cover is the one stored.
     if (!content->subClasse)
-        content->setsubClasseAsCoverageDescription();
+        content->subClasse = content->coverageDesc_temp;
 }
 
 void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
@@ -671,6 +694,128 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
             grid.axisDimensionProperties->Add(dimension);
         }
     }
+}
+
+// ---- Distribution and the whole document ----
+
+namespace {
+
+// The existing text, a blank line and the labelled addition; the addition alone when there is none.
+QString appended(const QString &existing, const QString &addition)
+{
+    return existing.isEmpty() ? addition : existing + QStringLiteral("\r\n\r\n") + addition;
+}
+
+// The non-empty texts, joined by the separator (by default one a line).
+QString joined(QStringList texts, const QString &separator = QStringLiteral("\r\n"))
+{
+    texts.removeAll(QString());
+    return texts.join(separator);
+}
+
+} // namespace
+
+void ImportarBuit(md_metadata &, xmlNodePtr) { }
+
+void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    MD_Identification &identification = *record.identificationInfo->Item(1);
+    MD_DistributorCollection &distributors = *record.distributionInfo->distributor;
+    const bool created = distributors.Count() == 0;
+    DistributorPtr distributor;
+    if (created) {
+        distributor = std::make_shared<MD_Distributor>();
+        distributor->Inicialitzar(globals);
+    } else {
+        distributor = distributors.Item(1);
+    }
+
+    ImportarContacte(*distributor->distributorContact, document, rutesImportacio(QStringLiteral("distrib")),
+        byId(globals->rolecode, 5));
+    identification.citation->identifier = metadataText(document, "resdesc");
+
+    const QString liability = metadataText(document, "distliab");
+    if (!liability.isEmpty() && identification.resourceConstraints->Count() > 0) {
+        const auto legal
+            = std::dynamic_pointer_cast<MD_LegalConstraints>(identification.resourceConstraints->Item(1)->subClasse());
+        if (legal)
+            legal->otherConstraints->setTXT(
+                appended(legal->otherConstraints->getTXT(), QStringLiteral("Distribution Liability: ") + liability));
+    }
+
+    auto order = std::make_shared<MD_StandardOrderProcess>();
+    distributor->distributionOrderProcess->Add(order);
+    order->orderingInstructions->setTXT(metadataText(document, "nondig"));
+
+    auto format = std::make_shared<MD_Format>();
+    format->Inicialitzar(globals);
+    format->setname(metadataText(document, "formname"));
+    // The version and the date of that version, read apart.
+    format->setversion(
+        joined({metadataText(document, "formvern"), metadataText(document, "formverd")}, QStringLiteral(" ")));
+    format->specification = joined({metadataText(document, "formspec"), metadataText(document, "formcont")});
+    format->fileDecompressionTechnique = metadataText(document, "filedec");
+    if (format->inUse())
+        distributor->distributorFormat->Add(format);
+
+    if (distributor->distributorTransferOptions->Count() == 0)
+        distributor->distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
+    MD_DigitalTransferOptions &options = *distributor->distributorTransferOptions->Item(1);
+    options.settransferSize(metadataText(document, "transize"));
+    if (const QString network = metadataText(document, "networkr"); !network.isEmpty()) {
+        auto resource = std::make_shared<CI_OnlineResource>();
+        options.onLine->Add(resource);
+        // The network address is where the resource is reached: without it as the linkage, no
+        // record with one could validate.
+        resource->name = network;
+        resource->setlinkage(network);
+        resource->PROTOCOL = metadataText(document, "accinstr");
+        resource->description = metadataText(document, "oncomp");
+    }
+    MD_Medium &medium = *options.offLine;
+    medium.name = TraduirNomMitja(globals, metadataText(document, "offmedia"));
+    medium.setdensity(metadataText(document, "recden"));
+    medium.densityUnits = metadataText(document, "recdenu");
+    for (const QString &recording : Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("recfmt"))))
+        medium.mediumFormat->Add(TraduirFormatMitja(globals, recording));
+    medium.mediumNote = metadataText(document, "compat");
+
+    if (const QString fees = metadataText(document, "fees"); !fees.isEmpty()) {
+        MD_StandardOrderProcess &first = *distributor->distributionOrderProcess->Item(1);
+        first.fees = fees;
+        first.orderingInstructions->setTXT(
+            joined({metadataText(document, "ordering"), metadataText(document, "custom")}));
+        first.turnaround->setTXT(metadataText(document, "turnarnd"));
+        // A missing or unreadable availability date stays not given.
+        first.plannedAvailableDateTime = LlegirDataFGDC(metadataText(document, "availabl_caldate"));
+    }
+
+    if (const QString prerequisites = metadataText(document, "techpreq"); !prerequisites.isEmpty()) {
+        VersioIdiomaticaPtr &supplemental = identification.dataid->supplementalInformation;
+        supplemental->setTXT(
+            appended(supplemental->getTXT(), QStringLiteral("Technical Prerequisites: ") + prerequisites));
+    }
+    if (created)
+        distributors.Add(distributor);
+}
+
+QString ImportarDocumentFGDC(md_metadata &record, xmlNodePtr document)
+{
+    try {
+        ImportarEntitatMetadades(record, document);
+        // The identification first: the later mappers write into it and continue its distributor.
+        ImportarIdentificacio(record, document);
+        ImportarQualitat(record, document);
+        ImportarRepresentacioEspacial(record, document);
+        ImportarBuit(record, document);
+        ImportarDistribucio(record, document);
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const platform::RuntimeError *>(&e);
+        const QString description = error ? error->description() : QString::fromLocal8Bit(e.what());
+        return description.isEmpty() ? QStringLiteral("The FGDC document could not be mapped") : description;
+    }
+    return QString();
 }
 
 } // namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC

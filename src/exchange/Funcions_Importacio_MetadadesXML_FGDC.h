@@ -93,6 +93,33 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document);
 // identification; any other method leaves it without a kind.
 void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document);
 
+// An empty step of the mapping order; it does nothing.
+void ImportarBuit(md_metadata &record, xmlNodePtr document);
+// The distribution of the document, the last mapper: the contact, format, transfer options (after
+// the citation's online links, in the one distributor) and order processes of one distributor; the
+// resource description as the citation's identifier, the liability in the other constraints of the
+// first legal resource constraint and the technical prerequisites in the supplemental information
+// (each added only when the document gives it); the format's version and its date joined by a
+// blank; an availability date that is missing or no date stays not given.
+void ImportarDistribucio(md_metadata &record, xmlNodePtr document);
+// Fills a freshly initialised record from the document: the metadata entity, then the
+// identification, quality, spatial representation and distribution, in that order. The empty
+// text, or the description of the error that stopped the mapping. The record is filled in memory
+// only; the thesauri and keywords it names are found in the database or added to it.
+QString ImportarDocumentFGDC(md_metadata &record, xmlNodePtr document);
+
+// Imports one FGDC file as a new metaset of the database of globals, in one transaction of its
+// own: the file is read and recognised, the record mapped, its parties linked to the directory,
+// validated, and then stored. Answers the empty text when the metaset was stored; otherwise why not:
+// the parser's reason for a file that is not XML (after a box that names the file), the text
+// "frm_ImportacioMD.noEsFGDC" for a document that is not FGDC, the description of an error (logged,
+// with the error box), or for a record that does not validate and that the user chooses not to
+// edit, "MB059" and one tabbed line per failed rule. In all of these the database is as before.
+// When the user chooses to edit it, the thesauri, keywords and contacts it names stay, the editor
+// opens on it in area (importDialog hidden) and RuntimeError 6969 (source "UnloadImportForm") is
+// thrown so that the import dialog ends. Runs on a secondary connection too.
+QString ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiArea *area, QWidget *importDialog);
+
 // Opens the metaset editor on an imported record that did not validate, owned by the context, as
 // for a metaset opened from the list: the import dialog is hidden first, and the validation
 // collector emptied, so that the editor's own validation reports only what it finds. The record is

@@ -618,6 +618,7 @@ const CatalogueEntry kCatalogue[] = {
     {"QUANTITATIVERESULT_2", "QUANTITATIVERESULT_2", Section::Validacio, "Falten els valors."},
     {"TEXTS_1", "TEXTS_1", Section::Validacio,
         "El text conté caràcters de control (com un salt de línia manual) que no es poden desar: esborreu-los."},
+    {"NUMBERS_1", "NUMBERS_1", Section::Validacio, "«%1» no és un nombre: no s'ha desat."},
 
     // 12. FORM (1): XML export dialog
     {"frm_ExportacioXML", "frm_ExportacioXML", Section::Form, "Exportació a XML"},
@@ -822,7 +823,7 @@ const CatalogueEntry kCatalogue[] = {
     {"MB202", "MB202", Section::MsgBox, "Els camps documentats i sense idioma assignat es perdran. Continuar?"},
     {"MB203", "MB203", Section::MsgBox, "Data no vàlida. Revisa els camps."},
 
-    // 40. TEXTES (194): remaining texts, read by the continuation loader
+    // 40. TEXTES (199): remaining texts, read by the continuation loader
     {"frm_Seleccio_Datasets.eliminant", "frm_Seleccio_Datasets.eliminant", Section::Textes,
         "Eliminant registre de metadades..."},
     {"frm_Seleccio_Datasets.carregant", "frm_Seleccio_Datasets.carregant", Section::Textes,
@@ -1092,12 +1093,21 @@ const CatalogueEntry kCatalogue[] = {
     {"frm_Publicacio.errorEnviament", "frm_Publicacio.errorEnviament", Section::Textes, "L'enviament ha fallat:"},
     {"frm_Publicacio.clauPublicacio", "frm_Publicacio.clauPublicacio", Section::Textes,
         "Clau de publicació d'aquesta instal·lació:"},
+    {"frm_MD_Metadata.vistaSenseCarpeta", "frm_MD_Metadata.vistaSenseCarpeta", Section::Textes,
+        "La carpeta de l'arxiu no existeix."},
+    {"frm_MD_Metadata.vistaSenseArxiu", "frm_MD_Metadata.vistaSenseArxiu", Section::Textes, "L'arxiu no existeix."},
+    {"frm_MD_Metadata.vistaNoImatge", "frm_MD_Metadata.vistaNoImatge", Section::Textes,
+        "L'arxiu no és una imatge que es pugui mostrar."},
+    {"frm_MD_Metadata.fullsNoCarregats", "frm_MD_Metadata.fullsNoCarregats", Section::Textes,
+        "No s'han pogut carregar els fulls de la sèrie:"},
+    {"frm_MD_Metadata.fullIdentificadorCanviat", "frm_MD_Metadata.fullIdentificadorCanviat", Section::Textes,
+        "Un altre full ja té aquest identificador. El full s'ha desat amb l'identificador"},
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 823);
+static_assert(std::size(kCatalogue) == 829);
 
-// The continuation loader reads the last 194 keys, all of section TEXTES.
-const int kContinuationStart = 629;
+// The continuation loader reads the last 199 keys, all of section TEXTES.
+const int kContinuationStart = 630;
 
 } // namespace kelmo::texts

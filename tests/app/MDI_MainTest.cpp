@@ -55,16 +55,6 @@ protected:
     }
     static QMenu *menu(const MDI_Main &main, const char *name) { return main.findChild<QMenu *>(QLatin1String(name)); }
 
-    QStringList popups() const
-    {
-        QStringList texts;
-        for (const auto &shown : m_dialogs->shown()) {
-            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
-                texts << shown.text;
-        }
-        return texts;
-    }
-
     static void writeSetting(const char *section, const char *key, const char *value)
     {
         app::writeSetting(QLatin1String(section), QLatin1String(key), QLatin1String(value));

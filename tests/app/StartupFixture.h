@@ -72,6 +72,17 @@ protected:
         return texts;
     }
 
+    // The texts of the pop-ups shown, in order.
+    QStringList popups() const
+    {
+        QStringList texts;
+        for (const auto &shown : m_dialogs->shown()) {
+            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
+                texts << shown.text;
+        }
+        return texts;
+    }
+
     static void setUserValue(const QString &section, const QString &key, const QString &value)
     {
         platform::UserSettings::set(section, key, value);

@@ -50,16 +50,6 @@ protected:
         return identifiers;
     }
 
-    QStringList popups() const
-    {
-        QStringList texts;
-        for (const auto &shown : m_dialogs->shown()) {
-            if (shown.kind == platform::ScriptedDialogs::Kind::Popup)
-                texts << shown.text;
-        }
-        return texts;
-    }
-
     std::shared_ptr<TravellerObject> m_traveller;
     std::unique_ptr<frm_Metaset_Filter> m_dialog;
 };

@@ -2,9 +2,13 @@
 // of the main window for every page and sub-page into the folder KELMO_SCREENS names. Run under a
 // display: KELMO_SCREENS=/tmp/screens QT_QPA_PLATFORM=xcb xvfb-run editor_screens
 #include "EditorFixture.h"
+#include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
+#include "editor/binding/Loader.h"
+#include "model/quality/DQ_DataQualityCollection.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -13,6 +17,39 @@ using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
+
+// A lineage with a source and three steps, and a positional-accuracy report with both results.
+void fillQuality(frm_MD_Metadata &editor)
+{
+    md_metadata &record = *editor.context().dataset;
+    record.dataQualityInfo->RemoveAll();
+    record.dataQualityInfo->Add(std::make_shared<dq_dataquality>());
+    dq_dataquality &section = *record.dataQualityInfo->Item(1);
+    section.lineage->setstatement(
+        QStringLiteral("Ortofoto generada a partir del vol fotogramètric de 2020 amb una mida de píxel de 25 cm."));
+    section.lineage->source->setdescription(QStringLiteral("Fotogrames digitals del vol 1:5 000."));
+    section.lineage->source->sourceCitation->title->setTXT(QStringLiteral("Vol fotogramètric 2020"));
+    for (const char *description : {"Aerotriangulació", "Ortorectificació", "Mosaic i equilibrat radiomètric"}) {
+        auto step = std::make_shared<LI_ProcessStep>();
+        section.lineage->processStep->Add(step);
+        step->setdescription(QString::fromUtf8(description));
+    }
+    auto report = std::make_shared<DQ_Element>();
+    report->tipusReport = editor.context().globals()->tipusReportCode->getbyId(7);
+    section.Report->Add(report);
+    report->setnameOfMeasure(QStringLiteral("Error mitjà quadràtic planimètric"));
+    report->setmeasureDescription(QStringLiteral("Diferència entre coordenades mesurades i de referència."));
+    report->setevaluationMethodDescription(QStringLiteral("Comparació amb 40 punts de control GPS."));
+    auto result = std::make_shared<DQ_Result>();
+    report->result->Add(result);
+    result->confResult->specification->title->setTXT(QStringLiteral("Especificació tècnica d'ortofotos"));
+    result->confResult->setexplanation(QStringLiteral("L'error és inferior a 0,5 m."));
+    result->confResult->pass = 1;
+    report->resultQuantitative->valueType = QStringLiteral("Real");
+    report->resultQuantitative->valueUnit = QStringLiteral("m");
+    report->resultQuantitative->errorStatistic = QStringLiteral("RMSE");
+    report->resultQuantitative->values = QStringLiteral("0,31");
+}
 
 class EditorScreens : public EditorTest {
 protected:
@@ -64,6 +101,31 @@ TEST_F(EditorScreens, EveryPage)
             editor->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+}
+
+// The quality tab in its view and edit looks, a report with both results shown.
+TEST_F(EditorScreens, QualityTabViewAndEditLooks)
+{
+    if (m_screens.isEmpty())
+        GTEST_SKIP() << "KELMO_SCREENS names no folder";
+    QDir().mkpath(m_screens);
+    MDI_Main::current();
+    for (const char *language : {"CA", "EN"}) {
+        useLanguage(QLatin1String(language));
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        MDI_Main::current()->resize(1280, 860);
+        fillQuality(*editor);
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(2);
+        Loader::LoadQuality(*editor);
+        const QString prefix = QStringLiteral("%1-quality-").arg(QLatin1String(language));
+        save(prefix + QStringLiteral("view"));
+        editor->control<QPushButton>(QStringLiteral("b_DQ_EditReport"))->click();
+        save(prefix + QStringLiteral("edit"));
+        editor->control<QPushButton>(QStringLiteral("b_DQ_EditReport"))->click();
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "FgdcFixture.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
@@ -48,51 +49,6 @@ namespace {
 
 namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
 namespace Shared = Funcions_Importacio_MetadadesXML_shared;
-
-const QString kFixtures = QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/");
-const QString kShippedMapping = QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini");
-
-platform::XmlDocument fixture(const QString &name)
-{
-    QFile file(kFixtures + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return platform::XmlDocument::parse(file.readAll());
-}
-
-xmlNodePtr documentNode(const platform::XmlDocument &document)
-{
-    return reinterpret_cast<xmlNodePtr>(document.doc());
-}
-
-// A program folder with the shipped mapping file, or a variant of it.
-class FgdcTest : public FullRecordTest {
-protected:
-    void SetUp() override
-    {
-        FullRecordTest::SetUp();
-        QDir(m_folder.path()).mkpath(QStringLiteral("resource"));
-        writeMapping(shippedMapping());
-    }
-
-    static QString shippedMapping()
-    {
-        QFile file(kShippedMapping);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QString::fromUtf8(file.readAll());
-    }
-
-    void writeMapping(const QString &content)
-    {
-        QFile file(path(QStringLiteral("resource/import.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content.toUtf8());
-    }
-
-    qint64 count(const QString &sql, const QVariantList &params = {}) const
-    {
-        return m_globals->conn->scalar(sql, params).toLongLong();
-    }
-};
 
 TEST_F(FgdcTest, TheMappingLoadsWholeOrNotAtAll)
 {
@@ -185,6 +141,7 @@ TEST_F(FgdcTest, TranslatorsAndDates)
         {"classification, exact text", Fgdc::TraduirClassificacio, "top Secret", 5},
         {"classification, other case by name", Fgdc::TraduirClassificacio, "TOP SECRET", -1},
         {"classification by name", Fgdc::TraduirClassificacio, "restricted", 2},
+        {"classification by name, as FGDC writes it", Fgdc::TraduirClassificacio, "Unclassified", 1},
         {"restriction by name", Fgdc::TraduirRestriccio, "copyright", 1},
         {"restriction, empty", Fgdc::TraduirRestriccio, "", -1},
         {"medium name", Fgdc::TraduirNomMitja, "CD-ROM", 1},
@@ -468,7 +425,8 @@ TEST_F(FgdcTest, QualityLineageAndSpatialRepresentation)
     EXPECT_EQ(steps[1]->processor->organisationName, QStringLiteral("Quality Team"));
     EXPECT_TRUE(steps[2]->processor->organisationName.isEmpty());
     EXPECT_EQ(record.contentInfo->Item(1)->subClasse->getType(), QStringLiteral("COVE"));
-    EXPECT_EQ(record.contentInfo->Item(1)->coverageDesc_temp->cloudCoverPercentage, 0.0);
+    // Without a cloud cover the content information is still a coverage description.
+    EXPECT_FALSE(record.contentInfo->Item(1)->coverageDesc_temp->cloudCoverPercentage.has_value());
     EXPECT_EQ(record.spatialRepresentationInfo->Item(1)->subClasse->getType(), QStringLiteral("VECTOR"));
     EXPECT_EQ(record.identificationInfo->Item(1)->dataid->spatialRepresentationType->Item(1)->id, 1);
 
@@ -478,7 +436,12 @@ TEST_F(FgdcTest, QualityLineageAndSpatialRepresentation)
     md_metadata &grid = other.NouDataset();
     Fgdc::ImportarEntitatMetadades(grid, documentNode(raster));
     Fgdc::ImportarIdentificacio(grid, documentNode(raster));
+    Fgdc::ImportarQualitat(grid, documentNode(raster));
     Fgdc::ImportarRepresentacioEspacial(grid, documentNode(raster));
+    // The cloud cover is on the coverage description that is stored.
+    const auto coverage = std::dynamic_pointer_cast<MD_CoverageDescription>(grid.contentInfo->Item(1)->subClasse);
+    ASSERT_NE(coverage, nullptr);
+    EXPECT_EQ(coverage->cloudCoverPercentage, 15.0);
     const auto &representation = *grid.spatialRepresentationInfo->Item(1);
     ASSERT_EQ(representation.subClasse->getType(), QStringLiteral("GRID"));
     const auto &dimensions

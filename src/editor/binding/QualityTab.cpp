@@ -1,13 +1,202 @@
+#include "QualityTab.h"
+
 #include "Commands.h"
+#include "EditorView.h"
 #include "Loader.h"
+#include "QualityReportEditor.h"
+#include "core/RvLog.h"
+#include "core/isoCodeList.h"
+#include "dialogs/frm_CI_Citation.h"
+#include "editor/fields/CheckList.h"
+#include "editor/frm_MD_Metadata.h"
+#include "model/citation/CI_Citation.h"
+#include "model/quality/DQ_DataQualityCollection.h"
+#include "model/record/md_metadata.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSignalBlocker>
 
 namespace kelmo {
 
-// Not bound yet: the tab stays as the window made it and the record as it was.
-void Loader::LoadQuality(frm_MD_Metadata &) { }
+namespace {
 
-void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &) { }
+const QString kReportTypes = QStringLiteral("checkedList_DQ_ReportTypes");
 
-void Commands::connectQuality(frm_MD_Metadata &) { }
+// The rows of the report-type list stand for the report-type list's values in order.
+const isoCodeList &reportTypes(frm_MD_Metadata &editor)
+{
+    return *editor.context().globals()->tipusReportCode;
+}
+
+// Checks the rows of the types the section keeps a report of. Types are matched by identifier, so
+// two reports of one type (an import can bring them) still check their row; the duplicate is
+// logged once and the editor shows and edits the first of them.
+void checkHeldTypes(frm_MD_Metadata &editor, fields::CheckList &types, const dq_dataquality &section)
+{
+    QSet<qint64> held;
+    bool duplicate = false;
+    for (const ElementPtr &report : section.Report->items()) {
+        if (!report->tipusReport || report->tipusReport->id == -1)
+            continue;
+        duplicate = duplicate || held.contains(report->tipusReport->id);
+        held.insert(report->tipusReport->id);
+    }
+    if (duplicate)
+        logErrors().append(QStringLiteral("Loader.LoadQuality()"), QStringLiteral("Loader"), QStringLiteral("0"),
+            QStringLiteral("The quality section holds two reports of one type; the editor shows the first"), false);
+    const isoCodeList &codes = reportTypes(editor);
+    for (int row = 0; row < types.rowCount() && row < codes.Count(); ++row) {
+        if (held.contains(codes.Item(row + 1)->id))
+            types.setRowSelected(row, true);
+    }
+}
+
+void fillReportTypes(frm_MD_Metadata &editor, const dq_dataquality &section)
+{
+    auto &types = binding::need<fields::CheckList>(editor, kReportTypes);
+    types.clearRows();
+    for (const CodeElementPtr &type : reportTypes(editor).items())
+        types.addRow(type->getName(*editor.context().globals()->idiomaDelMetaset));
+    checkHeldTypes(editor, types, section);
+    const QList<int> checked = types.selectedRows();
+    if (!checked.isEmpty()) {
+        types.setHighlighted(checked.first());
+        return;
+    }
+    {
+        const QSignalBlocker quiet(types);
+        types.setCurrentRow(types.rowCount() > 0 ? 0 : -1);
+    }
+    binding::DQ_forceClick(editor);
+}
+
+// Drops each report whose type's row is unchecked; a report of a type the list does not show stays.
+void dropUncheckedReports(frm_MD_Metadata &editor, dq_dataquality &section)
+{
+    const auto &types = binding::need<fields::CheckList>(editor, kReportTypes);
+    const isoCodeList &codes = reportTypes(editor);
+    QSet<qint64> unchecked;
+    for (int row = 0; row < types.rowCount() && row < codes.Count(); ++row) {
+        if (!types.isRowSelected(row))
+            unchecked.insert(codes.Item(row + 1)->id);
+    }
+    for (int position = section.Report->Count(); position >= 1; --position) {
+        const ElementPtr report = section.Report->Item(position);
+        if (report->tipusReport && unchecked.contains(report->tipusReport->id))
+            section.Report->Remove(position);
+    }
+}
+
+// The citation dialog on a citation of the tab, editing allowed; its series rule reads the
+// editor's hierarchy level.
+void openCitation(frm_MD_Metadata &editor, const std::shared_ptr<CI_Citation> &citation)
+{
+    const QComboBox *level = &binding::need<QComboBox>(editor, QStringLiteral("combo_HierarchyLevel"));
+    frm_CI_Citation dialog(&editor);
+    dialog.Form_Inicialitza(citation, true, [level] { return level->currentText(); });
+    dialog.exec();
+}
+
+} // namespace
+
+dq_dataquality &binding::qualitySection(const frm_MD_Metadata &editor)
+{
+    const MetadataPtr &record = const_cast<frm_MD_Metadata &>(editor).context().dataset;
+    if (!record || record->dataQualityInfo->Count() == 0)
+        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Funcions_DataQuality"),
+            QStringLiteral("The record has no quality section"));
+    return *record->dataQualityInfo->Item(1);
+}
+
+QString binding::processStepRow(const LI_ProcessStep &step)
+{
+    const QString description = step.description->getTXT();
+    return description.isEmpty() ? QStringLiteral("[No description]") : description;
+}
+
+void binding::showCitation(const frm_MD_Metadata &editor, const QString &box, const CI_Citation &citation)
+{
+    auto &shown = need<QLineEdit>(editor, box);
+    shown.setText(citation.getDescription());
+    shown.setCursorPosition(0);
+}
+
+void binding::fillProcessSteps(const frm_MD_Metadata &editor, const LI_ProcessStepCollection &steps)
+{
+    auto &list = need<QListWidget>(editor, QStringLiteral("lst_DQ_ProcessSteps"));
+    list.clear();
+    for (const ProcessStepPtr &step : steps.items())
+        list.addItem(processStepRow(*step));
+}
+
+binding::QualityDialogs &binding::qualityDialogs()
+{
+    // Waits for window: the process-step dialog is set here when it exists; until then its
+    // commands stay disabled.
+    static QualityDialogs dialogs {openCitation, {}};
+    return dialogs;
+}
+
+void Loader::LoadQuality(frm_MD_Metadata &editor)
+{
+    md_metadata &record = *editor.context().dataset;
+    if (record.dataQualityInfo->Count() == 0)
+        record.dataQualityInfo->Add(std::make_shared<dq_dataquality>());
+    const dq_dataquality &section = *record.dataQualityInfo->Item(1);
+    const LI_Lineage &lineage = *section.lineage;
+    binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).setPlainText(lineage.statement->getTXT());
+    binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription"))
+        .setPlainText(lineage.source->description->getTXT());
+    binding::showCitation(editor, QStringLiteral("txt_Quality_SourceCitation"), *lineage.source->sourceCitation);
+    binding::fillProcessSteps(editor, *lineage.processStep);
+    fillReportTypes(editor, section);
+}
+
+void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &editor)
+{
+    md_metadata &record = *editor.context().dataset;
+    if (record.dataQualityInfo->Count() == 0) {
+        // Only a tab that was never filled lacks its section: there is nothing of it to write.
+        logErrors().append(QStringLiteral("Funcions_DataQuality.DQUpdate()"), QStringLiteral("Funcions_DataQuality"),
+            QStringLiteral("0"), QStringLiteral("The record has no quality section; nothing written"), false);
+        return;
+    }
+    dq_dataquality &section = *record.dataQualityInfo->Item(1);
+    section.scope->level->RemoveAll();
+    section.scope->level->Add(record.hierarchyLevel);
+    section.lineage->setstatement(
+        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).toPlainText());
+    section.lineage->source->setdescription(
+        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription")).toPlainText());
+    dropUncheckedReports(editor, section);
+}
+
+void Funcions_DataQuality::DQAddProcessStep(
+    frm_MD_Metadata &editor, dq_dataquality &section, const ProcessStepPtr &toShow)
+{
+    const auto &dialog = binding::qualityDialogs().processStep;
+    if (!dialog)
+        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Funcions_DataQuality"),
+            QStringLiteral("The process-step dialog is not available"));
+    LI_ProcessStepCollection &steps = *section.lineage->processStep;
+    const int before = steps.Count();
+    dialog(editor, steps, toShow);
+    if (steps.Count() > before)
+        binding::need<QListWidget>(editor, QStringLiteral("lst_DQ_ProcessSteps"))
+            .addItem(binding::processStepRow(*steps.Item(steps.Count())));
+}
+
+void Commands::connectQuality(frm_MD_Metadata &editor)
+{
+    // The citations are edited through their dialog only.
+    for (const char *box : {"txt_Quality_SourceCitation", "txt_DQ_Especification"})
+        binding::need<QLineEdit>(editor, QString::fromLatin1(box)).setReadOnly(true);
+    (new binding::QualityReportEditor(editor))->showViewLook();
+    binding::connectLineageCommands(editor);
+}
 
 } // namespace kelmo

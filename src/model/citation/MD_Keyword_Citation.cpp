@@ -50,7 +50,12 @@ void MD_Keyword_Citation::fillXMLElement(const platform::XmlElement &pare, const
 
 QString MD_Keyword_Citation::getDescription() const
 {
-    const QString &code = m_globals->idiomaDelMetaset->definition;
+    return getDescription(*m_globals->idiomaDelMetaset);
+}
+
+QString MD_Keyword_Citation::getDescription(const isoCodeListElement &language) const
+{
+    const QString &code = language.definition;
     if (code == QLatin1String("es"))
         return titleCAS;
     if (code == QLatin1String("en"))

@@ -41,6 +41,9 @@ public:
     // The title in the metaset language of the globals object: "es" Spanish, "en" English,
     // Catalan for any other code; no fallback to another language.
     QString getDescription() const;
+    // The same in the given metaset language (the lists of thesauri are shared by every open
+    // metaset, each with a language of its own).
+    QString getDescription(const isoCodeListElement &language) const;
     QString getCitationTitle() const { return getDescription(); }
 
     // The Catalan title of the thesaurus that receives the keywords users add.

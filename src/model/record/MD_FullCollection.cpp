@@ -113,6 +113,14 @@ bool MD_FullCollection::IdentificadorUtilitzat(const QString &identifier) const
     return false;
 }
 
+int MD_FullCollection::storedCount(qint64 ID_FK) const
+{
+    const QVariant count
+        = model::connectionOf(m_globals, kSource)
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
+    return int(readers::storedInteger(count).value_or(0));
+}
+
 bool MD_FullCollection::inUse() const
 {
     for (const FullPtr &sheet : m_items) {

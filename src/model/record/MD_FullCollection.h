@@ -32,6 +32,8 @@ public:
     bool IdentificadorUtilitzat(const QString &identifier) const;
     // True when some sheet not marked deleted is in use.
     bool inUse() const;
+    // The number of stored sheets of the metaset, read from the database, not from the list.
+    int storedCount(qint64 ID_FK) const;
 
     // After the save has committed: drops the sheets marked deleted and clears the other marks.
     void saveCommitted();

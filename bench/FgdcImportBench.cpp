@@ -1,0 +1,237 @@
+// How fast FGDC files are imported as new metasets, against libxml2 parsing the same files and
+// SQLite inserting the same rows: 1 000 files made from the test records (each with a title,
+// contacts and keywords of its own), imported one transaction each. The baseline runs, for each
+// file, libxml2's parse of it and then, in one transaction, the INSERT statements the import ran for
+// it (caught on the program's connection in a first, untimed pass, with their values, and prepared
+// beforehand) on a bare SQLite connection to a copy of the same starting database. The ratio and
+// the memory growth are printed at the end.
+
+#include "BenchSupport.h"
+#include "core/LanguageTexts.h"
+#include "core/RootGlobals.h"
+#include "core/RvCustomizer.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/UserSettings.h"
+#include "support/TestSupport.h"
+#include "texts/CatalanCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <libxml/parser.h>
+
+using namespace kelmo;
+
+namespace {
+
+namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 1000;
+
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read a test record");
+    return file.readAll();
+}
+
+GlobalsPtr openGlobals(const QString &database)
+{
+    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
+    auto globals = std::make_shared<isoVariablesGlobals>();
+    setObjecteArrelGlobals(globals);
+    globals->Inicialitzar(100000);
+    globals->idiomaDelMetaset = globals->languageCode->getbyId(3)->Clone();
+    globals->idiomaExportacio = globals->languageCode->getbyId(3);
+    return globals;
+}
+
+double seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The files, three copies of one starting database (one for the pass that catches the
+// statements, one for the import, one for the baseline) and the statements caught for each file.
+class Workspace {
+public:
+    static Workspace &instance()
+    {
+        static Workspace workspace;
+        return workspace;
+    }
+
+    QStringList files;
+    QString imported;
+    QString baseline;
+    QList<QStringList> inserts; // per file, in the order the import ran them
+
+private:
+    Workspace()
+        : m_folder(QFileInfo(QStringLiteral("/dev/shm")).isDir()
+                ? QStringLiteral("/dev/shm/kelmo-bench-XXXXXX")
+                : QDir::temp().filePath(QStringLiteral("kelmo-bench-XXXXXX")))
+    {
+        const QDir folder(m_folder.path());
+        qputenv("KELMO_HOME", folder.path().toUtf8());
+        folder.mkpath(QStringLiteral("settings"));
+        folder.mkpath(QStringLiteral("resource"));
+        folder.mkpath(QStringLiteral("files"));
+        platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
+        // A record that did not validate would be answered No: left out, never opened.
+        platform::ScriptedDialogs &dialogs = platform::installScriptedDialogs();
+        for (int i = 0; i < 2 * kFiles; ++i)
+            dialogs.enqueue(platform::MessageAnswer::No);
+        configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+        QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"),
+            folder.filePath(QStringLiteral("resource/import.ini")));
+        for (int i = 0; i < texts::kCatalogueSize; ++i)
+            textosIdioma().Add(
+                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+        if (!Fgdc::CarregarFitxerImportacio())
+            throw std::runtime_error("the mapping file cannot be read");
+
+        writeFiles(folder);
+        const QString traced = folder.filePath(QStringLiteral("traced.mdb"));
+        imported = folder.filePath(QStringLiteral("imported.mdb"));
+        baseline = folder.filePath(QStringLiteral("baseline.mdb"));
+        test::buildDefaultDatabase(traced);
+        QFile::copy(traced, imported);
+        QFile::copy(traced, baseline);
+        catchInserts(traced);
+    }
+
+    // The vector and the raster record of the tests, each made a record of its own by numbering its
+    // title, its people and its keywords.
+    void writeFiles(const QDir &folder)
+    {
+        const QByteArray vector = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
+        const QByteArray raster = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/grid.xml"));
+        for (int i = 0; i < kFiles; ++i) {
+            QByteArray content = i % 2 == 0 ? vector : raster;
+            const QByteArray n = QByteArray::number(i);
+            for (const char *text : {"Rivers of the valley", "Elevation grid of the valley", "John Doe", "Ann Smith",
+                     "Maria Lopez", "Quality Team", "<themekey>stream", "<themekey>elevation", "<placekey>Valley"})
+                content.replace(text, QByteArray(text) + " " + n);
+            const QString path = folder.filePath(QStringLiteral("files/%1.xml").arg(i, 4, 10, QLatin1Char('0')));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                throw std::runtime_error("cannot write a generated file");
+            files << path;
+        }
+    }
+
+    void catchInserts(const QString &database)
+    {
+        const GlobalsPtr globals = openGlobals(database);
+        for (const QString &file : std::as_const(files)) {
+            const bench::StatementTrace trace(database);
+            const QString failure = Fgdc::ImportarXML(globals, file, nullptr, nullptr);
+            if (!failure.isEmpty())
+                throw std::runtime_error(("a generated file was not imported: " + failure).toStdString());
+            QStringList rows;
+            for (const QString &sql : trace.statements) {
+                if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+                    rows << sql;
+            }
+            inserts << rows;
+        }
+        globals->conn->close();
+        setObjecteArrelGlobals(nullptr);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+double g_importSeconds = 0;
+double g_baselineSeconds = 0;
+qint64 g_rows = 0;
+
+void BM_ImportFgdcFiles(benchmark::State &state)
+{
+    Workspace &workspace = Workspace::instance();
+    const GlobalsPtr globals = openGlobals(workspace.imported);
+    for (auto _ : state) {
+        const long before = residentKb();
+        long half = 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < kFiles; ++i) {
+            if (!Fgdc::ImportarXML(globals, workspace.files[i], nullptr, nullptr).isEmpty())
+                state.SkipWithError("an import failed");
+            if (i == kFiles / 2)
+                half = residentKb();
+        }
+        g_importSeconds = seconds(start);
+        state.counters["ms_per_file"] = g_importSeconds * 1000.0 / kFiles;
+        state.counters["rss_growth_kB"] = double(residentKb() - before);
+        state.counters["rss_growth_second_half_kB"] = double(residentKb() - half);
+    }
+    globals->conn->close();
+    setObjecteArrelGlobals(nullptr);
+}
+
+void BM_ParseAndInsertTheSameRows(benchmark::State &state)
+{
+    Workspace &workspace = Workspace::instance();
+    bench::RawDatabase raw(workspace.baseline);
+    for (auto _ : state) {
+        double total = 0;
+        g_rows = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            bench::Replay rows;
+            rows.prepare(raw, workspace.inserts[i]);
+            g_rows += rows.size();
+            const QByteArray path = QFile::encodeName(workspace.files[i]);
+            const auto start = Clock::now();
+            xmlDocPtr document = xmlReadFile(path.constData(), nullptr, XML_PARSE_NONET);
+            if (!document)
+                state.SkipWithError("libxml2 could not parse a file");
+            xmlFreeDoc(document);
+            raw.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            rows.run();
+            raw.exec(QStringLiteral("COMMIT"));
+            total += seconds(start);
+        }
+        g_baselineSeconds = total;
+        state.counters["ms_per_file"] = total * 1000.0 / kFiles;
+        state.counters["rows"] = double(g_rows);
+    }
+}
+
+BENCHMARK(BM_ParseAndInsertTheSameRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFgdcFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_baselineSeconds > 0)
+        std::printf("import of %d FGDC files: %.3f s; parsing them and inserting the same %lld rows: %.3f s; "
+                    "ratio %.2f\n",
+            kFiles, g_importSeconds, static_cast<long long>(g_rows), g_baselineSeconds,
+            g_importSeconds / g_baselineSeconds);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "Fillers.h"
+
+#include "CheckList.h"
+#include "core/ErrorTrap.h"
+#include "core/RvLog.h"
+#include "core/isoString.h"
+#include "platform/Dialogs.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+namespace kelmo::Inicialitzadors {
+
+namespace {
+
+// Selects the first row whose text is `wanted`. A value without a row is told to the user (it is
+// in the record but not offered, so the combo cannot show it) and written to the log unshown.
+bool selectRow(
+    QComboBox &combo, const QString &wanted, bool emptyFirstRow, const QString &warningStart, const char *logStart)
+{
+    for (int row = 0; row < combo.count(); ++row) {
+        if (combo.itemText(row) == wanted) {
+            combo.setCurrentIndex(row);
+            return true;
+        }
+    }
+    platform::dialogs().message(
+        warningStart + wanted + QStringLiteral("' no apareix a la llista!"), platform::MessageIcon::Warning);
+    combo.setCurrentIndex(emptyFirstRow && combo.count() > 0 ? 0 : -1);
+    logErrors().append(QString::fromLatin1(logStart) + wanted + QStringLiteral("< no apareix al combo"), QString(),
+        QStringLiteral("0"), QString(), false);
+    return false;
+}
+
+void startCombo(QComboBox &combo, bool emptyFirstRow)
+{
+    combo.clear();
+    if (emptyFirstRow)
+        combo.addItem(QString(), -1);
+}
+
+// After filling: row 0 when there is one, no row otherwise.
+void selectFirst(QComboBox &combo)
+{
+    combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
+}
+
+} // namespace
+
+bool InicialitzaCombo(QComboBox &combo, const isoCodeList &list, const CodeElementPtr &selected, bool emptyFirstRow,
+    const isoCodeListElement &language)
+{
+    bool found = false;
+    const bool ran = trapErrors("InicialitzaCombo()", [&] {
+        startCombo(combo, emptyFirstRow);
+        for (const CodeElementPtr &element : list.items())
+            combo.addItem(element->getName(language), int(element->id));
+        if (!selected) {
+            selectFirst(combo);
+            found = true;
+            return;
+        }
+        found = selectRow(combo, selected->getName(language), emptyFirstRow, QStringLiteral("El codi '"),
+            "InicialitzaCombo()->item: >");
+    });
+    return ran && found;
+}
+
+bool InicialitzaCheckedList(fields::CheckList &checkList, const isoCodeList &list, const isoCodeList *selected,
+    bool emptyFirstRow, const isoCodeListElement &language)
+{
+    return trapErrors("InicialitzaCheckedList()", [&] {
+        // The marks a load sets are the record's, not the user's: no check handler answers them.
+        const QSignalBlocker quiet(checkList);
+        checkList.clearRows();
+        if (emptyFirstRow)
+            checkList.addRow(QString());
+        for (const CodeElementPtr &element : list.items())
+            checkList.addRow(element->getName(language));
+        if (!selected || selected->Count() <= 0)
+            return;
+        // The empty row names no element (getByName would answer an unset one for it).
+        for (int row = 0; row < checkList.rowCount(); ++row) {
+            const QString text = checkList.rowText(row);
+            if (!text.isEmpty() && selected->getByName(text, language))
+                checkList.setRowSelected(row, true);
+        }
+    });
+}
+
+bool InicialitzaList(QListWidget &listBox, const isoStringCollection &texts, bool emptyFirstRow)
+{
+    return trapErrors("InicialitzaList()", [&] {
+        listBox.clear();
+        if (emptyFirstRow)
+            listBox.addItem(QString());
+        for (const StringPtr &text : texts.items())
+            listBox.addItem(text->str);
+    });
+}
+
+void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCodeList &source, CodeListPtr &target)
+{
+    trapErrors("Inicialitzadors.AssignaSeleccioDeCheckList", [&] {
+        if (!target)
+            target = std::make_shared<isoCodeList>();
+        else
+            target->RemoveAll();
+        for (int row = 0; row < checkList.rowCount(); ++row) {
+            if (checkList.isRowSelected(row))
+                target->Add(source.Item(row + 1));
+        }
+    });
+}
+
+CodeElementPtr elementOfCombo(const QComboBox &combo, const isoCodeList &list, const isoCodeListElement &language)
+{
+    return list.getByName(combo.currentIndex() < 0 ? QString() : combo.currentText(), language);
+}
+
+bool InicialitzaComboKeywordCitations(QComboBox &combo, const MD_Keyword_CitationC &thesauri,
+    const KeywordCitationPtr &selected, bool emptyFirstRow, const isoCodeListElement &language)
+{
+    bool found = false;
+    const bool ran = trapErrors("InicialitzaComboKeywordCitations()", [&] {
+        startCombo(combo, emptyFirstRow);
+        for (const KeywordCitationPtr &thesaurus : thesauri.items())
+            combo.addItem(thesaurus->getDescription(language), thesaurus->id);
+        if (!selected) {
+            selectFirst(combo);
+            found = true;
+            return;
+        }
+        found = selectRow(combo, selected->getDescription(language), emptyFirstRow,
+            QStringLiteral("El md_feature_citation:  '"), "InicialitzaComboKeywordCitations()->item: >");
+    });
+    return ran && found;
+}
+
+} // namespace kelmo::Inicialitzadors

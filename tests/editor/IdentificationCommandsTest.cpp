@@ -1,0 +1,352 @@
+#include "EditorFixture.h"
+#include "editor/binding/Identification.h"
+#include "editor/binding/Loader.h"
+#include "editor/binding/OnlineResource.h"
+#include "map/frm_map.h"
+#include "model/record/FullRecordFixture.h"
+#include "support/ModalAnswer.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+TEST(GraphicOverviewFileTypeTest, IsTheFileNamesLastSuffixUpperCased)
+{
+    const struct {
+        const char *name;
+        const char *path;
+        const char *type;
+    } kCases[] = {
+        {"a JPEG file", "/fotos/vista.jpg", "JPG"},
+        {"a four-letter suffix whole", "/fotos/vista.jpeg", "JPEG"},
+        {"only the last suffix", "/fotos/vista.tar.gz", "GZ"},
+        {"upper-cased", "vista.Png", "PNG"},
+        {"a dot in a folder is no suffix", "/fotos.2024/vista", ""},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(GraphicOverview::fileTypeOf(QString::fromLatin1(c.path)), QString::fromLatin1(c.type)) << c.name;
+}
+
+class IdentificationCommandsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        m_editor = show(100001);
+        ASSERT_TRUE(m_editor);
+        m_record = FullRecordBuilder(m_editor->context().globals()).build();
+        m_editor->context().dataset = m_record;
+        objecteArrel().dataset = m_record;
+        Loader::LoadIdentification(*m_editor);
+    }
+
+    template<class W> W &control(const QString &name) const
+    {
+        W *found = m_editor->control<W>(name);
+        if (!found)
+            throw std::runtime_error(name.toStdString());
+        return *found;
+    }
+    QLineEdit &box(const char *name) const { return control<QLineEdit>(QString::fromLatin1(name)); }
+    void click(const QString &name) const { control<QPushButton>(name).click(); }
+    MD_Identification &identification() const { return *m_record->identificationInfo->Item(1); }
+
+    QLabel &preview() const { return control<QLabel>(QStringLiteral("imagePreview")); }
+    bool noPreviewShown() const { return !control<QLabel>(QStringLiteral("lbl_VistaGrafic(3)")).isHidden(); }
+    QString pictureFile(const QString &relative, bool picture) const
+    {
+        QDir(path(QString())).mkpath(QFileInfo(path(relative)).path());
+        if (picture) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            image.save(path(relative), "JPG");
+        } else {
+            writeFile(relative, "not a picture");
+        }
+        return path(relative);
+    }
+    void showGraphicPage(int page = 3) const { control<QTabWidget>(QStringLiteral("SSTab1")).setCurrentIndex(page); }
+
+    // Chooses the party of the directory whose description is `description`, or closes the
+    // directory without a choice for an empty one.
+    static std::function<void(QWidget *)> directoryAnswer(const QString &description)
+    {
+        return [description](QWidget *window) {
+            auto *dialog = qobject_cast<QDialog *>(window);
+            ASSERT_TRUE(dialog);
+            if (description.isEmpty()) {
+                dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+                return;
+            }
+            auto *names = dialog->findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+            const QList<QListWidgetItem *> rows = names->findItems(description.trimmed(), Qt::MatchContains);
+            ASSERT_FALSE(rows.isEmpty()) << description.toStdString();
+            names->setCurrentItem(rows.first());
+            dialog->findChild<QPushButton *>(QStringLiteral("bSeleccionar"))->click();
+        };
+    }
+
+    frm_MD_Metadata *m_editor = nullptr;
+    MetadataPtr m_record;
+};
+
+TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictureIsNotKept)
+{
+    const QString picture = pictureFile(QStringLiteral("fotos/vista.jpg"), true);
+    m_dialogs->enqueue(std::optional<QString>(picture));
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    const auto &opened = m_dialogs->shown().last();
+    EXPECT_EQ(opened.kind, platform::ScriptedDialogs::Kind::OpenFile);
+    EXPECT_EQ(opened.title, QStringLiteral("Escull l'Arxiu"));
+    EXPECT_EQ(QDir(opened.text), QDir(QFileInfo(QStringLiteral("vista.png")).absolutePath()))
+        << "the dialog opens in the folder of the file named";
+    EXPECT_EQ(box("txt_Id_File").text(), picture);
+    EXPECT_EQ(box("txt_Id_FileType").text(), QStringLiteral("JPG"));
+    EXPECT_FALSE(preview().pixmap().isNull());
+    EXPECT_FALSE(noPreviewShown());
+
+    // Cancelling keeps the file and its preview.
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    EXPECT_EQ(QDir(m_dialogs->shown().last().text), QDir(path(QStringLiteral("fotos"))));
+    EXPECT_EQ(box("txt_Id_File").text(), picture);
+    EXPECT_FALSE(preview().pixmap().isNull());
+
+    m_dialogs->enqueue(std::optional<QString>(pictureFile(QStringLiteral("fotos/fals.jpg"), false)));
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    EXPECT_EQ(popups(),
+        QStringList(
+            {QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"))}));
+    EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
+    EXPECT_TRUE(box("txt_Id_FileType").text().isEmpty());
+    EXPECT_TRUE(preview().pixmap().isNull());
+    EXPECT_TRUE(noPreviewShown());
+}
+
+TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTriedAgainOnTheNextVisit)
+{
+    box("txt_Id_File").setText(path(QStringLiteral("fotos/esborrat.jpg")));
+    showGraphicPage();
+    const QString told
+        = QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
+    EXPECT_EQ(popups(), QStringList({told}));
+    EXPECT_EQ(box("txt_Id_File").text(), path(QStringLiteral("fotos/esborrat.jpg")));
+    EXPECT_TRUE(noPreviewShown());
+
+    pictureFile(QStringLiteral("fotos/altre.jpg"), true);
+    showGraphicPage(0);
+    showGraphicPage();
+    EXPECT_EQ(popups().size(), 2);
+    EXPECT_EQ(popups().last(),
+        QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu")));
+
+    pictureFile(QStringLiteral("fotos/esborrat.jpg"), true);
+    showGraphicPage(0);
+    showGraphicPage();
+    EXPECT_FALSE(preview().pixmap().isNull());
+    EXPECT_FALSE(noPreviewShown());
+    EXPECT_EQ(popups().size(), 2);
+}
+
+TEST_F(IdentificationCommandsTest, ClearingKeepsTheDescriptionAndRemovesOnlyTheTemporaryCopies)
+{
+    for (const char *name : {"images/vista.jpg.tmp", "images/42.jpg", "images/nota.txt"})
+        writeFile(QString::fromLatin1(name), "x");
+    showGraphicPage();
+    click(QStringLiteral("bt_vistaGrafic(1)"));
+    EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
+    EXPECT_TRUE(box("txt_Id_FileType").text().isEmpty());
+    EXPECT_EQ(
+        control<QPlainTextEdit>(QStringLiteral("txt_Id_Description")).toPlainText(), QStringLiteral("Vista general"));
+    EXPECT_TRUE(noPreviewShown());
+    EXPECT_EQ(QDir(path(QStringLiteral("images"))).entryList(QDir::Files),
+        QStringList({QStringLiteral("42.jpg"), QStringLiteral("nota.txt")}));
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("bt_vistaGrafic(2)")).isVisibleTo(m_editor));
+}
+
+TEST_F(IdentificationCommandsTest, AChosenPartyIsTheOnlyPointOfContactAndNoChoiceChangesNothing)
+{
+    ASSERT_EQ(identification().pointOfContact->Count(), 2);
+    {
+        ModalAnswer answer(directoryAnswer(QString()));
+        click(QStringLiteral("b_Id_OpenContactDetail"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(identification().pointOfContact->Count(), 2);
+
+    // On a secondary connection the directory is for choosing only.
+    m_editor->context().globals()->connexioSecundaria = true;
+    bool editingOffered = true;
+    {
+        const std::function<void(QWidget *)> choose = directoryAnswer(QStringLiteral("Marta Roig"));
+        ModalAnswer answer([&](QWidget *window) {
+            editingOffered = window->findChild<QPushButton *>(QStringLiteral("bNouContacte"))->isEnabled();
+            choose(window);
+        });
+        click(QStringLiteral("b_Id_OpenContactDetail"));
+        EXPECT_TRUE(answer.answered());
+    }
+    m_editor->context().globals()->connexioSecundaria = false;
+    EXPECT_FALSE(editingOffered);
+    ASSERT_EQ(identification().pointOfContact->Count(), 1);
+    EXPECT_TRUE(identification().pointOfContact->Item(1)->getDescription().contains(QStringLiteral("Marta Roig")));
+    EXPECT_EQ(box("txt_Id_PointOfContact").text(), identification().pointOfContact->Item(1)->getDescription());
+
+    {
+        ModalAnswer answer(directoryAnswer(QStringLiteral("Pere Vila")));
+        click(QStringLiteral("b_Met_ContactDetail"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_TRUE(m_record->contact->getDescription().contains(QStringLiteral("Pere Vila")));
+    EXPECT_EQ(box("txt_Met_Contact").text(), m_record->contact->getDescription());
+}
+
+TEST_F(IdentificationCommandsTest, TheKeywordPickerRefreshesEveryCountAndLogsAnUnknownType)
+{
+    const GlobalsPtr &globals = m_editor->context().globals();
+    auto strange = std::make_shared<isoCodeListElement>();
+    strange->posarValors(99, QStringLiteral("habitat"), QString(), QStringLiteral("Hàbitat"), QString(),
+        QStringLiteral("Hábitat"), QString());
+    globals->keywordTypeCode->Add(strange);
+    for (int index = 0; index < 5; ++index)
+        box(QStringLiteral("txt_key(%1)").arg(index).toLatin1().constData()).setText(QStringLiteral("?"));
+    {
+        ModalAnswer answer([](QWidget *window) { qobject_cast<QDialog *>(window)->reject(); });
+        click(QStringLiteral("bt_Keywords(2)"));
+        EXPECT_TRUE(answer.answered());
+    }
+    globals->keywordTypeCode->Remove(globals->keywordTypeCode->Count());
+    const QString label = textosIdioma().Item(QStringLiteral("textKeywords"));
+    EXPECT_EQ(box("txt_key(4)").text(), QStringLiteral("2 ") + label);
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(
+            box(QStringLiteral("txt_key(%1)").arg(index).toLatin1().constData()).text(), QStringLiteral("0 ") + label);
+    EXPECT_EQ(log().count(QStringLiteral("frm_MD_Metadata.bt_Keywords: Tipus Keyword Desconegut: >habitat<")), 1);
+}
+
+TEST_F(IdentificationCommandsTest, OptionsSwitchTheFramesAndEliminarDropsTheExtensionResource)
+{
+    control<QRadioButton>(QStringLiteral("optButConstraintType(1)")).click();
+    EXPECT_FALSE(control<QGroupBox>(QStringLiteral("frameSecurityConstraints")).isHidden());
+    EXPECT_TRUE(control<QGroupBox>(QStringLiteral("frameLegalConstraints")).isHidden());
+    control<QRadioButton>(QStringLiteral("optButConstraintType(0)")).click();
+    EXPECT_TRUE(control<QGroupBox>(QStringLiteral("frameSecurityConstraints")).isHidden());
+
+    const OnlineResourcePtr before = m_record->metadataExtensionInformation_OnLineResource;
+    box("txt_InfoExtesa_Online").setText(before->LINKAGE);
+    click(QStringLiteral("bt_Met_Extension(1)"));
+    EXPECT_NE(m_record->metadataExtensionInformation_OnLineResource, before);
+    EXPECT_TRUE(m_record->metadataExtensionInformation_OnLineResource->LINKAGE.isEmpty());
+    EXPECT_TRUE(m_record->metadataExtensionInformation_OnLineResource->name.isEmpty());
+    EXPECT_TRUE(box("txt_InfoExtesa_Online").text().isEmpty());
+}
+
+TEST_F(IdentificationCommandsTest, TheMapWindowGoesWithTheEditorThatOpenedIt)
+{
+    click(QStringLiteral("cmd_ConversorCoordenades"));
+    map::frm_map *window = map::frm_map::existing();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    delete m_editor;
+    m_editor = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(map::frm_map::existing());
+}
+
+TEST_F(IdentificationCommandsTest, TheCitationDialogsEditTheCitationsInPlaceAndTheBoxesShowThem)
+{
+    const struct {
+        const char *button;
+        const char *box;
+        std::function<CitationPtr()> citation;
+    } kCases[] = {
+        {"b_Id_CitationDetail", "txt_Id_Citation", [this] { return identification().citation; }},
+        {"b_Id_Agg_DataSet_Name", "txt_AggregateDataSetName",
+            [this] { return identification().dataid->aggregateDataSetName; }},
+    };
+    for (const auto &c : kCases) {
+        const CitationPtr citation = c.citation();
+        {
+            ModalAnswer answer([](QWidget *window) {
+                window->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Títol nou"));
+                window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+            });
+            click(QString::fromLatin1(c.button));
+            EXPECT_TRUE(answer.answered()) << c.button;
+        }
+        EXPECT_EQ(citation, c.citation()) << c.button;
+        EXPECT_EQ(citation->title->getTXT(), QStringLiteral("Títol nou")) << c.button;
+        EXPECT_EQ(box(c.box).text(), citation->getDescription()) << c.button;
+    }
+}
+
+TEST_F(IdentificationCommandsTest, AnExtensionResourceLeftWithoutLinkageIsDroppedWhole)
+{
+    const OnlineResourcePtr resource = m_record->metadataExtensionInformation_OnLineResource;
+    {
+        ModalAnswer answer([](QWidget *window) {
+            window->findChild<QLineEdit *>(QStringLiteral("txt_linkage"))
+                ->setText(QStringLiteral("http://example.org/nou"));
+            window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        });
+        click(QStringLiteral("bt_Met_Extension(0)"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(m_record->metadataExtensionInformation_OnLineResource, resource) << "edited in place";
+    EXPECT_EQ(resource->LINKAGE, QStringLiteral("http://example.org/nou"));
+    EXPECT_EQ(box("txt_InfoExtesa_Online").text(), QStringLiteral("http://example.org/nou"));
+
+    // A resource that has a name but no linkage, left without saving: dropped, name and all.
+    resource->LINKAGE.clear();
+    {
+        ModalAnswer answer(
+            [](QWidget *window) { window->findChild<QPushButton *>(QStringLiteral("bSortir"))->click(); });
+        click(QStringLiteral("bt_Met_Extension(0)"));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_NE(m_record->metadataExtensionInformation_OnLineResource, resource);
+    EXPECT_TRUE(m_record->metadataExtensionInformation_OnLineResource->name.isEmpty());
+    EXPECT_TRUE(box("txt_InfoExtesa_Online").text().isEmpty());
+}
+
+TEST_F(IdentificationCommandsTest, AnAddedOnlineResourceGetsItsRowAndAnEditedOneNone)
+{
+    auto resources = std::make_shared<CI_OnlineResourceCollection>();
+    resources->Inicialitzar(m_editor->context().globals());
+    auto &rows = control<QListWidget>(QStringLiteral("lst_D_OnLine"));
+    rows.clear();
+    const auto typeAndSave = [](const QString &linkage) {
+        return [linkage](QWidget *window) {
+            window->findChild<QLineEdit *>(QStringLiteral("txt_linkage"))->setText(linkage);
+            window->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        };
+    };
+    {
+        ModalAnswer answer(typeAndSave(QStringLiteral("http://example.org/a")));
+        Funcions_Distribution::DAddOnlineResource(*m_editor, resources, nullptr);
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(resources->Count(), 1);
+    {
+        ModalAnswer answer(typeAndSave(QStringLiteral("http://example.org/b")));
+        Funcions_Distribution::DAddOnlineResource(*m_editor, resources, resources->Item(1));
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(resources->Count(), 1);
+    EXPECT_EQ(resources->Item(1)->LINKAGE, QStringLiteral("http://example.org/b"));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.item(0)->text(), QStringLiteral("http://example.org/a"));
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/record/FullRecordFixture.h"
+#include "platform/XmlDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace kelmo::test {
+
+inline const QString kFixtures = QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/");
+inline const QString kShippedMapping = QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini");
+
+inline platform::XmlDocument fixture(const QString &name)
+{
+    QFile file(kFixtures + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return platform::XmlDocument::parse(file.readAll());
+}
+
+inline xmlNodePtr documentNode(const platform::XmlDocument &document)
+{
+    return reinterpret_cast<xmlNodePtr>(document.doc());
+}
+
+// A program folder with the shipped mapping file, or a variant of it.
+class FgdcTest : public FullRecordTest {
+protected:
+    void SetUp() override
+    {
+        FullRecordTest::SetUp();
+        QDir(m_folder.path()).mkpath(QStringLiteral("resource"));
+        writeMapping(shippedMapping());
+    }
+
+    static QString shippedMapping()
+    {
+        QFile file(kShippedMapping);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    void writeMapping(const QString &content)
+    {
+        QFile file(path(QStringLiteral("resource/import.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.toUtf8());
+    }
+
+    qint64 count(const QString &sql, const QVariantList &params = {}) const
+    {
+        return m_globals->conn->scalar(sql, params).toLongLong();
+    }
+};
+
+} // namespace kelmo::test

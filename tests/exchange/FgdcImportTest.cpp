@@ -1,0 +1,397 @@
+#include "FgdcFixture.h"
+#include "editor/frm_MD_Metadata.h"
+#include "exchange/FgdcFileImporter.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "exchange/frm_Importacio_Metadades.h"
+#include "model/citation/CI_OnlineResourceCollection.h"
+#include "model/content/MD_ContentInformation.h"
+#include "model/content/MD_ContentInformationC.h"
+#include "model/content/MD_CoverageDescription.h"
+#include "model/identification/MD_Constraints.h"
+#include "model/identification/MD_ConstraintsCollection.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_DigitalTransferOptions.h"
+#include "model/identification/MD_DigitalTransferOptionsC.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_Format.h"
+#include "model/identification/MD_FormatCollection.h"
+#include "model/identification/MD_LegalConstraints.h"
+#include "model/identification/MD_Medium.h"
+#include "model/identification/MD_SecurityConstraints.h"
+#include "model/identification/MD_StandardOrderProcess.h"
+#include "model/identification/MD_StandardOrderProcessCollection.h"
+#include "model/record/EditContext.h"
+#include "model/record/MD_Identification.h"
+#include "model/record/iso19115.h"
+#include "platform/RuntimeError.h"
+#include "support/SchemaValidator.h"
+
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kelmo::test {
+namespace {
+
+namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
+using platform::MessageAnswer;
+using platform::MessageIcon;
+
+// The rows of every table, to show that an import that fails stores nothing at all.
+QMap<QString, qint64> rowCounts(platform::Database &db)
+{
+    QMap<QString, qint64> counts;
+    for (const QString &table : db.tables())
+        counts.insert(table,
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Database::quotedName(table)))
+                .toLongLong());
+    return counts;
+}
+
+class FgdcImportTest : public FgdcTest {
+protected:
+    void SetUp() override
+    {
+        FgdcTest::SetUp();
+        // The root object's first use would make its own globals the root globals: it comes first.
+        objecteArrel();
+        setObjecteArrelGlobals(m_globals);
+        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    }
+
+    void TearDown() override
+    {
+        delete frm_MD_Metadata::current();
+        FgdcTest::TearDown();
+    }
+
+    QString import(const QString &path, QWidget *dialog = nullptr)
+    {
+        return Fgdc::ImportarXML(m_globals, path, &m_area, dialog);
+    }
+
+    QString write(const QString &name, const QByteArray &content) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return file.fileName();
+    }
+
+    static QByteArray fixtureBytes(const QString &name)
+    {
+        QFile file(kFixtures + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    // The record the mapping makes of the document.
+    MetadataPtr mapped(const QByteArray &xml)
+    {
+        const platform::XmlDocument document = platform::XmlDocument::parse(xml);
+        m_context = std::make_unique<EditContext>(m_globals);
+        md_metadata &record = m_context->NouDataset();
+        EXPECT_EQ(Fgdc::ImportarDocumentFGDC(record, documentNode(document)), QString());
+        return m_context->dataset;
+    }
+
+    qint64 metasets() const { return count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")); }
+
+    QMdiArea m_area;
+    std::unique_ptr<EditContext> m_context;
+};
+
+TEST_F(FgdcImportTest, AFileThatIsNoFgdcDocumentGetsItsReasonAndStoresNothing)
+{
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    struct Case {
+        const char *what;
+        QString path;
+        QString result; // empty: the parser's reason, after the driver's box
+    };
+    const Case cases[] = {
+        {"not well-formed", kFixtures + QStringLiteral("broken.xml"), {}},
+        {"no file", path(QStringLiteral("missing.xml")), {}},
+        {"no metadata element", kFixtures + QStringLiteral("not-fgdc.xml"),
+            QStringLiteral("frm_ImportacioMD.noEsFGDC")},
+        {"metadata of unknown elements only",
+            write(QStringLiteral("unknown.xml"), "<metadata><idinfo><what>x</what></idinfo><other/></metadata>"),
+            QStringLiteral("frm_ImportacioMD.noEsFGDC")},
+        {"no abstract",
+            write(QStringLiteral("no-abstract.xml"),
+                "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation></idinfo></metadata>"),
+            QStringLiteral("frm_ImportacioMD.noEsFGDC")},
+        {"no citation",
+            write(QStringLiteral("no-citation.xml"),
+                "<metadata><idinfo><descript><abstract>A</abstract></descript></idinfo></metadata>"),
+            QStringLiteral("frm_ImportacioMD.noEsFGDC")},
+    };
+    for (const Case &c : cases) {
+        m_dialogs->clear();
+        const QString result = import(c.path);
+        if (c.result.isEmpty()) {
+            // A file that could not be read counts as a file that failed.
+            EXPECT_FALSE(result.isEmpty()) << c.what;
+            ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
+            EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(QStringLiteral("Error Opening XML: ") + c.path))
+                << c.what;
+            EXPECT_TRUE(m_dialogs->messages()[0].text.endsWith(result)) << c.what;
+        } else {
+            EXPECT_EQ(result, c.result) << c.what;
+            EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
+        }
+    }
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
+TEST_F(FgdcImportTest, TheCompleteRecordIsStoredValidAndFindsItsEntriesTheSecondTime)
+{
+    const qint64 expected = m_globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
+    const qint64 before = metasets();
+    // Elements the mapping does not know are left aside.
+    QByteArray withUnknown = fixtureBytes(QStringLiteral("complete.xml"));
+    withUnknown.replace("<datacred>", "<unknown><deep>x</deep></unknown><datacred>");
+    ASSERT_EQ(import(write(QStringLiteral("complete.xml"), withUnknown)), QString());
+    EXPECT_TRUE(m_dialogs->messages().isEmpty());
+    ASSERT_EQ(metasets(), before + 1);
+
+    EditContext stored(m_globals);
+    md_metadata &record = stored.Load(expected, 0, true);
+    EXPECT_EQ(record.identificationInfo->Item(1)->citation->title->getTXT(), QStringLiteral("Rivers of the valley"));
+    EXPECT_TRUE(record.Validar());
+    QString reason;
+    const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+    ASSERT_NE(schemas, nullptr) << reason.toStdString();
+    const QStringList problems = schemas->validate(
+        record.getXMLDocument({}, QString::number(expected), QStringLiteral("ISO-8859-1")).toBytes());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // Again, from the pretty-printed file and while another computer has the database open: a
+    // second metaset, and every contact, thesaurus and keyword found.
+    const QMap<QString, qint64> entries
+        = {{QStringLiteral("CI_RESPONSIBLEPARTY"), count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY"))},
+            {QStringLiteral("thesauri"), count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ORIGEN <> ''"))},
+            {QStringLiteral("KEYWORDLIST"), count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST"))}};
+    m_globals->connexioSecundaria = true;
+    ASSERT_EQ(import(kFixtures + QStringLiteral("complete-pretty.xml")), QString());
+    EXPECT_EQ(metasets(), before + 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")),
+        entries[QStringLiteral("CI_RESPONSIBLEPARTY")]);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ORIGEN <> ''")),
+        entries[QStringLiteral("thesauri")]);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")), entries[QStringLiteral("KEYWORDLIST")]);
+}
+
+TEST_F(FgdcImportTest, AnInvalidRecordAnsweredNoListsItsRulesAndStoresNothing)
+{
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    m_dialogs->enqueue(MessageAnswer::No);
+    const QString path = kFixtures + QStringLiteral("invalid.xml");
+    const QString result = import(path);
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_EQ(m_dialogs->messages()[0].text, path + QStringLiteral("\r\nfrm_ImportacioMD.preguntaEditarMD"));
+    EXPECT_EQ(m_dialogs->messages()[0].icon, MessageIcon::Question);
+    ASSERT_TRUE(result.startsWith(QStringLiteral("MB059\r\n\r\n\t"))) << result.toStdString();
+    const QStringList rules = result.mid(QStringLiteral("MB059\r\n").size()).split(QStringLiteral("\r\n\t"));
+    EXPECT_GE(rules.size(), 3); // the empty line, then one line per rule
+    EXPECT_TRUE(rules.contains(QStringLiteral("METADATA_2"))) << result.toStdString(); // no metadata contact
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
+TEST_F(FgdcImportTest, AnInvalidRecordAnsweredYesOpensTheEditorAndEndsTheQueue)
+{
+    const qint64 before = metasets();
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    importer->setImportDialog(&dialog);
+    dialog.show();
+    auto *command = dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"));
+    ASSERT_TRUE(command->isEnabled());
+    dialog.afegirFitxers({kFixtures + QStringLiteral("invalid.xml"), kFixtures + QStringLiteral("complete.xml")});
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    command->click();
+
+    EXPECT_TRUE(dialog.editorRequested());
+    EXPECT_FALSE(dialog.isVisible());
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->citation->title->getTXT(),
+        QStringLiteral("Unfinished record"));
+    EXPECT_EQ(editor->context().dataset->fileIdentifier, 0);
+    // The question only: no end message, and the file after it is not imported.
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_EQ(metasets(), before);
+
+    // Without a driver that opens the editor the request is the platform error.
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    try {
+        import(kFixtures + QStringLiteral("invalid.xml"));
+        ADD_FAILURE() << "no editor request";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.number(), FgdcImporter::ErrorEditorRequested);
+        EXPECT_EQ(e.source(), QStringLiteral("UnloadImportForm"));
+    }
+}
+
+TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
+{
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    importer->setImportDialog(&dialog);
+    dialog.afegirFitxers({kFixtures + QStringLiteral("broken.xml"), kFixtures + QStringLiteral("complete.xml"),
+        kFixtures + QStringLiteral("not-fgdc.xml")});
+    const qint64 before = metasets();
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    EXPECT_EQ(metasets(), before + 1);
+    const auto shown = m_dialogs->shown();
+    QStringList texts;
+    for (const auto &s : shown)
+        texts << s.text;
+    ASSERT_EQ(shown.size(), 4) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error Opening XML: ")));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")));
+    EXPECT_EQ(texts[2], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
+    EXPECT_EQ(texts[3], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
+    EXPECT_EQ(shown[3].popupIcon, 1);
+
+    // A mapping file that cannot be used leaves the command off.
+    QFile::remove(path(QStringLiteral("resource/import.ini")));
+    frm_Importacio_Metadades without(nullptr, m_globals, std::make_shared<FgdcFileImporter>(m_globals, &m_area));
+    EXPECT_FALSE(without.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->isEnabled());
+}
+
+TEST_F(FgdcImportTest, AFailedSaveLeavesNoRowOfTheMetaset)
+{
+    // The save fails at the lineage, after the metaset row and its identification.
+    m_globals->conn->execute(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON LI_PROCESSSTEP "
+                                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    const QString result = import(kFixtures + QStringLiteral("complete.xml"));
+    EXPECT_TRUE(result.contains(QLatin1String("injected failure"))) << result.toStdString();
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
+TEST_F(FgdcImportTest, DistributionOfTheCompleteRecord)
+{
+    const MetadataPtr record = mapped(fixtureBytes(QStringLiteral("complete.xml")));
+    const MD_Identification &identification = *record->identificationInfo->Item(1);
+    EXPECT_EQ(identification.citation->identifier, QStringLiteral("Rivers 2004"));
+    // The liability and the prerequisites join the texts already there.
+    const auto legal
+        = std::dynamic_pointer_cast<MD_LegalConstraints>(identification.resourceConstraints->Item(1)->subClasse());
+    ASSERT_NE(legal, nullptr);
+    EXPECT_EQ(legal->otherConstraints->getTXT(), QStringLiteral("Distribution Liability: No warranty"));
+    EXPECT_EQ(legal->accessConstraints->Count(), 1); // "None" names no restriction: the unset value
+    EXPECT_EQ(legal->accessConstraints->Item(1)->id, -1);
+    EXPECT_EQ(identification.dataid->supplementalInformation->getTXT(),
+        QStringLiteral("Valley of O'Brien Creek\r\n\r\nTechnical Prerequisites: A GIS"));
+
+    ASSERT_EQ(record->distributionInfo->distributor->Count(), 1);
+    const MD_Distributor &distributor = *record->distributionInfo->distributor->Item(1);
+    EXPECT_EQ(distributor.distributorContact->individualName, QStringLiteral("Ann Smith"));
+    EXPECT_EQ(distributor.distributorContact->role->id, 5);
+    ASSERT_EQ(distributor.distributorFormat->Count(), 1);
+    const MD_Format &format = *distributor.distributorFormat->Item(1);
+    EXPECT_EQ(format.name, QStringLiteral("SHP"));
+    EXPECT_EQ(format.version, QStringLiteral("1.0 20040101"));
+    EXPECT_EQ(format.specification, QStringLiteral("Shapefile\r\nLines"));
+    EXPECT_EQ(format.fileDecompressionTechnique, QStringLiteral("zip"));
+    // One transfer option: the citation's link, then the network resource.
+    ASSERT_EQ(distributor.distributorTransferOptions->Count(), 1);
+    const MD_DigitalTransferOptions &options = *distributor.distributorTransferOptions->Item(1);
+    EXPECT_EQ(options.transferSize, 2.5);
+    ASSERT_EQ(options.onLine->Count(), 2);
+    EXPECT_EQ(options.onLine->Item(1)->LINKAGE, QStringLiteral("https://example.org/data/rivers"));
+    EXPECT_EQ(options.onLine->Item(2)->name, QStringLiteral("https://example.org/data/rivers.zip"));
+    EXPECT_EQ(options.onLine->Item(2)->LINKAGE, QStringLiteral("https://example.org/data/rivers.zip"));
+    EXPECT_EQ(options.onLine->Item(2)->PROTOCOL, QStringLiteral("Download"));
+    EXPECT_EQ(options.onLine->Item(2)->description, QStringLiteral("Any"));
+    const MD_Medium &medium = *options.offLine;
+    EXPECT_EQ(medium.name->id, 1);
+    EXPECT_EQ(medium.density, 650.0);
+    EXPECT_EQ(medium.densityUnits, QStringLiteral("megabytes"));
+    ASSERT_EQ(medium.mediumFormat->Count(), 1);
+    EXPECT_EQ(medium.mediumFormat->Item(1)->id, 4);
+    ASSERT_EQ(distributor.distributionOrderProcess->Count(), 1);
+    const MD_StandardOrderProcess &order = *distributor.distributionOrderProcess->Item(1);
+    EXPECT_EQ(order.fees, QStringLiteral("None"));
+    EXPECT_EQ(order.orderingInstructions->getTXT(), QStringLiteral("By e-mail\r\nOn request"));
+    EXPECT_EQ(order.turnaround->getTXT(), QStringLiteral("One week"));
+    EXPECT_EQ(order.plannedAvailableDateTime, QDate(2004, 7, 1));
+
+    // The metadata entity's fixed values and its constraints in the sub-class that is stored.
+    EXPECT_EQ(
+        record->metadataStandardName, QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata"));
+    EXPECT_EQ(record->metadataMaintenance->maintenanceAndUpdateFrequency->id, 12);
+    const auto security = std::dynamic_pointer_cast<MD_SecurityConstraints>(record->metadataConstraints->subClasse());
+    ASSERT_NE(security, nullptr);
+    EXPECT_EQ(security->classificationSystem, QStringLiteral("None"));
+    EXPECT_EQ(security->classification->id, 1);
+}
+
+TEST_F(FgdcImportTest, DistributionEdgeCases)
+{
+    struct Case {
+        const char *what;
+        const char *distinfo; // inside <distinfo>, or null for none
+        const char *formatVersion;
+        int formats;
+        const char *fees;
+        QDate available;
+        const char *supplemental;
+        int onLine;
+    };
+    const Case cases[] = {
+        {"no distribution", nullptr, "", 0, "", QDate(), "", 0},
+        {"fees without an availability date", "<stdorder><fees>10 USD</fees></stdorder>", "", 0, "10 USD", QDate(), "",
+            0},
+        {"a version without its date, prerequisites alone",
+            "<stdorder><digform><digtinfo><formname>TIFF</formname><formvern>6</formvern></digtinfo></digform>"
+            "</stdorder><techpreq>A viewer</techpreq>",
+            "6", 1, "", QDate(), "Technical Prerequisites: A viewer", 0},
+        {"a network resource without a citation link",
+            "<stdorder><digform><digtopt><onlinopt><computer><networka><networkr>ftp://x</networkr></networka>"
+            "</computer></onlinopt></digtopt></digform></stdorder>",
+            "", 0, "", QDate(), "", 1},
+    };
+    for (const Case &c : cases) {
+        QByteArray xml = "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation><descript>"
+                         "<abstract>A</abstract></descript></idinfo>";
+        if (c.distinfo)
+            xml += QByteArray("<distinfo>") + c.distinfo + "</distinfo>";
+        xml += "</metadata>";
+        const MetadataPtr record = mapped(xml);
+        ASSERT_EQ(record->distributionInfo->distributor->Count(), 1) << c.what;
+        const MD_Distributor &distributor = *record->distributionInfo->distributor->Item(1);
+        EXPECT_EQ(distributor.distributorFormat->Count(), c.formats) << c.what;
+        if (c.formats > 0)
+            EXPECT_EQ(distributor.distributorFormat->Item(1)->version, QString::fromLatin1(c.formatVersion)) << c.what;
+        const MD_StandardOrderProcess &order = *distributor.distributionOrderProcess->Item(1);
+        EXPECT_EQ(order.fees, QString::fromLatin1(c.fees)) << c.what;
+        EXPECT_EQ(order.plannedAvailableDateTime, c.available) << c.what;
+        EXPECT_EQ(distributor.distributorTransferOptions->Item(1)->offLine->name->id, -1) << c.what;
+        EXPECT_EQ(distributor.distributorTransferOptions->Item(1)->onLine->Count(), c.onLine) << c.what;
+        EXPECT_EQ(record->identificationInfo->Item(1)->dataid->supplementalInformation->getTXT(),
+            QString::fromLatin1(c.supplemental))
+            << c.what;
+    }
+}
+
+TEST_F(FgdcImportTest, EachPointOfContactIsAPartyOfItsOwn)
+{
+    const MetadataPtr record = mapped(
+        "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation><descript><abstract>A</abstract>"
+        "</descript><ptcontac><cntinfo><cntperp><cntper>First Person</cntper></cntperp><cntvoice>1</cntvoice>"
+        "</cntinfo></ptcontac><ptcontac><cntinfo><cntorgp><cntorg>Second Office</cntorg></cntorgp>"
+        "<cntvoice>2</cntvoice></cntinfo></ptcontac></idinfo></metadata>");
+    const auto &parties = record->identificationInfo->Item(1)->pointOfContact->items();
+    ASSERT_EQ(parties.size(), 2);
+    EXPECT_EQ(parties[0]->individualName, QStringLiteral("First Person"));
+    EXPECT_EQ(parties[1]->organisationName, QStringLiteral("Second Office"));
+    ASSERT_EQ(parties[1]->contactInfo->phone->VOICE->Count(), 1);
+    EXPECT_EQ(parties[1]->contactInfo->phone->VOICE->Item(1)->str, QStringLiteral("2"));
+}
+
+} // namespace
+} // namespace kelmo::test
