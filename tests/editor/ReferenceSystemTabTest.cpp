@@ -250,7 +250,7 @@ TEST_F(ReferenceSystemTabTest, TheCatalogueEditorGoesThroughItsStatesAndWritesTh
             text("MB030") + QLatin1Char('\n') + text("REFERENCESYSTEM_2")},
         {"no name", QString(), QString(), text("MB030") + QLatin1Char('\n') + text("REFERENCESYSTEM_1")},
         {"a number that is not one", QStringLiteral("Nou"), QStringLiteral("6378km"),
-            text("Label66") + QStringLiteral(": ") + text("NUMBERS_1").arg(QStringLiteral("6378km"))},
+            text("MB030") + QLatin1Char('\n') + text("Label66") + QStringLiteral(": 6378km")},
     };
     for (const auto &refusal : kRefusals) {
         box(QStringLiteral("txt_RS_ReferenceSystemIdentifier")).setText(refusal.identifier);

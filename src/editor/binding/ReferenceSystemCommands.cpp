@@ -163,12 +163,12 @@ QString numberCaption(frm_MD_Metadata &editor, const QLineEdit &box)
 }
 
 // Stops a save on a box whose text the entry refused. A refused text has already told why (its
-// control characters); a refused number is told here, naming its box.
+// control characters); a refused number is told here, naming its box and what it holds.
 void refuse(frm_MD_Metadata &editor, QLineEdit &refused)
 {
     const QString caption = numberCaption(editor, refused);
     if (!caption.isEmpty())
-        popup(caption + QStringLiteral(": ") + text("NUMBERS_1").arg(refused.text()), 1);
+        popup(text("MB030") + QLatin1Char('\n') + caption + QStringLiteral(": ") + refused.text(), 1);
     refused.setFocus(Qt::OtherFocusReason);
 }
 
