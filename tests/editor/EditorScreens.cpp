@@ -4,10 +4,12 @@
 #include "EditorFixture.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
+#include "editor/binding/Funcions_ReferenceSystem.h"
 #include "editor/binding/Loader.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -59,6 +61,25 @@ protected:
         MDI_Main::current()->grab().save(QDir(m_screens).filePath(name + QStringLiteral(".png")));
     }
 
+    // The catalogue editor creating an entry, some of it typed; then the creation is cancelled.
+    void saveReferenceSystemEditLook(frm_MD_Metadata &editor, const QString &prefix)
+    {
+        Funcions_ReferenceSystem::b_RS_NouRS_Click(editor);
+        const auto type
+            = [&](const QString &name, const QString &value) { editor.control<QLineEdit>(name)->setText(value); };
+        type(QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("ETRS89 / UTM 31N (local)"));
+        type(QStringLiteral("txt_RS_ReferenceSystemDesc"), QStringLiteral("25831"));
+        type(QStringLiteral("txt_RS_Projection"), QStringLiteral("Transverse Mercator"));
+        type(QStringLiteral("txt_RS_Ellipsoid"), QStringLiteral("GRS 1980"));
+        type(QStringLiteral("txt_RS_Ellipsoid_SemiMajorAxis"), QStringLiteral("6378137"));
+        type(QStringLiteral("txt_RS_Proj(0)"), QStringLiteral("31"));
+        type(QStringLiteral("txt_RS_Proj(5)"), QStringLiteral("500000"));
+        type(QStringLiteral("txt_RS_Proj(14)"), QStringLiteral("0.9996"));
+        save(prefix + QStringLiteral("4-new"));
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        Funcions_ReferenceSystem::b_RS_EditarRS_Click(editor);
+    }
+
     QString m_screens = qEnvironmentVariable("KELMO_SCREENS");
 };
 
@@ -90,6 +111,8 @@ TEST_F(EditorScreens, EveryPage)
                 const char *inner = page == 0 ? "tabMD_Metadata" : page == 1 ? "SSTab1" : nullptr;
                 if (!inner) {
                     save(prefix + QString::number(page));
+                    if (page == 4)
+                        saveReferenceSystemEditLook(*editor, prefix);
                     continue;
                 }
                 auto *subTabs = editor->control<QTabWidget>(QLatin1String(inner));

@@ -29,8 +29,9 @@ QString captionOf(const frm_MD_Metadata &editor, const QString &name)
     if (colon >= 0)
         return editor.control<QTabWidget>(name.left(colon))->tabText(name.mid(colon + 1).toInt());
     QWidget *target = editor.control(name);
+    // A label too narrow for its caption shows it shortened, and whole in its tooltip.
     if (auto *label = qobject_cast<QLabel *>(target))
-        return label->text();
+        return label->toolTip().isEmpty() ? label->text() : label->toolTip();
     if (auto *button = qobject_cast<QAbstractButton *>(target))
         return button->text();
     return qobject_cast<QGroupBox *>(target)->title();
