@@ -1,13 +1,151 @@
-#include "Commands.h"
+#include "Distribution.h"
+#include "EditorView.h"
 #include "Loader.h"
+#include "core/ConstantsControls.h"
+#include "dialogs/DateField.h"
+#include "editor/fields/Fillers.h"
+#include "editor/fields/Numbers.h"
+#include "editor/frm_MD_Metadata.h"
+#include "model/identification/MD_Distribution.h"
+#include "model/record/md_metadata.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 namespace kelmo {
 
-// Not bound yet: the tab stays as the window made it and the record as it was.
-void Loader::LoadDistribution(frm_MD_Metadata &) { }
+using binding::need;
 
-void Funcions_Distribution::DistUpdate(frm_MD_Metadata &) { }
+namespace {
 
-void Commands::connectDistribution(frm_MD_Metadata &) { }
+// The role a distributor gets when none is set.
+constexpr qint64 kDistributorRole = 5;
+
+const isoCodeListElement &metasetLanguage(frm_MD_Metadata &editor)
+{
+    return *editor.context().globals()->idiomaDelMetaset;
+}
+
+template<class Item, class List> std::shared_ptr<Item> firstOf(List &list)
+{
+    if (list.Count() == 0)
+        list.Add(std::make_shared<Item>());
+    return list.Item(1);
+}
+
+void showTransferOption(frm_MD_Metadata &editor, const MD_DigitalTransferOptions &option)
+{
+    need<QLineEdit>(editor, QStringLiteral("txt_D_UnitsOfDistribution")).setText(option.unitsOfDistribution);
+    // A size not given leaves the box as it was.
+    if (option.transferSize)
+        fields::showNumber(need<QLineEdit>(editor, QStringLiteral("txt_D_TransferSize")), option.transferSize);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_OffLine"))
+        .setText(Funcions_Distribution::offLineText(*option.offLine));
+    Funcions_Distribution::fillOnlineList(need<QListWidget>(editor, QStringLiteral("lst_D_OnLine")), *option.onLine);
+}
+
+void showFormat(frm_MD_Metadata &editor, const MD_Format &format)
+{
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).setText(format.name);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).setText(format.version);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).setText(format.specification);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique"))
+        .setText(format.fileDecompressionTechnique);
+}
+
+void showOrderProcess(frm_MD_Metadata &editor, const MD_StandardOrderProcess &process)
+{
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Fees")).setText(process.fees);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Turnaround")).setText(process.turnaround->getTXT());
+    need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions"))
+        .setPlainText(process.orderingInstructions->getTXT());
+    fields::showDate(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")),
+        process.plannedAvailableDateTime);
+}
+
+} // namespace
+
+DistributorPtr Funcions_Distribution::firstDistributor(frm_MD_Metadata &editor)
+{
+    return firstOf<MD_Distributor>(*editor.context().dataset->distributionInfo->distributor);
+}
+
+DigitalTransferOptionsPtr Funcions_Distribution::firstTransferOption(frm_MD_Metadata &editor)
+{
+    return firstOf<MD_DigitalTransferOptions>(*firstDistributor(editor)->distributorTransferOptions);
+}
+
+QString Funcions_Distribution::onlineRowText(const CI_OnlineResource &resource)
+{
+    return resource.LINKAGE.isEmpty() ? QStringLiteral("[no linkage]") : resource.LINKAGE;
+}
+
+void Funcions_Distribution::fillOnlineList(QListWidget &list, const CI_OnlineResourceCollection &resources)
+{
+    list.clear();
+    for (const OnlineResourcePtr &resource : resources.items())
+        list.addItem(onlineRowText(*resource));
+}
+
+QString Funcions_Distribution::offLineText(const MD_Medium &medium)
+{
+    const QString name = medium.name ? medium.name->name : QString();
+    return name.isEmpty() ? QStringLiteral("[no name]") : name;
+}
+
+void Loader::LoadDistribution(frm_MD_Metadata &editor)
+{
+    const GlobalsPtr &globals = editor.context().globals();
+    const DistributorPtr distributor = Funcions_Distribution::firstDistributor(editor);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact"))
+        .setText(distributor->distributorContact->getDescription());
+    CodeElementPtr role = distributor->distributorContact->role;
+    if (!role || role->id == -1)
+        role = globals->rolecode->getbyId(kDistributorRole);
+    Inicialitzadors::InicialitzaCombo(need<QComboBox>(editor, QStringLiteral("combo_D_Role")), *globals->rolecode, role,
+        true, metasetLanguage(editor));
+
+    if (distributor->distributorTransferOptions->Count() > 0)
+        showTransferOption(editor, *distributor->distributorTransferOptions->Item(1));
+    if (distributor->distributorFormat->Count() > 0)
+        showFormat(editor, *distributor->distributorFormat->Item(1));
+    if (distributor->distributionOrderProcess->Count() > 0) {
+        showOrderProcess(editor, *distributor->distributionOrderProcess->Item(1));
+    } else {
+        distributor->distributionOrderProcess->Add(std::make_shared<MD_StandardOrderProcess>());
+        fields::showDate(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")), QDate());
+    }
+}
+
+void Funcions_Distribution::DistUpdate(frm_MD_Metadata &editor)
+{
+    const GlobalsPtr &globals = editor.context().globals();
+    const DistributorPtr distributor = firstDistributor(editor);
+    CodeElementPtr role = Inicialitzadors::elementOfCombo(
+        need<QComboBox>(editor, QStringLiteral("combo_D_Role")), *globals->rolecode, metasetLanguage(editor));
+    distributor->distributorContact->role = role ? role : std::make_shared<isoCodeListElement>();
+
+    const DigitalTransferOptionsPtr option = firstTransferOption(editor);
+    option->setunitsOfDistribution(need<QLineEdit>(editor, QStringLiteral("txt_D_UnitsOfDistribution")).text());
+    fields::readNumber(editor, need<QLineEdit>(editor, QStringLiteral("txt_D_TransferSize")),
+        globals->CC->CT_DISTRIBUTION_TRANSFER_SIZE, [&](const QString &text) { return option->settransferSize(text); });
+
+    const FormatPtr format = firstOf<MD_Format>(*distributor->distributorFormat);
+    format->name = need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).text();
+    format->version = need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).text();
+    format->specification = need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).text();
+    format->fileDecompressionTechnique
+        = need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique")).text();
+
+    const StandardOrderProcessPtr process = firstOf<MD_StandardOrderProcess>(*distributor->distributionOrderProcess);
+    process->fees = need<QLineEdit>(editor, QStringLiteral("txt_D_Fees")).text();
+    process->turnaround->setTXT(need<QLineEdit>(editor, QStringLiteral("txt_D_Turnaround")).text());
+    process->orderingInstructions->setTXT(
+        need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")).toPlainText());
+    process->plannedAvailableDateTime
+        = fields::dateOf(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")));
+}
 
 } // namespace kelmo
