@@ -330,4 +330,22 @@ TEST_F(IdentificationTabTest, KeywordBoxesFollowTheTypesEnglishNamesAndAnUnknown
     EXPECT_EQ(log().count(QStringLiteral("Loader: Tipus Keyword Desconegut: >habitat<")), 1);
 }
 
+TEST_F(IdentificationTabTest, ARefusedNumberKeepsTheRecordsValueAndIsReportedUnderItsField)
+{
+    const MetadataPtr record = fullRecord();
+    edit(record);
+    load();
+    control<QLineEdit>(QStringLiteral("txt_Id_N")).setText(QStringLiteral("12abc"));
+    control<QLineEdit>(QStringLiteral("txt_Id_EquivalentScale")).setText(QStringLiteral("25.000"));
+    control<QLineEdit>(QStringLiteral("txt_extent(1)")).setText(QString());
+    update();
+    const MD_DataIdentification &detail = *record->identificationInfo->Item(1)->dataid;
+    EXPECT_EQ(detail.geographicBox->Item(1)->northBoundLatitude, 42.9);
+    EXPECT_EQ(detail.spatialResolution->Item(1)->denominator, 25000);
+    EXPECT_FALSE(detail.extent->Item(1)->verticalExtent_maximum) << "an empty box is a value not given";
+    const auto &refused = m_editor->typedRefusals.refusals();
+    ASSERT_EQ(refused.keys(), QStringList({QStringLiteral("txt_Id_N")}));
+    EXPECT_EQ(refused.value(QStringLiteral("txt_Id_N")).fieldId, ConstantsControls().CT_IDENT_EXTENSION_BBOX);
+}
+
 } // namespace

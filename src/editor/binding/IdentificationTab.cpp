@@ -2,11 +2,14 @@
 #include "EditorView.h"
 #include "Identification.h"
 #include "Loader.h"
+#include "core/ConstantsControls.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "dialogs/DateField.h"
 #include "editor/fields/CheckList.h"
+#include "editor/fields/Fillers.h"
+#include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_VerticalReferenceSystemC.h"
 #include "model/record/MD_IdentificationCollection.h"
@@ -33,42 +36,40 @@ const isoCodeListElement &metasetLanguage(frm_MD_Metadata &editor)
 
 void fillCombo(frm_MD_Metadata &editor, const QString &name, const CodeListPtr &list, const CodeElementPtr &selected)
 {
-    auto &combo = need<QComboBox>(editor, name);
-    combo.clear();
-    combo.addItem(QString());
-    const isoCodeListElement &language = metasetLanguage(editor);
-    for (const CodeElementPtr &element : list->items())
-        combo.addItem(element->getName(language));
-    const int row = selected ? combo.findText(selected->getName(language), Qt::MatchExactly) : 0;
-    combo.setCurrentIndex(row < 0 ? 0 : row);
+    Inicialitzadors::InicialitzaCombo(need<QComboBox>(editor, name), *list, selected, true, metasetLanguage(editor));
 }
 
 void fillCheckList(frm_MD_Metadata &editor, const QString &name, const CodeListPtr &list, const CodeListPtr &chosen)
 {
-    auto &checks = need<fields::CheckList>(editor, name);
-    checks.clearRows();
-    const isoCodeListElement &language = metasetLanguage(editor);
-    for (const CodeElementPtr &element : list->items()) {
-        const int row = checks.addRow(element->getName(language));
-        if (chosen && chosen->getByName(element->getName(language), language))
-            checks.setRowSelected(row, true);
-    }
+    Inicialitzadors::InicialitzaCheckedList(
+        need<fields::CheckList>(editor, name), *list, chosen.get(), false, metasetLanguage(editor));
 }
 
-void readCheckList(frm_MD_Metadata &editor, const QString &name, const CodeListPtr &list, const CodeListPtr &target)
+void readCheckList(frm_MD_Metadata &editor, const QString &name, const CodeListPtr &list, CodeListPtr &target)
 {
-    const auto &checks = need<fields::CheckList>(editor, name);
-    target->RemoveAll();
-    for (int row : checks.selectedRows())
-        target->Add(list->Item(row + 1));
+    Inicialitzadors::AssignaSeleccioDeCheckList(need<fields::CheckList>(editor, name), *list, target);
 }
 
-// The element of the list whose name is the combo's text; the unset element for the empty row.
+// The element of the list that the combo's row names; the unset element for the empty row.
 CodeElementPtr picked(frm_MD_Metadata &editor, const QString &name, const CodeListPtr &list)
 {
     const CodeElementPtr element
-        = list->getByName(need<QComboBox>(editor, name).currentText(), metasetLanguage(editor));
+        = Inicialitzadors::elementOfCombo(need<QComboBox>(editor, name), *list, metasetLanguage(editor));
     return element ? element : std::make_shared<isoCodeListElement>();
+}
+
+const ConstantsControls &fieldIds()
+{
+    static const ConstantsControls ids;
+    return ids;
+}
+
+// A typed number goes to the model's setter; a text it refuses keeps the model's value and fails
+// the validation under the field.
+void readNumber(frm_MD_Metadata &editor, const QString &name, const QString &fieldId,
+    const std::function<bool(const QString &)> &setter)
+{
+    fields::readNumber(editor, need<QLineEdit>(editor, name), fieldId, setter);
 }
 
 QString text(frm_MD_Metadata &editor, const QString &name)
@@ -100,7 +101,14 @@ dialogs::DateField &datePicker(frm_MD_Metadata &editor, const QString &name)
 template<class T> void showNumber(frm_MD_Metadata &editor, const QString &name, const std::optional<T> &value)
 {
     if (value)
-        setText(editor, name, readers::userText(value));
+        fields::showNumber(need<QLineEdit>(editor, name), value);
+}
+
+// Coordinates carry no more digits than a user would read.
+void showCoordinate(frm_MD_Metadata &editor, const QString &name, const std::optional<double> &value)
+{
+    if (value)
+        fields::showNumber(need<QLineEdit>(editor, name), value, 15);
 }
 
 QString unknownTypeLine(const QString &literal, const QString &name)
@@ -154,18 +162,17 @@ void loadExtent(frm_MD_Metadata &editor, const MD_DataIdentification &detail)
 {
     if (detail.geographicBox->Count() > 0) {
         const BoundingBoxPtr box = detail.geographicBox->Item(1);
-        showNumber(editor, QStringLiteral("txt_Id_N"), box->northBoundLatitude);
-        showNumber(editor, QStringLiteral("txt_Id_S"), box->southBoundLatitude);
-        showNumber(editor, QStringLiteral("txt_Id_W"), box->westBoundLongitude);
-        showNumber(editor, QStringLiteral("txt_Id_E"), box->eastBoundLongitude);
+        showCoordinate(editor, QStringLiteral("txt_Id_N"), box->northBoundLatitude);
+        showCoordinate(editor, QStringLiteral("txt_Id_S"), box->southBoundLatitude);
+        showCoordinate(editor, QStringLiteral("txt_Id_W"), box->westBoundLongitude);
+        showCoordinate(editor, QStringLiteral("txt_Id_E"), box->eastBoundLongitude);
     }
     if (detail.extent->Count() == 0)
         return;
     const ExtentPtr extent = detail.extent->Item(1);
     setMemo(editor, QStringLiteral("txt_ID_ExtentDescription"), extent->description);
-    const auto dateOrNone = [](const QDate &date) { return date.isValid() ? std::optional(date) : std::nullopt; };
-    datePicker(editor, QStringLiteral("dpick_extent(0)")).setDate(dateOrNone(extent->temporalExtent_begin));
-    datePicker(editor, QStringLiteral("dpick_extent(1)")).setDate(dateOrNone(extent->temporalExtent_end));
+    fields::showDate(datePicker(editor, QStringLiteral("dpick_extent(0)")), extent->temporalExtent_begin);
+    fields::showDate(datePicker(editor, QStringLiteral("dpick_extent(1)")), extent->temporalExtent_end);
     showNumber(editor, QStringLiteral("txt_extent(0)"), extent->verticalExtent_minimum);
     showNumber(editor, QStringLiteral("txt_extent(1)"), extent->verticalExtent_maximum);
     setText(editor, QStringLiteral("txt_extent(2)"), extent->verticalExtent_units);
@@ -196,8 +203,8 @@ void loadMaintenance(frm_MD_Metadata &editor, const MD_Identification &identific
     fillCombo(editor, frequency, frequencies, maintenance->maintenanceAndUpdateFrequency);
     setMemo(editor, QStringLiteral("txt_id_MaintenanceNote"), maintenance->maintenanceNote);
     if (maintenance->dateOfNextUpdate.isValid())
-        datePicker(editor, QStringLiteral("dpick_ID_Maintenance_dateOfNextUpdate"))
-            .setDate(maintenance->dateOfNextUpdate);
+        fields::showDate(
+            datePicker(editor, QStringLiteral("dpick_ID_Maintenance_dateOfNextUpdate")), maintenance->dateOfNextUpdate);
 }
 
 void loadConstraints(frm_MD_Metadata &editor, const MD_Identification &identification)
@@ -284,7 +291,9 @@ void updateStatusAndRole(frm_MD_Metadata &editor, MD_Identification &identificat
 
 void updateScale(frm_MD_Metadata &editor, MD_DataIdentification &detail)
 {
-    firstOf(*detail.spatialResolution)->setdenominator(text(editor, QStringLiteral("txt_Id_EquivalentScale")));
+    const ResolutionPtr resolution = firstOf(*detail.spatialResolution);
+    readNumber(editor, QStringLiteral("txt_Id_EquivalentScale"), fieldIds().CT_IDENT_EXTENSION_SCALE_DEN,
+        [&](const QString &typed) { return resolution->setdenominator(typed); });
 }
 
 void updateLanguagesAndTopics(frm_MD_Metadata &editor, MD_DataIdentification &detail)
@@ -299,17 +308,25 @@ void updateLanguagesAndTopics(frm_MD_Metadata &editor, MD_DataIdentification &de
 void updateExtent(frm_MD_Metadata &editor, MD_DataIdentification &detail)
 {
     const BoundingBoxPtr box = firstOf(*detail.geographicBox);
-    box->setnorthBoundLatitude(text(editor, QStringLiteral("txt_Id_N")));
-    box->setsouthBoundLatitude(text(editor, QStringLiteral("txt_Id_S")));
-    box->setwestBoundLongitude(text(editor, QStringLiteral("txt_Id_W")));
-    box->seteastBoundLongitude(text(editor, QStringLiteral("txt_Id_E")));
+    const QString &bbox = fieldIds().CT_IDENT_EXTENSION_BBOX;
+    readNumber(
+        editor, QStringLiteral("txt_Id_N"), bbox, [&](const QString &t) { return box->setnorthBoundLatitude(t); });
+    readNumber(
+        editor, QStringLiteral("txt_Id_S"), bbox, [&](const QString &t) { return box->setsouthBoundLatitude(t); });
+    readNumber(
+        editor, QStringLiteral("txt_Id_W"), bbox, [&](const QString &t) { return box->setwestBoundLongitude(t); });
+    readNumber(
+        editor, QStringLiteral("txt_Id_E"), bbox, [&](const QString &t) { return box->seteastBoundLongitude(t); });
 
     const ExtentPtr extent = firstOf(*detail.extent);
     extent->description->setTXT(memo(editor, QStringLiteral("txt_ID_ExtentDescription")));
-    extent->temporalExtent_begin = datePicker(editor, QStringLiteral("dpick_extent(0)")).date().value_or(QDate());
-    extent->temporalExtent_end = datePicker(editor, QStringLiteral("dpick_extent(1)")).date().value_or(QDate());
-    extent->setverticalExtent_minimum(text(editor, QStringLiteral("txt_extent(0)")));
-    extent->setverticalExtent_maximum(text(editor, QStringLiteral("txt_extent(1)")));
+    extent->temporalExtent_begin = fields::dateOf(datePicker(editor, QStringLiteral("dpick_extent(0)")));
+    extent->temporalExtent_end = fields::dateOf(datePicker(editor, QStringLiteral("dpick_extent(1)")));
+    const QString &vertical = fieldIds().CT_IDENT_EXTENSION_VERTICAL_EXTENT;
+    readNumber(editor, QStringLiteral("txt_extent(0)"), vertical,
+        [&](const QString &t) { return extent->setverticalExtent_minimum(t); });
+    readNumber(editor, QStringLiteral("txt_extent(1)"), vertical,
+        [&](const QString &t) { return extent->setverticalExtent_maximum(t); });
     extent->verticalExtent_units = text(editor, QStringLiteral("txt_extent(2)"));
     // The row chosen holds its code; no row chosen, or the blank row, is no system.
     const auto &systems = need<QComboBox>(editor, QStringLiteral("cb_extent_VSR"));
@@ -331,7 +348,7 @@ void updateMaintenance(frm_MD_Metadata &editor, MD_Identification &identificatio
         QStringLiteral("cb_Id_RM_MaintenanceAndUpdateFrequency"), editor.context().globals()->maintenanceFrequencyCode);
     maintenance->maintenanceNote->setTXT(memo(editor, QStringLiteral("txt_id_MaintenanceNote")));
     maintenance->dateOfNextUpdate
-        = datePicker(editor, QStringLiteral("dpick_ID_Maintenance_dateOfNextUpdate")).date().value_or(QDate());
+        = fields::dateOf(datePicker(editor, QStringLiteral("dpick_ID_Maintenance_dateOfNextUpdate")));
 }
 
 void updateConstraints(frm_MD_Metadata &editor, MD_Identification &identification)
