@@ -21,8 +21,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <libxml/parser.h>
 
 using namespace kelmo;
@@ -30,7 +30,16 @@ using namespace kelmo;
 namespace {
 
 namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
-using Clock = std::chrono::steady_clock;
+// Processor time of the process: the figures of a machine shared with other work move less.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec spec {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spec);
+        return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+    }
+};
 
 constexpr int kFiles = 1000;
 
@@ -65,9 +74,9 @@ GlobalsPtr openGlobals(const QString &database)
     return globals;
 }
 
-double seconds(Clock::time_point start)
+double seconds(double start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // The files, three copies of one starting database (one for the pass that catches the
@@ -120,17 +129,17 @@ private:
         catchInserts(traced);
     }
 
-    // The vector and the raster record of the tests, each made a record of its own by numbering its
-    // title, its people and its keywords.
+    // The complete record of the tests, compact and pretty-printed in turn, each made a record of
+    // its own by numbering its title, its people and its keywords.
     void writeFiles(const QDir &folder)
     {
         const QByteArray vector = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
-        const QByteArray raster = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/grid.xml"));
+        const QByteArray pretty = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete-pretty.xml"));
         for (int i = 0; i < kFiles; ++i) {
-            QByteArray content = i % 2 == 0 ? vector : raster;
+            QByteArray content = i % 2 == 0 ? vector : pretty;
             const QByteArray n = QByteArray::number(i);
-            for (const char *text : {"Rivers of the valley", "Elevation grid of the valley", "John Doe", "Ann Smith",
-                     "Maria Lopez", "Quality Team", "<themekey>stream", "<themekey>elevation", "<placekey>Valley"})
+            for (const char *text : {"Rivers of the valley", "John Doe", "Ann Smith", "Maria Lopez", "Quality Team",
+                     "O'Brien Creek", "Riverton"})
                 content.replace(text, QByteArray(text) + " " + n);
             const QString path = folder.filePath(QStringLiteral("files/%1.xml").arg(i, 4, 10, QLatin1Char('0')));
             QFile file(path);
@@ -228,8 +237,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_baselineSeconds > 0)
-        std::printf("import of %d FGDC files: %.3f s; parsing them and inserting the same %lld rows: %.3f s; "
-                    "ratio %.2f\n",
+        std::printf("import of %d FGDC files: %.3f s; parsing them and inserting the same %lld rows: %.3f s "
+                    "(processor time); ratio %.2f\n",
             kFiles, g_importSeconds, static_cast<long long>(g_rows), g_baselineSeconds,
             g_importSeconds / g_baselineSeconds);
     benchmark::Shutdown();

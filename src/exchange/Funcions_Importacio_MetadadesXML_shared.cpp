@@ -20,8 +20,10 @@
 #include "platform/RuntimeError.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
+#include <QHash>
 #include <libxml/xpath.h>
 #include <memory>
+#include <vector>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_shared {
 
@@ -43,16 +45,58 @@ struct XPathResult {
     xmlNodePtr node(int i) const { return object->nodesetval->nodeTab[i]; }
 };
 
+// The compiled form of each expression read so far: an import evaluates the same few hundred
+// expressions on every file, and compiling them is most of the work of evaluating them.
+class CompiledExpressions {
+public:
+    ~CompiledExpressions()
+    {
+        for (xmlXPathCompExprPtr compiled : std::as_const(m_compiled))
+            xmlXPathFreeCompExpr(compiled);
+    }
+
+    // Null for a text that is not XPath.
+    xmlXPathCompExprPtr get(const QString &xpath)
+    {
+        if (const auto found = m_compiled.constFind(xpath); found != m_compiled.constEnd())
+            return *found;
+        const QByteArray expression = xpath.toUtf8();
+        xmlXPathCompExprPtr compiled = xmlXPathCompile(reinterpret_cast<const xmlChar *>(expression.constData()));
+        // The mapping file names a bounded set of expressions; anything past that is not kept.
+        if (compiled && m_compiled.size() < 4096)
+            m_compiled.insert(xpath, compiled);
+        else if (compiled)
+            m_orphans.emplace_back(compiled, xmlXPathFreeCompExpr);
+        return compiled;
+    }
+
+    void releaseOrphans() { m_orphans.clear(); }
+
+private:
+    QHash<QString, xmlXPathCompExprPtr> m_compiled;
+    std::vector<std::unique_ptr<xmlXPathCompExpr, decltype(&xmlXPathFreeCompExpr)>> m_orphans;
+};
+
+CompiledExpressions &compiledExpressions()
+{
+    static CompiledExpressions expressions;
+    return expressions;
+}
+
 XPathResult evaluate(xmlNodePtr node, const QString &xpath)
 {
     if (!node || !node->doc)
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No document to read"));
+    CompiledExpressions &expressions = compiledExpressions();
+    xmlXPathCompExprPtr compiled = expressions.get(xpath);
+    if (!compiled)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
+            QStringLiteral("'%1' is not an XPath expression").arg(xpath));
     XPathResult result;
     result.context.reset(xmlXPathNewContext(node->doc));
     result.context->node = node;
-    const QByteArray expression = xpath.toUtf8();
-    result.object.reset(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(expression.constData()), result.context.get()));
+    result.object.reset(xmlXPathCompiledEval(compiled, result.context.get()));
+    expressions.releaseOrphans();
     if (!result.object)
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
             QStringLiteral("'%1' is not an XPath expression").arg(xpath));
@@ -70,6 +114,12 @@ QString textOf(xmlNodePtr node)
 QString orEmpty(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The number of characters of a text, as the database's LENGTH counts them.
+qint64 characters(const QString &text)
+{
+    return text.toUcs4().size();
 }
 
 Database &mainConnection(const GlobalsPtr &globals)
@@ -110,10 +160,16 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath)
 
 qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
 {
+    // Names equal without regard to case have as many characters: the lengths are compared first,
+    // so that the comparison of names runs on the few rows that can match.
+    const QString individual = orEmpty(party.individualName.trimmed());
+    const QString organisation = orEmpty(party.organisationName.trimmed());
     const QVariant found = mainConnection(globals).scalar(
-        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE COALESCE(INDIVIDUALNAME, '') = ? COLLATE "
-                       "UNICODE_NOCASE AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
-        {orEmpty(party.individualName.trimmed()), orEmpty(party.organisationName.trimmed())});
+        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
+                       "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
+                       "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
+                       "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
+        {characters(individual), characters(organisation), individual, organisation});
     return found.isNull() ? -1 : readers::storedId(found);
 }
 
@@ -157,11 +213,11 @@ qint64 BuscarKeyword(
     const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
 {
     const QVariant found = mainConnection(globals).scalar(
-        QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ? "
+        QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ? AND LENGTH(COALESCE(KEYWORD, '')) = ? "
                        "AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(KEYWORD_SP, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(KEYWORD_EN, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
-        {thesaurus, orEmpty(text), orEmpty(spanish), orEmpty(english)});
+        {thesaurus, characters(orEmpty(text)), orEmpty(text), orEmpty(spanish), orEmpty(english)});
     return found.isNull() ? -1 : readers::storedId(found);
 }
 
