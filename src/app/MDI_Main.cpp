@@ -1,6 +1,7 @@
 #include "MDI_Main.h"
 
 #include "HelpWindow.h"
+#include "NewMetaset.h"
 #include "Pictures.h"
 #include "Settings.h"
 #include "Twips.h"
@@ -10,6 +11,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "dialogs/frm_MD_Keywords.h"
+#include "dialogs/frm_Mandatory_Fields.h"
 #include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/FgdcFileImporter.h"
@@ -20,6 +22,7 @@
 #include "frmWait.h"
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
+#include "map/frm_map.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -125,7 +128,7 @@ void MDI_Main::buildMenus()
     QMenuBar *bar = menuBar();
     mnu_Archivo = bar->addMenu(QString());
     mnu_Archivo->setObjectName(QStringLiteral("mnu_Archivo"));
-    mnu_Arxiu_Nou_Metaset = addItem(mnu_Archivo, "mnu_Arxiu_Nou_Metaset", nullptr);
+    mnu_Arxiu_Nou_Metaset = addItem(mnu_Archivo, "mnu_Arxiu_Nou_Metaset", &MDI_Main::mnu_Arxiu_Nou_Metaset_Click);
     mnu_Arxiu_Consulta_Metaset
         = addItem(mnu_Archivo, "mnu_Arxiu_Consulta_Metaset", &MDI_Main::mnu_Arxiu_Consulta_Metaset_Click);
     mnu_Archivo->addSeparator();
@@ -160,15 +163,6 @@ void MDI_Main::buildMenus()
     mnu_AJuda->addSeparator();
     mnu_Ajut_aPropositDeKelmo
         = addItem(mnu_AJuda, "mnu_Ajut_aPropositDeKelmo", &MDI_Main::mnu_Ajut_aPropositDeKelmo_Click);
-
-    // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
-    waitsForWindow(mnu_Arxiu_Nou_Metaset);
-}
-
-void MDI_Main::waitsForWindow(QAction *item)
-{
-    m_waiting.insert(item);
-    item->setEnabled(false);
 }
 
 void MDI_Main::MDIForm_Load()
@@ -198,6 +192,12 @@ void MDI_Main::MDIForm_Load()
             frm_Manteniment_Thesaurus window(owner);
             window.exec();
         });
+        frm_Mandatory_Fields::setMapWindow(
+            [](QWidget *owner, QLineEdit *north, QLineEdit *south, QLineEdit *east, QLineEdit *west) {
+                map::frm_map &window = map::frm_map::Form(owner);
+                window.Form_Inicialitza(north, south, east, west);
+                window.exec();
+            });
 
         // A secondary connection stores no metaset, so it offers no new one.
         const GlobalsPtr &globals = objecteArrel().globals;
@@ -246,7 +246,7 @@ void MDI_Main::CarregarTextosMenu()
 void MDI_Main::enableOutsideEditMode(std::initializer_list<QAction *> items)
 {
     for (QAction *item : items)
-        item->setEnabled(!inEditMode && !m_waiting.contains(item));
+        item->setEnabled(!inEditMode);
 }
 
 void MDI_Main::mnu_Archivo_Click()
@@ -352,6 +352,11 @@ void MDI_Main::closeEvent(QCloseEvent *event)
     });
     if (!finished)
         event->ignore();
+}
+
+void MDI_Main::mnu_Arxiu_Nou_Metaset_Click()
+{
+    trapErrors("MDI_Main.mnu_Arxiu_Nou_Metaset_Click()", [&] { app::NouMetaset(this, m_area, metasetList()); });
 }
 
 void MDI_Main::mnu_Arxiu_Consulta_Metaset_Click()

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
 class QAction;
 class QMdiArea;
@@ -46,6 +45,8 @@ public:
     void mnu_Idioma_Click();
     void mnu_Utilitats_Click();
 
+    // A new metaset: the mandatory-fields dialog, then the editor on the new record.
+    void mnu_Arxiu_Nou_Metaset_Click();
     void mnu_Arxiu_Consulta_Metaset_Click();
     void mnu_Arxiu_Escull_BDD_Click();
     void mnu_Archivo_Salir_Click();
@@ -70,8 +71,6 @@ private:
     void buildMenus();
     QAction *addItem(QMenu *menu, const char *name, void (MDI_Main::*handler)());
     void MDIForm_Load();
-    // Leaves an item disabled until the window it opens exists.
-    void waitsForWindow(QAction *item);
     void enableOutsideEditMode(std::initializer_list<QAction *> items);
     void showMetasetList();
     void closeMetasetList();
@@ -82,7 +81,6 @@ private:
     QMdiArea *m_area;
     QLabel *m_statusComment = nullptr;
     QPointer<frm_Seleccio_Datasets> m_list;
-    QSet<QAction *> m_waiting;
 
     QMenu *mnu_Archivo;
     QAction *mnu_Arxiu_Nou_Metaset;

@@ -2,13 +2,14 @@
 
 #include "MDI_Main.h"
 #include "MetasetListModel.h"
+#include "NewMetaset.h"
 #include "Twips.h"
 #include "core/ErrorTrap.h"
+#include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
-#include "core/GraphicOverviewFile.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "frm_Metaset_Filter.h"
 #include "model/identification/MD_BrowseGraphicCollection.h"
@@ -148,9 +149,7 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
         {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
         button->setFont(font);
 
-    // New waits for the mandatory-fields dialog (frm_Mandatory_Fields) and the editor window.
-    bNouDataset->setEnabled(false);
-
+    connect(bNouDataset, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bNouDataset_Click);
     connect(bMostrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrar_Click);
     connect(bExportarXML, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bExportarXML_Click);
     connect(bDuplicar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bDuplicar_Click);
@@ -336,6 +335,14 @@ void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()>
 {
     if (!trapErrors(literal, command))
         lblLoadStatus->clear();
+}
+
+void frm_Seleccio_Datasets::bNouDataset_Click()
+{
+    trapErrors("bNouDataset_Click()", [this] {
+        QMdiArea *area = mdiArea();
+        app::NouMetaset(this, area, this);
+    });
 }
 
 void frm_Seleccio_Datasets::bMostrar_Click()

@@ -44,6 +44,8 @@ public:
     // True while the list shows the result of a filter rather than every metaset.
     bool isFiltered() const { return m_filtered; }
 
+    // Starts a new metaset (mandatory fields, then the editor), closing the list.
+    void bNouDataset_Click();
     // Opens the selected metaset in the editor, closing the list; with no row or several selected it
     // says so and does nothing.
     void bMostrar_Click();

@@ -123,8 +123,7 @@ TEST_F(MainWindowMenusTest, WhileTheEditorIsOpenItsMenusDisableWhatItMustNotMeet
         {"mnu_Utilitats", "mnu_Manteniment_Thesaurus", true, false},
         {"mnu_Utilitats", "mnu_EdicioIdiomes", true, true},
         {"mnu_Utilitats", "mnu_Publicacio", true, true},
-        // The items whose windows do not exist yet stay disabled either way.
-        {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", false, false},
+        {"mnu_Archivo", "mnu_Arxiu_Nou_Metaset", true, false},
     };
     for (const bool editing : {true, false, true}) {
         main->inEditMode = editing;

@@ -197,12 +197,11 @@ TEST_F(MetasetListTest, EscClosesTheListWhicheverControlHasTheFocus)
     EXPECT_EQ(told, QStringList(2, QStringLiteral("Cap registre de metadades a exportar")));
 }
 
-TEST_F(MetasetListTest, OnlyNewWaitsForItsWindow)
+TEST_F(MetasetListTest, EveryCommandIsAvailable)
 {
     frm_Seleccio_Datasets *list = openList();
-    EXPECT_FALSE(button(*list, "bNouDataset")->isEnabled());
-    for (const char *name :
-        {"bDropMetaSet", "bDuplicar", "bMostrar", "bExportarXML", "bFiltrar", "bMostrarTots", "bCancelar"})
+    for (const char *name : {"bNouDataset", "bDropMetaSet", "bDuplicar", "bMostrar", "bExportarXML", "bFiltrar",
+             "bMostrarTots", "bCancelar"})
         EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
     EXPECT_EQ(button(*list, "bMostrarTots")->text(), QStringLiteral("Mostrar &Tots"));
 }

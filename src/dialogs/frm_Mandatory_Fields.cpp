@@ -1,0 +1,327 @@
+#include "frm_Mandatory_Fields.h"
+
+#include "CodeCombo.h"
+#include "DateField.h"
+#include "KeyFilters.h"
+#include "core/ErrorTrap.h"
+#include "core/Readers.h"
+#include "core/TravellerObject.h"
+#include "frm_CI_ResponsibleParty.h"
+#include "model/record/MD_Identification.h"
+#include "model/record/MD_IdentificationCollection.h"
+#include "model/record/iso19115.h"
+#include "platform/NameOrder.h"
+#include "platform/RuntimeError.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelmo {
+
+namespace {
+
+const QString kName = QStringLiteral("frm_Mandatory_Fields");
+// The role the metadata contact plays for a new metaset: the creator of the metadata.
+constexpr int kOriginatorRole = 6;
+
+frm_Mandatory_Fields::MapWindow &mapWindow()
+{
+    static frm_Mandatory_Fields::MapWindow open;
+    return open;
+}
+
+template<class W> W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QListWidget *checkList(QWidget *parent, const char *name)
+{
+    auto *list = named(new QListWidget(parent), QString::fromLatin1(name));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+QLineEdit *boundField(QWidget *parent, const char *name)
+{
+    auto *field = named(new QLineEdit(parent), QString::fromLatin1(name));
+    field->setMaxLength(240);
+    field->setFixedWidth(110);
+    dialogs::declareKeyFilter(field, dialogs::KeyFilter::Decimal, dialogs::Minus::Allowed);
+    return field;
+}
+
+} // namespace
+
+void frm_Mandatory_Fields::setMapWindow(MapWindow open)
+{
+    mapWindow() = std::move(open);
+}
+
+frm_Mandatory_Fields::frm_Mandatory_Fields(QWidget *owner)
+    : DialogBase(owner, kName, dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+{
+    buildWindow();
+    Form_Load();
+    setDesignSize(9555, 7515);
+}
+
+frm_Mandatory_Fields::~frm_Mandatory_Fields() = default;
+
+void frm_Mandatory_Fields::buildWindow()
+{
+    for (int i = 0; i < int(lbl_Mandatory_Fields.size()); ++i)
+        lbl_Mandatory_Fields[i] = named(new QLabel(this), QStringLiteral("lbl_Mandatory_Fields_%1").arg(i));
+    txtTitle = named(new QLineEdit(this), QStringLiteral("txtTitle"));
+    txtTitle->setMaxLength(240);
+    txt_Abstract = named(new QPlainTextEdit(this), QStringLiteral("txt_Abstract"));
+    txt_Abstract->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txt_Abstract->setTabChangesFocus(true);
+    cb_Contact = named(new QComboBox(this), QStringLiteral("cb_Contact"));
+    cb_Contact->setEditable(false);
+    cmd_ContactEdit = named(new QPushButton(this), QStringLiteral("cmd_ContactEdit"));
+    lst_Language = checkList(this, "lst_Language");
+    cb_Language = named(new QComboBox(this), QStringLiteral("cb_Language"));
+    cb_Language->setEditable(false);
+    dpick_DateStamp
+        = new dialogs::DateField(this, QStringLiteral("dpick_DateStamp"), dialogs::DateField::Kind::Required);
+    checkedlist_TopicCategoryCode = checkList(this, "checkedlist_TopicCategoryCode");
+    frame_Coordenades = named(new QGroupBox(this), QStringLiteral("frame_Coordenades"));
+    lbl_N = named(new QLabel(frame_Coordenades), QStringLiteral("lbl_N"));
+    lbl_O = named(new QLabel(frame_Coordenades), QStringLiteral("lbl_O"));
+    lbl_E = named(new QLabel(frame_Coordenades), QStringLiteral("lbl_E"));
+    lbl_S = named(new QLabel(frame_Coordenades), QStringLiteral("lbl_S"));
+    txt_Id_N = boundField(frame_Coordenades, "txt_Id_N");
+    txt_Id_W = boundField(frame_Coordenades, "txt_Id_W");
+    txt_Id_E = boundField(frame_Coordenades, "txt_Id_E");
+    txt_Id_S = boundField(frame_Coordenades, "txt_Id_S");
+    cmd_ConversorCoordenades = named(
+        new QPushButton(QStringLiteral("Conversor"), frame_Coordenades), QStringLiteral("cmd_ConversorCoordenades"));
+    cmd_ConversorCoordenades->setEnabled(bool(mapWindow()));
+    bOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("bOK"));
+    QFont bold = bOK->font();
+    bold.setBold(true);
+    bOK->setFont(bold);
+
+    // The box as a compass: north on top, west left, east right, south below.
+    auto *compass = new QGridLayout(frame_Coordenades);
+    auto place = [compass](QLabel *label, QLineEdit *field, int row, int column) {
+        auto *pair = new QHBoxLayout;
+        pair->addWidget(label);
+        pair->addWidget(field);
+        compass->addLayout(pair, row, column, Qt::AlignCenter);
+    };
+    place(lbl_N, txt_Id_N, 0, 1);
+    place(lbl_O, txt_Id_W, 1, 0);
+    place(lbl_E, txt_Id_E, 1, 2);
+    place(lbl_S, txt_Id_S, 2, 1);
+    compass->addWidget(cmd_ConversorCoordenades, 1, 1, Qt::AlignCenter);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(lbl_Mandatory_Fields[0]);
+    left->addWidget(txtTitle);
+    left->addWidget(lbl_Mandatory_Fields[1]);
+    left->addWidget(txt_Abstract, 1);
+    left->addWidget(lbl_Mandatory_Fields[2]);
+    auto *contact = new QHBoxLayout;
+    contact->addWidget(cb_Contact, 1);
+    contact->addWidget(cmd_ContactEdit);
+    left->addLayout(contact);
+    auto *languageAndDate = new QGridLayout;
+    languageAndDate->addWidget(lbl_Mandatory_Fields[4], 0, 0);
+    languageAndDate->addWidget(lbl_Mandatory_Fields[5], 0, 1);
+    languageAndDate->addWidget(cb_Language, 1, 0);
+    languageAndDate->addWidget(dpick_DateStamp, 1, 1);
+    left->addLayout(languageAndDate);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(lbl_Mandatory_Fields[3]);
+    right->addWidget(lst_Language, 1);
+    right->addWidget(lbl_Mandatory_Fields[6]);
+    right->addWidget(checkedlist_TopicCategoryCode, 1);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(bOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(frame_Coordenades);
+    layout->addLayout(buttons);
+
+    connect(bOK, &QPushButton::clicked, this, trapped("frm_Mandatory_Fields.bOK_Click()", [this] { bOK_Click(); }));
+    connect(cmd_ContactEdit, &QPushButton::clicked, this,
+        trapped("frm_Mandatory_Fields.cmd_ContactEdit_Click()", [this] { cmd_ContactEdit_Click(); }));
+    connect(cmd_ConversorCoordenades, &QPushButton::clicked, this,
+        trapped("frm_Mandatory_Fields.cmd_ConversorCoordenades_Click()", [this] { cmd_ConversorCoordenades_Click(); }));
+    setDefaultButton(nullptr);
+}
+
+void frm_Mandatory_Fields::Form_Load()
+{
+    const char *const labels[] = {"titol", "resum", "creador", "idiomes", "idioma", "dataCreacio", "categoria"};
+    QList<QPair<QWidget *, QString>> captions {{this, kName + QStringLiteral(".windowTitle")},
+        {frame_Coordenades, kName + QStringLiteral(".coordenades")},
+        {cmd_ContactEdit, kName + QStringLiteral(".editarContactes")}, {lbl_N, QStringLiteral("Label14_0")},
+        {lbl_S, QStringLiteral("Label14_1")}, {lbl_E, QStringLiteral("Label14_2")},
+        {lbl_O, QStringLiteral("Label14_3")}};
+    for (int i = 0; i < int(lbl_Mandatory_Fields.size()); ++i)
+        captions.append({lbl_Mandatory_Fields[i], kName + QLatin1Char('.') + QString::fromLatin1(labels[i])});
+    applyCaptions(captions);
+}
+
+const isoCodeListElement &frm_Mandatory_Fields::language() const
+{
+    return dialogs::namingLanguage(*m_globals);
+}
+
+void frm_Mandatory_Fields::NetejaCamps()
+{
+    for (QLineEdit *field : {txtTitle, txt_Id_N, txt_Id_S, txt_Id_E, txt_Id_W})
+        field->clear();
+    txt_Abstract->clear();
+    cb_Contact->clear();
+    lst_Language->clear();
+    cb_Language->clear();
+    checkedlist_TopicCategoryCode->clear();
+    dpick_DateStamp->setDate(QDate::currentDate());
+}
+
+void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
+{
+    if (!md)
+        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No record"));
+    NetejaCamps();
+    m_md = std::move(md);
+    m_globals = m_md->globals ? m_md->globals : objecteArrel().globals;
+
+    // The metadata languages in alphabetical order, each row holding its element's identifier.
+    QList<CodeElementPtr> languages = m_globals->languageCode->items();
+    std::sort(languages.begin(), languages.end(), [this](const CodeElementPtr &a, const CodeElementPtr &b) {
+        return platform::compareNames(a->getName(language()), b->getName(language())) < 0;
+    });
+    for (const CodeElementPtr &each : languages)
+        cb_Language->addItem(each->getName(language()), int(each->id));
+    const int row = m_md->language ? cb_Language->findData(int(m_md->language->id)) : -1;
+    if (row < 0)
+        dialogs::warnIfNotInList(*m_globals->languageCode, m_md->language, language());
+    cb_Language->setCurrentIndex(row);
+
+    if (m_md->dateStamp.isValid())
+        dpick_DateStamp->setDate(m_md->dateStamp);
+    RefreshContacts(m_md->contact);
+    if (m_md->identificationInfo->Count() == 0)
+        return;
+    const MD_Identification &identification = *m_md->identificationInfo->Item(1);
+    const MD_DataIdentification &data = *identification.dataid;
+    txt_Abstract->setPlainText(identification.Abstract->getTXT());
+    dialogs::fillCodeCheckList(lst_Language, *m_globals->languageDataCode, data.language.get(), language());
+    dialogs::fillCodeCheckList(
+        checkedlist_TopicCategoryCode, *m_globals->topicCategoryCode, data.topicCategory.get(), language());
+    txtTitle->setText(identification.citation->title->getTXT());
+    if (data.geographicBox->Count() > 0) {
+        const EX_GeographicBoundingBox &box = *data.geographicBox->Item(1);
+        txt_Id_N->setText(readers::userText(box.northBoundLatitude));
+        txt_Id_S->setText(readers::userText(box.southBoundLatitude));
+        txt_Id_W->setText(readers::userText(box.westBoundLongitude));
+        txt_Id_E->setText(readers::userText(box.eastBoundLongitude));
+    }
+}
+
+void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
+{
+    trapErrors("frm_Mandatory_Fields.RefreshContacts()", [&] {
+        m_contactes = objecteArrel().getResponsiblePartys(m_globals);
+        const qint64 wanted = party && party->id != 0 ? party->id : -1;
+        cb_Contact->clear();
+        int target = 0;
+        for (int i = 1; i <= m_contactes->Count(); ++i) {
+            const ResponsiblePartyPtr each = m_contactes->Item(i);
+            cb_Contact->addItem(each->getDescription());
+            if (each->id == wanted)
+                target = i - 1;
+        }
+        if (cb_Contact->count() > 0)
+            cb_Contact->setCurrentIndex(target);
+    });
+}
+
+void frm_Mandatory_Fields::GuardarValors()
+{
+    if (!m_md)
+        return;
+    md_metadata &md = *m_md;
+    md.language = dialogs::comboElement(cb_Language, *m_globals->languageCode, m_globals.get());
+    if (m_contactes && m_contactes->Count() > 0 && cb_Contact->currentIndex() >= 0)
+        md.contact = m_contactes->Item(cb_Contact->currentIndex() + 1);
+    if (CodeElementPtr originator = m_globals->rolecode->getbyId(kOriginatorRole))
+        md.contact->role = originator;
+    md.dateStamp = dpick_DateStamp->date().value_or(QDate::currentDate());
+    if (md.identificationInfo->Count() == 0) {
+        auto identification = std::make_shared<MD_Identification>();
+        identification->Inicialitzar(m_globals);
+        md.identificationInfo->Add(identification);
+    }
+    MD_Identification &identification = *md.identificationInfo->Item(1);
+    // Title and abstract are stored under the language just chosen.
+    const QString code = md.language->definition;
+    identification.Abstract->setTXT(txt_Abstract->toPlainText(), code);
+    MD_DataIdentification &data = *identification.dataid;
+    dialogs::takeTickedCodes(lst_Language, *m_globals->languageDataCode, *data.language);
+    dialogs::takeTickedCodes(checkedlist_TopicCategoryCode, *m_globals->topicCategoryCode, *data.topicCategory);
+    identification.citation->title->setTXT(txtTitle->text(), code);
+    if (data.geographicBox->Count() == 0) {
+        auto box = std::make_shared<EX_GeographicBoundingBox>();
+        box->Inicialitzar(m_globals);
+        data.geographicBox->Add(box);
+    }
+    // Each bound is read as typed, either decimal sign; an empty field gives no bound, and a text
+    // that is no number leaves the bound as it was (the editor's checks then point at it).
+    EX_GeographicBoundingBox &box = *data.geographicBox->Item(1);
+    box.setnorthBoundLatitude(txt_Id_N->text());
+    box.setsouthBoundLatitude(txt_Id_S->text());
+    box.setwestBoundLongitude(txt_Id_W->text());
+    box.seteastBoundLongitude(txt_Id_E->text());
+}
+
+void frm_Mandatory_Fields::bOK_Click()
+{
+    GuardarValors();
+    done(QDialog::Accepted);
+}
+
+void frm_Mandatory_Fields::closeBoxClicked()
+{
+    // There is no cancel: closing the window writes the fields like OK.
+    trapErrors("frm_Mandatory_Fields.bOK_Click()", [this] { bOK_Click(); });
+}
+
+void frm_Mandatory_Fields::cmd_ContactEdit_Click()
+{
+    TravellerObject holder;
+    holder.setObject(m_md ? m_md->contact : nullptr);
+    frm_CI_ResponsibleParty directory(this, m_globals);
+    if (directory.Form_Inicialitza(holder, true, !m_globals->connexioSecundaria))
+        nested(directory);
+    RefreshContacts(holder.getObject<CI_ResponsibleParty>());
+}
+
+void frm_Mandatory_Fields::cmd_ConversorCoordenades_Click()
+{
+    if (mapWindow())
+        mapWindow()(this, txt_Id_N, txt_Id_S, txt_Id_E, txt_Id_W);
+}
+
+} // namespace kelmo
