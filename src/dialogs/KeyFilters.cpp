@@ -1,5 +1,6 @@
 #include "KeyFilters.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
@@ -33,6 +34,23 @@ char16_t filtreTeclaLletra(char16_t key)
 
 namespace {
 
+// A character that types nothing into a field: a control code (Backspace, Tab, Enter) or Delete.
+bool typesNothing(QChar c)
+{
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+
+// The text with only the characters that pass the filter.
+template<class Passes> QString filtered(const QString &text, Passes passes)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (typesNothing(c) || passes(c.unicode()) != 0)
+            kept.append(c);
+    }
+    return kept;
+}
+
 class KeyFilterObject : public QObject {
 public:
     KeyFilterObject(QObject *parent, KeyFilter filter, Minus minus)
@@ -44,14 +62,19 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        for (const QChar c : typed) {
-            if (passes(c.unicode()) == 0)
-                return true;
+        const auto passes = [this](char16_t key) { return this->passes(key); };
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            return filtered(typed, passes) != typed;
         }
-        return false;
+        if (event->type() == QEvent::InputMethod) {
+            // Composed text arrives here, not as a key: commit only what passes.
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            const QString kept = filtered(input->commitString(), passes);
+            if (kept != input->commitString())
+                input->setCommitString(kept, input->replacementStart(), input->replacementLength());
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -72,11 +95,44 @@ private:
     bool m_minus;
 };
 
+class TypingGate : public QObject {
+public:
+    TypingGate(QObject *parent, std::function<bool()> typingAllowed)
+        : QObject(parent)
+        , m_typingAllowed(std::move(typingAllowed))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && !m_typingAllowed()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool moves = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            return !moves
+                && (!key->text().isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace);
+        }
+        if (event->type() == QEvent::InputMethod && !m_typingAllowed()) {
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            if (!input->commitString().isEmpty())
+                input->setCommitString(QString());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_typingAllowed;
+};
+
 } // namespace
 
 void declareKeyFilter(QWidget *field, KeyFilter filter, Minus minus)
 {
     field->installEventFilter(new KeyFilterObject(field, filter, minus));
+}
+
+void declareTypingGate(QWidget *field, std::function<bool()> typingAllowed)
+{
+    field->installEventFilter(new TypingGate(field, std::move(typingAllowed)));
 }
 
 } // namespace kelmo::dialogs

@@ -1,6 +1,7 @@
 #include "dialogs/KeyFilters.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -53,6 +54,42 @@ TEST(KeyFilterFunctions, ControlCodesPassTheNumberFiltersButOnlyBackspaceTheLett
         EXPECT_EQ(Funcions_Metadata::filtreTeclaEnter(code, false), code);
         EXPECT_EQ(Funcions_Metadata::filtreTeclaLletra(code), code == u'\b' ? code : 0);
     }
+}
+
+// Counts the key presses that reach it; installed before a key filter, it sees only what passes.
+class KeySeen : public QObject {
+public:
+    QList<int> keys;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+TEST(KeyFilterInput, InputMethodTextIsFilteredAndKeysThatTypeNothingAlwaysPass)
+{
+    QLineEdit number;
+    declareKeyFilter(&number, KeyFilter::Decimal, Minus::Refused);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("1,ä5-½"));
+    QApplication::sendEvent(&number, &composed);
+    EXPECT_EQ(number.text(), QStringLiteral("1,5"));
+
+    // Tab, Enter and Delete type nothing: even the letter filter lets them through, so focus moves
+    // on and the box stays editable.
+    QLineEdit code;
+    KeySeen seen;
+    code.installEventFilter(&seen);
+    declareKeyFilter(&code, KeyFilter::Letter);
+    const std::pair<Qt::Key, QChar> kKeys[]
+        = {{Qt::Key_Tab, u'\t'}, {Qt::Key_Return, u'\r'}, {Qt::Key_Delete, QChar(127)}, {Qt::Key_1, u'1'}};
+    for (const auto &[key, text] : kKeys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(text));
+        QApplication::sendEvent(&code, &press);
+    }
+    EXPECT_EQ(seen.keys, (QList<int> {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Delete}));
 }
 
 } // namespace

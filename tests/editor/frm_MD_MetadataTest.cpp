@@ -160,8 +160,9 @@ TEST_F(EditorTest, PickersStartWithTodayOrEmptyAndAnEmptyOneOffersToday)
     frm_MD_Metadata *editor = show(100001);
     ASSERT_TRUE(editor);
     const QDate today = QDate::currentDate();
-    for (const char *name :
-        {"dpick_Met_DateStamp", "dpick_D_PlannedAvailableDateTime", "dtpick_Full_DataDeVol", "dtpick_Full_DataEdicio"})
+    // The metadata tab shows the record's own date stamp over today's.
+    EXPECT_EQ(editor->control<dialogs::DateField>(QStringLiteral("dpick_Met_DateStamp"))->date(), QDate(2020, 3, 1));
+    for (const char *name : {"dpick_D_PlannedAvailableDateTime", "dtpick_Full_DataDeVol", "dtpick_Full_DataEdicio"})
         EXPECT_EQ(editor->control<dialogs::DateField>(QLatin1String(name))->date(), today) << name;
     for (const char *name : {"dpick_Met_Maintenance_dateOfNextUpdate", "dpick_ID_Maintenance_dateOfNextUpdate",
              "dpick_extent(0)", "dpick_extent(1)"}) {
@@ -181,7 +182,9 @@ TEST_F(EditorTest, ASecondaryConnectionDisablesSavingAndTheCatalogueCommands)
         for (const char *name : {"cbGravar", "b_RS_NouRS", "b_RS_EliminarRS", "b_RS_EditarRS"})
             EXPECT_EQ(editor->control(QLatin1String(name))->isEnabled(), !secondary) << name;
         EXPECT_FALSE(editor->control(QStringLiteral("b_RS_GravarRS"))->isEnabled());
-        EXPECT_TRUE(editor->control(QStringLiteral("b_Fulls(0)"))->isEnabled());
+        // Its own state: the sheets page itself is disabled for a metaset that is no series.
+        QWidget *loadSheets = editor->control(QStringLiteral("b_Fulls(0)"));
+        EXPECT_TRUE(loadSheets->isEnabledTo(loadSheets->parentWidget()));
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
