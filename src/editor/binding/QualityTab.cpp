@@ -8,6 +8,7 @@
 #include "core/isoCodeList.h"
 #include "dialogs/frm_CI_Citation.h"
 #include "editor/fields/CheckList.h"
+#include "editor/fields/Fillers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/citation/CI_Citation.h"
 #include "model/quality/DQ_DataQualityCollection.h"
@@ -58,9 +59,8 @@ void checkHeldTypes(frm_MD_Metadata &editor, fields::CheckList &types, const dq_
 void fillReportTypes(frm_MD_Metadata &editor, const dq_dataquality &section)
 {
     auto &types = binding::need<fields::CheckList>(editor, kReportTypes);
-    types.clearRows();
-    for (const CodeElementPtr &type : reportTypes(editor).items())
-        types.addRow(type->getName(*editor.context().globals()->idiomaDelMetaset));
+    Inicialitzadors::InicialitzaCheckedList(
+        types, reportTypes(editor), nullptr, false, *editor.context().globals()->idiomaDelMetaset);
     checkHeldTypes(editor, types, section);
     const QList<int> checked = types.selectedRows();
     if (!checked.isEmpty()) {
