@@ -266,7 +266,7 @@ const ControlDesign kControls[] = {
     {"combo_SR_TopologyLevel", Kind::Combo, "frame_SR_Vector", {120, 495, 4560, 345}},
     {"lbl_SpatialRep(1)", Kind::Label, "frame_SR_Vector", {4800, 240, 4560, 240}},
     {"checkedList_SR_GeometricObjects", Kind::CheckList, "frame_SR_Vector", {4800, 495, 4560, 4085}},
-    {"lbl_SpatialRep(2)", Kind::Label, "frame_SR_Vector", {4800, 4760, 2000, 240}},
+    {"lbl_SpatialRep(2)", Kind::Label, "frame_SR_Vector", {4800, 4760, 4560, 240}},
     {"txt_SpatialRepGeomObjCount", Kind::Text, "frame_SR_Vector", {4800, 5015, 2000, 345}},
     {"Label34", Kind::Label, "frame_SR_Grid", {120, 240, 2000, 240}},
     {"txt_SR_NumberOfDimensions", Kind::Text, "frame_SR_Grid", {120, 495, 2000, 345}},
