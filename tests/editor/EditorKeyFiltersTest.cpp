@@ -92,6 +92,13 @@ TEST_F(EditorKeyFiltersTest, FeatureBoxesTakeTypingOnlyWhileTheFeatureIsEdited)
     EXPECT_EQ(type(*name, QStringLiteral("Riu"), QStringLiteral("é")), QString());
     EXPECT_EQ(type(*lower, QStringLiteral("1")), QString());
     save->setEnabled(true);
+    // An edit of the feature also opens its boxes, which show read-only otherwise.
+    for (QWidget *box : {name, lower}) {
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->setReadOnly(false);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+            memo->setReadOnly(false);
+    }
     EXPECT_EQ(type(*name, QStringLiteral("Riu"), QStringLiteral("é")), QStringLiteral("Riué"));
     EXPECT_EQ(type(*lower, QStringLiteral("-1a,")), QStringLiteral("-1"));
     // Backspace too is typing: nothing is erased while the feature is not edited.

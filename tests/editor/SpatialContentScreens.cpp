@@ -1,6 +1,6 @@
 // Pictures of the spatial-representation and content tabs filled from a record: a grid, a vector
 // representation with counts, a coverage description and a feature catalogue with nested
-// attributes in an edit mode. Skipped unless KELMO_SCREENS names a folder; run under a display:
+// attributes in an edit mode. The pictures are kept when KELMO_SCREENS names a folder; run under a display:
 // KELMO_SCREENS=/tmp/screens QT_QPA_PLATFORM=xcb xvfb-run editor_tests --gtest_filter='SpatialContentScreens.*'
 #include "EditorFixture.h"
 #include "editor/binding/Content.h"
@@ -11,6 +11,7 @@
 #include "model/quality/MD_SpatialRepresentationC.h"
 
 #include <QDir>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -26,7 +27,10 @@ protected:
     void save(const QString &name)
     {
         QCoreApplication::processEvents();
-        MDI_Main::current()->grab().save(QDir(m_screens).filePath(name + QStringLiteral(".png")));
+        const QPixmap picture = MDI_Main::current()->grab();
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        if (!m_screens.isEmpty())
+            picture.save(QDir(m_screens).filePath(name + QStringLiteral(".png")));
     }
 
     QString m_screens = qEnvironmentVariable("KELMO_SCREENS");
@@ -34,9 +38,8 @@ protected:
 
 TEST_F(SpatialContentScreens, FilledTabs)
 {
-    if (m_screens.isEmpty())
-        GTEST_SKIP() << "KELMO_SCREENS names no folder";
-    QDir().mkpath(m_screens);
+    if (!m_screens.isEmpty())
+        QDir().mkpath(m_screens);
     frm_MD_Metadata *editor = show(100001);
     ASSERT_TRUE(editor);
     MDI_Main::current()->resize(1280, 860);
