@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
+#include <cstdio>
 #include <stdexcept>
 
 namespace kelmo::bench {
@@ -77,6 +78,18 @@ void fillSummaryDatabase(const QString &file)
     for (sqlite3_stmt *statement : {entry, metaset, citation, identification, keyword, sheet})
         sqlite3_finalize(statement);
     raw.exec(QStringLiteral("COMMIT"));
+}
+
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4;
 }
 
 } // namespace kelmo::bench

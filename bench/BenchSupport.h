@@ -210,4 +210,8 @@ constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
 // its sheets; the metadata contacts spread over the directory.
 void fillSummaryDatabase(const QString &file);
 
+// The process's resident memory in kB (4 kB pages), 0 when it cannot be read: what a benchmark
+// watches to tell that repeated work does not keep growing.
+long residentKb();
+
 } // namespace kelmo::bench

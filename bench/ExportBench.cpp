@@ -3,6 +3,7 @@
 // The workspace (database and folders) is on the RAM file system /dev/shm where there is one, so
 // that the ratio weighs the work and not the disk; the export is also timed into folders on disk
 // (under the system's temporary folder), where every batch waits for its flush.
+#include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -34,21 +35,11 @@
 
 using namespace kelmo;
 
+using kelmo::bench::residentKb;
+
 namespace {
 
 constexpr int kMetasets = 1000;
-
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * 4;
-}
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan)
 {

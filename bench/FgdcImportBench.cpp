@@ -27,6 +27,8 @@
 
 using namespace kelmo;
 
+using kelmo::bench::residentKb;
+
 namespace {
 
 namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
@@ -42,18 +44,6 @@ struct Clock {
 };
 
 constexpr int kFiles = 1000;
-
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * 4;
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -3,6 +3,7 @@
 // transaction each, into a copy of the source, where everything it refers to exists. The ratio and the memory growth
 // are printed at the end.
 
+#include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -28,21 +29,11 @@
 
 using namespace kelmo;
 
+using kelmo::bench::residentKb;
+
 namespace {
 
 constexpr int kMetasets = 1000;
-
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * 4;
-}
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan)
 {
