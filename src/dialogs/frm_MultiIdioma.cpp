@@ -3,8 +3,8 @@
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
-#include "platform/widgets/ProportionalLayout.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/ProportionalLayout.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -382,11 +382,16 @@ void frm_MultiIdioma::resizeEvent(QResizeEvent *event)
         m_layout->relayout();
 }
 
+void Inicialitzadors::avisaSenseIdiomaDeMetadada()
+{
+    platform::dialogs().message(QStringLiteral("Cal especificar l'idioma de la metadada"), MessageIcon::Warning);
+}
+
 void Inicialitzadors::obrirMultiIdioma(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable)
 {
     const CodeElementPtr language = vi && vi->globals ? vi->globals->idiomaDelMetaset : nullptr;
     if (!language || language->id == -1) {
-        platform::dialogs().message(QStringLiteral("Cal especificar l'idioma de la metadada"), MessageIcon::Warning);
+        avisaSenseIdiomaDeMetadada();
         return;
     }
     frm_MultiIdioma dialog(txtbox ? txtbox->window() : nullptr);

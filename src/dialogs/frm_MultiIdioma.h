@@ -81,6 +81,10 @@ namespace Inicialitzadors {
 // metaset has no language it only says so in a warning box.
 void obrirMultiIdioma(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable);
 
+// The opener's warning that the metaset has no metadata language yet, for a caller that learns it
+// from the record rather than from the value's globals object.
+void avisaSenseIdiomaDeMetadada();
+
 } // namespace Inicialitzadors
 
 } // namespace kelmo

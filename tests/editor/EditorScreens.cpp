@@ -7,12 +7,18 @@
 #include "editor/binding/Funcions_ReferenceSystem.h"
 #include "editor/binding/Loader.h"
 #include "model/quality/DQ_DataQualityCollection.h"
+#include "model/record/MD_IdentificationCollection.h"
+#include "support/ModalAnswer.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace kelmo;
@@ -147,6 +153,44 @@ TEST_F(EditorScreens, QualityTabViewAndEditLooks)
         editor->control<QPushButton>(QStringLiteral("b_DQ_EditReport"))->click();
         save(prefix + QStringLiteral("edit"));
         editor->control<QPushButton>(QStringLiteral("b_DQ_EditReport"))->click();
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The language versions of the abstract, opened from its button over the identification tab.
+TEST_F(EditorScreens, LanguageVersionsOfAField)
+{
+    if (m_screens.isEmpty())
+        GTEST_SKIP() << "KELMO_SCREENS names no folder";
+    QDir().mkpath(m_screens);
+    MDI_Main::current();
+    for (const char *language : {"CA", "EN"}) {
+        useLanguage(QLatin1String(language));
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        MDI_Main::current()->resize(1280, 860);
+        editor->showMaximized();
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        const VersioIdiomaticaPtr &abstract = editor->context().dataset->identificationInfo->Item(1)->Abstract;
+        abstract->setTXT(
+            QStringLiteral("Orthophoto of Girona at 25 cm pixel size, from the 2020 flight."), QStringLiteral("en"));
+        abstract->setTXT(QStringLiteral("Ortofoto de Girona con un tamaño de píxel de 25 cm, del vuelo de 2020."),
+            QStringLiteral("es"));
+        editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"))
+            ->setPlainText(QStringLiteral("Ortofoto de Girona amb una mida de píxel de 25 cm, del vol de 2020."));
+        const QString file
+            = QDir(m_screens).filePath(QStringLiteral("%1-language-versions.png").arg(QLatin1String(language)));
+        ModalAnswer answer([&](QWidget *modal) {
+            QCoreApplication::processEvents();
+            const QRect frame = MDI_Main::current()->frameGeometry().united(modal->frameGeometry());
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                .save(file);
+            modal->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+        });
+        editor->control<QToolButton>(QStringLiteral("bLang_Id_Abstract"))->click();
+        EXPECT_TRUE(answer.answered());
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -75,6 +75,7 @@ void Commands::connectAll(frm_MD_Metadata &editor)
     connectContent(editor);
     connectDistribution(editor);
     connectSheets(editor);
+    connectLanguageButtons(editor);
 }
 
 } // namespace kelmo
