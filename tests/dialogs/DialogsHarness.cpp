@@ -3,7 +3,9 @@
 // dialogs_harness CA|ES|EN <what> <screenshot.png>
 // what: filter (the contact directory opened from the metaset filter), editing (a party with
 // several numbers and addresses being edited), citation (a citation of a series with three dates
-// and a cited party), date and online (the date and online-resource dialogs over that citation).
+// and a cited party), date and online (the date and online-resource dialogs over that citation),
+// step, dimension and medium (a process step with its processor, a grid dimension, an offline
+// medium).
 #include "app/frm_Metaset_Filter.h"
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
@@ -14,6 +16,9 @@
 #include "dialogs/frm_CI_Date.h"
 #include "dialogs/frm_CI_OnlineResource.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
+#include "dialogs/frm_LI_ProcessStep.h"
+#include "dialogs/frm_MD_Dimension.h"
+#include "dialogs/frm_MD_Medium.h"
 #include "model/citation/CI_Citation.h"
 #include "model/identification/MD_DigitalTransferOptions.h"
 #include "model/record/iso19115.h"
@@ -57,7 +62,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        qWarning("dialogs_harness CA|ES|EN filter|editing|citation|date|online screenshot.png");
+        qWarning("dialogs_harness CA|ES|EN filter|editing|citation|date|online|step|dimension|medium screenshot.png");
         return 2;
     }
     const QString language = QString::fromLatin1(argv[1]).toUpper();
@@ -184,6 +189,50 @@ int main(int argc, char **argv)
                 online.exec();
             }
         });
+        return app.exec();
+    }
+    if (what == QStringLiteral("step")) {
+        auto steps = std::make_shared<LI_ProcessStepCollection>();
+        steps->Inicialitzar(globals);
+        auto step = std::make_shared<LI_ProcessStep>();
+        steps->Add(step);
+        step->description->setTXT(QStringLiteral("Aerotriangulació del vol de 2019 amb suport GNSS i "
+                                                 "ortorectificació sobre el model d'elevacions de 2 m."));
+        step->dateTime = QDate(2019, 11, 20);
+        step->processor = anna;
+        step->processor->role = globals->rolecode->getbyId(9);
+        frm_LI_ProcessStep dialog(&owner);
+        dialog.Form_Inicialitza(steps, step);
+        dialog.show();
+        return app.exec();
+    }
+    if (what == QStringLiteral("dimension")) {
+        auto dimensions = std::make_shared<MD_DimensionCollection>();
+        dimensions->Inicialitzar(globals);
+        auto dimension = std::make_shared<MD_Dimension>();
+        dimensions->Add(dimension);
+        dimension->dimensionName = globals->dimensionNameTypeCode->getbyId(2);
+        dimension->dimensionSize = 8000;
+        dimension->resolution = 0.25;
+        dimension->resolutionUom = QStringLiteral("m");
+        frm_MD_Dimension dialog(&owner);
+        dialog.Form_Inicialitza(dimensions, dimension);
+        dialog.show();
+        return app.exec();
+    }
+    if (what == QStringLiteral("medium")) {
+        auto medium = std::make_shared<MD_Medium>();
+        medium->Inicialitzar(globals);
+        medium->name = globals->MediumNameCode->getbyId(2);
+        medium->mediumFormat->Add(globals->MediumFormatCode->getbyId(4));
+        medium->density = 4.7;
+        medium->densityUnits = QStringLiteral("GB");
+        medium->mediumNote = QStringLiteral("Dos discs, un per a cada full");
+        TravellerObject mediumHolder;
+        mediumHolder.setObject(medium);
+        frm_MD_Medium dialog(&owner, globals);
+        dialog.Form_Inicialitza(mediumHolder);
+        dialog.show();
         return app.exec();
     }
     frm_CI_ResponsibleParty dialog(&owner, globals);

@@ -4,6 +4,9 @@
 #include "dialogs/frm_CI_Date.h"
 #include "dialogs/frm_CI_OnlineResource.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
+#include "dialogs/frm_LI_ProcessStep.h"
+#include "dialogs/frm_MD_Dimension.h"
+#include "dialogs/frm_MD_Medium.h"
 
 #include <QSet>
 #include <functional>
@@ -23,6 +26,9 @@ QList<std::pair<const char *, std::function<std::unique_ptr<QWidget>()>>> dialog
         {"frm_CI_Date", [] { return std::make_unique<frm_CI_Date>(); }},
         {"frm_CI_Citation", [] { return std::make_unique<frm_CI_Citation>(); }},
         {"frm_CI_OnlineResource", [] { return std::make_unique<frm_CI_OnlineResource>(); }},
+        {"frm_LI_ProcessStep", [] { return std::make_unique<frm_LI_ProcessStep>(); }},
+        {"frm_MD_Dimension", [] { return std::make_unique<frm_MD_Dimension>(); }},
+        {"frm_MD_Medium", [] { return std::make_unique<frm_MD_Medium>(); }},
     };
 }
 

@@ -1,16 +1,19 @@
 #include "EditorFixture.h"
 #include "dialogs/DateField.h"
+#include "editor/binding/Distribution.h"
 #include "editor/binding/Loader.h"
 #include "model/identification/MD_DigitalTransferOptions.h"
 #include "model/identification/MD_Distributor.h"
 #include "model/identification/MD_Format.h"
 #include "model/identification/MD_StandardOrderProcess.h"
 #include "model/record/FullRecordFixture.h"
+#include "support/ModalAnswer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -69,6 +72,40 @@ TEST_F(DistributionTabTest, TheFirstDistributorComesBackAndEditsReachTheRecord)
         EXPECT_EQ(distributor.distributorTransferOptions->Item(1)->transferSize, std::optional<double>(7.5)) << refused;
         EXPECT_FALSE(m_editor->typedRefusals.isEmpty()) << refused;
     }
+}
+
+TEST_F(DistributionTabTest, TheMediumDialogReplacesTheOfflineMediumOnlyWhenSaved)
+{
+    Loader::LoadDistribution(*m_editor);
+    const DigitalTransferOptionsPtr option = Funcions_Distribution::firstTransferOption(*m_editor);
+    const MediumPtr original = option->offLine;
+    const qint64 originalName = original->name->id;
+    const CodeElementPtr dvd = m_editor->context().globals()->MediumNameCode->getbyId(2);
+    // Chooses the DVD, then saves or leaves.
+    const auto answerWith = [&](const char *button) {
+        return [&, button](QWidget *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("cb_Name"));
+            combo->setCurrentIndex(combo->findText(dvd->getName(*m_editor->context().globals()->idiomaDelMetaset)));
+            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        };
+    };
+    const QString shownBefore = box("txt_D_OffLine").text();
+    {
+        ModalAnswer answer(answerWith("bSortir"));
+        m_editor->control<QPushButton>(QStringLiteral("b_D_OffLineDetail"))->click();
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(option->offLine, original);
+    EXPECT_EQ(box("txt_D_OffLine").text(), shownBefore);
+    {
+        ModalAnswer answer(answerWith("bGravar"));
+        m_editor->control<QPushButton>(QStringLiteral("b_D_OffLineDetail"))->click();
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_NE(option->offLine, original);
+    EXPECT_EQ(option->offLine->name->id, 2);
+    EXPECT_EQ(original->name->id, originalName);
+    EXPECT_EQ(box("txt_D_OffLine").text(), dvd->name);
 }
 
 } // namespace

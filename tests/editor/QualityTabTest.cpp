@@ -436,10 +436,10 @@ TEST_F(QualityTabTest, OnASecondaryConnectionTheEditLookNeverEnablesSave)
     globals()->connexioSecundaria = false;
 }
 
-TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndTheStepCommandsWaitForTheirs)
+TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndAddingAStepWaitsForTheReportEdit)
 {
     ASSERT_TRUE(openQualityTab());
-    EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
+    EXPECT_TRUE(enabled("b_DQ_AddProcessStep"));
     EXPECT_TRUE(enabled("b_DQ_DropProcessStep"));
     ASSERT_TRUE(enabled("cmd_Quality_SourceCitation"));
     {
@@ -457,7 +457,7 @@ TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndTheStepCommandsWaitForT
     EXPECT_TRUE(enabled("b_DQ_Specification"));
     EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
     click("b_DQ_EditReport");
-    EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));
+    EXPECT_TRUE(enabled("b_DQ_AddProcessStep"));
 }
 
 TEST_F(QualityTabTest, ClearingTheSourceCitationReplacesItOnlyWhenInUse)
@@ -504,7 +504,7 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
     int opened = 0;
     QString nextDescription;
     binding::qualityDialogs().processStep
-        = [&](frm_MD_Metadata &, LI_ProcessStepCollection &steps, const ProcessStepPtr &step) {
+        = [&](frm_MD_Metadata &, const std::shared_ptr<LI_ProcessStepCollection> &steps, const ProcessStepPtr &step) {
               ++opened;
               if (nextDescription.isEmpty())
                   return;
@@ -513,7 +513,7 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
                   return;
               }
               auto added = std::make_shared<LI_ProcessStep>();
-              steps.Add(added);
+              steps->Add(added);
               added->setdescription(nextDescription);
           };
     ASSERT_TRUE(openQualityTab());
@@ -551,6 +551,44 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
     EXPECT_EQ(rowTexts(steps()), QStringList({QStringLiteral("Ortorectificació")}));
     ASSERT_EQ(lineageSteps.Count(), 1);
     EXPECT_EQ(lineageSteps.Item(1)->description->getTXT(), QStringLiteral("Ortorectificació"));
+}
+
+TEST_F(QualityTabTest, TheStepDialogAddsAndChangesTheLineagesSteps)
+{
+    ASSERT_TRUE(openQualityTab());
+    LI_ProcessStepCollection &lineageSteps = *section().lineage->processStep;
+    const int before = lineageSteps.Count();
+    const auto answerWith = [](const char *description) {
+        return [description](QWidget *dialog) {
+            if (!*description) {
+                dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+                return;
+            }
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("txt_Description"))
+                ->setPlainText(QString::fromUtf8(description));
+            dialog->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        };
+    };
+    // Leaving adds nothing; a saved step is the last row.
+    for (const char *description : {"", "Escaneig"}) {
+        ModalAnswer answer(answerWith(description));
+        click("b_DQ_AddProcessStep");
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(lineageSteps.Count(), before + 1);
+    EXPECT_EQ(lineageSteps.Item(before + 1)->description->getTXT(), QStringLiteral("Escaneig"));
+    EXPECT_EQ(rowTexts(steps()).value(before), QStringLiteral("Escaneig"));
+    EXPECT_EQ(steps().count(), before + 1);
+
+    steps().setCurrentRow(before);
+    {
+        ModalAnswer answer(answerWith("Ortorectificació"));
+        doubleClickSteps();
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(lineageSteps.Count(), before + 1);
+    EXPECT_EQ(lineageSteps.Item(before + 1)->description->getTXT(), QStringLiteral("Ortorectificació"));
+    EXPECT_EQ(rowTexts(steps()).value(before), QStringLiteral("Ortorectificació"));
 }
 
 } // namespace

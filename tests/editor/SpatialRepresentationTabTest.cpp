@@ -5,6 +5,7 @@
 #include "editor/binding/SpatialRepresentation.h"
 #include "editor/fields/CheckList.h"
 #include "model/quality/MD_SpatialRepresentationC.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,6 +330,51 @@ TEST_F(SpatialRepresentationTabTest, AKindTheTabCannotShowIsLeftAsStored)
     update();
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
     EXPECT_EQ(first().subClasse, other);
+}
+
+TEST_F(SpatialRepresentationTabTest, TheDimensionDialogAddsAndChangesTheGridsDimensions)
+{
+    store(grid(2, 1, {1, 2}));
+    load();
+    auto &list = control<QListWidget>(QStringLiteral("lst_SR_DimensionProperties"));
+    MD_DimensionCollection &dimensions = *first().gridSpatialRep_temp->axisDimensionProperties;
+    const isoCodeList &names = *globals()->dimensionNameTypeCode;
+    const auto nameOf = [&](int id) { return names.getbyId(id)->getName(*globals()->idiomaDelMetaset); };
+    // Chooses the name of that identifier and a size, then saves; without a name it leaves.
+    const auto answerWith = [&](int nameId, const char *size) {
+        return [&, nameId, size](QWidget *dialog) {
+            if (nameId == 0) {
+                dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+                return;
+            }
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("combo_DimensionName"));
+            combo->setCurrentIndex(combo->findText(nameOf(nameId)));
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtDimensionSize"))->setText(QString::fromLatin1(size));
+            dialog->findChild<QPushButton *>(QStringLiteral("bGravar"))->click();
+        };
+    };
+    for (int nameId : {0, 3}) {
+        ModalAnswer answer(answerWith(nameId, "12"));
+        control<QPushButton>(QStringLiteral("b_SR_bAddDimensionProperty")).click();
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(dimensions.Count(), 3);
+    EXPECT_EQ(dimensions.Item(3)->dimensionName->id, 3);
+    EXPECT_EQ(dimensions.Item(3)->dimensionSize, 12);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.item(2)->text(), nameOf(3));
+
+    list.setCurrentRow(0);
+    {
+        ModalAnswer answer(answerWith(8, "40"));
+        Q_EMIT list.itemDoubleClicked(list.item(0));
+        EXPECT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(dimensions.Count(), 3);
+    EXPECT_EQ(dimensions.Item(1)->dimensionName->id, 8);
+    EXPECT_EQ(dimensions.Item(1)->dimensionSize, 40);
+    EXPECT_EQ(list.item(0)->text(), nameOf(8));
+    EXPECT_EQ(list.item(1)->text(), nameOf(2));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TravellerObject.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
+#include "dialogs/frm_MD_Medium.h"
 #include "editor/fields/Fillers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/identification/MD_Distribution.h"
@@ -106,6 +107,23 @@ void b_D_DropOnline_Click(frm_MD_Metadata &editor)
     delete list.takeItem(row);
 }
 
+// The dialog edits a copy of the medium and hands it back only when it is saved.
+void b_D_OffLineDetail_Click(frm_MD_Metadata &editor)
+{
+    const DigitalTransferOptionsPtr option = Funcions_Distribution::firstTransferOption(editor);
+    TravellerObject holder;
+    holder.setObject(option->offLine);
+    frm_MD_Medium dialog(&editor, editor.context().globals());
+    if (!dialog.Form_Inicialitza(holder))
+        return;
+    dialog.exec();
+    const MediumPtr edited = holder.getObject<MD_Medium>();
+    if (!edited)
+        return;
+    option->offLine = edited;
+    need<QLineEdit>(editor, QStringLiteral("txt_D_OffLine")).setText(Funcions_Distribution::offLineText(*edited));
+}
+
 } // namespace
 
 void Commands::connectDistribution(frm_MD_Metadata &editor)
@@ -127,8 +145,8 @@ void Commands::connectDistribution(frm_MD_Metadata &editor)
         window, trapped("frm_MD_Metadata.lst_D_Online_DblClick()", [window] { lst_D_OnLine_DblClick(*window); }));
     QObject::connect(&need<QPushButton>(editor, QStringLiteral("b_D_DropOnline")), &QPushButton::clicked, window,
         trapped("frm_MD_Metadata.b_D_DropOnline_Click()", [window] { b_D_DropOnline_Click(*window); }));
-    // Editing the offline medium waits for window frm_MD_Medium: the command stays disabled until then.
-    need(editor, QStringLiteral("b_D_OffLineDetail")).setEnabled(false);
+    QObject::connect(&need<QPushButton>(editor, QStringLiteral("b_D_OffLineDetail")), &QPushButton::clicked, window,
+        trapped("frm_MD_Metadata.b_D_OffLineDetail_Click()", [window] { b_D_OffLineDetail_Click(*window); }));
 }
 
 } // namespace kelmo

@@ -7,6 +7,7 @@
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
 #include "dialogs/frm_CI_Citation.h"
+#include "dialogs/frm_LI_ProcessStep.h"
 #include "editor/fields/CheckList.h"
 #include "editor/fields/Fillers.h"
 #include "editor/frm_MD_Metadata.h"
@@ -101,6 +102,14 @@ void openCitation(frm_MD_Metadata &editor, const std::shared_ptr<CI_Citation> &c
     dialog.exec();
 }
 
+void openProcessStep(
+    frm_MD_Metadata &editor, const std::shared_ptr<LI_ProcessStepCollection> &steps, const ProcessStepPtr &step)
+{
+    frm_LI_ProcessStep dialog(&editor);
+    dialog.Form_Inicialitza(steps, step);
+    dialog.exec();
+}
+
 } // namespace
 
 dq_dataquality &binding::qualitySection(const frm_MD_Metadata &editor)
@@ -135,9 +144,7 @@ void binding::fillProcessSteps(const frm_MD_Metadata &editor, const LI_ProcessSt
 
 binding::QualityDialogs &binding::qualityDialogs()
 {
-    // Waits for window: the process-step dialog is set here when it exists; until then its
-    // commands stay disabled.
-    static QualityDialogs dialogs {openCitation, {}};
+    static QualityDialogs dialogs {openCitation, openProcessStep};
     return dialogs;
 }
 
@@ -182,12 +189,12 @@ void Funcions_DataQuality::DQAddProcessStep(
     if (!dialog)
         throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Funcions_DataQuality"),
             QStringLiteral("The process-step dialog is not available"));
-    LI_ProcessStepCollection &steps = *section.lineage->processStep;
-    const int before = steps.Count();
+    const ProcessStepCollectionPtr steps = section.lineage->processStep;
+    const int before = steps->Count();
     dialog(editor, steps, toShow);
-    if (steps.Count() > before)
+    if (steps->Count() > before)
         binding::need<QListWidget>(editor, QStringLiteral("lst_DQ_ProcessSteps"))
-            .addItem(binding::processStepRow(*steps.Item(steps.Count())));
+            .addItem(binding::processStepRow(*steps->Item(steps->Count())));
 }
 
 void Commands::connectQuality(frm_MD_Metadata &editor)

@@ -43,7 +43,8 @@ struct QualityDialogs {
     // Edits a citation, editing allowed.
     std::function<void(frm_MD_Metadata &editor, const std::shared_ptr<CI_Citation> &citation)> citation;
     // Edits the step given of the steps, or, given none, a new step that it adds when valid.
-    std::function<void(frm_MD_Metadata &editor, LI_ProcessStepCollection &steps, const ProcessStepPtr &step)>
+    std::function<void(
+        frm_MD_Metadata &editor, const std::shared_ptr<LI_ProcessStepCollection> &steps, const ProcessStepPtr &step)>
         processStep;
 };
 QualityDialogs &qualityDialogs();

@@ -5,6 +5,7 @@
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/Readers.h"
+#include "dialogs/frm_MD_Dimension.h"
 #include "editor/fields/CheckList.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_SpatialRepresentationC.h"
@@ -39,6 +40,32 @@ constexpr qint64 kMaximumCount = std::numeric_limits<qint32>::max();
 void Funcions_SpatialRepresentation::optBut_SR_SRType_Click(frm_MD_Metadata &editor, int index)
 {
     activaTipusSR(index, editor);
+}
+
+void Funcions_SpatialRepresentation::SRAddDimension(
+    frm_MD_Metadata &editor, const MD_GridSpatialRepresentation &grid, const std::shared_ptr<MD_Dimension> &toShow)
+{
+    trapErrors("Funcions_SpatialRepresentation.SRAddDimension()", [&] {
+        frm_MD_Dimension dialog(&editor);
+        dialog.Form_Inicialitza(grid.axisDimensionProperties, toShow);
+        dialog.exec();
+        fillDimensionList(editor, grid);
+    });
+}
+
+void Funcions_SpatialRepresentation::b_SR_bAddDimensionProperty_Click(frm_MD_Metadata &editor)
+{
+    if (const auto grid = gridWorkingObject(editor))
+        SRAddDimension(editor, *grid, nullptr);
+}
+
+void Funcions_SpatialRepresentation::lst_SR_DimensionProperties_DblClick(frm_MD_Metadata &editor)
+{
+    const int row = need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")).currentRow();
+    const auto grid = gridWorkingObject(editor);
+    if (row < 0 || !grid || row >= grid->axisDimensionProperties->Count())
+        return;
+    SRAddDimension(editor, *grid, grid->axisDimensionProperties->Item(row + 1));
 }
 
 void Funcions_SpatialRepresentation::b_SR_DropDimensionProperty_Click(frm_MD_Metadata &editor)
@@ -107,8 +134,14 @@ void Commands::connectSpatialRepresentation(frm_MD_Metadata &editor)
         window, trapped("frm_MD_Metadata.b_SR_DropDimensionProperty_Click()", [window] {
             b_SR_DropDimensionProperty_Click(*window);
         }));
-    // Adding and editing a dimension open the dimension dialog: waits for window.
-    need<QPushButton>(editor, QStringLiteral("b_SR_bAddDimensionProperty")).setEnabled(false);
+    QObject::connect(&need<QPushButton>(editor, QStringLiteral("b_SR_bAddDimensionProperty")), &QPushButton::clicked,
+        window, trapped("frm_MD_Metadata.b_SR_bAddDimensionProperty_Click()", [window] {
+            b_SR_bAddDimensionProperty_Click(*window);
+        }));
+    QObject::connect(&need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")),
+        &QListWidget::itemDoubleClicked, window,
+        trapped("frm_MD_Metadata.lst_SR_DimensionProperties_DblClick()",
+            [window] { lst_SR_DimensionProperties_DblClick(*window); }));
     auto &types = need<fields::CheckList>(editor, QStringLiteral("checkedList_SR_GeometricObjects"));
     QObject::connect(&types, &fields::CheckList::rowHighlighted, window, [window](int row) {
         trapErrors("frm_MD_Metadata.checkedList_SR_GeometricObjects_Click()",

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DialogBase.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kelmo {
+
+namespace dialogs {
+class DateField;
+}
+
+// One process step of a lineage: its description (with its language versions), its date, its
+// processor from the contact directory and the processor's role. Opened to add a step to the
+// collection or to change one of it; the choice is fixed by Form_Inicialitza. OK checks the typed
+// description, date and role on a working copy and writes them only when the check passes: a new
+// step is appended, a given one changed in place. The processor chosen or removed, and the
+// language versions edited, change the step at once. Leaving (Sortir, Esc, the close box) writes
+// nothing more.
+//
+//     frm_LI_ProcessStep dialog(owner);
+//     dialog.Form_Inicialitza(lineage->processStep);          // adds
+//     dialog.Form_Inicialitza(lineage->processStep, step);    // changes `step`
+//     dialog.exec();  // an added step is the collection's last item
+class frm_LI_ProcessStep : public dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    explicit frm_LI_ProcessStep(QWidget *owner = nullptr);
+
+    // psToShow null: OK adds a step to psCol; otherwise OK changes psToShow.
+    void Form_Inicialitza(ProcessStepCollectionPtr psCol, ProcessStepPtr psToShow = nullptr);
+
+    void bGravar_Click();
+    void bSortir_Click();
+    void bLang_Description_Click();
+    void bProcessorDetail_Click();
+    void cmdEliminarProcessador_Click();
+
+private:
+    void Form_Load();
+    // The roles with their empty first row, selecting the role of that identifier (-1: the empty row).
+    void fillRoles(int roleId);
+
+    QLabel *Label1;
+    QToolButton *bLang_Description;
+    QPlainTextEdit *txt_Description;
+    QLabel *Label3;
+    QLineEdit *txtProcessor;
+    QPushButton *bProcessorDetail;
+    QLabel *Label4;
+    QComboBox *cb_Role;
+    QPushButton *cmdEliminarProcessador;
+    QLabel *Label2;
+    dialogs::DateField *dpick_Date;
+    QPushButton *bGravar;
+    QPushButton *bSortir;
+
+    GlobalsPtr m_globals;
+    ProcessStepCollectionPtr m_psCol;
+    ProcessStepPtr m_step;
+    bool m_adding = true;
+};
+
+} // namespace kelmo
