@@ -62,6 +62,17 @@ protected:
         c->setCurrentIndex(row);
     }
 
+    // The icon of each pop-up shown, in order.
+    QList<int> popupIcons() const
+    {
+        QList<int> icons;
+        for (const auto &s : m_dialogs->shown()) {
+            if (s.kind == platform::ScriptedDialogs::Kind::Popup)
+                icons << s.popupIcon;
+        }
+        return icons;
+    }
+
     QStringList popups() const
     {
         QStringList texts;

@@ -133,10 +133,15 @@ TEST_P(ProcessStepTest, WritesTheTypedValuesOnlyWhenTheStepPasses)
         break;
     }
     EXPECT_EQ(!dialog.isVisible(), c.closes);
+    // Each broken rule with the validation icon, then the refusal with the information icon.
     QStringList expectedPopups;
-    for (const QString &key : c.popupKeys)
+    QList<int> expectedIcons;
+    for (const QString &key : c.popupKeys) {
         expectedPopups << text(key.toLatin1().constData());
+        expectedIcons << (key.startsWith(QLatin1String("MB")) ? 1 : 4);
+    }
     EXPECT_EQ(popups(), expectedPopups);
+    EXPECT_EQ(popupIcons(), expectedIcons);
     if (!c.closes)
         click(&dialog, "bSortir");
     EXPECT_FALSE(dialog.isVisible());
