@@ -35,7 +35,7 @@ using namespace kelmo::bench;
 namespace {
 
 QMdiArea *area = nullptr;
-platform::ScriptedDialogs *dialogs = nullptr;
+platform::ScriptedDialogs *scriptedDialogs = nullptr;
 qint64 largeMetaset = 0;
 
 // From the click to the editor painted: what Show does after it has closed the list.
@@ -55,8 +55,8 @@ void openTheEditor(benchmark::State &state)
         benchmark::DoNotOptimize(editor->grab());
         state.PauseTiming();
         // An error on the way shows a box and leaves the editor half filled: no figure then.
-        if (!dialogs->shown().isEmpty()) {
-            state.SkipWithError(dialogs->shown().first().text.toStdString().c_str());
+        if (!scriptedDialogs->shown().isEmpty()) {
+            state.SkipWithError(scriptedDialogs->shown().first().text.toStdString().c_str());
             delete editor;
             break;
         }
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     QDir(folder.path()).mkpath(QStringLiteral("mdb"));
     QDir(folder.path()).mkpath(QStringLiteral("settings"));
     platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
-    dialogs = &platform::installScriptedDialogs();
+    scriptedDialogs = &platform::installScriptedDialogs();
     platform::installMemorySecretStore();
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
     const QString file = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));

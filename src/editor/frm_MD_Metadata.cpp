@@ -662,7 +662,23 @@ void frm_MD_Metadata::fillTab(int tab)
     // The filler selects the record's language in the combo: that is no choice of a language.
     const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
     tabBinding().LoadTab(tab, *this);
+    showRefusedTexts(tab);
     estatTabs[tab] = Loaded;
+}
+
+void frm_MD_Metadata::showRefusedTexts(int tab)
+{
+    // A refill (after a language switch, say) shows the record's values; a number the record
+    // refused is still what the user typed and what validation reports, so the box shows it again
+    // and the next write-back reads it again rather than the record's old value.
+    const QWidget *page = control<QTabWidget>(QStringLiteral("tabMD"))->widget(tab);
+    for (auto it = typedRefusals.refusals().cbegin(); it != typedRefusals.refusals().cend(); ++it) {
+        auto *box = qobject_cast<QLineEdit *>(control(it.key()));
+        if (!it->shownAgain || !box || !page || !page->isAncestorOf(box))
+            continue;
+        const QSignalBlocker quiet(box);
+        box->setText(it->text);
+    }
 }
 
 void frm_MD_Metadata::writeBackVisited(bool takeLanguage)

@@ -148,6 +148,7 @@ private:
     bool m_loadingSheets = false;
     bool m_closeWhenLoaded = false;
     void fillTab(int tab);
+    void showRefusedTexts(int tab);
     // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
     void writeBackVisited(bool takeLanguage);
     bool m_languageSwitchRan = false;

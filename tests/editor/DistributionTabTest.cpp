@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -106,6 +107,30 @@ TEST_F(DistributionTabTest, TheMediumDialogReplacesTheOfflineMediumOnlyWhenSaved
     EXPECT_EQ(option->offLine->name->id, 2);
     EXPECT_EQ(original->name->id, originalName);
     EXPECT_EQ(box("txt_D_OffLine").text(), dvd->name);
+}
+
+TEST_F(DistributionTabTest, ARefusedSizeOutlivesALanguageSwitch)
+{
+    edit(FullRecordBuilder(m_editor->context().globals()).build());
+    auto *tabs = m_editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    tabs->setCurrentIndex(6);
+    box("txt_D_TransferSize").setText(QStringLiteral("12 MB"));
+
+    // The user's choice of the language already shown runs the whole switch: tab 6 is written
+    // back, then filled again when it is shown.
+    m_editor->cb_Met_Language_Click();
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(6);
+    EXPECT_EQ(box("txt_D_TransferSize").text(), QStringLiteral("12 MB"));
+    EXPECT_FALSE(m_editor->Validar());
+    EXPECT_TRUE(m_editor->typedRefusals.refusals().contains(QStringLiteral("txt_D_TransferSize")));
+
+    box("txt_D_TransferSize").setText(QStringLiteral("3.5"));
+    m_editor->Validar();
+    EXPECT_FALSE(m_editor->typedRefusals.refusals().contains(QStringLiteral("txt_D_TransferSize")));
+    EXPECT_EQ(m_editor->context().dataset->distributionInfo->distributor->Item(1)
+                  ->distributorTransferOptions->Item(1)->transferSize,
+        std::optional<double>(3.5));
 }
 
 } // namespace

@@ -114,7 +114,7 @@ void reportRefusedCount(frm_MD_Metadata &editor, const GeometricObjectRows &rows
         if (!rows.refused(row).isEmpty()) {
             editor.typedRefusals.refuse(box,
                 editor.context().globals()->CC->CT_SPATIAL_REPRESENTATION_VECTORIAL_GEOMETRIC_OBJECTS_COUNT,
-                rows.refused(row));
+                rows.refused(row), false);
             return;
         }
     }

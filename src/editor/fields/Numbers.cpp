@@ -83,9 +83,9 @@ QDate dateOf(const dialogs::DateField &field)
     return field.date().value_or(QDate());
 }
 
-void TypedRefusals::refuse(const QString &boxName, const QString &fieldId, const QString &text)
+void TypedRefusals::refuse(const QString &boxName, const QString &fieldId, const QString &text, bool shownAgain)
 {
-    m_refused.insert(boxName, Refusal {fieldId, text});
+    m_refused.insert(boxName, Refusal {fieldId, text, shownAgain});
 }
 
 void TypedRefusals::accept(const QString &boxName)

@@ -53,9 +53,12 @@ public:
     struct Refusal {
         QString fieldId;
         QString text;
+        // Whether a refill of the box shows the refused text again. Not for a box that stands
+        // for several values in turn (the tab keeps their refusals itself).
+        bool shownAgain = true;
     };
 
-    void refuse(const QString &boxName, const QString &fieldId, const QString &text);
+    void refuse(const QString &boxName, const QString &fieldId, const QString &text, bool shownAgain = true);
     void accept(const QString &boxName);
     void clear() { m_refused.clear(); }
     bool isEmpty() const { return m_refused.isEmpty(); }
