@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -76,6 +77,11 @@ int main(int argc, char **argv)
     platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
     platform::setDialogs(std::make_unique<platform::QtDialogs>());
     test::useInterfaceLanguage(language);
+    // Numbers and dates as a user of that language sees them.
+    QLocale::setDefault(QLocale(language == QLatin1String("CA")   ? QLocale::Catalan
+            : language == QLatin1String("ES")                      ? QLocale::Spanish
+                                                                    : QLocale::English,
+        language == QLatin1String("EN") ? QLocale::UnitedKingdom : QLocale::Spain));
     const QString database = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));
     test::buildDefaultDatabase(database);
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
