@@ -735,7 +735,9 @@ void frm_MD_Metadata::Form_Activate()
         objecteArrel().dataset = m_context->dataset;
         // Tab 0 is filled again below: what the user typed in the visited tabs goes back first.
         writeBackVisited(true);
-        if (tabs->currentIndex() == 0)
+        // While a detail editor holds the user on its tab (the other tabs locked), tab 0 is filled
+        // but not shown: the edit in progress stays in view.
+        if (tabs->currentIndex() == 0 || !tabs->isTabEnabled(0))
             fillTab(0);
         else
             tabs->setCurrentIndex(0);

@@ -369,6 +369,23 @@ TEST_F(QualityTabTest, TheStoredReportChangesOnlyOnAValidSave)
     EXPECT_TRUE(control<QCheckBox>(QStringLiteral("checkBox_DQ_Pass")).isChecked());
 }
 
+TEST_F(QualityTabTest, AnActivationDuringAReportEditStaysOnTheReport)
+{
+    ASSERT_TRUE(openQualityTab());
+    giveConformance(*addReport(2), QStringLiteral("Norma"), QStringLiteral("Compleix"), 1);
+    reload();
+    click("b_DQ_EditReport");
+    type("txt_DQ_MeasureDescription", QStringLiteral("A mig escriure"));
+
+    m_editor->Form_Activate();
+    EXPECT_EQ(m_editor->control<QTabWidget>(QStringLiteral("tabMD"))->currentIndex(), 2);
+    EXPECT_TRUE(binding::QualityReportEditor::of(*m_editor).workingCopy());
+    EXPECT_EQ(box("txt_DQ_MeasureDescription"), QStringLiteral("A mig escriure"));
+    // The report is still finished as usual.
+    click("b_DQ_GravarReport");
+    EXPECT_EQ(section().Report->Item(1)->measureDescription->getTXT(), QStringLiteral("A mig escriure"));
+}
+
 TEST_F(QualityTabTest, QuantitativeValuesShowAndStayWithoutAConformanceResult)
 {
     ASSERT_TRUE(openQualityTab());
