@@ -188,6 +188,10 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
             tree->setRootIsDecorated(false);
             tree->setAllColumnsShowFocus(true);
         }
+        // A series may hold hundreds of sheets of one line each: with rows of one height the list
+        // lays out without measuring every row.
+        if (design.kind == Kind::SheetList)
+            tree->setUniformRowHeights(true);
         made = tree;
         break;
     }

@@ -54,7 +54,14 @@ public:
 
     void setValue(int value) override
     {
-        if (m_sinceDrawn.elapsed() < kDrawEveryMs && value < m_bar.maximum())
+        // The last value is kept but not drawn: the frame is hidden as soon as the reading ends.
+        if (value >= m_bar.maximum()) {
+            m_bar.setUpdatesEnabled(false);
+            m_bar.setValue(value);
+            m_bar.setUpdatesEnabled(true);
+            return;
+        }
+        if (m_sinceDrawn.elapsed() < kDrawEveryMs)
             return;
         m_bar.setValue(value);
         m_sinceDrawn.restart();
@@ -164,7 +171,6 @@ void SheetEditor::bt_CarregarFulls_Click()
         sheets->FullsCarregats = false;
     }
     frame.hide();
-    QCoreApplication::processEvents();
     m_editor.setSheetLoadRunning(false);
     if (sheets->FullsCarregats) {
         Funcions_Fulls::activaFulls(m_editor, true);
