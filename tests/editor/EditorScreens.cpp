@@ -6,7 +6,9 @@
 #include "core/isoVariablesGlobals.h"
 #include "editor/binding/Funcions_ReferenceSystem.h"
 #include "editor/binding/Loader.h"
+#include "editor/binding/Sheets.h"
 #include "model/quality/DQ_DataQualityCollection.h"
+#include "model/record/FullRecordFixture.h"
 #include "model/record/MD_IdentificationCollection.h"
 #include "support/ModalAnswer.h"
 
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -191,6 +194,64 @@ TEST_F(EditorScreens, LanguageVersionsOfAField)
         });
         editor->control<QToolButton>(QStringLiteral("bLang_Id_Abstract"))->click();
         EXPECT_TRUE(answer.answered());
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The distribution tab filled from the full record, and the sheets tab of a stored series not
+// loaded, loading, loaded and editing a sheet, in the three interface languages.
+TEST_F(EditorScreens, DistributionAndSheetsTabs)
+{
+    if (m_screens.isEmpty())
+        GTEST_SKIP() << "KELMO_SCREENS names no folder";
+    QDir().mkpath(m_screens);
+    MDI_Main::current();
+    for (int n = 1; n <= 40; ++n) {
+        db().execute(
+            QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL, IDENTIFICADORFULL, DATADEVOL, "
+                           "NORTHBOUNDLATITUDE, SOUTHBOUNDLATITUDE, EASTBOUNDLONGITUDE, WESTBOUNDLONGITUDE) "
+                           "VALUES (100002, ?, ?, '2019-06-15', ?, ?, 3.2, 2.9)"),
+            {QStringLiteral("Full %1 de la sèrie de sòls").arg(n), QStringLiteral("S-%1").arg(n), 42.0 + 0.01 * n,
+                41.9 + 0.01 * n});
+    }
+    for (const char *language : {"CA", "ES", "EN"}) {
+        useLanguage(QLatin1String(language));
+        const QString prefix = QStringLiteral("%1-").arg(QLatin1String(language));
+
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        MDI_Main::current()->resize(1280, 860);
+        const MetadataPtr record = FullRecordBuilder(editor->context().globals()).build();
+        editor->context().dataset = record;
+        objecteArrel().dataset = record;
+        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+        tabs->setCurrentIndex(6);
+        Loader::LoadDistribution(*editor);
+        save(prefix + QStringLiteral("distribution"));
+        editor->showMaximized();
+        save(prefix + QStringLiteral("distribution-max"));
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        editor = show(100002);
+        ASSERT_TRUE(editor);
+        MDI_Main::current()->resize(1280, 860);
+        tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+        tabs->setTabEnabled(7, true);
+        tabs->setCurrentIndex(7);
+        save(prefix + QStringLiteral("sheets-not-loaded"));
+        // Taken at the reading's first pause for events, with the progress frame shown.
+        QTimer::singleShot(0, editor, [&] { save(prefix + QStringLiteral("sheets-loading")); });
+        editor->control<QPushButton>(QStringLiteral("bt_CarregarFulls"))->click();
+        auto *list = editor->control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
+        list->setCurrentItem(list->topLevelItem(2));
+        save(prefix + QStringLiteral("sheets-loaded"));
+        editor->control<QPushButton>(QStringLiteral("b_Fulls(2)"))->click();
+        save(prefix + QStringLiteral("sheets-editing"));
+        editor->showMaximized();
+        save(prefix + QStringLiteral("sheets-editing-max"));
+        editor->control<QPushButton>(QStringLiteral("b_Fulls(2)"))->click();
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
