@@ -1,6 +1,7 @@
 #include "FieldHelp.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QObject>
 #include <QWidget>
 
@@ -27,10 +28,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool in = event->type() == QEvent::FocusIn;
-        if ((in || event->type() == QEvent::FocusOut) && routine()) {
-            const QString text = routine()(in, *static_cast<QWidget *>(watched), in ? m_key : QString());
-            if (g_sink)
-                g_sink->showHelp(text);
+        if ((in || event->type() == QEvent::FocusOut) && g_sink && routine()) {
+            // Focus that goes to a popup or another window and comes back is no move between fields.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                g_sink->showHelp(routine()(in, *static_cast<QWidget *>(watched), in ? m_key : QString()));
         }
         return QObject::eventFilter(watched, event);
     }

@@ -26,7 +26,8 @@ using FocusRoutine = std::function<QString(bool focused, QWidget &field, const Q
 void setFocusRoutine(FocusRoutine routine);
 
 // Declares a field's help key: getting the focus writes the routine's text for the key into the
-// sink, losing it writes the routine's text for no key, which empties the pane.
+// sink, losing it writes the routine's text for no key, which empties the pane. With no sink (no
+// editor open) the routine is not called at all: the field keeps its colours.
 // The key is also kept in the field's property kHelpKeyProperty, so that every declared key can be
 // checked against the help texts.
 void declareFieldHelp(QWidget *field, const QString &helpKey);

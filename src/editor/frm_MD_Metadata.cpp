@@ -14,6 +14,7 @@
 #include "dialogs/DateField.h"
 #include "dialogs/LanguageButton.h"
 #include "fields/CheckList.h"
+#include "fields/FocusHelp.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
@@ -364,7 +365,7 @@ void frm_MD_Metadata::Form_Load()
     prepareSheetList();
     fillSelector();
     Commands::connectAll(*this);
-    watchRegisteredFields();
+    m_focusHelp = new Inicialitzadors::FocusHelp(*this);
 }
 
 QSize frm_MD_Metadata::clientDesignSize()
@@ -654,6 +655,8 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
     if (openEditor() == this) {
         openEditor() = nullptr;
         controlsPerId().clear();
+        if (m_focusHelp)
+            m_focusHelp->release();
         if (objecteArrel().dataset == m_context->dataset)
             objecteArrel().dataset.reset();
     }
@@ -898,26 +901,6 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
         const QString caption = QString::number(next->dataset->fileIdentifier);
         ObrirMetasetEditor(area, std::move(next), caption);
     });
-}
-
-void frm_MD_Metadata::watchRegisteredFields()
-{
-    for (const QString &id : ControlRegistry::identifiers()) {
-        QWidget *field = controlsPerId().Item(id);
-        if (qobject_cast<QTabWidget *>(field))
-            continue;
-        field->installEventFilter(this);
-        for (QWidget *part : field->findChildren<QWidget *>())
-            part->installEventFilter(this);
-    }
-}
-
-bool frm_MD_Metadata::eventFilter(QObject *watched, QEvent *event)
-{
-    // Entering or leaving a field is enough to count the metaset as touched.
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        m_context->metasetModificat = true;
-    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 } // namespace kelmo

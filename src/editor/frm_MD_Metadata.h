@@ -24,6 +24,9 @@ class ProportionalLayout;
 namespace kelmo {
 
 class isoTreeNodeCollection;
+namespace Inicialitzadors {
+class FocusHelp;
+}
 
 // The metaset editor: a child window of the main window holding one open metaset in its own edit
 // context, with its eight tab pages, the navigation tree, the help and error panes and the
@@ -116,7 +119,6 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *parent = nullptr);
@@ -152,7 +154,7 @@ private:
     // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
     void writeBackVisited(bool takeLanguage);
     bool m_languageSwitchRan = false;
-    void watchRegisteredFields();
+    Inicialitzadors::FocusHelp *m_focusHelp = nullptr;
     void setCommandsEnabled(bool enabled);
 };
 
