@@ -109,6 +109,23 @@ TEST_F(FocusHelpTest, EveryFieldShowsItsHelpInTheMetasetLanguageTakesTheColourAn
     }
 }
 
+TEST_F(FocusHelpTest, EveryHelpKeyHasItsTextInEnglishCatalanAndSpanish)
+{
+    QStringList lacking;
+    for (const Inicialitzadors::FocusHelpRow &row : Inicialitzadors::focusHelpRows()) {
+        const QString key = QLatin1String(row.key);
+        const bool complete
+            = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MICROHELP WHERE lower(CAMP) = lower(?) "
+                                         "AND trim(DEF) <> '' AND trim(DEF_CA) <> '' AND trim(DEF_SP) <> ''"),
+                      {key})
+                  .toInt()
+            == 1;
+        if (!complete && !lacking.contains(key))
+            lacking << key;
+    }
+    EXPECT_EQ(lacking.join(QStringLiteral(", ")).toStdString(), "");
+}
+
 TEST_F(FocusHelpTest, FieldsLookUpTheKeysTheyHoldAndAKeyWithoutTextSaysSo)
 {
     // The quantitative-result boxes hold value type, unit, error statistic and values, in order.
