@@ -12,6 +12,8 @@
 #include "model/record/MD_IdentificationCollection.h"
 #include "support/ModalAnswer.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -252,6 +254,43 @@ TEST_F(EditorScreens, DistributionAndSheetsTabs)
         editor->showMaximized();
         save(prefix + QStringLiteral("sheets-editing-max"));
         editor->control<QPushButton>(QStringLiteral("b_Fulls(2)"))->click();
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A focused field takes the tooltip colour and the help pane explains it, and a picked code shows
+// its definition, in each metaset language that has help texts.
+TEST_F(EditorScreens, FocusedFieldHelp)
+{
+    if (m_screens.isEmpty())
+        GTEST_SKIP() << "KELMO_SCREENS names no folder";
+    QDir().mkpath(m_screens);
+    MDI_Main::current();
+    useLanguage(QStringLiteral("EN"));
+    for (const char *code : {"ca", "es", "en"}) {
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        MDI_Main::current()->resize(1280, 860);
+        const MetadataPtr record = FullRecordBuilder(editor->context().globals()).build();
+        const GlobalsPtr &globals = editor->context().globals();
+        for (const CodeElementPtr &language : globals->languageCode->items()) {
+            if (language->definition == QLatin1String(code))
+                record->language = globals->idiomaDelMetaset = language;
+        }
+        editor->context().dataset = record;
+        objecteArrel().dataset = record;
+        QApplication::setActiveWindow(MDI_Main::current());
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        editor->control<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(0);
+        const QString prefix = QStringLiteral("help-%1-").arg(QLatin1String(code));
+        editor->control(QStringLiteral("txt_Id_Abstract"))->setFocus(Qt::TabFocusReason);
+        save(prefix + QStringLiteral("abstract"));
+        auto *status = editor->control<QComboBox>(QStringLiteral("cb_Id_Status"));
+        status->setFocus(Qt::TabFocusReason);
+        status->setCurrentIndex(status->count() - 1);
+        save(prefix + QStringLiteral("status-picked"));
+        editor->context().metasetModificat = false;
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
