@@ -204,8 +204,9 @@ TEST_F(FocusHelpTest, PickingACodeShowsItsNameAndDefinitionInTheMetasetLanguage)
         SCOPED_TRACE(code);
         useMetasetLanguage(QLatin1String(code));
         // The filler's own selection of the empty first row names no code.
+        pane().setPlainText(QStringLiteral("before"));
         Inicialitzadors::InicialitzaCombo(*status, *globals()->progressCode, nullptr, true, language());
-        EXPECT_EQ(pane().toPlainText(), QStringLiteral(": "));
+        EXPECT_EQ(pane().toPlainText(), QString());
         status->setCurrentIndex(2);
         const isoCodeListElement &picked = *globals()->progressCode->Item(2);
         EXPECT_EQ(pane().toPlainText(), picked.*name + QStringLiteral(": ") + picked.*definition);

@@ -363,6 +363,11 @@ void FocusHelp::connectDefinitionHelp(const DefinitionHelpRow &row)
             const CodeListPtr &codes = (*globals).*list;
             if (!codes)
                 return;
+            // The empty row of a combo means no code: there is nothing to define.
+            if (rowText.isEmpty()) {
+                showHelp(QString());
+                return;
+            }
             const CodeElementPtr element = codes->getByName(rowText, *globals->idiomaDelMetaset);
             if (element)
                 showHelp(element->getDefinition(*globals->idiomaDelMetaset));
