@@ -127,6 +127,17 @@ TEST_F(ReferenceSystemTabTest, TheLoadChecksTheMetasetsEntriesByIdAndShowsTheFir
     EXPECT_EQ(box(QStringLiteral("txt_RS_ReferenceSystemIdentifier")).text(), QStringLiteral("ETRS89 / UTM zone 31N"));
 }
 
+TEST_F(ReferenceSystemTabTest, OnlyTheUsersTickMarksTheMetasetChanged)
+{
+    open();
+    m_editor->context().metasetModificat = false;
+    list().setRowSelected(4, true);
+    Loader::LoadReferenceSystem(*m_editor);
+    EXPECT_FALSE(m_editor->context().metasetModificat) << "the program's own marks";
+    list().item(6)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(m_editor->context().metasetModificat);
+}
+
 TEST_F(ReferenceSystemTabTest, TheUpdateLinksExactlyTheCheckedEntriesWhateverAnotherProgramChanged)
 {
     open();
