@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
@@ -100,11 +101,104 @@ QString nextConnectionName()
     return QStringLiteral("kelmo-db-%1").arg(++counter);
 }
 
+// The value of a column of the current row, of the types the program has always read: whole
+// numbers as qlonglong, reals as double, texts as QString, blobs as QByteArray and NULL as a null
+// QString value.
+QVariant columnValue(sqlite3_stmt *statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, index));
+    case SQLITE_BLOB:
+        return QByteArray(
+            static_cast<const char *>(sqlite3_column_blob(statement, index)), sqlite3_column_bytes(statement, index));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, index));
+        return QString(text, sqlite3_column_bytes16(statement, index) / qsizetype(sizeof(QChar)));
+    }
+    }
+}
+
+// A value that stands for no value: a null variant, or a null text, byte array, date or time.
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(value.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    return sqlite3_bind_text16(
+        statement, index, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+}
+
+// Binds a value as the connection has always stored it: texts as text, whole numbers and truth
+// values as integers, dates with times in ISO form, anything else as its text.
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &given)
+{
+    if (isNullValue(given))
+        return sqlite3_bind_null(statement, index);
+    switch (given.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(given.constData());
+        return sqlite3_bind_blob(statement, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, given.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, given.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, given.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(statement, index, given.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(statement, index, given.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    case QMetaType::QString: {
+        const QVariant value = boundValue(given);
+        return bindText(statement, index, *static_cast<const QString *>(value.constData()));
+    }
+    default:
+        return bindText(statement, index, given.toString());
+    }
+}
+
 } // namespace
+
+PreparedStatement::~PreparedStatement()
+{
+    finalize();
+}
+
+void PreparedStatement::finalize()
+{
+    if (statement)
+        sqlite3_finalize(statement);
+    statement = nullptr;
+}
 
 Cursor::Cursor(std::shared_ptr<PreparedStatement> statement)
     : m_statement(std::move(statement))
-    , m_record(m_statement->query.record())
+    , m_columnCount(sqlite3_column_count(m_statement->statement))
 {
 }
 
@@ -115,7 +209,7 @@ Cursor::~Cursor()
 
 Cursor::Cursor(Cursor &&other) noexcept
     : m_statement(std::move(other.m_statement))
-    , m_record(std::move(other.m_record))
+    , m_columnCount(other.m_columnCount)
     , m_columns(std::move(other.m_columns))
     , m_onRow(other.m_onRow)
 {
@@ -126,7 +220,7 @@ Cursor &Cursor::operator=(Cursor &&other) noexcept
     if (this != &other) {
         release();
         m_statement = std::move(other.m_statement);
-        m_record = std::move(other.m_record);
+        m_columnCount = other.m_columnCount;
         m_columns = std::move(other.m_columns);
         m_onRow = other.m_onRow;
     }
@@ -137,16 +231,33 @@ void Cursor::release()
 {
     if (!m_statement)
         return;
-    // Finishing lets SQLite drop the statement's read lock before the connection reuses it.
-    m_statement->query.finish();
+    // Resetting lets SQLite drop the statement's read lock before the connection reuses it.
+    if (m_statement->statement)
+        sqlite3_reset(m_statement->statement);
     m_statement->busy = false;
     m_statement.reset();
 }
 
 bool Cursor::next()
 {
-    m_onRow = m_statement->query.next();
-    return m_onRow;
+    if (!m_statement)
+        return m_onRow = false;
+    sqlite3_stmt *statement = m_statement->statement;
+    if (!statement)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    int step = m_statement->firstStep;
+    m_statement->firstStep = 0;
+    if (step == 0)
+        step = sqlite3_step(statement);
+    if (step == SQLITE_ROW)
+        return m_onRow = true;
+    m_onRow = false;
+    if (step == SQLITE_DONE)
+        return false;
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    const QString sql = QString::fromUtf8(sqlite3_sql(statement));
+    release();
+    throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 int Cursor::columnIndex(const QString &column) const
@@ -154,7 +265,22 @@ int Cursor::columnIndex(const QString &column) const
     const auto known = m_columns.constFind(column);
     if (known != m_columns.constEnd())
         return *known;
-    const int index = m_record.indexOf(column);
+    // As the names of a result were always matched: without regard to case, and "TABLE.COLUMN"
+    // as the column of that table.
+    int index = -1;
+    const qsizetype dot = column.indexOf(QLatin1Char('.'));
+    for (int i = 0; i < m_columnCount && index < 0 && m_statement && m_statement->statement; ++i) {
+        const QString name = columnName(i);
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+        else if (dot >= 0 && QStringView(column).mid(dot + 1).compare(name, Qt::CaseInsensitive) == 0) {
+            const auto *table = static_cast<const QChar *>(sqlite3_column_table_name16(m_statement->statement, i));
+            if (table
+                && QStringView(column).left(dot).compare(QString(table).remove(QLatin1Char('"')), Qt::CaseInsensitive)
+                    == 0)
+                index = i;
+        }
+    }
     m_columns.insert(column, index);
     return index;
 }
@@ -166,12 +292,15 @@ bool Cursor::hasColumn(const QString &column) const
 
 int Cursor::columnCount() const
 {
-    return m_record.count();
+    return m_columnCount;
 }
 
 QString Cursor::columnName(int index) const
 {
-    return m_record.fieldName(index);
+    if (!m_statement || !m_statement->statement || index < 0 || index >= m_columnCount)
+        return {};
+    return QString(static_cast<const QChar *>(sqlite3_column_name16(m_statement->statement, index)))
+        .remove(QLatin1Char('"'));
 }
 
 QVariant Cursor::value(const QString &column) const
@@ -196,12 +325,12 @@ QVariant Cursor::valueIfPresent(const QString &column) const
 
 QVariant Cursor::value(int index) const
 {
-    if (!m_onRow)
+    if (!m_onRow || !m_statement || !m_statement->statement)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
     if (index < 0 || index >= columnCount())
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column %1 in the result").arg(index));
-    return m_statement->query.value(index);
+    return columnValue(m_statement->statement, index);
 }
 
 Database::Database(const QString &path, OpenMode mode)
@@ -243,6 +372,7 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
+    m_handle = sqliteHandle(m_db);
 }
 
 bool Database::registerFunctions(sqlite3 *handle)
@@ -270,8 +400,14 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    for (const std::weak_ptr<PreparedStatement> &prepared : m_prepared) {
+        if (const std::shared_ptr<PreparedStatement> statement = prepared.lock())
+            statement->finalize();
+    }
+    m_prepared.clear();
     m_statements.clear();
     m_readers.clear();
+    m_handle = nullptr;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -280,23 +416,65 @@ void Database::close()
     m_depth = 0;
 }
 
+std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
+{
+    if (!m_handle || !m_db.isOpen())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    auto prepared = std::make_shared<PreparedStatement>();
+    const void *tail = nullptr;
+    if (sqlite3_prepare16_v2(
+            m_handle, sql.utf16(), int((sql.size() + 1) * qsizetype(sizeof(QChar))), &prepared->statement, &tail)
+        != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        prepared->finalize();
+        fail(reason, sql);
+    }
+    if (!prepared->statement)
+        fail(QStringLiteral("No statement to run"), sql);
+    if (tail && !QString(static_cast<const QChar *>(tail)).trimmed().isEmpty())
+        fail(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+    // The list of statements that may outlive their maps is kept short as it grows.
+    if (m_prepared.size() >= 64 && m_prepared.size() == m_prepared.capacity())
+        std::erase_if(m_prepared, [](const std::weak_ptr<PreparedStatement> &kept) { return kept.expired(); });
+    m_prepared.push_back(prepared);
+    return prepared;
+}
+
+void Database::start(PreparedStatement &prepared, const QString &sql, const QVariantList &params)
+{
+    sqlite3_stmt *statement = prepared.statement;
+    sqlite3_reset(statement);
+    prepared.firstStep = 0;
+    if (sqlite3_bind_parameter_count(statement) != params.size())
+        fail(QStringLiteral("Parameter count mismatch"), sql);
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+    }
+    const int step = sqlite3_step(statement);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(statement);
+        fail(reason, sql);
+    }
+    prepared.firstStep = step;
+}
+
 Cursor Database::query(const QString &sql, const QVariantList &params)
 {
-    if (!m_db.isOpen())
+    if (!m_handle || !m_db.isOpen())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     // A statement still read by another cursor (a nested load of the same kind) is not disturbed:
     // that read gets a statement of its own.
     std::shared_ptr<PreparedStatement> &kept = m_readers[sql];
     std::shared_ptr<PreparedStatement> statement = kept && !kept->busy ? kept : nullptr;
     if (!statement) {
-        statement = std::make_shared<PreparedStatement>();
-        statement->query = QSqlQuery(m_db);
-        statement->query.setForwardOnly(true);
-        if (!statement->query.prepare(sql)) {
-            const QSqlError error = statement->query.lastError();
+        try {
+            statement = prepare(sql);
+        } catch (const RuntimeError &) {
             if (!kept)
                 m_readers.erase(sql);
-            fail(error, sql);
+            throw;
         }
         if (!kept) {
             if (m_readers.size() > 512) {
@@ -307,61 +485,48 @@ Cursor Database::query(const QString &sql, const QVariantList &params)
             }
         }
     }
-    for (int i = 0; i < params.size(); ++i)
-        statement->query.bindValue(i, boundValue(params[i]));
-    if (!statement->query.exec()) {
-        const QSqlError error = statement->query.lastError();
-        statement->query.finish();
-        fail(error, sql);
-    }
+    start(*statement, sql, params);
     statement->busy = true;
     return Cursor(statement);
 }
 
-QSqlQuery &Database::reusable(const QString &sql, const QVariantList &params)
+PreparedStatement &Database::reusable(const QString &sql, const QVariantList &params)
 {
-    if (!m_db.isOpen())
+    if (!m_handle || !m_db.isOpen())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
-    std::unique_ptr<QSqlQuery> &statement = m_statements[sql];
+    std::shared_ptr<PreparedStatement> &statement = m_statements[sql];
     if (!statement) {
         // The program's statements are few; a connection fed many different texts starts over.
         if (m_statements.size() > 512) {
             m_statements.clear();
             return reusable(sql, params);
         }
-        auto prepared = std::make_unique<QSqlQuery>(m_db);
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql)) {
-            const QSqlError error = prepared->lastError();
+        try {
+            statement = prepare(sql);
+        } catch (const RuntimeError &) {
             m_statements.erase(sql);
-            fail(error, sql);
+            throw;
         }
-        statement = std::move(prepared);
     }
-    QSqlQuery &query = *statement;
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, boundValue(params[i]));
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        fail(error, sql);
-    }
-    return query;
+    start(*statement, sql, params);
+    return *statement;
 }
 
 int Database::execute(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery &query = reusable(sql, params);
-    const int changed = query.numRowsAffected();
-    query.finish();
+    PreparedStatement &statement = reusable(sql, params);
+    const int changed = sqlite3_changes(m_handle);
+    sqlite3_reset(statement.statement);
     return changed;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery &query = reusable(sql, params);
-    const QVariant value = query.next() ? query.value(0) : QVariant();
-    query.finish();
+    PreparedStatement &statement = reusable(sql, params);
+    const QVariant value = statement.firstStep == SQLITE_ROW && sqlite3_column_count(statement.statement) > 0
+        ? columnValue(statement.statement, 0)
+        : QVariant();
+    sqlite3_reset(statement.statement);
     return value;
 }
 
@@ -451,9 +616,7 @@ QString Database::quotedName(const QString &name)
 
 void Database::run(const QString &sql)
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(sql))
-        fail(query.lastError(), sql);
+    execute(sql);
 }
 
 void Database::begin()
@@ -492,8 +655,7 @@ void Database::rollback()
     --m_depth;
     if (m_depth == 0) {
         // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
-        sqlite3 *handle = sqliteHandle(m_db);
-        if (handle && sqlite3_get_autocommit(handle))
+        if (m_handle && sqlite3_get_autocommit(m_handle))
             return;
         run(QStringLiteral("ROLLBACK"));
     } else {
@@ -524,9 +686,8 @@ QString Database::escapeLike(const QString &text)
     return escaped;
 }
 
-void Database::fail(const QSqlError &error, const QString &sql) const
+void Database::fail(const QString &reason, const QString &sql) const
 {
-    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const long number
         = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
     throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));

@@ -2,22 +2,32 @@
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kelmo::platform {
 
-// A prepared statement that a connection keeps for reuse; busy while a cursor reads it.
+// A prepared statement that a connection keeps for reuse; busy while a cursor reads it. Null once
+// its connection has closed.
 struct PreparedStatement {
-    QSqlQuery query;
+    PreparedStatement() = default;
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    void finalize();
+
+    sqlite3_stmt *statement = nullptr;
     bool busy = false;
+    // The first step ran when the statement was run, so that a failing statement fails there; the
+    // cursor's first next() takes its answer.
+    int firstStep = 0;
 };
 
 // Forward reading of one statement's result rows. Column values come back as stored: a NULL
@@ -44,12 +54,12 @@ public:
 
 private:
     void release();
-    // The position of a column, -1 for none; a name is looked up in the record once, since the
-    // same names are read at every row.
+    // The position of a column, -1 for none; a name is looked up once, since the same names are
+    // read at every row.
     int columnIndex(const QString &column) const;
 
     std::shared_ptr<PreparedStatement> m_statement;
-    QSqlRecord m_record; // read once: the result's record is built anew at every call
+    int m_columnCount = 0;
     mutable QHash<QString, int> m_columns;
     bool m_onRow = false;
 };
@@ -118,17 +128,25 @@ public:
 
 private:
     // The statement of execute and scalar, prepared once per connection and run again with new
-    // values: preparing costs more than running most of the program's statements.
-    QSqlQuery &reusable(const QString &sql, const QVariantList &params);
-    [[noreturn]] void fail(const QSqlError &error, const QString &sql) const;
+    // values (preparing costs more than running most of the program's statements); it has taken
+    // its first step, whose answer is returned.
+    PreparedStatement &reusable(const QString &sql, const QVariantList &params);
+    std::shared_ptr<PreparedStatement> prepare(const QString &sql);
+    // Binds the values and takes the first step; throws when SQLite refuses either.
+    void start(PreparedStatement &statement, const QString &sql, const QVariantList &params);
+    [[noreturn]] void fail(const QString &reason, const QString &sql) const;
     void run(const QString &sql);
 
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    sqlite3 *m_handle = nullptr;
+    std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
+    // Every statement prepared on the connection and maybe still held by a cursor: finalized
+    // before the connection closes, which SQLite refuses while any is alive.
+    std::vector<std::weak_ptr<PreparedStatement>> m_prepared;
 };
 
 // A short read of a consistent state, ended when the scope ends: keep it around the reads alone,

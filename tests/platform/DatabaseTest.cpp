@@ -350,3 +350,45 @@ TEST_F(DatabaseTest, AReadTransactionLetsAnotherConnectionWriteMeanwhile)
 }
 
 } // namespace
+
+TEST_F(DatabaseTest, ValuesComeBackAsTheyWereBound)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, X)"));
+    const QList<QPair<QVariant, QVariant>> cases {
+        {QVariant(QString()), QVariant()}, // a null text is NULL
+        {QVariant(QStringLiteral("")), QVariant(QStringLiteral(""))}, // an empty one is not
+        {QVariant(QStringLiteral("Camí ∑")), QVariant(QStringLiteral("Camí ∑"))},
+        {QVariant(qint64(1) << 40), QVariant(qlonglong(qint64(1) << 40))},
+        {QVariant(7), QVariant(qlonglong(7))},
+        {QVariant(true), QVariant(qlonglong(1))},
+        {QVariant(2.5), QVariant(2.5)},
+        {QVariant(QByteArray("\x00\x01", 2)), QVariant(QByteArray("\x00\x01", 2))},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        m_db->execute(QStringLiteral("INSERT INTO V (ID, X) VALUES (?, ?)"), {i, cases[i].first});
+        const QVariant read = m_db->scalar(QStringLiteral("SELECT X FROM V WHERE ID = ?"), {i});
+        SCOPED_TRACE(i);
+        if (cases[i].second.isNull()) {
+            EXPECT_TRUE(read.isNull());
+            // A NULL column reads as a null text, as callers converting it expect.
+            EXPECT_EQ(read.typeId(), QMetaType::QString);
+        } else {
+            EXPECT_EQ(read.typeId(), cases[i].second.typeId());
+            EXPECT_EQ(read, cases[i].second);
+        }
+    }
+}
+
+TEST_F(DatabaseTest, StatementsThatCannotRunFailClearly)
+{
+    insert(1);
+    // The wrong number of values, two statements in one text, a failing first step.
+    EXPECT_THROW(m_db->execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)"), {2}), RuntimeError);
+    EXPECT_THROW(m_db->execute(QStringLiteral("DELETE FROM T; DELETE FROM T")), RuntimeError);
+    EXPECT_THROW(m_db->query(QStringLiteral("INSERT INTO T (ID) VALUES (1)")), RuntimeError);
+    EXPECT_EQ(count(), 1);
+    // A cursor left open when its connection closes says so instead of reading a closed file.
+    Cursor rows = m_db->query(QStringLiteral("SELECT ID FROM T"));
+    m_db->close();
+    EXPECT_THROW(rows.next(), RuntimeError);
+}
