@@ -35,7 +35,6 @@ namespace {
 const QString kSource = QStringLiteral("Funcions_Importacio_MetadadesXML_shared");
 
 struct XPathResult {
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context {nullptr, xmlXPathFreeContext};
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> object {nullptr, xmlXPathFreeObject};
 
     int count() const
@@ -92,14 +91,27 @@ XPathResult evaluate(xmlNodePtr node, const QString &xpath)
     if (!compiled)
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
             QStringLiteral("'%1' is not an XPath expression").arg(xpath));
+    // One context serves every evaluation: making one registers all of XPath's functions anew,
+    // which cost more than most evaluations. It is set back to a new context's state each time.
+    thread_local std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context {
+        nullptr, xmlXPathFreeContext};
+    if (!context)
+        context.reset(xmlXPathNewContext(node->doc));
+    context->doc = node->doc;
+    context->node = node;
+    context->contextSize = -1;
+    context->proximityPosition = -1;
+    context->opCount = 0;
+    context->depth = 0;
     XPathResult result;
-    result.context.reset(xmlXPathNewContext(node->doc));
-    result.context->node = node;
-    result.object.reset(xmlXPathCompiledEval(compiled, result.context.get()));
+    result.object.reset(xmlXPathCompiledEval(compiled, context.get()));
     expressions.releaseOrphans();
-    if (!result.object)
+    if (!result.object) {
+        // A context left by a failed evaluation is not trusted again.
+        context.reset();
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
             QStringLiteral("'%1' is not an XPath expression").arg(xpath));
+    }
     return result;
 }
 
