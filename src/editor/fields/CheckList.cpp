@@ -18,6 +18,10 @@ CheckList::CheckList(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The lists are narrow: a long name is cut short with an ellipsis (its whole text shows over
+    // the row) rather than giving a row's height to a sideways scroll bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemChanged, this, &CheckList::onItemChanged);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_clearing && !m_highlighting)
@@ -35,6 +39,7 @@ void CheckList::clearRows()
 int CheckList::addRow(const QString &text, quint32 value)
 {
     auto *item = new QListWidgetItem(text);
+    item->setToolTip(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setData(ValueRole, value);
     item->setData(KnownMarkRole, false);
