@@ -77,6 +77,15 @@ private:
 
 constexpr int kKeyRole = Qt::UserRole;
 
+// A failure's text as a box shows it: a box has no tab stops worth the name, so each line that a
+// tab opens (one broken validation rule) becomes an item of a list.
+QString listed(QString failure)
+{
+    failure.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    failure.replace(QStringLiteral("\n\t"), QStringLiteral("\n  \u2022 "));
+    return failure;
+}
+
 } // namespace
 
 frm_Importacio_Metadades::frm_Importacio_Metadades(
@@ -188,6 +197,10 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     listview_selectedFiles->setObjectName(QStringLiteral("listview_selectedFiles"));
     listview_selectedFiles->setRootIsDecorated(false);
     listview_selectedFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One column of paths under its own label: no header. A path too long for the list keeps its
+    // file name in sight and shows in full over its row.
+    listview_selectedFiles->setHeaderHidden(true);
+    listview_selectedFiles->setTextElideMode(Qt::ElideMiddle);
     cmd_ajuda_xml = button(tab, "cmd_ajuda_xml", true);
     cmd_importar_xml = button(tab, "cmd_importar_xml", true);
     cmd_sortir_xml = button(tab, "cmd_sortir_xml", true);
@@ -368,6 +381,7 @@ void frm_Importacio_Metadades::afegirFitxers(const QStringList &paths)
         queued.insert(path);
         auto *row = new QTreeWidgetItem(listview_selectedFiles, {path});
         row->setData(0, kKeyRole, path);
+        row->setToolTip(0, path);
     }
 }
 
@@ -411,7 +425,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             }
             if (!failure.isEmpty()) {
                 errors = true;
-                box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + failure, MessageIcon::Warning);
+                box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + listed(failure), MessageIcon::Warning);
             }
         }
     });

@@ -215,7 +215,10 @@ XmlDocument XmlDocument::parse(const QByteArray &data)
         const QByteArrayList lines = data.split('\n');
         const QString source
             = line > 0 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed() : QString();
-        throw RuntimeError(XmlError, kSource, QStringLiteral("%1 (line %2: %3)").arg(reason).arg(line).arg(source));
+        // A file cut short fails past its last line, where there is no text to quote.
+        const QString where = source.isEmpty() ? QStringLiteral("line %1").arg(line)
+                                               : QStringLiteral("line %1: %2").arg(line).arg(source);
+        throw RuntimeError(XmlError, kSource, QStringLiteral("%1 (%2)").arg(reason, where));
     }
     XmlDocument result;
     xmlFreeDoc(result.m_doc);

@@ -239,21 +239,29 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
     auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
     frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
     importer->setImportDialog(&dialog);
-    dialog.afegirFitxers({kFixtures + QStringLiteral("broken.xml"), kFixtures + QStringLiteral("complete.xml"),
-        kFixtures + QStringLiteral("not-fgdc.xml")});
+    dialog.afegirFitxers({kFixtures + QStringLiteral("invalid.xml"), kFixtures + QStringLiteral("broken.xml"),
+        kFixtures + QStringLiteral("complete.xml"), kFixtures + QStringLiteral("not-fgdc.xml")});
     const qint64 before = metasets();
+    m_dialogs->enqueue(MessageAnswer::No); // not edited: reported
     dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
     EXPECT_EQ(metasets(), before + 1);
     const auto shown = m_dialogs->shown();
     QStringList texts;
     for (const auto &s : shown)
         texts << s.text;
-    ASSERT_EQ(shown.size(), 4) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error Opening XML: ")));
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")));
-    EXPECT_EQ(texts[2], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
-    EXPECT_EQ(texts[3], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
-    EXPECT_EQ(shown[3].popupIcon, 1);
+    ASSERT_EQ(shown.size(), 6) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].icon, MessageIcon::Question);
+    // The broken rules are shown as a list, one item a line, without the tabs of the result.
+    EXPECT_TRUE(
+        texts[1].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("invalid.xml\n\nMB059\n\n  \u2022 ")))
+        << texts[1].toStdString();
+    EXPECT_FALSE(texts[1].contains(QLatin1Char('\t')));
+    EXPECT_FALSE(texts[1].contains(QLatin1Char('\r')));
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Error Opening XML: ")));
+    EXPECT_TRUE(texts[3].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")));
+    EXPECT_EQ(texts[4], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
+    EXPECT_EQ(texts[5], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
+    EXPECT_EQ(shown[5].popupIcon, 1);
 
     // A mapping file that cannot be used leaves the command off.
     QFile::remove(path(QStringLiteral("resource/import.ini")));

@@ -57,6 +57,13 @@ TEST(XmlDocumentTest, ParseErrorTellsReasonLineAndSource)
         EXPECT_TRUE(e.description().contains(QLatin1String("line 2"))) << e.what();
         EXPECT_TRUE(e.description().contains(QLatin1String("<b>text</c>"))) << e.what();
     }
+    // A file cut short fails past its last line: the line, and no empty quotation.
+    try {
+        XmlDocument::parse("<a><b>text</b>\n");
+        FAIL();
+    } catch (const RuntimeError &e) {
+        EXPECT_TRUE(e.description().endsWith(QLatin1String(" (line 2)"))) << e.what();
+    }
 }
 
 } // namespace
