@@ -53,6 +53,8 @@ CREATE TABLE KEYWORDLIST (
     KEYWORD_EN TEXT
 );
 CREATE INDEX KEYWORDLIST_THESAURUS ON KEYWORDLIST (CITATION_ID, KEYTYPCD_ID);
+-- The importers look a keyword up within its thesaurus by the length of its text first.
+CREATE INDEX KEYWORDLIST_KEYWORD_LENGTH ON KEYWORDLIST (CITATION_ID, LENGTH(COALESCE(KEYWORD, '')));
 
 -- The thesaurus entries chosen for a data identification.
 CREATE TABLE KEYWORDS (
