@@ -1,5 +1,6 @@
 #include "DialogBase.h"
 
+#include "FieldHelp.h"
 #include "core/LanguageTexts.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -140,6 +142,15 @@ void DialogBase::centreOnOwner()
         area = s->availableGeometry();
     if (area.isValid())
         move(area.center() - rect().center());
+}
+
+QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey)
+{
+    auto *field = named(new QLineEdit(parent), name);
+    field->setMaxLength(240);
+    if (helpKey)
+        declareFieldHelp(field, QString::fromLatin1(helpKey));
+    return field;
 }
 
 } // namespace kelmo::dialogs

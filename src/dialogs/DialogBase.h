@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 
+class QLineEdit;
 class QPushButton;
 
 namespace kelmo::dialogs {
@@ -79,5 +80,20 @@ private:
     QPushButton *m_leave = nullptr;
     bool m_centred = false;
 };
+
+// A dialog's control with its name, by which the tests, the captions and the field help find it.
+template<class W> W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+template<class W> W *named(W *widget, const char *name)
+{
+    return named(widget, QString::fromLatin1(name));
+}
+
+// A one-line text box taking at most 240 characters (the longest text a field of the record
+// holds), with the field help of helpKey when one is given.
+QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey = nullptr);
 
 } // namespace kelmo::dialogs

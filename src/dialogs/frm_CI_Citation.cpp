@@ -30,24 +30,13 @@ namespace kelmo {
 
 namespace {
 
+using dialogs::named;
+using dialogs::lineField;
+
 const QString kName = QStringLiteral("frm_CI_Citation");
 const QString kTexts = QStringLiteral("frm_ci_citation");
 const QString kNoParty = QStringLiteral("[no citation]");
 const QString kDoubleClickTip = QStringLiteral("Doble click per editar");
-constexpr int kMaxLength = 240;
-
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *lineField(QWidget *parent, const char *name)
-{
-    auto *field = named(new QLineEdit(parent), name);
-    field->setMaxLength(kMaxLength);
-    return field;
-}
 
 QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 {

@@ -20,13 +20,9 @@ namespace kelmo {
 
 namespace {
 
-const QString kName = QStringLiteral("frm_CI_Date");
+using dialogs::named;
 
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+const QString kName = QStringLiteral("frm_CI_Date");
 
 } // namespace
 

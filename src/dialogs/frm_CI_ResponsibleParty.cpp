@@ -31,6 +31,8 @@ using platform::MessageIcon;
 
 namespace {
 
+using dialogs::named;
+
 const QString kName = QStringLiteral("frm_CI_ResponsibleParty");
 
 // The texts of the text boxes txt_detall(0) to (7), with their help keys.
@@ -51,12 +53,6 @@ platform::RuntimeError directoryNotRead()
 QString indexed(const char *group, int index)
 {
     return QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(index);
-}
-
-template<class W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 QFont boldFont(const QWidget *w, qreal points = 0)

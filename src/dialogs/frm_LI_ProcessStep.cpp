@@ -26,16 +26,12 @@ namespace kelmo {
 
 namespace {
 
+using dialogs::named;
+
 const QString kName = QStringLiteral("frm_LI_ProcessStep");
 const QString kNoProcessor = QStringLiteral("[No Processor]");
 // The role a step's processor is offered first.
 constexpr int kProcessorRole = 9;
-
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 

@@ -20,21 +20,11 @@ namespace kelmo {
 
 namespace {
 
+using dialogs::named;
+using dialogs::lineField;
+
 const QString kName = QStringLiteral("frm_MD_Dimension");
 const QString kTexts = QStringLiteral("frm_md_dimension");
-
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *lineField(QWidget *parent, const char *name)
-{
-    auto *field = named(new QLineEdit(parent), name);
-    field->setMaxLength(240);
-    return field;
-}
 
 } // namespace
 

@@ -22,21 +22,10 @@ namespace kelmo {
 
 namespace {
 
+using dialogs::named;
+using dialogs::lineField;
+
 const QString kName = QStringLiteral("frm_MD_Medium");
-
-template<class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey)
-{
-    auto *field = named(new QLineEdit(parent), name);
-    field->setMaxLength(240);
-    dialogs::declareFieldHelp(field, QString::fromLatin1(helpKey));
-    return field;
-}
 
 } // namespace
 

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(KeywordDialogTest, AcceptingChangesTheMetasetLanguageTextAndLeavesItInTheHolder)
 {
-    for (const QString typed : {QStringLiteral("aigua dolça"), QString()}) {
+    for (const QString &typed : {QStringLiteral("aigua dolça"), QString()}) {
         SCOPED_TRACE(typed.toStdString());
         const VersioIdiomaticaPtr vi = texts();
         TravellerObject holder;
