@@ -271,6 +271,10 @@ frm_MD_Metadata::frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *
 
 frm_MD_Metadata::~frm_MD_Metadata()
 {
+    // The window's base takes the focus away from its fields as it goes: the field help, which
+    // answers with this window's record, is gone before then.
+    delete m_focusHelp;
+    m_focusHelp = nullptr;
     setEditMode(false);
 }
 
