@@ -383,7 +383,7 @@ constexpr qint64 kLargeThesaurusCitation = 9;
 constexpr qint16 kThesaurusType = 5;
 const QString kThesaurusQuery = QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID "
                                                "FROM KEYWORDLIST WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? "
-                                               "ORDER BY KEYWORD, ID");
+                                               "ORDER BY KEYWORD COLLATE UNICODE_NOCASE, ID");
 
 // A thesaurus of 40 000 entries beside the small one, in an order that is not the order of the ids.
 void fillLargeThesaurus(const QString &file)
