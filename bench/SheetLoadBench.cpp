@@ -4,6 +4,7 @@
 // progress.
 
 #include "BenchSupport.h"
+#include "ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/frmSplash.h"
 #include "core/RootGlobals.h"
@@ -122,15 +123,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;
-    qputenv("KELMO_HOME", folder.path().toUtf8());
-    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
-    QDir(folder.path()).mkpath(QStringLiteral("settings"));
-    platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
-    scripted = &platform::installScriptedDialogs();
-    platform::installMemorySecretStore();
-    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
-    const QString file = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));
-    test::buildDefaultDatabase(file);
+    const QString file = bench::prepareProgramFolder(folder, scripted);
     configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
 
     Variables &v = variables();
