@@ -49,7 +49,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
     return label;
 }
 
-QString text(const char *key)
+QString frmSplashText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -131,7 +131,7 @@ void frmSplash::runStartup()
 {
     app::completeSettingsFile();
     app::loadInterfaceTexts(app::chooseInterfaceLanguage());
-    showProgress(text("frmSplash.inic"));
+    showProgress(frmSplashText("frmSplash.inic"));
 
     iso19115 &root = objecteArrel();
     if (!app::readInstallationIdentity(root)) {
@@ -140,11 +140,11 @@ void frmSplash::runStartup()
         return;
     }
 
-    showProgress(text("frmSplash.construintArbre"));
-    const QString langid = text("LANGID");
+    showProgress(frmSplashText("frmSplash.construintArbre"));
+    const QString langid = frmSplashText("LANGID");
     loadNavigationTree(langid);
 
-    showProgress(text("frmSplash.conectantBDD"));
+    showProgress(frmSplashText("frmSplash.conectantBDD"));
     root.Inicialitzar();
     showProgress(QStringLiteral(">> OK <<"));
 
@@ -163,7 +163,7 @@ void frmSplash::failStartup(const QString &description)
 {
     // Before the interface texts exist the failure is told in English.
     const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
-        ? text("frmSplash.problemesInic")
+        ? frmSplashText("frmSplash.problemesInic")
         : QStringLiteral("Error initialising Kelmo. Cause:");
     platform::dialogs().message(intro + QLatin1Char('\n') + description);
 }
@@ -237,7 +237,7 @@ void frmSplash::parseNavigationTreeText(const QString &treeText)
     const std::optional<TreeParseError> failure = parseNavigationTree(treeText, arbreXML());
     if (!failure)
         return;
-    platform::dialogs().message(text("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
+    platform::dialogs().message(frmSplashText("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
             + QLatin1Char('\n') + QString::number(failure->line) + QLatin1Char('\n') + failure->sourceText,
         MessageIcon::Warning);
 }

@@ -25,7 +25,7 @@ using platform::RuntimeError;
 
 namespace {
 
-QString text(const char *key)
+QString frmAboutText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -98,19 +98,19 @@ void frm_About::Form_Load()
             throw RuntimeError(53, QStringLiteral("Kelmo"),
                 QStringLiteral("The picture '%1' cannot be read: %2").arg(banner, reader.errorString()));
         imageLogo->setPixmap(QPixmap::fromImage(picture));
-        setWindowTitle(text("frm_About.Caption") + QStringLiteral("Kelmo"));
+        setWindowTitle(frmAboutText("frm_About.Caption") + QStringLiteral("Kelmo"));
         // The label text of some languages ends in a blank already.
-        QString version = text("frm_About.lblVersion");
+        QString version = frmAboutText("frm_About.lblVersion");
         while (version.endsWith(QLatin1Char(' ')))
             version.chop(1);
         lblVersion->setText(version + QLatin1Char(' ')
             + QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
         lblTitle->setText(QStringLiteral("Kelmo"));
-        lblUserID->setText(text("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
-        cmdOK->setText(text("frm_About.cmdOK"));
+        lblUserID->setText(frmAboutText("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
+        cmdOK->setText(frmAboutText("frm_About.cmdOK"));
         // The installation's own notice, or the program's in the interface language while the notice
         // is the one the program wrote.
-        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? text("frm_About.lblDisclaimer")
+        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? frmAboutText("frm_About.lblDisclaimer")
                                                                                  : variables().dretsAutor);
     });
 }

@@ -52,12 +52,12 @@ const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlista
 // The share of the list's width that each column takes at least; the title also takes what is left.
 constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
 
-QString text(const char *key)
+QString frmSeleccioDatasetsText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name)
+QPushButton *frmSeleccioDatasetsMakeButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -137,14 +137,14 @@ void frm_Seleccio_Datasets::makeListView(QWidget *content)
 
 void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
 {
-    bNouDataset = makeButton(content, "bNouDataset");
-    bDropMetaSet = makeButton(content, "bDropMetaSet");
-    bMostrar = makeButton(content, "bMostrar");
-    bDuplicar = makeButton(content, "bDuplicar");
-    bExportarXML = makeButton(content, "bExportarXML");
-    bFiltrar = makeButton(content, "bFiltrar");
-    bMostrarTots = makeButton(content, "bMostrarTots");
-    bCancelar = makeButton(content, "bCancelar");
+    bNouDataset = frmSeleccioDatasetsMakeButton(content, "bNouDataset");
+    bDropMetaSet = frmSeleccioDatasetsMakeButton(content, "bDropMetaSet");
+    bMostrar = frmSeleccioDatasetsMakeButton(content, "bMostrar");
+    bDuplicar = frmSeleccioDatasetsMakeButton(content, "bDuplicar");
+    bExportarXML = frmSeleccioDatasetsMakeButton(content, "bExportarXML");
+    bFiltrar = frmSeleccioDatasetsMakeButton(content, "bFiltrar");
+    bMostrarTots = frmSeleccioDatasetsMakeButton(content, "bMostrarTots");
+    bCancelar = frmSeleccioDatasetsMakeButton(content, "bCancelar");
     for (QPushButton *button :
         {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
         button->setFont(font);
@@ -213,16 +213,16 @@ void frm_Seleccio_Datasets::Form_Load()
 
 void frm_Seleccio_Datasets::CarregarTextos()
 {
-    setWindowTitle(text("frm_Seleccio_Datasets"));
-    Label1->setText(text("frm_Seleccio_Datasets.Label1"));
-    bDropMetaSet->setText(text("frm_Seleccio_Datasets.bDropMetaSet"));
-    bNouDataset->setText(text("frm_Seleccio_Datasets.bNouDataset"));
-    bMostrar->setText(text("frm_Seleccio_Datasets.bMostrar"));
-    bExportarXML->setText(text("frm_Seleccio_Datasets.bExportarXML"));
-    bFiltrar->setText(text("frm_Seleccio_Datasets.bFiltrar"));
-    bCancelar->setText(text("frm_Seleccio_Datasets.bCancelar"));
-    bDuplicar->setText(text("frm_Seleccio_Datasets.bDuplicar"));
-    bMostrarTots->setText(text("frm_Seleccio_Datasets.bMostrarTots"));
+    setWindowTitle(frmSeleccioDatasetsText("frm_Seleccio_Datasets"));
+    Label1->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.Label1"));
+    bDropMetaSet->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDropMetaSet"));
+    bNouDataset->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bNouDataset"));
+    bMostrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrar"));
+    bExportarXML->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bExportarXML"));
+    bFiltrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bFiltrar"));
+    bCancelar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bCancelar"));
+    bDuplicar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDuplicar"));
+    bMostrarTots->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrarTots"));
 }
 
 void frm_Seleccio_Datasets::loadAllSummaries()
@@ -241,8 +241,8 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 {
     try {
         m_model->setHeaders(
-            {text("listview.titol"), text("listview.tipus"), text("listview.dataCreacio"), text("listview.fid")});
-        const QString seriesText = text("listView.serie");
+            {frmSeleccioDatasetsText("listview.titol"), frmSeleccioDatasetsText("listview.tipus"), frmSeleccioDatasetsText("listview.dataCreacio"), frmSeleccioDatasetsText("listview.fid")});
+        const QString seriesText = frmSeleccioDatasetsText("listView.serie");
         QList<MetasetListModel::Row> rows;
         QStringList leftOut;
         if (const auto &summaries = objecteArrel().globals->sum) {
@@ -279,9 +279,9 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 void frm_Seleccio_Datasets::showCount()
 {
     QString count
-        = text("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
+        = frmSeleccioDatasetsText("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
     if (m_filtered)
-        count += QLatin1Char(' ') + text("frm_Seleccio_Datasets.filtreActiu");
+        count += QLatin1Char(' ') + frmSeleccioDatasetsText("frm_Seleccio_Datasets.filtreActiu");
     lblNombre->setText(count);
 }
 
@@ -351,14 +351,14 @@ void frm_Seleccio_Datasets::bMostrar_Click()
     if (chosen != 1) {
         trapErrors("bMostrar_Click()", [chosen] {
             if (chosen > 1)
-                platform::dialogs().popup(text("MB125"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB125"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB135"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
         });
         return;
     }
     const bool shown = trapErrors("bMostrar_Click()", [this] {
-        lblLoadStatus->setText(text("frm_Seleccio_Datasets.carregant"));
+        lblLoadStatus->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
         const qint64 fileIdentifier = selectedFileIdentifiers().value(0);
@@ -397,7 +397,7 @@ void frm_Seleccio_Datasets::chooseFilterLanguage()
     const CodeListPtr &languages = globals->languageCode;
     if (!languages)
         return;
-    const QString code = text("LANGID").toLower();
+    const QString code = frmSeleccioDatasetsText("LANGID").toLower();
     for (const CodeElementPtr &language : languages->items()) {
         if (language->definition == code) {
             globals->idiomaDelMetaset = language;
@@ -437,9 +437,9 @@ void frm_Seleccio_Datasets::bExportarXML_Click()
     run("bExportarXML_Click()", [this] {
         if (ComptaSeleccionats() == 0) {
             if (m_model->rowCount() > 0)
-                platform::dialogs().popup(text("MB124"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB124"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB123"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB123"), 2, 1, false);
             return;
         }
         frm_ExportacioXML exportacio(this);
@@ -526,19 +526,19 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
         const qsizetype chosen = ComptaSeleccionats();
         if (chosen != 1) {
             if (chosen > 1)
-                platform::dialogs().popup(text("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB135"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
             return;
         }
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.carregant"));
+            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
             bool ambFulls = false;
             if (SeriesSheetExport::esSerie(root.globals, fileIdentifier))
                 ambFulls
-                    = platform::dialogs().message(text("frm_Seleccio_Datasets.duplicarfulls"),
+                    = platform::dialogs().message(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicarfulls"),
                           platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
                     == platform::MessageAnswer::Yes;
             OverviewOfCopy overview;
@@ -546,7 +546,7 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
                 [&overview](md_metadata &copia, qint64 target) { overview.prepare(copia, target); });
             overview.place();
         }
-        platform::dialogs().popup(text("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
+        platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
         bMostrarTots_Click();
     });
 }
@@ -556,18 +556,18 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
     run("frm_Seleccio_Datasets.bDropMetaSet_Click()", [this] {
         const QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
         if (selected.size() != 1) {
-            platform::dialogs().popup(text(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
+            platform::dialogs().popup(frmSeleccioDatasetsText(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
             return;
         }
         const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
-        if (platform::dialogs().message(text("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
+        if (platform::dialogs().message(frmSeleccioDatasetsText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)
             return;
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.eliminant"));
+            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.eliminant"));
             root.BorrarMetaset(fileIdentifier);
             // Every metaset is listed again: a filter in force is dropped.
             loadAllSummaries();
@@ -580,7 +580,7 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
                                   .filePath(QString::number(fileIdentifier) + QStringLiteral(".jpg"));
         if (!root.imatgeReferenciada(image))
             GraphicOverviewFile::esborraFitxerGrafic(QString::number(fileIdentifier));
-        platform::dialogs().popup(text("MB119"), 2, 2, false);
+        platform::dialogs().popup(frmSeleccioDatasetsText("MB119"), 2, 2, false);
     });
 }
 

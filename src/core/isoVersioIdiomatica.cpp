@@ -14,7 +14,7 @@ namespace ErrorNumber = platform::ErrorNumber;
 
 namespace {
 
-constexpr long SubscriptOutOfRange = 9;
+constexpr long isoVersioIdiomaticaSubscriptOutOfRange = 9;
 const QString kSource = QStringLiteral("Kelmo.isoVersioIdiomatica");
 
 bool sameCode(const QString &a, const QString &b)
@@ -44,7 +44,7 @@ void isoStringKeyedCollection::Add(const StringPtr &elem, const QString &key)
 StringPtr isoStringKeyedCollection::Item(int Index) const
 {
     if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.isoStringKeyedCollection"),
+        throw RuntimeError(isoVersioIdiomaticaSubscriptOutOfRange, QStringLiteral("Kelmo.isoStringKeyedCollection"),
             QStringLiteral("No text at position %1").arg(Index));
     return m_items[Index - 1].second;
 }

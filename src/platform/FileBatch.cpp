@@ -16,11 +16,11 @@ namespace kelmo::platform {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.FileBatch");
+const QString kFileBatchSource = QStringLiteral("Kelmo.FileBatch");
 
 [[noreturn]] void fail(const QString &path, int error)
 {
-    throw RuntimeError(FileBatch::ErrorFileAccess, kSource,
+    throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
         path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 

@@ -12,7 +12,7 @@ namespace kelmo::platform {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.IniFile");
+const QString kIniFileSource = QStringLiteral("Kelmo.IniFile");
 constexpr long FileAccessError = 75;
 constexpr long FileFormatError = 321;
 
@@ -101,7 +101,7 @@ SectionRange findSection(const QStringList &lines, const QString &section)
 void refuseLineBreaks(const QString &text, const QString &what)
 {
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+        throw RuntimeError(ErrorNumber::InvalidArgument, kIniFileSource,
             QStringLiteral("A line break cannot be written into an ini %1").arg(what));
 }
 
@@ -123,14 +123,14 @@ QStringList IniFile::lines() const
     if (!file.exists())
         return {};
     if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot read the file '%1'").arg(m_path));
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot read the file '%1'").arg(m_path));
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
-        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not a text file").arg(m_path));
+        throw RuntimeError(FileFormatError, kIniFileSource, QStringLiteral("'%1' is not a text file").arg(m_path));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not UTF-8 text").arg(m_path));
+        throw RuntimeError(FileFormatError, kIniFileSource, QStringLiteral("'%1' is not UTF-8 text").arg(m_path));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -184,7 +184,7 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
     refuseLineBreaks(value, QStringLiteral("value"));
     if (section.isEmpty() || section.contains(QLatin1Char(']')) || key.isEmpty() || key.contains(QLatin1Char('='))
         || trimBlanks(key).startsWith(QLatin1Char('[')) || trimBlanks(key) != key)
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+        throw RuntimeError(ErrorNumber::InvalidArgument, kIniFileSource,
             QStringLiteral("'%1' / '%2' cannot be written as an ini section and key").arg(section, key));
 
     QStringList all = lines();
@@ -246,12 +246,12 @@ void IniFile::save(const QStringList &all) const
 {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
     QByteArray bytes;
     for (const QString &line : all)
         bytes += line.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
 }
 
 } // namespace kelmo::platform

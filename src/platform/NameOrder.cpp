@@ -15,7 +15,7 @@ QCollator makeCollator(const QLocale &locale)
     return collator;
 }
 
-QCollator &current()
+QCollator &nameOrderCurrent()
 {
     static QCollator collator = makeCollator(QLocale(QLocale::English));
     return collator;
@@ -31,18 +31,18 @@ void setNameOrderLanguage(const QString &interfaceLanguage)
         locale = QLocale(QLocale::Catalan, QLocale::Spain);
     else if (code == QLatin1String("ES") || code == QLatin1String("IT"))
         locale = QLocale(QLocale::Spanish, QLocale::Spain);
-    if (current().locale() != locale)
-        current() = makeCollator(locale);
+    if (nameOrderCurrent().locale() != locale)
+        nameOrderCurrent() = makeCollator(locale);
 }
 
 const QCollator &nameCollator()
 {
-    return current();
+    return nameOrderCurrent();
 }
 
 int compareNames(QStringView a, QStringView b)
 {
-    const int byCollator = current().compare(a, b);
+    const int byCollator = nameOrderCurrent().compare(a, b);
     if (byCollator != 0)
         return byCollator;
     return a.compare(b, Qt::CaseInsensitive);

@@ -17,7 +17,7 @@ using namespace kelmo::test;
 
 namespace {
 
-const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kFrmSplashTestDistribucio = QStringLiteral("Distribucio");
 
 QString nodeName(const char *id)
 {
@@ -180,7 +180,7 @@ const Scenario kScenarios[] = {
     {"SpanishFileDeclaringItalian",
         [](SplashScenarioTest &s) {
             s.editResource("espanyol.ini", QStringLiteral("LangID=ES"), QStringLiteral("LangID=IT"));
-            platform::UserSettings::set(kDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
+            platform::UserSettings::set(kFrmSplashTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
         },
         true, {}, "IT", "Livello_gerarchico", "esp"},
 };
@@ -213,7 +213,7 @@ TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
     running.setStaleLockTime(0);
     ASSERT_TRUE(running.tryLock(0));
     for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
-        setUserValue(kDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
+        setUserValue(kFrmSplashTestDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
 
     frmSplash splash;
     EXPECT_FALSE(splash.Form_Load());
@@ -228,7 +228,7 @@ TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
     EXPECT_EQ(notice.seconds, 3);
     EXPECT_EQ(notice.popupIcon, 1);
     // The per-user values were read first: the three disabled languages are enabled for next time.
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("idiomaENEnabled")), QStringLiteral("true"));
+    EXPECT_EQ(userValue(kFrmSplashTestDistribucio, QStringLiteral("idiomaENEnabled")), QStringLiteral("true"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Kelmo.ini"))));
 
     running.unlock();

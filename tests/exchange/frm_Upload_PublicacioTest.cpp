@@ -21,7 +21,7 @@ namespace {
 using platform::ScriptedDialogs;
 using test::LocalHttpServer;
 
-const QString kKey = QStringLiteral("clau-de-prova-8d1f");
+const QString kFrmUploadPublicacioTestKey = QStringLiteral("clau-de-prova-8d1f");
 
 QString msg(const char *key)
 {
@@ -35,7 +35,7 @@ protected:
         test::ProgramFolderTest::SetUp();
         Inicialitzadors::LoadLangCAT();
         exchange::forgetPublishKey();
-        m_secrets->write(exchange::kPublishKeyName, kKey);
+        m_secrets->write(exchange::kPublishKeyName, kFrmUploadPublicacioTestKey);
         m_server.answer(200, "<html><body><h1>Catàleg</h1></body></html>");
         writeFile(QStringLiteral("Zip/42.zip"), "PK zip bytes");
     }
@@ -231,20 +231,20 @@ TEST_F(UploadWindowTest, WithoutAStoreTheKeyIsAskedForAndNeverWrittenOrSent)
     publish(path(QStringLiteral("Zip/42.zip")));
     EXPECT_TRUE(m_server.posts().isEmpty()) << "cancelling the key sends nothing";
 
-    m_dialogs->enqueue(std::optional<QString>(kKey));
+    m_dialogs->enqueue(std::optional<QString>(kFrmUploadPublicacioTestKey));
     publish(path(QStringLiteral("Zip/42.zip")));
     publish(path(QStringLiteral("Zip/42.zip")));
     EXPECT_EQ(shown(ScriptedDialogs::Kind::SecretInput).size(), 2) << "asked once more, then kept for the run";
     ASSERT_EQ(m_server.posts().size(), 2);
     for (const auto &request : m_server.requests())
-        EXPECT_FALSE(request.body.contains(kKey.toUtf8()) || request.target.contains(kKey.toUtf8()));
+        EXPECT_FALSE(request.body.contains(kFrmUploadPublicacioTestKey.toUtf8()) || request.target.contains(kFrmUploadPublicacioTestKey.toUtf8()));
     for (const auto &s : m_dialogs->shown())
-        EXPECT_FALSE(s.text.contains(kKey));
+        EXPECT_FALSE(s.text.contains(kFrmUploadPublicacioTestKey));
     QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(kKey.toUtf8())) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains(kFrmUploadPublicacioTestKey.toUtf8())) << file.fileName().toStdString();
     }
 }
 

@@ -13,7 +13,7 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_ResponsibleParty");
+const QString kCIResponsiblePartySource = QStringLiteral("Kelmo.CI_ResponsibleParty");
 const QString kContact = QString::fromLatin1(CI_ResponsibleParty::ContactTextTable);
 const QString kHours = QStringLiteral("HOURSOFSERVICE");
 const QString kInstructions = QStringLiteral("CONTACTINSTRUCTIONS");
@@ -56,7 +56,7 @@ void CI_ResponsibleParty::deleteLists(Database &db) const
 
 bool CI_ResponsibleParty::esPotBorrar()
 {
-    Database &db = model::connectionOf(m_globals, kSource);
+    Database &db = model::connectionOf(m_globals, kCIResponsiblePartySource);
     for (const char *table : {"ROLEREL", "MD_METADATA", "MD_DISTRIBUTOR", "LI_PROCESSSTEP"}) {
         const QVariant count = db.scalar(
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RESPARTY_ID = ?").arg(QLatin1String(table)), {id});
@@ -196,7 +196,7 @@ bool CI_ResponsibleParty::Validar()
 
 void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &table, const QString &column)
 {
-    platform::Cursor rows = model::connectionOf(m_globals, kSource)
+    platform::Cursor rows = model::connectionOf(m_globals, kCIResponsiblePartySource)
                                 .query(QStringLiteral("SELECT ID, %1 FROM %2 WHERE RESPARTY_ID = ? ORDER BY ID")
                                            .arg(Database::checkedName(column), Database::checkedName(table)),
                                     {id});
@@ -237,7 +237,7 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
             return;
         }
     }
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kCIResponsiblePartySource)
                                .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
     qint64 resourceId = 0;
     if (row.next())
@@ -273,7 +273,7 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
 {
     // One statement per table for the whole directory: the result is what Load gives party by
     // party, in the order of the individual names.
-    Database &db = model::connectionOf(globals, kSource);
+    Database &db = model::connectionOf(globals, kCIResponsiblePartySource);
     QList<ResponsiblePartyPtr> parties;
     QHash<qint64, ResponsiblePartyPtr> byId;
     QMultiHash<qint64, ResponsiblePartyPtr> byResource;

@@ -13,7 +13,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.EX_GeographicBoundingBox";
+const char *const kEXGeographicBoundingBoxSource = "Kelmo.EX_GeographicBoundingBox";
 
 struct Bound {
     const char *column;
@@ -69,7 +69,7 @@ bool EX_GeographicBoundingBox::Validar() const
 
 void EX_GeographicBoundingBox::Load(qint64 ident)
 {
-    platform::Cursor row = connectionOf(globals, kSource)
+    platform::Cursor row = connectionOf(globals, kEXGeographicBoundingBoxSource)
                                .query(QStringLiteral("SELECT * FROM EX_GEOGRAPHICBOUNDINGBOX WHERE ID = ?"), {ident});
     if (!row.next())
         return;
@@ -83,7 +83,7 @@ void EX_GeographicBoundingBox::Gravar(qint64 ID_FK)
 {
     if (!inUse())
         return;
-    platform::Database &db = connectionOf(globals, kSource);
+    platform::Database &db = connectionOf(globals, kEXGeographicBoundingBoxSource);
     id = globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));

@@ -9,7 +9,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_FullCollection");
+const QString kMDFullCollectionSource = QStringLiteral("MD_FullCollection");
 
 } // namespace
 
@@ -21,7 +21,7 @@ void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *pro
     // open while it does.
     QList<FullPtr> read;
     {
-        platform::Database &db = model::connectionOf(m_globals, kSource);
+        platform::Database &db = model::connectionOf(m_globals, kMDFullCollectionSource);
         platform::Cursor rows = idFull == 0
             ? db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"), {ID_FK})
             : db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE ID = ?"), {idFull});
@@ -85,7 +85,7 @@ void MD_FullCollection::saveCommitted()
 
 void MD_FullCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDFullCollectionSource);
     // The description texts of the stored sheets go with them, also of those not loaded into the
     // list; the ids held in the list may be stale (an insert rolled back) and are not used.
     QList<qint64> stored;
@@ -116,7 +116,7 @@ bool MD_FullCollection::IdentificadorUtilitzat(const QString &identifier) const
 int MD_FullCollection::storedCount(qint64 ID_FK) const
 {
     const QVariant count
-        = model::connectionOf(m_globals, kSource)
+        = model::connectionOf(m_globals, kMDFullCollectionSource)
               .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
     return int(readers::storedInteger(count).value_or(0));
 }

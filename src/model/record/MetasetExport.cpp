@@ -23,7 +23,7 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.Export");
+const QString kMetasetExportSource = QStringLiteral("Kelmo.Export");
 const char *const kEncoding = "ISO-8859-1";
 
 bool isEmptyDefaultNamespace(xmlAttrPtr attr)
@@ -141,7 +141,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
     } catch (const std::exception &e) {
-        logErrors().append(QStringLiteral("iso19115.ExportarXML"), kSource, QStringLiteral("0"),
+        logErrors().append(QStringLiteral("iso19115.ExportarXML"), kMetasetExportSource, QStringLiteral("0"),
             QString::fromLocal8Bit(e.what()), mostrarErrors());
     }
     // The documents written before the failure stay, as whole files.
@@ -260,7 +260,7 @@ QString MetasetExport::saveXML(platform::FileBatch &files, const QByteArray &doc
 {
     try {
         if (pathXML.isEmpty())
-            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No XML folder is given"));
+            throw RuntimeError(ErrorPathNotFound, kMetasetExportSource, QStringLiteral("No XML folder is given"));
         const QString name = nomFitxerXML(m_root.identificadorGUID, fileIdentifier, partFull, codiIdioma);
         const QString path = QDir(pathXML).filePath(name);
         files.write(path, document);
@@ -280,7 +280,7 @@ QString MetasetExport::overviewDelPaquet(const QString &fileIdentifier, const QS
     if (file.exists() && file.isFile() && !images.isEmpty() && file.absolutePath() == images
         && file.completeBaseName() == fileIdentifier)
         return file.filePath();
-    logErrors().append(QStringLiteral("CrearZIP(") + fileIdentifier + stored + QLatin1Char(')'), kSource,
+    logErrors().append(QStringLiteral("CrearZIP(") + fileIdentifier + stored + QLatin1Char(')'), kMetasetExportSource,
         QStringLiteral("0"),
         QStringLiteral("The graphic overview '%1' is not the copy of the images folder named %2: it is not packed")
             .arg(stored, fileIdentifier),
@@ -293,7 +293,7 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
 {
     try {
         if (!zipFolder)
-            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
+            throw RuntimeError(ErrorPathNotFound, kMetasetExportSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
         const QString zipPath = QDir(pathZIP).filePath(fileIdentifier + QStringLiteral(".zip"));
         // The package is made from the documents as written, without reading them back.
         ZipPackage package;

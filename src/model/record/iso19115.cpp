@@ -31,7 +31,7 @@ using platform::RuntimeError;
 namespace {
 
 constexpr long ErrorMetaset = 513;
-const QString kSource = QStringLiteral("Kelmo.iso19115");
+const QString kIso19115Source = QStringLiteral("Kelmo.iso19115");
 
 QString descriptionOf(const std::exception &e)
 {
@@ -105,7 +105,7 @@ public:
         m_temporary = GraphicOverviewFile::copiaFitxerTemporal(graphic->FileName);
         if (m_temporary.isEmpty() || !QFileInfo(m_temporary).isFile()) {
             m_temporary.clear();
-            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kIso19115Source,
                 QStringLiteral("Cannot copy the graphic overview '%1' into '%2'")
                     .arg(graphic->FileName, GraphicOverviewFile::carpetaImatges()));
         }
@@ -165,13 +165,13 @@ void iso19115::Inicialitzar()
 
 Database &iso19115::connection() const
 {
-    return model::connectionOf(globals, kSource);
+    return model::connectionOf(globals, kIso19115Source);
 }
 
 md_metadata &iso19115::editedRecord() const
 {
     if (!dataset)
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("There is no record"));
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kIso19115Source, QStringLiteral("There is no record"));
     return *dataset;
 }
 
@@ -348,7 +348,7 @@ std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
     const GlobalsPtr reader = editingGlobals()->Clone(conn);
     auto list = std::make_shared<MD_Keyword_CitationC>();
     list->Inicialitzar(reader);
-    platform::Cursor rows = model::connectionOf(reader, kSource)
+    platform::Cursor rows = model::connectionOf(reader, kIso19115Source)
                                 .query(QStringLiteral("SELECT DISTINCT CITATION_ID FROM KEYWORDLIST "
                                                       "WHERE KEYTYPCD_ID = ? ORDER BY CITATION_ID"),
                                     {tipus});
