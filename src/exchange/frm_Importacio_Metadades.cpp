@@ -241,6 +241,7 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     layout->addLayout(lists, 1);
     layout->addLayout(bottom);
 
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &frm_Importacio_Metadades::folderLoaded);
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex &current) { mostrarCarpeta(m_folders->filePath(current)); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmd_Afegir_Click(); });
@@ -395,6 +396,26 @@ void frm_Importacio_Metadades::obrirCarpeta(const QString &folder)
     // Choosing the folder in the tree shows its files; the tree opens down to it.
     Dir1->setCurrentIndex(index);
     Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void frm_Importacio_Metadades::folderLoaded(const QString &loaded)
+{
+    // The folders above the chosen one are read in the background and each moves it down the
+    // tree as it comes in: the tree keeps it in sight until the user chooses another.
+    const QModelIndex current = Dir1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString chosen = m_folders->filePath(current);
+    const QString above = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
+    if (chosen == loaded || chosen.startsWith(above))
+        Dir1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+void frm_Importacio_Metadades::showEvent(QShowEvent *event)
+{
+    DialogBase::showEvent(event);
+    if (Dir1->currentIndex().isValid())
+        Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void frm_Importacio_Metadades::mostrarCarpeta(const QString &folder)

@@ -61,7 +61,11 @@ public:
 Q_SIGNALS:
     void helpRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void folderLoaded(const QString &loaded);
     void cmd_Escollir_BDD_Click();
     void cmd_selectAll_mdb_Click();
     void listViewDatasets_DblClick(QTreeWidgetItem *item);
