@@ -16,10 +16,12 @@
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QTranslator>
+#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -184,6 +186,14 @@ QString chooseInterfaceLanguage()
 void followInterfaceLanguage(const QString &langid)
 {
     platform::setNameOrderLanguage(langid);
+    QLocale::setDefault(platform::interfaceLocale(langid));
+    // Windows already open take the new locale too, and hand it to the windows they contain.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->testAttribute(Qt::WA_SetLocale))
+                window->unsetLocale();
+        }
+    }
 
     static std::unique_ptr<QTranslator> qtTexts;
     if (qtTexts) {

@@ -23,14 +23,19 @@ QCollator &nameOrderCurrent()
 
 } // namespace
 
-void setNameOrderLanguage(const QString &interfaceLanguage)
+QLocale interfaceLocale(const QString &interfaceLanguage)
 {
     const QString code = interfaceLanguage.trimmed().toUpper();
-    QLocale locale(QLocale::English);
     if (code == QLatin1String("CA"))
-        locale = QLocale(QLocale::Catalan, QLocale::Spain);
-    else if (code == QLatin1String("ES") || code == QLatin1String("IT"))
-        locale = QLocale(QLocale::Spanish, QLocale::Spain);
+        return QLocale(QLocale::Catalan, QLocale::Spain);
+    if (code == QLatin1String("ES") || code == QLatin1String("IT"))
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+void setNameOrderLanguage(const QString &interfaceLanguage)
+{
+    const QLocale locale = interfaceLocale(interfaceLanguage);
     if (nameOrderCurrent().locale() != locale)
         nameOrderCurrent() = makeCollator(locale);
 }
