@@ -30,6 +30,10 @@ public:
     // The final paths written since the last commit, in order.
     QStringList paths() const;
 
+    // Removes from the folder the files that batches of this computer left there when their
+    // process ended before it committed or dropped them (killed, crashed); answers how many.
+    static int removeLeftovers(const QString &folder);
+
     static constexpr long ErrorFileAccess = 75;
 
 private:
