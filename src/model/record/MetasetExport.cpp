@@ -126,6 +126,9 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
         pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
     const bool zipFolder = okFolder(pathZIP, true);
 
+    // An export killed part-way left its unfinished files hidden in these folders.
+    platform::FileBatch::removeLeftovers(pathXML);
+    platform::FileBatch::removeLeftovers(pathZIP);
     platform::FileBatch files;
     const PartyReadCache parties; // the same contacts recur in every section and every sheet
     const QString fid = QString::number(fileIdentifier);
