@@ -7,6 +7,7 @@
 #include "Variables.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace kelmo {
 
@@ -52,6 +54,17 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
 QString frmSplashText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+// What the start-up found before the interface texts were loaded, told now in their language.
+void tellStartupNotices()
+{
+    for (const StartupNotice &notice : std::exchange(startupNotices(), {})) {
+        QString message = messageText(notice.key);
+        for (const QString &argument : notice.arguments)
+            message = message.arg(argument);
+        platform::dialogs().message(message, MessageIcon::Warning);
+    }
 }
 
 } // namespace
@@ -132,6 +145,7 @@ void frmSplash::runStartup()
     app::completeSettingsFile();
     app::loadInterfaceTexts(app::chooseInterfaceLanguage());
     showProgress(frmSplashText("frmSplash.inic"));
+    tellStartupNotices();
 
     iso19115 &root = objecteArrel();
     if (!app::readInstallationIdentity(root)) {
@@ -161,6 +175,7 @@ void frmSplash::showProgress(const QString &text)
 
 void frmSplash::failStartup(const QString &description)
 {
+    startupFailed() = true;
     // Before the interface texts exist the failure is told in English.
     const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
         ? frmSplashText("frmSplash.problemesInic")

@@ -7,6 +7,7 @@
 #include "core/ErrorTrap.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
@@ -333,7 +334,9 @@ void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
 
 void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
 {
-    if (!trapErrors(literal, command))
+    // A busy or read-only database is told in words: nothing was changed and the user may try
+    // again.
+    if (!trapDatabaseErrors(literal, command, "bdd.ocupada"))
         lblLoadStatus->clear();
 }
 

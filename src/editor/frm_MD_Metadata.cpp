@@ -8,6 +8,7 @@
 #include "binding/Commands.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/isoCodeList.h"
 #include "core/isoCodeListElement.h"
 #include "core/isoVariablesGlobals.h"
@@ -818,29 +819,34 @@ void frm_MD_Metadata::cbGravar_Click()
     m_saving = true;
     bool saved = false;
     setCommandsEnabled(false);
-    trapErrors("frm_MD_Metadata.cbGravar_Click()", [this, &saved] {
-        if (!Validar()) {
-            platform::dialogs().popup(frmMDMetadataText("MB062"), 2, 1, false);
-            return;
-        }
-        std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
-        if (wait)
-            wait->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            QCoreApplication::processEvents();
-            objecteArrel().dataset = m_context->dataset;
-            objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
-        } catch (...) {
+    // A busy or read-only database is told in words, after the wait window has closed; the log
+    // keeps what the database said.
+    trapDatabaseErrors(
+        "frm_MD_Metadata.cbGravar_Click()",
+        [this, &saved] {
+            if (!Validar()) {
+                platform::dialogs().popup(frmMDMetadataText("MB062"), 2, 1, false);
+                return;
+            }
+            std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
+            if (wait)
+                wait->show();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                QCoreApplication::processEvents();
+                objecteArrel().dataset = m_context->dataset;
+                objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
+            } catch (...) {
+                QApplication::restoreOverrideCursor();
+                throw;
+            }
             QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        wait.reset();
-        m_context->metasetModificat = false;
-        saved = true;
-        platform::dialogs().popup(frmMDMetadataText("MB060"), 2, 2, false);
-    });
+            wait.reset();
+            m_context->metasetModificat = false;
+            saved = true;
+            platform::dialogs().popup(frmMDMetadataText("MB060"), 2, 2, false);
+        },
+        "bdd.ocupadaDesant");
     m_saving = false;
     setCommandsEnabled(true);
     if (saved)

@@ -425,6 +425,9 @@ bool frm_ExportacioXML::beginRun(qsizetype maximum)
     if (!prepareFolders())
         return false;
     m_report.clear();
+    // An export killed part-way left its unfinished files hidden in the folders.
+    platform::FileBatch::removeLeftovers(txt_XML_Directory->text());
+    platform::FileBatch::removeLeftovers(txt_ZIP_Directory->text());
     m_files = std::make_unique<platform::FileBatch>();
     m_exported.clear();
     processEvents();

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseFile.h"
 #include "NameOrder.h"
 #include "RuntimeError.h"
 #include "Text.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelmo::platform {
 
@@ -93,6 +96,37 @@ void likeWithoutCase(sqlite3_context *context, int argc, sqlite3_value **argv)
         escape = given[0];
     }
     sqlite3_result_int(context, likeMatches(text(argv[0]), text(argv[1]), escape) ? 1 : 0);
+}
+
+std::atomic<int> &busyMilliseconds()
+{
+    static std::atomic<int> milliseconds {kDefaultBusyTimeout};
+    return milliseconds;
+}
+
+// The error number of a statement SQLite refused: a lock kept past the wait and a write to a file
+// that cannot be written are told apart from every other failure.
+long errorNumberOf(int code, const QString &reason)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorNumber::DatabaseBusy;
+    case SQLITE_READONLY:
+        return ErrorNumber::DatabaseReadOnly;
+    default:
+        return reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
+                                                               : ErrorNumber::DatabaseFailure;
+    }
+}
+
+// Write permission by the mode, for the superuser too, and by the system for this user.
+bool writableEntry(const QByteArray &path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
 }
 
 QString nextConnectionName()
@@ -184,6 +218,26 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &given)
 
 } // namespace
 
+void setBusyTimeout(int milliseconds)
+{
+    busyMilliseconds() = qMax(0, milliseconds);
+}
+
+int busyTimeout()
+{
+    return busyMilliseconds();
+}
+
+WriteAccess writeAccess(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !writableEntry(QFile::encodeName(file.absoluteFilePath())))
+        return WriteAccess::FileReadOnly;
+    if (!writableEntry(QFile::encodeName(file.absolutePath())))
+        return WriteAccess::FolderReadOnly;
+    return WriteAccess::Writable;
+}
+
 PreparedStatement::~PreparedStatement()
 {
     finalize();
@@ -255,9 +309,10 @@ bool Cursor::next()
     if (step == SQLITE_DONE)
         return false;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    const int code = sqlite3_extended_errcode(sqlite3_db_handle(statement));
     const QString sql = QString::fromUtf8(sqlite3_sql(statement));
     release();
-    throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 int Cursor::columnIndex(const QString &column) const
@@ -349,9 +404,8 @@ Database::Database(const QString &path, OpenMode mode)
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(mode == OpenMode::ReadOnly
-            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
+    m_db.setConnectOptions(mode == OpenMode::ReadOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
         close();
@@ -367,8 +421,12 @@ Database::Database(const QString &path, OpenMode mode)
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
         const QString reason = probe.lastError().text();
+        const int code = probe.lastError().nativeErrorCode().toInt();
         probe = QSqlQuery();
         close();
+        if (errorNumberOf(code, reason) == ErrorNumber::DatabaseBusy)
+            throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
+                QStringLiteral("'%1' stayed locked by another connection: %2").arg(path, reason));
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
@@ -539,9 +597,7 @@ void Database::executeScript(const QString &sql)
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        const long number
-            = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
-        throw RuntimeError(number, kSource, reason);
+        throw RuntimeError(errorNumberOf(sqlite3_extended_errcode(handle), reason), kSource, reason);
     }
 }
 
@@ -621,19 +677,26 @@ void Database::run(const QString &sql)
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // A transaction waits for other connections as long as the program says now.
+        if (m_handle)
+            sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
 void Database::beginRead()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        if (m_handle)
+            sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN"));
-    else
+    } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
@@ -688,9 +751,9 @@ QString Database::escapeLike(const QString &text)
 
 void Database::fail(const QString &reason, const QString &sql) const
 {
-    const long number
-        = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
-    throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    // The connection still holds the code of the statement that failed (a reset repeats it).
+    const int code = m_handle ? sqlite3_extended_errcode(m_handle) : 0;
+    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 ReadTransaction::ReadTransaction(Database &db)

@@ -1,12 +1,15 @@
 #include "FileBatch.h"
 
 #include "RuntimeError.h"
+#include "System.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,12 +27,49 @@ const QString kFileBatchSource = QStringLiteral("Kelmo.FileBatch");
         path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A hidden name in the same folder (a rename never crosses file systems), of this process alone.
+// The computer's name as it can stand in a file name.
+QString computerTag()
+{
+    QString tag = computerName();
+    for (QChar &c : tag) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return tag.isEmpty() ? QStringLiteral("_") : tag;
+}
+
+// A hidden name in the same folder (a rename never crosses file systems), of this process alone:
+// ".<name>.<computer>.<process>.part", so that leftovers of a process that ended are known.
 QString batchTemporaryOf(const QString &path)
 {
     const QFileInfo info(path);
     return info.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+        QStringLiteral(".%1.%2.%3.part").arg(info.fileName(), computerTag()).arg(QCoreApplication::applicationPid()));
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process that wrote a temporary file of this computer, or 0 when the name is not one. Files of
+// earlier versions, named without the computer, count as this computer's once they are an hour
+// old, so that a program still writing on another computer is left alone.
+qint64 writerOnThisComputer(const QFileInfo &file)
+{
+    QString name = file.fileName();
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".part")))
+        return 0;
+    name.chop(5);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 pid = name.mid(dot + 1).toLongLong(&ok);
+    if (dot <= 0 || !ok)
+        return 0;
+    if (name.left(dot).endsWith(QLatin1Char('.') + computerTag()))
+        return pid;
+    const bool old = file.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+    return old ? pid : 0;
 }
 
 void batchWriteAll(int fd, const QByteArray &content, const QString &path)
@@ -55,6 +95,19 @@ void batchWriteAll(int fd, const QByteArray &content, const QString &path)
 FileBatch::~FileBatch()
 {
     discard();
+}
+
+int FileBatch::removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const qint64 pid = writerOnThisComputer(file);
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !processRuns(pid) && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QStringList FileBatch::paths() const

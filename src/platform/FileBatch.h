@@ -47,6 +47,10 @@ public:
     // True when a generation's commit put every file of it in place.
     bool committed(int generation) const { return generation < m_generation && !m_failed.contains(generation); }
 
+    // Removes from the folder the files that batches of this computer left there when their
+    // process ended before it committed or dropped them (killed, crashed); answers how many.
+    static int removeLeftovers(const QString &folder);
+
     static constexpr long ErrorFileAccess = 75;
 
 private:

@@ -1,6 +1,7 @@
 #include "exchange/frm_Importacio_Metadades.h"
 
 #include "ImportFixture.h"
+#include "core/MessageTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +125,7 @@ TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
     m_dialogs->enqueue(std::optional<QString>(text));
     click(dialog, "cmd_Escollir_BDD");
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("not a database"))) << messages()[0].text.toStdString();
+    EXPECT_EQ(messages()[0].text, messageText("imp.noEsBaseDeDades").arg(text));
     EXPECT_EQ(find<QTreeWidget>(dialog, "listViewDatasets")->topLevelItemCount(), 0);
 }
 

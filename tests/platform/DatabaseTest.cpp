@@ -1,7 +1,9 @@
 #include "platform/Database.h"
 
+#include "platform/DatabaseFile.h"
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
+#include "support/LockHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -392,3 +394,85 @@ TEST_F(DatabaseTest, StatementsThatCannotRunFailClearly)
     m_db->close();
     EXPECT_THROW(rows.next(), RuntimeError);
 }
+
+namespace {
+
+using kelmo::test::LockHolder;
+
+class BusyDatabaseTest : public DatabaseTest {
+protected:
+    void TearDown() override { setBusyTimeout(kDefaultBusyTimeout); }
+};
+
+TEST_F(BusyDatabaseTest, AWriteThatCannotEndWhileAnotherConnectionReadsFailsAsBusyAndLeavesNothing)
+{
+    insert(1);
+    setBusyTimeout(200);
+    Database reader(m_db->path());
+    ReadTransaction read(reader);
+    Cursor open = reader.query(QStringLiteral("SELECT ID FROM T"));
+    ASSERT_TRUE(open.next());
+    try {
+        Transaction transaction(*m_db);
+        insert(2);
+        transaction.commit();
+        FAIL() << "the commit cannot end while the other connection reads";
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy) << e.description().toStdString();
+    }
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(BusyDatabaseTest, ALockReleasedWithinTheWaitIsWaitedFor)
+{
+    insert(1);
+    setBusyTimeout(10000);
+    {
+        // Another program writing: nobody reads until it ends.
+        LockHolder writer(m_db->path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("T"), 300);
+        EXPECT_EQ(count(), 1);
+        Database opened(m_db->path());
+        EXPECT_EQ(opened.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    }
+    {
+        setBusyTimeout(50);
+        LockHolder writer(m_db->path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("T"), 1000);
+        try {
+            Database opened(m_db->path());
+            opened.scalar(QStringLiteral("SELECT COUNT(*) FROM T"));
+            FAIL() << "the file stays locked past the wait";
+        } catch (const RuntimeError &e) {
+            EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy) << e.description().toStdString();
+        }
+    }
+}
+
+TEST_F(DatabaseTest, AFileOrFolderWithoutWritePermissionIsReadOnlyAndItsWritesAreToldApart)
+{
+    insert(1);
+    const QString path = m_db->path();
+    EXPECT_EQ(writeAccess(path), WriteAccess::Writable);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(writeAccess(path), WriteAccess::FileReadOnly);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    QDir(m_dir.path()).mkdir(QStringLiteral("shared"));
+    const QString inFolder = m_dir.filePath(QStringLiteral("shared/test.db"));
+    ASSERT_TRUE(QFile::copy(path, inFolder));
+    const QString folder = m_dir.filePath(QStringLiteral("shared"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    EXPECT_EQ(writeAccess(inFolder), WriteAccess::FolderReadOnly);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    Database reader(path, Database::OpenMode::ReadOnly);
+    try {
+        reader.execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+        FAIL() << "a read-only connection writes nothing";
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseReadOnly) << e.description().toStdString();
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "CI_ResponsibleParty.h"
 
 #include "ModelSupport.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
@@ -69,6 +70,8 @@ bool CI_ResponsibleParty::esPotBorrar()
 bool CI_ResponsibleParty::Borrar()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Borrar()");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Deleting a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     try {
@@ -98,6 +101,8 @@ bool CI_ResponsibleParty::Borrar()
 qint64 CI_ResponsibleParty::Gravar()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Gravar()");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     const qint64 formerId = id;
@@ -137,6 +142,8 @@ qint64 CI_ResponsibleParty::Gravar()
 bool CI_ResponsibleParty::Update()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     const qint64 formerResourceId = contactInfo->onlineResource->id;

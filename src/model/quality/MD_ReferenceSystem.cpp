@@ -1,5 +1,6 @@
 #include "MD_ReferenceSystem.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
@@ -239,6 +240,8 @@ bool MD_ReferenceSystem::Borrar()
 
 void MD_ReferenceSystem::refuseOnSecondaryConnection(const QString &what) const
 {
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), kSource);
     if (model::writeRefusedOnSecondary(m_globals))
         throw RuntimeError(ErrorNumber::PermissionDenied, kMDReferenceSystemSource,
             QStringLiteral("The reference system '%1' cannot be %2: the database is open on another computer, and "

@@ -128,6 +128,12 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
 
     platform::FileBatch own;
     platform::FileBatch &files = m_files ? *m_files : own;
+    if (!m_files) {
+        // An export killed part-way left its unfinished files hidden in these folders; an export
+        // run that brings its own batch has removed them once for the whole run.
+        platform::FileBatch::removeLeftovers(pathXML);
+        platform::FileBatch::removeLeftovers(pathZIP);
+    }
     const PartyReadCache parties; // the same contacts recur in every section and every sheet
     const QString fid = QString::number(fileIdentifier);
     try {

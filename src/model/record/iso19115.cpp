@@ -2,6 +2,7 @@
 
 #include "EditContext.h"
 #include "core/GraphicOverviewFile.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
@@ -363,10 +364,14 @@ std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
 
 bool iso19115::GravarMetaset(qint64 fileIdentifier)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.gravarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.gravarMetaset"), QStringLiteral("Saving a metaset"));
     md_metadata &record = editedRecord();
     Database &db = connection();
+    // A store that fails as late as its commit still leaves the record as it was, so that the user
+    // can save it again.
+    const qint64 storedAs = record.fileIdentifier;
     std::optional<OverviewCopy> overview;
     try {
         platform::Transaction transaction(db);
@@ -384,6 +389,10 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
     } catch (const std::exception &e) {
         if (overview)
             overview->undo();
+        record.fileIdentifier = storedAs;
+        // A busy or read-only database passes as it is, so that the editor can say so in words.
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.gravarMetaset"),
             QStringLiteral("Error Gravant/Modificant Metaset ") + descriptionOf(e));
     }
@@ -395,6 +404,7 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
 
 bool iso19115::BorrarMetaset(qint64 fileIdentifier)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.BorrarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.BorrarMetaset"), QStringLiteral("Deleting a metaset"));
     try {
@@ -403,6 +413,8 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
         stored.Load(fileIdentifier, 0, true).Borrar(true);
         transaction.commit();
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.BorrarMetaset"),
             QStringLiteral("Error Borrant ") + descriptionOf(e));
     }
@@ -411,6 +423,7 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
 
 qint64 iso19115::CopiarMetaset(qint64 fileIdentifier, bool ambFulls, const AbansDeCopiar &abansDeGravar)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.CopiarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.CopiarMetaset"), QStringLiteral("Copying a metaset"));
     // One transaction, so that a failed copy leaves no part of itself behind.

@@ -1,5 +1,6 @@
 #include "md_metadata.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
@@ -277,6 +278,8 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
     } catch (const std::exception &e) {
         // A stored metaset stays the stored metaset: the next save must not make a copy of it.
         fileIdentifier = before;
+        if (isDatabaseRefusal(e))
+            throw;
         throw platform::RuntimeError(ErrorGravar, QStringLiteral("MD_Metadata.Gravar"),
             QStringLiteral("Error gravant: ") + asRuntimeError(e).description());
     }
