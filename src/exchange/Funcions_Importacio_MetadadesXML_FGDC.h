@@ -54,9 +54,9 @@ CodeElementPtr TraduirTipusObjecteGeometric(const GlobalsPtr &globals, const QSt
 CodeElementPtr TraduirNomMitja(const GlobalsPtr &globals, const QString &text);
 CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text);
 
-// An FGDC calendar date "yyyymmdd" or "yyyymm" (day 1). Any other text, an impossible month or
-// day, or a text that is not digits gives no date (an invalid QDate): never a carry into the next
-// month.
+// An FGDC calendar date "yyyymmdd", "yyyymm" (day 1) or "yyyy" (1 January). Any other text (a word
+// such as "Unknown"), an impossible month or day, or a text that is not digits gives no date (an
+// invalid QDate): never a carry into the next month.
 QDate LlegirDataFGDC(const QString &text);
 
 // The theme, place, stratum and temporal keywords of the document into the record's keyword sets,
