@@ -59,8 +59,11 @@ QString failedRules(const GlobalsPtr &globals)
 {
     QString result = text("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
-    for (int i = 1; entries && i <= entries->Count(); ++i)
-        result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+    // Only what refuses the record: a note does not.
+    for (int i = 1; entries && i <= entries->Count(); ++i) {
+        if (!entries->Item(i).isNote)
+            result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+    }
     return result;
 }
 

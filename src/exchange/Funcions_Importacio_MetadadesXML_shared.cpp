@@ -4,6 +4,12 @@
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_OnlineResource.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Telephone.h"
 #include "model/citation/ModelSupport.h"
 #include "model/citation/isoKeyword.h"
 #include "model/identification/MD_DataIdentification.h"
@@ -170,27 +176,81 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath)
     return nodes;
 }
 
-qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
+QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
 {
     // Names equal without regard to case have as many characters: the lengths are compared first,
     // so that the comparison of names runs on the few rows that can match.
     const QString individual = orEmpty(party.individualName.trimmed());
     const QString organisation = orEmpty(party.organisationName.trimmed());
-    const QVariant found = mainConnection(globals).scalar(
+    platform::Cursor rows = mainConnection(globals).query(
         QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
                        "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
                        "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
         {characters(individual), characters(organisation), individual, organisation});
-    return found.isNull() ? -1 : readers::storedId(found);
+    QList<qint64> found;
+    while (rows.next())
+        found << readers::storedId(rows.value(0));
+    return found;
+}
+
+qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
+{
+    const QList<qint64> found = BuscarContactes(globals, party);
+    return found.isEmpty() ? -1 : found.first();
+}
+
+namespace {
+
+bool addsText(const QString &file, const QString &entry)
+{
+    return !file.isEmpty() && file != entry;
+}
+
+bool addsEntries(const isoStringCollection &file, const isoStringCollection &entry)
+{
+    QStringList held;
+    for (const StringPtr &value : entry.items())
+        held << value->str;
+    for (const StringPtr &value : file.items()) {
+        if (!value->str.isEmpty() && !held.contains(value->str))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry)
+{
+    const CI_Contact &file = *party.contactInfo;
+    const CI_Contact &held = *entry.contactInfo;
+    return addsText(party.positionName, entry.positionName) || addsEntries(*file.phone->VOICE, *held.phone->VOICE)
+        || addsEntries(*file.phone->FACSIMILE, *held.phone->FACSIMILE)
+        || addsText(file.hoursOfService->getTXT(), held.hoursOfService->getTXT())
+        || addsText(file.contactInstructions->getTXT(), held.contactInstructions->getTXT())
+        || addsEntries(*file.address->deliveryPoint, *held.address->deliveryPoint)
+        || addsText(file.address->CITY, held.address->CITY)
+        || addsText(file.address->administrativeArea, held.address->administrativeArea)
+        || addsText(file.address->postalCode, held.address->postalCode)
+        || addsText(file.address->COUNTRY, held.address->COUNTRY)
+        || addsEntries(*file.address->electronicMailAddress, *held.address->electronicMailAddress)
+        || addsText(file.onlineResource->LINKAGE, held.onlineResource->LINKAGE);
 }
 
 void ResoldreContacte(CI_ResponsibleParty &party)
 {
-    const qint64 found = BuscarContacte(party.globals(), party);
-    if (found > 0) {
-        party.id = found;
-        return;
+    // An entry of the same names stands for the party only when the file adds nothing to it:
+    // otherwise the party is a new entry, so that nothing of the file is lost and no stored entry
+    // changes.
+    for (const qint64 found : BuscarContactes(party.globals(), party)) {
+        CI_ResponsibleParty entry;
+        entry.Inicialitzar(party.globals());
+        entry.Load(found);
+        if (!aportaAlContacte(party, entry)) {
+            party.id = found;
+            return;
+        }
     }
     // Organisation-only contacts are common in FGDC files.
     if (party.individualName.trimmed().isEmpty() && party.organisationName.trimmed().isEmpty())

@@ -34,10 +34,16 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
 // contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
 // dropped when the record is saved.
 void ResoldreContactes(md_metadata &record);
-// The party becomes the directory entry with its two names, added when there is none and the party
-// has at least one name; a party without names stays out of the directory (id 0).
+// The party becomes a directory entry with its two names to which it adds nothing (no position,
+// number, address, e-mail, hours or instructions that the entry lacks or holds otherwise); when
+// there is none, it is added as a new entry when it has at least one name, and a stored entry is
+// never changed. A party without names and without such an entry stays out of the directory (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
-// The directory entry with the party's individual and organisation names; -1 for none.
+// True when the party gives something the directory entry lacks or holds otherwise.
+bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
+// The directory entries with the party's individual and organisation names, in identifier order.
+QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
+// The first directory entry with the party's individual and organisation names; -1 for none.
 qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
 // The thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
 // title; 0 for an empty title, -1 for none.

@@ -537,7 +537,7 @@ const CatalogueEntry kCatalogue[] = {
     {"check_Content_IncludedWithDataset", "check_Content_IncludedWithDataset", Section::CheckBox,
         "Inclòs en el conjunt de dades"},
 
-    // 11. VALIDACIO (59): validation texts
+    // 11. VALIDACIO (60): validation texts
     {"METADATA_1", "METADATA_1", Section::Validacio, "Falta la data."},
     {"METADATA_2", "METADATA_2", Section::Validacio, "Falta el contacte."},
     {"METADATA_3", "METADATA_3", Section::Validacio, "Falta el rol del conctacte."},
@@ -572,6 +572,8 @@ const CatalogueEntry kCatalogue[] = {
     {"SPATIALREPRESENTATION_4", "SPATIALREPRESENTATION_4", Section::Validacio, "Falta nom de la dimensió."},
     {"SPATIALREPRESENTATION_5", "SPATIALREPRESENTATION_5", Section::Validacio,
         "Informació de la dimensió: Falten unitats de la resolució."},
+    {"SPATIALREPRESENTATION_6", "SPATIALREPRESENTATION_6", Section::Validacio,
+        "Falta el tipus de representació espacial: grid o vectorial."},
     {"REFERENCESYSTEM_1", "REFERENCESYSTEM_1", Section::Validacio, "Falta especificar el codi EPSG."},
     {"REFERENCESYSTEM_2", "REFERENCESYSTEM_2", Section::Validacio,
         "Aquest nom del sistema de referència ja existeix: no pot ser repetit."},
@@ -1105,9 +1107,9 @@ const CatalogueEntry kCatalogue[] = {
 };
 
 const int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
-static_assert(std::size(kCatalogue) == 829);
+static_assert(std::size(kCatalogue) == 830);
 
 // The continuation loader reads the last 199 keys, all of section TEXTES.
-const int kContinuationStart = 630;
+const int kContinuationStart = 631;
 
 } // namespace kelmo::texts

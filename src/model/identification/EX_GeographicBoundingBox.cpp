@@ -36,6 +36,15 @@ bool EX_GeographicBoundingBox::allBoundsGiven() const
     return westBoundLongitude && eastBoundLongitude && southBoundLatitude && northBoundLatitude;
 }
 
+bool EX_GeographicBoundingBox::boundsInRange() const
+{
+    const auto within = [](const std::optional<double> &value, double limit) {
+        return !value || (*value >= -limit && *value <= limit);
+    };
+    return within(westBoundLongitude, 180) && within(eastBoundLongitude, 180) && within(southBoundLatitude, 90)
+        && within(northBoundLatitude, 90);
+}
+
 bool EX_GeographicBoundingBox::inUse() const
 {
     return westBoundLongitude || eastBoundLongitude || southBoundLatitude || northBoundLatitude;
@@ -58,7 +67,10 @@ bool EX_GeographicBoundingBox::Validar() const
         report();
         return false;
     }
-    const bool eastOfWest = !westBoundLongitude || !eastBoundLongitude || *eastBoundLongitude >= *westBoundLongitude;
+    // A west bound east of the east bound is a box across the 180° meridian, valid with every bound
+    // in range.
+    const bool eastOfWest = !westBoundLongitude || !eastBoundLongitude || *eastBoundLongitude >= *westBoundLongitude
+        || (allBoundsGiven() && boundsInRange());
     const bool northOfSouth = !southBoundLatitude || !northBoundLatitude || *northBoundLatitude >= *southBoundLatitude;
     if (!eastOfWest || !northOfSouth) {
         report();

@@ -96,7 +96,8 @@ bool MD_DataIdentification::Validar(const isoCodeListElement &hierarchyLevel) co
     result = result && resolutions && boxes && extents;
     // A note only: the metaset can still be saved.
     if (aggregateInformationGiven() && !aggregateDataSetName->inUse() && aggregateDataSetIdentifier.isEmpty())
-        report("IDENTIFICATION_10", cc.CT_IDENT_AGG_DATASET_IDENTIFIER);
+        m_globals->Errors->generarNotaValidacio(
+            QStringLiteral("IDENTIFICATION_10"), cc.CT_IDENT_AGG_DATASET_IDENTIFIER);
     return result;
 }
 

@@ -108,7 +108,7 @@ void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare,
         maintenanceAndUpdateFrequency->fillXMLElement(
             info, QStringLiteral("maintenanceAndUpdateFrequency"), QStringLiteral("MD_MaintenanceFrequencyCode"));
     if (dateOfNextUpdate.isValid())
-        xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate.toString(QStringLiteral("yyyy-MM-dd")));
+        xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate);
     // The document takes a frequency of the user's own only as a duration; any other text would
     // make it invalid, so it travels as a further note instead.
     const bool duration = isDuration(userDefinedMaintenanceFrequency);

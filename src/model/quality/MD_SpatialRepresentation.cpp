@@ -79,8 +79,13 @@ void MD_SpatialRepresentation::Borrar()
 
 bool MD_SpatialRepresentation::Validar()
 {
-    SpatialRepresentationKind &held = kind();
-    return held.inUse() ? held.Validar() : true;
+    // A representation that is neither grid nor vector cannot be stored: the rule says so.
+    if (!subClasse) {
+        m_globals->Errors->generarErrorValidacio(
+            QStringLiteral("SPATIALREPRESENTATION_6"), m_globals->CC->CT_SPATIAL_REPRESENTATION, false);
+        return false;
+    }
+    return subClasse->inUse() ? subClasse->Validar() : true;
 }
 
 void MD_SpatialRepresentation::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/Readers.h"
+#include "core/UnknownDate.h"
 #include "platform/Database.h"
 
 namespace kelmo {
@@ -117,7 +118,7 @@ QString SeriesSheetExport::partDelFull(const MD_Full &full)
 QString SeriesSheetExport::textDelFull(const MD_Full &full)
 {
     QString text = full.descripcio->getTXTforXML();
-    if (full.dataDeVol.isValid())
+    if (full.dataDeVol.isValid() && !isUnknownDate(full.dataDeVol))
         appendLabelled(text, QStringLiteral("export.datadevol"), full.dataDeVol.toString(QStringLiteral("yyyy-MM-dd")));
     if (!full.escalaDeVol.isEmpty())
         appendLabelled(text, QStringLiteral("export.escaladevol"), full.escalaDeVol);

@@ -340,6 +340,8 @@ bool md_metadata::Validar()
         const platform::RuntimeError error = asRuntimeError(e);
         logErrors().append(QStringLiteral("MD_Metadata.Validar()"), error.source(), QString::number(error.number()),
             error.description(), mostrarErrors());
+        // A validation that could not run has not found the record valid.
+        result = false;
     }
     return result;
 }

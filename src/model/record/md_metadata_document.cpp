@@ -93,7 +93,7 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
         hierarchyLevel->fillXMLElement(root, QStringLiteral("hierarchyLevel"), QStringLiteral("MD_ScopeCode"));
     contact->fillXMLElement(root, QStringLiteral("contact"));
     if (dateStamp.isValid())
-        xml::addDate(root, QStringLiteral("dateStamp"), dateStamp.toString(QStringLiteral("yyyy-MM-dd")));
+        xml::addDate(root, QStringLiteral("dateStamp"), dateStamp);
     xml::addCharacterString(root, QStringLiteral("metadataStandardName"), metadataStandardName);
     xml::addCharacterString(root, QStringLiteral("metadataStandardVersion"), metadataStandardVersion);
     spatialRepresentationInfo->fillXMLElement(root, QStringLiteral("spatialRepresentationInfo"));

@@ -158,7 +158,9 @@ TEST_F(MD_SpatialRepresentationCTest, HolderWithoutAKind)
 {
     MD_SpatialRepresentation holder;
     holder.Inicialitzar(m_globals);
-    EXPECT_THROW(holder.Validar(), RuntimeError);
+    // Refused by a rule that says what is missing, not by an error.
+    EXPECT_FALSE(holder.Validar());
+    EXPECT_EQ(reported(), QStringList {QStringLiteral("i4000 SPATIALREPRESENTATION_6")});
     EXPECT_THROW(holder.Gravar(kMDSpatialRepresentationCTestMetaset), RuntimeError);
     EXPECT_THROW(holder.fillXMLElement(m_root, QStringLiteral("spatialRepresentationInfo")), RuntimeError);
 }
