@@ -14,7 +14,7 @@ using platform::UserSettings;
 
 namespace {
 
-const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kPublishKeyDistribucio = QStringLiteral("Distribucio");
 
 QString &keyForRun()
 {
@@ -32,9 +32,9 @@ void note(const QString &description)
 
 bool movePublishKeyToSecretStore()
 {
-    if (!UserSettings::contains(kDistribucio, kPublishKeyName))
+    if (!UserSettings::contains(kPublishKeyDistribucio, kPublishKeyName))
         return false;
-    const QString key = UserSettings::get(kDistribucio, kPublishKeyName).trimmed();
+    const QString key = UserSettings::get(kPublishKeyDistribucio, kPublishKeyName).trimmed();
     SecretStore &store = platform::secretStore();
     bool noStore = false;
     if (!key.isEmpty()) {
@@ -48,7 +48,7 @@ bool movePublishKeyToSecretStore()
         }
     }
     try {
-        UserSettings::remove(kDistribucio, kPublishKeyName);
+        UserSettings::remove(kPublishKeyDistribucio, kPublishKeyName);
     } catch (const platform::RuntimeError &e) {
         note(QStringLiteral("The publication key could not be removed from the per-user settings: ") + e.description());
         return false;

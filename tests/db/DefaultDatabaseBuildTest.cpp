@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_work.isValid());
-        for (const char *folder : {"src", "db"})
+        for (const char *folder : {"src", "db", "cmake"})
             copyFolder(QStringLiteral(KELMO_SOURCE_DIR "/") + QLatin1String(folder), source(folder));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/CMakeLists.txt"), source("CMakeLists.txt")));
         QStringList arguments {QStringLiteral("-S"), source(""), QStringLiteral("-B"), build(""), QStringLiteral("-G"),
