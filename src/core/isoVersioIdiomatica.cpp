@@ -229,13 +229,10 @@ void isoVersioIdiomatica::takeStoredTexts(const QString &table, qint64 tablePK, 
     const QString &columnText, const QString &columnLanguage, const QList<QPair<QString, QString>> &rows)
 {
     const QString code = heldCode(columnLanguage);
-    QStringList read;
-    for (const auto &[codi, txt] : rows) {
+    for (const auto &[codi, txt] : rows)
         takeStoredText(table, tablePK, column, codi, txt);
-        read.append(codi);
-    }
     const auto wasRead = [&](const QString &codi) {
-        return std::any_of(read.cbegin(), read.cend(), [&](const QString &r) { return sameCode(r, codi); });
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const auto &row) { return sameCode(row.first, codi); });
     };
     QString target = code;
     if (wasRead(code)) {
