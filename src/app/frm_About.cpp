@@ -99,11 +99,8 @@ void frm_About::Form_Load()
                 QStringLiteral("The picture '%1' cannot be read: %2").arg(banner, reader.errorString()));
         imageLogo->setPixmap(QPixmap::fromImage(picture));
         setWindowTitle(frmAboutText("frm_About.Caption") + QStringLiteral("Kelmo"));
-        // The label text of some languages ends in a blank already.
-        QString version = frmAboutText("frm_About.lblVersion");
-        while (version.endsWith(QLatin1Char(' ')))
-            version.chop(1);
-        lblVersion->setText(version + QLatin1Char(' ')
+        // The caption text and one blank, both as they are: a caption that ends in a blank shows two.
+        lblVersion->setText(frmAboutText("frm_About.lblVersion") + QLatin1Char(' ')
             + QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
         lblTitle->setText(QStringLiteral("Kelmo"));
         lblUserID->setText(frmAboutText("frm_About.lblUserID") + objecteArrel().identificadorRegistre);

@@ -66,6 +66,21 @@ xmlAttrPtr findAttribute(xmlNodePtr node, const QString &qualifiedName)
     return nullptr;
 }
 
+// The UTF-8 bytes of a text for libxml2, which keeps a text as a C string: a NUL would end it
+// there and lose the rest. NUL is no character XML can carry: it is dropped, and counted on the
+// document with the other characters XML refuses (XmlDocument::removeRefusedControls).
+QByteArray xmlTextBytes(xmlDocPtr doc, const QString &text)
+{
+    QString kept = withoutLoneSurrogates(text);
+    const qsizetype nuls = kept.count(QChar(0));
+    if (nuls > 0) {
+        kept.remove(QChar(0));
+        if (doc)
+            doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(doc->_private) + nuls);
+    }
+    return kept.toUtf8();
+}
+
 } // namespace
 
 XmlElement XmlElement::createElement(const QString &qualifiedName) const
@@ -98,7 +113,7 @@ QString XmlElement::text() const
 
 void XmlElement::addText(const QString &text)
 {
-    const QByteArray bytes = withoutLoneSurrogates(text).toUtf8();
+    const QByteArray bytes = xmlTextBytes(m_node->doc, text);
     xmlAddChild(m_node, xmlNewDocTextLen(m_node->doc, utf8(bytes), int(bytes.size())));
 }
 
@@ -121,7 +136,7 @@ bool XmlElement::hasAttribute(const QString &qualifiedName) const
 void XmlElement::setAttribute(const QString &qualifiedName, const QString &value)
 {
     const QualifiedName name = split(qualifiedName);
-    const QByteArray bytes = withoutLoneSurrogates(value).toUtf8();
+    const QByteArray bytes = xmlTextBytes(m_node->doc, value);
     if (name.prefix.isEmpty()) {
         xmlSetProp(m_node, utf8(name.local), utf8(bytes));
         return;
@@ -287,7 +302,10 @@ qsizetype cleanNodes(xmlNodePtr node)
 
 qsizetype XmlDocument::removeRefusedControls()
 {
-    return cleanNodes(m_doc->children);
+    // The NULs that the texts' writers dropped already.
+    const qsizetype dropped = reinterpret_cast<qintptr>(m_doc->_private);
+    m_doc->_private = nullptr;
+    return dropped + cleanNodes(m_doc->children);
 }
 
 } // namespace kelmo::platform

@@ -31,6 +31,7 @@ public:
 
     QString name() const; // the qualified name, prefix included
     QString text() const;
+    // Texts and attribute values are written without NUL characters, which XML cannot carry.
     void addText(const QString &text);
     QString attribute(const QString &qualifiedName) const;
     void setAttribute(const QString &qualifiedName, const QString &value);
@@ -66,7 +67,7 @@ public:
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
     // Drops from every text, attribute value, comment and instruction of the document the control
     // characters that XML refuses (isRefusedControl), which would make it no XML at all; answers
-    // how many went.
+    // how many went, with the NULs that were dropped as the texts were written.
     qsizetype removeRefusedControls();
 
 private:

@@ -173,7 +173,7 @@ void Loader::refreshMetadata(frm_MD_Metadata &editor)
             Inicialitzadors::InicialitzaCombo(languages, *globals.languageCode, record.language, false, language);
         }
         fillCombo(editor, "combo_HierarchyLevel", *globals.scopeCode,
-            record.hierarchyLevel->name.trimmed().isEmpty() ? nullptr : record.hierarchyLevel, false, language);
+            record.hierarchyLevel->name.trimmed().isEmpty() ? nullptr : record.hierarchyLevel, true, language);
         setText(editor, "txt_Met_Contact", record.contact->getDescription());
         // A contact without a role is offered the role of point of contact.
         const CodeElementPtr &role = record.contact->role;

@@ -570,6 +570,10 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty);
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty + QStringLiteral(" es"), QStringLiteral("es"));
     record->metadataStandardName = QStringLiteral("Norma") + QChar(0x0B);
+    // A NUL is stored whole and would end the text where it stands.
+    const VersioIdiomaticaPtr &title = record->identificationInfo->Item(1)->citation->title;
+    for (const char *code : {"ca", "es", "en"})
+        title->setTXT(QStringLiteral("Mapa") + QChar(0) + QStringLiteral(" de ") + QLatin1String(code), QLatin1String(code));
     m_globals->conn->execute(
         QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = NULL, KEYWORD_SP = NULL, KEYWORD_EN = NULL WHERE ID = 13"));
     const qint64 fid = store(*record);
@@ -597,6 +601,8 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
                                                              : QStringLiteral("Resum del mapa [en]");
         EXPECT_EQ(text(document.root(), QStringLiteral("identificationInfo/MD_DataIdentification/abstract")), abstract);
         EXPECT_EQ(text(document.root(), QStringLiteral("metadataStandardName")), QStringLiteral("Norma"));
+        EXPECT_EQ(text(document.root(), QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title")),
+            QStringLiteral("Mapa de ") + code);
         EXPECT_TRUE(bytes.contains("Comentari - - amb guions - -->")) << bytes.left(300).constData();
         EXPECT_TRUE(bytes.contains("href='http://example.org/a?%3Eb.xsl'?>")) << bytes.left(300).constData();
         if (schemas)
