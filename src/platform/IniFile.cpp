@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace kelmo::platform {
@@ -277,17 +278,17 @@ void IniFile::save(const QStringList &all) const
 
 size_t qHash(IniContents::Key key, size_t seed) noexcept
 {
-    // Letters other than ASCII ones add nothing, so that keys equal without regard to case hash
+    // Letters other than ASCII ones are left out, so that keys equal without regard to case hash
     // alike; the keys of the program's files are ASCII.
-    size_t hash = seed ^ size_t(key.name.size());
+    QVarLengthArray<char16_t, 64> folded;
     for (const QChar c : key.name) {
-        char16_t unit = c.unicode();
+        const char16_t unit = c.unicode();
         if (unit >= u'A' && unit <= u'Z')
-            unit = char16_t(unit + (u'a' - u'A'));
-        if (unit < 128)
-            hash = hash * 31 + unit;
+            folded.append(char16_t(unit + (u'a' - u'A')));
+        else if (unit < 128)
+            folded.append(unit);
     }
-    return hash;
+    return qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char16_t), seed);
 }
 
 IniContents::IniContents(const QString &path)

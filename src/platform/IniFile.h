@@ -53,7 +53,6 @@ public:
 
     QString read(const QString &section, const QString &key, const QString &defaultValue) const;
 
-private:
     // A key as it stands in the text, matched without regard to case.
     struct Key {
         QStringView name;
@@ -61,6 +60,7 @@ private:
         friend size_t qHash(Key key, size_t seed) noexcept;
     };
 
+private:
     QString m_text;
     // By case-folded section name, the first section of that name; in it by key, the raw value of
     // the key's first line, both parts of the text.
