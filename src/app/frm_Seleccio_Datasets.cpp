@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QSet>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
