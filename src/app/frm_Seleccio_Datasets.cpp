@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QSet>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -243,33 +242,21 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
     try {
         m_model->setHeaders(
             {frmSeleccioDatasetsText("listview.titol"), frmSeleccioDatasetsText("listview.tipus"), frmSeleccioDatasetsText("listview.dataCreacio"), frmSeleccioDatasetsText("listview.fid")});
-        const QString seriesText = frmSeleccioDatasetsText("listView.serie");
-        QList<MetasetListModel::Row> rows;
-        QStringList leftOut;
-        if (const auto &summaries = objecteArrel().globals->sum) {
-            QSet<qint64> listed;
-            rows.reserve(summaries->Count());
-            listed.reserve(summaries->Count());
-            for (const DatasetSummaryPtr &summary : summaries->items()) {
-                // A metaset with several identifications has a summary for each; the list shows
-                // it once, under its first.
-                if (listed.contains(summary->fileIdentifier)) {
-                    leftOut << QString::number(summary->fileIdentifier);
-                    continue;
-                }
-                listed.insert(summary->fileIdentifier);
-                rows.append(MetasetListModel::rowOf(*summary, seriesText));
-            }
-        }
-        m_model->setRows(std::move(rows));
+        m_model->setSeriesText(frmSeleccioDatasetsText("listView.serie"));
+        // The model shows the summaries themselves, in the order the query gave them; it sorts
+        // them only when that is not the list's order.
+        const QList<qint64> leftOut = m_model->setSummaries(objecteArrel().globals->sum);
         m_model->sort(m_sortColumn, m_sortOrder);
         setColumnWidths();
         showCount();
         if (!leftOut.isEmpty()) {
+            QStringList identifiers;
+            for (const qint64 fileIdentifier : leftOut)
+                identifiers << QString::number(fileIdentifier);
             logErrors().append(kFillSource, QStringLiteral("Kelmo"), QStringLiteral("457"),
                 QStringLiteral("Metasets listed once although they have several summaries; further summaries "
                                "left out for the file identifiers %1")
-                    .arg(leftOut.join(QStringLiteral(", "))),
+                    .arg(identifiers.join(QStringLiteral(", "))),
                 false);
         }
     } catch (const RuntimeError &e) {

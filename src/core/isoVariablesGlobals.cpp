@@ -393,19 +393,18 @@ void isoVariablesGlobals::CarregarCodelists()
 
 qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier)
 {
-    const QString column = Database::checkedName(atribut);
-    const QString table = Database::checkedName(taula);
+    // Within a save the connection looks each table's largest key up once and follows the rows
+    // inserted after it, so that a save of many rows does not ask again before every insert.
     if (!esFileIdentifier) {
-        const QVariant max = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
-        return max.isNull() ? 1 : max.toLongLong() + 1;
+        const std::optional<qint64> max = conn->largestKey(taula, atribut);
+        return max ? *max + 1 : 1;
     }
     const qint64 minimID = m_shared->minimID;
     const qint64 limit = minimID + RangeSize;
-    const QVariant max
-        = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
-    if (max.isNull() || max.toLongLong() < minimID)
+    const std::optional<qint64> max = conn->largestKey(taula, atribut, limit);
+    if (!max || *max < minimID)
         return minimID;
-    const qint64 next = max.toLongLong() + 1;
+    const qint64 next = *max + 1;
     // The next identifier past the range belongs to the next installation.
     if (next >= limit)
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("iso.globals.SelectMax()"),

@@ -278,18 +278,18 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
     Import::ConnectarBDD(path);
     const auto summaries = Import::CarregarLlistaDatasets(m_globals);
     const QString series = caption(QStringLiteral("listView.serie"));
-    for (const DatasetSummaryPtr &summary : summaries->items()) {
+    for (const isoDatasetSummary &summary : summaries->items()) {
         auto *row = new QTreeWidgetItem(listViewDatasets);
-        row->setData(0, kKeyRole, QString::number(summary->fileIdentifier) + QLatin1Char('K'));
+        row->setData(0, kKeyRole, QString::number(summary.fileIdentifier) + QLatin1Char('K'));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
-        row->setText(0, summary->title);
+        row->setText(0, summary.title);
         bool numeric = false;
-        const int scope = summary->scopeCode.trimmed().toInt(&numeric);
+        const int scope = summary.scopeCode.trimmed().toInt(&numeric);
         row->setText(1, numeric && scope == 5 ? QStringLiteral("Dataset") : series);
-        const QDate stamp = QDate::fromString(summary->data.left(10), Qt::ISODate);
-        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary->data);
-        row->setText(3, QString::number(summary->fileIdentifier));
+        const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
+        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary.data);
+        row->setText(3, QString::number(summary.fileIdentifier));
         for (int column = 1; column < 4; ++column)
             row->setTextAlignment(column, Qt::AlignCenter);
     }

@@ -431,6 +431,7 @@ Database::Database(const QString &path, OpenMode mode)
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
     m_handle = sqliteHandle(m_db);
+    sqlite3_update_hook(m_handle, &Database::rowChanged, this);
 }
 
 bool Database::registerFunctions(sqlite3 *handle)
@@ -465,7 +466,12 @@ void Database::close()
     m_prepared.clear();
     m_statements.clear();
     m_readers.clear();
+    if (m_handle)
+        sqlite3_update_hook(m_handle, nullptr, nullptr);
     m_handle = nullptr;
+    forgetKeys();
+    m_rowidColumns.clear();
+    m_writing = false;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -575,6 +581,10 @@ int Database::execute(const QString &sql, const QVariantList &params)
     PreparedStatement &statement = reusable(sql, params);
     const int changed = sqlite3_changes(m_handle);
     sqlite3_reset(statement.statement);
+    // SQLite empties a table deleted whole without telling the update hook.
+    if (!m_keys.empty() && changed > 0 && sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
+        && !sql.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+        forgetKeys();
     return changed;
 }
 
@@ -593,6 +603,7 @@ void Database::executeScript(const QString &sql)
     sqlite3 *handle = sqliteHandle(m_db);
     if (!handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    forgetKeys();
     char *message = nullptr;
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
@@ -682,6 +693,8 @@ void Database::begin()
         if (m_handle)
             sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN IMMEDIATE"));
+        forgetKeys();
+        m_writing = true;
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     }
@@ -694,6 +707,8 @@ void Database::beginRead()
         if (m_handle)
             sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN"));
+        forgetKeys();
+        m_writing = false;
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     }
@@ -704,10 +719,13 @@ void Database::commit()
 {
     if (m_depth == 0)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to commit"));
-    if (m_depth == 1)
+    if (m_depth == 1) {
         run(QStringLiteral("COMMIT"));
-    else
+        forgetKeys();
+        m_writing = false;
+    } else {
         run(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
+    }
     --m_depth;
 }
 
@@ -716,7 +734,10 @@ void Database::rollback()
     if (m_depth == 0)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to roll back"));
     --m_depth;
+    // What the rolled-back level inserted is gone: the keys are looked up again.
+    forgetKeys();
     if (m_depth == 0) {
+        m_writing = false;
         // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
         if (m_handle && sqlite3_get_autocommit(m_handle))
             return;
@@ -727,11 +748,87 @@ void Database::rollback()
     }
 }
 
+std::optional<qint64> Database::largestKey(const QString &table, const QString &column, std::optional<qint64> below)
+{
+    const QString upperTable = checkedName(table).toUpper();
+    const QString upperColumn = checkedName(column).toUpper();
+    const bool follow = m_writing && m_depth > 0 && isRowidColumn(upperTable, upperColumn);
+    const QByteArray tableName = upperTable.toUtf8();
+    if (follow) {
+        for (const FollowedKey &key : m_keys) {
+            if (key.table == tableName && key.column == upperColumn && key.below == below)
+                return key.largest;
+        }
+    }
+    const QVariant max = below
+        ? scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {*below})
+        : scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
+    const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
+    if (follow)
+        m_keys.push_back({tableName, upperColumn, below, largest});
+    return largest;
+}
+
+bool Database::isRowidColumn(const QString &table, const QString &column)
+{
+    auto found = m_rowidColumns.constFind(table);
+    if (found == m_rowidColumns.constEnd()) {
+        // The one primary-key column declared INTEGER is the rowid, which the update hook reports.
+        QString rowidColumn;
+        int keyColumns = 0;
+        Cursor columns = query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
+        while (columns.next()) {
+            if (columns.value(2).toInt() == 0)
+                continue;
+            ++keyColumns;
+            if (columns.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                rowidColumn = columns.value(0).toString().toUpper();
+        }
+        if (keyColumns != 1)
+            rowidColumn.clear();
+        found = m_rowidColumns.insert(table, rowidColumn);
+    }
+    return !found->isEmpty() && *found == column;
+}
+
+void Database::rowChanged(void *self, int operation, const char *, const char *table, long long rowid)
+{
+    auto *db = static_cast<Database *>(self);
+    if (db->m_keys.empty())
+        return;
+    for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
+        if (qstricmp(key->table.constData(), table) != 0) {
+            ++key;
+            continue;
+        }
+        if (operation != SQLITE_INSERT) {
+            // A key updated or deleted may lower the largest: it is looked up again.
+            key = db->m_keys.erase(key);
+            continue;
+        }
+        if (!key->below || rowid < *key->below)
+            key->largest = key->largest ? std::max<qint64>(*key->largest, rowid) : qint64(rowid);
+        ++key;
+    }
+}
+
 const QString &Database::checkedName(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|[A-Za-z_][A-Za-z0-9_]*)$"));
-    if (!pattern.match(name).hasMatch())
+    // A plain name: a letter or "_", then letters, digits and "_"; or such a name between square
+    // brackets or double quotes. Checked by hand, since every insert checks each of its columns.
+    const auto isLetter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || c == QLatin1Char('_');
+    };
+    QStringView plain(name);
+    if (plain.size() >= 2
+        && ((plain.front() == QLatin1Char('[') && plain.back() == QLatin1Char(']'))
+            || (plain.front() == QLatin1Char('"') && plain.back() == QLatin1Char('"'))))
+        plain = plain.mid(1, plain.size() - 2);
+    bool plainName = !plain.isEmpty() && isLetter(plain.front());
+    for (qsizetype i = 1; plainName && i < plain.size(); ++i)
+        plainName = isLetter(plain[i]) || (plain[i] >= QLatin1Char('0') && plain[i] <= QLatin1Char('9'));
+    if (!plainName)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("'%1' is not a table or column name").arg(name));
     return name;

@@ -211,7 +211,7 @@ TEST_F(ImportTest, ListsTheSourceMetasets)
     ASSERT_EQ(list->Count(), 2);
     QList<qint64> ids;
     for (const auto &summary : list->items())
-        ids << summary->fileIdentifier;
+        ids << summary.fileIdentifier;
     EXPECT_TRUE(ids.contains(m_series));
     EXPECT_TRUE(ids.contains(m_dataset));
 }

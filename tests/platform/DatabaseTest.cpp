@@ -476,3 +476,62 @@ TEST_F(DatabaseTest, AFileOrFolderWithoutWritePermissionIsReadOnlyAndItsWritesAr
 }
 
 } // namespace
+
+// Inside a write transaction the largest key is followed through the connection's own changes
+// rather than looked up again; whatever changes the rows, the answer is the stored largest.
+TEST_F(DatabaseTest, LargestKeyFollowsEveryChangeOfTheTransaction)
+{
+    const auto largest = [this](std::optional<qint64> below = std::nullopt) {
+        return m_db->largestKey(QStringLiteral("T"), QStringLiteral("ID"), below);
+    };
+    EXPECT_EQ(largest(), std::nullopt) << "empty table, outside a transaction";
+    m_db->begin();
+    EXPECT_EQ(largest(), std::nullopt);
+    insert(4);
+    EXPECT_EQ(largest(), 4) << "an insert after the look-up";
+    insert(9);
+    insert(7);
+    EXPECT_EQ(largest(), 9) << "a smaller key leaves the largest";
+    EXPECT_EQ(largest(8), 7) << "a range has its own largest";
+    insert(5);
+    EXPECT_EQ(largest(8), 7);
+    m_db->execute(QStringLiteral("DELETE FROM T WHERE ID = 9"));
+    EXPECT_EQ(largest(), 7) << "the largest deleted";
+    m_db->execute(QStringLiteral("UPDATE T SET ID = 20 WHERE ID = 7"));
+    EXPECT_EQ(largest(), 20) << "a key changed by an update";
+    m_db->begin();
+    insert(30);
+    EXPECT_EQ(largest(), 30);
+    m_db->rollback();
+    EXPECT_EQ(largest(), 20) << "what an inner level inserted is rolled back";
+    m_db->execute(QStringLiteral("DELETE FROM T"));
+    EXPECT_EQ(largest(), std::nullopt) << "a table emptied whole";
+    insert(3);
+    m_db->commit();
+    EXPECT_EQ(largest(), 3) << "after the commit";
+    m_db->begin();
+    EXPECT_EQ(largest(), 3);
+    insert(11);
+    m_db->rollback();
+    EXPECT_EQ(largest(), 3) << "after the rollback of the transaction";
+}
+
+TEST_F(DatabaseTest, LargestKeyOfAColumnThatIsNotTheRowidIsAlwaysLookedUp)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE U (CODE INTEGER, NAME TEXT)"));
+    m_db->begin();
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("U"), QStringLiteral("CODE")), std::nullopt);
+    m_db->execute(QStringLiteral("INSERT INTO U (CODE, NAME) VALUES (8, 'a')"));
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("U"), QStringLiteral("CODE")), 8);
+    m_db->execute(QStringLiteral("INSERT INTO U (CODE, NAME) VALUES (12, 'b')"));
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("u"), QStringLiteral("code")), 12);
+    m_db->commit();
+}
+
+TEST(DatabaseNameTest, OnlyPlainNamesMaySpliceIntoAStatement)
+{
+    for (const char *accepted : {"NAME", "_a1", "[MD_FULL]", "\"LANGUAGE\""})
+        EXPECT_EQ(Database::checkedName(QString::fromLatin1(accepted)), QString::fromLatin1(accepted)) << accepted;
+    for (const char *refused : {"", "1A", "A B", "A;--", "[A", "\"A]", "A\n", "[]", "\"\"", "Àrea", "[A]B]"})
+        EXPECT_THROW(Database::checkedName(QString::fromUtf8(refused)), RuntimeError) << refused;
+}
