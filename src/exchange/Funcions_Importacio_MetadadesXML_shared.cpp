@@ -284,8 +284,9 @@ QString keyOf(const QString &text, const QString &spanish, const QString &englis
 
 } // namespace keywordmatches
 
-KeywordMatches::KeywordMatches()
-    : m_previous(std::exchange(keywordmatches::t_current, this))
+KeywordMatches::KeywordMatches(int lookupsBeforeReading)
+    : m_lookupsBeforeReading(lookupsBeforeReading)
+    , m_previous(std::exchange(keywordmatches::t_current, this))
 {
 }
 
@@ -299,11 +300,8 @@ KeywordMatches *KeywordMatches::current()
     return keywordmatches::t_current;
 }
 
-KeywordMatches::Thesaurus &KeywordMatches::entriesOfLength(const GlobalsPtr &globals, qint64 thesaurus, qint64 length)
+void KeywordMatches::readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length)
 {
-    Thesaurus &entries = m_thesauri[thesaurus];
-    if (entries.lengthsRead.contains(length))
-        return entries;
     platform::Cursor rows = mainConnection(globals).query(
         QStringLiteral("SELECT ID, COALESCE(KEYWORD, ''), COALESCE(KEYWORD_SP, ''), COALESCE(KEYWORD_EN, '') "
                        "FROM KEYWORDLIST WHERE CITATION_ID = ? AND LENGTH(COALESCE(KEYWORD, '')) = ? ORDER BY ID"),
@@ -316,13 +314,20 @@ KeywordMatches::Thesaurus &KeywordMatches::entriesOfLength(const GlobalsPtr &glo
             entries.ids.insert(key, readers::storedId(rows.value(0)));
     }
     entries.lengthsRead.insert(length);
-    return entries;
+    entries.lookupsOfLength.remove(length);
 }
 
 qint64 KeywordMatches::find(
     const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
 {
-    const Thesaurus &entries = entriesOfLength(globals, thesaurus, characters(orEmpty(text)));
+    Thesaurus &entries = m_thesauri[thesaurus];
+    const qint64 length = characters(orEmpty(text));
+    if (!entries.lengthsRead.contains(length)) {
+        // Reading the entries costs more than one query: it pays only for a length sought often.
+        if (++entries.lookupsOfLength[length] <= m_lookupsBeforeReading)
+            return BuscarKeyword(globals, thesaurus, text, spanish, english);
+        readLength(globals, thesaurus, entries, length);
+    }
     const auto found = entries.ids.constFind(keywordmatches::keyOf(text, spanish, english));
     return found == entries.ids.constEnd() ? -1 : *found;
 }
@@ -331,7 +336,7 @@ void KeywordMatches::added(
     qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
 {
     Thesaurus &entries = m_thesauri[thesaurus];
-    // A length not read yet is read, new entries with it, when it is first sought.
+    // A length not read yet is read with the new entries when it is.
     const QString key = keywordmatches::keyOf(text, spanish, english);
     if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
         entries.ids.insert(key, id);

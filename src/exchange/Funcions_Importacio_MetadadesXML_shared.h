@@ -46,21 +46,22 @@ qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &part
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
 // A new thesaurus whose three names are the title; answers its ID.
 qint64 CrearThesaurus(const QString &title);
-// While one exists, ResoldreKeyword looks keywords up in memory: the entries of a thesaurus whose
-// keyword has as many characters as the one sought are read once (equal texts have as many), and
-// the entries the import adds are added to what was read. A file of n keywords then costs n
-// lookups in memory and one read of each group of entries it touches, where a query for each
-// keyword would compare every entry of its length, the file's own new ones included, and grow with
-// the thesaurus. Made for the import of one file, inside its transaction, so that no one else
-// changes the thesauri while it is kept; one at a time.
+// While one exists, ResoldreKeyword looks keywords up in memory once a file seeks many of the
+// same length: the entries of a thesaurus whose keyword has as many characters as the one sought
+// (equal texts have as many) are read once, at the lookupsBeforeReading+1-th lookup of that length,
+// and the entries the import adds are added to what was read. A file of n keywords then costs at
+// most n lookups in memory and one read of each group of entries it seeks often, where a query for
+// each keyword compares every entry of its length, the file's own new ones included, and grows
+// with the thesaurus; a file of a few keywords still costs a few queries. Made for the import of
+// one file, inside its transaction, so that no one else changes the thesauri while it is kept.
 class KeywordMatches {
 public:
-    KeywordMatches();
+    explicit KeywordMatches(int lookupsBeforeReading = 16);
     ~KeywordMatches();
     KeywordMatches(const KeywordMatches &) = delete;
     KeywordMatches &operator=(const KeywordMatches &) = delete;
 
-    // The one that exists, or none.
+    // The last one made that still exists, or none.
     static KeywordMatches *current();
 
     // As BuscarKeyword answers.
@@ -71,12 +72,14 @@ public:
 
 private:
     struct Thesaurus {
+        QHash<qint64, int> lookupsOfLength; // lengths not read yet
         QSet<qint64> lengthsRead;
         QHash<QString, qint64> ids; // by the three texts case-folded
     };
-    Thesaurus &entriesOfLength(const GlobalsPtr &globals, qint64 thesaurus, qint64 length);
+    void readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length);
 
     QHash<qint64, Thesaurus> m_thesauri;
+    int m_lookupsBeforeReading;
     KeywordMatches *m_previous = nullptr;
 };
 

@@ -51,14 +51,15 @@ TEST_F(FgdcTest, KeywordMatchesFindWhatTheQueryFinds)
         {"another thesaurus's entry", QStringLiteral("Lake"), QStringLiteral("Lake"), QStringLiteral("Lake"), -1},
         {"a longer text", QStringLiteral("Rivers "), QStringLiteral("Rivers"), QStringLiteral("Rivers"), -1},
     };
-    Shared::KeywordMatches matches;
+    Shared::KeywordMatches matches(0);
     for (const auto &c : cases) {
         EXPECT_EQ(Shared::BuscarKeyword(m_globals, places, c.text, c.spanish, c.english), c.id) << c.what;
         EXPECT_EQ(matches.find(m_globals, places, c.text, c.spanish, c.english), c.id) << c.what;
     }
 }
 
-// Entries added while the lookups are kept are found again, in any case, and added once.
+// Entries added while the lookups are kept are found again, in any case, and added once, whether
+// their length was read before they were added or after.
 TEST_F(FgdcTest, KeywordsAddedDuringAnImportAreFoundAgain)
 {
     const qint64 thesaurus = Shared::CrearThesaurus(QStringLiteral("Rivers"));
@@ -73,16 +74,23 @@ TEST_F(FgdcTest, KeywordsAddedDuringAnImportAreFoundAgain)
         return keyword.id;
     };
     {
-        Shared::KeywordMatches matches;
+        Shared::KeywordMatches matches(1);
         EXPECT_EQ(Shared::KeywordMatches::current(), &matches);
+        // The first lookup of a length queries; the second reads the entries of that length.
         const qint64 segre = resolved(QStringLiteral("Segre"));
         EXPECT_EQ(resolved(QStringLiteral("SEGRE")), segre);
+        const qint64 senia = resolved(QStringLiteral("Sénia"));
+        EXPECT_EQ(resolved(QStringLiteral("SÉNIA")), senia);
+        EXPECT_NE(senia, segre);
+        const qint64 noguera = resolved(QStringLiteral("Noguera"));
+        EXPECT_EQ(resolved(QStringLiteral("noguera")), noguera);
+        EXPECT_EQ(resolved(QStringLiteral("NOGUERA")), noguera);
         const qint64 ebre = resolved(QStringLiteral("EBRE"));
         EXPECT_GT(ebre, 0);
         EXPECT_LT(ebre, segre);
     }
     EXPECT_EQ(Shared::KeywordMatches::current(), nullptr);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus}), 4);
 }
 
 } // namespace
