@@ -92,6 +92,13 @@ TEST(XmlDocumentTest, ParseErrorQuotesAtMostTheFirst200CharactersOfTheLine)
                 << c.what << ": " << e.description().left(400).toStdString();
         }
     }
+    // The line is found after lines longer than any piece the file is read in.
+    try {
+        XmlDocument::parse("<a>" + QByteArray(200000, 'x') + "\n" + QByteArray(100000, 'y') + "\n<b>text</c>\n</a>");
+        ADD_FAILURE();
+    } catch (const RuntimeError &e) {
+        EXPECT_TRUE(e.description().endsWith(QLatin1String("(line 3: <b>text</c>)"))) << e.what();
+    }
 }
 
 TEST(XmlDocumentTest, DocumentsThatDeclareEntitiesAreRefused)
