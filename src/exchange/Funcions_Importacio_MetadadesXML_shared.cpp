@@ -29,6 +29,7 @@
 #include <QHash>
 #include <libxml/xpath.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_shared {
@@ -322,12 +323,97 @@ qint64 bddInsert(const GlobalsPtr &globals, qint64 thesaurus, const QString &tex
     }
 }
 
+namespace keywordmatches {
+
+thread_local KeywordMatches *t_current = nullptr;
+
+// Folded one character at a time, as the name collation compares texts without regard to case.
+QString folded(const QString &text)
+{
+    QList<uint> characters = text.toUcs4();
+    for (uint &c : characters)
+        c = QChar::toCaseFolded(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
+QString keyOf(const QString &text, const QString &spanish, const QString &english)
+{
+    // XML texts hold no U+0000: it cannot join two texts into the same key.
+    return folded(text) + QChar(0) + folded(spanish) + QChar(0) + folded(english);
+}
+
+} // namespace keywordmatches
+
+KeywordMatches::KeywordMatches(int lookupsBeforeReading)
+    : m_lookupsBeforeReading(lookupsBeforeReading)
+    , m_previous(std::exchange(keywordmatches::t_current, this))
+{
+}
+
+KeywordMatches::~KeywordMatches()
+{
+    keywordmatches::t_current = m_previous;
+}
+
+KeywordMatches *KeywordMatches::current()
+{
+    return keywordmatches::t_current;
+}
+
+void KeywordMatches::readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length)
+{
+    platform::Cursor rows = mainConnection(globals).query(
+        QStringLiteral("SELECT ID, COALESCE(KEYWORD, ''), COALESCE(KEYWORD_SP, ''), COALESCE(KEYWORD_EN, '') "
+                       "FROM KEYWORDLIST WHERE CITATION_ID = ? AND LENGTH(COALESCE(KEYWORD, '')) = ? ORDER BY ID"),
+        {thesaurus, length});
+    while (rows.next()) {
+        const QString key
+            = keywordmatches::keyOf(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
+        // Of entries with equal texts, a query finds the first.
+        if (!entries.ids.contains(key))
+            entries.ids.insert(key, readers::storedId(rows.value(0)));
+    }
+    entries.lengthsRead.insert(length);
+    entries.lookupsOfLength.remove(length);
+}
+
+qint64 KeywordMatches::find(
+    const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
+{
+    Thesaurus &entries = m_thesauri[thesaurus];
+    const qint64 length = characters(orEmpty(text));
+    if (!entries.lengthsRead.contains(length)) {
+        // Reading the entries costs more than one query: it pays only for a length sought often.
+        if (++entries.lookupsOfLength[length] <= m_lookupsBeforeReading)
+            return BuscarKeyword(globals, thesaurus, text, spanish, english);
+        readLength(globals, thesaurus, entries, length);
+    }
+    const auto found = entries.ids.constFind(keywordmatches::keyOf(text, spanish, english));
+    return found == entries.ids.constEnd() ? -1 : *found;
+}
+
+void KeywordMatches::added(
+    qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
+{
+    Thesaurus &entries = m_thesauri[thesaurus];
+    // A length not read yet is read with the new entries when it is.
+    const QString key = keywordmatches::keyOf(text, spanish, english);
+    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
+        entries.ids.insert(key, id);
+}
+
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)
 {
-    qint64 id = BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
-    if (id == -1)
+    KeywordMatches *matches = KeywordMatches::current();
+    qint64 id = matches
+        ? matches->find(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en)
+        : BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+    if (id == -1) {
         id = bddInsert(
             globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en, keyword.type_id);
+        if (id != -1 && matches)
+            matches->added(id, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+    }
     if (id == -1)
         return false;
     keyword.id = id;

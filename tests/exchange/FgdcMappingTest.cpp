@@ -118,9 +118,8 @@ TEST_F(FgdcTest, NodeTextsAreTrimmedAndTheFirstOfSeveral)
 
 TEST_F(FgdcTest, AnExternalEntityIsNeverLoaded)
 {
-    const platform::XmlDocument document = fixture(QStringLiteral("external-entity.xml"));
-    const QString title = Shared::getNodeText(documentNode(document), QStringLiteral("//title"));
-    EXPECT_FALSE(title.contains(QLatin1String("root:"))) << title.toStdString();
+    // The document that declares it is refused, so its text is never read.
+    EXPECT_THROW(fixture(QStringLiteral("external-entity.xml")), platform::RuntimeError);
 }
 
 TEST_F(FgdcTest, TranslatorsAndDates)
