@@ -97,12 +97,14 @@ public:
     // The texts of languages that are not metadata languages, as loaded: (code, text).
     const QList<QPair<QString, QString>> &textsOfOtherLanguages() const { return m_otherLanguages; }
 
+    // Takes one TEXTIDIOMES row of the owner field as LoadTXTIdiomes takes it (a caller that reads
+    // the rows of many owners at once hands each its own).
+    void takeStoredText(
+        const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt);
+
     static constexpr const char *Table = "TEXTIDIOMES";
 
 private:
-    // Takes one TEXTIDIOMES row of the owner field as LoadTXTIdiomes takes it.
-    void takeStoredText(
-        const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt);
     CodeElementPtr getElementIdioma(const QString &codi) const;
     // The key of that language, or of the first metadata language when it has no text here.
     QString heldCode(const QString &codi) const;

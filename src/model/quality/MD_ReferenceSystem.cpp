@@ -241,7 +241,7 @@ bool MD_ReferenceSystem::Borrar()
 void MD_ReferenceSystem::refuseOnSecondaryConnection(const QString &what) const
 {
     if (m_globals && m_globals->conn)
-        refuseOnReadOnlyDatabase(m_globals->conn->path(), kSource);
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), kMDReferenceSystemSource);
     if (model::writeRefusedOnSecondary(m_globals))
         throw RuntimeError(ErrorNumber::PermissionDenied, kMDReferenceSystemSource,
             QStringLiteral("The reference system '%1' cannot be %2: the database is open on another computer, and "

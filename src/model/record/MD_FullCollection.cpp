@@ -67,7 +67,7 @@ void MD_FullCollection::loadDescriptions(const QList<FullPtr> &sheets, qint64 ID
     byId.reserve(sheets.size());
     for (const FullPtr &sheet : sheets)
         byId.insert(sheet->id, sheet.get());
-    platform::Cursor texts = model::connectionOf(m_globals, kSource)
+    platform::Cursor texts = model::connectionOf(m_globals, kMDFullCollectionSource)
                                  .query(QStringLiteral("SELECT TEXTIDIOMES.TAULA_PK, TEXTIDIOMES.\"LANGUAGE\", "
                                                        "TEXTIDIOMES.TXT FROM MD_FULL JOIN TEXTIDIOMES "
                                                        "ON TEXTIDIOMES.TAULA = ? AND TEXTIDIOMES.COLUMNA = ? "
