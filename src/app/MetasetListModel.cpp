@@ -14,14 +14,15 @@ MetasetListModel::MetasetListModel(QObject *parent)
 {
 }
 
-MetasetListModel::Row MetasetListModel::rowOf(const isoDatasetSummary &summary, const QString &seriesText)
+MetasetListModel::Row MetasetListModel::rowOf(
+    const isoDatasetSummary &summary, const QString &datasetText, const QString &seriesText)
 {
     Row row;
     row.fileIdentifier = summary.fileIdentifier;
     row.cells[Title] = summary.title;
     bool numeric = false;
     const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-    row.cells[Type] = numeric && scope == 5 ? QStringLiteral("Dataset") : seriesText;
+    row.cells[Type] = numeric && scope == 5 ? datasetText : seriesText;
     // Dates are stored "yyyy-mm-dd", date-times with the time after it.
     const QString &stored = summary.data;
     const bool isoDate = stored.size() >= 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-');

@@ -28,9 +28,9 @@ public:
 
     explicit MetasetListModel(QObject *parent = nullptr);
 
-    // The row of a summary: the type is "Dataset" for the scope code 5 and seriesText for any
+    // The row of a summary: the type is datasetText for the scope code 5 and seriesText for any
     // other, an empty one included; a stored date "yyyy-mm-dd" shows as "yyyy/mm/dd".
-    static Row rowOf(const isoDatasetSummary &summary, const QString &seriesText);
+    static Row rowOf(const isoDatasetSummary &summary, const QString &datasetText, const QString &seriesText);
     // "100001K" for 100001.
     static QString keyOf(qint64 fileIdentifier);
     // The leading decimal number of a key; 0 when it has none.

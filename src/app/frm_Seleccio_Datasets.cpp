@@ -242,6 +242,7 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
     try {
         m_model->setHeaders(
             {text("listview.titol"), text("listview.tipus"), text("listview.dataCreacio"), text("listview.fid")});
+        const QString datasetText = text("conjuntDeDades");
         const QString seriesText = text("listView.serie");
         QList<MetasetListModel::Row> rows;
         QStringList leftOut;
@@ -257,7 +258,7 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
                     continue;
                 }
                 listed.insert(summary->fileIdentifier);
-                rows.append(MetasetListModel::rowOf(*summary, seriesText));
+                rows.append(MetasetListModel::rowOf(*summary, datasetText, seriesText));
             }
         }
         m_model->setRows(std::move(rows));

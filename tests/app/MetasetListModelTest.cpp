@@ -29,7 +29,8 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         summary.title = QStringLiteral("Títol");
         summary.scopeCode = QString::fromLatin1(c.scope);
         summary.data = QString::fromLatin1(c.data);
-        const MetasetListModel::Row row = MetasetListModel::rowOf(summary, QStringLiteral("Sèrie"));
+        const MetasetListModel::Row row
+            = MetasetListModel::rowOf(summary, QStringLiteral("Dataset"), QStringLiteral("Sèrie"));
         EXPECT_EQ(row.cells[MetasetListModel::Title], QStringLiteral("Títol")) << c.name;
         EXPECT_EQ(row.cells[MetasetListModel::Type], QString::fromUtf8(c.type)) << c.name;
         EXPECT_EQ(row.cells[MetasetListModel::Date], QString::fromLatin1(c.date)) << c.name;

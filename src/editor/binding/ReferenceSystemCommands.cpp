@@ -27,9 +27,9 @@ namespace {
 
 constexpr int kParameters = MD_ProjectionParameters::ParameterCount;
 
-// The fixed captions of the Edit button, which tell the view look from the edit looks.
-const QString kEdit = QStringLiteral("&Edit");
-const QString kCancel = QStringLiteral("&Cancel");
+// The captions of the Edit button, which tell the view look from the edit looks.
+const char *const kEdit = "frm_Manteniment_Thesaurus.cmd_Editar";
+const char *const kCancel = "frm_ExportacioXML.bCancel";
 
 // The detail's controls that the edit look enables, besides the parameters and Save.
 const char *const kDetail[] = {"txt_RS_ReferenceSystemIdentifier", "txt_RS_ReferenceSystemDesc", "txt_RS_Projection",
@@ -261,7 +261,7 @@ void editOrCancel(frm_MD_Metadata &editor)
         return;
     }
     const std::shared_ptr<MD_ReferenceSystem> entry = storedEntry(editor, row);
-    if (button(editor, "b_RS_EditarRS").text() != kEdit) {
+    if (button(editor, "b_RS_EditarRS").text() != text(kEdit)) {
         // Cancel of an edit: the stored values come back.
         Funcions_ReferenceSystem::refrescaRSDetall(entry.get(), editor);
         Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, false);
@@ -337,7 +337,7 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
     catalogueList(editor).setEnabled(!enabled);
     button(editor, "b_RS_NouRS").setEnabled(!enabled && !readOnly);
     button(editor, "b_RS_EliminarRS").setEnabled(!enabled && !readOnly);
-    button(editor, "b_RS_EditarRS").setText(enabled ? kCancel : kEdit);
+    button(editor, "b_RS_EditarRS").setText(text(enabled ? kCancel : kEdit));
 }
 
 } // namespace
