@@ -373,8 +373,8 @@ void frm_MD_Metadata::makeControls()
         setCaption(QString::fromLatin1(fixed.control), QString::fromUtf8(fixed.key));
     // The help pane shares its place with the error list; the strip below shows one of them.
     auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
-    strip->addTab(text("frm_MD_Metadata.tabAjuda"));
-    strip->addTab(text("frm_MD_Metadata.tabErrors"));
+    strip->addTab(QString());
+    strip->addTab(QString());
     strip->setCurrentIndex(0);
     control(QStringLiteral("ListView_Errors"))->hide();
     connect(strip, &QTabBar::currentChanged, this, [this] {
@@ -517,6 +517,9 @@ void frm_MD_Metadata::CarregarCaptions()
         }
         setCaption(QString::fromLatin1(caption.control), text(caption.key));
     }
+    auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
+    strip->setTabText(0, text("frm_MD_Metadata.tabAjuda"));
+    strip->setTabText(1, text("frm_MD_Metadata.tabErrors"));
     for (QWidget *control : std::as_const(m_controls))
         fitCaption(control);
 }
