@@ -80,6 +80,44 @@ void fillSummaryDatabase(const QString &file)
     raw.exec(QStringLiteral("COMMIT"));
 }
 
+void fillMetasetList(const QString &file, int count)
+{
+    RawDatabase raw(file);
+    raw.exec(QStringLiteral("BEGIN"));
+    QRandomGenerator random(17);
+    sqlite3_stmt *metaset = raw.prepare(QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, SCOPECD_ID, "
+                                                       "DATESTAMP, LANGUAGE_ID) VALUES (?, ?, ?, 1)"));
+    sqlite3_stmt *citation = raw.prepare(QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE) VALUES (?, ?)"));
+    sqlite3_stmt *identification = raw.prepare(QStringLiteral(
+        "INSERT INTO MD_DATAIDENTIFICATION (ID, METADATA_FILEIDENTIFIER, CITATION_ID) VALUES (?, ?, ?)"));
+    static const char *const words[]
+        = {"Mapa", "Ortofoto", "Model", "Base", "Cobertes", "Xarxa", "Límits", "àrees", "Èpoques", "zones"};
+    for (int i = 0; i < count; ++i) {
+        const qint64 fid = 100000 + i;
+        bind(metaset, 1, fid);
+        bind(metaset, 2, i % 10 == 0 ? 6 : 5);
+        bind(metaset, 3, QDate(2000, 1, 1).addDays(i % 9000).toString(Qt::ISODate));
+        sqlite3_step(metaset);
+        sqlite3_reset(metaset);
+        bind(citation, 1, qint64(1000 + i));
+        bind(citation, 2,
+            QStringLiteral("%1 %2 %3 del territori")
+                .arg(QString::fromUtf8(words[random.bounded(10)]))
+                .arg(random.bounded(1000000))
+                .arg(QString::fromUtf8(words[random.bounded(10)])));
+        sqlite3_step(citation);
+        sqlite3_reset(citation);
+        bind(identification, 1, qint64(1 + i));
+        bind(identification, 2, fid);
+        bind(identification, 3, qint64(1000 + i));
+        sqlite3_step(identification);
+        sqlite3_reset(identification);
+    }
+    for (sqlite3_stmt *statement : {metaset, citation, identification})
+        sqlite3_finalize(statement);
+    raw.exec(QStringLiteral("COMMIT"));
+}
+
 long residentKb()
 {
     long pages = 0;

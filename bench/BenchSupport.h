@@ -210,6 +210,10 @@ constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
 // its sheets; the metadata contacts spread over the directory.
 void fillSummaryDatabase(const QString &file);
 
+// count metasets, each with its identification and citation only: what the metaset list reads.
+// Titles of a few words and numbers, accented ones among them, in no order.
+void fillMetasetList(const QString &file, int count);
+
 // The process's resident memory in kB (4 kB pages), 0 when it cannot be read: what a benchmark
 // watches to tell that repeated work does not keep growing.
 long residentKb();

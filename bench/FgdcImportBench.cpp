@@ -5,6 +5,10 @@
 // it (caught on the program's connection in a first, untimed pass, with their values, and prepared
 // beforehand) on a bare SQLite connection to a copy of the same starting database. The ratio and
 // the memory growth are printed at the end.
+//
+// A second benchmark imports one file of 1 000, 5 000 and then 20 000 keywords (half theme, half
+// place keywords, of many lengths), each into a fresh copy of the starting database, and prints the
+// time per keyword of each size: the import of a file should grow with its keywords, no faster.
 
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
@@ -23,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <libxml/parser.h>
 
 using namespace kelmo;
@@ -69,6 +74,49 @@ double seconds(double start)
     return Clock::now() - start;
 }
 
+// The program folder of the benchmarks (on the RAM file system where there is one): settings, the
+// mapping file, the Catalan texts, scripted answers, and a starting database that each benchmark
+// copies.
+class Program {
+public:
+    static Program &instance()
+    {
+        static Program program;
+        return program;
+    }
+
+    QString folder() const { return m_folder.path(); }
+    QString startingDatabase() const { return m_folder.filePath(QStringLiteral("start.mdb")); }
+
+private:
+    Program()
+        : m_folder(QFileInfo(QStringLiteral("/dev/shm")).isDir()
+                ? QStringLiteral("/dev/shm/kelmo-bench-XXXXXX")
+                : QDir::temp().filePath(QStringLiteral("kelmo-bench-XXXXXX")))
+    {
+        const QDir folder(m_folder.path());
+        qputenv("KELMO_HOME", folder.path().toUtf8());
+        folder.mkpath(QStringLiteral("settings"));
+        folder.mkpath(QStringLiteral("resource"));
+        platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
+        // A record that did not validate would be answered No: left out, never opened.
+        platform::ScriptedDialogs &dialogs = platform::installScriptedDialogs();
+        for (int i = 0; i < 2 * kFiles + 100; ++i)
+            dialogs.enqueue(platform::MessageAnswer::No);
+        configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+        QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"),
+            folder.filePath(QStringLiteral("resource/import.ini")));
+        for (int i = 0; i < texts::kCatalogueSize; ++i)
+            textosIdioma().Add(
+                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+        if (!Fgdc::CarregarFitxerImportacio())
+            throw std::runtime_error("the mapping file cannot be read");
+        test::buildDefaultDatabase(startingDatabase());
+    }
+
+    QTemporaryDir m_folder;
+};
+
 // The files, three copies of one starting database (one for the pass that catches the
 // statements, one for the import, one for the baseline) and the statements caught for each file.
 class Workspace {
@@ -86,34 +134,14 @@ public:
 
 private:
     Workspace()
-        : m_folder(QFileInfo(QStringLiteral("/dev/shm")).isDir()
-                ? QStringLiteral("/dev/shm/kelmo-bench-XXXXXX")
-                : QDir::temp().filePath(QStringLiteral("kelmo-bench-XXXXXX")))
     {
-        const QDir folder(m_folder.path());
-        qputenv("KELMO_HOME", folder.path().toUtf8());
-        folder.mkpath(QStringLiteral("settings"));
-        folder.mkpath(QStringLiteral("resource"));
+        const QDir folder(Program::instance().folder());
         folder.mkpath(QStringLiteral("files"));
-        platform::UserSettings::setFolder(folder.filePath(QStringLiteral("settings")));
-        // A record that did not validate would be answered No: left out, never opened.
-        platform::ScriptedDialogs &dialogs = platform::installScriptedDialogs();
-        for (int i = 0; i < 2 * kFiles; ++i)
-            dialogs.enqueue(platform::MessageAnswer::No);
-        configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
-        QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"),
-            folder.filePath(QStringLiteral("resource/import.ini")));
-        for (int i = 0; i < texts::kCatalogueSize; ++i)
-            textosIdioma().Add(
-                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
-        if (!Fgdc::CarregarFitxerImportacio())
-            throw std::runtime_error("the mapping file cannot be read");
-
         writeFiles(folder);
         const QString traced = folder.filePath(QStringLiteral("traced.mdb"));
         imported = folder.filePath(QStringLiteral("imported.mdb"));
         baseline = folder.filePath(QStringLiteral("baseline.mdb"));
-        test::buildDefaultDatabase(traced);
+        QFile::copy(Program::instance().startingDatabase(), traced);
         QFile::copy(traced, imported);
         QFile::copy(traced, baseline);
         catchInserts(traced);
@@ -157,8 +185,6 @@ private:
         globals->conn->close();
         setObjecteArrelGlobals(nullptr);
     }
-
-    QTemporaryDir m_folder;
 };
 
 double g_importSeconds = 0;
@@ -216,8 +242,68 @@ void BM_ParseAndInsertTheSameRows(benchmark::State &state)
     }
 }
 
+// The test record with count more keywords, half in its second theme list and half in its place
+// list, each of its own: a few words and a number, so that their lengths vary as real ones do.
+QByteArray recordWithKeywords(int count)
+{
+    static const char *const words[] = {"stream", "lake", "river basin", "wetland", "aquifer recharge zone", "dam",
+        "flood plain", "water quality", "irrigation channel", "estuary", "spring", "groundwater"};
+    QByteArray theme;
+    QByteArray place;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray text = QByteArray(words[i % 12]) + ' ' + words[(i / 12) % 12] + ' ' + QByteArray::number(i);
+        if (i % 2 == 0)
+            theme += "<themekey>" + text + "</themekey>";
+        else
+            place += "<placekey>" + text + "</placekey>";
+    }
+    QByteArray content = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
+    content.replace("<themekey>O'Brien Creek</themekey>", "<themekey>O'Brien Creek</themekey>" + theme);
+    content.replace("<placekey>Valley</placekey>", "<placekey>Valley</placekey>" + place);
+    return content;
+}
+
+std::map<int, double> g_secondsPerKeyword;
+
+void BM_ImportAFileOfManyKeywords(benchmark::State &state)
+{
+    const int keywords = int(state.range(0));
+    const QDir folder(Program::instance().folder());
+    const QString file = folder.filePath(QStringLiteral("keywords-%1.xml").arg(keywords));
+    {
+        QFile out(file);
+        const QByteArray content = recordWithKeywords(keywords);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            throw std::runtime_error("cannot write a generated file");
+    }
+    const QString database = folder.filePath(QStringLiteral("keywords-%1.mdb").arg(keywords));
+    double total = 0;
+    for (auto _ : state) {
+        QFile::remove(database);
+        QFile::copy(Program::instance().startingDatabase(), database);
+        const GlobalsPtr globals = openGlobals(database);
+        const auto start = Clock::now();
+        if (!Fgdc::ImportarXML(globals, file, nullptr, nullptr).isEmpty())
+            state.SkipWithError("the import failed");
+        const double elapsed = seconds(start);
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        globals->conn->close();
+        setObjecteArrelGlobals(nullptr);
+    }
+    g_secondsPerKeyword[keywords] = total / double(state.iterations()) / keywords;
+    state.counters["us_per_keyword"] = g_secondsPerKeyword[keywords] * 1e6;
+}
+
 BENCHMARK(BM_ParseAndInsertTheSameRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFgdcFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAFileOfManyKeywords)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -231,6 +317,12 @@ int main(int argc, char **argv)
                     "(processor time); ratio %.2f\n",
             kFiles, g_importSeconds, static_cast<long long>(g_rows), g_baselineSeconds,
             g_importSeconds / g_baselineSeconds);
+    for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
+        std::printf("import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords,
+            perKeyword * 1e6);
+    if (g_secondsPerKeyword.size() > 1)
+        std::printf("time per keyword, largest file against smallest: %.2f\n",
+            g_secondsPerKeyword.rbegin()->second / g_secondsPerKeyword.begin()->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Choosing a thesaurus of 40 000 entries in the keyword picker until its list shows them, against
-// the bare query that reads the same rows in the same order through Qt SQL.
+// the bare query that reads the same rows in the same order through the SQLite library itself,
+// every column of every row read.
 #include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -16,12 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -57,7 +55,6 @@ void fillThesaurus(platform::Database &db)
 
 frm_MD_Keywords *picker = nullptr;
 QComboBox *thesauri = nullptr;
-QSqlDatabase bare;
 
 void chooseTheThesaurus(benchmark::State &state)
 {
@@ -73,21 +70,25 @@ void chooseTheThesaurus(benchmark::State &state)
     state.counters["lines"] = shown;
 }
 
+sqlite3 *bare = nullptr;
+sqlite3_stmt *bareStatement = nullptr;
+
 void bareQuery(benchmark::State &state)
 {
     qint64 read = 0;
     for (auto _ : state) {
-        QSqlQuery query(bare);
-        query.setForwardOnly(true);
-        query.prepare(kQuery);
-        query.addBindValue(kThesaurus);
-        query.addBindValue(5);
-        if (!query.exec())
-            throw std::runtime_error(query.lastError().text().toStdString());
-        while (query.next()) {
-            read += query.value(0).toLongLong() + query.value(4).toLongLong() + query.value(5).toLongLong();
-            read += query.value(1).toString().size() + query.value(2).toString().size()
-                + query.value(3).toString().size();
+        sqlite3_reset(bareStatement);
+        sqlite3_bind_int64(bareStatement, 1, kThesaurus);
+        sqlite3_bind_int64(bareStatement, 2, 5);
+        while (sqlite3_step(bareStatement) == SQLITE_ROW) {
+            read += sqlite3_column_int64(bareStatement, 0) + sqlite3_column_int64(bareStatement, 4)
+                + sqlite3_column_int64(bareStatement, 5);
+            for (int column = 1; column <= 3; ++column)
+                read += sqlite3_column_bytes16(bareStatement, column) > 0
+                    ? QString(static_cast<const QChar *>(sqlite3_column_text16(bareStatement, column)),
+                        sqlite3_column_bytes16(bareStatement, column) / 2)
+                          .size()
+                    : 0;
         }
     }
     benchmark::DoNotOptimize(read);
@@ -99,11 +100,15 @@ public:
     {
         for (const Run &run : reports) {
             if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(reports);
     }
-    std::map<std::string, double> medians;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> medians;
 };
 
 } // namespace
@@ -142,23 +147,30 @@ int main(int argc, char **argv)
     picker = &window;
     thesauri = window.findChild<QComboBox *>(QStringLiteral("cb_Thesaurus"));
 
-    bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-bare"));
-    bare.setDatabaseName(file);
-    if (!bare.open())
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !platform::Database::registerFunctions(bare)
+        || sqlite3_prepare_v2(bare, kQuery.toUtf8().constData(), -1, &bareStatement, nullptr) != SQLITE_OK)
         return 1;
-    platform::Database::registerFunctions(*static_cast<sqlite3 *const *>(bare.driver()->handle().constData()));
 
     const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     };
     add(benchmark::RegisterBenchmark("picker/choose a thesaurus of 40 000 entries", chooseTheThesaurus));
-    add(benchmark::RegisterBenchmark("picker/bare query, Qt SQL", bareQuery));
+    add(benchmark::RegisterBenchmark("picker/bare query, SQLite", bareQuery));
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double measured = reporter.medians["picker/choose a thesaurus of 40 000 entries"];
-    const double baseline = reporter.medians["picker/bare query, Qt SQL"];
-    if (baseline > 0)
-        std::printf("\nChoosing the thesaurus / the bare query (at most 2 wanted): %.2f\n", measured / baseline);
+    const MedianReporter::Times measured = reporter.medians["picker/choose a thesaurus of 40 000 entries"];
+    const MedianReporter::Times baseline = reporter.medians["picker/bare query, SQLite"];
+    if (baseline.real > 0 && baseline.cpu > 0)
+        std::printf("\nChoosing the thesaurus / the bare query on SQLite (at most 2 wanted): %.2f on the clock, "
+                    "%.2f in processor time\n",
+            measured.real / baseline.real, measured.cpu / baseline.cpu);
+    sqlite3_finalize(bareStatement);
+    sqlite3_close_v2(bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,9 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
-// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work: the very statements
-// the program ran, caught on its connection with their values, prepared beforehand and run again through the SQLite
-// library alone (reading every column of every row); for a save, also the same rows inserted with prepared statements
-// in one transaction. The ratios are printed at the end.
+// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work. A new
+// metaset's save is measured first against the same rows inserted with statements prepared beforehand, in one
+// transaction; the other figures against the very statements the program ran, caught on its connection with their
+// values, prepared beforehand and run again through the SQLite library alone (reading every column of every row).
+// The ratios are printed at the end.
 
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
@@ -199,6 +200,7 @@ void runTheSameStatements(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["statements"] = saveBench->replay.size();
+    state.counters["key look-ups"] = double(saveBench->statements.filter(QStringLiteral("SELECT MAX(")).size());
 }
 
 // The large metaset stored, read back as the editor reads it, and saved again after an edit; its
@@ -294,14 +296,12 @@ void insertTheSameRowsPrepared(benchmark::State &state)
     state.counters["rows"] = saveBench->rowCount;
 }
 
-
 // A search that finds a few metasets, and one that finds most of them.
 const QString kKeyword = QStringLiteral("palabra 1234");
 const QString kKeywordBroad = QStringLiteral("palabra 1");
 const QString kSheet = QStringLiteral("de la sèrie 54320");
 const QString kSheetBroad = QStringLiteral("sèrie 5");
 constexpr qint64 kParty = 7;
-
 
 // One way of reading the metaset list, through the collection and as the plain query.
 struct Search {
@@ -531,10 +531,10 @@ int main(int argc, char **argv)
     const auto ratio = [&reporter](const std::string &what, const std::string &measured, const std::string &baseline) {
         reporter.printRatio(what, measured, baseline);
     };
+    ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
+    ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
     ratio("save of the large metaset / the same statements (SQLite)", "save/model", "save/same statements, SQLite");
     ratio("save again after an edit / the same statements (SQLite)", "resave/model", "resave/same statements, SQLite");
-    ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
-    ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
     for (const Search &search : list)
         ratio(std::string("summaries, ") + search.name + " / the same statements (SQLite)",
             std::string("summaries/") + search.name, std::string("bare/") + search.name);

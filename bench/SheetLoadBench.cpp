@@ -1,7 +1,8 @@
 // Reading the stored sheets of a series in the editor's sheets tab, as its load button reads them
 // (the progress frame shown, the window's events run after every sheet so that its cancel can be
 // pressed, the list filled and drawn), against reading the same sheets into a collection without
-// progress.
+// progress; and that reading of the collection against bare SQLite reading the same rows and
+// texts in two statements.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -113,6 +114,32 @@ void loadTheCollection(benchmark::State &state)
     state.counters["sheets"] = read;
 }
 
+std::unique_ptr<RawDatabase> raw;
+sqlite3_stmt *bareSheets = nullptr;
+sqlite3_stmt *bareTexts = nullptr;
+
+// The sheets' rows and their descriptions in other languages, every column of every row read.
+void readTheRowsAndTexts(benchmark::State &state)
+{
+    qint64 read = 0;
+    for (auto _ : state) {
+        read += readAll(bareSheets);
+        read += readAll(bareTexts);
+    }
+    benchmark::DoNotOptimize(read);
+}
+
+void prepareTheBareReads(const QString &file)
+{
+    raw = std::make_unique<RawDatabase>(file);
+    bareSheets = raw->prepare(QStringLiteral("SELECT * FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"));
+    bareTexts = raw->prepare(QStringLiteral("SELECT TAULA_PK, \"LANGUAGE\", TXT FROM TEXTIDIOMES WHERE TAULA = "
+                                            "'MD_FULL' AND COLUMNA = 'DESCRIPCIO' AND TAULA_PK IN (SELECT ID FROM "
+                                            "MD_FULL WHERE METADATA_FILEIDENTIFIER = ?) ORDER BY TAULA_PK"));
+    bind(bareSheets, 1, series);
+    bind(bareTexts, 1, series);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,6 +170,7 @@ int main(int argc, char **argv)
     root.GravarMetaset(0);
     series = root.dataset->fileIdentifier;
     root.dataset.reset();
+    prepareTheBareReads(file);
     auto summaries = std::make_shared<isoDatasetSummaryCollection>();
     summaries->Inicialitzar(root.globals);
     summaries->Load(*root.globals->conn);
@@ -167,12 +195,18 @@ int main(int argc, char **argv)
     };
     add(benchmark::RegisterBenchmark("sheets/load button, list filled", loadThroughTheTab));
     add(benchmark::RegisterBenchmark("sheets/MD_FullCollection.Load alone", loadTheCollection));
+    add(benchmark::RegisterBenchmark("sheets/bare SQLite, two statements", readTheRowsAndTexts));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatio of the medians (at most 2 wanted), clock and processor:\n");
     reporter.printRatio("sheets loaded through the tab / the collection's Load", "sheets/load button, list filled",
         "sheets/MD_FullCollection.Load alone");
+    reporter.printRatio("the collection's Load / bare SQLite, two statements", "sheets/MD_FullCollection.Load alone",
+        "sheets/bare SQLite, two statements");
+    for (sqlite3_stmt *statement : {bareSheets, bareTexts})
+        sqlite3_finalize(statement);
+    raw.reset();
     delete editor;
     benchmark::Shutdown();
     return 0;

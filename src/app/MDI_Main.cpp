@@ -394,11 +394,24 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
 void MDI_Main::mnu_XMLViewer_Click()
 {
     trapErrors("MDI_Main.mnu_XMLViewer_Click()", [&] {
+        // A viewer of long documents is read beside the other windows: it does not hold the main
+        // window, and the command brings the open one forward rather than opening a second.
+        if (m_xmlViewer) {
+            m_xmlViewer->raise();
+            m_xmlViewer->activateWindow();
+            return;
+        }
+        m_xmlViewer = new frm_XMLViewer(this);
+        m_xmlViewer->setAttribute(Qt::WA_DeleteOnClose);
         // The viewer starts where the export writes its documents.
-        frm_XMLViewer viewer(this);
-        viewer.Form_Inicialitza(configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH")));
-        viewer.exec();
+        m_xmlViewer->Form_Inicialitza(configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH")));
+        m_xmlViewer->show();
     });
+}
+
+frm_XMLViewer *MDI_Main::xmlViewer() const
+{
+    return m_xmlViewer;
 }
 
 void MDI_Main::mnu_Archivo_Salir_Click()

@@ -11,6 +11,7 @@ class QMenu;
 namespace kelmo {
 
 class frm_Seleccio_Datasets;
+class frm_XMLViewer;
 
 // The main window: a multiple-document window holding the metaset list and the editor, with the
 // menus that reach every other function. Made once when the start-up succeeds; closing it, after
@@ -37,6 +38,8 @@ public:
 
     // The open metaset list, or null.
     frm_Seleccio_Datasets *metasetList() const;
+    // The open XML viewer, or null.
+    frm_XMLViewer *xmlViewer() const;
     QMdiArea *mdiArea() const { return m_area; }
 
     // Each menu's handler when it drops down: the items the editor must not meet are disabled
@@ -81,6 +84,7 @@ private:
     QMdiArea *m_area;
     QLabel *m_statusComment = nullptr;
     QPointer<frm_Seleccio_Datasets> m_list;
+    QPointer<frm_XMLViewer> m_xmlViewer;
 
     QMenu *mnu_Archivo;
     QAction *mnu_Arxiu_Nou_Metaset;

@@ -1,11 +1,10 @@
 #include "MetasetListModel.h"
 
-#include "model/record/isoDatasetSummary.h"
+#include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/NameOrder.h"
 
+#include <QSet>
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace kelmo {
 
@@ -14,21 +13,29 @@ MetasetListModel::MetasetListModel(QObject *parent)
 {
 }
 
-MetasetListModel::Row MetasetListModel::rowOf(
-    const isoDatasetSummary &summary, const QString &datasetText, const QString &seriesText)
+QString MetasetListModel::cellOf(
+    const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText)
 {
-    Row row;
-    row.fileIdentifier = summary.fileIdentifier;
-    row.cells[Title] = summary.title;
-    bool numeric = false;
-    const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-    row.cells[Type] = numeric && scope == 5 ? datasetText : seriesText;
-    // Dates are stored "yyyy-mm-dd", date-times with the time after it.
-    const QString &stored = summary.data;
-    const bool isoDate = stored.size() >= 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-');
-    row.cells[Date] = isoDate ? stored.left(10).replace(QLatin1Char('-'), QLatin1Char('/')) : stored;
-    row.cells[FileIdentifier] = QString::number(summary.fileIdentifier);
-    return row;
+    switch (column) {
+    case Title:
+        return summary.title;
+    case Type: {
+        bool numeric = false;
+        const int scope = summary.scopeCode.trimmed().toInt(&numeric);
+        return numeric && scope == 5 ? datasetText : seriesText;
+    }
+    case Date: {
+        // Dates are stored "yyyy-mm-dd", date-times with the time after it.
+        const QString &stored = summary.data;
+        const bool isoDate
+            = stored.size() >= 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-');
+        return isoDate ? stored.left(10).replace(QLatin1Char('-'), QLatin1Char('/')) : stored;
+    }
+    case FileIdentifier:
+        return QString::number(summary.fileIdentifier);
+    default:
+        return {};
+    }
 }
 
 QString MetasetListModel::keyOf(qint64 fileIdentifier)
@@ -50,11 +57,54 @@ void MetasetListModel::setHeaders(const QStringList &headers)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-void MetasetListModel::setRows(QList<Row> rows)
+void MetasetListModel::setSeriesText(const QString &text)
+{
+    m_seriesText = text;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, Type), index(rowCount() - 1, Type), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+QList<qint64> MetasetListModel::setSummaries(std::shared_ptr<const isoDatasetSummaryCollection> summaries)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_summaries = std::move(summaries);
+    m_rows.clear();
+    m_sortedColumn = -1;
+    QList<qint64> leftOut;
+    if (m_summaries) {
+        const QList<isoDatasetSummary> &items = m_summaries->items();
+        m_rows.reserve(items.size());
+        if (m_summaries->eachMetasetOnce()) {
+            for (int i = 0; i < int(items.size()); ++i)
+                m_rows.push_back(i);
+        } else {
+            QSet<qint64> listed;
+            for (int i = 0; i < int(items.size()); ++i) {
+                if (listed.contains(items[i].fileIdentifier)) {
+                    leftOut.append(items[i].fileIdentifier);
+                    continue;
+                }
+                listed.insert(items[i].fileIdentifier);
+                m_rows.push_back(i);
+            }
+        }
+        if (m_summaries->byTitle()) {
+            m_sortedColumn = Title;
+            m_sortedOrder = Qt::AscendingOrder;
+        }
+    }
     endResetModel();
+    return leftOut;
+}
+
+const isoDatasetSummary &MetasetListModel::summaryAt(int row) const
+{
+    return m_summaries->items()[m_rows[std::size_t(row)]];
+}
+
+qint64 MetasetListModel::fileIdentifierAt(int row) const
+{
+    return summaryAt(row).fileIdentifier;
 }
 
 int MetasetListModel::rowCount(const QModelIndex &parent) const
@@ -69,17 +119,16 @@ int MetasetListModel::columnCount(const QModelIndex &parent) const
 
 QVariant MetasetListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount() || m_rows[std::size_t(index.row())] >= m_summaries->Count())
         return {};
-    const Row &row = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return row.cells[index.column()];
+        return cellOf(summaryAt(index.row()), index.column(), m_datasetText, m_seriesText);
     case Qt::TextAlignmentRole:
         return index.column() == Title ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case KeyRole:
-        return keyOf(row.fileIdentifier);
+        return keyOf(summaryAt(index.row()).fileIdentifier);
     default:
         return {};
     }
@@ -98,44 +147,54 @@ QVariant MetasetListModel::headerData(int section, Qt::Orientation orientation, 
 
 void MetasetListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ColumnCount)
+    if (column < 0 || column >= ColumnCount || (column == m_sortedColumn && order == m_sortedOrder))
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    // Each text gets its collation key once, rather than at every comparison; texts the collator
-    // holds equal are ordered by their case-folded text, then keep their order.
+    // Each text gets its collation key once, rather than at every comparison, and only for as
+    // long as the sort lasts; texts the collator holds equal are ordered by their case-folded
+    // text, then keep their order.
     const QCollator &collator = platform::nameCollator();
     struct Key {
         QCollatorSortKey collated;
         QString folded;
     };
-    std::vector<Key> keys;
-    keys.reserve(m_rows.size());
-    for (const Row &row : m_rows)
-        keys.push_back({collator.sortKey(row.cells[column]), row.cells[column].toCaseFolded()});
-    const auto ascending = [&](int a, int b) {
-        const int byCollator = keys[a].collated.compare(keys[b].collated);
-        return byCollator != 0 ? byCollator < 0 : keys[a].folded < keys[b].folded;
-    };
-    const auto precedes = [&](int a, int b) { return order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a); };
-    std::vector<int> byText(m_rows.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::stable_sort(byText.begin(), byText.end(), precedes);
+    const std::size_t count = m_rows.size();
+    std::vector<int> byText(count);
+    std::vector<int> newPosition(count);
+    {
+        std::vector<Key> keys;
+        keys.reserve(count);
+        for (std::size_t row = 0; row < count; ++row) {
+            const QString text = cellOf(summaryAt(int(row)), column, m_datasetText, m_seriesText);
+            keys.push_back({collator.sortKey(text), text.toCaseFolded()});
+        }
+        const auto ascending = [&](int a, int b) {
+            const int byCollator = keys[std::size_t(a)].collated.compare(keys[std::size_t(b)].collated);
+            return byCollator != 0 ? byCollator < 0 : keys[std::size_t(a)].folded < keys[std::size_t(b)].folded;
+        };
+        for (std::size_t i = 0; i < count; ++i)
+            byText[i] = int(i);
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(byText.begin(), byText.end(), ascending);
+        else
+            std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) { return ascending(b, a); });
+    }
 
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newPosition(m_rows.size());
-    for (int i = 0; i < int(byText.size()); ++i) {
-        sorted.append(std::move(m_rows[byText[i]]));
-        newPosition[byText[i]] = i;
+    std::vector<int> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        sorted[i] = m_rows[std::size_t(byText[i])];
+        newPosition[std::size_t(byText[i])] = int(i);
     }
     m_rows = std::move(sorted);
+    m_sortedColumn = column;
+    m_sortedOrder = order;
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &index : before)
-        after.append(this->index(newPosition[index.row()], index.column()));
+        after.append(this->index(newPosition[std::size_t(index.row())], index.column()));
     changePersistentIndexList(before, after);
 
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);

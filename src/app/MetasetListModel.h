@@ -4,15 +4,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <memory>
+#include <vector>
 
 namespace kelmo {
 
 class isoDatasetSummary;
+class isoDatasetSummaryCollection;
 
-// The rows of the metaset list: title, type, creation date and file identifier of each metaset,
-// held as the texts the list shows. A model, so that the view draws only the rows on screen and a
-// list of any length opens without a cost per row beyond its texts.
+// The rows of the metaset list: title, type, creation date and file identifier of each metaset.
+// The model shows the summaries of the list it is given without copying them: it keeps only the
+// order of their positions, and makes a cell's text when the view draws it, so that a list of a
+// million metasets is held once and the view pays only for the rows on screen.
 class MetasetListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,26 +24,27 @@ public:
     // The item key of a row: its file identifier in decimal followed by "K".
     static constexpr int KeyRole = Qt::UserRole;
 
-    struct Row {
-        qint64 fileIdentifier = 0;
-        std::array<QString, ColumnCount> cells;
-    };
-
     explicit MetasetListModel(QObject *parent = nullptr);
 
-    // The row of a summary: the type is datasetText for the scope code 5 and seriesText for any
-    // other, an empty one included; a stored date "yyyy-mm-dd" shows as "yyyy/mm/dd".
-    static Row rowOf(const isoDatasetSummary &summary, const QString &datasetText, const QString &seriesText);
+    // The text of a column for a summary: the type is datasetText for the scope code 5 and
+    // seriesText for any other, an empty one included; a stored date "yyyy-mm-dd" shows as
+    // "yyyy/mm/dd".
+    static QString cellOf(
+        const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText);
     // "100001K" for 100001.
     static QString keyOf(qint64 fileIdentifier);
     // The leading decimal number of a key; 0 when it has none.
     static qint64 fileIdentifierOf(const QString &key);
 
     void setHeaders(const QStringList &headers);
-    // Replaces every row, in the given order.
-    void setRows(QList<Row> rows);
-    const Row &row(int index) const { return m_rows[index]; }
-    qint64 fileIdentifierAt(int index) const { return m_rows[index].fileIdentifier; }
+    // The type shown for every metaset that is not a dataset.
+    void setSeriesText(const QString &text);
+    void setDatasetText(const QString &text) { m_datasetText = text; }
+    // Shows the summaries in their order, one row per metaset: a further summary of a file
+    // identifier already shown is left out, and its file identifier answered. Rows that come
+    // ordered by title are known to be so, and are not sorted again by title.
+    QList<qint64> setSummaries(std::shared_ptr<const isoDatasetSummaryCollection> summaries);
+    qint64 fileIdentifierAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -48,12 +52,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows by the text of the column in the interface language's order (accents with
     // their letter, letter case ignored); rows of equal text keep their order. Selections follow
-    // their rows.
+    // their rows. Rows already in that order are left as they are.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    const isoDatasetSummary &summaryAt(int row) const;
+
     QStringList m_headers;
-    QList<Row> m_rows;
+    QString m_seriesText;
+    QString m_datasetText = QStringLiteral("Dataset");
+    std::shared_ptr<const isoDatasetSummaryCollection> m_summaries;
+    // The position in the summaries of each row, in the order shown.
+    std::vector<int> m_rows;
+    // The column and order the rows are in, when known; -1 for none.
+    int m_sortedColumn = -1;
+    Qt::SortOrder m_sortedOrder = Qt::AscendingOrder;
 };
 
 } // namespace kelmo

@@ -2,6 +2,7 @@
 
 #include "Variables.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/modGUID.h"
@@ -14,12 +15,15 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
+#include "platform/UserSettingsFile.h"
 #include "texts/Inicialitzadors.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QTranslator>
+#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -110,6 +114,18 @@ bool isInstallationNumber(const QString &text)
 void carregarConfiguracioUsuari()
 {
     Variables &v = variables();
+    startupNotices().clear();
+    // A settings file that is not one would refuse every value the start-up stores.
+    if (const std::optional<QString> copy = platform::setAsideUnreadableUserSettings()) {
+        const QString file = platform::userSettingsFile();
+        logErrors().append(QStringLiteral("frmSplash.carregarConfiguracioUsuari()"), QStringLiteral("Kelmo"),
+            QStringLiteral("0"),
+            QStringLiteral("The per-user settings file '%1' could not be read; it was moved to '%2' and the "
+                           "defaults are used")
+                .arg(file, *copy),
+            false);
+        startupNotices().append(StartupNotice {"cfg.configuracioMalmesa", {file, *copy}});
+    }
     v.comentariXML = UserSettings::get(kDistribucio, QStringLiteral("Comentari_XML"), kDefaultComentariXML);
     // The export writes the installation's comment into every document it makes.
     comentariXML() = v.comentariXML;
@@ -123,7 +139,8 @@ void carregarConfiguracioUsuari()
     }
     v.URLPublicacio = UserSettings::get(kDistribucio, QStringLiteral("URLPublicacio"));
     // The publication key is a secret: it is read from the secret store when a publication needs it.
-    exchange::movePublishKeyToSecretStore();
+    if (exchange::movePublishKeyToSecretStore())
+        startupNotices().append(StartupNotice {"pub.senseMagatzem", {}});
     v.ultimIdiomaCarregat = UserSettings::get(kDistribucio, QStringLiteral("ultimIdiomaCarregat"));
 }
 
@@ -184,6 +201,14 @@ QString chooseInterfaceLanguage()
 void followInterfaceLanguage(const QString &langid)
 {
     platform::setNameOrderLanguage(langid);
+    QLocale::setDefault(platform::interfaceLocale(langid));
+    // Windows already open take the new locale too, and hand it to the windows they contain.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->testAttribute(Qt::WA_SetLocale))
+                window->unsetLocale();
+        }
+    }
 
     static std::unique_ptr<QTranslator> qtTexts;
     if (qtTexts) {

@@ -35,9 +35,10 @@ QString chooseInterfaceLanguage();
 // else the built-in Catalan texts; then follows the language loaded (followInterfaceLanguage).
 void loadInterfaceTexts(const QString &language);
 
-// Makes Qt's own texts (the buttons of standard boxes, file dialogs) and the order of names follow
-// the LANGID of the interface texts loaded: Qt's Catalan or Spanish translation, or its English.
-// A missing translation is logged and leaves Qt's texts in English.
+// Makes Qt's own texts (the buttons of standard boxes, file dialogs), the order of names and the
+// program's locale (month names, decimal sign) follow the LANGID of the interface texts loaded:
+// Qt's Catalan or Spanish translation, or its English, and the locale of that language
+// (platform::interfaceLocale). A missing translation is logged and leaves Qt's texts in English.
 void followInterfaceLanguage(const QString &langid);
 
 // Gives the root object the installation identity stored per user, making and storing a new one

@@ -7,6 +7,7 @@
 #include "Variables.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace kelmo {
 
@@ -49,9 +51,20 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
     return label;
 }
 
-QString text(const char *key)
+QString frmSplashText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
+}
+
+// What the start-up found before the interface texts were loaded, told now in their language.
+void tellStartupNotices()
+{
+    for (const StartupNotice &notice : std::exchange(startupNotices(), {})) {
+        QString message = messageText(notice.key);
+        for (const QString &argument : notice.arguments)
+            message = message.arg(argument);
+        platform::dialogs().message(message, MessageIcon::Warning);
+    }
 }
 
 } // namespace
@@ -131,7 +144,8 @@ void frmSplash::runStartup()
 {
     app::completeSettingsFile();
     app::loadInterfaceTexts(app::chooseInterfaceLanguage());
-    showProgress(text("frmSplash.inic"));
+    showProgress(frmSplashText("frmSplash.inic"));
+    tellStartupNotices();
 
     iso19115 &root = objecteArrel();
     if (!app::readInstallationIdentity(root)) {
@@ -140,11 +154,11 @@ void frmSplash::runStartup()
         return;
     }
 
-    showProgress(text("frmSplash.construintArbre"));
-    const QString langid = text("LANGID");
+    showProgress(frmSplashText("frmSplash.construintArbre"));
+    const QString langid = frmSplashText("LANGID");
     loadNavigationTree(langid);
 
-    showProgress(text("frmSplash.conectantBDD"));
+    showProgress(frmSplashText("frmSplash.conectantBDD"));
     root.Inicialitzar();
     showProgress(QStringLiteral(">> OK <<"));
 
@@ -161,9 +175,10 @@ void frmSplash::showProgress(const QString &text)
 
 void frmSplash::failStartup(const QString &description)
 {
+    startupFailed() = true;
     // Before the interface texts exist the failure is told in English.
     const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
-        ? text("frmSplash.problemesInic")
+        ? frmSplashText("frmSplash.problemesInic")
         : QStringLiteral("Error initialising Kelmo. Cause:");
     platform::dialogs().message(intro + QLatin1Char('\n') + description);
 }
@@ -237,7 +252,7 @@ void frmSplash::parseNavigationTreeText(const QString &treeText)
     const std::optional<TreeParseError> failure = parseNavigationTree(treeText, arbreXML());
     if (!failure)
         return;
-    platform::dialogs().message(text("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
+    platform::dialogs().message(frmSplashText("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
             + QLatin1Char('\n') + QString::number(failure->line) + QLatin1Char('\n') + failure->sourceText,
         MessageIcon::Warning);
 }

@@ -25,7 +25,7 @@ using platform::RuntimeError;
 
 namespace {
 
-QString text(const char *key)
+QString frmAboutText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -91,19 +91,16 @@ frm_About::frm_About(QWidget *owner)
 void frm_About::Form_Load()
 {
     trapErrors("frm_About.Form_Load()", [&] {
-        setWindowTitle(text("frm_About.Caption") + QStringLiteral("Kelmo"));
-        // The label text of some languages ends in a blank already.
-        QString version = text("frm_About.lblVersion");
-        while (version.endsWith(QLatin1Char(' ')))
-            version.chop(1);
-        lblVersion->setText(version + QLatin1Char(' ')
+        setWindowTitle(frmAboutText("frm_About.Caption") + QStringLiteral("Kelmo"));
+        // The caption text and one blank, both as they are: a caption that ends in a blank shows two.
+        lblVersion->setText(frmAboutText("frm_About.lblVersion") + QLatin1Char(' ')
             + QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
         lblTitle->setText(QStringLiteral("Kelmo"));
-        lblUserID->setText(text("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
-        cmdOK->setText(text("frm_About.cmdOK"));
+        lblUserID->setText(frmAboutText("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
+        cmdOK->setText(frmAboutText("frm_About.cmdOK"));
         // The installation's own notice, or the program's in the interface language while the notice
         // is the one the program wrote.
-        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? text("frm_About.lblDisclaimer")
+        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? frmAboutText("frm_About.lblDisclaimer")
                                                                                  : variables().dretsAutor);
         // Last, so that a missing picture leaves no text unset.
         const QString banner = platform::programPath(QStringLiteral("resource/banner.gif"));

@@ -7,6 +7,7 @@
 #include "core/ErrorTrap.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "editor/frm_MD_Metadata.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QSet>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -52,12 +52,12 @@ const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlista
 // The share of the list's width that each column takes at least; the title also takes what is left.
 constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
 
-QString text(const char *key)
+QString frmSeleccioDatasetsText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name)
+QPushButton *frmSeleccioDatasetsMakeButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -137,14 +137,14 @@ void frm_Seleccio_Datasets::makeListView(QWidget *content)
 
 void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
 {
-    bNouDataset = makeButton(content, "bNouDataset");
-    bDropMetaSet = makeButton(content, "bDropMetaSet");
-    bMostrar = makeButton(content, "bMostrar");
-    bDuplicar = makeButton(content, "bDuplicar");
-    bExportarXML = makeButton(content, "bExportarXML");
-    bFiltrar = makeButton(content, "bFiltrar");
-    bMostrarTots = makeButton(content, "bMostrarTots");
-    bCancelar = makeButton(content, "bCancelar");
+    bNouDataset = frmSeleccioDatasetsMakeButton(content, "bNouDataset");
+    bDropMetaSet = frmSeleccioDatasetsMakeButton(content, "bDropMetaSet");
+    bMostrar = frmSeleccioDatasetsMakeButton(content, "bMostrar");
+    bDuplicar = frmSeleccioDatasetsMakeButton(content, "bDuplicar");
+    bExportarXML = frmSeleccioDatasetsMakeButton(content, "bExportarXML");
+    bFiltrar = frmSeleccioDatasetsMakeButton(content, "bFiltrar");
+    bMostrarTots = frmSeleccioDatasetsMakeButton(content, "bMostrarTots");
+    bCancelar = frmSeleccioDatasetsMakeButton(content, "bCancelar");
     for (QPushButton *button :
         {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
         button->setFont(font);
@@ -213,16 +213,16 @@ void frm_Seleccio_Datasets::Form_Load()
 
 void frm_Seleccio_Datasets::CarregarTextos()
 {
-    setWindowTitle(text("frm_Seleccio_Datasets"));
-    Label1->setText(text("frm_Seleccio_Datasets.Label1"));
-    bDropMetaSet->setText(text("frm_Seleccio_Datasets.bDropMetaSet"));
-    bNouDataset->setText(text("frm_Seleccio_Datasets.bNouDataset"));
-    bMostrar->setText(text("frm_Seleccio_Datasets.bMostrar"));
-    bExportarXML->setText(text("frm_Seleccio_Datasets.bExportarXML"));
-    bFiltrar->setText(text("frm_Seleccio_Datasets.bFiltrar"));
-    bCancelar->setText(text("frm_Seleccio_Datasets.bCancelar"));
-    bDuplicar->setText(text("frm_Seleccio_Datasets.bDuplicar"));
-    bMostrarTots->setText(text("frm_Seleccio_Datasets.bMostrarTots"));
+    setWindowTitle(frmSeleccioDatasetsText("frm_Seleccio_Datasets"));
+    Label1->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.Label1"));
+    bDropMetaSet->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDropMetaSet"));
+    bNouDataset->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bNouDataset"));
+    bMostrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrar"));
+    bExportarXML->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bExportarXML"));
+    bFiltrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bFiltrar"));
+    bCancelar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bCancelar"));
+    bDuplicar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDuplicar"));
+    bMostrarTots->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrarTots"));
 }
 
 void frm_Seleccio_Datasets::loadAllSummaries()
@@ -241,35 +241,23 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 {
     try {
         m_model->setHeaders(
-            {text("listview.titol"), text("listview.tipus"), text("listview.dataCreacio"), text("listview.fid")});
-        const QString datasetText = text("conjuntDeDades");
-        const QString seriesText = text("listView.serie");
-        QList<MetasetListModel::Row> rows;
-        QStringList leftOut;
-        if (const auto &summaries = objecteArrel().globals->sum) {
-            QSet<qint64> listed;
-            rows.reserve(summaries->Count());
-            listed.reserve(summaries->Count());
-            for (const DatasetSummaryPtr &summary : summaries->items()) {
-                // A metaset with several identifications has a summary for each; the list shows
-                // it once, under its first.
-                if (listed.contains(summary->fileIdentifier)) {
-                    leftOut << QString::number(summary->fileIdentifier);
-                    continue;
-                }
-                listed.insert(summary->fileIdentifier);
-                rows.append(MetasetListModel::rowOf(*summary, datasetText, seriesText));
-            }
-        }
-        m_model->setRows(std::move(rows));
+            {frmSeleccioDatasetsText("listview.titol"), frmSeleccioDatasetsText("listview.tipus"), frmSeleccioDatasetsText("listview.dataCreacio"), frmSeleccioDatasetsText("listview.fid")});
+        m_model->setDatasetText(frmSeleccioDatasetsText("conjuntDeDades"));
+        m_model->setSeriesText(frmSeleccioDatasetsText("listView.serie"));
+        // The model shows the summaries themselves, in the order the query gave them; it sorts
+        // them only when that is not the list's order.
+        const QList<qint64> leftOut = m_model->setSummaries(objecteArrel().globals->sum);
         m_model->sort(m_sortColumn, m_sortOrder);
         setColumnWidths();
         showCount();
         if (!leftOut.isEmpty()) {
+            QStringList identifiers;
+            for (const qint64 fileIdentifier : leftOut)
+                identifiers << QString::number(fileIdentifier);
             logErrors().append(kFillSource, QStringLiteral("Kelmo"), QStringLiteral("457"),
                 QStringLiteral("Metasets listed once although they have several summaries; further summaries "
                                "left out for the file identifiers %1")
-                    .arg(leftOut.join(QStringLiteral(", "))),
+                    .arg(identifiers.join(QStringLiteral(", "))),
                 false);
         }
     } catch (const RuntimeError &e) {
@@ -280,9 +268,9 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 void frm_Seleccio_Datasets::showCount()
 {
     QString count
-        = text("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
+        = frmSeleccioDatasetsText("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
     if (m_filtered)
-        count += QLatin1Char(' ') + text("frm_Seleccio_Datasets.filtreActiu");
+        count += QLatin1Char(' ') + frmSeleccioDatasetsText("frm_Seleccio_Datasets.filtreActiu");
     lblNombre->setText(count);
 }
 
@@ -334,7 +322,9 @@ void frm_Seleccio_Datasets::listViewDatasets_ColumnClick(int column)
 
 void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()> &command)
 {
-    if (!trapErrors(literal, command))
+    // A busy or read-only database is told in words: nothing was changed and the user may try
+    // again.
+    if (!trapDatabaseErrors(literal, command, "bdd.ocupada"))
         lblLoadStatus->clear();
 }
 
@@ -352,14 +342,14 @@ void frm_Seleccio_Datasets::bMostrar_Click()
     if (chosen != 1) {
         trapErrors("bMostrar_Click()", [chosen] {
             if (chosen > 1)
-                platform::dialogs().popup(text("MB125"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB125"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB135"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
         });
         return;
     }
     const bool shown = trapErrors("bMostrar_Click()", [this] {
-        lblLoadStatus->setText(text("frm_Seleccio_Datasets.carregant"));
+        lblLoadStatus->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
         const qint64 fileIdentifier = selectedFileIdentifiers().value(0);
@@ -398,7 +388,7 @@ void frm_Seleccio_Datasets::chooseFilterLanguage()
     const CodeListPtr &languages = globals->languageCode;
     if (!languages)
         return;
-    const QString code = text("LANGID").toLower();
+    const QString code = frmSeleccioDatasetsText("LANGID").toLower();
     for (const CodeElementPtr &language : languages->items()) {
         if (language->definition == code) {
             globals->idiomaDelMetaset = language;
@@ -438,9 +428,9 @@ void frm_Seleccio_Datasets::bExportarXML_Click()
     run("bExportarXML_Click()", [this] {
         if (ComptaSeleccionats() == 0) {
             if (m_model->rowCount() > 0)
-                platform::dialogs().popup(text("MB124"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB124"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB123"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB123"), 2, 1, false);
             return;
         }
         frm_ExportacioXML exportacio(this);
@@ -527,19 +517,19 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
         const qsizetype chosen = ComptaSeleccionats();
         if (chosen != 1) {
             if (chosen > 1)
-                platform::dialogs().popup(text("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
             else
-                platform::dialogs().popup(text("MB135"), 2, 1, false);
+                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
             return;
         }
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.carregant"));
+            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
             bool ambFulls = false;
             if (SeriesSheetExport::esSerie(root.globals, fileIdentifier))
                 ambFulls
-                    = platform::dialogs().message(text("frm_Seleccio_Datasets.duplicarfulls"),
+                    = platform::dialogs().message(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicarfulls"),
                           platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
                     == platform::MessageAnswer::Yes;
             OverviewOfCopy overview;
@@ -547,7 +537,7 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
                 [&overview](md_metadata &copia, qint64 target) { overview.prepare(copia, target); });
             overview.place();
         }
-        platform::dialogs().popup(text("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
+        platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
         bMostrarTots_Click();
     });
 }
@@ -557,18 +547,18 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
     run("frm_Seleccio_Datasets.bDropMetaSet_Click()", [this] {
         const QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
         if (selected.size() != 1) {
-            platform::dialogs().popup(text(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
+            platform::dialogs().popup(frmSeleccioDatasetsText(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
             return;
         }
         const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
-        if (platform::dialogs().message(text("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
+        if (platform::dialogs().message(frmSeleccioDatasetsText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)
             return;
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, text("frm_Seleccio_Datasets.eliminant"));
+            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.eliminant"));
             root.BorrarMetaset(fileIdentifier);
             // Every metaset is listed again: a filter in force is dropped.
             loadAllSummaries();
@@ -581,7 +571,7 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
                                   .filePath(QString::number(fileIdentifier) + QStringLiteral(".jpg"));
         if (!root.imatgeReferenciada(image))
             GraphicOverviewFile::esborraFitxerGrafic(QString::number(fileIdentifier));
-        platform::dialogs().popup(text("MB119"), 2, 2, false);
+        platform::dialogs().popup(frmSeleccioDatasetsText("MB119"), 2, 2, false);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "AppDialogs.h"
 #include "InstanceLock.h"
+#include "core/MessageTexts.h"
 #include "frmSplash.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
@@ -24,5 +25,5 @@ int main(int argc, char *argv[])
     if (const auto &globals = kelmo::objecteArrel().globals; globals && globals->conn)
         globals->conn->close();
     kelmo::app::releaseInstanceLock();
-    return result;
+    return kelmo::startupFailed() ? 1 : result;
 }

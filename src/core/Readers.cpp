@@ -128,7 +128,24 @@ QDate storedDate(const QVariant &value, QStringView column)
         break;
     }
     const QString text = value.toString().trimmed();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    // "yyyy-mm-dd" read by hand: a parse by format builds a parser for every value read.
+    const auto digits = [&text](qsizetype from, qsizetype count) {
+        int number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+                return -1;
+            number = number * 10 + (text.at(i).unicode() - u'0');
+        }
+        return number;
+    };
+    QDate date;
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            date = QDate(year, month, day);
+    }
     bool valid = date.isValid() && text.size() >= 10;
     if (valid && text.size() > 10) {
         const QChar separator = text.at(10);

@@ -149,9 +149,25 @@ bool RvCustomizer::checkClau(const QString &grup, const QString &Clau)
     return true;
 }
 
+void RvCustomizer::holdFile()
+{
+    try {
+        m_held = std::make_shared<const platform::IniContents>(m_path);
+    } catch (const std::exception &) {
+        m_held.reset();
+    }
+}
+
+void RvCustomizer::releaseFile()
+{
+    m_held.reset();
+}
+
 std::optional<QString> RvCustomizer::getValue(const QString &group, const QString &key, const QString &defaultValue)
 {
     try {
+        if (m_held)
+            return m_held->read(group, key, defaultValue);
         return IniFile(m_path).read(group, key, defaultValue);
     } catch (const std::exception &e) {
         logTrapped("RvCustomizer.getValue()", e);

@@ -2,7 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+
+namespace kelmo::platform {
+class IniContents;
+}
 
 namespace kelmo {
 
@@ -38,6 +43,11 @@ public:
     QString getClau(const QString &INIGroup, const QString &INIKey);
     // Throws RuntimeError when the key is missing or the file cannot be read.
     QString getClauFromDisk(const QString &INIGroup, const QString &INIKey);
+    // Reads the file once for the getClauFromDisk calls that follow, until releaseFile: a reader
+    // of a thousand keys reads, decodes and splits the file once rather than once per key. A file
+    // that cannot be read is not held; each read then fails as without holding.
+    void holdFile();
+    void releaseFile();
     void crea(const QString &comentariInicial);
     int Count();
     bool checkClau(const QString &grup, const QString &Clau);
@@ -58,6 +68,7 @@ private:
     QString m_path;
     bool m_checkOK = true;
     QList<RvINIValue> m_cache;
+    std::shared_ptr<const platform::IniContents> m_held;
 };
 
 // A second, simpler reader and writer of one group of an ini file.

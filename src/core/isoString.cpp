@@ -15,7 +15,7 @@ using platform::RuntimeError;
 
 namespace {
 
-constexpr long SubscriptOutOfRange = 9;
+constexpr long isoStringSubscriptOutOfRange = 9;
 
 Database &connectionOf(const std::shared_ptr<isoVariablesGlobals> &globals, const char *source)
 {
@@ -97,7 +97,7 @@ void isoStringCollection::Remove(int Index)
 StringPtr isoStringCollection::Item(int Index) const
 {
     if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.isoStringCollection"),
+        throw RuntimeError(isoStringSubscriptOutOfRange, QStringLiteral("Kelmo.isoStringCollection"),
             QStringLiteral("No string at position %1").arg(Index));
     return m_items[Index - 1];
 }

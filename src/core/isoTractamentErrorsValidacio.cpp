@@ -7,11 +7,12 @@
 
 namespace kelmo {
 
-void isoTreeNodeCollection::AfegirNode(const QString &camp_Index, const QString &text)
+void isoTreeNodeCollection::AfegirNode(const QString &camp_Index, const QString &text, bool isNote)
 {
     isoTreeNode node;
     node.campIndex = camp_Index;
     node.textError = text;
+    node.isNote = isNote;
     m_nodes.append(node);
 }
 
@@ -38,6 +39,11 @@ void isoTractamentErrorsValidacio::generarErrorValidacio(
         return;
     }
     m_globals->TreeNodes->AfegirNode(const_del_camp, text);
+}
+
+void isoTractamentErrorsValidacio::generarNotaValidacio(const QString &clauINI, const QString &const_del_camp)
+{
+    m_globals->TreeNodes->AfegirNode(const_del_camp, textosIdioma().Item(clauINI), true);
 }
 
 void isoTractamentErrorsValidacio::generarmsgbox_OLD(const QString &clauINI)

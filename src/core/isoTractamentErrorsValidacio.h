@@ -17,12 +17,14 @@ struct isoTreeNode {
     bool isField = false;
     QString campIndex;
     QString textError;
+    // A note tells the user something without refusing the record.
+    bool isNote = false;
 };
 
 // An ordered, 1-based list of tree nodes.
 class isoTreeNodeCollection {
 public:
-    void AfegirNode(const QString &camp_Index, const QString &text);
+    void AfegirNode(const QString &camp_Index, const QString &text, bool isNote = false);
     void Remove(int Index);
     int Count() const { return int(m_nodes.size()); }
     // Throws RuntimeError 9 for a position outside the list.
@@ -42,6 +44,8 @@ public:
     void Inicialitzar(isoVariablesGlobals *var_globals) { m_globals = var_globals; }
     // Throws RuntimeError 5 when clauINI is not an interface text; nothing is added then.
     void generarErrorValidacio(const QString &clauINI, const QString &const_del_camp, bool isMsgBox = false);
+    // A rule that does not fail the validation: listed with the errors, marked as a note.
+    void generarNotaValidacio(const QString &clauINI, const QString &const_del_camp);
     void generarmsgbox_OLD(const QString &clauINI);
     // Hands over the nodes collected in its globals object and starts a new list.
     TreeNodesPtr getTreeNodes();

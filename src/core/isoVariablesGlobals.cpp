@@ -2,10 +2,12 @@
 
 #include "DatabaseUpgrade.h"
 #include "LanguageTexts.h"
+#include "MessageTexts.h"
 #include "RootGlobals.h"
 #include "RvCustomizer.h"
 #include "RvLog.h"
 #include "platform/Database.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -33,6 +35,20 @@ QString text(const char *key)
 void warning(const QString &message)
 {
     platform::dialogs().message(message, MessageIcon::Warning);
+}
+
+// Why this program cannot write the database file, in the interface language; empty when it can.
+QString readOnlyReasonOf(const QString &mdbPath)
+{
+    switch (platform::writeAccess(mdbPath)) {
+    case platform::WriteAccess::FileReadOnly:
+        return messageText("bdd.arxiuNomesLectura");
+    case platform::WriteAccess::FolderReadOnly:
+        return messageText("bdd.carpetaNomesLectura").arg(QFileInfo(mdbPath).absolutePath());
+    case platform::WriteAccess::Writable:
+        break;
+    }
+    return {};
 }
 
 QString defaultDatabasePath()
@@ -144,8 +160,13 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
 {
     try {
         m_roster.reset();
-        conn = std::make_shared<Database>(mdbPath);
+        const QString readOnly = readOnlyReasonOf(mdbPath);
+        setMotiuNomesLectura(mdbPath, readOnly);
+        conn = std::make_shared<Database>(
+            mdbPath, readOnly.isEmpty() ? Database::OpenMode::Existing : Database::OpenMode::ReadOnly);
         m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer());
+        if (!readOnly.isEmpty())
+            return;
         const QString copy = upgradeOldSchema(*conn);
         if (!copy.isEmpty())
             logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
@@ -157,6 +178,9 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
     } catch (const RuntimeError &e) {
         conn.reset();
         m_roster.reset();
+        // A file another program kept locked is told apart from one that cannot be opened.
+        if (e.number() == ErrorNumber::DatabaseBusy)
+            throw;
         throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.EstablirConnexioBdD()"),
             QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
     }
@@ -193,7 +217,8 @@ void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
         }
         reason = text("globals.motiuAltraVersio");
     } catch (const RuntimeError &e) {
-        reason = reasonNotOpened(configured, e.description());
+        reason = e.number() == ErrorNumber::DatabaseBusy ? messageText("bdd.motiuOcupada")
+                                                         : reasonNotOpened(configured, e.description());
         number = e.number();
     }
     conn.reset();
@@ -219,7 +244,10 @@ bool isoVariablesGlobals::hasCurrentSchema(Database &db)
     try {
         db.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
         return true;
-    } catch (const RuntimeError &) {
+    } catch (const RuntimeError &e) {
+        // A file another program kept locked is not a file of another version.
+        if (e.number() == ErrorNumber::DatabaseBusy)
+            throw;
         return false;
     }
 }
@@ -303,12 +331,13 @@ QString isoVariablesGlobals::getComputer() const
 void isoVariablesGlobals::ComprovacioBDD_oberta()
 {
     connexioSecundaria = false;
-    if (!m_roster || !m_roster->holdsSlot()) {
+    const QString path = conn ? conn->path() : QString();
+    if (const QString readOnly = motiuNomesLectura(path); !readOnly.isEmpty()) {
+        warning(messageText("bdd.nomesLectura").arg(path, readOnly));
+        connexioSecundaria = true;
+    } else if (!m_roster || !m_roster->holdsSlot()) {
         // The other computers cannot see a program that holds no slot, so it must not save.
-        warning(QStringLiteral("This computer cannot enter itself in the list of users of the database: the file "
-                               "'%1.ldb' cannot be written. Other computers cannot see that the database is open "
-                               "here, so you can consult it, but you cannot modify it.")
-                    .arg(conn ? conn->path() : QString()));
+        warning(messageText("bdd.senseLlocALaLlista").arg(path + QStringLiteral(".ldb")));
         connexioSecundaria = true;
     } else if (!m_roster->isPrimary()) {
         warning(text("globals.BddOberta"));
@@ -364,19 +393,18 @@ void isoVariablesGlobals::CarregarCodelists()
 
 qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier)
 {
-    const QString column = Database::checkedName(atribut);
-    const QString table = Database::checkedName(taula);
+    // Within a save the connection looks each table's largest key up once and follows the rows
+    // inserted after it, so that a save of many rows does not ask again before every insert.
     if (!esFileIdentifier) {
-        const QVariant max = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
-        return max.isNull() ? 1 : max.toLongLong() + 1;
+        const std::optional<qint64> max = conn->largestKey(taula, atribut);
+        return max ? *max + 1 : 1;
     }
     const qint64 minimID = m_shared->minimID;
     const qint64 limit = minimID + RangeSize;
-    const QVariant max
-        = conn->scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {limit});
-    if (max.isNull() || max.toLongLong() < minimID)
+    const std::optional<qint64> max = conn->largestKey(taula, atribut, limit);
+    if (!max || *max < minimID)
         return minimID;
-    const qint64 next = max.toLongLong() + 1;
+    const qint64 next = *max + 1;
     // The next identifier past the range belongs to the next installation.
     if (next >= limit)
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("iso.globals.SelectMax()"),

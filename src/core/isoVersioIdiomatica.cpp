@@ -6,6 +6,8 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <algorithm>
+
 namespace kelmo {
 
 using platform::Database;
@@ -14,7 +16,7 @@ namespace ErrorNumber = platform::ErrorNumber;
 
 namespace {
 
-constexpr long SubscriptOutOfRange = 9;
+constexpr long isoVersioIdiomaticaSubscriptOutOfRange = 9;
 const QString kSource = QStringLiteral("Kelmo.isoVersioIdiomatica");
 
 bool sameCode(const QString &a, const QString &b)
@@ -44,7 +46,7 @@ void isoStringKeyedCollection::Add(const StringPtr &elem, const QString &key)
 StringPtr isoStringKeyedCollection::Item(int Index) const
 {
     if (Index < 1 || Index > m_items.size())
-        throw RuntimeError(SubscriptOutOfRange, QStringLiteral("Kelmo.isoStringKeyedCollection"),
+        throw RuntimeError(isoVersioIdiomaticaSubscriptOutOfRange, QStringLiteral("Kelmo.isoStringKeyedCollection"),
             QStringLiteral("No text at position %1").arg(Index));
     return m_items[Index - 1].second;
 }
@@ -165,9 +167,21 @@ void isoVersioIdiomatica::noteLanguagesInUse() const
 
 void isoVersioIdiomatica::GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column)
 {
+    writeRows(table, tablePK, column,
+        globals && globals->idiomaDelMetaset ? globals->idiomaDelMetaset->definition : QString());
+}
+
+void isoVersioIdiomatica::GravarTXTIdiomes(
+    const QString &table, qint64 tablePK, const QString &column, const QString &columnLanguage)
+{
+    writeRows(table, tablePK, column, heldCode(columnLanguage));
+}
+
+void isoVersioIdiomatica::writeRows(
+    const QString &table, qint64 tablePK, const QString &column, const QString &storedInColumn)
+{
     Database &db = connection();
     Borrar(table, tablePK, column);
-    const QString metaset = globals->idiomaDelMetaset ? globals->idiomaDelMetaset->definition : QString();
     RvSqlBuilder builder;
     const auto insert = [&](const QString &codi, const QString &txt) {
         builder.reset();
@@ -182,13 +196,77 @@ void isoVersioIdiomatica::GravarTXTIdiomes(const QString &table, qint64 tablePK,
     for (int i = 1; i <= campIdiomatic.Count(); ++i) {
         const QString codi = campIdiomatic.Key(i);
         const QString &txt = campIdiomatic.Item(i)->str;
-        if (!txt.isEmpty() && !sameCode(codi, metaset))
+        if (!txt.isEmpty() && !sameCode(codi, storedInColumn))
             insert(codi, txt);
     }
     for (const auto &[codi, txt] : std::as_const(m_otherLanguages)) {
-        if (!txt.isEmpty() && !campIdiomatic.Exists(codi) && !sameCode(codi, metaset))
+        if (!txt.isEmpty() && !campIdiomatic.Exists(codi) && !sameCode(codi, storedInColumn))
             insert(codi, txt);
     }
+}
+
+QString isoVersioIdiomatica::heldCode(const QString &codi) const
+{
+    if (campIdiomatic.Exists(codi) || campIdiomatic.Count() == 0)
+        return codi;
+    return campIdiomatic.Key(1);
+}
+
+void isoVersioIdiomatica::LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column,
+    const QString &columnText, const QString &columnLanguage)
+{
+    QList<QPair<QString, QString>> rows;
+    platform::Cursor stored = connection().query(
+        QStringLiteral("SELECT \"LANGUAGE\" AS IDIOMA, TXT FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ? "
+                       "AND TAULA_PK = ? ORDER BY rowid"),
+        {table, column, tablePK});
+    while (stored.next())
+        rows.append({stored.value(QStringLiteral("IDIOMA")).toString(), stored.value(QStringLiteral("TXT")).toString()});
+    takeStoredTexts(table, tablePK, column, columnText, columnLanguage, rows);
+}
+
+void isoVersioIdiomatica::takeStoredTexts(const QString &table, qint64 tablePK, const QString &column,
+    const QString &columnText, const QString &columnLanguage, const QList<QPair<QString, QString>> &rows)
+{
+    const QString code = heldCode(columnLanguage);
+    for (const auto &[codi, txt] : rows)
+        takeStoredText(table, tablePK, column, codi, txt);
+    const auto wasRead = [&](const QString &codi) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const auto &row) { return sameCode(row.first, codi); });
+    };
+    QString target = code;
+    if (wasRead(code)) {
+        target.clear();
+        for (int i = 1; i <= campIdiomatic.Count() && target.isEmpty(); ++i) {
+            if (!wasRead(campIdiomatic.Key(i)))
+                target = campIdiomatic.Key(i);
+        }
+        if (columnText.isEmpty())
+            return;
+        if (target.isEmpty()) {
+            logErrors().append(QStringLiteral("isoVersioIdiomatica.LoadTXTIdiomes()"), kSource,
+                QString::number(ErrorNumber::InvalidArgument),
+                QStringLiteral("The text in the column of %1.%2 %3 was skipped: every metadata language has a text "
+                               "of its own")
+                    .arg(table, column)
+                    .arg(tablePK),
+                false);
+            return;
+        }
+    }
+    if (!campIdiomatic.Exists(target))
+        return;
+    campIdiomatic.Item(target)->str = columnText;
+    if (const CodeElementPtr language = getElementIdioma(target); language && !columnText.isEmpty()) {
+        if (!esIdiomaUtilitzat(language->definition))
+            globals->idiomesUtilitzats->Add(language);
+    }
+}
+
+QString isoVersioIdiomatica::columnText(const QString &columnLanguage) const
+{
+    const QString code = heldCode(columnLanguage);
+    return campIdiomatic.Exists(code) ? campIdiomatic.Item(code)->str : QString();
 }
 
 QString isoVersioIdiomatica::getTXT() const

@@ -57,15 +57,31 @@ public:
     // whose language is no metadata language is kept aside (written back by the next save),
     // skipped and logged.
     void LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
-    // Takes one TEXTIDIOMES row of the owner field as LoadTXTIdiomes takes it, for a caller that
-    // reads the rows of many owners at once.
-    void takeStoredText(
-        const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt);
     // Records as in use each language whose text is held, as a load of these texts would.
     void noteLanguagesInUse() const;
     // Replaces the owner field's rows of TEXTIDIOMES by one row per language, other than the
     // metaset language, whose text is not empty.
     void GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column);
+
+    // Owners shared by every metaset (a directory contact) keep one fixed language in their column,
+    // whichever metaset is open: columnLanguage, or the first metadata language when it is none.
+    // The three below are the reading and writing of such a text.
+    //
+    // Reads the field's rows and takes columnText as the text of the column's language.
+    void LoadTXTIdiomes(const QString &table, qint64 tablePK, const QString &column, const QString &columnText,
+        const QString &columnLanguage);
+    // The same from rows (language code, text) the caller has read. A row of the column's language
+    // is never written here: one was written by an earlier version of the program, which kept in
+    // the column the text of whichever metaset was open. That row's text stays the column
+    // language's, and the column's text goes to the first language, in list order, of which no
+    // row was read (the language that had been open, or the nearest guess when several had none).
+    void takeStoredTexts(const QString &table, qint64 tablePK, const QString &column, const QString &columnText,
+        const QString &columnLanguage, const QList<QPair<QString, QString>> &rows);
+    // Replaces the field's rows by one row per language other than the column's whose text is
+    // not empty.
+    void GravarTXTIdiomes(const QString &table, qint64 tablePK, const QString &column, const QString &columnLanguage);
+    // The text of the column's language, the one the owner stores in its column.
+    QString columnText(const QString &columnLanguage) const;
     // The text in the metaset language of its globals object.
     QString getTXT() const;
     // Sets the text of codiIdioma, or of this object's metaset language when it is empty. Throws
@@ -84,7 +100,13 @@ public:
     static constexpr const char *Table = "TEXTIDIOMES";
 
 private:
+    // Takes one TEXTIDIOMES row of the owner field as LoadTXTIdiomes takes it.
+    void takeStoredText(
+        const QString &table, qint64 tablePK, const QString &column, const QString &codi, const QString &txt);
     CodeElementPtr getElementIdioma(const QString &codi) const;
+    // The key of that language, or of the first metadata language when it has no text here.
+    QString heldCode(const QString &codi) const;
+    void writeRows(const QString &table, qint64 tablePK, const QString &column, const QString &storedInColumn);
     bool esIdiomaUtilitzat(const QString &codi) const;
     platform::Database &connection() const;
 

@@ -1,5 +1,7 @@
 #include "xml.h"
 
+#include "UnknownDate.h"
+
 #include <QLocale>
 
 namespace kelmo::xml {
@@ -13,6 +15,12 @@ void addWrapped(const Element &parent, const QString &tagName, const QString &in
     Element outer = newElement(parent, tagName);
     addTextElement(outer, innerTag, text);
     appendElement(parent, outer);
+}
+
+void addUnknown(const Element &parent, const QString &tagName)
+{
+    Element element = addEmptyElement(parent, tagName);
+    addAttribute(element, QStringLiteral("gco:nilReason"), QStringLiteral("unknown"));
 }
 
 } // namespace
@@ -69,15 +77,25 @@ void addURL(const Element &parent, const QString &tagName, const QString &text)
     addWrapped(parent, tagName, QStringLiteral("URL"), text);
 }
 
-void addDate(const Element &parent, const QString &tagName, const QString &text)
+void addDate(const Element &parent, const QString &tagName, const QDate &date)
 {
-    addWrapped(parent, tagName, QStringLiteral("gco:Date"), text);
+    if (!date.isValid())
+        return;
+    if (isUnknownDate(date)) {
+        addUnknown(parent, tagName);
+        return;
+    }
+    addWrapped(parent, tagName, QStringLiteral("gco:Date"), date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void addDateTime(const Element &parent, const QString &tagName, const QDate &date)
 {
     if (!date.isValid())
         return;
+    if (isUnknownDate(date)) {
+        addUnknown(parent, tagName);
+        return;
+    }
     addWrapped(parent, tagName, QStringLiteral("gco:DateTime"),
         date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00-00:00"));
 }

@@ -28,9 +28,10 @@ void addCharacterString(const Element &parent, const QString &tagName, const QSt
 void addRecord(const Element &parent, const QString &tagName, const QString &text);
 void addRecordType(const Element &parent, const QString &tagName, const QString &text);
 void addURL(const Element &parent, const QString &tagName, const QString &text);
-// The text exactly as passed ("yyyy-mm-dd").
-void addDate(const Element &parent, const QString &tagName, const QString &text);
-// "yyyy-mm-ddT00:00:00-00:00"; nothing for an invalid date.
+// "yyyy-mm-dd"; nothing for an invalid date. The unknown date (unknownDate()) is written as the
+// element alone with gco:nilReason "unknown", so that no reader takes it for a fact.
+void addDate(const Element &parent, const QString &tagName, const QDate &date);
+// "yyyy-mm-ddT00:00:00-00:00"; nothing for an invalid date; the unknown date as addDate writes it.
 void addDateTime(const Element &parent, const QString &tagName, const QDate &date);
 // The number written from its value with "." as decimal sign; nothing when not given.
 void addReal(const Element &parent, const QString &tagName, std::optional<double> value);

@@ -22,7 +22,7 @@ DateField::DateField(QWidget *parent, const QString &name, Kind kind)
     setObjectName(name);
     m_picker->setObjectName(name + QStringLiteral("_date"));
     m_picker->setCalendarPopup(true);
-    m_picker->setDisplayFormat(fourDigitYearFormat(locale()));
+    m_picker->setDisplayFormat(QString::fromLatin1(kDateFieldFormat));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     if (kind == Kind::Optional) {

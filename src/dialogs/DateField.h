@@ -9,7 +9,9 @@ class QDateEdit;
 
 namespace kelmo::dialogs {
 
-// A date picker in the user's locale with four-digit years. An optional field has a tick box:
+// A date picker that shows its date with the month's name in the language of its locale (the
+// interface language's: "13 des. 2026", "13 dic 2026", "13 Dec 2026"), so that day and month are
+// never taken for each other, and the year in four digits. An optional field has a tick box:
 // unticked means no date, and the picker starts at today so that ticking it offers today. A
 // required field has no tick box and always holds a date.
 class DateField : public QWidget {
@@ -38,5 +40,8 @@ private:
 
 // The locale's short date format with the year written in four digits.
 QString fourDigitYearFormat(const QLocale &locale);
+
+// The format in which a date field shows its date: day, the month's short name, four-digit year.
+inline constexpr char kDateFieldFormat[] = "d MMM yyyy";
 
 } // namespace kelmo::dialogs

@@ -22,12 +22,12 @@ namespace {
 
 using dialogs::named;
 
-const QString kName = QStringLiteral("frm_CI_Date");
+const QString kFrmCIDateName = QStringLiteral("frm_CI_Date");
 
 } // namespace
 
 frm_CI_Date::frm_CI_Date(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIDateName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , datePicker(new dialogs::DateField(this, QStringLiteral("datePicker")))
     , Label2(named(new QLabel(this), "Label2"))
@@ -71,9 +71,9 @@ frm_CI_Date::frm_CI_Date(QWidget *owner)
 
 void frm_CI_Date::Form_Load()
 {
-    applyCaptions({{this, kName + QStringLiteral(".Caption")}, {bOK, kName + QStringLiteral(".bOK")},
-        {bCancel, kName + QStringLiteral(".bCancel")}, {Label1, kName + QStringLiteral(".Label1")},
-        {Label2, kName + QStringLiteral(".Label2")}});
+    applyCaptions({{this, kFrmCIDateName + QStringLiteral(".Caption")}, {bOK, kFrmCIDateName + QStringLiteral(".bOK")},
+        {bCancel, kFrmCIDateName + QStringLiteral(".bCancel")}, {Label1, kFrmCIDateName + QStringLiteral(".Label1")},
+        {Label2, kFrmCIDateName + QStringLiteral(".Label2")}});
 }
 
 void frm_CI_Date::Form_Inicialitza(DateCollectionPtr dateCol, DatePtr dateSelected)
@@ -95,7 +95,7 @@ void frm_CI_Date::activated()
         const GlobalsPtr g = globals();
         if (!g || !g->dateTypeCode)
             throw platform::RuntimeError(
-                platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The date types are not loaded"));
+                platform::ErrorNumber::InvalidArgument, kFrmCIDateName, QStringLiteral("The date types are not loaded"));
         const isoCodeListElement &language = dialogs::namingLanguage(*g);
         datePicker->setDate(std::nullopt);
         if (!m_dateSelected) {
@@ -120,7 +120,7 @@ void frm_CI_Date::bOK_Click()
     const GlobalsPtr g = globals();
     if (!g || (!m_dateSelected && !m_dateCol))
         throw platform::RuntimeError(
-            platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No date list to write into"));
+            platform::ErrorNumber::InvalidArgument, kFrmCIDateName, QStringLiteral("No date list to write into"));
     auto working = std::make_shared<CI_Date>();
     working->Inicialitzar(g);
     working->var_date = datePicker->date().value_or(unknownDate());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "core/UnknownDate.h"
 #include "model/citation/CI_DateCollection.h"
 
 class QComboBox;
@@ -39,7 +40,7 @@ public:
     void bCancel_Click();
 
     // The date that stands for an unknown date.
-    static QDate unknownDate() { return QDate(1900, 1, 1); }
+    static QDate unknownDate() { return kelmo::unknownDate(); }
 
 protected:
     void activated() override;

@@ -21,12 +21,12 @@ namespace {
 using dialogs::named;
 using dialogs::lineField;
 
-const QString kName = QStringLiteral("frm_CI_OnlineResource");
+const QString kFrmCIOnlineResourceName = QStringLiteral("frm_CI_OnlineResource");
 
 } // namespace
 
 frm_CI_OnlineResource::frm_CI_OnlineResource(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIOnlineResourceName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , Label16(named(new QLabel(this), "Label16"))
     , txt_linkage(lineField(this, "txt_linkage", "linkage"))
     , lbl_protocol(named(new QLabel(this), "lbl_protocol"))
@@ -72,10 +72,10 @@ frm_CI_OnlineResource::frm_CI_OnlineResource(QWidget *owner)
 
 void frm_CI_OnlineResource::Form_Load()
 {
-    applyCaptions({{this, kName + QStringLiteral(".Caption")}, {Label16, kName + QStringLiteral(".Label16")},
-        {Label17, kName + QStringLiteral(".Label17")}, {bGravar, kName + QStringLiteral(".bGravar")},
-        {bSortir, kName + QStringLiteral(".bSortir")}, {lbl_protocol, kName + QStringLiteral(".lbl_protocol")},
-        {lbl_Name, kName + QStringLiteral(".lbl_Name")}, {lbl_Descripcio, kName + QStringLiteral(".lbl_Descripcio")}});
+    applyCaptions({{this, kFrmCIOnlineResourceName + QStringLiteral(".Caption")}, {Label16, kFrmCIOnlineResourceName + QStringLiteral(".Label16")},
+        {Label17, kFrmCIOnlineResourceName + QStringLiteral(".Label17")}, {bGravar, kFrmCIOnlineResourceName + QStringLiteral(".bGravar")},
+        {bSortir, kFrmCIOnlineResourceName + QStringLiteral(".bSortir")}, {lbl_protocol, kFrmCIOnlineResourceName + QStringLiteral(".lbl_protocol")},
+        {lbl_Name, kFrmCIOnlineResourceName + QStringLiteral(".lbl_Name")}, {lbl_Descripcio, kFrmCIOnlineResourceName + QStringLiteral(".lbl_Descripcio")}});
 }
 
 void frm_CI_OnlineResource::Form_Inicialitza(OnlineResourceCollectionPtr orCol, OnlineResourcePtr orToShow)
@@ -85,7 +85,7 @@ void frm_CI_OnlineResource::Form_Inicialitza(OnlineResourceCollectionPtr orCol, 
         m_globals = m_orCol && m_orCol->globals() ? m_orCol->globals() : objecteArrel().globals;
         if (!m_globals || !m_globals->onlineFunctionCode)
             throw platform::RuntimeError(
-                platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The online functions are not loaded"));
+                platform::ErrorNumber::InvalidArgument, kFrmCIOnlineResourceName, QStringLiteral("The online functions are not loaded"));
         const isoCodeListElement &language = dialogs::namingLanguage(*m_globals);
         m_adding = !orToShow;
         if (m_adding) {
@@ -110,7 +110,7 @@ void frm_CI_OnlineResource::bGravar_Click()
 {
     if (!m_resource || (m_adding && !m_orCol))
         throw platform::RuntimeError(
-            platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No online resource to write into"));
+            platform::ErrorNumber::InvalidArgument, kFrmCIOnlineResourceName, QStringLiteral("No online resource to write into"));
     // The check runs on a copy, so that a refusal leaves the caller's resource as it was.
     const OnlineResourcePtr working = m_resource->Clone();
     if (!working->globals())

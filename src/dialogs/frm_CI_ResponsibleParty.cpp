@@ -33,7 +33,7 @@ namespace {
 
 using dialogs::named;
 
-const QString kName = QStringLiteral("frm_CI_ResponsibleParty");
+const QString kFrmCIResponsiblePartyName = QStringLiteral("frm_CI_ResponsibleParty");
 
 // The texts of the text boxes txt_detall(0) to (7), with their help keys.
 constexpr const char *kFieldHelp[] = {"individualName", "organisationName", "positionName", "country", "city",
@@ -47,7 +47,7 @@ const char *const kChangePrompt[]
 // The run-time error of a directory that could not be read (object variable not set).
 platform::RuntimeError directoryNotRead()
 {
-    return platform::RuntimeError(91, kName, QStringLiteral("The contact directory could not be read"));
+    return platform::RuntimeError(91, kFrmCIResponsiblePartyName, QStringLiteral("The contact directory could not be read"));
 }
 
 QString indexed(const char *group, int index)
@@ -124,7 +124,7 @@ GlobalsPtr withMetasetLanguage(GlobalsPtr globals)
 } // namespace
 
 frm_CI_ResponsibleParty::frm_CI_ResponsibleParty(QWidget *owner, GlobalsPtr globals)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIResponsiblePartyName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , m_globals(withMetasetLanguage(globals ? std::move(globals) : objecteArrel().globals))
 {
     buildWindow();
@@ -197,7 +197,7 @@ void frm_CI_ResponsibleParty::buildWindow()
     auto label = [&](const char *name, QWidget *parent) {
         auto *l = named(new QLabel(parent), QString::fromLatin1(name));
         l->setFont(plain);
-        m_captions.append({l, kName + QLatin1Char('.') + QString::fromLatin1(name)});
+        m_captions.append({l, kFrmCIResponsiblePartyName + QLatin1Char('.') + QString::fromLatin1(name)});
         return l;
     };
 
@@ -260,7 +260,7 @@ void frm_CI_ResponsibleParty::buildWindow()
     auto command = [&](const char *name) {
         auto *button = named(new QPushButton(this), QString::fromLatin1(name));
         button->setFont(boldFont(button, 9.75));
-        m_captions.append({button, kName + QLatin1Char('.') + QString::fromLatin1(name)});
+        m_captions.append({button, kFrmCIResponsiblePartyName + QLatin1Char('.') + QString::fromLatin1(name)});
         return button;
     };
     bNouContacte = command("bNouContacte");
@@ -287,10 +287,10 @@ void frm_CI_ResponsibleParty::buildWindow()
     layout->addWidget(Frame4, 1);
     layout->addLayout(buttons);
 
-    m_captions.prepend({Frame3, kName + QStringLiteral(".Frame3")});
-    m_captions.prepend({Frame2, kName + QStringLiteral(".Frame2")});
-    m_captions.prepend({Frame4, kName + QStringLiteral(".Frame4")});
-    m_captions.prepend({this, kName + QStringLiteral(".Caption")});
+    m_captions.prepend({Frame3, kFrmCIResponsiblePartyName + QStringLiteral(".Frame3")});
+    m_captions.prepend({Frame2, kFrmCIResponsiblePartyName + QStringLiteral(".Frame2")});
+    m_captions.prepend({Frame4, kFrmCIResponsiblePartyName + QStringLiteral(".Frame4")});
+    m_captions.prepend({this, kFrmCIResponsiblePartyName + QStringLiteral(".Caption")});
 
     setDefaultButton(bSeleccionar);
     setLeaveButton(bSortir);
@@ -327,7 +327,7 @@ void frm_CI_ResponsibleParty::Form_Load()
 {
     m_primeraActivacio = true;
     applyCaptions(m_captions);
-    bStartEditing->setText(caption(kName + QStringLiteral(".bStartEditing")));
+    bStartEditing->setText(caption(kFrmCIResponsiblePartyName + QStringLiteral(".bStartEditing")));
 }
 
 bool frm_CI_ResponsibleParty::Form_Inicialitza(TravellerObject &tObj, bool allowSelection, bool allowEditing)
@@ -493,7 +493,7 @@ void frm_CI_ResponsibleParty::setEditing(bool enabled)
     for (QLineEdit *field : txt_detall)
         field->setEnabled(enabled);
     bStartEditing->setText(
-        caption(enabled ? QStringLiteral("frm_ExportacioXML.bCancel") : kName + QStringLiteral(".bStartEditing")));
+        caption(enabled ? QStringLiteral("frm_ExportacioXML.bCancel") : kFrmCIResponsiblePartyName + QStringLiteral(".bStartEditing")));
     if (enabled)
         txt_detall[0]->setFocus();
 }

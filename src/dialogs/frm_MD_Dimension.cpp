@@ -23,13 +23,13 @@ namespace {
 using dialogs::named;
 using dialogs::lineField;
 
-const QString kName = QStringLiteral("frm_MD_Dimension");
+const QString kFrmMDDimensionName = QStringLiteral("frm_MD_Dimension");
 const QString kTexts = QStringLiteral("frm_md_dimension");
 
 } // namespace
 
 frm_MD_Dimension::frm_MD_Dimension(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMDDimensionName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , combo_DimensionName(named(new QComboBox(this), "combo_DimensionName"))
     , Label2(named(new QLabel(this), "Label2"))
@@ -105,7 +105,7 @@ void frm_MD_Dimension::Form_Inicialitza(
         m_globals = m_dimCol && m_dimCol->globals() ? m_dimCol->globals() : objecteArrel().globals;
         if (!m_globals || !m_globals->dimensionNameTypeCode)
             throw platform::RuntimeError(
-                platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The dimension names are not loaded"));
+                platform::ErrorNumber::InvalidArgument, kFrmMDDimensionName, QStringLiteral("The dimension names are not loaded"));
         const isoCodeListElement &language = dialogs::namingLanguage(*m_globals);
         const isoCodeList &names = *m_globals->dimensionNameTypeCode;
         m_adding = !dimToShow;
@@ -128,7 +128,7 @@ void frm_MD_Dimension::bGravar_Click()
 {
     if (!m_dimension || (m_adding && !m_dimCol))
         throw platform::RuntimeError(
-            platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No dimension to write into"));
+            platform::ErrorNumber::InvalidArgument, kFrmMDDimensionName, QStringLiteral("No dimension to write into"));
     // Everything is read and checked on a working dimension first, so that a refusal leaves the
     // caller's dimension as it was.
     MD_Dimension working;

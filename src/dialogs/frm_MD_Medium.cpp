@@ -25,12 +25,12 @@ namespace {
 using dialogs::named;
 using dialogs::lineField;
 
-const QString kName = QStringLiteral("frm_MD_Medium");
+const QString kFrmMDMediumName = QStringLiteral("frm_MD_Medium");
 
 } // namespace
 
 frm_MD_Medium::frm_MD_Medium(QWidget *owner, GlobalsPtr globals)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMDMediumName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , cb_Name(named(new QComboBox(this), "cb_Name"))
     , Label6(named(new QLabel(this), "Label6"))
@@ -93,11 +93,11 @@ frm_MD_Medium::~frm_MD_Medium() = default;
 
 void frm_MD_Medium::Form_Load()
 {
-    applyCaptions({{this, kName}, {Label1, kName + QStringLiteral(".Label1")},
-        {Label6, kName + QStringLiteral(".Label6")}, {lbl_density, kName + QStringLiteral(".density")},
-        {lbl_densityUnits, kName + QStringLiteral(".densityUnits")},
-        {lbl_mediumName, kName + QStringLiteral(".mediumName")}, {bGravar, kName + QStringLiteral(".bGravar")},
-        {bSortir, kName + QStringLiteral(".bSortir")}});
+    applyCaptions({{this, kFrmMDMediumName}, {Label1, kFrmMDMediumName + QStringLiteral(".Label1")},
+        {Label6, kFrmMDMediumName + QStringLiteral(".Label6")}, {lbl_density, kFrmMDMediumName + QStringLiteral(".density")},
+        {lbl_densityUnits, kFrmMDMediumName + QStringLiteral(".densityUnits")},
+        {lbl_mediumName, kFrmMDMediumName + QStringLiteral(".mediumName")}, {bGravar, kFrmMDMediumName + QStringLiteral(".bGravar")},
+        {bSortir, kFrmMDMediumName + QStringLiteral(".bSortir")}});
 }
 
 bool frm_MD_Medium::Form_Inicialitza(TravellerObject &tObj)
@@ -105,7 +105,7 @@ bool frm_MD_Medium::Form_Inicialitza(TravellerObject &tObj)
     const bool ready = trapErrors("frm_MD_Medium.Form_Inicialitza()", [&] {
         if (!m_globals || !m_globals->MediumNameCode || !m_globals->MediumFormatCode)
             throw platform::RuntimeError(
-                platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The medium lists are not loaded"));
+                platform::ErrorNumber::InvalidArgument, kFrmMDMediumName, QStringLiteral("The medium lists are not loaded"));
         m_tObj = &tObj;
         const MediumPtr held = tObj.getObject<MD_Medium>();
         // The copy shares nothing with the caller's medium: its lists can change freely.
@@ -131,7 +131,7 @@ void frm_MD_Medium::bGravar_Click()
 {
     if (!m_medium || !m_tObj)
         throw platform::RuntimeError(
-            platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No medium to edit"));
+            platform::ErrorNumber::InvalidArgument, kFrmMDMediumName, QStringLiteral("No medium to edit"));
     m_medium->name = dialogs::comboElement(cb_Name, *m_globals->MediumNameCode, m_globals.get());
     dialogs::takeTickedCodes(checkedList_MediumFormat, *m_globals->MediumFormatCode, *m_medium->mediumFormat);
     // A density that is not a number, or not above 0, is refused; an empty one is not given. The

@@ -2,6 +2,7 @@
 
 #include "CodeCombo.h"
 #include "DateField.h"
+#include "DialogBase.h"
 #include "KeyFilters.h"
 #include "core/ErrorTrap.h"
 #include "core/Readers.h"
@@ -29,7 +30,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kName = QStringLiteral("frm_Mandatory_Fields");
+const QString kFrmMandatoryFieldsName = QStringLiteral("frm_Mandatory_Fields");
 // The role the metadata contact plays for a new metaset: the creator of the metadata.
 constexpr int kOriginatorRole = 6;
 
@@ -37,12 +38,6 @@ frm_Mandatory_Fields::MapWindow &mapWindow()
 {
     static frm_Mandatory_Fields::MapWindow open;
     return open;
-}
-
-template<class W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 QListWidget *checkList(QWidget *parent, const char *name)
@@ -69,7 +64,7 @@ void frm_Mandatory_Fields::setMapWindow(MapWindow open)
 }
 
 frm_Mandatory_Fields::frm_Mandatory_Fields(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMandatoryFieldsName, dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
 {
     buildWindow();
     Form_Load();
@@ -173,13 +168,13 @@ void frm_Mandatory_Fields::buildWindow()
 void frm_Mandatory_Fields::Form_Load()
 {
     const char *const labels[] = {"titol", "resum", "creador", "idiomes", "idioma", "dataCreacio", "categoria"};
-    QList<QPair<QWidget *, QString>> captions {{this, kName + QStringLiteral(".windowTitle")},
-        {frame_Coordenades, kName + QStringLiteral(".coordenades")},
-        {cmd_ContactEdit, kName + QStringLiteral(".editarContactes")}, {lbl_N, QStringLiteral("Label14_0")},
+    QList<QPair<QWidget *, QString>> captions {{this, kFrmMandatoryFieldsName + QStringLiteral(".windowTitle")},
+        {frame_Coordenades, kFrmMandatoryFieldsName + QStringLiteral(".coordenades")},
+        {cmd_ContactEdit, kFrmMandatoryFieldsName + QStringLiteral(".editarContactes")}, {lbl_N, QStringLiteral("Label14_0")},
         {lbl_S, QStringLiteral("Label14_1")}, {lbl_E, QStringLiteral("Label14_2")},
         {lbl_O, QStringLiteral("Label14_3")}};
     for (int i = 0; i < int(lbl_Mandatory_Fields.size()); ++i)
-        captions.append({lbl_Mandatory_Fields[i], kName + QLatin1Char('.') + QString::fromLatin1(labels[i])});
+        captions.append({lbl_Mandatory_Fields[i], kFrmMandatoryFieldsName + QLatin1Char('.') + QString::fromLatin1(labels[i])});
     applyCaptions(captions);
 }
 
@@ -203,7 +198,7 @@ void frm_Mandatory_Fields::NetejaCamps()
 void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
 {
     if (!md)
-        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No record"));
+        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, kFrmMandatoryFieldsName, QStringLiteral("No record"));
     NetejaCamps();
     m_md = std::move(md);
     m_globals = m_md->globals ? m_md->globals : objecteArrel().globals;

@@ -23,7 +23,7 @@ QVariant MetasetSelectorModel::data(const QModelIndex &index, int role) const
 {
     if (!m_summaries || !index.isValid() || index.row() >= m_summaries->Count())
         return {};
-    const isoDatasetSummary &summary = *m_summaries->items().at(index.row());
+    const isoDatasetSummary &summary = m_summaries->items().at(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return summary.title;
     if (role == Qt::UserRole)

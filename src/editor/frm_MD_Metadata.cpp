@@ -8,6 +8,7 @@
 #include "binding/Commands.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/isoCodeList.h"
 #include "core/isoCodeListElement.h"
 #include "core/isoVariablesGlobals.h"
@@ -138,7 +139,7 @@ std::function<void(bool)> &editModeSink()
     return sink;
 }
 
-QString text(const char *key)
+QString frmMDMetadataText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -436,7 +437,7 @@ void frm_MD_Metadata::Form_Load()
     buildNavigationTree();
     controlsPerId().registraControls(this);
     CarregarCaptions();
-    control<QComboBox>(QStringLiteral("imgComboSelector"))->setPlaceholderText(text("escullMetadadesCarregar"));
+    control<QComboBox>(QStringLiteral("imgComboSelector"))->setPlaceholderText(frmMDMetadataText("escullMetadadesCarregar"));
     setDefaultDates();
     applySecondaryConnection();
     m_context->metasetModificat = false;
@@ -515,7 +516,7 @@ void frm_MD_Metadata::CarregarCaptions()
             captionKeywordButtons();
             continue;
         }
-        setCaption(QString::fromLatin1(caption.control), text(caption.key));
+        setCaption(QString::fromLatin1(caption.control), frmMDMetadataText(caption.key));
     }
     auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
     strip->setTabText(0, text("frm_MD_Metadata.tabAjuda"));
@@ -528,7 +529,7 @@ void frm_MD_Metadata::captionKeywordButtons()
 {
     // The keyword types are named in the interface language, whatever the metaset's.
     isoCodeListElement language;
-    language.definition = text("LANGID").toLower();
+    language.definition = frmMDMetadataText("LANGID").toLower();
     const CodeListPtr &types = m_context->globals()->keywordTypeCode;
     for (int i = 0; i < 5; ++i) {
         const CodeElementPtr type = types ? types->getbyId(i + 1) : nullptr;
@@ -564,7 +565,7 @@ void frm_MD_Metadata::prepareSheetList()
     auto *sheets = control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
     sheets->clear();
     sheets->setColumnCount(1);
-    sheets->setHeaderLabels({text("Label24")});
+    sheets->setHeaderLabels({frmMDMetadataText("Label24")});
     sheets->setColumnWidth(0, int(sheets->width() * 0.9));
 }
 
@@ -639,7 +640,7 @@ void frm_MD_Metadata::navigateToSelected()
     using namespace Inicialitzadors;
     QTreeWidgetItem *node = control<QTreeWidget>(QStringLiteral("treeValidacio"))->currentItem();
     if (!node) {
-        platform::dialogs().popup(text("MB064"), 2, 2, false);
+        platform::dialogs().popup(frmMDMetadataText("MB064"), 2, 2, false);
         return;
     }
     const QString key = node->data(0, KeyRole).toString();
@@ -725,7 +726,7 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
     }
     if (m_context->metasetModificat && m_editMode) {
         QCoreApplication::processEvents();
-        const auto answer = platform::dialogs().message(text("MB057"), platform::MessageIcon::Question,
+        const auto answer = platform::dialogs().message(frmMDMetadataText("MB057"), platform::MessageIcon::Question,
             platform::MessageButtons::YesNo, platform::MessageAnswer::No);
         if (answer != platform::MessageAnswer::Yes) {
             event->ignore();
@@ -874,9 +875,9 @@ void frm_MD_Metadata::cbValidar_Click()
     trapErrors("frm_MD_Metadata.cbValidar_Click()", [this] {
         const bool valid = Validar();
         if (valid)
-            platform::dialogs().popup(text("MB058"), 2, 2, false);
+            platform::dialogs().popup(frmMDMetadataText("MB058"), 2, 2, false);
         else
-            platform::dialogs().popup(text("MB059"), 1, 1, false);
+            platform::dialogs().popup(frmMDMetadataText("MB059"), 1, 1, false);
         control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"))->setCurrentIndex(valid ? 0 : 1);
     });
 }
@@ -897,29 +898,34 @@ void frm_MD_Metadata::cbGravar_Click()
     m_saving = true;
     bool saved = false;
     setCommandsEnabled(false);
-    trapErrors("frm_MD_Metadata.cbGravar_Click()", [this, &saved] {
-        if (!Validar()) {
-            platform::dialogs().popup(text("MB062"), 2, 1, false);
-            return;
-        }
-        std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
-        if (wait)
-            wait->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            QCoreApplication::processEvents();
-            objecteArrel().dataset = m_context->dataset;
-            objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
-        } catch (...) {
+    // A busy or read-only database is told in words, after the wait window has closed; the log
+    // keeps what the database said.
+    trapDatabaseErrors(
+        "frm_MD_Metadata.cbGravar_Click()",
+        [this, &saved] {
+            if (!Validar()) {
+                platform::dialogs().popup(frmMDMetadataText("MB062"), 2, 1, false);
+                return;
+            }
+            std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
+            if (wait)
+                wait->show();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                QCoreApplication::processEvents();
+                objecteArrel().dataset = m_context->dataset;
+                objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
+            } catch (...) {
+                QApplication::restoreOverrideCursor();
+                throw;
+            }
             QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        wait.reset();
-        m_context->metasetModificat = false;
-        saved = true;
-        platform::dialogs().popup(text("MB060"), 2, 2, false);
-    });
+            wait.reset();
+            m_context->metasetModificat = false;
+            saved = true;
+            platform::dialogs().popup(frmMDMetadataText("MB060"), 2, 2, false);
+        },
+        "bdd.ocupadaDesant");
     m_saving = false;
     setCommandsEnabled(true);
     if (saved)
@@ -961,7 +967,7 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
         return;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
         if (!m_context->globals()->connexioSecundaria && m_context->metasetModificat) {
-            QString save = text("cbGravar");
+            QString save = frmMDMetadataText("cbGravar");
             save.remove(QLatin1Char('&'));
             const auto answer = platform::dialogs().message(save + QStringLiteral(" ? "),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Yes);

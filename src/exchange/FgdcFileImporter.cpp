@@ -11,7 +11,6 @@
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 
-#include <QFile>
 #include <QMdiArea>
 #include <QWidget>
 
@@ -34,14 +33,9 @@ QString text(const char *key)
 // The document of the file, or the reason why the file is no XML document.
 std::optional<platform::XmlDocument> readDocument(const QString &path, QString &reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return std::nullopt;
-    }
     try {
-        // No network access, no entity expansion, no DTD loading.
-        return platform::XmlDocument::parse(file.readAll());
+        // No network access, no DTD loading, no document that declares entities; read in pieces.
+        return platform::XmlDocument::parseFile(path);
     } catch (const RuntimeError &e) {
         reason = e.description();
         return std::nullopt;
@@ -59,8 +53,11 @@ QString failedRules(const GlobalsPtr &globals)
 {
     QString result = text("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
-    for (int i = 1; entries && i <= entries->Count(); ++i)
-        result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+    // Only what refuses the record: a note does not.
+    for (int i = 1; entries && i <= entries->Count(); ++i) {
+        if (!entries->Item(i).isNote)
+            result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+    }
     return result;
 }
 
@@ -87,6 +84,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         // One file, one transaction: the thesauri, keywords and contacts the record names and the
         // metaset itself are stored together or not at all.
         platform::Transaction transaction(db);
+        Shared::KeywordMatches keywords;
         auto context = std::make_unique<EditContext>(globals);
         md_metadata &record = context->NouDataset();
         if (const QString failure = ImportarDocumentFGDC(record, document); !failure.isEmpty())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -45,12 +46,34 @@ QByteArray multipartBody(const QList<FormPart> &parts, const QByteArray &boundar
 QUrl webAddress(const QString &text);
 
 // A POST of a multipart/form-data body with that boundary. https certificates are verified (Qt's
-// default, never turned off); a transfer that stalls fails after a minute.
+// default, never turned off); a transfer that stalls fails after transferTimeout(). A redirect is
+// never followed: the body goes to the address given or nowhere, and the answer is the redirect.
 QNetworkRequest formPostRequest(const QUrl &url, const QByteArray &boundary);
 
-// Why the exchange failed ("HTTP 500 Internal Server Error", the network error), or "" when the
-// server answered with a 2xx status.
+// Posts the body once: should the connection drop, the network layer cannot send the request
+// again by itself (it would otherwise, unseen), and the reply fails instead. The caller owns the
+// reply.
+QNetworkReply *postOnce(QNetworkAccessManager &network, QNetworkRequest request, const QByteArray &body);
+
+// How long a transfer may stall before it fails; a minute unless set otherwise (tests).
+inline constexpr int kDefaultTransferTimeout = 60000;
+int transferTimeout();
+void setTransferTimeout(int milliseconds);
+
+// Why the exchange failed, in the interface language: a redirect (naming where it pointed), a
+// server that did not answer in time, a secure connection that could not be made, a connection
+// closed before the answer, a server that could not be reached, an HTTP status ("HTTP 500
+// Internal Server Error"). The empty text when the server answered with a 2xx status. The
+// network layer's own words are for the log: replyDetail.
 QString replyFailure(QNetworkReply &reply);
+QString replyDetail(QNetworkReply &reply);
+
+// Whether the user agreed to send packages unencrypted to the site (scheme, host and port) of an
+// http address; the agreement is remembered per user. An https address needs none.
+bool plainHttpAccepted(const QUrl &url);
+void acceptPlainHttp(const QUrl &url);
+// The site of an address, as it is shown and remembered: "http://host:port".
+QString siteOf(const QUrl &url);
 
 // The answer's bytes as text, in the charset its header or its HTML names, else UTF-8.
 QString replyText(QNetworkReply &reply, const QByteArray &bytes);

@@ -1,6 +1,7 @@
 #include "Funcions_Importacio_MetadadesMDB.h"
 
 #include "RecordParties.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/isoCodeList.h"
@@ -42,11 +43,41 @@ namespace {
 
 const QString kSource = QStringLiteral("Funcions_Importacio_MetadadesMDB");
 
-// Without these a file holds no metaset this program could read.
-const QStringList kRequiredTables
-    = {QStringLiteral("MD_METADATA"), QStringLiteral("MD_DATAIDENTIFICATION"), QStringLiteral("CI_CITATION"),
-        QStringLiteral("LANGUAGE"), QStringLiteral("CI_RESPONSIBLEPARTY"), QStringLiteral("KEYWORDLIST"),
-        QStringLiteral("KEYWORDS"), QStringLiteral("TEXTIDIOMES"), QStringLiteral("MD_REFERENCESYSTEM")};
+// Every table a metaset is read from, with its languages and texts: a source without one of them
+// is refused when it is chosen, not metaset by metaset during the import.
+const QStringList kRequiredTables = {QStringLiteral("CI_CITATION"),
+    QStringLiteral("CI_CITATIONMD_PRESENTATIONFORMCODE"), QStringLiteral("CI_DATE"),
+    QStringLiteral("CI_ONLINERESOURCE"), QStringLiteral("CI_ONMD_DIGITALTRANSFEROPTIONS"),
+    QStringLiteral("CI_RESPONSIBLEPARTY"), QStringLiteral("CI_SERIES"), QStringLiteral("CI_TEL_FACSIMILE"),
+    QStringLiteral("CI_TEL_VOICE"), QStringLiteral("DELIVERYPOINT"), QStringLiteral("DQ_CONFORMANCERESULT"),
+    QStringLiteral("DQ_CONFORMANCERESULTDQ_ELEMENT"), QStringLiteral("DQ_DATAQUALITY"),
+    QStringLiteral("DQ_DATAQUALITY_DQ_ELEMENT"), QStringLiteral("DQ_DATAQUALITY_MD_METADATA"),
+    QStringLiteral("DQ_ELEMENT"), QStringLiteral("DQ_QUANTITATIVERESULT"),
+    QStringLiteral("DQ_QUANTITATIVERESULTDQ_ELEMENT"), QStringLiteral("ELECTRONICMAILADDRESS"),
+    QStringLiteral("EX_EXTENT"), QStringLiteral("EX_GEOGRAPHICBOUNDINGBOX"), QStringLiteral("FEATURES"),
+    QStringLiteral("FEATURESLIST"), QStringLiteral("FEA_ATTRIBUTE"), QStringLiteral("FEA_ATTRIBUTE_CHARACTERIZEDBY"),
+    QStringLiteral("FEA_CITATION"), QStringLiteral("FEA_TYPE"), QStringLiteral("FEA_TYPE_ATTRIBUTE"),
+    QStringLiteral("KEYWORDLIST"), QStringLiteral("KEYWORDS"), QStringLiteral("LANGUAGE"),
+    QStringLiteral("LANGUAGE_MD_DATAIDENTIFICATION"), QStringLiteral("LI_LINEAGE"), QStringLiteral("LI_PROCESSSTEP"),
+    QStringLiteral("LI_SOURCE"), QStringLiteral("MDMD_GRIDSPATIALREPRESENTATION"), QStringLiteral("MD_BROWSEGRAPHIC"),
+    QStringLiteral("MD_CONSTRAINTS"), QStringLiteral("MD_CONSTRMD_DATAIDENTIFICATION"),
+    QStringLiteral("MD_CONTENTINFORMATION"), QStringLiteral("MD_COVERAGEDESCRIPTION"),
+    QStringLiteral("MD_DAMD_MAINTENANCEINFORMATION"), QStringLiteral("MD_DATAIDEMD_TOPICCATEGORYCODE"),
+    QStringLiteral("MD_DATAIDENTIFICAMD_RESOLUTION"), QStringLiteral("MD_DATAIDENTIFICATION"),
+    QStringLiteral("MD_DATAIDENTIFIMD_PROGRESSCODE"), QStringLiteral("MD_DIGITALTRANSFEROPTIONS"),
+    QStringLiteral("MD_DIGITALTRANSFMD_DISTRIBUTOR"), QStringLiteral("MD_DIMENSION"), QStringLiteral("MD_DISTRIBUTION"),
+    QStringLiteral("MD_DISTRIBUTION_MD_DISTRIBUTOR"), QStringLiteral("MD_DISTRIBUTOR"),
+    QStringLiteral("MD_DISTRIBUTOR_MD_FORMAT"), QStringLiteral("MD_FEATURECATALOGUEDESCRIPTION"),
+    QStringLiteral("MD_FORMAT"), QStringLiteral("MD_FULL"), QStringLiteral("MD_GEOMETRICOBJECTS"),
+    QStringLiteral("MD_GRIDSPATIALREPRESENTATION"), QStringLiteral("MD_LEGALCONSMD_RESTRICTIONCODE"),
+    QStringLiteral("MD_LEGALCONSMD_RESTRICTIONCO_1"), QStringLiteral("MD_LEGALCONSTRAINTS"),
+    QStringLiteral("MD_MAINTENANCEINFORMATION"), QStringLiteral("MD_MEDIUM"),
+    QStringLiteral("MD_MEDIUM_MD_MEDIUMFORMATCODE"), QStringLiteral("MD_METADATA"),
+    QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM"), QStringLiteral("MD_REFERENCESYSTEM"),
+    QStringLiteral("MD_RESOLUTION"), QStringLiteral("MD_SECURITYCONSTRAINTS"),
+    QStringLiteral("MD_SPATIALREPRESENTATION"), QStringLiteral("MD_SPATIALREPRESENTATIONTYPE_1"),
+    QStringLiteral("MD_STANDARDORDERPROCESS"), QStringLiteral("MD_VECTORSPATIALREPRESENTATION"),
+    QStringLiteral("ROLEREL"), QStringLiteral("TEXTIDIOMES")};
 
 std::shared_ptr<Database> &sourceConnection()
 {
@@ -452,13 +483,16 @@ void ConnectarBDD(const QString &path)
     const QFileInfo file(path);
     if (!file.isFile())
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("%1 is not a file.").arg(path));
-    auto source = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);
+    std::shared_ptr<Database> source;
     QStringList tables;
     try {
+        source = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);
         tables = source->tables();
     } catch (const RuntimeError &e) {
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
-            QStringLiteral("%1 is not a database of this program: %2").arg(path, e.description()));
+        // What the database layer said is for the log; the user reads why in words.
+        logErrors().append(QStringLiteral("Funcions_Importacio_MetadadesMDB.ConnectarBDD()"), e.source(),
+            QString::number(e.number()), e.description(), false);
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsBaseDeDades").arg(path));
     }
     QStringList missing;
     for (const QString &table : kRequiredTables) {
@@ -470,8 +504,7 @@ void ConnectarBDD(const QString &path)
     }
     if (!missing.isEmpty())
         throw RuntimeError(ErrorNumber::NoSuchTable, kSource,
-            QStringLiteral("%1 is not a database of this program's metasets: it lacks the tables %2.")
-                .arg(path, missing.join(QStringLiteral(", "))));
+            messageText("imp.faltenTaules").arg(path, missing.join(QStringLiteral(", "))));
     sourceConnection() = std::move(source);
 }
 

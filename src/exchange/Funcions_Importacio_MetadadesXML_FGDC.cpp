@@ -5,6 +5,7 @@
 #include "core/Readers.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "core/UnknownDate.h"
 #include "core/isoCodeList.h"
 #include "core/isoString.h"
 #include "editor/frm_MD_Metadata.h"
@@ -258,15 +259,17 @@ CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text
 
 QDate LlegirDataFGDC(const QString &text)
 {
-    if (text.size() != 8 && text.size() != 6)
+    if (text.size() != 8 && text.size() != 6 && text.size() != 4)
         return {};
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return {};
     }
+    // A year alone is its first day, as a month alone is the first of the month.
+    const int month = text.size() >= 6 ? text.mid(4, 2).toInt() : 1;
     const int day = text.size() == 8 ? text.mid(6, 2).toInt() : 1;
     // QDate refuses an impossible month or day instead of carrying it over.
-    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), day);
+    return QDate(text.left(4).toInt(), month, day);
 }
 
 // ---- Keywords ----
@@ -297,6 +300,31 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
     }
 }
 
+namespace {
+
+// The keyword groups of one type (FGDC theme, place, stratum or temporal elements), each with the
+// paths of its keywords and of its thesaurus inside it: the group is the element that holds the
+// keywords, when the thesaurus path names an element of it too. Otherwise the document is read as
+// one group.
+struct FgdcKeywordGroups {
+    QList<xmlNodePtr> groups;
+    QString keywordPath;
+    QString thesaurusPath;
+};
+
+FgdcKeywordGroups fgdcKeywordGroups(xmlNodePtr document, const char *keywordKey, const char *thesaurusKey)
+{
+    const QString keywordPath = rutesImportacio(QString::fromLatin1(keywordKey));
+    const QString thesaurusPath = rutesImportacio(QString::fromLatin1(thesaurusKey));
+    const QString group = keywordPath.left(keywordPath.lastIndexOf(QLatin1Char('/')));
+    if (group.isEmpty() || !thesaurusPath.startsWith(group + QLatin1Char('/')))
+        return {{document}, keywordPath, thesaurusPath};
+    return {Shared::getNodes(document, group), QLatin1Char('.') + keywordPath.mid(group.size()),
+        QLatin1Char('.') + thesaurusPath.mid(group.size())};
+}
+
+} // namespace
+
 void ImportarKeywords(const GlobalsPtr &globals, MD_Keywords &keywords, xmlNodePtr document)
 {
     const struct {
@@ -310,9 +338,12 @@ void ImportarKeywords(const GlobalsPtr &globals, MD_Keywords &keywords, xmlNodeP
         {keywords.keyword_stratum, 3, "keywords_stratum", "keywords_stratum_thesaurus"},
         {keywords.keyword_temporal, 4, "keywords_temporal", "keywords_temporal_thesaurus"},
     };
-    for (const auto &row : lists)
-        AfegirKeywords(globals, document, rutesImportacio(QString::fromLatin1(row.thesaurusKey)),
-            rutesImportacio(QString::fromLatin1(row.keywordKey)), *row.list, row.type);
+    // Each group's keywords go under that group's own thesaurus.
+    for (const auto &row : lists) {
+        const FgdcKeywordGroups read = fgdcKeywordGroups(document, row.keywordKey, row.thesaurusKey);
+        for (xmlNodePtr group : read.groups)
+            AfegirKeywords(globals, group, read.thesaurusPath, read.keywordPath, *row.list, row.type);
+    }
 }
 
 // ---- Contacts and citations ----
@@ -400,22 +431,27 @@ void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &
         auto date = std::make_shared<CI_Date>();
         date->Inicialitzar(globals);
         date->var_date = LlegirDataFGDC(text(document, base, "citeinfo_pubdate"));
+        // A citation has a date: one the file does not give ("Unknown", "Unpublished material") is
+        // the unknown date, which no export writes as a date.
         if (!date->var_date.isValid())
-            date->var_date = QDate(1900, 1, 1);
+            date->var_date = unknownDate();
         date->dateType = byId(globals->dateTypeCode, 2);
         citation.var_date->Add(date);
     });
     step(where, [&] {
-        const QString origin = text(document, base, "citeinfo_origin");
-        if (origin.isEmpty())
-            return;
-        auto originator = std::make_shared<CI_ResponsibleParty>();
-        originator->Inicialitzar(globals);
-        originator->individualName = origin;
-        originator->role = byId(globals->rolecode, 6);
-        citation.rolecode = originator->role;
-        originator->contactInfo->address->CITY = text(document, base, "citeinfo_pubinfo_pubplace");
-        citation.citedResponsibleParty->Add(originator);
+        // Every originator, in the file's order; the place of publication is the first one's city.
+        QStringList origins = Shared::getNodeTexts(document, base + rutesImportacio(QStringLiteral("citeinfo_origin")));
+        origins.removeAll(QString());
+        for (const QString &origin : std::as_const(origins)) {
+            auto originator = std::make_shared<CI_ResponsibleParty>();
+            originator->Inicialitzar(globals);
+            originator->individualName = origin;
+            originator->role = byId(globals->rolecode, 6);
+            citation.rolecode = originator->role;
+            if (citation.citedResponsibleParty->Count() == 0)
+                originator->contactInfo->address->CITY = text(document, base, "citeinfo_pubinfo_pubplace");
+            citation.citedResponsibleParty->Add(originator);
+        }
     });
 }
 
@@ -440,15 +476,21 @@ QString metadataText(xmlNodePtr document, const char *key)
     return Shared::getNodeText(document, rutesImportacio(QString::fromLatin1(key)));
 }
 
-const QString kTopicThesaurus = QStringLiteral("ISO 19115 Topic Category");
+// The topic-category thesaurus, as records name it: in any letter case, singular or plural.
+bool isTopicThesaurus(const QString &title)
+{
+    return title.compare(QLatin1String("ISO 19115 Topic Category"), Qt::CaseInsensitive) == 0
+        || title.compare(QLatin1String("ISO 19115 Topic Categories"), Qt::CaseInsensitive) == 0;
+}
 
 // Theme keywords of the topic-category thesaurus name ISO topic categories.
 void addTopicCategories(const GlobalsPtr &globals, MD_DataIdentification &data, xmlNodePtr document)
 {
-    for (xmlNodePtr theme : Shared::getNodes(document, QStringLiteral("/metadata/idinfo/keywords/theme"))) {
-        if (Shared::getNodeText(theme, QStringLiteral("themekt")).compare(kTopicThesaurus, Qt::CaseInsensitive) != 0)
+    const FgdcKeywordGroups themes = fgdcKeywordGroups(document, "keywords_theme", "keywords_theme_thesaurus");
+    for (xmlNodePtr theme : themes.groups) {
+        if (!isTopicThesaurus(Shared::getNodeText(theme, themes.thesaurusPath)))
             continue;
-        for (const QString &name : Shared::getNodeTexts(theme, QStringLiteral("themekey"))) {
+        for (const QString &name : Shared::getNodeTexts(theme, themes.keywordPath)) {
             const CodeElementPtr topic = byName(globals->topicCategoryCode, name);
             if (topic->id == -1)
                 continue;
@@ -511,8 +553,18 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     MD_DataIdentification &data = *identification->dataid;
     ImportarCitacio(*identification->citation, document, rutesImportacio(QStringLiteral("citation")));
 
-    const QStringList links = Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink")));
-    if (!links.isEmpty() && !links.first().isEmpty()) {
+    QStringList links = Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink")));
+    links.removeAll(QString());
+    // A distributor needs a contact, which the file gives only with its distribution contact;
+    // without one the links stay with the citation, where nothing more is needed.
+    if (!links.isEmpty() && !Shared::existeixNode(document, rutesImportacio(QStringLiteral("distrib")))) {
+        QStringList details;
+        if (const QString other = identification->citation->otherCitationDetails->getTXT(); !other.isEmpty())
+            details << other;
+        for (const QString &link : std::as_const(links))
+            details << QStringLiteral("Online link: ") + link;
+        identification->citation->otherCitationDetails->setTXT(details.join(QStringLiteral("\r\n")));
+    } else if (!links.isEmpty()) {
         auto distributor = std::make_shared<MD_Distributor>();
         distributor->Inicialitzar(globals);
         auto options = std::make_shared<MD_DigitalTransferOptions>();
@@ -551,12 +603,27 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     identification->resourceConstraints->Add(constraints);
     const auto legal = std::make_shared<MD_LegalConstraints>();
     legal->Inicialitzar(globals);
+    // A licence or access text that names no restriction is kept in the record's language: an
+    // access text as other constraints of the code otherRestrictions, a use text as the use
+    // limitation.
     const QString access = metadataText(document, "accconst");
-    if (!access.isEmpty())
-        legal->accessConstraints->Add(TraduirRestriccio(globals, access));
+    if (!access.isEmpty()) {
+        const CodeElementPtr restriction = TraduirRestriccio(globals, access);
+        if (restriction->id != -1) {
+            legal->accessConstraints->Add(restriction);
+        } else {
+            legal->accessConstraints->Add(byId(globals->restrictionCode, MD_LegalConstraints::OtherRestrictions));
+            legal->otherConstraints->setTXT(access);
+        }
+    }
     const QString use = metadataText(document, "useconst");
-    if (!use.isEmpty())
-        legal->useConstraints->Add(TraduirRestriccio(globals, use));
+    if (!use.isEmpty()) {
+        const CodeElementPtr restriction = TraduirRestriccio(globals, use);
+        if (restriction->id != -1)
+            legal->useConstraints->Add(restriction);
+        else
+            constraints->useLimitation->setTXT(use);
+    }
     constraints->legalC_temp = legal;
     constraints->setsubClasse(legal);
 
@@ -591,6 +658,10 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
 
 namespace {
 
+// The cell geometry codes: each cell a point, or an area.
+constexpr qint64 kCellPoint = 1;
+constexpr qint64 kCellArea = 2;
+
 // A text that reads as a number, whole or with either decimal sign; nothing otherwise.
 std::optional<double> number(const QString &text)
 {
@@ -604,6 +675,60 @@ std::optional<double> number(const QString &text)
 QString inside(const char *key)
 {
     return QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key));
+}
+
+// The description of a lineage source: its media type and its contribution, each labelled.
+QString sourceDescription(const QString &media, const QString &contribution)
+{
+    QString description;
+    if (!media.isEmpty())
+        description = QStringLiteral("Type of source media: ") + media + QStringLiteral("\r\n\r\n");
+    if (!contribution.isEmpty())
+        description += QStringLiteral("Source contribution: ") + contribution;
+    return description;
+}
+
+// The sources after the first, which the lineage cannot hold as sources, as paragraphs of its
+// statement in the file's order: each source's title, alternate title, publication date, scale and
+// description. The source element is the one that holds the source citation.
+QString furtherSources(xmlNodePtr document)
+{
+    const QString citation = rutesImportacio(QStringLiteral("srccite"));
+    const QString source = citation.left(citation.lastIndexOf(QLatin1Char('/')));
+    if (source.isEmpty())
+        return {};
+    // The text of a key inside one source element; empty for a key the mapping puts elsewhere.
+    const auto read = [&source](xmlNodePtr node, const QString &path) {
+        return path.startsWith(source + QLatin1Char('/'))
+            ? Shared::getNodeText(node, QLatin1Char('.') + path.mid(source.size()))
+            : QString();
+    };
+    const QString citationInside = QLatin1Char('.') + citation.mid(source.size());
+    QStringList paragraphs;
+    const QList<xmlNodePtr> sources = Shared::getNodes(document, source);
+    for (qsizetype i = 1; i < sources.size(); ++i) {
+        xmlNodePtr node = sources[i];
+        QStringList lines;
+        QString title = QStringLiteral("Source %1: ").arg(i + 1)
+            + Shared::getNodeText(node, citationInside + rutesImportacio(QStringLiteral("citeinfo_title")));
+        if (const QString alternate = read(node, rutesImportacio(QStringLiteral("srccitea"))); !alternate.isEmpty())
+            title += QStringLiteral(" (") + alternate + QLatin1Char(')');
+        lines << title;
+        if (const QString date
+            = Shared::getNodeText(node, citationInside + rutesImportacio(QStringLiteral("citeinfo_pubdate")));
+            !date.isEmpty())
+            lines << QStringLiteral("Publication date: ") + date;
+        if (const QString scale = read(node, rutesImportacio(QStringLiteral("srcscale"))); !scale.isEmpty())
+            lines << QStringLiteral("Scale denominator: ") + scale;
+        if (const QString media = read(node, rutesImportacio(QStringLiteral("typesrc"))); !media.isEmpty())
+            lines << QStringLiteral("Type of source media: ") + media;
+        if (const QString contribution = read(node, rutesImportacio(QStringLiteral("srccontr")));
+            !contribution.isEmpty())
+            lines << QStringLiteral("Source contribution: ") + contribution;
+        // One line a field, a blank line between sources.
+        paragraphs << lines.join(QStringLiteral("\r\n"));
+    }
+    return paragraphs.join(QStringLiteral("\r\n\r\n"));
 }
 
 } // namespace
@@ -621,22 +746,19 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document)
     ImportarCitacio(*source.sourceCitation, document, rutesImportacio(QStringLiteral("srccite")));
     source.setscaleDenominator(metadataText(document, "srcscale"));
     source.sourceCitation->alternateTitle->setTXT(metadataText(document, "srccitea"));
-    QString description;
-    if (const QString media = metadataText(document, "typesrc"); !media.isEmpty())
-        description = QStringLiteral("Type of source media: ") + media + QStringLiteral("\r\n\r\n");
-    if (const QString contribution = metadataText(document, "srccontr"); !contribution.isEmpty())
-        description += QStringLiteral("Source contribution: ") + contribution;
-    source.description->setTXT(description);
+    source.description->setTXT(
+        sourceDescription(metadataText(document, "typesrc"), metadataText(document, "srccontr")));
+    // The lineage holds one source: the others are kept in its statement rather than lost.
+    if (const QString others = furtherSources(document); !others.isEmpty())
+        quality->lineage->statement->setTXT(others);
 
     // Each step's elements are read inside its own procstep: a missing date shifts nothing.
     for (xmlNodePtr node : Shared::getNodes(document, rutesImportacio(QStringLiteral("procstep")))) {
         auto step = std::make_shared<LI_ProcessStep>();
         step->Inicialitzar(globals);
         step->description->setTXT(Shared::getNodeText(node, inside("procstep_procdesc")));
-        if (Shared::existeixNode(node, inside("procstep_procdate"))) {
-            const QString date = Shared::getNodeText(node, inside("procstep_procdate"));
-            step->dateTime = number(date) ? LlegirDataFGDC(date) : QDate(1900, 1, 1);
-        }
+        // A step date that is no date ("Unknown") stays not given.
+        step->dateTime = LlegirDataFGDC(Shared::getNodeText(node, inside("procstep_procdate")));
         ImportarContacte(*step->processor, node, inside("procstep_srcprod"), byId(globals->rolecode, 9));
         quality->lineage->processStep->Add(step);
     }
@@ -682,7 +804,11 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
         representation.setsubClasseAsGridSpatialRepresentation();
         data.spatialRepresentationType->Add(byId(globals->spatialRepresentationTypeCode, 2));
         auto &grid = static_cast<MD_GridSpatialRepresentation &>(*representation.subClasse);
-        grid.setnumberOfDimensions(metadataText(document, "rastinfo_rasttype"));
+        // The raster object type names what a cell stands for, not a number of dimensions: a
+        // point, or an area ("Pixel", "Grid Cell", "Voxel").
+        if (const QString cell = metadataText(document, "rastinfo_rasttype"); !cell.isEmpty())
+            grid.cellGeometry = byId(globals->cellGeometryCode,
+                cell.compare(QLatin1String("Point"), Qt::CaseInsensitive) == 0 ? kCellPoint : kCellArea);
         const struct {
             const char *key;
             qint64 name;
@@ -695,6 +821,8 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
             dimension->dimensionName = byId(globals->dimensionNameTypeCode, row.name);
             grid.axisDimensionProperties->Add(dimension);
         }
+        // Rows and columns, and levels when the file counts them.
+        grid.numberOfDimensions = qint16(grid.axisDimensionProperties->Count());
     }
 }
 

@@ -54,9 +54,9 @@ CodeElementPtr TraduirTipusObjecteGeometric(const GlobalsPtr &globals, const QSt
 CodeElementPtr TraduirNomMitja(const GlobalsPtr &globals, const QString &text);
 CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text);
 
-// An FGDC calendar date "yyyymmdd" or "yyyymm" (day 1). Any other text, an impossible month or
-// day, or a text that is not digits gives no date (an invalid QDate): never a carry into the next
-// month.
+// An FGDC calendar date "yyyymmdd", "yyyymm" (day 1) or "yyyy" (1 January). Any other text (a word
+// such as "Unknown"), an impossible month or day, or a text that is not digits gives no date (an
+// invalid QDate): never a carry into the next month.
 QDate LlegirDataFGDC(const QString &text);
 
 // The theme, place, stratum and temporal keywords of the document into the record's keyword sets,
@@ -70,27 +70,35 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
 // Fills the party from the FGDC contact element at base (its cntinfo or the element holding it);
 // nothing changes when base selects nothing.
 void ImportarContacte(CI_ResponsibleParty &party, xmlNodePtr document, const QString &base, const CodeElementPtr &role);
-// Fills the citation from the FGDC citation element at base; nothing changes when it has no title.
+// Fills the citation from the FGDC citation element at base, every originator a cited party in the
+// file's order; a publication date that is no date gives the unknown date. Nothing changes when
+// the citation has no title.
 void ImportarCitacio(CI_Citation &citation, xmlNodePtr document, const QString &base);
 
 // The metadata entity of the record from the document: the English metadata language (also the
 // metaset language of the record's globals object), the dataset level, the date stamp (today when
 // the document gives none), the fixed standard, the metadata contact, constraints and maintenance.
 void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document);
-// The record's one identification from the document's idinfo: citation and its online links, texts,
-// status, maintenance, bounding box (a missing coordinate stays not given), keywords, constraints,
-// point of contact (in either contact form), browse graphic, credit, environment and cross
-// reference. The data language is English, like the metadata language, and the theme keywords of
-// the thesaurus "ISO 19115 Topic Category" also set the topic categories they name.
+// The record's one identification from the document's idinfo: citation and its online links (in a
+// distributor when the document names a distribution contact, else in the citation's other
+// details), texts, status, maintenance, bounding box (a missing coordinate stays not given),
+// keywords (each group under its own thesaurus), constraints (a text that names no restriction
+// kept as text), point of contact (in either contact form), browse graphic, credit, environment
+// and cross reference. The data language is English, like the metadata language, and the theme
+// keywords of the thesaurus "ISO 19115 Topic Category" (in any letter case, or "Categories") also
+// set the topic categories they name.
 void ImportarIdentificacio(md_metadata &record, xmlNodePtr document);
 
-// The record's one data-quality element from the document's dataqual: the first lineage source and
-// every process step, each step's description, date and processor read inside its own procstep;
-// and the cloud cover on a coverage description, which every imported record gets.
+// The record's one data-quality element from the document's dataqual: the first lineage source
+// (the others as paragraphs of the lineage statement) and every process step, each step's
+// description, date and processor read inside its own procstep; and the cloud cover on a coverage
+// description, which every imported record gets.
 void ImportarQualitat(md_metadata &record, xmlNodePtr document);
 // The record's one spatial representation from spdoinfo: vector with its geometric objects, or grid
-// with its dimensions (counts above 32 767 included), and the representation type of the
-// identification; any other method leaves it without a kind.
+// (also for "Raster") with a dimension for each of its row, column and vertical counts (counts
+// above 32 767 included) and the cell geometry its raster object type names, and the
+// representation type of the identification; any other method leaves it without a kind, which
+// validation then reports.
 void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document);
 
 // An empty step of the mapping order; it does nothing.

@@ -4,6 +4,12 @@
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_OnlineResource.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Telephone.h"
 #include "model/citation/ModelSupport.h"
 #include "model/citation/isoKeyword.h"
 #include "model/identification/MD_DataIdentification.h"
@@ -23,6 +29,7 @@
 #include <QHash>
 #include <libxml/xpath.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_shared {
@@ -170,27 +177,81 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath)
     return nodes;
 }
 
-qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
+QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
 {
     // Names equal without regard to case have as many characters: the lengths are compared first,
     // so that the comparison of names runs on the few rows that can match.
     const QString individual = orEmpty(party.individualName.trimmed());
     const QString organisation = orEmpty(party.organisationName.trimmed());
-    const QVariant found = mainConnection(globals).scalar(
+    platform::Cursor rows = mainConnection(globals).query(
         QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
                        "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
                        "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
         {characters(individual), characters(organisation), individual, organisation});
-    return found.isNull() ? -1 : readers::storedId(found);
+    QList<qint64> found;
+    while (rows.next())
+        found << readers::storedId(rows.value(0));
+    return found;
+}
+
+qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
+{
+    const QList<qint64> found = BuscarContactes(globals, party);
+    return found.isEmpty() ? -1 : found.first();
+}
+
+namespace {
+
+bool addsText(const QString &file, const QString &entry)
+{
+    return !file.isEmpty() && file != entry;
+}
+
+bool addsEntries(const isoStringCollection &file, const isoStringCollection &entry)
+{
+    QStringList held;
+    for (const StringPtr &value : entry.items())
+        held << value->str;
+    for (const StringPtr &value : file.items()) {
+        if (!value->str.isEmpty() && !held.contains(value->str))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry)
+{
+    const CI_Contact &file = *party.contactInfo;
+    const CI_Contact &held = *entry.contactInfo;
+    return addsText(party.positionName, entry.positionName) || addsEntries(*file.phone->VOICE, *held.phone->VOICE)
+        || addsEntries(*file.phone->FACSIMILE, *held.phone->FACSIMILE)
+        || addsText(file.hoursOfService->getTXT(), held.hoursOfService->getTXT())
+        || addsText(file.contactInstructions->getTXT(), held.contactInstructions->getTXT())
+        || addsEntries(*file.address->deliveryPoint, *held.address->deliveryPoint)
+        || addsText(file.address->CITY, held.address->CITY)
+        || addsText(file.address->administrativeArea, held.address->administrativeArea)
+        || addsText(file.address->postalCode, held.address->postalCode)
+        || addsText(file.address->COUNTRY, held.address->COUNTRY)
+        || addsEntries(*file.address->electronicMailAddress, *held.address->electronicMailAddress)
+        || addsText(file.onlineResource->LINKAGE, held.onlineResource->LINKAGE);
 }
 
 void ResoldreContacte(CI_ResponsibleParty &party)
 {
-    const qint64 found = BuscarContacte(party.globals(), party);
-    if (found > 0) {
-        party.id = found;
-        return;
+    // An entry of the same names stands for the party only when the file adds nothing to it:
+    // otherwise the party is a new entry, so that nothing of the file is lost and no stored entry
+    // changes.
+    for (const qint64 found : BuscarContactes(party.globals(), party)) {
+        CI_ResponsibleParty entry;
+        entry.Inicialitzar(party.globals());
+        entry.Load(found);
+        if (!aportaAlContacte(party, entry)) {
+            party.id = found;
+            return;
+        }
     }
     // Organisation-only contacts are common in FGDC files.
     if (party.individualName.trimmed().isEmpty() && party.organisationName.trimmed().isEmpty())
@@ -262,12 +323,97 @@ qint64 bddInsert(const GlobalsPtr &globals, qint64 thesaurus, const QString &tex
     }
 }
 
+namespace keywordmatches {
+
+thread_local KeywordMatches *t_current = nullptr;
+
+// Folded one character at a time, as the name collation compares texts without regard to case.
+QString folded(const QString &text)
+{
+    QList<uint> characters = text.toUcs4();
+    for (uint &c : characters)
+        c = QChar::toCaseFolded(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
+QString keyOf(const QString &text, const QString &spanish, const QString &english)
+{
+    // XML texts hold no U+0000: it cannot join two texts into the same key.
+    return folded(text) + QChar(0) + folded(spanish) + QChar(0) + folded(english);
+}
+
+} // namespace keywordmatches
+
+KeywordMatches::KeywordMatches(int lookupsBeforeReading)
+    : m_lookupsBeforeReading(lookupsBeforeReading)
+    , m_previous(std::exchange(keywordmatches::t_current, this))
+{
+}
+
+KeywordMatches::~KeywordMatches()
+{
+    keywordmatches::t_current = m_previous;
+}
+
+KeywordMatches *KeywordMatches::current()
+{
+    return keywordmatches::t_current;
+}
+
+void KeywordMatches::readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length)
+{
+    platform::Cursor rows = mainConnection(globals).query(
+        QStringLiteral("SELECT ID, COALESCE(KEYWORD, ''), COALESCE(KEYWORD_SP, ''), COALESCE(KEYWORD_EN, '') "
+                       "FROM KEYWORDLIST WHERE CITATION_ID = ? AND LENGTH(COALESCE(KEYWORD, '')) = ? ORDER BY ID"),
+        {thesaurus, length});
+    while (rows.next()) {
+        const QString key
+            = keywordmatches::keyOf(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
+        // Of entries with equal texts, a query finds the first.
+        if (!entries.ids.contains(key))
+            entries.ids.insert(key, readers::storedId(rows.value(0)));
+    }
+    entries.lengthsRead.insert(length);
+    entries.lookupsOfLength.remove(length);
+}
+
+qint64 KeywordMatches::find(
+    const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
+{
+    Thesaurus &entries = m_thesauri[thesaurus];
+    const qint64 length = characters(orEmpty(text));
+    if (!entries.lengthsRead.contains(length)) {
+        // Reading the entries costs more than one query: it pays only for a length sought often.
+        if (++entries.lookupsOfLength[length] <= m_lookupsBeforeReading)
+            return BuscarKeyword(globals, thesaurus, text, spanish, english);
+        readLength(globals, thesaurus, entries, length);
+    }
+    const auto found = entries.ids.constFind(keywordmatches::keyOf(text, spanish, english));
+    return found == entries.ids.constEnd() ? -1 : *found;
+}
+
+void KeywordMatches::added(
+    qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
+{
+    Thesaurus &entries = m_thesauri[thesaurus];
+    // A length not read yet is read with the new entries when it is.
+    const QString key = keywordmatches::keyOf(text, spanish, english);
+    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
+        entries.ids.insert(key, id);
+}
+
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)
 {
-    qint64 id = BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
-    if (id == -1)
+    KeywordMatches *matches = KeywordMatches::current();
+    qint64 id = matches
+        ? matches->find(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en)
+        : BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+    if (id == -1) {
         id = bddInsert(
             globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en, keyword.type_id);
+        if (id != -1 && matches)
+            matches->added(id, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+    }
     if (id == -1)
         return false;
     keyword.id = id;

@@ -2,6 +2,8 @@
 
 #include "core/isoVariablesGlobals.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <libxml/tree.h>
@@ -34,16 +36,59 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
 // contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
 // dropped when the record is saved.
 void ResoldreContactes(md_metadata &record);
-// The party becomes the directory entry with its two names, added when there is none and the party
-// has at least one name; a party without names stays out of the directory (id 0).
+// The party becomes a directory entry with its two names to which it adds nothing (no position,
+// number, address, e-mail, hours or instructions that the entry lacks or holds otherwise); when
+// there is none, it is added as a new entry when it has at least one name, and a stored entry is
+// never changed. A party without names and without such an entry stays out of the directory (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
-// The directory entry with the party's individual and organisation names; -1 for none.
+// True when the party gives something the directory entry lacks or holds otherwise.
+bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
+// The directory entries with the party's individual and organisation names, in identifier order.
+QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
+// The first directory entry with the party's individual and organisation names; -1 for none.
 qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
 // The thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
 // title; 0 for an empty title, -1 for none.
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
 // A new thesaurus whose three names are the title; answers its ID.
 qint64 CrearThesaurus(const QString &title);
+// While one exists, ResoldreKeyword looks keywords up in memory once a file seeks many of the
+// same length: the entries of a thesaurus whose keyword has as many characters as the one sought
+// (equal texts have as many) are read once, at the lookupsBeforeReading+1-th lookup of that length,
+// and the entries the import adds are added to what was read. A file of n keywords then costs at
+// most n lookups in memory and one read of each group of entries it seeks often, where a query for
+// each keyword compares every entry of its length, the file's own new ones included, and grows
+// with the thesaurus; a file of a few keywords still costs a few queries. Made for the import of
+// one file, inside its transaction, so that no one else changes the thesauri while it is kept.
+class KeywordMatches {
+public:
+    explicit KeywordMatches(int lookupsBeforeReading = 16);
+    ~KeywordMatches();
+    KeywordMatches(const KeywordMatches &) = delete;
+    KeywordMatches &operator=(const KeywordMatches &) = delete;
+
+    // The last one made that still exists, or none.
+    static KeywordMatches *current();
+
+    // As BuscarKeyword answers.
+    qint64 find(const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish,
+        const QString &english);
+    // An entry just added to the thesaurus.
+    void added(qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);
+
+private:
+    struct Thesaurus {
+        QHash<qint64, int> lookupsOfLength; // lengths not read yet
+        QSet<qint64> lengthsRead;
+        QHash<QString, qint64> ids; // by the three texts case-folded
+    };
+    void readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length);
+
+    QHash<qint64, Thesaurus> m_thesauri;
+    int m_lookupsBeforeReading;
+    KeywordMatches *m_previous = nullptr;
+};
+
 // The keyword becomes the entry of its thesaurus with its three texts (whatever its type), added
 // under its type when there is none. False, keeping the keyword as it was, when it cannot be added.
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword);

@@ -73,7 +73,7 @@ QNetworkReply *PublicarFitxer(QNetworkAccessManager &network, const QString &cat
     const QByteArray bytes = LlegirFitxerBinari(filePath);
     const Request request = construirPeticio(catalogue, filePath, bytes, identifier, timeStamp,
         CalcularPassword(identifier, timeStamp, publishKey), QTime::currentTime());
-    return network.post(request.request, request.body);
+    return exchange::postOnce(network, request.request, request.body);
 }
 
 } // namespace kelmo::Funcions_Upload

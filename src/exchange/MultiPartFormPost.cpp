@@ -78,7 +78,7 @@ QString MultiPartFormPost::Send(const QString &url)
     const QByteArray content = exchange::multipartBody(formParts, boundary, QByteArrayLiteral("Content-Disposition"));
 
     QNetworkAccessManager network;
-    QNetworkReply *reply = network.post(exchange::formPostRequest(address, boundary), content);
+    QNetworkReply *reply = exchange::postOnce(network, exchange::formPostRequest(address, boundary), content);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

@@ -14,7 +14,7 @@ using platform::UserSettings;
 
 namespace {
 
-const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kPublishKeyDistribucio = QStringLiteral("Distribucio");
 
 QString &keyForRun()
 {
@@ -30,28 +30,37 @@ void note(const QString &description)
 
 } // namespace
 
-void movePublishKeyToSecretStore()
+bool movePublishKeyToSecretStore()
 {
-    if (!UserSettings::contains(kDistribucio, kPublishKeyName))
-        return;
-    const QString key = UserSettings::get(kDistribucio, kPublishKeyName).trimmed();
+    if (!UserSettings::contains(kPublishKeyDistribucio, kPublishKeyName))
+        return false;
+    const QString key = UserSettings::get(kPublishKeyDistribucio, kPublishKeyName).trimmed();
     SecretStore &store = platform::secretStore();
+    bool noStore = false;
     if (!key.isEmpty()) {
-        const SecretStore::Reading held
-            = store.write(kPublishKeyName, key) ? store.read(kPublishKeyName) : SecretStore::Reading {};
-        if (held.status != SecretStore::Status::Found || held.secret != key) {
-            note(QStringLiteral("The publication key is still in the per-user settings: no secret store took it"));
-            return;
+        const bool written = store.write(kPublishKeyName, key);
+        const SecretStore::Reading held = written ? store.read(kPublishKeyName) : SecretStore::Reading {};
+        noStore = !written && store.read(kPublishKeyName).status == SecretStore::Status::Unavailable;
+        if (!noStore && (held.status != SecretStore::Status::Found || held.secret != key)) {
+            note(QStringLiteral("The publication key is still in the per-user settings: the secret store did not "
+                                "take it"));
+            return false;
         }
     }
     try {
-        UserSettings::remove(kDistribucio, kPublishKeyName);
-        note(QStringLiteral("The publication key moved from the per-user settings to the secret store"));
+        UserSettings::remove(kPublishKeyDistribucio, kPublishKeyName);
     } catch (const platform::RuntimeError &e) {
-        note(QStringLiteral("The publication key is in the secret store, but could not be removed from the per-user "
-                            "settings: ")
-            + e.description());
+        note(QStringLiteral("The publication key could not be removed from the per-user settings: ") + e.description());
+        return false;
     }
+    if (!noStore) {
+        note(QStringLiteral("The publication key moved from the per-user settings to the secret store"));
+        return false;
+    }
+    keyForRun() = key;
+    note(QStringLiteral("No secret store on this desktop: the publication key was taken out of the per-user "
+                        "settings and is kept in memory for this run"));
+    return true;
 }
 
 std::optional<QString> publishKey()

@@ -12,9 +12,11 @@ namespace kelmo::exchange {
 inline const QString kPublishKeyName = QStringLiteral("publishKey");
 
 // Start-up: a key still found in the per-user settings (section "Distribucio", key "publishKey")
-// moves into the secret store, and leaves the settings once the store holds it. Without a store it
-// stays there until a later start finds one. Logs what it did, never the key.
-void movePublishKeyToSecretStore();
+// moves into the secret store, and leaves the settings once the store holds it. Where the desktop
+// has no store, it leaves the settings all the same and is kept in memory for the run; the answer
+// is then true: the user is to be told (the message "pub.senseMagatzem"). A store that refuses it
+// leaves it where it was. Logs what it did, never the key.
+bool movePublishKeyToSecretStore();
 
 // The key for a publication: from the secret store, else from this run's memory, else asked in a
 // masked entry. A key typed there goes to the store when there is one, else into memory for the

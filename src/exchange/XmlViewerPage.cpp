@@ -21,7 +21,7 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.XmlViewer");
+const QString kXmlViewerPageSource = QStringLiteral("Kelmo.XmlViewer");
 constexpr int kParseOptions = XML_PARSE_NONET;
 
 struct DocFree {
@@ -77,7 +77,7 @@ Doc parse(const QString &path, int options)
         const xmlError *error = xmlGetLastError();
         const QString reason
             = error && error->message ? QString::fromUtf8(error->message).trimmed() : QStringLiteral("not well-formed");
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource,
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource,
             QStringLiteral("'%1' cannot be read as XML: %2").arg(path, reason));
     }
     return doc;

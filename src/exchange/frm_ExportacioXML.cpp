@@ -4,10 +4,13 @@
 #include "core/Folders.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
+#include "core/RvLog.h"
 #include "model/record/SeriesSheetExport.h"
 #include "model/record/iso19115.h"
 #include "platform/Dialogs.h"
+#include "platform/FileBatch.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -380,6 +383,9 @@ void frm_ExportacioXML::bExport_Click()
             ExportacioNormal();
         }
     });
+    // A run ended by an error still puts in place what it wrote.
+    if (m_files)
+        commitRun();
     setRunning(false);
 }
 
@@ -419,6 +425,11 @@ bool frm_ExportacioXML::beginRun(qsizetype maximum)
     if (!prepareFolders())
         return false;
     m_report.clear();
+    // An export killed part-way left its unfinished files hidden in the folders.
+    platform::FileBatch::removeLeftovers(txt_XML_Directory->text());
+    platform::FileBatch::removeLeftovers(txt_ZIP_Directory->text());
+    m_files = std::make_unique<platform::FileBatch>();
+    m_exported.clear();
     processEvents();
     return true;
 }
@@ -497,9 +508,10 @@ void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sh
     QString pathXML = m_pathXML;
     QString pathZIP = m_pathZIP;
     ExportProgress::finished(ExportResult::Failed); // until the writer tells otherwise
-    root.ExportarXML(fileIdentifier, pathXML, m_pathXSL, pathZIP, sheets, this);
+    root.ExportarXML(fileIdentifier, pathXML, m_pathXSL, pathZIP, sheets, this, m_files.get());
     switch (ExportProgress::result()) {
     case ExportResult::Exported:
+        m_exported.append({fileIdentifier, m_files->generation()});
         break;
     case ExportResult::Cancelled:
         addReportLine(fileIdentifier, text("frm_ExportacioXML.errorCancellada"));
@@ -519,8 +531,31 @@ void frm_ExportacioXML::addReportLine(qint64 fileIdentifier, const QString &prob
         + QString::fromLatin1(closing);
 }
 
+frm_ExportacioXML::~frm_ExportacioXML() = default;
+
+qsizetype frm_ExportacioXML::commitRun()
+{
+    try {
+        m_files->commit();
+    } catch (const platform::RuntimeError &e) {
+        logErrors().append(QStringLiteral("frm_ExportacioXML.bExport_Click()"), e.source(),
+            QString::number(e.number()), e.description(), mostrarErrors());
+    }
+    qsizetype lost = 0;
+    for (const auto &[fileIdentifier, generation] : std::as_const(m_exported)) {
+        if (!m_files->committed(generation)) {
+            addReportLine(fileIdentifier, text("frm_ExportacioXML.errorDesconegut"));
+            ++lost;
+        }
+    }
+    m_files.reset();
+    m_exported.clear();
+    return lost;
+}
+
 bool frm_ExportacioXML::finishRun(qsizetype exported, bool fillBar)
 {
+    exported -= commitRun();
     lblStatus->setText(text("frm_ExportacioXML.exportFinalitzada"));
     processEvents();
     if (!m_report.isEmpty()) {

@@ -4,7 +4,9 @@
 #include "model/record/ExportProgress.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -17,6 +19,10 @@ class QTreeWidget;
 
 namespace kelmo {
 
+namespace platform {
+class FileBatch;
+}
+
 // The export of metasets as ISO 19139 documents with their ZIP packages: the folders and the
 // stylesheet, for a single series the choice between all its sheets and some, and a run with a
 // status line, a progress bar and a Cancel command. The writer (MetasetExport) reports each
@@ -28,6 +34,7 @@ class frm_ExportacioXML : public dialogs::DialogBase, public ExportProgress {
 
 public:
     explicit frm_ExportacioXML(QWidget *owner = nullptr);
+    ~frm_ExportacioXML() override;
 
     // Sets the window up for the metasets to export, in the order given: the series options for
     // a single series, the folders from the settings.
@@ -86,6 +93,9 @@ private:
     // The bar emptied for a run of maximum steps (at least 1), the folders checked and the report
     // emptied; false when the run ends at the folders.
     bool beginRun(qsizetype maximum);
+    // Puts the run's files in place; each metaset whose files could not be put in place gets a
+    // report line and no longer counts as exported. Answers how many lost their files.
+    qsizetype commitRun();
     // Exports one metaset and adds a report line unless it was exported whole.
     void exportOne(qint64 fileIdentifier, const QList<qint64> &sheets);
     void addReportLine(qint64 fileIdentifier, const QString &problem, const char *closing = "]");
@@ -123,6 +133,8 @@ private:
     QString m_pathZIP;
     QString m_pathXSL;
     QString m_report;
+    std::unique_ptr<platform::FileBatch> m_files; // the files of the run, while it runs
+    QList<QPair<qint64, int>> m_exported; // the metasets exported whole, with the batch generation of their files
     bool m_running = false;
     // With a single metaset the writer's sheets drive the bar; with several, the metasets do.
     bool m_writerDrivesBar = false;

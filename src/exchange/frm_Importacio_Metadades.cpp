@@ -6,10 +6,12 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserSettings.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +79,10 @@ private:
 
 constexpr int kKeyRole = Qt::UserRole;
 
+// Where the per-user settings keep the folder the FGDC tab showed last.
+const QString kImportSettingsSection = QStringLiteral("Importacio");
+const QString kLastFgdcFolderKey = QStringLiteral("carpetaFGDC");
+
 // A failure's text as a box shows it: a box has no tab stops worth the name, so each line that a
 // tab opens (one broken validation rule) becomes an item of a list.
 QString listed(QString failure)
@@ -106,6 +112,7 @@ frm_Importacio_Metadades::frm_Importacio_Metadades(
     applyCaptions({{this, QStringLiteral("frm_ImportacioMD.mnu_ImportacioMD")},
         {cmd_Escollir_BDD, QStringLiteral("frm_ImportacioMD.escullBDD")},
         {lbl_metadades_disponibles, QStringLiteral("frm_ImportacioMD.lbl_metadades_disponibles")},
+        {lbl_unitat, QStringLiteral("frm_ImportacioMD.lbl_unitat")},
         {lbl_arxius, QStringLiteral("frm_ImportacioMD.lbl_arxius")},
         {lbl_a_importar, QStringLiteral("frm_ImportacioMD.lbl_a_importar")},
         {cmd_Ajuda_mdb, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Ajuda")},
@@ -175,15 +182,18 @@ QWidget *frm_Importacio_Metadades::buildDatabaseTab()
 QWidget *frm_Importacio_Metadades::buildFgdcTab()
 {
     auto *tab = new QWidget;
+    lbl_unitat = label(tab, "lbl_unitat");
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    // The tree starts at the root of the file system, so that every folder can be reached.
+    m_folders->setRootPath(QDir::rootPath());
     Dir1 = new QTreeView(tab);
     Dir1->setObjectName(QStringLiteral("Dir1"));
     Dir1->setModel(m_folders);
-    Dir1->setRootIndex(m_folders->setRootPath(QDir::homePath()));
     for (int column = 1; column < m_folders->columnCount(); ++column)
         Dir1->hideColumn(column);
     Dir1->setHeaderHidden(true);
+    lbl_unitat->setBuddy(Dir1);
     lbl_arxius = label(tab, "lbl_arxius");
     File1 = new QListWidget(tab);
     File1->setObjectName(QStringLiteral("File1"));
@@ -206,6 +216,7 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     cmd_sortir_xml = button(tab, "cmd_sortir_xml", true);
 
     auto *files = new QVBoxLayout;
+    files->addWidget(lbl_unitat);
     files->addWidget(Dir1, 1);
     files->addWidget(lbl_arxius);
     files->addWidget(File1, 1);
@@ -230,6 +241,7 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     layout->addLayout(lists, 1);
     layout->addLayout(bottom);
 
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &frm_Importacio_Metadades::folderLoaded);
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex &current) { mostrarCarpeta(m_folders->filePath(current)); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmd_Afegir_Click(); });
@@ -238,7 +250,7 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     connect(cmd_importar_xml, &QPushButton::clicked, this, [this] { cmd_importar_xml_Click(); });
     connect(cmd_ajuda_xml, &QPushButton::clicked, this, &frm_Importacio_Metadades::helpRequested);
     connect(cmd_sortir_xml, &QPushButton::clicked, this, &QDialog::reject);
-    mostrarCarpeta(QDir::homePath());
+    obrirCarpeta(carpetaInicial());
     return tab;
 }
 
@@ -266,18 +278,18 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
     Import::ConnectarBDD(path);
     const auto summaries = Import::CarregarLlistaDatasets(m_globals);
     const QString series = caption(QStringLiteral("listView.serie"));
-    for (const DatasetSummaryPtr &summary : summaries->items()) {
+    for (const isoDatasetSummary &summary : summaries->items()) {
         auto *row = new QTreeWidgetItem(listViewDatasets);
-        row->setData(0, kKeyRole, QString::number(summary->fileIdentifier) + QLatin1Char('K'));
+        row->setData(0, kKeyRole, QString::number(summary.fileIdentifier) + QLatin1Char('K'));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
-        row->setText(0, summary->title);
+        row->setText(0, summary.title);
         bool numeric = false;
-        const int scope = summary->scopeCode.trimmed().toInt(&numeric);
+        const int scope = summary.scopeCode.trimmed().toInt(&numeric);
         row->setText(1, numeric && scope == 5 ? caption(QStringLiteral("conjuntDeDades")) : series);
-        const QDate stamp = QDate::fromString(summary->data.left(10), Qt::ISODate);
-        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary->data);
-        row->setText(3, QString::number(summary->fileIdentifier));
+        const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
+        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary.data);
+        row->setText(3, QString::number(summary.fileIdentifier));
         for (int column = 1; column < 4; ++column)
             row->setTextAlignment(column, Qt::AlignCenter);
     }
@@ -358,9 +370,62 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
         MessageIcon::Warning);
 }
 
+QString frm_Importacio_Metadades::carpetaInicial()
+{
+    // The last folder shown, or the nearest folder above it that is still there; at first the
+    // home folder.
+    QString folder = QDir::cleanPath(platform::UserSettings::get(kImportSettingsSection, kLastFgdcFolderKey));
+    if (!QDir::isAbsolutePath(folder))
+        return QDir::homePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            return QDir::homePath();
+        folder = above;
+    }
+    return folder;
+}
+
+void frm_Importacio_Metadades::obrirCarpeta(const QString &folder)
+{
+    const QModelIndex index = m_folders->index(folder);
+    if (!index.isValid()) {
+        mostrarCarpeta(folder);
+        return;
+    }
+    // Choosing the folder in the tree shows its files; the tree opens down to it.
+    Dir1->setCurrentIndex(index);
+    Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void frm_Importacio_Metadades::folderLoaded(const QString &loaded)
+{
+    // The folders above the chosen one are read in the background and each moves it down the
+    // tree as it comes in: the tree keeps it in sight until the user chooses another.
+    const QModelIndex current = Dir1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString chosen = m_folders->filePath(current);
+    const QString above = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
+    if (chosen == loaded || chosen.startsWith(above))
+        Dir1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+void frm_Importacio_Metadades::showEvent(QShowEvent *event)
+{
+    DialogBase::showEvent(event);
+    if (Dir1->currentIndex().isValid())
+        Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
 void frm_Importacio_Metadades::mostrarCarpeta(const QString &folder)
 {
     m_folder = folder;
+    try {
+        platform::UserSettings::set(kImportSettingsSection, kLastFgdcFolderKey, folder);
+    } catch (const platform::RuntimeError &) {
+        // Not kept, the next import starts in the home folder again; this one goes on.
+    }
     File1->clear();
     const QStringList names = QDir(folder).entryList(
         {QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);

@@ -31,9 +31,9 @@ public:
 };
 
 // The import of metasets into the open database, from another database file of this program (tab
-// 0: its metasets, checked one by one) or from FGDC XML files (tab 1: a folder tree from the home
-// folder, the folder's XML files and the queue of files to import). The dialog writes nothing
-// itself: the imports do.
+// 0: its metasets, checked one by one) or from FGDC XML files (tab 1: a tree of every folder from
+// the root of the file system, open at the folder shown last, the folder's XML files and the queue
+// of files to import). The dialog writes nothing itself: the imports do.
 class frm_Importacio_Metadades : public dialogs::DialogBase {
     Q_OBJECT
 public:
@@ -48,13 +48,24 @@ public:
     void escollirBDD(const QString &path);
     // Queues files, skipping those already queued.
     void afegirFitxers(const QStringList &paths);
-    // The folder whose XML files the file list shows.
+    // The folder whose XML files the file list shows; the next import dialog starts there.
     void mostrarCarpeta(const QString &folder);
+    // Chooses the folder in the folder tree, which opens down to it and shows its files.
+    void obrirCarpeta(const QString &folder);
+    // The folder the tree starts at: the one shown last, or the nearest above it that is still
+    // there; the home folder at first.
+    static QString carpetaInicial();
+    // The folder whose files the list shows.
+    const QString &carpeta() const { return m_folder; }
 
 Q_SIGNALS:
     void helpRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void folderLoaded(const QString &loaded);
     void cmd_Escollir_BDD_Click();
     void cmd_selectAll_mdb_Click();
     void listViewDatasets_DblClick(QTreeWidgetItem *item);
@@ -83,6 +94,7 @@ private:
     QPushButton *cmd_importar_mdb;
     QPushButton *cmd_sortir_mdb;
     QFileSystemModel *m_folders;
+    QLabel *lbl_unitat;
     QTreeView *Dir1;
     QLabel *lbl_arxius;
     QListWidget *File1;

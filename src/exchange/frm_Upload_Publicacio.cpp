@@ -2,6 +2,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "exchange/FormPost.h"
 #include "exchange/Funcions_Upload.h"
 #include "exchange/PublishKey.h"
@@ -207,11 +209,23 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         popup(text("frm_Publicacio.fitxerBuit"), kPopupSeconds, kPopupIcon);
         return;
     }
+    QUrl url;
     try {
-        exchange::webAddress(address);
+        url = exchange::webAddress(address);
     } catch (const platform::RuntimeError &) {
         box(text("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address, MessageIcon::Warning);
         return;
+    }
+    // Before the first upload to a site over plain http the user learns that the package and its
+    // password field travel unencrypted; a yes is remembered for that site.
+    if (!exchange::plainHttpAccepted(url)) {
+        const bool goOn = platform::dialogs().message(messageText("pub.avisHttp").arg(exchange::siteOf(url)),
+                              MessageIcon::Warning, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+            == platform::MessageAnswer::Yes;
+        activated();
+        if (!goOn)
+            return;
+        exchange::acceptPlainHttp(url);
     }
     cmd_Publicar->setEnabled(false);
     const std::optional<QString> key = exchange::publishKey();
@@ -252,6 +266,8 @@ void frm_Upload_Publicacio::uploadFinished()
         showStatus(text("frm_Publicacio.enviat"));
         return;
     }
+    logErrors().append(QStringLiteral("frm_Upload_Publicacio.cmd_Publicar_Click()"), QStringLiteral("Kelmo"),
+        QString::number(int(reply->error())), exchange::replyDetail(*reply), false);
     showStatus(text("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + failure);
     box(lbl_Estat->text(), MessageIcon::Warning);
 }

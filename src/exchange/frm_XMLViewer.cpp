@@ -4,6 +4,8 @@
 #include "core/ErrorTrap.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/UserSettings.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,6 +15,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -26,6 +30,12 @@ namespace {
 
 constexpr int kWidthTwips = 11910;
 constexpr int kHeightTwips = 8625;
+
+// Where the per-user settings keep the size of the window: "<width>x<height>", and "1" when it
+// was maximised.
+const QString kViewerSettingsSection = QStringLiteral("Finestres");
+const QString kViewerSizeKey = QStringLiteral("frm_XMLViewer");
+const QString kViewerMaximisedKey = QStringLiteral("frm_XMLViewer_maximitzat");
 
 template<class Widget> Widget *named(Widget *widget, const char *name)
 {
@@ -49,7 +59,8 @@ QString qtFilter(const QString &filter)
 } // namespace
 
 frm_XMLViewer::frm_XMLViewer(QWidget *owner)
-    : DialogBase(owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+    : DialogBase(
+        owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Sizeable)
     , Label1(named(new QLabel(this), "Label1"))
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))
@@ -84,10 +95,53 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
 
     setDefaultButton(nullptr);
     setDesignSize(kWidthTwips, kHeightTwips);
+    restoreSize();
     connect(bFileChooser, &QToolButton::clicked, this, &frm_XMLViewer::bFileChooser_Click);
     connect(bPrint, &QPushButton::clicked, this, &frm_XMLViewer::bPrint_Click);
     connect(bSortir, &QPushButton::clicked, this, &frm_XMLViewer::bSortir_Click);
     Form_Load();
+}
+
+frm_XMLViewer::~frm_XMLViewer()
+{
+    rememberSize();
+}
+
+void frm_XMLViewer::restoreSize()
+{
+    const QStringList stored
+        = platform::UserSettings::get(kViewerSettingsSection, kViewerSizeKey).split(QLatin1Char('x'));
+    bool wide = false;
+    bool high = false;
+    QSize size = stored.size() == 2 ? QSize(stored[0].toInt(&wide), stored[1].toInt(&high)) : QSize();
+    if (wide && high) {
+        size = size.expandedTo(minimumSizeHint());
+        if (const QScreen *screen = this->screen())
+            size = size.boundedTo(screen->availableSize());
+        resize(size);
+    }
+    m_normalSize = this->size();
+    if (platform::UserSettings::get(kViewerSettingsSection, kViewerMaximisedKey) == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frm_XMLViewer::rememberSize() const
+{
+    try {
+        platform::UserSettings::set(kViewerSettingsSection, kViewerSizeKey,
+            QStringLiteral("%1x%2").arg(m_normalSize.width()).arg(m_normalSize.height()));
+        platform::UserSettings::set(
+            kViewerSettingsSection, kViewerMaximisedKey, isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const platform::RuntimeError &) {
+        // A size that cannot be kept only means the next viewer opens at its usual size.
+    }
+}
+
+void frm_XMLViewer::resizeEvent(QResizeEvent *event)
+{
+    DialogBase::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        m_normalSize = event->size();
 }
 
 void frm_XMLViewer::Form_Load()

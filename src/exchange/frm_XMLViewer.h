@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogBase.h"
 
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -15,12 +16,14 @@ namespace kelmo {
 
 // Shows an XML file, as a rule an exported document, through the stylesheet it names (or the
 // document itself, indented), and prints it. Opening the window blanks the page and, the first
-// time, asks for a file at once.
+// time, asks for a file at once. The window can be resized and maximised, and opens again at the
+// size (and maximised state) the user last left it in.
 class frm_XMLViewer : public dialogs::DialogBase {
     Q_OBJECT
 
 public:
     explicit frm_XMLViewer(QWidget *owner = nullptr);
+    ~frm_XMLViewer() override;
 
     // The folder the file dialog starts in; empty means the program folder.
     void Form_Inicialitza(const QString &directori);
@@ -37,12 +40,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Shows the print preview of the page; false when it could not open.
     virtual bool obrirVistaPrevia(QPrinter &printer);
 
 private:
     void blank();
     void Form_Load();
+    void restoreSize();
+    void rememberSize() const;
 
     QLabel *Label1;
     QLineEdit *txtXMLFile;
@@ -54,6 +60,8 @@ private:
     QString m_directoriInicial;
     QString m_shown;
     bool m_primeraActivacio = true;
+    // The size of the window when it was last neither maximised nor minimised.
+    QSize m_normalSize;
 };
 
 } // namespace kelmo

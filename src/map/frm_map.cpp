@@ -40,7 +40,7 @@ namespace {
 QPointer<frm_map> s_window;
 
 // Coordinates keep 15 significant digits in the fields, as many as a user could read or type.
-constexpr int kDigits = 15;
+constexpr int kFrmMapDigits = 15;
 
 // The layers in the order they are drawn, the first at the bottom, with their colour and, for the
 // layers of places, the font of the names written instead of their shapes.
@@ -82,7 +82,7 @@ QFont labelFont(int points, bool bold)
 // Writes a coordinate into a field, showing its start: the sign and the whole degrees or metres.
 void setNumber(QLineEdit *field, std::optional<double> value)
 {
-    field->setText(readers::userText(value, kDigits));
+    field->setText(readers::userText(value, kFrmMapDigits));
     field->home(false);
 }
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseFile.h"
 #include "NameOrder.h"
 #include "RuntimeError.h"
 #include "Text.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelmo::platform {
 
@@ -93,6 +96,37 @@ void likeWithoutCase(sqlite3_context *context, int argc, sqlite3_value **argv)
         escape = given[0];
     }
     sqlite3_result_int(context, likeMatches(text(argv[0]), text(argv[1]), escape) ? 1 : 0);
+}
+
+std::atomic<int> &busyMilliseconds()
+{
+    static std::atomic<int> milliseconds {kDefaultBusyTimeout};
+    return milliseconds;
+}
+
+// The error number of a statement SQLite refused: a lock kept past the wait and a write to a file
+// that cannot be written are told apart from every other failure.
+long errorNumberOf(int code, const QString &reason)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorNumber::DatabaseBusy;
+    case SQLITE_READONLY:
+        return ErrorNumber::DatabaseReadOnly;
+    default:
+        return reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
+                                                               : ErrorNumber::DatabaseFailure;
+    }
+}
+
+// Write permission by the mode, for the superuser too, and by the system for this user.
+bool writableEntry(const QByteArray &path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
 }
 
 QString nextConnectionName()
@@ -184,6 +218,26 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &given)
 
 } // namespace
 
+void setBusyTimeout(int milliseconds)
+{
+    busyMilliseconds() = qMax(0, milliseconds);
+}
+
+int busyTimeout()
+{
+    return busyMilliseconds();
+}
+
+WriteAccess writeAccess(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !writableEntry(QFile::encodeName(file.absoluteFilePath())))
+        return WriteAccess::FileReadOnly;
+    if (!writableEntry(QFile::encodeName(file.absolutePath())))
+        return WriteAccess::FolderReadOnly;
+    return WriteAccess::Writable;
+}
+
 PreparedStatement::~PreparedStatement()
 {
     finalize();
@@ -255,9 +309,10 @@ bool Cursor::next()
     if (step == SQLITE_DONE)
         return false;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    const int code = sqlite3_extended_errcode(sqlite3_db_handle(statement));
     const QString sql = QString::fromUtf8(sqlite3_sql(statement));
     release();
-    throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 int Cursor::columnIndex(const QString &column) const
@@ -349,9 +404,8 @@ Database::Database(const QString &path, OpenMode mode)
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(mode == OpenMode::ReadOnly
-            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
+    m_db.setConnectOptions(mode == OpenMode::ReadOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
         close();
@@ -367,12 +421,17 @@ Database::Database(const QString &path, OpenMode mode)
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
         const QString reason = probe.lastError().text();
+        const int code = probe.lastError().nativeErrorCode().toInt();
         probe = QSqlQuery();
         close();
+        if (errorNumberOf(code, reason) == ErrorNumber::DatabaseBusy)
+            throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
+                QStringLiteral("'%1' stayed locked by another connection: %2").arg(path, reason));
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
     m_handle = sqliteHandle(m_db);
+    sqlite3_update_hook(m_handle, &Database::rowChanged, this);
 }
 
 bool Database::registerFunctions(sqlite3 *handle)
@@ -407,7 +466,12 @@ void Database::close()
     m_prepared.clear();
     m_statements.clear();
     m_readers.clear();
+    if (m_handle)
+        sqlite3_update_hook(m_handle, nullptr, nullptr);
     m_handle = nullptr;
+    forgetKeys();
+    m_rowidColumns.clear();
+    m_writing = false;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -517,6 +581,10 @@ int Database::execute(const QString &sql, const QVariantList &params)
     PreparedStatement &statement = reusable(sql, params);
     const int changed = sqlite3_changes(m_handle);
     sqlite3_reset(statement.statement);
+    // SQLite empties a table deleted whole without telling the update hook.
+    if (!m_keys.empty() && changed > 0 && sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
+        && !sql.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+        forgetKeys();
     return changed;
 }
 
@@ -535,13 +603,12 @@ void Database::executeScript(const QString &sql)
     sqlite3 *handle = sqliteHandle(m_db);
     if (!handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    forgetKeys();
     char *message = nullptr;
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        const long number
-            = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
-        throw RuntimeError(number, kSource, reason);
+        throw RuntimeError(errorNumberOf(sqlite3_extended_errcode(handle), reason), kSource, reason);
     }
 }
 
@@ -621,19 +688,30 @@ void Database::run(const QString &sql)
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // A transaction waits for other connections as long as the program says now.
+        if (m_handle)
+            sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+        forgetKeys();
+        m_writing = true;
+    } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
 void Database::beginRead()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        if (m_handle)
+            sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN"));
-    else
+        forgetKeys();
+        m_writing = false;
+    } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
@@ -641,10 +719,13 @@ void Database::commit()
 {
     if (m_depth == 0)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to commit"));
-    if (m_depth == 1)
+    if (m_depth == 1) {
         run(QStringLiteral("COMMIT"));
-    else
+        forgetKeys();
+        m_writing = false;
+    } else {
         run(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
+    }
     --m_depth;
 }
 
@@ -653,7 +734,10 @@ void Database::rollback()
     if (m_depth == 0)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No transaction to roll back"));
     --m_depth;
+    // What the rolled-back level inserted is gone: the keys are looked up again.
+    forgetKeys();
     if (m_depth == 0) {
+        m_writing = false;
         // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
         if (m_handle && sqlite3_get_autocommit(m_handle))
             return;
@@ -664,11 +748,87 @@ void Database::rollback()
     }
 }
 
+std::optional<qint64> Database::largestKey(const QString &table, const QString &column, std::optional<qint64> below)
+{
+    const QString upperTable = checkedName(table).toUpper();
+    const QString upperColumn = checkedName(column).toUpper();
+    const bool follow = m_writing && m_depth > 0 && isRowidColumn(upperTable, upperColumn);
+    const QByteArray tableName = upperTable.toUtf8();
+    if (follow) {
+        for (const FollowedKey &key : m_keys) {
+            if (key.table == tableName && key.column == upperColumn && key.below == below)
+                return key.largest;
+        }
+    }
+    const QVariant max = below
+        ? scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {*below})
+        : scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
+    const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
+    if (follow)
+        m_keys.push_back({tableName, upperColumn, below, largest});
+    return largest;
+}
+
+bool Database::isRowidColumn(const QString &table, const QString &column)
+{
+    auto found = m_rowidColumns.constFind(table);
+    if (found == m_rowidColumns.constEnd()) {
+        // The one primary-key column declared INTEGER is the rowid, which the update hook reports.
+        QString rowidColumn;
+        int keyColumns = 0;
+        Cursor columns = query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
+        while (columns.next()) {
+            if (columns.value(2).toInt() == 0)
+                continue;
+            ++keyColumns;
+            if (columns.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                rowidColumn = columns.value(0).toString().toUpper();
+        }
+        if (keyColumns != 1)
+            rowidColumn.clear();
+        found = m_rowidColumns.insert(table, rowidColumn);
+    }
+    return !found->isEmpty() && *found == column;
+}
+
+void Database::rowChanged(void *self, int operation, const char *, const char *table, long long rowid)
+{
+    auto *db = static_cast<Database *>(self);
+    if (db->m_keys.empty())
+        return;
+    for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
+        if (qstricmp(key->table.constData(), table) != 0) {
+            ++key;
+            continue;
+        }
+        if (operation != SQLITE_INSERT) {
+            // A key updated or deleted may lower the largest: it is looked up again.
+            key = db->m_keys.erase(key);
+            continue;
+        }
+        if (!key->below || rowid < *key->below)
+            key->largest = key->largest ? std::max<qint64>(*key->largest, rowid) : qint64(rowid);
+        ++key;
+    }
+}
+
 const QString &Database::checkedName(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\[[A-Za-z_][A-Za-z0-9_]*\\]|\"[A-Za-z_][A-Za-z0-9_]*\"|[A-Za-z_][A-Za-z0-9_]*)$"));
-    if (!pattern.match(name).hasMatch())
+    // A plain name: a letter or "_", then letters, digits and "_"; or such a name between square
+    // brackets or double quotes. Checked by hand, since every insert checks each of its columns.
+    const auto isLetter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || c == QLatin1Char('_');
+    };
+    QStringView plain(name);
+    if (plain.size() >= 2
+        && ((plain.front() == QLatin1Char('[') && plain.back() == QLatin1Char(']'))
+            || (plain.front() == QLatin1Char('"') && plain.back() == QLatin1Char('"'))))
+        plain = plain.mid(1, plain.size() - 2);
+    bool plainName = !plain.isEmpty() && isLetter(plain.front());
+    for (qsizetype i = 1; plainName && i < plain.size(); ++i)
+        plainName = isLetter(plain[i]) || (plain[i] >= QLatin1Char('0') && plain[i] <= QLatin1Char('9'));
+    if (!plainName)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("'%1' is not a table or column name").arg(name));
     return name;
@@ -688,9 +848,9 @@ QString Database::escapeLike(const QString &text)
 
 void Database::fail(const QString &reason, const QString &sql) const
 {
-    const long number
-        = reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable : ErrorNumber::DatabaseFailure;
-    throw RuntimeError(number, kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    // The connection still holds the code of the statement that failed (a reset repeats it).
+    const int code = m_handle ? sqlite3_extended_errcode(m_handle) : 0;
+    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 ReadTransaction::ReadTransaction(Database &db)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -114,6 +115,14 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // The largest value stored in an integer key column, only among values below `below` when it
+    // is given; nothing when there is none. Inside a write transaction a key that is the table's
+    // INTEGER PRIMARY KEY is looked up once, then followed through the rows this connection
+    // inserts; an update or delete of the table, a rollback and the end of the transaction make
+    // it be looked up again. Outside a write transaction every call looks it up.
+    std::optional<qint64> largestKey(
+        const QString &table, const QString &column, std::optional<qint64> below = std::nullopt);
+
     // Registers on a SQLite connection what the program's statements rely on: the collation
     // UNICODE_NOCASE and LIKE without regard to case. False when SQLite refuses.
     static bool registerFunctions(sqlite3 *handle);
@@ -136,12 +145,28 @@ private:
     void start(PreparedStatement &statement, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &reason, const QString &sql) const;
     void run(const QString &sql);
+    // The keys followed in the write transaction are forgotten.
+    void forgetKeys() { m_keys.clear(); }
+    bool isRowidColumn(const QString &table, const QString &column);
+    static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
+
+    // A key column followed through the rows inserted in the write transaction.
+    struct FollowedKey {
+        QByteArray table; // upper case
+        QString column; // upper case
+        std::optional<qint64> below;
+        std::optional<qint64> largest;
+    };
 
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    bool m_writing = false; // the outermost level is a write transaction
     sqlite3 *m_handle = nullptr;
+    std::vector<FollowedKey> m_keys;
+    // Per table (upper case): its INTEGER PRIMARY KEY column in upper case, empty when it has none.
+    QHash<QString, QString> m_rowidColumns;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
     // Every statement prepared on the connection and maybe still held by a cursor: finalized

@@ -1,38 +1,78 @@
 #include "FileBatch.h"
 
 #include "RuntimeError.h"
+#include "System.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmo::platform {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.FileBatch");
+const QString kFileBatchSource = QStringLiteral("Kelmo.FileBatch");
 
-[[noreturn]] void fail(const QString &path, int error)
+[[noreturn]] void failFileBatch(const QString &path, int error)
 {
-    throw RuntimeError(FileBatch::ErrorFileAccess, kSource,
+    throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
         path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A hidden name in the same folder (a rename never crosses file systems), of this process alone.
-QString temporaryOf(const QString &path)
+// The computer's name as it can stand in a file name.
+QString computerTag()
+{
+    QString tag = computerName();
+    for (QChar &c : tag) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return tag.isEmpty() ? QStringLiteral("_") : tag;
+}
+
+// A hidden name in the same folder (a rename never crosses file systems), of this process alone:
+// ".<name>.<computer>.<process>.part", so that leftovers of a process that ended are known.
+QString batchTemporaryOf(const QString &path)
 {
     const QFileInfo info(path);
     return info.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+        QStringLiteral(".%1.%2.%3.part").arg(info.fileName(), computerTag()).arg(QCoreApplication::applicationPid()));
 }
 
-void writeAll(int fd, const QByteArray &content, const QString &path)
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process that wrote a temporary file of this computer, or 0 when the name is not one. Files of
+// earlier versions, named without the computer, count as this computer's once they are an hour
+// old, so that a program still writing on another computer is left alone.
+qint64 writerOnThisComputer(const QFileInfo &file)
+{
+    QString name = file.fileName();
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".part")))
+        return 0;
+    name.chop(5);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 pid = name.mid(dot + 1).toLongLong(&ok);
+    if (dot <= 0 || !ok)
+        return 0;
+    if (name.left(dot).endsWith(QLatin1Char('.') + computerTag()))
+        return pid;
+    const bool old = file.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+    return old ? pid : 0;
+}
+
+void batchWriteAll(int fd, const QByteArray &content, const QString &path)
 {
     const char *data = content.constData();
     qint64 left = content.size();
@@ -43,23 +83,11 @@ void writeAll(int fd, const QByteArray &content, const QString &path)
                 continue;
             const int error = errno;
             ::close(fd);
-            fail(path, error);
+            failFileBatch(path, error);
         }
         data += written;
         left -= written;
     }
-}
-
-void syncPath(const QString &path, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        fail(path, errno);
-    const int result = (flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0 && error != EINVAL)
-        fail(path, error);
 }
 
 } // namespace
@@ -69,56 +97,124 @@ FileBatch::~FileBatch()
     discard();
 }
 
+int FileBatch::removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const qint64 pid = writerOnThisComputer(file);
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !processRuns(pid) && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QStringList FileBatch::paths() const
 {
-    QStringList paths;
-    for (const Pending &file : m_pending)
-        paths << file.target;
-    return paths;
+    return m_pending;
+}
+
+void FileBatch::watchFolder(const QString &folder)
+{
+    if (m_folders.contains(folder))
+        return;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failFileBatch(folder, errno);
+    m_folders.insert(folder, fd);
+}
+
+void FileBatch::closeFolders()
+{
+    for (const int fd : std::as_const(m_folders))
+        ::close(fd);
+    m_folders.clear();
+}
+
+QString FileBatch::reserve(const QString &path)
+{
+    watchFolder(QFileInfo(path).absolutePath());
+    const QString temporary = batchTemporaryOf(path);
+    if (!m_temporaries.contains(path))
+        m_pending.append(path);
+    m_temporaries.insert(path, temporary);
+    ::unlink(QFile::encodeName(temporary).constData());
+    return temporary;
 }
 
 void FileBatch::write(const QString &path, const QByteArray &content)
 {
-    const QString temporary = temporaryOf(path);
+    watchFolder(QFileInfo(path).absolutePath());
+    const QString temporary = batchTemporaryOf(path);
     const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        fail(path, errno);
-    writeAll(fd, content, path);
+        failFileBatch(path, errno);
+    batchWriteAll(fd, content, path);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(temporary).constData());
-        fail(path, error);
+        failFileBatch(path, error);
     }
-    for (const Pending &file : std::as_const(m_pending)) {
-        if (file.temporary == temporary)
-            return;
-    }
-    m_pending.append({path, temporary});
+    if (!m_temporaries.contains(path))
+        m_pending.append(path);
+    m_temporaries.insert(path, temporary);
+}
+
+void FileBatch::drop(const QString &path)
+{
+    const auto found = m_temporaries.constFind(path);
+    if (found == m_temporaries.cend())
+        return;
+    ::unlink(QFile::encodeName(*found).constData());
+    m_temporaries.erase(found);
+    m_pending.removeOne(path);
+}
+
+QString FileBatch::location(const QString &path) const
+{
+    return m_temporaries.value(path, path);
 }
 
 void FileBatch::commit()
 {
-    if (m_pending.isEmpty())
+    const int generation = m_generation++;
+    if (m_pending.isEmpty()) {
+        closeFolders();
         return;
+    }
     try {
-        // Every file's data first, all before the first rename. A flush of the whole file system
-        // (syncfs) would be one call, but it waits for whatever else the machine has written.
-        QSet<QString> folders;
-        for (const Pending &file : std::as_const(m_pending)) {
-            folders.insert(QFileInfo(file.target).absolutePath());
-            syncPath(file.temporary, O_RDONLY);
+        // Every file's data first, all before the first rename: one flush of each file system
+        // written, where a flush of each file would wait for the disk once per file. Its
+        // descriptor was opened before the batch wrote there, so every write error since is told.
+        QSet<dev_t> flushed;
+        for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
+            struct stat status {};
+            if (::fstat(folder.value(), &status) != 0)
+                failFileBatch(folder.key(), errno);
+            if (flushed.contains(status.st_dev))
+                continue;
+            if (::syncfs(folder.value()) != 0)
+                failFileBatch(folder.key(), errno);
+            flushed.insert(status.st_dev);
         }
         while (!m_pending.isEmpty()) {
-            const Pending &file = m_pending.first();
-            if (::rename(QFile::encodeName(file.temporary).constData(), QFile::encodeName(file.target).constData())
+            const QString &target = m_pending.first();
+            if (::rename(QFile::encodeName(m_temporaries.value(target)).constData(),
+                    QFile::encodeName(target).constData())
                 != 0)
-                fail(file.target, errno);
+                failFileBatch(target, errno);
+            m_temporaries.remove(target);
             m_pending.removeFirst();
         }
         // The new names themselves reach the disk with their folders.
-        for (const QString &folder : std::as_const(folders))
-            syncPath(folder, O_RDONLY | O_DIRECTORY);
+        for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
+            if (::fsync(folder.value()) != 0 && errno != EINVAL)
+                failFileBatch(folder.key(), errno);
+        }
+        closeFolders();
     } catch (...) {
+        m_failed.insert(generation);
         discard();
         throw;
     }
@@ -126,9 +222,11 @@ void FileBatch::commit()
 
 void FileBatch::discard()
 {
-    for (const Pending &file : std::as_const(m_pending))
-        ::unlink(QFile::encodeName(file.temporary).constData());
+    for (const QString &temporary : std::as_const(m_temporaries))
+        ::unlink(QFile::encodeName(temporary).constData());
+    m_temporaries.clear();
     m_pending.clear();
+    closeFolders();
 }
 
 } // namespace kelmo::platform

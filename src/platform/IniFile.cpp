@@ -6,13 +6,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace kelmo::platform {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.IniFile");
+const QString kIniFileSource = QStringLiteral("Kelmo.IniFile");
 constexpr long FileAccessError = 75;
 constexpr long FileFormatError = 321;
 
@@ -21,7 +22,7 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString trimBlanks(QStringView text)
+QStringView blanksTrimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -29,7 +30,12 @@ QString trimBlanks(QStringView text)
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+QString trimBlanks(QStringView text)
+{
+    return blanksTrimmed(text).toString();
 }
 
 // The section name of a "[name]" line, or nothing for any other line.
@@ -101,7 +107,7 @@ SectionRange findSection(const QStringList &lines, const QString &section)
 void refuseLineBreaks(const QString &text, const QString &what)
 {
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+        throw RuntimeError(ErrorNumber::InvalidArgument, kIniFileSource,
             QStringLiteral("A line break cannot be written into an ini %1").arg(what));
 }
 
@@ -117,24 +123,40 @@ bool IniFile::exists() const
     return QFileInfo(m_path).isFile();
 }
 
-QStringList IniFile::lines() const
+namespace {
+
+// The text of the file with its line ends made "\n", without a byte-order mark; empty for a
+// missing file.
+QString iniText(const QString &path, bool sameLineEnds = true)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.exists())
         return {};
-    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot read the file '%1'").arg(m_path));
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot read the file '%1'").arg(path));
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
-        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not a text file").arg(m_path));
+        throw RuntimeError(FileFormatError, kIniFileSource, QStringLiteral("'%1' is not a text file").arg(path));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw RuntimeError(FileFormatError, kSource, QStringLiteral("'%1' is not UTF-8 text").arg(m_path));
+        throw RuntimeError(FileFormatError, kIniFileSource, QStringLiteral("'%1' is not UTF-8 text").arg(path));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (sameLineEnds && text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+
+} // namespace
+
+QStringList IniFile::lines() const
+{
+    const QString text = iniText(m_path);
+    if (text.isNull())
+        return {};
     QStringList result = text.split(QLatin1Char('\n'));
     if (!result.isEmpty() && result.back().isEmpty())
         result.removeLast();
@@ -184,7 +206,7 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
     refuseLineBreaks(value, QStringLiteral("value"));
     if (section.isEmpty() || section.contains(QLatin1Char(']')) || key.isEmpty() || key.contains(QLatin1Char('='))
         || trimBlanks(key).startsWith(QLatin1Char('[')) || trimBlanks(key) != key)
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
+        throw RuntimeError(ErrorNumber::InvalidArgument, kIniFileSource,
             QStringLiteral("'%1' / '%2' cannot be written as an ini section and key").arg(section, key));
 
     QStringList all = lines();
@@ -246,12 +268,72 @@ void IniFile::save(const QStringList &all) const
 {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
     QByteArray bytes;
     for (const QString &line : all)
         bytes += line.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw RuntimeError(FileAccessError, kSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+        throw RuntimeError(FileAccessError, kIniFileSource, QStringLiteral("Cannot write the file '%1'").arg(m_path));
+}
+
+size_t qHash(IniContents::Key key, size_t seed) noexcept
+{
+    // Letters other than ASCII ones are left out, so that keys equal without regard to case hash
+    // alike; the keys of the program's files are ASCII.
+    QVarLengthArray<char16_t, 64> folded;
+    for (const QChar c : key.name) {
+        const char16_t unit = c.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            folded.append(char16_t(unit + (u'a' - u'A')));
+        else if (unit < 128)
+            folded.append(unit);
+    }
+    return qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char16_t), seed);
+}
+
+IniContents::IniContents(const QString &path)
+    : m_text(iniText(path, false))
+{
+    // Read as IniFile::read reads: lines end at "\r\n", "\r" or "\n"; lines before the first
+    // section and the lines of a section met again belong to no section; of a key met twice in a
+    // section, the first line counts.
+    QHash<Key, QStringView> *current = nullptr;
+    const QStringView text(m_text);
+    const qsizetype size = text.size();
+    qsizetype begin = 0;
+    while (begin < size) {
+        qsizetype end = begin;
+        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        const QStringView line = text.mid(begin, end - begin);
+        begin = end + (end + 1 < size && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n') ? 2 : 1);
+
+        const QStringView trimmed = blanksTrimmed(line);
+        if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('[') && trimmed.back() == QLatin1Char(']')) {
+            const QString name = trimBlanks(trimmed.mid(1, trimmed.size() - 2)).toCaseFolded();
+            current = m_sections.contains(name) ? nullptr : &m_sections[name];
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QStringView key = blanksTrimmed(line.left(equals));
+        if (key.isEmpty() || key.startsWith(QLatin1Char(';')))
+            continue;
+        if (!current->contains(Key {key}))
+            current->insert(Key {key}, line.mid(equals + 1));
+    }
+}
+
+QString IniContents::read(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const auto found = m_sections.constFind(section.toCaseFolded());
+    if (found == m_sections.constEnd())
+        return defaultValue;
+    const auto value = found->constFind(Key {key});
+    return value == found->constEnd() ? defaultValue : cleanValue(value->toString());
 }
 
 } // namespace kelmo::platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace kelmo::platform {
 
@@ -38,6 +40,31 @@ private:
     void save(const QStringList &lines) const;
 
     QString m_path;
+};
+
+// The whole of an ini file read, decoded and split once, for a reader of many keys: each answer
+// is the one IniFile::read gives for the file as it was read.
+class IniContents {
+public:
+    // Reads the file; a missing file holds nothing. Throws RuntimeError as IniFile::read does.
+    explicit IniContents(const QString &path);
+    IniContents(const IniContents &) = delete;
+    IniContents &operator=(const IniContents &) = delete;
+
+    QString read(const QString &section, const QString &key, const QString &defaultValue) const;
+
+    // A key as it stands in the text, matched without regard to case.
+    struct Key {
+        QStringView name;
+        friend bool operator==(Key a, Key b) noexcept { return a.name.compare(b.name, Qt::CaseInsensitive) == 0; }
+        friend size_t qHash(Key key, size_t seed) noexcept;
+    };
+
+private:
+    QString m_text;
+    // By case-folded section name, the first section of that name; in it by key, the raw value of
+    // the key's first line, both parts of the text.
+    QHash<QString, QHash<Key, QStringView>> m_sections;
 };
 
 } // namespace kelmo::platform

@@ -15,7 +15,7 @@ QCollator makeCollator(const QLocale &locale)
     return collator;
 }
 
-QCollator &current()
+QCollator &nameOrderCurrent()
 {
     static QCollator collator = makeCollator(QLocale(QLocale::English));
     return collator;
@@ -23,26 +23,31 @@ QCollator &current()
 
 } // namespace
 
-void setNameOrderLanguage(const QString &interfaceLanguage)
+QLocale interfaceLocale(const QString &interfaceLanguage)
 {
     const QString code = interfaceLanguage.trimmed().toUpper();
-    QLocale locale(QLocale::English);
     if (code == QLatin1String("CA"))
-        locale = QLocale(QLocale::Catalan, QLocale::Spain);
-    else if (code == QLatin1String("ES") || code == QLatin1String("IT"))
-        locale = QLocale(QLocale::Spanish, QLocale::Spain);
-    if (current().locale() != locale)
-        current() = makeCollator(locale);
+        return QLocale(QLocale::Catalan, QLocale::Spain);
+    if (code == QLatin1String("ES") || code == QLatin1String("IT"))
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+void setNameOrderLanguage(const QString &interfaceLanguage)
+{
+    const QLocale locale = interfaceLocale(interfaceLanguage);
+    if (nameOrderCurrent().locale() != locale)
+        nameOrderCurrent() = makeCollator(locale);
 }
 
 const QCollator &nameCollator()
 {
-    return current();
+    return nameOrderCurrent();
 }
 
 int compareNames(QStringView a, QStringView b)
 {
-    const int byCollator = current().compare(a, b);
+    const int byCollator = nameOrderCurrent().compare(a, b);
     if (byCollator != 0)
         return byCollator;
     return a.compare(b, Qt::CaseInsensitive);

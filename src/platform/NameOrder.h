@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -11,8 +12,11 @@ namespace kelmo::platform {
 // the program's queries and list models sort through this order, so that other tools read, sort
 // and check the files without the program.
 
-// Sets the language of the order from an interface-language code ("CA", "ES", "EN"; "IT" sorts as
-// Spanish); any other code sorts as English.
+// The locale of an interface-language code, in which names are sorted and dates and numbers shown:
+// Catalan or Spanish of Spain for "CA" and "ES" ("IT" reads as Spanish, whose Qt texts it gets),
+// British English (day before month) for "EN" and any other code.
+QLocale interfaceLocale(const QString &interfaceLanguage);
+// Sets the language of the order from an interface-language code (interfaceLocale).
 void setNameOrderLanguage(const QString &interfaceLanguage);
 // The collator of the current order: case-insensitive, numbers compared as text.
 const QCollator &nameCollator();

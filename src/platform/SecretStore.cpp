@@ -15,7 +15,7 @@ const QString kService = QStringLiteral("Kelmo");
 // sees, a hung bus) counts as unavailable rather than freezing the program.
 constexpr int kAnswerMilliseconds = 10000;
 
-std::unique_ptr<SecretStore> &current()
+std::unique_ptr<SecretStore> &secretStoreCurrent()
 {
     static std::unique_ptr<SecretStore> store;
     return store;
@@ -59,7 +59,7 @@ template<typename Job, typename Prepare> Outcome run(const QString &name, Prepar
 
 SecretStore &secretStore()
 {
-    auto &store = current();
+    auto &store = secretStoreCurrent();
     if (!store)
         store = std::make_unique<KeychainSecretStore>();
     return *store;
@@ -67,7 +67,7 @@ SecretStore &secretStore()
 
 void setSecretStore(std::unique_ptr<SecretStore> store)
 {
-    current() = std::move(store);
+    secretStoreCurrent() = std::move(store);
 }
 
 SecretStore::Reading KeychainSecretStore::read(const QString &name)

@@ -1,7 +1,9 @@
 #include "UserSettings.h"
 
 #include "RuntimeError.h"
+#include "UserSettingsFile.h"
 
+#include <QFile>
 #include <QSettings>
 #include <memory>
 
@@ -56,6 +58,28 @@ void UserSettings::remove(const QString &section, const QString &key)
 bool UserSettings::contains(const QString &section, const QString &key)
 {
     return settings()->contains(entry(section, key));
+}
+
+QString userSettingsFile()
+{
+    return settings()->fileName();
+}
+
+std::optional<QString> setAsideUnreadableUserSettings()
+{
+    QString file;
+    {
+        const auto store = settings();
+        if (store->status() != QSettings::FormatError)
+            return std::nullopt;
+        file = store->fileName();
+    }
+    QString copy = file + QStringLiteral(".broken");
+    for (int n = 2; QFile::exists(copy); ++n)
+        copy = file + QStringLiteral(".broken%1").arg(n);
+    if (!QFile::rename(file, copy))
+        return std::nullopt;
+    return copy;
 }
 
 void UserSettings::setFolder(const QString &folder)

@@ -3,6 +3,13 @@
 #include "RuntimeError.h"
 #include "Text.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <QBuffer>
+#include <QFile>
+#include <libxml/globals.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -66,6 +73,21 @@ xmlAttrPtr findAttribute(xmlNodePtr node, const QString &qualifiedName)
     return nullptr;
 }
 
+// The UTF-8 bytes of a text for libxml2, which keeps a text as a C string: a NUL would end it
+// there and lose the rest. NUL is no character XML can carry: it is dropped, and counted on the
+// document with the other characters XML refuses (XmlDocument::removeRefusedControls).
+QByteArray xmlTextBytes(xmlDocPtr doc, const QString &text)
+{
+    QString kept = withoutLoneSurrogates(text);
+    const qsizetype nuls = kept.count(QChar(0));
+    if (nuls > 0) {
+        kept.remove(QChar(0));
+        if (doc)
+            doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(doc->_private) + nuls);
+    }
+    return kept.toUtf8();
+}
+
 } // namespace
 
 XmlElement XmlElement::createElement(const QString &qualifiedName) const
@@ -98,7 +120,7 @@ QString XmlElement::text() const
 
 void XmlElement::addText(const QString &text)
 {
-    const QByteArray bytes = withoutLoneSurrogates(text).toUtf8();
+    const QByteArray bytes = xmlTextBytes(m_node->doc, text);
     xmlAddChild(m_node, xmlNewDocTextLen(m_node->doc, utf8(bytes), int(bytes.size())));
 }
 
@@ -121,7 +143,7 @@ bool XmlElement::hasAttribute(const QString &qualifiedName) const
 void XmlElement::setAttribute(const QString &qualifiedName, const QString &value)
 {
     const QualifiedName name = split(qualifiedName);
-    const QByteArray bytes = withoutLoneSurrogates(value).toUtf8();
+    const QByteArray bytes = xmlTextBytes(m_node->doc, value);
     if (name.prefix.isEmpty()) {
         xmlSetProp(m_node, utf8(name.local), utf8(bytes));
         return;
@@ -202,27 +224,166 @@ XmlElement XmlDocument::root() const
     return XmlElement(xmlDocGetRootElement(m_doc));
 }
 
+namespace xmlinput {
+
+// At most this many characters of a line are quoted in a parse error: a file may hold a line of
+// many megabytes, which no message box can lay out.
+constexpr qsizetype kQuotedCharacters = 200;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Moves the device to the start of a line (1 for the first). False past the last line.
+bool seekLine(QIODevice &device, int line)
+{
+    if (!device.seek(0))
+        return false;
+    char chunk[1 << 16];
+    for (int current = 1; current < line;) {
+        const qint64 read = device.read(chunk, sizeof chunk);
+        if (read <= 0)
+            return false;
+        const char *position = chunk;
+        const char *end = chunk + read;
+        while (current < line) {
+            const auto *newline = static_cast<const char *>(std::memchr(position, '\n', size_t(end - position)));
+            if (!newline)
+                break;
+            position = newline + 1;
+            ++current;
+        }
+        if (current == line)
+            return device.seek(device.pos() - (end - position));
+    }
+    return true;
+}
+
+// The start of a line of the source, without its leading blanks, cut after kQuotedCharacters
+// characters; empty past the last line. Reads only the line's first bytes.
+QString quotedLine(QIODevice &source, int line)
+{
+    if (line < 1 || !seekLine(source, line))
+        return {};
+    QByteArray start = source.read(4096);
+    if (const qsizetype newline = start.indexOf('\n'); newline >= 0)
+        start.truncate(newline);
+    qsizetype blanks = 0;
+    while (blanks < start.size() && (start[blanks] == ' ' || start[blanks] == '\t'))
+        ++blanks;
+    // A character takes at most four bytes in UTF-8; one more tells whether the line goes on.
+    const qsizetype length = std::min<qsizetype>(start.size() - blanks, 4 * (kQuotedCharacters + 1));
+    const QString text = QString::fromUtf8(start.constData() + blanks, length).trimmed();
+    const QStringView quoted = QStringView(text).left(kQuotedCharacters);
+    if (quoted.size() < text.size() || length < start.size() - blanks || start.size() == 4096)
+        return quoted.toString() + QStringLiteral("\u2026");
+    return text;
+}
+
+qsizetype hashSize(void *table)
+{
+    return table ? xmlHashSize(static_cast<xmlHashTablePtr>(table)) : 0;
+}
+
+// Entities of the document's own declarations: reading a node's text expands them, so that a
+// file of a few kilobytes can stand for gigabytes of text.
+bool declaresEntities(xmlDocPtr doc)
+{
+    for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset}) {
+        if (dtd && (hashSize(dtd->entities) > 0 || hashSize(dtd->pentities) > 0))
+            return true;
+    }
+    return false;
+}
+
+// The first error of a parse: the one that stopped it. The parser may report more after it (the
+// end of a document it no longer reads), which say less.
+struct FirstError {
+    QString message;
+    int line = 0;
+    bool seen = false;
+};
+
+void keepFirstError(void *context, xmlErrorPtr error)
+{
+    auto *first = static_cast<FirstError *>(context);
+    if (first->seen || !error || error->level < XML_ERR_ERROR)
+        return;
+    first->seen = true;
+    first->message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
+    first->line = error->line;
+}
+
+// Gathers the errors of one parse in place of the parser's own printing, for as long as it lives.
+class ErrorCatcher {
+public:
+    ErrorCatcher()
+        : m_handler(xmlStructuredError)
+        , m_context(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&first, keepFirstError);
+    }
+    ~ErrorCatcher() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+    ErrorCatcher(const ErrorCatcher &) = delete;
+    ErrorCatcher &operator=(const ErrorCatcher &) = delete;
+
+    FirstError first;
+
+private:
+    xmlStructuredErrorFunc m_handler;
+    void *m_context;
+};
+
+int readDevice(void *device, char *buffer, int length)
+{
+    const qint64 read = static_cast<QIODevice *>(device)->read(buffer, length);
+    return read < 0 ? -1 : int(read);
+}
+
+int leaveDeviceOpen(void *)
+{
+    return 0;
+}
+
+} // namespace xmlinput
+
 XmlDocument XmlDocument::parse(const QByteArray &data)
 {
-    xmlResetLastError();
-    xmlDocPtr doc = xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(buffer);
+}
+
+XmlDocument XmlDocument::parseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError(XmlError, kSource, file.errorString());
+    return parse(file);
+}
+
+XmlDocument XmlDocument::parse(QIODevice &source)
+{
+    xmlinput::ErrorCatcher errors;
+    // Read in pieces, not all at once: the parser then also refuses a text node of more than ten
+    // million characters, as it does not when it is handed the whole file in memory.
+    xmlDocPtr doc
+        = xmlReadIO(xmlinput::readDevice, xmlinput::leaveDeviceOpen, &source, nullptr, nullptr, xmlinput::kParseOptions);
     if (!doc) {
-        const xmlError *error = xmlGetLastError();
-        QString reason
-            = error && error->message ? QString::fromUtf8(error->message).trimmed() : QStringLiteral("unreadable XML");
-        const int line = error ? error->line : 0;
-        const QByteArrayList lines = data.split('\n');
-        const QString source
-            = line > 0 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed() : QString();
+        const xmlinput::FirstError &error = errors.first;
+        const QString reason = error.message.isEmpty() ? QStringLiteral("unreadable XML") : error.message;
+        const int line = error.line;
+        const QString quoted = xmlinput::quotedLine(source, line);
         // A file cut short fails past its last line, where there is no text to quote.
-        const QString where = source.isEmpty() ? QStringLiteral("line %1").arg(line)
-                                               : QStringLiteral("line %1: %2").arg(line).arg(source);
+        const QString where = quoted.isEmpty() ? QStringLiteral("line %1").arg(line)
+                                               : QStringLiteral("line %1: %2").arg(line).arg(quoted);
         throw RuntimeError(XmlError, kSource, QStringLiteral("%1 (%2)").arg(reason, where));
     }
     XmlDocument result;
     xmlFreeDoc(result.m_doc);
     result.m_doc = doc;
+    if (xmlinput::declaresEntities(doc))
+        throw RuntimeError(XmlError, kSource,
+            QStringLiteral("The document declares entities (<!ENTITY ...>), which are refused: a few of them "
+                           "can make a small file stand for gigabytes of text"));
     return result;
 }
 
@@ -287,7 +448,10 @@ qsizetype cleanNodes(xmlNodePtr node)
 
 qsizetype XmlDocument::removeRefusedControls()
 {
-    return cleanNodes(m_doc->children);
+    // The NULs that the texts' writers dropped already.
+    const qsizetype dropped = reinterpret_cast<qintptr>(m_doc->_private);
+    m_doc->_private = nullptr;
+    return dropped + cleanNodes(m_doc->children);
 }
 
 } // namespace kelmo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,6 +32,7 @@ public:
 
     QString name() const; // the qualified name, prefix included
     QString text() const;
+    // Texts and attribute values are written without NUL characters, which XML cannot carry.
     void addText(const QString &text);
     QString attribute(const QString &qualifiedName) const;
     void setAttribute(const QString &qualifiedName, const QString &value);
@@ -61,12 +63,19 @@ public:
     XmlElement root() const;
     xmlDocPtr doc() const { return m_doc; }
 
-    // Throws RuntimeError with the parser's reason, line and source text.
+    // Throws RuntimeError with the parser's reason, its line and the line's first 200 characters.
+    // A document that declares entities is refused too: reading a node's text expands them, and a
+    // few declarations can make a small file stand for gigabytes of text. A text node of more than
+    // ten million characters is refused as well.
     static XmlDocument parse(const QByteArray &data);
+    // The same, read from the file in pieces, never whole in memory; a file that cannot be opened
+    // throws with the reason.
+    static XmlDocument parseFile(const QString &path);
+    static XmlDocument parse(QIODevice &source);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
     // Drops from every text, attribute value, comment and instruction of the document the control
     // characters that XML refuses (isRefusedControl), which would make it no XML at all; answers
-    // how many went.
+    // how many went, with the NULs that were dropped as the texts were written.
     qsizetype removeRefusedControls();
 
 private:

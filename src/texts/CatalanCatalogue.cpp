@@ -537,7 +537,7 @@ const CatalogueEntry kCatalogue[] = {
     {"check_Content_IncludedWithDataset", "check_Content_IncludedWithDataset", Section::CheckBox,
         "Inclòs en el conjunt de dades"},
 
-    // 11. VALIDACIO (59): validation texts
+    // 11. VALIDACIO (60): validation texts
     {"METADATA_1", "METADATA_1", Section::Validacio, "Falta la data."},
     {"METADATA_2", "METADATA_2", Section::Validacio, "Falta el contacte."},
     {"METADATA_3", "METADATA_3", Section::Validacio, "Falta el rol del conctacte."},

@@ -58,6 +58,16 @@ void LoadLang(RvCustomizer *customizer)
         LoadLangCAT();
         return;
     }
+    // The file is read once for all its keys, and let go whichever way the load ends.
+    struct HeldFile {
+        explicit HeldFile(RvCustomizer &file)
+            : customizer(file)
+        {
+            customizer.holdFile();
+        }
+        ~HeldFile() { customizer.releaseFile(); }
+        RvCustomizer &customizer;
+    } held(*customizer);
     try {
         // Filled in place rather than swapped in at the end: a missing key logged late in the
         // file shows the log box in the file's own language.

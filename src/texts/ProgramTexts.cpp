@@ -9,6 +9,10 @@ namespace {
 // clang-format off
 const ProgramText kProgramTexts[] = {
     // Texts of messages and windows that the language files do not carry.
+    {"SPATIALREPRESENTATION_6",
+        "Falta el tipus de representació espacial: grid o vectorial.",
+        "Falta el tipo de representación espacial: malla (grid) o vectorial.",
+        "Missing spatial representation type: grid or vector."},
     {"TEXTS_1",
         "El text conté caràcters de control (com un salt de línia manual) que no es poden desar: esborreu-los.",
         "El texto contiene caracteres de control (como un salto de línea manual) que no se pueden guardar: bórrelos.",

@@ -4,14 +4,17 @@
 #include "app/HelpWindow.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "dialogs/DateField.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
 #include "exchange/frm_Upload_Publicacio.h"
+#include "exchange/frm_XMLViewer.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -211,20 +214,21 @@ struct Switch {
     const char *langid;
     TreeLanguage tree;
     const char *help;
+    const char *date; // 7 March 2024 in a date field of the list opened after the switch
 };
 
 TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecaptionsInTheNew)
 {
     const Switch steps[] = {
         {"mnu_A_Espanyol", "Canviat idioma a Espanyol...", "&Archivo", "Selección de registros de metadatos", "ES",
-            TreeLanguage::Spanish, "esp"},
+            TreeLanguage::Spanish, "esp", "7 mar 2024"},
         {"mnu_A_Angles", "Idioma cambiado a Inglés...", "&File", "Metadata record selection", "EN",
-            TreeLanguage::English, "eng"},
+            TreeLanguage::English, "eng", "7 Mar 2024"},
         {"mnu_A_Catala", "Language changed to Catalan...", "&Arxiu", "Selecció de registres de metadades", "CA",
-            TreeLanguage::Catalan, "cat"},
+            TreeLanguage::Catalan, "cat", "7 de març 2024"},
         // The language in use runs every step again.
         {"mnu_A_Catala", "Canviat idioma a Català...", "&Arxiu", "Selecció de registres de metadades", "CA",
-            TreeLanguage::Catalan, "cat"},
+            TreeLanguage::Catalan, "cat", "7 de març 2024"},
     };
     MDI_Main *main = openMainWindow();
     for (const Switch &s : steps) {
@@ -245,7 +249,34 @@ TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecapti
         ASSERT_TRUE(main->metasetList());
         EXPECT_TRUE(main->metasetList()->isVisible());
         EXPECT_EQ(main->metasetList()->windowTitle(), QString::fromUtf8(s.listTitle));
+        // Dates read in the new language, also in the windows the main window already held.
+        dialogs::DateField field(main->metasetList(), QStringLiteral("dt_Data"));
+        field.setDate(QDate(2024, 3, 7));
+        EXPECT_EQ(field.picker()->text(), QString::fromUtf8(s.date));
     }
+}
+
+TEST_F(MainWindowMenusTest, TheXmlViewerOpensBesideTheMainWindowOnceAtATime)
+{
+    MDI_Main *main = openMainWindow();
+    m_dialogs->enqueue(std::optional<QString>()); // the file the viewer asks for at once: cancelled
+    item(*main, "mnu_XMLViewer")->trigger();
+    QCoreApplication::processEvents();
+    QPointer<frm_XMLViewer> viewer = main->xmlViewer();
+    ASSERT_TRUE(viewer);
+    // The command has returned and the main window takes input while the viewer is open.
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    item(*main, "mnu_XMLViewer")->trigger();
+    EXPECT_EQ(main->xmlViewer(), viewer);
+    EXPECT_EQ(main->findChildren<frm_XMLViewer *>().size(), 1);
+
+    viewer->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viewer);
+    EXPECT_EQ(main->xmlViewer(), nullptr);
 }
 
 // Boxes as the scripted service answers them; the pop-up throws what the test chose.

@@ -1,6 +1,6 @@
 #include "app/MetasetListModel.h"
 
-#include "model/record/isoDatasetSummary.h"
+#include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/NameOrder.h"
 #include "support/TestSupport.h"
 
@@ -29,13 +29,32 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         summary.title = QStringLiteral("Títol");
         summary.scopeCode = QString::fromLatin1(c.scope);
         summary.data = QString::fromLatin1(c.data);
-        const MetasetListModel::Row row
-            = MetasetListModel::rowOf(summary, QStringLiteral("Dataset"), QStringLiteral("Sèrie"));
-        EXPECT_EQ(row.cells[MetasetListModel::Title], QStringLiteral("Títol")) << c.name;
-        EXPECT_EQ(row.cells[MetasetListModel::Type], QString::fromUtf8(c.type)) << c.name;
-        EXPECT_EQ(row.cells[MetasetListModel::Date], QString::fromLatin1(c.date)) << c.name;
-        EXPECT_EQ(row.cells[MetasetListModel::FileIdentifier], QStringLiteral("100001")) << c.name;
+        const auto cell
+            = [&summary](int column) { return MetasetListModel::cellOf(summary, column, QStringLiteral("Dataset"), QStringLiteral("Sèrie")); };
+        EXPECT_EQ(cell(MetasetListModel::Title), QStringLiteral("Títol")) << c.name;
+        EXPECT_EQ(cell(MetasetListModel::Type), QString::fromUtf8(c.type)) << c.name;
+        EXPECT_EQ(cell(MetasetListModel::Date), QString::fromLatin1(c.date)) << c.name;
+        EXPECT_EQ(cell(MetasetListModel::FileIdentifier), QStringLiteral("100001")) << c.name;
     }
+}
+
+TEST(MetasetListModelTest, AMetasetWithSeveralSummariesIsShownOnceUnderItsFirst)
+{
+    auto summaries = std::make_shared<isoDatasetSummaryCollection>();
+    for (const auto &[fileIdentifier, title] : {std::pair {100001, "Primer"}, {100002, "Segon"}, {100001, "Altre"}}) {
+        isoDatasetSummary summary;
+        summary.fileIdentifier = fileIdentifier;
+        summary.title = QString::fromLatin1(title);
+        summaries->Add(summary);
+    }
+    MetasetListModel model;
+    EXPECT_EQ(model.setSummaries(summaries), QList<qint64> {100001}) << "the summary left out";
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(0, MetasetListModel::Title).data().toString(), QStringLiteral("Primer"));
+    EXPECT_EQ(model.index(1, MetasetListModel::FileIdentifier).data().toString(), QStringLiteral("100002"));
+    EXPECT_EQ(model.index(1, 0).data(MetasetListModel::KeyRole).toString(), QStringLiteral("100002K"));
+    EXPECT_EQ(model.setSummaries(nullptr), QList<qint64> {});
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(MetasetListModelTest, AKeyIsTheFileIdentifierFollowedByK)
@@ -64,15 +83,15 @@ TEST(MetasetListModelSortTest, TitlesSortInTheOrderOfTheInterfaceLanguage)
     for (const auto &c : cases) {
         kelmo::platform::setNameOrderLanguage(QString::fromLatin1(c.language));
         MetasetListModel model;
-        QList<MetasetListModel::Row> rows;
+        auto summaries = std::make_shared<isoDatasetSummaryCollection>();
         qint64 fid = 100000;
         for (const QString &title : titles) {
-            MetasetListModel::Row row;
-            row.fileIdentifier = ++fid;
-            row.cells[MetasetListModel::Title] = title;
-            rows.append(row);
+            isoDatasetSummary summary;
+            summary.fileIdentifier = ++fid;
+            summary.title = title;
+            summaries->Add(summary);
         }
-        model.setRows(rows);
+        model.setSummaries(summaries);
         model.sort(MetasetListModel::Title);
         QStringList sorted;
         for (int i = 0; i < model.rowCount(); ++i)

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace kelmo;
@@ -65,6 +67,56 @@ TEST_F(NewMetasetTest, TheListAndTheFileMenuOpenTheEditorOnTheCompletedRecord)
         EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
     }
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+}
+
+// What the mandatory-fields dialog wrote is a change of its own: leaving the editor at once asks
+// before it is thrown away, and what was written can then be stored.
+TEST_F(NewMetasetTest, LeavingTheNewMetasetAtOnceAsksBeforeItIsThrownAway)
+{
+    db().execute(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME) VALUES (1, 'Anna Puig')"));
+    const qint64 stored = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong();
+    MDI_Main *main = openMainWindow();
+    ModalAnswer answer([&](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Mapa nou"));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("txt_Abstract"))->setPlainText(QStringLiteral("Resum"));
+        auto *contact = dialog->findChild<QComboBox *>(QStringLiteral("cb_Contact"));
+        contact->setCurrentIndex(contact->findText(QStringLiteral("Anna Puig")));
+        dialog->findChild<QListWidget *>(QStringLiteral("lst_Language"))->item(0)->setCheckState(Qt::Checked);
+        dialog->findChild<QListWidget *>(QStringLiteral("checkedlist_TopicCategoryCode"))
+            ->item(2)
+            ->setCheckState(Qt::Checked);
+        const struct {
+            const char *box;
+            const char *value;
+        } kBounds[] = {{"txt_Id_N", "42,9"}, {"txt_Id_S", "40,5"}, {"txt_Id_E", "3,3"}, {"txt_Id_W", "0,2"}};
+        for (const auto &bound : kBounds)
+            dialog->findChild<QLineEdit *>(QString::fromLatin1(bound.box))->setText(QString::fromLatin1(bound.value));
+        dialog->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+    });
+    Q_EMIT main->findChild<QMenu *>(QStringLiteral("mnu_Archivo"))->aboutToShow();
+    main->findChild<QAction *>(QStringLiteral("mnu_Arxiu_Nou_Metaset"))->trigger();
+    ASSERT_TRUE(answer.answered());
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    ASSERT_NE(editor, nullptr);
+    auto *leave = editor->control<QPushButton>(QStringLiteral("bTancar"));
+
+    // No keeps the editor and what the dialog wrote.
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::No);
+    leave->click();
+    EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB057"))}));
+    ASSERT_EQ(frm_MD_Metadata::current(), editor);
+    EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->citation->title->getTXT(),
+        QStringLiteral("Mapa nou"));
+
+    // Stored, the metaset leaves without a question.
+    editor->control<QPushButton>(QStringLiteral("cbGravar"))->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), stored + 1)
+        << shownTexts().join(QLatin1Char('|')).toStdString();
+    m_dialogs->clear();
+    leave->click();
+    EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
+    EXPECT_TRUE(shownTexts().filter(textosIdioma().Item(QStringLiteral("MB057"))).isEmpty());
 }
 
 } // namespace

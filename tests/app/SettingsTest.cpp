@@ -14,7 +14,7 @@ using namespace kelmo::test;
 
 namespace {
 
-const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kSettingsTestDistribucio = QStringLiteral("Distribucio");
 const QString kRegistre = QStringLiteral("REGISTRE");
 
 QString setting(const char *section, const char *key)
@@ -143,7 +143,7 @@ TEST_F(UserValuesTest, AFirstStartReadsTheDefaults)
     EXPECT_TRUE(v.idiomaCAEnabled && v.idiomaESEnabled && v.idiomaENEnabled);
     EXPECT_EQ(v.URLPublicacio, QString());
     EXPECT_EQ(v.ultimIdiomaCarregat, QString());
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("idiomaCAEnabled")), QStringLiteral("<absent>"));
+    EXPECT_EQ(userValue(kSettingsTestDistribucio, QStringLiteral("idiomaCAEnabled")), QStringLiteral("<absent>"));
 }
 
 TEST_F(UserValuesTest, ValuesAreConvertedOrLeftAtTheirInitialValue)
@@ -163,7 +163,7 @@ TEST_F(UserValuesTest, ValuesAreConvertedOrLeftAtTheirInitialValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.enabledText);
-        setUserValue(kDistribucio, QStringLiteral("idiomaESEnabled"), QString::fromLatin1(c.enabledText));
+        setUserValue(kSettingsTestDistribucio, QStringLiteral("idiomaESEnabled"), QString::fromLatin1(c.enabledText));
         app::carregarConfiguracioUsuari();
         EXPECT_EQ(variables().idiomaESEnabled, c.enabled);
     }
@@ -171,20 +171,20 @@ TEST_F(UserValuesTest, ValuesAreConvertedOrLeftAtTheirInitialValue)
 
 TEST_F(UserValuesTest, APublicationKeyInThePerUserSettingsMovesToTheSecretStore)
 {
-    setUserValue(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
+    setUserValue(kSettingsTestDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
     app::carregarConfiguracioUsuari();
     EXPECT_EQ(m_secrets->secrets().value(QStringLiteral("publishKey")), QStringLiteral("4711"));
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
+    EXPECT_EQ(userValue(kSettingsTestDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
 }
 
 TEST_F(UserValuesTest, ThreeDisabledLanguagesAreEnabledForTheNextStartOnly)
 {
     for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
-        setUserValue(kDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
+        setUserValue(kSettingsTestDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
     app::carregarConfiguracioUsuari();
     EXPECT_FALSE(variables().idiomaCAEnabled || variables().idiomaESEnabled || variables().idiomaENEnabled);
     for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
-        EXPECT_EQ(userValue(kDistribucio, QString::fromLatin1(key)), QStringLiteral("true"));
+        EXPECT_EQ(userValue(kSettingsTestDistribucio, QString::fromLatin1(key)), QStringLiteral("true"));
 
     app::carregarConfiguracioUsuari();
     EXPECT_TRUE(variables().idiomaCAEnabled && variables().idiomaESEnabled && variables().idiomaENEnabled);
@@ -223,19 +223,19 @@ TEST_P(InterfaceLanguageTest, IsCorrectedStoredAndLoaded)
 {
     const LanguageCase &c = GetParam();
     if (c.stored)
-        setUserValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat"), QString::fromLatin1(c.stored));
+        setUserValue(kSettingsTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), QString::fromLatin1(c.stored));
     setUserValue(
-        kDistribucio, QStringLiteral("idiomaCAEnabled"), c.ca ? QStringLiteral("true") : QStringLiteral("false"));
+        kSettingsTestDistribucio, QStringLiteral("idiomaCAEnabled"), c.ca ? QStringLiteral("true") : QStringLiteral("false"));
     setUserValue(
-        kDistribucio, QStringLiteral("idiomaESEnabled"), c.es ? QStringLiteral("true") : QStringLiteral("false"));
+        kSettingsTestDistribucio, QStringLiteral("idiomaESEnabled"), c.es ? QStringLiteral("true") : QStringLiteral("false"));
     setUserValue(
-        kDistribucio, QStringLiteral("idiomaENEnabled"), c.en ? QStringLiteral("true") : QStringLiteral("false"));
+        kSettingsTestDistribucio, QStringLiteral("idiomaENEnabled"), c.en ? QStringLiteral("true") : QStringLiteral("false"));
     app::carregarConfiguracioUsuari();
 
     const QString chosen = app::chooseInterfaceLanguage();
     EXPECT_EQ(chosen, QLatin1String(c.chosen));
     EXPECT_EQ(variables().ultimIdiomaCarregat, QLatin1String(c.chosen));
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("ultimIdiomaCarregat")), QLatin1String(c.storedAfter));
+    EXPECT_EQ(userValue(kSettingsTestDistribucio, QStringLiteral("ultimIdiomaCarregat")), QLatin1String(c.storedAfter));
 
     app::loadInterfaceTexts(chosen);
     EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QLatin1String(c.langid));

@@ -2,7 +2,11 @@
 
 #include "StartupFixture.h"
 #include "app/Variables.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
+#include "platform/DatabaseFile.h"
+#include "platform/UserSettingsFile.h"
+#include "support/LockHolder.h"
 #include "texts/Inicialitzadors.h"
 
 #include <QDialog>
@@ -17,7 +21,7 @@ using namespace kelmo::test;
 
 namespace {
 
-const QString kDistribucio = QStringLiteral("Distribucio");
+const QString kFrmSplashTestDistribucio = QStringLiteral("Distribucio");
 
 QString nodeName(const char *id)
 {
@@ -180,7 +184,7 @@ const Scenario kScenarios[] = {
     {"SpanishFileDeclaringItalian",
         [](SplashScenarioTest &s) {
             s.editResource("espanyol.ini", QStringLiteral("LangID=ES"), QStringLiteral("LangID=IT"));
-            platform::UserSettings::set(kDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
+            platform::UserSettings::set(kFrmSplashTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
         },
         true, {}, "IT", "Livello_gerarchico", "esp"},
 };
@@ -213,7 +217,7 @@ TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
     running.setStaleLockTime(0);
     ASSERT_TRUE(running.tryLock(0));
     for (const char *key : {"idiomaCAEnabled", "idiomaESEnabled", "idiomaENEnabled"})
-        setUserValue(kDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
+        setUserValue(kFrmSplashTestDistribucio, QString::fromLatin1(key), QStringLiteral("false"));
 
     frmSplash splash;
     EXPECT_FALSE(splash.Form_Load());
@@ -228,7 +232,7 @@ TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
     EXPECT_EQ(notice.seconds, 3);
     EXPECT_EQ(notice.popupIcon, 1);
     // The per-user values were read first: the three disabled languages are enabled for next time.
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("idiomaENEnabled")), QStringLiteral("true"));
+    EXPECT_EQ(userValue(kFrmSplashTestDistribucio, QStringLiteral("idiomaENEnabled")), QStringLiteral("true"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Kelmo.ini"))));
 
     running.unlock();
@@ -308,6 +312,88 @@ TEST(SplashTexts, TreeAndHelpOfEachLanguageId)
         EXPECT_TRUE(QFile::exists(QStringLiteral(KELMO_SOURCE_DIR "/resource/help/") + QLatin1String(c.help)
             + QStringLiteral("/portada.htm")));
     }
+}
+
+} // namespace
+
+namespace {
+
+class LockedAtStartTest : public SplashTest {
+protected:
+    void SetUp() override
+    {
+        SplashTest::SetUp();
+        QDir(m_folder.path()).mkpath(QStringLiteral("share"));
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), shared()));
+        configureDatabase(shared());
+    }
+    void TearDown() override
+    {
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        SplashTest::TearDown();
+    }
+    QString shared() const { return path(QStringLiteral("share/Kelmo.mdb")); }
+};
+
+// Another tool writing the configured database for a few seconds while the program starts.
+TEST_F(LockedAtStartTest, ALockOfAFewSecondsIsWaitedFor)
+{
+    {
+        test::LockHolder writer(shared(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("MD_METADATA"), 3000);
+        ASSERT_TRUE(start());
+    }
+    EXPECT_TRUE(m_dialogs->messages().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(objecteArrel().globals->conn->path(), shared());
+    EXPECT_FALSE(objecteArrel().globals->connexioSecundaria);
+}
+
+TEST_F(LockedAtStartTest, ALockKeptPastTheWaitIsNamedAsTheReason)
+{
+    platform::setBusyTimeout(200);
+    {
+        test::LockHolder writer(shared(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("MD_METADATA"), 1500);
+        ASSERT_TRUE(start());
+    }
+    const auto messages = m_dialogs->messages();
+    ASSERT_EQ(messages.size(), 1) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].text.contains(messageText("bdd.motiuOcupada"))) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains(QLatin1String("database is locked"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(readFile(QStringLiteral("Kelmo.ini")).contains(shared().toUtf8())) << "the setting is kept";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SplashTest, AGarbledUserSettingsFileIsSetAsideAndTheStartGoesOnWithDefaults)
+{
+    const QString file = platform::userSettingsFile();
+    const QByteArray garbage("\x00\x01[Distribucio\n=\xff\xfe]]]\n[\n", 25);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(garbage);
+    }
+    ASSERT_TRUE(start());
+    const QString copy = file + QStringLiteral(".broken");
+    const auto messages = m_dialogs->messages();
+    ASSERT_EQ(messages.size(), 1) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages[0].text, messageText("cfg.configuracioMalmesa").arg(file, copy));
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    EXPECT_EQ(textosIdioma().Item(QStringLiteral("LANGID")), QStringLiteral("EN")) << "a first start's defaults";
+    EXPECT_EQ(userValue(QStringLiteral("REGISTRE"), QStringLiteral("ID")), QStringLiteral("1"));
+}
+
+TEST_F(SplashTest, WithoutASecretStoreTheStartSaysOnceThatTheKeyLeftTheSettings)
+{
+    m_secrets->setAvailable(false);
+    setUserValue(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(shownTexts(), QStringList({messageText("pub.senseMagatzem")}));
+    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
 }
 
 } // namespace

@@ -53,25 +53,32 @@ TEST_F(AboutTest, ShowsTheTitleVersionInstallationAndRights)
     EXPECT_EQ(about.windowTitle(), QStringLiteral("A Propòsit de Kelmo"));
     EXPECT_EQ(label(about, "lblTitle"), QStringLiteral("Kelmo"));
     EXPECT_EQ(label(about, "lblVersion"),
-        QStringLiteral("Versió %1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
+        QStringLiteral("Versió  %1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
     EXPECT_EQ(label(about, "lblUserID"), QStringLiteral("Identificador d'usuari: 7"));
     EXPECT_EQ(label(about, "lblDisclaimer"), QStringLiteral("Tots els drets reservats."));
     EXPECT_EQ(about.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("&Sortir"));
     EXPECT_FALSE(about.findChild<QLabel *>(QStringLiteral("imageLogo"))->pixmap().isNull());
 }
 
-TEST_F(AboutTest, TheProgramsOwnRightsNoticeSpeaksTheInterfaceLanguage)
+// The version follows its caption text and one blank; each language's caption ends in a blank of
+// its own, and both stay.
+TEST_F(AboutTest, TheVersionAndTheProgramsOwnRightsNoticeSpeakTheInterfaceLanguage)
 {
     variables().dretsAutor = app::kDefaultDretsAutor;
+    const QString version
+        = QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH);
     const struct {
         const char *language;
+        const char *caption;
         const char *notice;
-    } cases[] = {{"CA", "© Organització Vosk. Tots els drets reservats."},
-        {"ES", "© Organización Vosk. Todos los derechos reservados."},
-        {"EN", "© Vosk Organisation. All rights reserved."}};
+    } cases[] = {{"CA", "Versió ", "© Organització Vosk. Tots els drets reservats."},
+        {"ES", "Versión ", "© Organización Vosk. Todos los derechos reservados."},
+        {"EN", "Version ", "© Vosk Organisation. All rights reserved."}};
     for (const auto &c : cases) {
         app::loadInterfaceTexts(QString::fromLatin1(c.language));
         frm_About about;
+        EXPECT_EQ(label(about, "lblVersion"), QString::fromUtf8(c.caption) + QLatin1Char(' ') + version)
+            << c.language;
         EXPECT_EQ(label(about, "lblDisclaimer"), QString::fromUtf8(c.notice)) << c.language;
     }
 }

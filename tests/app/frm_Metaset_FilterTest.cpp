@@ -44,8 +44,8 @@ protected:
     {
         QList<qint64> identifiers;
         if (const auto found = m_traveller->getObject<isoDatasetSummaryCollection>()) {
-            for (const DatasetSummaryPtr &summary : found->items())
-                identifiers << summary->fileIdentifier;
+            for (const isoDatasetSummary &summary : found->items())
+                identifiers << summary.fileIdentifier;
         }
         return identifiers;
     }

@@ -18,8 +18,8 @@ const char *const kCodeTables[] = {"MD_ScopeCode", "MD_CharacterSetCode", "CI_On
 
 class DefaultDatabaseTest : public ::testing::Test {
 protected:
-    // The database the build made for the program folder.
-    Database m_db {QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb")};
+    // The empty default database the build makes from db/.
+    Database m_db {QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.template.mdb")};
 
     QString name(const char *table, int id, const char *column = "NAME")
     {

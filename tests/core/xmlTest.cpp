@@ -65,8 +65,14 @@ TEST_F(XmlHelpersTest, ValueHelpersWriteThePropertyAndItsTypedValue)
         {"date-time", [](auto &p) { xml::addDateTime(p, QStringLiteral("d"), QDate(2005, 1, 31)); },
             QStringLiteral("<d><gco:DateTime>2005-01-31T00:00:00-00:00</gco:DateTime></d>")},
         {"invalid date-time", [](auto &p) { xml::addDateTime(p, QStringLiteral("d"), QDate()); }, QString()},
-        {"date as passed", [](auto &p) { xml::addDate(p, QStringLiteral("d"), QStringLiteral("2005-01-31")); },
+        {"date", [](auto &p) { xml::addDate(p, QStringLiteral("d"), QDate(2005, 1, 31)); },
             QStringLiteral("<d><gco:Date>2005-01-31</gco:Date></d>")},
+        {"invalid date", [](auto &p) { xml::addDate(p, QStringLiteral("d"), QDate()); }, QString()},
+        // The unknown date is never written as the date 1900-01-01.
+        {"unknown date", [](auto &p) { xml::addDate(p, QStringLiteral("d"), QDate(1900, 1, 1)); },
+            QStringLiteral("<d gco:nilReason=\"unknown\"/>")},
+        {"unknown date-time", [](auto &p) { xml::addDateTime(p, QStringLiteral("d"), QDate(1900, 1, 1)); },
+            QStringLiteral("<d gco:nilReason=\"unknown\"/>")},
         {"typed value",
             [](auto &p) {
                 xml::addTypedValue(p, QStringLiteral("n"), QStringLiteral("gco:Integer"), QStringLiteral("42"));

@@ -14,8 +14,8 @@ using namespace kelmo::test;
 
 namespace {
 
-const QDate kDay(2020, 5, 1);
-const QDate kUnknown(1900, 1, 1);
+const QDate kFrmCICitationTestDay(2020, 5, 1);
+const QDate kFrmCICitationTestUnknown(1900, 1, 1);
 
 QString shortDate(const QDate &date)
 {
@@ -41,8 +41,8 @@ protected:
         c->alternateTitle->setTXT(QStringLiteral("Orto5m"));
         c->collectiveTitle->setTXT(QStringLiteral("Cartografia bàsica"));
         c->otherCitationDetails->setTXT(QStringLiteral("Full 289-112"));
-        c->var_date->Add(makeDate(kDay, 1));
-        c->var_date->Add(makeDate(kUnknown, 2));
+        c->var_date->Add(makeDate(kFrmCICitationTestDay, 1));
+        c->var_date->Add(makeDate(kFrmCICitationTestUnknown, 2));
         c->edition = QStringLiteral("3a");
         c->editionDate = QDate(2019, 3, 4);
         c->identifier = QStringLiteral("ORTO-5");
@@ -150,7 +150,7 @@ TEST_F(CitationTest, ShowsEveryFieldWritesItBackAndShowsItAgain)
     for (const TextField &f : kTextFields)
         EXPECT_EQ(text(dialog.get(), f.control), f.value(*c)) << f.control;
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"),
-        QStringList({shortDate(kDay) + QStringLiteral(" Creació"), QStringLiteral("Data desconeguda")}));
+        QStringList({shortDate(kFrmCICitationTestDay) + QStringLiteral(" Creació"), QStringLiteral("Data desconeguda")}));
     EXPECT_EQ(dateOf(dialog.get(), "datePickerEditionDate"), QDate(2019, 3, 4));
     EXPECT_EQ(text(dialog.get(), "txt_ResponsibleParty"), QStringLiteral("Anna Puig-[ICGC]"));
     EXPECT_EQ(combo(dialog.get(), "cb_Role")->currentText(), QStringLiteral("Custodi"));
@@ -219,7 +219,7 @@ TEST_F(CitationTest, RulesComeFirstThenTheDialogsOwnWordAndOkStaysOpenOnAFailure
         {"a cited party without role",
             [this](CI_Citation &c) {
                 c.title->setTXT(QStringLiteral("Títol"));
-                c.var_date->Add(makeDate(kDay, 1));
+                c.var_date->Add(makeDate(kFrmCICitationTestDay, 1));
                 c.citedResponsibleParty->Add(m_bernat);
             },
             {"Falta el rol del conctacte.", "Citació incorrecta. Revisa els camps"},
@@ -258,10 +258,10 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
 {
     const CitationPtr c = makeCitation();
     c->title->setTXT(QStringLiteral("Títol"));
-    c->var_date->Add(makeDate(kDay, 1));
-    c->var_date->Add(makeDate(kUnknown, 2));
+    c->var_date->Add(makeDate(kFrmCICitationTestDay, 1));
+    c->var_date->Add(makeDate(kFrmCICitationTestUnknown, 2));
     auto dialog = open(c);
-    const QString first = shortDate(kDay) + QStringLiteral(" Creació");
+    const QString first = shortDate(kFrmCICitationTestDay) + QStringLiteral(" Creació");
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"), QStringList({first, "Data desconeguda"}));
 
     // "--" without a selected row does nothing; a double-click says so.
@@ -295,7 +295,7 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
     selectDate(dialog.get(), 0);
     click(dialog.get(), "bDropDate");
     EXPECT_EQ(c->var_date->Count(), 2);
-    EXPECT_EQ(c->var_date->Item(1)->var_date, kUnknown);
+    EXPECT_EQ(c->var_date->Item(1)->var_date, kFrmCICitationTestUnknown);
 
     // An edit changes the date in place and lists every row again in the second form.
     selectDate(dialog.get(), 1);

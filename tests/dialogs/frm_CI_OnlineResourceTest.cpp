@@ -9,7 +9,7 @@ using namespace kelmo::test;
 
 namespace {
 
-enum class Leave { Ok, Sortir, Esc, CloseBox };
+enum class OnlineResourceLeave { Ok, Sortir, Esc, CloseBox };
 
 struct Typed {
     QString linkage, protocol, name, description, function;
@@ -19,7 +19,7 @@ struct ResourceCase {
     const char *name;
     bool adding;
     Typed typed;
-    Leave leave;
+    OnlineResourceLeave leave;
     bool closes;
     int added;
     // The resource afterwards: the one added, else the one given.
@@ -79,16 +79,16 @@ TEST_P(OnlineResourceTest, WritesOnlyAPassingResourceAndNeverItsProfile)
     choose(&dialog, "cb_function", c.typed.function);
     QWidget *field = child<QLineEdit>(&dialog, QStringLiteral("txt_Name"));
     switch (c.leave) {
-    case Leave::Ok:
+    case OnlineResourceLeave::Ok:
         pressKey(field, Qt::Key_Return);
         break;
-    case Leave::Sortir:
+    case OnlineResourceLeave::Sortir:
         click(&dialog, "bSortir");
         break;
-    case Leave::Esc:
+    case OnlineResourceLeave::Esc:
         pressKey(field, Qt::Key_Escape);
         break;
-    case Leave::CloseBox:
+    case OnlineResourceLeave::CloseBox:
         dialog.close();
         break;
     }
@@ -115,19 +115,19 @@ const QStringList kRefused {
 const Typed kTyped {"ftp://ftp.icgc.cat", "FTP", "Baixades", "Fitxers", "Descàrrega"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, OnlineResourceTest,
-    ::testing::Values(ResourceCase {"AddingAnEmptyResource", true, {}, Leave::Ok, true, 1, {}, {}},
-        ResourceCase {"AddingAFullResource", true, kTyped, Leave::Ok, true, 1, kTyped, {}},
+    ::testing::Values(ResourceCase {"AddingAnEmptyResource", true, {}, OnlineResourceLeave::Ok, true, 1, {}, {}},
+        ResourceCase {"AddingAFullResource", true, kTyped, OnlineResourceLeave::Ok, true, 1, kTyped, {}},
         ResourceCase {
-            "AddingANameWithoutLinkageIsRefused", true, {"", "", "Nom", "", ""}, Leave::Ok, false, 0, {}, kRefused},
-        ResourceCase {"ChangingInPlace", false, kTyped, Leave::Ok, true, 0, kTyped, {}},
-        ResourceCase {"TheEmptyFunctionRowRemovesTheFunction", false, {"https://a.cat", "", "", "", ""}, Leave::Ok,
+            "AddingANameWithoutLinkageIsRefused", true, {"", "", "Nom", "", ""}, OnlineResourceLeave::Ok, false, 0, {}, kRefused},
+        ResourceCase {"ChangingInPlace", false, kTyped, OnlineResourceLeave::Ok, true, 0, kTyped, {}},
+        ResourceCase {"TheEmptyFunctionRowRemovesTheFunction", false, {"https://a.cat", "", "", "", ""}, OnlineResourceLeave::Ok,
             true, 0, {"https://a.cat", "", "", "", ""}, {}},
-        ResourceCase {"ARefusedChangeLeavesTheResourceAsItWas", false, {"", "HTTP", "Portal", "", ""}, Leave::Ok, false,
+        ResourceCase {"ARefusedChangeLeavesTheResourceAsItWas", false, {"", "HTTP", "Portal", "", ""}, OnlineResourceLeave::Ok, false,
             0, kGiven, kRefused},
-        ResourceCase {"SortirChangesNothing", false, kTyped, Leave::Sortir, true, 0, kGiven, {}},
-        ResourceCase {"EscInAFieldChangesNothing", false, kTyped, Leave::Esc, true, 0, kGiven, {}},
-        ResourceCase {"TheCloseBoxChangesNothing", false, kTyped, Leave::CloseBox, true, 0, kGiven, {}},
-        ResourceCase {"EscWhileAddingAddsNothing", true, kTyped, Leave::Esc, true, 0, {}, {}}),
+        ResourceCase {"SortirChangesNothing", false, kTyped, OnlineResourceLeave::Sortir, true, 0, kGiven, {}},
+        ResourceCase {"EscInAFieldChangesNothing", false, kTyped, OnlineResourceLeave::Esc, true, 0, kGiven, {}},
+        ResourceCase {"TheCloseBoxChangesNothing", false, kTyped, OnlineResourceLeave::CloseBox, true, 0, kGiven, {}},
+        ResourceCase {"EscWhileAddingAddsNothing", true, kTyped, OnlineResourceLeave::Esc, true, 0, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CitationDialogTest, OnlineResourceFieldsTakeAtMost240Characters)

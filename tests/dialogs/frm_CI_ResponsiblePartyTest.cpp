@@ -2,6 +2,7 @@
 
 #include "DirectoryFixture.h"
 #include "model/record/RootFixture.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -368,6 +369,90 @@ TEST_F(DirectoryDialogTest, CancellingAnEditKeepsWhatValidarTookOver)
         m_globals->conn
             ->scalar(QStringLiteral("SELECT POSITIONNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {m_bernat->id})
             .isNull());
+}
+
+// A party belongs to every metaset: whichever metadata language is open when it is stored, read
+// or rewritten, and whichever interface language the directory speaks, each language keeps its
+// own texts, and each export language writes its own.
+class DirectoryLanguagesTest : public DialogDatabaseTest {
+protected:
+    void TearDown() override
+    {
+        useInterfaceLanguage(QStringLiteral("CA"));
+        DialogDatabaseTest::TearDown();
+    }
+
+    static QString hours(const QString &code) { return QStringLiteral("hours of service (%1)").arg(code); }
+    static QString instructions(const QString &code) { return QStringLiteral("instructions (%1)").arg(code); }
+};
+
+TEST_F(DirectoryLanguagesTest, APartyKeepsEachLanguagesTextsWhateverMetasetRewritesIt)
+{
+    const char *const kLanguages[] = {"ca", "es", "en"};
+    for (const char *interface : {"CA", "ES", "EN"}) {
+        useInterfaceLanguage(QString::fromLatin1(interface));
+        for (const char *storedFrom : kLanguages) {
+            for (const char *rewrittenFrom : kLanguages) {
+                if (QLatin1String(storedFrom) == QLatin1String(rewrittenFrom))
+                    continue;
+                const std::string where = std::string(interface) + ", stored from " + storedFrom
+                    + ", rewritten from " + rewrittenFrom;
+                setMetasetLanguage(storedFrom);
+                const ResponsiblePartyPtr party = addParty({QStringLiteral("Anna Puig"), QStringLiteral("ICGC")});
+                for (const char *code : kLanguages) {
+                    const QString c = QString::fromLatin1(code);
+                    party->contactInfo->hoursOfService->setTXT(hours(c), c);
+                    party->contactInfo->contactInstructions->setTXT(instructions(c), c);
+                }
+                party->Update();
+
+                // The directory, opened from another metaset, rewrites the party unchanged.
+                setMetasetLanguage(rewrittenFrom);
+                {
+                    TravellerObject holder;
+                    holder.setObject(party);
+                    frm_CI_ResponsibleParty dialog;
+                    ASSERT_TRUE(dialog.Form_Inicialitza(holder, true, true)) << where;
+                    dialog.show();
+                    click(&dialog, "bStartEditing");
+                    EXPECT_EQ(child<QPlainTextEdit>(&dialog, QStringLiteral("txt_detall_HoursOfService"))->toPlainText(),
+                        hours(QString::fromLatin1(rewrittenFrom)))
+                        << where;
+                    click(&dialog, "bGravar");
+                    EXPECT_FALSE(dialog.enEdicio()) << where;
+                }
+
+                for (const char *exportLanguage : kLanguages) {
+                    const QString e = QString::fromLatin1(exportLanguage);
+                    setLanguages(storedFrom, exportLanguage);
+                    CI_ResponsibleParty back;
+                    back.Inicialitzar(m_globals);
+                    back.Load(party->id);
+                    for (const char *code : kLanguages) {
+                        const QString c = QString::fromLatin1(code);
+                        EXPECT_EQ(back.contactInfo->hoursOfService->campIdiomatic.Item(c)->str, hours(c))
+                            << where << ", " << code;
+                        EXPECT_EQ(back.contactInfo->contactInstructions->campIdiomatic.Item(c)->str, instructions(c))
+                            << where << ", " << code;
+                    }
+                    newDocument();
+                    back.fillXMLElement(m_root, QStringLiteral("contact"));
+                    EXPECT_EQ(descendant({QStringLiteral("contact"), QStringLiteral("CI_ResponsibleParty"),
+                                  QStringLiteral("contactInfo"), QStringLiteral("CI_Contact"),
+                                  QStringLiteral("hoursOfService")})
+                                  .text(),
+                        hours(e))
+                        << where << ", exported in " << exportLanguage;
+                    EXPECT_EQ(descendant({QStringLiteral("contact"), QStringLiteral("CI_ResponsibleParty"),
+                                  QStringLiteral("contactInfo"), QStringLiteral("CI_Contact"),
+                                  QStringLiteral("contactInstructions")})
+                                  .text(),
+                        instructions(e))
+                        << where << ", exported in " << exportLanguage;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

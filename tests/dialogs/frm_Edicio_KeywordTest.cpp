@@ -11,7 +11,7 @@
 namespace kelmo::test {
 namespace {
 
-void pressKey(QWidget *target, int key)
+void frmEdicioKeywordTestPressKey(QWidget *target, int key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -47,7 +47,7 @@ TEST_F(KeywordDialogTest, AcceptingChangesTheMetasetLanguageTextAndLeavesItInThe
         dialog.show();
         EXPECT_EQ(box(dialog)->text(), QStringLiteral("aigua"));
         box(dialog)->setText(typed);
-        pressKey(box(dialog), Qt::Key_Return);
+        frmEdicioKeywordTestPressKey(box(dialog), Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(holder.getObject<isoVersioIdiomatica>(), vi);
@@ -93,8 +93,8 @@ TEST_F(KeywordDialogTest, ReadOnlyCanOnlyBeCancelledAndEscDoesNothing)
     dialog.show();
     EXPECT_FALSE(button(dialog, "bGravar")->isEnabled());
     box(dialog)->setText(QStringLiteral("typed"));
-    pressKey(box(dialog), Qt::Key_Return);
-    pressKey(&dialog, Qt::Key_Escape);
+    frmEdicioKeywordTestPressKey(box(dialog), Qt::Key_Return);
+    frmEdicioKeywordTestPressKey(&dialog, Qt::Key_Escape);
     dialog.bGravar_Click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(vi->getTXT(), QStringLiteral("aigua"));

@@ -10,12 +10,12 @@ using namespace kelmo::test;
 
 namespace {
 
-QString text(const char *key)
+QString frmMDDimensionTestText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
 
-enum class Leave { Ok, Sortir, Esc, CloseBox };
+enum class DimensionLeave { Ok, Sortir, Esc, CloseBox };
 
 struct Typed {
     QString name, size, resolution, unit;
@@ -32,14 +32,14 @@ struct DimensionCase {
     const char *name;
     bool adding;
     Typed typed;
-    Leave leave;
+    DimensionLeave leave;
     bool closes;
     int added;
     Stored stored; // the dimension added, else the one given, afterwards
     QStringList popupKeys;
 };
 
-const Stored kGiven {"Columna", 400, 2.5, "m"};
+const Stored kFrmMDDimensionTestGiven {"Columna", 400, 2.5, "m"};
 
 class DimensionTest : public CitationDialogTest, public ::testing::WithParamInterface<DimensionCase> {
 protected:
@@ -62,9 +62,9 @@ protected:
         auto dimension = std::make_shared<MD_Dimension>();
         m_dimensions->Add(dimension);
         dimension->dimensionName = m_globals->dimensionNameTypeCode->getbyId(2);
-        dimension->dimensionSize = kGiven.size;
-        dimension->resolution = kGiven.resolution;
-        dimension->resolutionUom = kGiven.unit;
+        dimension->dimensionSize = kFrmMDDimensionTestGiven.size;
+        dimension->resolution = kFrmMDDimensionTestGiven.resolution;
+        dimension->resolutionUom = kFrmMDDimensionTestGiven.unit;
         return dimension;
     }
 
@@ -108,16 +108,16 @@ TEST_P(DimensionTest, WritesOnlyADimensionWhoseEveryValueReadsAndPasses)
     line(&dialog, "txt_Resolution")->setText(c.typed.resolution);
     line(&dialog, "txt_ResolutionUom")->setText(c.typed.unit);
     switch (c.leave) {
-    case Leave::Ok:
+    case DimensionLeave::Ok:
         pressKey(line(&dialog, "txt_ResolutionUom"), Qt::Key_Return);
         break;
-    case Leave::Sortir:
+    case DimensionLeave::Sortir:
         click(&dialog, "bSortir");
         break;
-    case Leave::Esc:
+    case DimensionLeave::Esc:
         pressKey(line(&dialog, "txtDimensionSize"), Qt::Key_Escape);
         break;
-    case Leave::CloseBox:
+    case DimensionLeave::CloseBox:
         dialog.close();
         break;
     }
@@ -126,7 +126,7 @@ TEST_P(DimensionTest, WritesOnlyADimensionWhoseEveryValueReadsAndPasses)
     QStringList expectedPopups;
     QList<int> expectedIcons;
     for (const QString &key : c.popupKeys) {
-        expectedPopups << text(key.toLatin1().constData());
+        expectedPopups << frmMDDimensionTestText(key.toLatin1().constData());
         expectedIcons << (key.startsWith(QLatin1String("MB")) ? 1 : 4);
     }
     EXPECT_EQ(popups(), expectedPopups);
@@ -139,35 +139,35 @@ TEST_P(DimensionTest, WritesOnlyADimensionWhoseEveryValueReadsAndPasses)
         expectStored(*stored, c.stored);
 }
 
-const Typed kTyped {"Fila", "300", "0,25", "m"};
+const Typed kFrmMDDimensionTestTyped {"Fila", "300", "0,25", "m"};
 const Stored kTypedStored {"Fila", 300, 0.25, "m"};
 const QStringList kInvalid {"MB109"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, DimensionTest,
-    ::testing::Values(DimensionCase {"AddingNothingBreaksBothRules", true, {}, Leave::Ok, false, 0, {},
+    ::testing::Values(DimensionCase {"AddingNothingBreaksBothRules", true, {}, DimensionLeave::Ok, false, 0, {},
                           {"SPATIALREPRESENTATION_3", "SPATIALREPRESENTATION_4", "MB109"}},
-        DimensionCase {"AddingAFullDimension", true, kTyped, Leave::Ok, true, 1, kTypedStored, {}},
-        DimensionCase {"NoResolutionNeedsNoUnit", true, {"Fila", "10", "", ""}, Leave::Ok, true, 1,
+        DimensionCase {"AddingAFullDimension", true, kFrmMDDimensionTestTyped, DimensionLeave::Ok, true, 1, kTypedStored, {}},
+        DimensionCase {"NoResolutionNeedsNoUnit", true, {"Fila", "10", "", ""}, DimensionLeave::Ok, true, 1,
             {"Fila", 10, std::nullopt, ""}, {}},
-        DimensionCase {"AResolutionNeedsItsUnit", true, {"Fila", "10", "0,5", ""}, Leave::Ok, false, 0, {},
+        DimensionCase {"AResolutionNeedsItsUnit", true, {"Fila", "10", "0,5", ""}, DimensionLeave::Ok, false, 0, {},
             {"SPATIALREPRESENTATION_5", "MB109"}},
         DimensionCase {
-            "ASizeThatIsNotANumberIsRefusedAlone", true, {"", "1a", "", ""}, Leave::Ok, false, 0, {}, {"MB108"}},
-        DimensionCase {"ASizeBeyondTheRangeIsRefused", false, {"Fila", "3000000000", "1", "m"}, Leave::Ok, false, 0,
-            kGiven, {"MB108"}},
+            "ASizeThatIsNotANumberIsRefusedAlone", true, {"", "1a", "", ""}, DimensionLeave::Ok, false, 0, {}, {"MB108"}},
+        DimensionCase {"ASizeBeyondTheRangeIsRefused", false, {"Fila", "3000000000", "1", "m"}, DimensionLeave::Ok, false, 0,
+            kFrmMDDimensionTestGiven, {"MB108"}},
         DimensionCase {"AResolutionThatIsNotANumberIsRefusedBeforeAnyChange", false, {"Fila", "10", "2.5.1", "m"},
-            Leave::Ok, false, 0, kGiven, kInvalid},
-        DimensionCase {"AHalfSizeGoesToTheEvenNeighbour", true, {"Fila", "2,5", "", ""}, Leave::Ok, true, 1,
+            DimensionLeave::Ok, false, 0, kFrmMDDimensionTestGiven, kInvalid},
+        DimensionCase {"AHalfSizeGoesToTheEvenNeighbour", true, {"Fila", "2,5", "", ""}, DimensionLeave::Ok, true, 1,
             {"Fila", 2, std::nullopt, ""}, {}},
-        DimensionCase {"AnotherHalfSizeGoesUp", true, {"Fila", "3.5", "", ""}, Leave::Ok, true, 1,
+        DimensionCase {"AnotherHalfSizeGoesUp", true, {"Fila", "3.5", "", ""}, DimensionLeave::Ok, true, 1,
             {"Fila", 4, std::nullopt, ""}, {}},
-        DimensionCase {"ChangingInPlace", false, kTyped, Leave::Ok, true, 0, kTypedStored, {}},
-        DimensionCase {"ARefusedChangeLeavesTheDimensionAsItWas", false, {"", "0", "9", "km"}, Leave::Ok, false, 0,
-            kGiven, {"SPATIALREPRESENTATION_3", "SPATIALREPRESENTATION_4", "MB109"}},
-        DimensionCase {"SortirChangesNothing", false, kTyped, Leave::Sortir, true, 0, kGiven, {}},
-        DimensionCase {"EscChangesNothing", false, kTyped, Leave::Esc, true, 0, kGiven, {}},
-        DimensionCase {"TheCloseBoxChangesNothing", false, kTyped, Leave::CloseBox, true, 0, kGiven, {}},
-        DimensionCase {"EscWhileAddingAddsNothing", true, kTyped, Leave::Esc, true, 0, {}, {}}),
+        DimensionCase {"ChangingInPlace", false, kFrmMDDimensionTestTyped, DimensionLeave::Ok, true, 0, kTypedStored, {}},
+        DimensionCase {"ARefusedChangeLeavesTheDimensionAsItWas", false, {"", "0", "9", "km"}, DimensionLeave::Ok, false, 0,
+            kFrmMDDimensionTestGiven, {"SPATIALREPRESENTATION_3", "SPATIALREPRESENTATION_4", "MB109"}},
+        DimensionCase {"SortirChangesNothing", false, kFrmMDDimensionTestTyped, DimensionLeave::Sortir, true, 0, kFrmMDDimensionTestGiven, {}},
+        DimensionCase {"EscChangesNothing", false, kFrmMDDimensionTestTyped, DimensionLeave::Esc, true, 0, kFrmMDDimensionTestGiven, {}},
+        DimensionCase {"TheCloseBoxChangesNothing", false, kFrmMDDimensionTestTyped, DimensionLeave::CloseBox, true, 0, kFrmMDDimensionTestGiven, {}},
+        DimensionCase {"EscWhileAddingAddsNothing", true, kFrmMDDimensionTestTyped, DimensionLeave::Esc, true, 0, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Either decimal sign reads as the same number whatever the user's locale, and the dimension

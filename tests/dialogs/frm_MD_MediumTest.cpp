@@ -13,13 +13,13 @@ using namespace kelmo::test;
 
 namespace {
 
-enum class Leave { Ok, Sortir, Esc, CloseBox };
+enum class MediumLeave { Ok, Sortir, Esc, CloseBox };
 
 struct MediumCase {
     const char *name;
     QString nameRow; // Catalan name of the row chosen; empty: the empty row
     QString density;
-    Leave leave;
+    MediumLeave leave;
     bool saved;
     std::optional<double> density_saved;
     bool refused;
@@ -108,16 +108,16 @@ TEST_P(MediumTest, TheCallersMediumNeverChangesAndOnlyASaveFillsTheHolder)
     line(&dialog, "txt_Density_Units")->setText(QStringLiteral("cpi"));
     line(&dialog, "txt_Medium_Name")->setText(QStringLiteral("Un disc"));
     switch (c.leave) {
-    case Leave::Ok:
+    case MediumLeave::Ok:
         pressKey(line(&dialog, "txt_Density"), Qt::Key_Return);
         break;
-    case Leave::Sortir:
+    case MediumLeave::Sortir:
         click(&dialog, "bSortir");
         break;
-    case Leave::Esc:
+    case MediumLeave::Esc:
         pressKey(line(&dialog, "txt_Density"), Qt::Key_Escape);
         break;
-    case Leave::CloseBox:
+    case MediumLeave::CloseBox:
         dialog.close();
         break;
     }
@@ -148,14 +148,14 @@ TEST_P(MediumTest, TheCallersMediumNeverChangesAndOnlyASaveFillsTheHolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MediumTest,
-    ::testing::Values(MediumCase {"Saving", "CD-ROM", "1.5", Leave::Ok, true, 1.5, false},
-        MediumCase {"TheEmptyNameRowSavesAnUnsetName", "", "1,5", Leave::Ok, true, 1.5, false},
-        MediumCase {"AnEmptyDensityIsNotGiven", "CD-ROM", "", Leave::Ok, true, std::nullopt, false},
-        MediumCase {"ADensityThatIsNotANumberIsRefused", "CD-ROM", "1,5x", Leave::Ok, false, std::nullopt, true},
-        MediumCase {"ANegativeDensityIsRefused", "CD-ROM", "-2", Leave::Ok, false, std::nullopt, true},
-        MediumCase {"Sortir", "CD-ROM", "1", Leave::Sortir, false, std::nullopt, false},
-        MediumCase {"Esc", "CD-ROM", "1", Leave::Esc, false, std::nullopt, false},
-        MediumCase {"TheCloseBox", "CD-ROM", "1", Leave::CloseBox, false, std::nullopt, false}),
+    ::testing::Values(MediumCase {"Saving", "CD-ROM", "1.5", MediumLeave::Ok, true, 1.5, false},
+        MediumCase {"TheEmptyNameRowSavesAnUnsetName", "", "1,5", MediumLeave::Ok, true, 1.5, false},
+        MediumCase {"AnEmptyDensityIsNotGiven", "CD-ROM", "", MediumLeave::Ok, true, std::nullopt, false},
+        MediumCase {"ADensityThatIsNotANumberIsRefused", "CD-ROM", "1,5x", MediumLeave::Ok, false, std::nullopt, true},
+        MediumCase {"ANegativeDensityIsRefused", "CD-ROM", "-2", MediumLeave::Ok, false, std::nullopt, true},
+        MediumCase {"Sortir", "CD-ROM", "1", MediumLeave::Sortir, false, std::nullopt, false},
+        MediumCase {"Esc", "CD-ROM", "1", MediumLeave::Esc, false, std::nullopt, false},
+        MediumCase {"TheCloseBox", "CD-ROM", "1", MediumLeave::CloseBox, false, std::nullopt, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MediumTest, ADensityReadsTheSameWithEitherDecimalSignInEveryLocale)

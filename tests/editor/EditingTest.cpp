@@ -1,8 +1,13 @@
 #include "../model/record/FullRecordFixture.h"
 #include "EditorFixture.h"
+#include "core/MessageTexts.h"
 #include "editor/TabBinding.h"
+#include "platform/Database.h"
+#include "platform/DatabaseFile.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -236,5 +241,149 @@ TEST_F(EditingTest, ASwitchEndsOnTheChosenMetasetOrLeavesTheEditorOnItsOwn)
     EXPECT_EQ(reopened->windowTitle(), QStringLiteral("100002"));
     EXPECT_TRUE(MDI_Main::current()->inEditMode);
 }
+
+// What a user reads of a refused save names the cause in words: no statement, no SQLite code.
+void expectNoDatabaseJargon(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const char *jargon : {"SELECT", "INSERT", "COMMIT", "BEGIN", "[", "SQLite", "database is locked",
+                 "readonly database", "513", "Gravant"})
+            EXPECT_FALSE(text.contains(QLatin1String(jargon))) << text.toStdString();
+    }
+}
+
+class SharedDatabaseTest : public EditingTest {
+protected:
+    void TearDown() override
+    {
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        EditingTest::TearDown();
+    }
+
+    // The editor on a metaset that validates (one given, or one built now), touched by the user.
+    frm_MD_Metadata *editValidMetaset(MetadataPtr record = nullptr)
+    {
+        frm_MD_Metadata *editor = show(100001);
+        if (editor) {
+            editor->context().dataset = record ? record : FullRecordBuilder(editor->context().globals()).build();
+            editor->context().metasetModificat = true;
+        }
+        return editor;
+    }
+
+    qint64 storedRows() const
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM MD_METADATA) + (SELECT COUNT(*) FROM "
+                                   "CI_CITATION) + (SELECT COUNT(*) FROM MD_DATAIDENTIFICATION)"))
+            .toLongLong();
+    }
+};
+
+TEST_F(SharedDatabaseTest, ASaveWhileAnotherComputerReadsIsToldInWordsAndTheMetasetStaysOpenUnsaved)
+{
+    frm_MD_Metadata *editor = editValidMetaset();
+    ASSERT_TRUE(editor);
+    const qint64 before = storedRows();
+    platform::setBusyTimeout(300);
+    {
+        platform::Database other(db().path());
+        platform::ReadTransaction read(other);
+        platform::Cursor reading = other.query(QStringLiteral("SELECT FILEIDENTIFIER FROM MD_METADATA"));
+        ASSERT_TRUE(reading.next());
+        m_dialogs->clear();
+        editor->cbGravar_Click();
+        EXPECT_EQ(shownTexts(), QStringList({messageText("bdd.ocupadaDesant")}));
+        expectNoDatabaseJargon(shownTexts());
+        EXPECT_TRUE(log().contains(QStringLiteral("database is locked"))) << "the log keeps what SQLite said";
+        EXPECT_EQ(frm_MD_Metadata::current(), editor);
+        EXPECT_TRUE(editor->context().metasetModificat);
+        EXPECT_TRUE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
+    }
+    EXPECT_EQ(storedRows(), before);
+
+    // Once the other computer has read what it wanted, the same save goes through.
+    m_dialogs->clear();
+    editor->cbGravar_Click();
+    EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB060"))})) << log().toStdString();
+    EXPECT_FALSE(editor->context().metasetModificat);
+}
+
+// Another computer can always finish its write: what the windows read ends with the reading.
+TEST_F(SharedDatabaseTest, NoOpenWindowKeepsAReadOpen)
+{
+    frm_MD_Metadata *editor = editValidMetaset();
+    ASSERT_TRUE(editor);
+    editor->cbValidar_Click();
+    EXPECT_EQ(db().transactionDepth(), 0);
+    platform::setBusyTimeout(0);
+    platform::Database other(db().path());
+    platform::Transaction write(other);
+    other.execute(QStringLiteral("UPDATE MD_METADATA SET DATESTAMP = DATESTAMP"));
+    EXPECT_NO_THROW(write.commit());
+}
+
+struct ReadOnlyCase {
+    const char *name;
+    bool folder; // the database's folder cannot be written, else the file itself
+};
+
+class ReadOnlyDatabaseTest : public SharedDatabaseTest, public ::testing::WithParamInterface<ReadOnlyCase> {
+protected:
+    void TearDown() override
+    {
+        if (!m_locked.isEmpty())
+            QFile::setPermissions(m_locked, m_permissions);
+        SharedDatabaseTest::TearDown();
+    }
+
+    // Takes the write permission away and starts on the database again, as the next start does.
+    void makeReadOnlyAndReopen(const QString &path)
+    {
+        m_locked = path;
+        m_permissions = QFile::permissions(path);
+        db().close();
+        QFile::setPermissions(
+            path, m_permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+        objecteArrel().Inicialitzar();
+    }
+
+    QString m_locked;
+    QFile::Permissions m_permissions;
+};
+
+TEST_P(ReadOnlyDatabaseTest, TheStartSaysWhyTheDatabaseCanOnlyBeReadAndASaveIsRefusedWithThatReason)
+{
+    const QString file = db().path();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString reason
+        = GetParam().folder ? messageText("bdd.carpetaNomesLectura").arg(folder) : messageText("bdd.arxiuNomesLectura");
+    // Building the record stores its contacts in the directory: before the database becomes read-only.
+    frm_MD_Metadata *first = show(100001);
+    ASSERT_TRUE(first);
+    const MetadataPtr record = FullRecordBuilder(first->context().globals()).build();
+    delete first;
+    const qint64 before = storedRows();
+    m_dialogs->clear();
+    makeReadOnlyAndReopen(GetParam().folder ? folder : file);
+    EXPECT_EQ(shownTexts(), QStringList({messageText("bdd.nomesLectura").arg(file, reason)}));
+    EXPECT_EQ(objecteArrel().globals->conn->path(), file) << "the database is still the one configured";
+    EXPECT_TRUE(objecteArrel().globals->connexioSecundaria);
+
+    frm_MD_Metadata *editor = editValidMetaset(record);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
+    m_dialogs->clear();
+    editor->cbGravar_Click();
+    EXPECT_EQ(shownTexts(), QStringList({messageText("bdd.desarNomesLectura").arg(reason)}));
+    expectNoDatabaseJargon(shownTexts());
+    EXPECT_TRUE(editor->context().metasetModificat);
+    EXPECT_EQ(storedRows(), before);
+    EXPECT_EQ(QFileInfo(file).dir().entryList({QStringLiteral("*-journal")}, QDir::Files), QStringList());
+}
+
+const ReadOnlyCase kReadOnlyCases[] = {{"ReadOnlyFile", false}, {"ReadOnlyFolder", true}};
+INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyDatabaseTest, ::testing::ValuesIn(kReadOnlyCases),
+    [](const ::testing::TestParamInfo<ReadOnlyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -349,4 +349,26 @@ TEST_F(IdentificationTabTest, ARefusedNumberKeepsTheRecordsValueAndIsReportedUnd
     EXPECT_EQ(refused.value(QStringLiteral("txt_Id_N")).fieldId, ConstantsControls().CT_IDENT_EXTENSION_BBOX);
 }
 
+TEST_F(IdentificationTabTest, ABoxAcrossThe180DegreeMeridianIsTakenAsTypedAndPasses)
+{
+    const MetadataPtr record = fullRecord();
+    edit(record);
+    load();
+    const struct {
+        const char *west;
+        bool valid;
+    } cases[] = {{"178,2", true}, {"190", false}};
+    for (const auto &c : cases) {
+        control<QLineEdit>(QStringLiteral("txt_Id_W")).setText(QString::fromLatin1(c.west));
+        control<QLineEdit>(QStringLiteral("txt_Id_E")).setText(QStringLiteral("-178.9"));
+        control<QLineEdit>(QStringLiteral("txt_Id_N")).setText(QStringLiteral("-15.9"));
+        control<QLineEdit>(QStringLiteral("txt_Id_S")).setText(QStringLiteral("-19.2"));
+        update();
+        const EX_GeographicBoundingBox &box = *record->identificationInfo->Item(1)->dataid->geographicBox->Item(1);
+        EXPECT_EQ(box.eastBoundLongitude, -178.9) << c.west;
+        EXPECT_EQ(box.Validar(), c.valid) << c.west;
+    }
+    EXPECT_TRUE(m_editor->typedRefusals.refusals().isEmpty());
+}
+
 } // namespace

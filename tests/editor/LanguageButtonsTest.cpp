@@ -25,7 +25,7 @@ using namespace kelmo::test;
 
 namespace {
 
-constexpr qint64 kSeries = 100002;
+constexpr qint64 kLanguageButtonsTestSeries = 100002;
 
 using Editor = frm_MD_Metadata;
 using Value = std::function<VersioIdiomaticaPtr(Editor &)>;
@@ -82,13 +82,13 @@ protected:
         db().execute(QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL, IDENTIFICADORFULL, "
                                     "NORTHBOUNDLATITUDE, SOUTHBOUNDLATITUDE, EASTBOUNDLONGITUDE, WESTBOUNDLONGITUDE) "
                                     "VALUES (?, 'Full A', 'A1', 42.5, 41.5, 3.0, 2.0)"),
-            {kSeries});
+            {kLanguageButtonsTestSeries});
     }
 
     // The editor on the series with the tab shown, so that the tab's loader has run.
     Editor *open(int tab)
     {
-        Editor *editor = show(kSeries);
+        Editor *editor = show(kLanguageButtonsTestSeries);
         if (editor) {
             auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
             tabs->setTabEnabled(7, true);

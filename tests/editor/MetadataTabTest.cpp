@@ -151,6 +151,7 @@ TEST_F(MetadataTabTest, EmptyValuesShowTheirDefaultsWhichTheUpdateStores)
     EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_EQ(at<QLineEdit>("txt_Met_fileIdentifier")->text(), QStringLiteral("0"));
     EXPECT_EQ(at<QComboBox>("combo_HierarchyLevel")->currentIndex(), 0);
+    EXPECT_EQ(at<QComboBox>("combo_HierarchyLevel")->currentText(), QString()) << "nothing chose a level";
     EXPECT_EQ(at<QComboBox>("cb_Role")->currentText(), nameOf(g.rolecode->getbyId(6)));
     EXPECT_EQ(at<QComboBox>("cb_Met_CharacterSet")->currentIndex(), 0);
     EXPECT_EQ(at<QComboBox>("cb_Met_CharacterSet")->currentText(), QString());
@@ -159,7 +160,7 @@ TEST_F(MetadataTabTest, EmptyValuesShowTheirDefaultsWhichTheUpdateStores)
     EXPECT_TRUE(at<QGroupBox>("frameMDLegalConstraints")->isVisibleTo(m_editor));
 
     update();
-    EXPECT_EQ(r.hierarchyLevel, g.scopeCode->Item(1));
+    EXPECT_EQ(r.hierarchyLevel->id, -1);
     EXPECT_EQ(r.contact->role, g.rolecode->getbyId(6));
     EXPECT_EQ(r.characterSet->id, -1);
     EXPECT_FALSE(r.metadataMaintenance->dateOfNextUpdate.isValid());

@@ -22,7 +22,7 @@ using namespace kelmo::test;
 
 namespace {
 
-QString text(const char *key)
+QString qualityTabTestText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -159,7 +159,7 @@ TEST_F(QualityTabTest, ARecordWithoutQualityGetsAnEmptySectionAndTheFirstTypeSho
     const QString name = first->getName(*globals()->idiomaDelMetaset);
     EXPECT_EQ(types().rowText(0), name);
     EXPECT_EQ(control<QGroupBox>(QStringLiteral("frame_DQ_ReportDetall")).title(),
-        text("frame_DQ_ReportDetall_A") + name + QLatin1Char('.'));
+        qualityTabTestText("frame_DQ_ReportDetall_A") + name + QLatin1Char('.'));
     EXPECT_EQ(box("txt_DQ_NameOfMeasure"), QString());
     EXPECT_EQ(box("txtMicroHelp"), first->getDefinition(*globals()->idiomaDelMetaset));
     ASSERT_TRUE(binding::QualityReportEditor::of(*m_editor).workingCopy());
@@ -281,7 +281,7 @@ TEST_F(QualityTabTest, TheReportEditorMovesBetweenViewingEditingAndAdding)
                 type("txt_DQ_NameOfMeasure", QStringLiteral("Omissions"));
                 click("b_DQ_GravarReport");
             },
-            false, {text("MB024")}, 1, {0}},
+            false, {qualityTabTestText("MB024")}, 1, {0}},
         {"Edit on a type without a report adds one",
             [&] {
                 types().setHighlighted(3);
@@ -289,7 +289,7 @@ TEST_F(QualityTabTest, TheReportEditorMovesBetweenViewingEditingAndAdding)
             },
             true, {}, 1, {0}},
         {"a Save with nothing entered is refused by the rules, and Editing stays", [&] { click("b_DQ_GravarReport"); },
-            true, {text("DATAQUALITY_5"), text("MB025")}, 1, {0}},
+            true, {qualityTabTestText("DATAQUALITY_5"), qualityTabTestText("MB025")}, 1, {0}},
         {"Cancel goes back to viewing", [&] { click("b_DQ_EditReport"); }, false, {}, 1, {0}},
         {"a valid Save of a new report appends it and checks its type",
             [&] {
@@ -298,7 +298,7 @@ TEST_F(QualityTabTest, TheReportEditorMovesBetweenViewingEditingAndAdding)
                 type("txt_Qualitat_Resultat_Qualitatiu(3)", QStringLiteral("0.5"));
                 click("b_DQ_GravarReport");
             },
-            false, {text("MB024")}, 2, {0, 3}},
+            false, {qualityTabTestText("MB024")}, 2, {0, 3}},
     };
     for (const auto &c : kCases) {
         m_dialogs->clear();
@@ -354,7 +354,7 @@ TEST_F(QualityTabTest, TheStoredReportChangesOnlyOnAValidSave)
     type("txt_DQ_Explanation", QString());
     m_dialogs->clear();
     click("b_DQ_GravarReport");
-    EXPECT_EQ(popups(), QStringList({text("DATAQUALITY_6"), text("MB025")}));
+    EXPECT_EQ(popups(), QStringList({qualityTabTestText("DATAQUALITY_6"), qualityTabTestText("MB025")}));
     EXPECT_EQ(globals()->Errors->getTreeNodes()->Count(), 0) << "a report's rules never reach the navigation tree";
     EXPECT_EQ(stored->measureDescription->getTXT(), QStringLiteral("Primera"));
     EXPECT_EQ(stored->result->Item(1)->confResult->explanation->getTXT(), QStringLiteral("Compleix"));
@@ -401,7 +401,7 @@ TEST_F(QualityTabTest, QuantitativeValuesShowAndStayWithoutAConformanceResult)
     EXPECT_EQ(box("txt_Qualitat_Resultat_Qualitatiu(3)"), QStringLiteral("0,25"));
     click("b_DQ_EditReport");
     click("b_DQ_GravarReport");
-    EXPECT_EQ(popups(), QStringList({text("MB024")}));
+    EXPECT_EQ(popups(), QStringList({qualityTabTestText("MB024")}));
     EXPECT_EQ(report->resultQuantitative->values, QStringLiteral("0,25"));
     EXPECT_EQ(report->resultQuantitative->valueType, QStringLiteral("RMSE"));
     // A stored pass above 1 shows checked.
@@ -415,7 +415,7 @@ TEST_F(QualityTabTest, UncheckingATypeAsksAndNoChecksItAgain)
     ASSERT_TRUE(openQualityTab());
     addReport(5);
     reload();
-    const QString question = text("MB022") + QStringLiteral("\r\n") + text("MB023");
+    const QString question = qualityTabTestText("MB022") + QStringLiteral("\r\n") + qualityTabTestText("MB023");
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
         m_dialogs->clear();
         m_dialogs->enqueue(answer);
@@ -447,7 +447,7 @@ TEST_F(QualityTabTest, OnASecondaryConnectionTheEditLookNeverEnablesSave)
     type("txt_Qualitat_Resultat_Qualitatiu(1)", QStringLiteral("m"));
     type("txt_Qualitat_Resultat_Qualitatiu(3)", QStringLiteral("1"));
     click("b_DQ_GravarReport");
-    EXPECT_EQ(popups(), QStringList({text("MB024")}));
+    EXPECT_EQ(popups(), QStringList({qualityTabTestText("MB024")}));
     EXPECT_FALSE(enabled("cbGravar"));
     EXPECT_TRUE(enabled("cbValidar"));
     globals()->connexioSecundaria = false;
@@ -511,7 +511,7 @@ TEST_F(QualityTabTest, TheSpecificationIsTheWorkingCopysUntilTheReportIsSaved)
     EXPECT_EQ(stored->result->Count(), 0);
     type("txt_DQ_Explanation", QStringLiteral("Compleix"));
     click("b_DQ_GravarReport");
-    EXPECT_EQ(popups(), QStringList({text("MB024")}));
+    EXPECT_EQ(popups(), QStringList({qualityTabTestText("MB024")}));
     ASSERT_EQ(stored->result->Count(), 1);
     EXPECT_EQ(stored->result->Item(1)->confResult->specification->title->getTXT(), QStringLiteral("ISO 19157"));
 }
@@ -538,7 +538,7 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
 
     // Nothing highlighted: the double click tells so and opens nothing; "--" does nothing at all.
     doubleClickSteps();
-    EXPECT_EQ(popups(), QStringList({text("MB020")}));
+    EXPECT_EQ(popups(), QStringList({qualityTabTestText("MB020")}));
     EXPECT_EQ(opened, 0);
     m_dialogs->clear();
     click("b_DQ_DropProcessStep");
@@ -557,7 +557,7 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
     doubleClickSteps();
     EXPECT_EQ(rowTexts(steps()), QStringList({QStringLiteral("Escaneig"), QStringLiteral("Ortorectificació")}));
 
-    const QString question = text("MB021");
+    const QString question = qualityTabTestText("MB021");
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
         m_dialogs->clear();
         m_dialogs->enqueue(answer);

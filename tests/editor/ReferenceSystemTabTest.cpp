@@ -5,12 +5,14 @@
 #include "editor/fields/CheckList.h"
 #include "model/quality/MD_ReferenceSystem.h"
 #include "platform/RuntimeError.h"
+#include "texts/Inicialitzadors.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -335,6 +337,50 @@ TEST_F(ReferenceSystemTabTest, TheCatalogueEditorGoesThroughItsStatesAndWritesTh
     EXPECT_EQ(box(QStringLiteral("txt_RS_ReferenceSystemIdentifier")).text(), list().rowText(0));
     viewing("creation cancelled");
     EXPECT_EQ(storedCount(), added);
+}
+
+// A language file may give Save one caption for both its uses: the editor's own mode, not the
+// caption, tells a new entry from an edited one.
+TEST_F(ReferenceSystemTabTest, OneCaptionForBothSavesStillAddsOnceAndRenamesInPlace)
+{
+    QFile english(QStringLiteral(KELMO_SOURCE_DIR "/resource/english.ini"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    QByteArray texts = english.readAll();
+    texts.replace("b_RS_GravarRS_Alta=&Add", "b_RS_GravarRS_Alta=&Save");
+    QTemporaryDir folder;
+    QFile slipped(folder.filePath(QStringLiteral("english.ini")));
+    ASSERT_TRUE(slipped.open(QIODevice::WriteOnly));
+    slipped.write(texts);
+    slipped.close();
+    RvCustomizer customizer;
+    customizer.setPathFitxerIni(slipped.fileName());
+    Inicialitzadors::LoadLang(&customizer);
+    ASSERT_EQ(text("LANGID"), QStringLiteral("EN"));
+    ASSERT_EQ(text("b_RS_GravarRS_Alta"), text("b_RS_GravarRS"));
+
+    open();
+    const qint64 seeded = storedCount();
+    const int rows = list().rowCount();
+    const auto press = [&](const char *name) { m_editor->control<QPushButton>(QString::fromLatin1(name))->click(); };
+    QLineEdit &identifier = box(QStringLiteral("txt_RS_ReferenceSystemIdentifier"));
+
+    press("b_RS_NouRS");
+    identifier.setText(QStringLiteral("Nou sistema"));
+    press("b_RS_GravarRS");
+    EXPECT_TRUE(told().isEmpty());
+    EXPECT_EQ(storedCount(), seeded + 1);
+    ASSERT_EQ(list().rowCount(), rows + 1);
+    EXPECT_EQ(list().highlighted(), rows);
+
+    press("b_RS_EditarRS");
+    identifier.setText(QStringLiteral("Sistema reanomenat"));
+    press("b_RS_GravarRS");
+    EXPECT_TRUE(told().isEmpty());
+    EXPECT_EQ(storedCount(), seeded + 1) << "an edit adds no entry";
+    EXPECT_EQ(list().rowCount(), rows + 1);
+    EXPECT_EQ(list().rowText(rows), QStringLiteral("Sistema reanomenat"));
+    EXPECT_EQ(stored(seeded + 1, QStringLiteral("REFERENCESYSTEMIDENTIFIER")), QStringLiteral("Sistema reanomenat"));
+    EXPECT_EQ(caption("b_RS_EditarRS"), QStringLiteral("&Edit"));
 }
 
 TEST_F(ReferenceSystemTabTest, DeleteRefusesPredefinedAndUsedEntriesAndShowsTheEntryAboveTheRemovedOne)

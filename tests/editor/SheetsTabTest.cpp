@@ -468,6 +468,18 @@ TEST_F(SheetsTabTest, TheBoxesShowAndTakeNumbersByTheOneRule)
         EXPECT_EQ(refused == nullptr, c.taken) << c.name;
         EXPECT_EQ(sheet.caixa->northBoundLatitude, c.north) << c.name;
     }
+
+    // A save is refused naming the box and what it holds, not as a box that is missing.
+    SheetEditor &sheetEditor = SheetEditor::of(*editor);
+    sheetEditor.b_Fulls_Click(2);
+    box(editor, "txt_Full_BBox(0)")->setText(QStringLiteral("12abc"));
+    m_dialogs->clear();
+    sheetEditor.b_Fulls_Click(3);
+    EXPECT_EQ(popups(), QStringList({text("frame_Full_Extensio") + QStringLiteral(" (") + text("Label_N")
+                                         + QStringLiteral("): ") + text("NUMBERS_1").arg(QStringLiteral("12abc")),
+                            text("MB055")}));
+    EXPECT_EQ(sheetEditor.mode(), SheetEditor::Mode::Editing);
+    EXPECT_EQ(*editor->context().dataset->FULLS->Item(1)->caixa->northBoundLatitude, 0.0);
 }
 
 TEST_F(SheetsTabTest, LeavingTheEditLookOnASecondaryConnectionKeepsSavingOff)

@@ -199,10 +199,10 @@ TEST_F(EditorTest, TheSelectorListsTheListedMetasetsByKeyAndSelectsNone)
     const auto &summaries = objecteArrel().globals->sum->items();
     ASSERT_EQ(selector->count(), summaries.size());
     for (int row = 0; row < selector->count(); ++row) {
-        EXPECT_EQ(selector->itemText(row), summaries[row]->title);
-        EXPECT_EQ(selector->itemData(row).toString(), QStringLiteral("%1K").arg(summaries[row]->fileIdentifier));
+        EXPECT_EQ(selector->itemText(row), summaries[row].title);
+        EXPECT_EQ(selector->itemData(row).toString(), QStringLiteral("%1K").arg(summaries[row].fileIdentifier));
         EXPECT_EQ(
-            Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString()), summaries[row]->fileIdentifier);
+            Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString()), summaries[row].fileIdentifier);
     }
     EXPECT_EQ(selector->currentIndex(), -1);
 }

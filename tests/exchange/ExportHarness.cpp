@@ -154,7 +154,8 @@ int main(int argc, char **argv)
     folder.mkpath(QStringLiteral("mdb"));
     folder.mkpath(QStringLiteral("xml"));
     folder.mkpath(QStringLiteral("zip"));
-    QFile::copy(QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb"), folder.filePath(QStringLiteral("mdb/Kelmo.mdb")));
+    QFile::copy(
+        QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.template.mdb"), folder.filePath(QStringLiteral("mdb/Kelmo.mdb")));
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
     configuracio().setClau(
         QStringLiteral("MDB"), QStringLiteral("PATH"), folder.filePath(QStringLiteral("mdb/Kelmo.mdb")));

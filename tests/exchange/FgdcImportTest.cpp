@@ -290,9 +290,12 @@ TEST_F(FgdcImportTest, DistributionOfTheCompleteRecord)
     const auto legal
         = std::dynamic_pointer_cast<MD_LegalConstraints>(identification.resourceConstraints->Item(1)->subClasse());
     ASSERT_NE(legal, nullptr);
-    EXPECT_EQ(legal->otherConstraints->getTXT(), QStringLiteral("Distribution Liability: No warranty"));
-    EXPECT_EQ(legal->accessConstraints->Count(), 1); // "None" names no restriction: the unset value
-    EXPECT_EQ(legal->accessConstraints->Item(1)->id, -1);
+    // "None" names no restriction: kept as other constraints of the code otherRestrictions.
+    EXPECT_EQ(legal->otherConstraints->getTXT(), QStringLiteral("None\r\n\r\nDistribution Liability: No warranty"));
+    ASSERT_EQ(legal->accessConstraints->Count(), 1);
+    EXPECT_EQ(legal->accessConstraints->Item(1)->id, MD_LegalConstraints::OtherRestrictions);
+    EXPECT_EQ(identification.resourceConstraints->Item(1)->useLimitation->getTXT(),
+        QStringLiteral("Cite the River Survey Office"));
     EXPECT_EQ(identification.dataid->supplementalInformation->getTXT(),
         QStringLiteral("Valley of O'Brien Creek\r\n\r\nTechnical Prerequisites: A GIS"));
 

@@ -1,4 +1,5 @@
 #include "FgdcFixture.h"
+#include "core/isoString.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
@@ -118,9 +119,8 @@ TEST_F(FgdcTest, NodeTextsAreTrimmedAndTheFirstOfSeveral)
 
 TEST_F(FgdcTest, AnExternalEntityIsNeverLoaded)
 {
-    const platform::XmlDocument document = fixture(QStringLiteral("external-entity.xml"));
-    const QString title = Shared::getNodeText(documentNode(document), QStringLiteral("//title"));
-    EXPECT_FALSE(title.contains(QLatin1String("root:"))) << title.toStdString();
+    // The document that declares it is refused, so its text is never read.
+    EXPECT_THROW(fixture(QStringLiteral("external-entity.xml")), platform::RuntimeError);
 }
 
 TEST_F(FgdcTest, TranslatorsAndDates)
@@ -160,8 +160,9 @@ TEST_F(FgdcTest, TranslatorsAndDates)
     const DateCase dates[] = {
         {"20040615", QDate(2004, 6, 15)},
         {"200406", QDate(2004, 6, 1)},
-        {"2004", QDate()},
+        {"2004", QDate(2004, 1, 1)}, // a year alone: its first day
         {"2004061", QDate()},
+        {"Unpublished material", QDate()},
         {"19991301", QDate()}, // month 13: no date, not January 2000
         {"20040231", QDate()},
         {"Unknown!", QDate()},
@@ -189,6 +190,34 @@ TEST_F(FgdcTest, FindOrInsertFindsWhatItAddedWhateverTheCase)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ORGANISATIONNAME = ?"),
                   {QStringLiteral("Servei d'Aigües")}),
         1);
+    // An entry of the same names stands for a party only when the party adds nothing to it; a party
+    // that does is a new entry, and the stored one stays as it was.
+    const auto withMail = [this](const QString &mail) {
+        auto p = std::make_shared<CI_ResponsibleParty>();
+        p->Inicialitzar(m_globals);
+        p->individualName = QStringLiteral("Ann Smith");
+        p->organisationName = QStringLiteral("River Office");
+        if (!mail.isEmpty()) {
+            auto entry = std::make_shared<isoString>();
+            entry->str = mail;
+            p->contactInfo->address->electronicMailAddress->Add(entry);
+        }
+        Shared::ResoldreContacte(*p);
+        return p->id;
+    };
+    const qint64 first = withMail(QStringLiteral("ann@river.example.org"));
+    EXPECT_EQ(withMail(QStringLiteral("ann@river.example.org")), first);
+    EXPECT_EQ(withMail(QString()), first) << "names alone add nothing";
+    const qint64 second = withMail(QStringLiteral("office@river.example.org"));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(withMail(QStringLiteral("office@river.example.org")), second) << "found again among the two";
+    CI_ResponsibleParty stored;
+    stored.Inicialitzar(m_globals);
+    stored.Load(first);
+    ASSERT_EQ(stored.contactInfo->address->electronicMailAddress->Count(), 1);
+    EXPECT_EQ(
+        stored.contactInfo->address->electronicMailAddress->Item(1)->str, QStringLiteral("ann@river.example.org"));
+
     auto nameless = std::make_shared<CI_ResponsibleParty>();
     nameless->Inicialitzar(m_globals);
     Shared::ResoldreContacte(*nameless);
@@ -232,8 +261,17 @@ TEST_F(FgdcTest, KeywordListsSkipEmptyNodesAndFindTheirThesauriAgain)
         for (const KeywordPtr &k : keywords.keyword_place->items())
             place << k->keyword;
         EXPECT_EQ(place, QStringList({QStringLiteral("Riverton"), QStringLiteral("Valley")}));
-        // Every theme keyword, under the first theme thesaurus named.
-        EXPECT_EQ(keywords.keyword_theme->Count(), 4);
+        // Every theme keyword, under the thesaurus of its own group.
+        QStringList themes;
+        for (const KeywordPtr &k : keywords.keyword_theme->items())
+            themes << k->keyword + QLatin1Char('@')
+                    + m_globals->conn
+                          ->scalar(QStringLiteral("SELECT TITLE FROM CI_CITATION WHERE ID = ?"), {k->CITATION_ID})
+                          .toString();
+        EXPECT_EQ(themes,
+            QStringList({QStringLiteral("inlandWaters@ISO 19115 Topic Category"),
+                QStringLiteral("environment@ISO 19115 Topic Category"), QStringLiteral("stream@River Thesaurus"),
+                QStringLiteral("O'Brien Creek@River Thesaurus")}));
         EXPECT_EQ(keywords.keyword_temporal->Count(), 1);
         for (const KeywordPtr &k : keywords.keyword_place->items())
             EXPECT_GT(k->id, 0);
@@ -292,7 +330,8 @@ TEST_F(FgdcTest, ContactsAndCitationsReadTheSameFromCompactAndPrettyFiles)
                        "9:00-17:00"),
         QStringLiteral("Rivers of the valley"), QStringLiteral("2nd"), QStringLiteral("River series"),
         QStringLiteral("Hydrography of the state"), QStringLiteral("1"), QStringLiteral("2004-06-15"),
-        QStringLiteral("1"), QStringLiteral("River Survey Office"), QStringLiteral("Riverton, Oregon"),
+        // every originator; the first has the place of publication as its city
+        QStringLiteral("2"), QStringLiteral("River Survey Office"), QStringLiteral("Riverton, Oregon"),
         QStringLiteral("6")};
     EXPECT_EQ(compact, expected);
 
@@ -308,13 +347,13 @@ TEST_F(FgdcTest, ContactsAndCitationsReadTheSameFromCompactAndPrettyFiles)
     Fgdc::ImportarCitacio(none, documentNode(invalid), Fgdc::rutesImportacio(QStringLiteral("crossref")));
     EXPECT_EQ(none.var_date->Count(), 0);
 
-    // A publication date that is no date gives 1 January 1900.
+    // A publication year alone gives its first day.
     const platform::XmlDocument complete = fixture(QStringLiteral("complete.xml"));
     CI_Citation larger;
     larger.Inicialitzar(m_globals);
     Fgdc::ImportarCitacio(larger, documentNode(complete), QStringLiteral("/metadata/idinfo/citation/citeinfo/lwork"));
     ASSERT_EQ(larger.var_date->Count(), 1);
-    EXPECT_EQ(larger.var_date->Item(1)->var_date, QDate(1900, 1, 1));
+    EXPECT_EQ(larger.var_date->Item(1)->var_date, QDate(2003, 1, 1));
     EXPECT_EQ(larger.var_date->Item(1)->dateType->id, 2);
 }
 
@@ -451,6 +490,10 @@ TEST_F(FgdcTest, QualityLineageAndSpatialRepresentation)
     for (int i = 1; i <= dimensions.Count(); ++i)
         sizes << dimensions.Item(i)->dimensionSize;
     EXPECT_EQ(sizes, QList<qint32>({40000, 35000, 1}));
+    // The raster object type "Grid Cell" is an area cell, not a number of dimensions.
+    const auto &cells = static_cast<MD_GridSpatialRepresentation &>(*representation.subClasse);
+    EXPECT_EQ(cells.numberOfDimensions, 3);
+    EXPECT_EQ(cells.cellGeometry->id, 2);
 }
 
 } // namespace

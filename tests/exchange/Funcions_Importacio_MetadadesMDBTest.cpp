@@ -1,8 +1,10 @@
 #include "ImportFixture.h"
+#include "core/MessageTexts.h"
 #include "model/citation/ModelSupport.h"
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kelmo::test {
@@ -156,30 +158,45 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
 {
     struct Case {
         const char *name;
-        QByteArray content; // empty: an SQLite database with one unrelated table
-        const char *said;
+        std::function<void(const QString &)> make;
+        std::function<QString(const QString &)> said;
     };
     const Case cases[] = {
-        {"text.mdb", "This is not a database at all, only some text.\n", "not a database"},
-        {"other.mdb", {}, "lacks the tables"},
+        {"text.mdb",
+            [](const QString &file) {
+                QFile text(file);
+                ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+                text.write("This is not a database at all, only some text.\n");
+            },
+            [](const QString &file) { return messageText("imp.noEsBaseDeDades").arg(file); }},
+        {"other.mdb",
+            [](const QString &file) {
+                platform::Database db(file, platform::Database::OpenMode::Create);
+                db.execute(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
+            },
+            [](const QString &file) {
+                return messageText("imp.faltenTaules").arg(file, QStringLiteral("CI_CITATION")).chopped(1);
+            }},
+        // Checked when it is chosen, not metaset by metaset as the import reads the sheets.
+        {"nosheets.mdb",
+            [this](const QString &file) {
+                ASSERT_TRUE(QFile::copy(m_sourcePath, file));
+                platform::Database(file).execute(QStringLiteral("DROP TABLE MD_FULL"));
+            },
+            [](const QString &file) { return messageText("imp.faltenTaules").arg(file, QStringLiteral("MD_FULL")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name));
-        if (c.content.isEmpty()) {
-            platform::Database db(file, platform::Database::OpenMode::Create);
-            db.execute(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
-        } else {
-            QFile text(file);
-            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-            text.write(c.content);
-        }
+        c.make(file);
         Import::ConnectarBDD(m_sourcePath);
         try {
             Import::ConnectarBDD(file);
             ADD_FAILURE() << "opened";
         } catch (const platform::RuntimeError &e) {
-            EXPECT_TRUE(e.description().contains(QLatin1String(c.said))) << e.description().toStdString();
+            const QString said = c.said(file);
+            EXPECT_TRUE(e.description().startsWith(said))
+                << e.description().toStdString() << " | " << said.toStdString();
         }
         EXPECT_FALSE(Import::connBDDOrigen());
     }
@@ -194,7 +211,7 @@ TEST_F(ImportTest, ListsTheSourceMetasets)
     ASSERT_EQ(list->Count(), 2);
     QList<qint64> ids;
     for (const auto &summary : list->items())
-        ids << summary->fileIdentifier;
+        ids << summary.fileIdentifier;
     EXPECT_TRUE(ids.contains(m_series));
     EXPECT_TRUE(ids.contains(m_dataset));
 }

@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     const QDir folder(home.path());
     for (const char *sub : {"mdb", "resource", "Documents", "Documents/FGDC"})
         folder.mkpath(QString::fromLatin1(sub));
-    QFile::copy(QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb"), folder.filePath(QStringLiteral("mdb/Kelmo.mdb")));
+    QFile::copy(
+        QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.template.mdb"), folder.filePath(QStringLiteral("mdb/Kelmo.mdb")));
     QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"),
         folder.filePath(QStringLiteral("resource/import.ini")));
     const QString records = folder.filePath(QStringLiteral("Documents/FGDC"));

@@ -23,7 +23,7 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
-    enum class Mode { Answer, Drop, Hold };
+    enum class Mode { Answer, Drop, Hold, Garbage };
 
     LocalHttpServer()
     {
@@ -40,12 +40,22 @@ public:
     void answer(int status, const QByteArray &body, const QByteArray &contentType = "text/html; charset=utf-8")
     {
         m_mode = Mode::Answer;
+        m_location.clear();
         m_status = status;
         m_body = body;
         m_contentType = contentType;
     }
+    // Answers with a redirect to location.
+    void redirect(int status, const QUrl &location)
+    {
+        answer(status, "<p>moved</p>");
+        m_location = location.toEncoded();
+    }
     void drop() { m_mode = Mode::Drop; }
     void hold() { m_mode = Mode::Hold; }
+    // Answers whatever arrives with plain text at once, before any request is whole: what a client
+    // that speaks TLS to it reads is not TLS.
+    void garbage() { m_mode = Mode::Garbage; }
     // Answers the held requests as answer() says.
     void release()
     {
@@ -87,6 +97,11 @@ private:
     {
         QByteArray &buffer = m_buffers[&socket];
         buffer += socket.readAll();
+        if (m_mode == Mode::Garbage) {
+            socket.write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+            socket.disconnectFromHost();
+            return;
+        }
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
@@ -118,7 +133,8 @@ private:
     {
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status)
             + (m_status < 300 ? " OK" : " Internal Server Error") + "\r\nContent-Type: " + m_contentType
-            + "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            + "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n"
+            + (m_location.isEmpty() ? QByteArray() : "Location: " + m_location + "\r\n") + "\r\n" + m_body;
         socket.write(reply);
         socket.disconnectFromHost();
     }
@@ -128,6 +144,7 @@ private:
     int m_status = 200;
     QByteArray m_body = "<html><body><p>OK</p></body></html>";
     QByteArray m_contentType = "text/html; charset=utf-8";
+    QByteArray m_location;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
     QList<Request> m_requests;

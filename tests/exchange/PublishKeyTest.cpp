@@ -67,15 +67,18 @@ TEST_F(PublishKeyTest, AKeyInThePerUserSettingsMovesIntoTheStoreWhenThereIsOne)
     EXPECT_EQ(prompts(), 0);
 }
 
-TEST_F(PublishKeyTest, WithoutAStoreTheKeyStaysWhereItWasAndIsAskedForOncePerRun)
+TEST_F(PublishKeyTest, WithoutAStoreTheKeyLeavesTheSettingsServesThisRunAndIsAskedForInTheNext)
 {
     m_secrets->setAvailable(false);
     UserSettings::set(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("1234"));
-    exchange::movePublishKeyToSecretStore();
-    EXPECT_EQ(UserSettings::get(kDistribucio, QStringLiteral("publishKey")), QStringLiteral("1234"))
-        << "left for a later start that finds a store";
+    EXPECT_TRUE(exchange::movePublishKeyToSecretStore()) << "the user is to be told";
+    EXPECT_FALSE(UserSettings::contains(kDistribucio, QStringLiteral("publishKey")));
     EXPECT_FALSE(readFile(QStringLiteral("events.log")).contains("1234"));
+    EXPECT_EQ(exchange::publishKey(), QStringLiteral("1234"));
+    EXPECT_EQ(prompts(), 0);
+    EXPECT_FALSE(exchange::movePublishKeyToSecretStore()) << "told once: the settings no longer hold it";
 
+    exchange::forgetPublishKey(); // the next run
     m_dialogs->enqueue(std::optional<QString>(kKey));
     EXPECT_EQ(exchange::publishKey(), kKey);
     EXPECT_EQ(exchange::publishKey(), kKey) << "kept in memory";

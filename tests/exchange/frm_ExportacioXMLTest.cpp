@@ -275,6 +275,43 @@ TEST_F(ExportDialogTest, ACancelStopsTheSeriesBeforeItsNextSheetAndNoFurtherMeta
     EXPECT_EQ(messages().last(), QStringLiteral("2 Medadades exportades Correctament"));
 }
 
+TEST_F(ExportDialogTest, ARunPutsItsFilesInPlaceAtItsEndAndReportsThoseThatCouldNotBe)
+{
+    const qint64 first = storeMetaset();
+    const qint64 second = storeMetaset();
+    const auto hidden = [this] {
+        return QDir(m_xmlFolder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    };
+    for (const bool lose : {false, true}) {
+        m_dialogs->clear();
+        auto dialog = open({first, second});
+        QStringList inPlace;
+        QStringList waiting;
+        dialog->onEvents = [&](WatchedExport &d) {
+            if (!d.statuses.last().contains(QLatin1String("2 de 2")) || !waiting.isEmpty())
+                return;
+            inPlace = xmlFiles();
+            waiting = hidden();
+            // The first metaset's documents vanish before the run puts them in place.
+            for (const QString &name : std::as_const(waiting)) {
+                if (lose)
+                    QFile::remove(QDir(m_xmlFolder).filePath(name));
+            }
+        };
+        dialog->bExport_Click();
+        // Midway only the first run's files were in place, then the run's own were, or not.
+        EXPECT_EQ(waiting.size(), 2) << lose;
+        EXPECT_EQ(inPlace.size(), lose ? 4 : 0) << lose;
+        EXPECT_EQ(xmlFiles().size(), 4) << lose;
+        EXPECT_TRUE(hidden().isEmpty()) << lose;
+        const QString failed = QStringLiteral("FID = %1 -[Error desconegut generant XML]");
+        EXPECT_EQ(messages().last(),
+            lose ? report({failed.arg(first), failed.arg(second)})
+                 : QStringLiteral("2 Medadades exportades Correctament"))
+            << lose;
+    }
+}
+
 TEST_F(ExportDialogTest, AMissingXmlFolderOrStylesheetIsAnsweredBothWays)
 {
     const qint64 fid = storeMetaset();

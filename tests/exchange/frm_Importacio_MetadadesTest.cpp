@@ -1,9 +1,15 @@
 #include "exchange/frm_Importacio_Metadades.h"
 
 #include "ImportFixture.h"
+#include "core/MessageTexts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -119,7 +125,7 @@ TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
     m_dialogs->enqueue(std::optional<QString>(text));
     click(dialog, "cmd_Escollir_BDD");
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("not a database"))) << messages()[0].text.toStdString();
+    EXPECT_EQ(messages()[0].text, messageText("imp.noEsBaseDeDades").arg(text));
     EXPECT_EQ(find<QTreeWidget>(dialog, "listViewDatasets")->topLevelItemCount(), 0);
 }
 
@@ -140,6 +146,44 @@ TEST_F(ImportDialogTest, TheQueueHoldsEachFileOnceAndRemovesTheSelected)
     EXPECT_EQ(queue->topLevelItem(0)->text(0), QStringLiteral("/d/b.xml"));
     // Without an FGDC importer the import stays off.
     EXPECT_FALSE(find<QPushButton>(dialog, "cmd_importar_xml")->isEnabled());
+}
+
+TEST_F(ImportDialogTest, TheFolderTreeIsLabelledReachesEveryFolderAndStartsAtTheLastOneShown)
+{
+    writeFile(QStringLiteral("records/fgdc/one.xml"), "<metadata/>");
+    const QString records = path(QStringLiteral("records"));
+    const QString fgdc = path(QStringLiteral("records/fgdc"));
+    {
+        frm_Importacio_Metadades dialog(nullptr, m_globals);
+        auto *tree = find<QTreeView>(dialog, "Dir1");
+        EXPECT_EQ(find<QLabel>(dialog, "lbl_unitat")->text(), QStringLiteral("frm_ImportacioMD.lbl_unitat"));
+        EXPECT_EQ(find<QLabel>(dialog, "lbl_unitat")->buddy(), tree);
+        // At first the home folder is shown, in a tree whose top is the root of the file system.
+        EXPECT_EQ(dialog.carpeta(), QDir::homePath());
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        ASSERT_NE(folders, nullptr);
+        EXPECT_EQ(folders->filePath(folders->index(0, 0, tree->rootIndex())), QDir::rootPath());
+
+        tree->setCurrentIndex(folders->index(fgdc));
+        EXPECT_EQ(dialog.carpeta(), fgdc);
+        auto *files = find<QListWidget>(dialog, "File1");
+        ASSERT_EQ(files->count(), 1);
+        EXPECT_EQ(files->item(0)->text(), QStringLiteral("one.xml"));
+    }
+    {
+        // The next dialog starts there, the tree opened down to it.
+        frm_Importacio_Metadades dialog(nullptr, m_globals);
+        EXPECT_EQ(dialog.carpeta(), fgdc);
+        auto *tree = find<QTreeView>(dialog, "Dir1");
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        EXPECT_EQ(folders->filePath(tree->currentIndex()), fgdc);
+        EXPECT_TRUE(tree->isExpanded(folders->index(records)));
+        EXPECT_EQ(find<QListWidget>(dialog, "File1")->count(), 1);
+    }
+    // A folder that is gone gives the nearest one above it.
+    ASSERT_TRUE(QDir(fgdc).removeRecursively());
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    EXPECT_EQ(dialog.carpeta(), records);
 }
 
 TEST_F(ImportDialogTest, TheFgdcQueueReportsEachFailedFileAndStopsAtAnEditorRequest)

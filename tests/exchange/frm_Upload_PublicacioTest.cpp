@@ -2,6 +2,8 @@
 
 #include "LocalHttpServer.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "exchange/FormPost.h"
 #include "exchange/PublishKey.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -21,7 +24,7 @@ namespace {
 using platform::ScriptedDialogs;
 using test::LocalHttpServer;
 
-const QString kKey = QStringLiteral("clau-de-prova-8d1f");
+const QString kFrmUploadPublicacioTestKey = QStringLiteral("clau-de-prova-8d1f");
 
 QString msg(const char *key)
 {
@@ -35,12 +38,15 @@ protected:
         test::ProgramFolderTest::SetUp();
         Inicialitzadors::LoadLangCAT();
         exchange::forgetPublishKey();
-        m_secrets->write(exchange::kPublishKeyName, kKey);
+        m_secrets->write(exchange::kPublishKeyName, kFrmUploadPublicacioTestKey);
         m_server.answer(200, "<html><body><h1>Catàleg</h1></body></html>");
+        // The warning before plain http has its own test.
+        exchange::acceptPlainHttp(m_server.url());
         writeFile(QStringLiteral("Zip/42.zip"), "PK zip bytes");
     }
     void TearDown() override
     {
+        exchange::setTransferTimeout(exchange::kDefaultTransferTimeout);
         m_window.reset();
         exchange::forgetPublishKey();
         test::ProgramFolderTest::TearDown();
@@ -231,21 +237,96 @@ TEST_F(UploadWindowTest, WithoutAStoreTheKeyIsAskedForAndNeverWrittenOrSent)
     publish(path(QStringLiteral("Zip/42.zip")));
     EXPECT_TRUE(m_server.posts().isEmpty()) << "cancelling the key sends nothing";
 
-    m_dialogs->enqueue(std::optional<QString>(kKey));
+    m_dialogs->enqueue(std::optional<QString>(kFrmUploadPublicacioTestKey));
     publish(path(QStringLiteral("Zip/42.zip")));
     publish(path(QStringLiteral("Zip/42.zip")));
     EXPECT_EQ(shown(ScriptedDialogs::Kind::SecretInput).size(), 2) << "asked once more, then kept for the run";
     ASSERT_EQ(m_server.posts().size(), 2);
     for (const auto &request : m_server.requests())
-        EXPECT_FALSE(request.body.contains(kKey.toUtf8()) || request.target.contains(kKey.toUtf8()));
+        EXPECT_FALSE(request.body.contains(kFrmUploadPublicacioTestKey.toUtf8()) || request.target.contains(kFrmUploadPublicacioTestKey.toUtf8()));
     for (const auto &s : m_dialogs->shown())
-        EXPECT_FALSE(s.text.contains(kKey));
+        EXPECT_FALSE(s.text.contains(kFrmUploadPublicacioTestKey));
     QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(kKey.toUtf8())) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains(kFrmUploadPublicacioTestKey.toUtf8())) << file.fileName().toStdString();
     }
+}
+
+// Each way an upload can go wrong says so in its own words, and the package goes once to the address
+// given: never again by the network layer, never to where a redirect points.
+TEST_F(UploadWindowTest, EachFailedUploadSaysItsOwnReasonAndThePostGoesOnceToTheAddressGiven)
+{
+    LocalHttpServer elsewhere;
+    const QUrl target = elsewhere.url(QStringLiteral("/rebut"));
+    struct Case {
+        const char *what;
+        std::function<void(LocalHttpServer &)> server;
+        QString address; // empty: the catalogue address
+        QString reason;
+        int posts; // what the catalogue server receives
+    };
+    exchange::setTransferTimeout(400);
+    const QString tlsAddress = QStringLiteral("https://127.0.0.1:%1/cataleg").arg(m_server.url().port());
+    const Case cases[] = {
+        {"a 307 to another port", [&](LocalHttpServer &s) { s.redirect(307, target); }, {},
+            messageText("pub.redireccio").arg(target.toDisplayString()), 1},
+        {"a 302", [&](LocalHttpServer &s) { s.redirect(302, target); }, {},
+            messageText("pub.redireccio").arg(target.toDisplayString()), 1},
+        {"a dropped connection", [](LocalHttpServer &s) { s.drop(); }, {}, messageText("pub.connexioTallada"), 1},
+        {"a server that speaks no TLS", [](LocalHttpServer &s) { s.garbage(); }, tlsAddress,
+            messageText("pub.errorTLS"), 0},
+        {"an answer that never comes", [](LocalHttpServer &s) { s.hold(); }, {},
+            messageText("pub.tempsEsgotat").arg(QLocale().toString(0.4)), 1},
+    };
+    open(tlsAddress);
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.address.isEmpty())
+            child<QCheckBox>("chk_DefaultURL")->click();
+        const qsizetype before = m_server.posts().size();
+        m_dialogs->clear();
+        c.server(m_server);
+        publish(path(QStringLiteral("Zip/42.zip")));
+        // Whatever the network layer might still send arrives meanwhile.
+        LocalHttpServer::waitFor([] { return false; }, 300);
+        EXPECT_EQ(status(), msg("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + c.reason);
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages()[0].text, status());
+        EXPECT_EQ(m_server.posts().size() - before, c.posts);
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << "nothing goes where a redirect points";
+        EXPECT_TRUE(child<QPushButton>("cmd_Publicar")->isEnabled());
+        if (!c.address.isEmpty())
+            child<QCheckBox>("chk_DefaultURL")->click();
+    }
+    EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("network error"))
+        << "the log keeps the network layer's words";
+}
+
+TEST_F(UploadWindowTest, TheFirstUploadOverPlainHttpWarnsAndAYesIsRememberedForTheSite)
+{
+    LocalHttpServer plain;
+    m_window = std::make_unique<frm_Upload_Publicacio>(nullptr,
+        PublicationSettings {plain.url(QStringLiteral("/cataleg")).toString(), QString(), path(QStringLiteral("Zip")),
+            QStringLiteral("17")});
+    m_window->show();
+    const QString warning = messageText("pub.avisHttp").arg(exchange::siteOf(plain.url()));
+
+    m_dialogs->enqueue(platform::MessageAnswer::No);
+    publish(path(QStringLiteral("Zip/42.zip")));
+    EXPECT_EQ(m_dialogs->messages().value(0).text, warning);
+    EXPECT_TRUE(plain.posts().isEmpty()) << "stopping sends nothing";
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    publish(path(QStringLiteral("Zip/42.zip")));
+    publish(path(QStringLiteral("Zip/42.zip")));
+    EXPECT_EQ(m_dialogs->messages().size(), 1) << "asked once for the site";
+    EXPECT_EQ(plain.posts().size(), 2);
+    EXPECT_TRUE(exchange::plainHttpAccepted(plain.url(QStringLiteral("/other/path"))));
+    EXPECT_TRUE(exchange::plainHttpAccepted(QUrl(QStringLiteral("https://elsewhere.example/"))));
 }
 
 } // namespace

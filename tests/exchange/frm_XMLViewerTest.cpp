@@ -187,5 +187,38 @@ TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)
     EXPECT_TRUE(viewer.hasDocument());
 }
 
+TEST_F(XmlViewerTest, CanBeResizedAndMaximisedAndOpensAgainAsItWasLeft)
+{
+    const auto shown = [this](frm_XMLViewer &viewer) {
+        m_dialogs->enqueue(std::optional<QString>()); // the file it asks for at once: cancelled
+        viewer.show();
+        QCoreApplication::processEvents();
+    };
+    {
+        frm_XMLViewer viewer;
+        EXPECT_TRUE(viewer.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_LT(viewer.minimumWidth(), viewer.maximumWidth());
+        EXPECT_LT(viewer.minimumHeight(), viewer.maximumHeight());
+        shown(viewer);
+        viewer.resize(700, 520);
+        QCoreApplication::processEvents();
+    }
+    {
+        frm_XMLViewer viewer;
+        EXPECT_EQ(viewer.size(), QSize(700, 520));
+        EXPECT_FALSE(viewer.windowState().testFlag(Qt::WindowMaximized));
+        shown(viewer);
+        viewer.showMaximized();
+        QCoreApplication::processEvents();
+    }
+    // Maximised again, and back to the size it had before when the user restores it.
+    frm_XMLViewer viewer;
+    EXPECT_TRUE(viewer.windowState().testFlag(Qt::WindowMaximized));
+    shown(viewer);
+    viewer.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.size(), QSize(700, 520));
+}
+
 } // namespace
 } // namespace kelmo::test

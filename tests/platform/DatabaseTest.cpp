@@ -1,7 +1,9 @@
 #include "platform/Database.h"
 
+#include "platform/DatabaseFile.h"
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
+#include "support/LockHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -391,4 +393,145 @@ TEST_F(DatabaseTest, StatementsThatCannotRunFailClearly)
     Cursor rows = m_db->query(QStringLiteral("SELECT ID FROM T"));
     m_db->close();
     EXPECT_THROW(rows.next(), RuntimeError);
+}
+
+namespace {
+
+using kelmo::test::LockHolder;
+
+class BusyDatabaseTest : public DatabaseTest {
+protected:
+    void TearDown() override { setBusyTimeout(kDefaultBusyTimeout); }
+};
+
+TEST_F(BusyDatabaseTest, AWriteThatCannotEndWhileAnotherConnectionReadsFailsAsBusyAndLeavesNothing)
+{
+    insert(1);
+    setBusyTimeout(200);
+    Database reader(m_db->path());
+    ReadTransaction read(reader);
+    Cursor open = reader.query(QStringLiteral("SELECT ID FROM T"));
+    ASSERT_TRUE(open.next());
+    try {
+        Transaction transaction(*m_db);
+        insert(2);
+        transaction.commit();
+        FAIL() << "the commit cannot end while the other connection reads";
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy) << e.description().toStdString();
+    }
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(BusyDatabaseTest, ALockReleasedWithinTheWaitIsWaitedFor)
+{
+    insert(1);
+    setBusyTimeout(10000);
+    {
+        // Another program writing: nobody reads until it ends.
+        LockHolder writer(m_db->path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("T"), 300);
+        EXPECT_EQ(count(), 1);
+        Database opened(m_db->path());
+        EXPECT_EQ(opened.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    }
+    {
+        setBusyTimeout(50);
+        LockHolder writer(m_db->path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("T"), 1000);
+        try {
+            Database opened(m_db->path());
+            opened.scalar(QStringLiteral("SELECT COUNT(*) FROM T"));
+            FAIL() << "the file stays locked past the wait";
+        } catch (const RuntimeError &e) {
+            EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy) << e.description().toStdString();
+        }
+    }
+}
+
+TEST_F(DatabaseTest, AFileOrFolderWithoutWritePermissionIsReadOnlyAndItsWritesAreToldApart)
+{
+    insert(1);
+    const QString path = m_db->path();
+    EXPECT_EQ(writeAccess(path), WriteAccess::Writable);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(writeAccess(path), WriteAccess::FileReadOnly);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    QDir(m_dir.path()).mkdir(QStringLiteral("shared"));
+    const QString inFolder = m_dir.filePath(QStringLiteral("shared/test.db"));
+    ASSERT_TRUE(QFile::copy(path, inFolder));
+    const QString folder = m_dir.filePath(QStringLiteral("shared"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    EXPECT_EQ(writeAccess(inFolder), WriteAccess::FolderReadOnly);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    Database reader(path, Database::OpenMode::ReadOnly);
+    try {
+        reader.execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+        FAIL() << "a read-only connection writes nothing";
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DatabaseReadOnly) << e.description().toStdString();
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+} // namespace
+
+// Inside a write transaction the largest key is followed through the connection's own changes
+// rather than looked up again; whatever changes the rows, the answer is the stored largest.
+TEST_F(DatabaseTest, LargestKeyFollowsEveryChangeOfTheTransaction)
+{
+    const auto largest = [this](std::optional<qint64> below = std::nullopt) {
+        return m_db->largestKey(QStringLiteral("T"), QStringLiteral("ID"), below);
+    };
+    EXPECT_EQ(largest(), std::nullopt) << "empty table, outside a transaction";
+    m_db->begin();
+    EXPECT_EQ(largest(), std::nullopt);
+    insert(4);
+    EXPECT_EQ(largest(), 4) << "an insert after the look-up";
+    insert(9);
+    insert(7);
+    EXPECT_EQ(largest(), 9) << "a smaller key leaves the largest";
+    EXPECT_EQ(largest(8), 7) << "a range has its own largest";
+    insert(5);
+    EXPECT_EQ(largest(8), 7);
+    m_db->execute(QStringLiteral("DELETE FROM T WHERE ID = 9"));
+    EXPECT_EQ(largest(), 7) << "the largest deleted";
+    m_db->execute(QStringLiteral("UPDATE T SET ID = 20 WHERE ID = 7"));
+    EXPECT_EQ(largest(), 20) << "a key changed by an update";
+    m_db->begin();
+    insert(30);
+    EXPECT_EQ(largest(), 30);
+    m_db->rollback();
+    EXPECT_EQ(largest(), 20) << "what an inner level inserted is rolled back";
+    m_db->execute(QStringLiteral("DELETE FROM T"));
+    EXPECT_EQ(largest(), std::nullopt) << "a table emptied whole";
+    insert(3);
+    m_db->commit();
+    EXPECT_EQ(largest(), 3) << "after the commit";
+    m_db->begin();
+    EXPECT_EQ(largest(), 3);
+    insert(11);
+    m_db->rollback();
+    EXPECT_EQ(largest(), 3) << "after the rollback of the transaction";
+}
+
+TEST_F(DatabaseTest, LargestKeyOfAColumnThatIsNotTheRowidIsAlwaysLookedUp)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE U (CODE INTEGER, NAME TEXT)"));
+    m_db->begin();
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("U"), QStringLiteral("CODE")), std::nullopt);
+    m_db->execute(QStringLiteral("INSERT INTO U (CODE, NAME) VALUES (8, 'a')"));
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("U"), QStringLiteral("CODE")), 8);
+    m_db->execute(QStringLiteral("INSERT INTO U (CODE, NAME) VALUES (12, 'b')"));
+    EXPECT_EQ(m_db->largestKey(QStringLiteral("u"), QStringLiteral("code")), 12);
+    m_db->commit();
+}
+
+TEST(DatabaseNameTest, OnlyPlainNamesMaySpliceIntoAStatement)
+{
+    for (const char *accepted : {"NAME", "_a1", "[MD_FULL]", "\"LANGUAGE\""})
+        EXPECT_EQ(Database::checkedName(QString::fromLatin1(accepted)), QString::fromLatin1(accepted)) << accepted;
+    for (const char *refused : {"", "1A", "A B", "A;--", "[A", "\"A]", "A\n", "[]", "\"\"", "Àrea", "[A]B]"})
+        EXPECT_THROW(Database::checkedName(QString::fromUtf8(refused)), RuntimeError) << refused;
 }

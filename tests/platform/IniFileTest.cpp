@@ -49,8 +49,13 @@ TEST_F(IniFileTest, ReadingRules)
         + "\r\n"
           "Equals=a=b\r\n"
           "Accent=àéç\r\n"
+          "PLAIN=second\r\n"
+          "Lone=cr\rAfter=lf\n"
+          ";Comment=no key\r\n"
           "[Other]\r\n"
-          "Plain=other\r\n"));
+          "Plain=other\r\n"
+          "[texts]\r\n"
+          "Later=in a section met again\r\n"));
     const struct {
         const char *what;
         const char *section;
@@ -72,11 +77,20 @@ TEST_F(IniFileTest, ReadingRules)
         {"missing key gives the default", "Texts", "Missing", QStringLiteral("##-##")},
         {"missing section gives the default", "Nowhere", "Plain", QStringLiteral("##-##")},
         {"lines before the first section are ignored", "", "key", QStringLiteral("##-##")},
+        {"of a key met twice the first counts", "Texts", "Plain", QStringLiteral("value")},
+        {"a key starting with ; is a comment", "Texts", ";Comment", QStringLiteral("##-##")},
+        {"a section met again is not read", "Texts", "Later", QStringLiteral("##-##")},
+        {"a lone carriage return ends a line", "Texts", "Lone", QStringLiteral("cr")},
+        {"a line feed alone ends a line", "Texts", "After", QStringLiteral("lf")},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(
-            ini.read(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("##-##")), c.expected)
-            << c.what;
+    // The file read once for many keys answers as reading it for each key.
+    const IniContents whole(ini.path());
+    for (const auto &c : cases) {
+        const QString section = QString::fromLatin1(c.section);
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(ini.read(section, key, QStringLiteral("##-##")), c.expected) << c.what;
+        EXPECT_EQ(whole.read(section, key, QStringLiteral("##-##")), c.expected) << c.what << ", read once";
+    }
 }
 
 TEST_F(IniFileTest, MissingFileReadsDefaults)
@@ -143,6 +157,7 @@ TEST_F(IniFileTest, FileThatIsNotTextIsAClearError)
     for (const auto &c : cases) {
         const IniFile ini(write(c.content));
         EXPECT_THROW(ini.read(QStringLiteral("A"), QStringLiteral("B"), QString()), RuntimeError) << c.what;
+        EXPECT_THROW(IniContents(ini.path()), RuntimeError) << c.what << ", read once";
         IniFile writable(ini.path());
         EXPECT_THROW(writable.write(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("1")), RuntimeError)
             << c.what << " was overwritten";

@@ -66,4 +66,65 @@ TEST(XmlDocumentTest, ParseErrorTellsReasonLineAndSource)
     }
 }
 
+TEST(XmlDocumentTest, ParseErrorQuotesAtMostTheFirst200CharactersOfTheLine)
+{
+    struct Case {
+        const char *what;
+        QByteArray line; // the second line, where the error is
+        QString quoted;
+    };
+    const QByteArray accents = QString(300, QChar(0xE0)).toUtf8(); // two bytes each
+    const Case cases[] = {
+        {"short line, quoted whole", "  <b>text</c>", QStringLiteral("<b>text</c>")},
+        {"200 characters, quoted whole", "<b>" + QByteArray(193, 'x') + "</c>",
+            QStringLiteral("<b>") + QString(193, QLatin1Char('x')) + QStringLiteral("</c>")},
+        {"a long line, cut", "<b>" + QByteArray(100000, 'x') + "</c>",
+            QStringLiteral("<b>") + QString(197, QLatin1Char('x')) + QStringLiteral("\u2026")},
+        {"cut between characters, never inside one", "<b>" + accents + "</c>",
+            QStringLiteral("<b>") + QString(197, QChar(0xE0)) + QStringLiteral("\u2026")},
+    };
+    for (const Case &c : cases) {
+        try {
+            XmlDocument::parse("<a>\n" + c.line + "\n</a>");
+            ADD_FAILURE() << c.what;
+        } catch (const RuntimeError &e) {
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral("(line 2: %1)").arg(c.quoted)))
+                << c.what << ": " << e.description().left(400).toStdString();
+        }
+    }
+    // The line is found after lines longer than any piece the file is read in.
+    try {
+        XmlDocument::parse("<a>" + QByteArray(200000, 'x') + "\n" + QByteArray(100000, 'y') + "\n<b>text</c>\n</a>");
+        ADD_FAILURE();
+    } catch (const RuntimeError &e) {
+        EXPECT_TRUE(e.description().endsWith(QLatin1String("(line 3: <b>text</c>)"))) << e.what();
+    }
+}
+
+TEST(XmlDocumentTest, DocumentsThatDeclareEntitiesAreRefused)
+{
+    const struct {
+        const char *what;
+        QByteArray xml;
+    } refused[] = {
+        {"internal entity", "<!DOCTYPE a [<!ENTITY e \"text\">]><a>&e;&e;</a>"},
+        {"declared but not used", "<!DOCTYPE a [<!ENTITY e \"text\">]><a/>"},
+        {"nested entities", "<!DOCTYPE a [<!ENTITY e \"ee\"><!ENTITY f \"&e;&e;&e;\">]><a t=\"&f;\">&f;</a>"},
+        {"external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>"},
+        {"parameter entity", "<!DOCTYPE a [<!ENTITY % p \"\">]><a/>"},
+    };
+    for (const auto &c : refused) {
+        try {
+            XmlDocument::parse(c.xml);
+            ADD_FAILURE() << c.what;
+        } catch (const RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QLatin1String("declares entities"))) << c.what;
+        }
+    }
+    // A document type that names a DTD elsewhere, as many records do, is read; the DTD is not.
+    const XmlDocument named
+        = XmlDocument::parse("<!DOCTYPE a SYSTEM \"http://example.org/a.dtd\"><a>&amp;&#233;</a>");
+    EXPECT_EQ(named.root().text(), QStringLiteral("&\u00E9"));
+}
+
 } // namespace

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     qputenv("KELMO_HOME", folder.path().toUtf8());
     const QString database = folder.filePath(QStringLiteral("Kelmo.mdb"));
-    QFile::copy(QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.mdb"), database);
+    QFile::copy(QStringLiteral(KELMO_BINARY_DIR "/mdb/Kelmo.template.mdb"), database);
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
     configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
     auto globals = std::make_shared<isoVariablesGlobals>();

@@ -42,6 +42,11 @@ void b_RS_EliminarRS_Click(frm_MD_Metadata &editor);
 // save, validate and exit buttons are not.
 void estatControlsFrameDetallRS(frm_MD_Metadata &editor, bool enabled);
 
+// The catalogue editor's mode, held by the editor window: viewing, editing the highlighted row's
+// entry, or creating a new entry. Save inserts only while creating.
+enum class Mode { Viewing, Editing, Creating };
+Mode mode(frm_MD_Metadata &editor);
+
 // The entry ID a row carries; throws when an ID does not fit a row (no row may stand for another
 // entry).
 quint32 rowValueOf(qint64 id);

@@ -73,7 +73,7 @@ void setMemoText(frm_MD_Metadata &editor, const char *memo, const QString &value
     need<QPlainTextEdit>(editor, name(memo)).setPlainText(value);
 }
 
-const isoCodeListElement &metasetLanguage(frm_MD_Metadata &editor)
+const isoCodeListElement &metadataTabMetasetLanguage(frm_MD_Metadata &editor)
 {
     return dialogs::namingLanguage(*editor.context().globals());
 }
@@ -163,7 +163,7 @@ void Loader::refreshMetadata(frm_MD_Metadata &editor)
     trapErrors("Loader.refreshMetadata", [&] {
         md_metadata &record = *editor.context().dataset;
         const isoVariablesGlobals &globals = *editor.context().globals();
-        const isoCodeListElement &language = metasetLanguage(editor);
+        const isoCodeListElement &language = metadataTabMetasetLanguage(editor);
 
         setText(editor, "txt_Met_fileIdentifier", QString::number(record.fileIdentifier));
         {
@@ -173,7 +173,7 @@ void Loader::refreshMetadata(frm_MD_Metadata &editor)
             Inicialitzadors::InicialitzaCombo(languages, *globals.languageCode, record.language, false, language);
         }
         fillCombo(editor, "combo_HierarchyLevel", *globals.scopeCode,
-            record.hierarchyLevel->name.trimmed().isEmpty() ? nullptr : record.hierarchyLevel, false, language);
+            record.hierarchyLevel->name.trimmed().isEmpty() ? nullptr : record.hierarchyLevel, true, language);
         setText(editor, "txt_Met_Contact", record.contact->getDescription());
         // A contact without a role is offered the role of point of contact.
         const CodeElementPtr &role = record.contact->role;
@@ -210,7 +210,7 @@ void Funcions_Metadata::MetUpdate(frm_MD_Metadata &editor, bool takeLanguage)
     trapErrors("Funcions_Metadata.MetUpdate()", [&] {
         md_metadata &record = *editor.context().dataset;
         const isoVariablesGlobals &globals = *editor.context().globals();
-        const isoCodeListElement &language = metasetLanguage(editor);
+        const isoCodeListElement &language = metadataTabMetasetLanguage(editor);
 
         record.hierarchyLevel = chosenElement(editor, "combo_HierarchyLevel", *globals.scopeCode, language);
         if (takeLanguage)

@@ -174,7 +174,9 @@ void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &editor)
     }
     dq_dataquality &section = *record.dataQualityInfo->Item(1);
     section.scope->level->RemoveAll();
-    section.scope->level->Add(record.hierarchyLevel);
+    // A record without a hierarchy level leaves the scope to the section's own default.
+    if (record.hierarchyLevel && record.hierarchyLevel->id != -1)
+        section.scope->level->Add(record.hierarchyLevel);
     section.lineage->setstatement(
         binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).toPlainText());
     section.lineage->source->setdescription(

@@ -19,6 +19,38 @@
 
 namespace kelmo {
 
+namespace Funcions_ReferenceSystem {
+
+// The mode of one editor window's catalogue editor, a child of the window.
+class ModeHolder : public QObject {
+public:
+    using QObject::QObject;
+    Mode mode = Mode::Viewing;
+};
+
+namespace {
+
+const QString kModeHolder = QStringLiteral("referenceSystemEditorMode");
+
+ModeHolder &modeHolder(frm_MD_Metadata &editor)
+{
+    if (auto *found = dynamic_cast<ModeHolder *>(
+            editor.findChild<QObject *>(kModeHolder, Qt::FindDirectChildrenOnly)))
+        return *found;
+    auto *holder = new ModeHolder(&editor);
+    holder->setObjectName(kModeHolder);
+    return *holder;
+}
+
+} // namespace
+
+Mode mode(frm_MD_Metadata &editor)
+{
+    return modeHolder(editor).mode;
+}
+
+} // namespace Funcions_ReferenceSystem
+
 using binding::need;
 using binding::needArray;
 using fields::CheckList;
@@ -189,7 +221,10 @@ void save(frm_MD_Metadata &editor)
         return;
     CheckList &list = catalogueList(editor);
     QPushButton &saveButton = button(editor, "b_RS_GravarRS");
-    const bool inserting = saveButton.text() == text("b_RS_GravarRS_Alta");
+    const Funcions_ReferenceSystem::Mode mode = Funcions_ReferenceSystem::mode(editor);
+    if (mode == Funcions_ReferenceSystem::Mode::Viewing)
+        return;
+    const bool inserting = mode == Funcions_ReferenceSystem::Mode::Creating;
     const int row = list.highlighted();
     if (!inserting && row < 0)
         return;
@@ -261,7 +296,7 @@ void editOrCancel(frm_MD_Metadata &editor)
         return;
     }
     const std::shared_ptr<MD_ReferenceSystem> entry = storedEntry(editor, row);
-    if (button(editor, "b_RS_EditarRS").text() != text(kEdit)) {
+    if (Funcions_ReferenceSystem::mode(editor) != Funcions_ReferenceSystem::Mode::Viewing) {
         // Cancel of an edit: the stored values come back.
         Funcions_ReferenceSystem::refrescaRSDetall(entry.get(), editor);
         Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, false);
@@ -276,6 +311,7 @@ void editOrCancel(frm_MD_Metadata &editor)
         return;
     }
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, true);
+    Funcions_ReferenceSystem::modeHolder(editor).mode = Funcions_ReferenceSystem::Mode::Editing;
     focusIdentifier(editor);
 }
 
@@ -286,6 +322,7 @@ void startCreation(frm_MD_Metadata &editor)
     catalogueList(editor).setHighlighted(-1);
     Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, true);
+    Funcions_ReferenceSystem::modeHolder(editor).mode = Funcions_ReferenceSystem::Mode::Creating;
     button(editor, "b_RS_GravarRS").setText(text("b_RS_GravarRS_Alta"));
     focusIdentifier(editor);
     need<QGroupBox>(editor, QStringLiteral("Frame14")).setTitle(text("Frame14_C"));
@@ -345,6 +382,9 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
 void Funcions_ReferenceSystem::estatControlsFrameDetallRS(frm_MD_Metadata &editor, bool enabled)
 {
     trapErrors("frm_MD_Metadata.estatControlsFrameDetallRS()", [&] {
+        // The view look ends an edit or a creation; the commands that start one set its mode.
+        if (!enabled)
+            modeHolder(editor).mode = Mode::Viewing;
         setLook(editor, enabled);
         auto &tabs = need<QTabWidget>(editor, QStringLiteral("tabMD"));
         for (const int tab : kOtherTabs)

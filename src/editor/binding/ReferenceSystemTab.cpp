@@ -24,7 +24,7 @@ using fields::CheckList;
 
 namespace {
 
-constexpr int kParameters = MD_ProjectionParameters::ParameterCount;
+constexpr int kReferenceSystemTabParameters = MD_ProjectionParameters::ParameterCount;
 constexpr int kZone = 0;
 
 // The detail's text boxes and the entry's fields they show and set.
@@ -57,7 +57,7 @@ const NumberBinding kNumbers[] = {
         &MD_ReferenceSystem::setdenominatorOfFlatteningRatio},
 };
 
-QString text(const char *key)
+QString referenceSystemTabText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -67,7 +67,7 @@ QLineEdit &box(frm_MD_Metadata &editor, const char *name)
     return need<QLineEdit>(editor, QString::fromLatin1(name));
 }
 
-CheckList &catalogueList(frm_MD_Metadata &editor)
+CheckList &referenceSystemTabCatalogueList(frm_MD_Metadata &editor)
 {
     return need<CheckList>(editor, QStringLiteral("lst_RS_ReferenceSystems"));
 }
@@ -84,7 +84,7 @@ quint32 Funcions_ReferenceSystem::rowValueOf(qint64 id)
 
 void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system, frm_MD_Metadata &editor)
 {
-    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kParameters);
+    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
     auto &frame = need<QGroupBox>(editor, QStringLiteral("Frame14"));
     if (!system) {
         for (const TextBinding &binding : kTexts)
@@ -93,21 +93,21 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
             box(editor, binding.box).clear();
         for (QLineEdit *parameter : parameters)
             parameter->clear();
-        frame.setTitle(text("Frame14"));
+        frame.setTitle(referenceSystemTabText("Frame14"));
         return;
     }
     for (const TextBinding &binding : kTexts)
         box(editor, binding.box).setText(system->*binding.field);
     for (const NumberBinding &binding : kNumbers)
         box(editor, binding.box).setText(readers::userText(system->*binding.field));
-    for (int i = 0; i < kParameters; ++i)
+    for (int i = 0; i < kReferenceSystemTabParameters; ++i)
         parameters[i]->setText(system->projectionParameters->getText(i));
-    frame.setTitle(text("Frame14_A") + system->referenceSystemIdentifier + QLatin1Char('.'));
+    frame.setTitle(referenceSystemTabText("Frame14_A") + system->referenceSystemIdentifier + QLatin1Char('.'));
 }
 
 QLineEdit *Funcions_ReferenceSystem::updateRS(MD_ReferenceSystem &system, frm_MD_Metadata &editor)
 {
-    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kParameters);
+    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
     QLineEdit *refused = nullptr;
     const auto take = [&refused](QLineEdit &from, bool taken) {
         if (!taken && !refused)
@@ -122,7 +122,7 @@ QLineEdit *Funcions_ReferenceSystem::updateRS(MD_ReferenceSystem &system, frm_MD
         take(from, (system.*binding.setter)(from.text()));
     }
     MD_ProjectionParameters &values = *system.projectionParameters;
-    for (int i = 0; i < kParameters; ++i) {
+    for (int i = 0; i < kReferenceSystemTabParameters; ++i) {
         // A zone that is not given is empty, like every other parameter.
         if (i == kZone && parameters[i]->text().trimmed().isEmpty()) {
             values.zone.reset();
@@ -136,7 +136,7 @@ QLineEdit *Funcions_ReferenceSystem::updateRS(MD_ReferenceSystem &system, frm_MD
 void Loader::LoadReferenceSystem(frm_MD_Metadata &editor)
 {
     const std::shared_ptr<MD_ReferenceSystemCollection> catalogue = objecteArrel().getReferenceSystems();
-    CheckList &list = catalogueList(editor);
+    CheckList &list = referenceSystemTabCatalogueList(editor);
     {
         // The detail follows the highlighted row once the list is complete, below.
         const QSignalBlocker quiet(list);
@@ -170,7 +170,7 @@ void Loader::LoadReferenceSystem(frm_MD_Metadata &editor)
 
 void Funcions_ReferenceSystem::RSUpdate(frm_MD_Metadata &editor)
 {
-    const CheckList &list = catalogueList(editor);
+    const CheckList &list = referenceSystemTabCatalogueList(editor);
     const std::shared_ptr<MD_ReferenceSystemCollection> catalogue = objecteArrel().getReferenceSystems();
     QHash<qint64, std::shared_ptr<MD_ReferenceSystem>> byId;
     for (int i = 1; i <= catalogue->Count(); ++i)

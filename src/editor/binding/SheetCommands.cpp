@@ -94,6 +94,23 @@ void enableDetail(frm_MD_Metadata &editor, bool enabled)
         box->setEnabled(enabled);
 }
 
+// What a bound box of the sheet that is not a number is told: the box named by the frame of the
+// coordinates and its own label, and the refused text, as the editor's other numbers are told.
+QString sheetBoundRefusal(frm_MD_Metadata &editor, const QLineEdit &box)
+{
+    // Box i (north, south, east, west) and the label beside it.
+    constexpr int kLabelOfBox[] = {0, 3, 2, 1};
+    const QList<QLineEdit *> boxes = needArray<QLineEdit>(editor, QStringLiteral("txt_Full_BBox"), 4);
+    const qsizetype index = boxes.indexOf(const_cast<QLineEdit *>(&box));
+    QString field = need<QGroupBox>(editor, QStringLiteral("FrameColl(2)")).title();
+    if (index >= 0) {
+        const QList<QLabel *> labels = needArray<QLabel>(editor, QStringLiteral("Label_coord_full"), 4);
+        field += QStringLiteral(" (") + labels[kLabelOfBox[index]]->text() + QLatin1Char(')');
+    }
+    field.remove(QLatin1Char('&'));
+    return field + QStringLiteral(": ") + text("NUMBERS_1").arg(box.text().trimmed());
+}
+
 } // namespace
 
 SheetEditor::SheetEditor(frm_MD_Metadata &editor)
@@ -302,6 +319,13 @@ void SheetEditor::b_Full_GravaFull_Click()
         if (!m_working)
             return;
         QLineEdit *refused = Funcions_Fulls::updateFull(*m_working, m_editor);
+        if (refused) {
+            // A bound that is not a number is told as such, not as a bound that is missing.
+            platform::dialogs().popup(sheetBoundRefusal(m_editor, *refused), 2, 1, false);
+            platform::dialogs().popup(text("MB055"), 2, 1, false);
+            refused->setFocus();
+            return;
+        }
         // The sheet's rules speak for themselves in pop-ups; the box's rule must not also land in
         // the metaset's own list of failed rules.
         isoVariablesGlobals &globals = *m_editor.context().globals();
@@ -315,10 +339,9 @@ void SheetEditor::b_Full_GravaFull_Click()
             throw;
         }
         globals.TreeNodes = std::move(metasetNodes);
-        if (refused || !valid) {
+        if (!valid) {
             platform::dialogs().popup(text("MB055"), 2, 1, false);
-            (refused ? static_cast<QWidget *>(refused) : &need(m_editor, QStringLiteral("txt_Full_Identificador")))
-                ->setFocus();
+            need(m_editor, QStringLiteral("txt_Full_Identificador")).setFocus();
             return;
         }
         makeIdentifierUnique();

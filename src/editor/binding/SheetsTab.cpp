@@ -46,7 +46,7 @@ private:
     const MD_Full *m_sheet;
 };
 
-QString text(const char *key)
+QString sheetsTabText(const char *key)
 {
     return textosIdioma().Item(QString::fromLatin1(key));
 }
@@ -84,7 +84,7 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataDeVol")).setDate(sheet->dataDeVol);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).setDate(sheet->dataEdicio);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)"))
-        .setTitle(text("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
+        .setTitle(sheetsTabText("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
 }
 
 QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)

@@ -169,7 +169,7 @@ void CI_Citation::fillXMLElement(
     var_date->fillXMLElement(citation, QStringLiteral("date"));
     xml::addCharacterString(citation, QStringLiteral("edition"), edition);
     if (editionDate.isValid())
-        xml::addDate(citation, QStringLiteral("editionDate"), editionDate.toString(Qt::ISODate));
+        xml::addDate(citation, QStringLiteral("editionDate"), editionDate);
     if (!identifier.isEmpty()) {
         platform::XmlElement identifierProperty = xml::newElement(citation, QStringLiteral("identifier"));
         platform::XmlElement mdIdentifier = xml::newElement(identifierProperty, QStringLiteral("MD_Identifier"));

@@ -2,6 +2,7 @@
 
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
+#include "core/UnknownDate.h"
 #include "core/xml.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -12,8 +13,6 @@ using platform::RuntimeError;
 
 namespace {
 
-// The date written for a citation that has none: the "unknown" date of the catalogue.
-const QDate kPlaceholderDate(1900, 1, 1);
 constexpr qint64 kPlaceholderDateType = 1;
 
 } // namespace
@@ -62,7 +61,7 @@ void CI_DateCollection::fillXMLElement(const platform::XmlElement &pare, const Q
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("Kelmo.CI_DateCollection"),
             QStringLiteral("The date type %1 is missing: a citation without dates cannot be written")
                 .arg(kPlaceholderDateType));
-    writeDate(pare, tagName, kPlaceholderDate, *creation->Clone());
+    writeDate(pare, tagName, unknownDate(), *creation->Clone());
 }
 
 void CI_DateCollection::writeDate(
@@ -70,8 +69,7 @@ void CI_DateCollection::writeDate(
 {
     platform::XmlElement property = xml::newElement(pare, tagName);
     platform::XmlElement ciDate = xml::newElement(property, QStringLiteral("CI_Date"));
-    if (date.isValid())
-        xml::addDate(ciDate, QStringLiteral("date"), date.toString(Qt::ISODate));
+    xml::addDate(ciDate, QStringLiteral("date"), date);
     dateType.fillXMLElement(ciDate, QStringLiteral("dateType"), QStringLiteral("CI_DateTypeCode"));
     xml::appendElement(property, ciDate);
     xml::appendElement(pare, property);

@@ -19,7 +19,7 @@ public:
     void Gravar(qint64 ID_FK);
     // Appends the stored dates of the citation.
     void Load(qint64 CITATION_ID);
-    // One tagName/CI_Date per date; for an empty list one placeholder dated 1900-01-01 with the
+    // One tagName/CI_Date per date; for an empty list one placeholder of unknown date with the
     // date type of identifier 1, which leaves the list as it is.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
     std::shared_ptr<CI_DateCollection> Clone() const;

@@ -13,7 +13,7 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_OnlineResource");
+const QString kCIOnlineResourceSource = QStringLiteral("Kelmo.CI_OnlineResource");
 
 } // namespace
 
@@ -29,12 +29,12 @@ void CI_OnlineResource::Inicialitzar(GlobalsPtr var_globals)
 
 void CI_OnlineResource::Borrar()
 {
-    model::connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM CI_ONLINERESOURCE WHERE ID = ?"), {id});
+    model::connectionOf(m_globals, kCIOnlineResourceSource).execute(QStringLiteral("DELETE FROM CI_ONLINERESOURCE WHERE ID = ?"), {id});
 }
 
 void CI_OnlineResource::Load(qint64 onlineres_id)
 {
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kCIOnlineResourceSource)
                                .query(QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID = ?"), {onlineres_id});
     if (row.next()) {
         readRow(row);
@@ -60,7 +60,7 @@ qint64 CI_OnlineResource::Gravar()
 {
     if (!inUse())
         return -1;
-    Database &db = model::connectionOf(m_globals, kSource);
+    Database &db = model::connectionOf(m_globals, kCIOnlineResourceSource);
     const qint64 newId = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -84,14 +84,14 @@ qint64 CI_OnlineResource::Update()
     // An unset function is stored as NULL, so that a cleared function stays cleared.
     const QVariant function = var_function->id == -1 ? QVariant() : QVariant(var_function->id);
     const int changed
-        = model::connectionOf(m_globals, kSource)
+        = model::connectionOf(m_globals, kCIOnlineResourceSource)
               .execute(QStringLiteral("UPDATE CI_ONLINERESOURCE SET LINKAGE = ?, PROTOCOL = ?, "
                                       "APPLICATIONPROFILE = ?, NAME = ?, DESCRIPTION = ?, "
                                       "ONFUNCTCD_ID = ? WHERE ID = ?"),
                   {model::storedText(LINKAGE), model::storedText(PROTOCOL), model::storedText(applicationProfile),
                       model::storedText(name), model::storedText(description), function, id});
     if (changed == 0)
-        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kCIOnlineResourceSource,
             QStringLiteral("The online resource %1 is not stored: nothing was rewritten").arg(id));
     return 0;
 }

@@ -10,14 +10,14 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_OnlineResourceCollection");
+const QString kCIOnlineResourceCollectionSource = QStringLiteral("Kelmo.CI_OnlineResourceCollection");
 
 } // namespace
 
 void CI_OnlineResourceCollection::Load(qint64 digtransops_id)
 {
     // A link table has no identifier: its rows come in the order they were stored.
-    platform::Cursor links = model::connectionOf(m_globals, kSource)
+    platform::Cursor links = model::connectionOf(m_globals, kCIOnlineResourceCollectionSource)
                                  .query(QStringLiteral("SELECT ONLINERES_ID FROM CI_ONMD_DIGITALTRANSFEROPTIONS "
                                                        "WHERE DIGTRANOPS_ID = ? ORDER BY rowid"),
                                      {digtransops_id});
@@ -31,7 +31,7 @@ void CI_OnlineResourceCollection::Load(qint64 digtransops_id)
 
 void CI_OnlineResourceCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kCIOnlineResourceCollectionSource);
     RvSqlBuilder builder;
     for (const OnlineResourcePtr &resource : std::as_const(m_items)) {
         const qint64 resourceId = resource->Gravar();
@@ -47,7 +47,7 @@ void CI_OnlineResourceCollection::Gravar(qint64 ID_FK)
 
 void CI_OnlineResourceCollection::Borrar(qint64 ID_FK)
 {
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kCIOnlineResourceCollectionSource)
         .execute(QStringLiteral("DELETE FROM CI_ONMD_DIGITALTRANSFEROPTIONS WHERE DIGTRANOPS_ID = ?"), {ID_FK});
     for (const OnlineResourcePtr &resource : std::as_const(m_items))
         resource->Borrar();

@@ -2,6 +2,7 @@
 
 #include "ModelSupport.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
@@ -14,10 +15,11 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_ResponsibleParty");
+const QString kCIResponsiblePartySource = QStringLiteral("Kelmo.CI_ResponsibleParty");
 const QString kContact = QString::fromLatin1(CI_ResponsibleParty::ContactTextTable);
 const QString kHours = QStringLiteral("HOURSOFSERVICE");
 const QString kInstructions = QStringLiteral("CONTACTINSTRUCTIONS");
+const QString kColumnLanguage = QString::fromLatin1(CI_ResponsibleParty::TextColumnLanguage);
 
 // The four lists of a party: table and value column.
 const QList<QPair<QString, QString>> &partyLists()
@@ -57,7 +59,7 @@ void CI_ResponsibleParty::deleteLists(Database &db) const
 
 bool CI_ResponsibleParty::esPotBorrar()
 {
-    Database &db = model::connectionOf(m_globals, kSource);
+    Database &db = model::connectionOf(m_globals, kCIResponsiblePartySource);
     for (const char *table : {"ROLEREL", "MD_METADATA", "MD_DISTRIBUTOR", "LI_PROCESSSTEP"}) {
         const QVariant count = db.scalar(
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RESPARTY_ID = ?").arg(QLatin1String(table)), {id});
@@ -70,6 +72,8 @@ bool CI_ResponsibleParty::esPotBorrar()
 bool CI_ResponsibleParty::Borrar()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Borrar()");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Deleting a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     try {
@@ -99,6 +103,8 @@ bool CI_ResponsibleParty::Borrar()
 qint64 CI_ResponsibleParty::Gravar()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY.Gravar()");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     const qint64 formerId = id;
@@ -117,13 +123,13 @@ qint64 CI_ResponsibleParty::Gravar()
         builder.AddColumn(QStringLiteral("ORGANISATIONNAME"), organisationName);
         builder.AddColumn(QStringLiteral("POSTALCODE"), contactInfo->address->postalCode);
         builder.AddColumn(QStringLiteral("CITY"), contactInfo->address->CITY);
-        builder.AddColumn(kInstructions, contactInfo->contactInstructions->getTXT());
+        builder.AddColumn(kInstructions, contactInfo->contactInstructions->columnText(kColumnLanguage));
         builder.AddColumn(QStringLiteral("INDIVIDUALNAME"), individualName);
         builder.AddColumn(QStringLiteral("ADMINISTRATIVEAREA"), contactInfo->address->administrativeArea);
-        builder.AddColumn(kHours, contactInfo->hoursOfService->getTXT());
+        builder.AddColumn(kHours, contactInfo->hoursOfService->columnText(kColumnLanguage));
         builder.execute(db);
-        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions);
-        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours);
+        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions, kColumnLanguage);
+        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours, kColumnLanguage);
         contactInfo->Gravar(id);
         transaction.commit();
     } catch (const RuntimeError &e) {
@@ -138,6 +144,8 @@ qint64 CI_ResponsibleParty::Gravar()
 bool CI_ResponsibleParty::Update()
 {
     const QString source = QStringLiteral("CI_RESPONSIBLEPARTY");
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), source);
     model::refuseOnSecondaryConnection(m_globals, source, QStringLiteral("Saving a contact of the directory"));
     Database &db = model::connectionOf(m_globals, source);
     const qint64 formerResourceId = contactInfo->onlineResource->id;
@@ -152,18 +160,20 @@ bool CI_ResponsibleParty::Update()
             QStringLiteral("UPDATE CI_RESPONSIBLEPARTY SET ORGANISATIONNAME = ?, HOURSOFSERVICE = ?, COUNTRY = ?, "
                            "INDIVIDUALNAME = ?, CITY = ?, ADMINISTRATIVEAREA = ?, POSITIONNAME = ?, "
                            "CONTACTINSTRUCTIONS = ?, POSTALCODE = ? WHERE ID = ?"),
-            {model::storedText(organisationName), model::storedText(contactInfo->hoursOfService->getTXT()),
+            {model::storedText(organisationName),
+                model::storedText(contactInfo->hoursOfService->columnText(kColumnLanguage)),
                 model::storedText(address.COUNTRY), model::storedText(individualName), model::storedText(address.CITY),
                 model::storedText(address.administrativeArea), model::storedText(positionName),
-                model::storedText(contactInfo->contactInstructions->getTXT()), model::storedText(address.postalCode),
+                model::storedText(contactInfo->contactInstructions->columnText(kColumnLanguage)),
+                model::storedText(address.postalCode),
                 id});
         if (changed == 0)
             throw RuntimeError(platform::ErrorNumber::DatabaseFailure, source,
                 QStringLiteral(" The contact %1 is not in the directory: nothing was rewritten.").arg(id));
         contactInfo->hoursOfService->Borrar(kContact, id, kHours);
         contactInfo->contactInstructions->Borrar(kContact, id, kInstructions);
-        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours);
-        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions);
+        contactInfo->hoursOfService->GravarTXTIdiomes(kContact, id, kHours, kColumnLanguage);
+        contactInfo->contactInstructions->GravarTXTIdiomes(kContact, id, kInstructions, kColumnLanguage);
         deleteLists(db);
         contactInfo->Gravar(id);
         transaction.commit();
@@ -197,7 +207,7 @@ bool CI_ResponsibleParty::Validar()
 
 void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &table, const QString &column)
 {
-    platform::Cursor rows = model::connectionOf(m_globals, kSource)
+    platform::Cursor rows = model::connectionOf(m_globals, kCIResponsiblePartySource)
                                 .query(QStringLiteral("SELECT ID, %1 FROM %2 WHERE RESPARTY_ID = ? ORDER BY ID")
                                            .arg(Database::checkedName(column), Database::checkedName(table)),
                                     {id});
@@ -238,60 +248,72 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
             return;
         }
     }
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kCIResponsiblePartySource)
                                .query(QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {RP_ID});
-    qint64 resourceId = 0;
-    if (row.next())
-        resourceId = readRow(row);
-    contactInfo->contactInstructions->LoadTXTIdiomes(kContact, id, kInstructions);
-    contactInfo->hoursOfService->LoadTXTIdiomes(kContact, id, kHours);
+    StoredRow stored;
+    if (row.next()) {
+        stored = readRow(row);
+        contactInfo->contactInstructions->LoadTXTIdiomes(
+            kContact, id, kInstructions, stored.instructions, kColumnLanguage);
+        contactInfo->hoursOfService->LoadTXTIdiomes(kContact, id, kHours, stored.hours, kColumnLanguage);
+    } else {
+        contactInfo->contactInstructions->LoadTXTIdiomes(kContact, id, kInstructions);
+        contactInfo->hoursOfService->LoadTXTIdiomes(kContact, id, kHours);
+    }
     const QList<isoStringCollection *> lists {contactInfo->phone->VOICE.get(), contactInfo->phone->FACSIMILE.get(),
         contactInfo->address->deliveryPoint.get(), contactInfo->address->electronicMailAddress.get()};
     for (int i = 0; i < lists.size(); ++i)
         loadList(*lists[i], partyLists()[i].first, partyLists()[i].second);
-    contactInfo->onlineResource->Load(resourceId);
+    contactInfo->onlineResource->Load(stored.resourceId);
     if (g_partyCache && id == RP_ID)
         g_partyCache->m_parties.insert(RP_ID, Clone());
 }
 
-qint64 CI_ResponsibleParty::readRow(const platform::Cursor &row)
+CI_ResponsibleParty::StoredRow CI_ResponsibleParty::readRow(const platform::Cursor &row)
 {
     id = readers::storedId(row, QStringLiteral("ID"));
     individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
     organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
     positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));
-    contactInfo->hoursOfService->setTXT(model::textOf(row, kHours));
-    contactInfo->contactInstructions->setTXT(model::textOf(row, kInstructions));
     CI_Address &address = *contactInfo->address;
     address.COUNTRY = model::textOf(row, QStringLiteral("COUNTRY"));
     address.postalCode = model::textOf(row, QStringLiteral("POSTALCODE"));
     address.administrativeArea = model::textOf(row, QStringLiteral("ADMINISTRATIVEAREA"));
     address.CITY = model::textOf(row, QStringLiteral("CITY"));
-    return readers::storedId(row, QStringLiteral("ONLINERES_ID"));
+    return {readers::storedId(row, QStringLiteral("ONLINERES_ID")), model::textOf(row, kHours),
+        model::textOf(row, kInstructions)};
 }
 
 QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &globals)
 {
     // One statement per table for the whole directory: the result is what Load gives party by
     // party, in the order of the individual names.
-    Database &db = model::connectionOf(globals, kSource);
+    Database &db = model::connectionOf(globals, kCIResponsiblePartySource);
     QList<ResponsiblePartyPtr> parties;
     QHash<qint64, ResponsiblePartyPtr> byId;
     QMultiHash<qint64, ResponsiblePartyPtr> byResource;
+    // What a party's texts are read from: its two columns, then its rows of TEXTIDIOMES.
+    struct PendingTexts {
+        StoredRow stored;
+        QList<QPair<QString, QString>> hours, instructions;
+    };
+    QHash<qint64, PendingTexts> pending;
     // Sized for the whole directory at once: growing them party by party costs more than reading.
     const qint64 expected = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")).toLongLong();
     parties.reserve(expected);
     byId.reserve(expected);
     byResource.reserve(expected);
+    pending.reserve(expected);
     platform::Cursor rows = db.query(
         QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
     while (rows.next()) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
-        const qint64 resourceId = party->readRow(rows);
+        StoredRow stored = party->readRow(rows);
         parties.append(party);
         byId.insert(party->id, party);
-        byResource.insert(resourceId, party);
+        byResource.insert(stored.resourceId, party);
+        pending.insert(party->id, {std::move(stored), {}, {}});
     }
     if (parties.isEmpty())
         return parties;
@@ -300,14 +322,19 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
                                                      "WHERE TAULA = ? ORDER BY rowid"),
         {kContact});
     while (texts.next()) {
-        const qint64 owner = readers::storedId(texts.value(0));
-        const ResponsiblePartyPtr party = byId.value(owner);
+        const auto owner = pending.find(readers::storedId(texts.value(0)));
         const QString column = texts.value(1).toString();
-        if (!party || (column != kHours && column != kInstructions))
+        if (owner == pending.end() || (column != kHours && column != kInstructions))
             continue;
-        const VersioIdiomaticaPtr &text
-            = column == kHours ? party->contactInfo->hoursOfService : party->contactInfo->contactInstructions;
-        text->takeStoredText(kContact, owner, column, texts.value(2).toString(), texts.value(3).toString());
+        (column == kHours ? owner->hours : owner->instructions)
+            .append({texts.value(2).toString(), texts.value(3).toString()});
+    }
+    for (const ResponsiblePartyPtr &party : std::as_const(parties)) {
+        const PendingTexts &texts = pending[party->id];
+        party->contactInfo->contactInstructions->takeStoredTexts(
+            kContact, party->id, kInstructions, texts.stored.instructions, kColumnLanguage, texts.instructions);
+        party->contactInfo->hoursOfService->takeStoredTexts(
+            kContact, party->id, kHours, texts.stored.hours, kColumnLanguage, texts.hours);
     }
 
     for (int i = 0; i < partyLists().size(); ++i) {

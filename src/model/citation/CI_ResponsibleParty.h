@@ -68,12 +68,21 @@ public:
     static constexpr const char *Table = "CI_RESPONSIBLEPARTY";
     // The TEXTIDIOMES table name of the contact's two multilingual texts.
     static constexpr const char *ContactTextTable = "CI_CONTACT";
+    // A party belongs to every metaset: the columns HOURSOFSERVICE and CONTACTINSTRUCTIONS hold its
+    // Catalan texts whichever metaset is open, the other languages' are rows of TEXTIDIOMES. A
+    // directory written by earlier versions, which kept there the open metaset's language, is read
+    // the same way (see isoVersioIdiomatica::takeStoredTexts) and rewritten so by the next save.
+    static constexpr const char *TextColumnLanguage = "ca";
 
 private:
     // True when no process step, metaset, distributor or ROLEREL row refers to the party.
     bool esPotBorrar();
-    // Takes the values of a CI_RESPONSIBLEPARTY row (SELECT *); answers its ONLINERES_ID.
-    qint64 readRow(const platform::Cursor &row);
+    struct StoredRow {
+        qint64 resourceId = 0; // ONLINERES_ID
+        QString hours, instructions; // the two text columns, taken with their language rows
+    };
+    // Takes the values of a CI_RESPONSIBLEPARTY row (SELECT *) but the multilingual texts.
+    StoredRow readRow(const platform::Cursor &row);
     void deleteLists(platform::Database &db) const;
     void loadList(isoStringCollection &list, const QString &table, const QString &column);
 

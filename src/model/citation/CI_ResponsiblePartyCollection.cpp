@@ -13,19 +13,19 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_ResponsiblePartyCollection");
+const QString kCIResponsiblePartyCollectionSource = QStringLiteral("Kelmo.CI_ResponsiblePartyCollection");
 
 } // namespace
 
 void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCamp_id, qint64 rolecode_id)
 {
-    Database &db = model::connectionOf(m_globals, kSource);
+    Database &db = model::connectionOf(m_globals, kCIResponsiblePartyCollectionSource);
     RvSqlBuilder builder;
     for (const ResponsiblePartyPtr &party : std::as_const(m_items)) {
         if (party->id == 0)
             continue;
         model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), party->id,
-            QStringLiteral("The contact '%1'").arg(party->getDescription()), kSource);
+            QStringLiteral("The contact '%1'").arg(party->getDescription()), kCIResponsiblePartyCollectionSource);
         builder.reset();
         builder.SetTable(QStringLiteral("ROLEREL"));
         builder.AddColumn(nomCamp, nomCamp_id);
@@ -43,7 +43,7 @@ CodeElementPtr CI_ResponsiblePartyCollection::roleOf(const QVariant &rolecode_id
     const std::optional<qint64> roleId = readers::storedInteger(rolecode_id, u"ROLECODE_ID");
     if (!roleId)
         return role;
-    platform::Cursor code = model::connectionOf(m_globals, kSource)
+    platform::Cursor code = model::connectionOf(m_globals, kCIResponsiblePartyCollectionSource)
                                 .query(QStringLiteral("SELECT ID, NAME, DEF FROM CI_ROLECODE WHERE ID = ?"), {*roleId});
     if (!code.next())
         return role;
@@ -58,7 +58,7 @@ CodeElementPtr CI_ResponsiblePartyCollection::roleOf(const QVariant &rolecode_id
 void CI_ResponsiblePartyCollection::Load(const QString &nomCamp, qint64 nomCamp_id)
 {
     // A link table has no identifier: its rows come in the order they were stored.
-    platform::Cursor links = model::connectionOf(m_globals, kSource)
+    platform::Cursor links = model::connectionOf(m_globals, kCIResponsiblePartyCollectionSource)
                                  .query(QStringLiteral("SELECT RESPARTY_ID, ROLECODE_ID FROM ROLEREL WHERE %1 = ? "
                                                        "ORDER BY rowid")
                                             .arg(Database::checkedName(nomCamp)),

@@ -7,7 +7,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.CI_Telephone");
+const QString kCITelephoneSource = QStringLiteral("Kelmo.CI_Telephone");
 
 } // namespace
 
@@ -26,9 +26,9 @@ void CI_Telephone::Inicialitzar(GlobalsPtr var_globals)
 
 void CI_Telephone::Gravar(qint64 ID_FK)
 {
-    model::insertPartyList(m_globals, *VOICE, QStringLiteral("CI_TEL_VOICE"), QStringLiteral("VOICE"), ID_FK, kSource);
+    model::insertPartyList(m_globals, *VOICE, QStringLiteral("CI_TEL_VOICE"), QStringLiteral("VOICE"), ID_FK, kCITelephoneSource);
     model::insertPartyList(
-        m_globals, *FACSIMILE, QStringLiteral("CI_TEL_FACSIMILE"), QStringLiteral("FACSIMILE"), ID_FK, kSource);
+        m_globals, *FACSIMILE, QStringLiteral("CI_TEL_FACSIMILE"), QStringLiteral("FACSIMILE"), ID_FK, kCITelephoneSource);
 }
 
 platform::XmlElement CI_Telephone::getXMLElement(const platform::XmlElement &pare) const

@@ -80,7 +80,7 @@ void MD_Feature_Citation::fillXMLElement(const XmlElement &pare, const QString &
     var_date->fillXMLElement(element, QStringLiteral("date"));
     xml::addCharacterString(element, QStringLiteral("edition"), edition);
     if (QDate date; readers::typedDate(editionDate, date) && date.isValid())
-        xml::addDate(element, QStringLiteral("editionDate"), date.toString(Qt::ISODate));
+        xml::addDate(element, QStringLiteral("editionDate"), date);
     if (!identifier.isEmpty()) {
         XmlElement identifierProperty = xml::newElement(element, QStringLiteral("identifier"));
         XmlElement mdIdentifier = xml::newElement(identifierProperty, QStringLiteral("MD_Identifier"));

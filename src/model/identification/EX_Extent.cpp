@@ -4,6 +4,7 @@
 #include "IdentificationSupport.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
+#include "core/UnknownDate.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -21,7 +22,7 @@ void addTimeInstant(const platform::XmlElement &period, const QString &tag, cons
     platform::XmlElement instant = xml::addEmptyElement(end, QStringLiteral("gml:TimeInstant"));
     xml::addAttribute(instant, QStringLiteral("gml:id"), gmlId);
     platform::XmlElement position = xml::addEmptyElement(instant, QStringLiteral("gml:timePosition"));
-    if (date.isValid())
+    if (date.isValid() && !isUnknownDate(date))
         position.addText(date.toString(QStringLiteral("yyyy-MM-dd")));
     else
         xml::addAttribute(position, QStringLiteral("indeterminatePosition"), QStringLiteral("unknown"));

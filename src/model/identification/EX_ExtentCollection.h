@@ -9,7 +9,7 @@ class EX_GeographicBoundingBoxC;
 
 // The extents of one data identification: rows of EX_EXTENT that carry its identifier. Its XML
 // writer also places the data identification's bounding boxes.
-class EX_ExtentCollection : public identification::OwnedList<EX_Extent> {
+class EX_ExtentCollection : public identification::ConnectedList<EX_Extent> {
 public:
     bool Validar() const;
     void Gravar(qint64 ID_FK);

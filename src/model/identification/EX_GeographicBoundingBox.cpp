@@ -13,7 +13,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.EX_GeographicBoundingBox";
+const char *const kEXGeographicBoundingBoxSource = "Kelmo.EX_GeographicBoundingBox";
 
 struct Bound {
     const char *column;
@@ -34,6 +34,15 @@ const Bound kBounds[] = {
 bool EX_GeographicBoundingBox::allBoundsGiven() const
 {
     return westBoundLongitude && eastBoundLongitude && southBoundLatitude && northBoundLatitude;
+}
+
+bool EX_GeographicBoundingBox::boundsInRange() const
+{
+    const auto within = [](const std::optional<double> &value, double limit) {
+        return !value || (*value >= -limit && *value <= limit);
+    };
+    return within(westBoundLongitude, 180) && within(eastBoundLongitude, 180) && within(southBoundLatitude, 90)
+        && within(northBoundLatitude, 90);
 }
 
 bool EX_GeographicBoundingBox::inUse() const
@@ -58,7 +67,10 @@ bool EX_GeographicBoundingBox::Validar() const
         report();
         return false;
     }
-    const bool eastOfWest = !westBoundLongitude || !eastBoundLongitude || *eastBoundLongitude >= *westBoundLongitude;
+    // A west bound east of the east bound is a box across the 180° meridian, valid with every bound
+    // in range.
+    const bool eastOfWest = !westBoundLongitude || !eastBoundLongitude || *eastBoundLongitude >= *westBoundLongitude
+        || (allBoundsGiven() && boundsInRange());
     const bool northOfSouth = !southBoundLatitude || !northBoundLatitude || *northBoundLatitude >= *southBoundLatitude;
     if (!eastOfWest || !northOfSouth) {
         report();
@@ -69,7 +81,7 @@ bool EX_GeographicBoundingBox::Validar() const
 
 void EX_GeographicBoundingBox::Load(qint64 ident)
 {
-    platform::Cursor row = connectionOf(globals, kSource)
+    platform::Cursor row = connectionOf(globals, kEXGeographicBoundingBoxSource)
                                .query(QStringLiteral("SELECT * FROM EX_GEOGRAPHICBOUNDINGBOX WHERE ID = ?"), {ident});
     if (!row.next())
         return;
@@ -83,7 +95,7 @@ void EX_GeographicBoundingBox::Gravar(qint64 ID_FK)
 {
     if (!inUse())
         return;
-    platform::Database &db = connectionOf(globals, kSource);
+    platform::Database &db = connectionOf(globals, kEXGeographicBoundingBoxSource);
     id = globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));

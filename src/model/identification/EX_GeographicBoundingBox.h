@@ -23,8 +23,9 @@ public:
     qint16 extentTypeCode = 0; // 0 or 1; stored, never exported
 
     void Inicialitzar(const GlobalsPtr &var_globals) { globals = var_globals; }
-    // A box in use needs its four bounds, east not west of west and north not south of south, and
-    // a type code of 0 or 1; each failure is reported as EXTENT_1.
+    // A box in use needs its four bounds, north not south of south, east not west of west unless
+    // the box crosses the 180° meridian with every bound in range, and a type code of 0 or 1; each
+    // failure is reported as EXTENT_1.
     bool Validar() const;
     // Reads the row; nothing changes when there is none.
     void Load(qint64 ident);
@@ -53,6 +54,8 @@ public:
 
 private:
     bool allBoundsGiven() const;
+    // Longitudes within ±180°, latitudes within ±90°.
+    bool boundsInRange() const;
 };
 
 using BoundingBoxPtr = std::shared_ptr<EX_GeographicBoundingBox>;

@@ -7,7 +7,7 @@ namespace kelmo {
 
 // The geographic bounding boxes of one data identification: rows of EX_GEOGRAPHICBOUNDINGBOX that
 // carry its identifier.
-class EX_GeographicBoundingBoxC : public identification::OwnedList<EX_GeographicBoundingBox> {
+class EX_GeographicBoundingBoxC : public identification::ConnectedList<EX_GeographicBoundingBox> {
 public:
     // Every box is validated, also after one has failed.
     bool Validar() const;

@@ -38,7 +38,7 @@ void addMissing(const platform::XmlElement &parent, const QString &tagName);
 
 // The shared owned list, with the connection of its globals object for the collections that
 // read and store their items.
-template<class T> class OwnedList : public kelmo::OwnedList<T> {
+template<class T> class ConnectedList : public kelmo::OwnedList<T> {
 protected:
     platform::Database &connection() const { return connectionOf(this->m_globals, "Kelmo.OwnedList"); }
 };

@@ -11,8 +11,8 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_BrowseGraphic";
-const QString kDescription = QStringLiteral("FILEDESCRIPTION");
+const char *const kMDBrowseGraphicSource = "Kelmo.MD_BrowseGraphic";
+const QString kMDBrowseGraphicDescription = QStringLiteral("FILEDESCRIPTION");
 
 } // namespace
 
@@ -45,31 +45,31 @@ void MD_BrowseGraphic::Gravar(qint64 ID_FK)
 {
     if (!inUse())
         return;
-    platform::Database &db = connectionOf(m_globals, kSource);
+    platform::Database &db = connectionOf(m_globals, kMDBrowseGraphicSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("DATAIDENT_ID"), ID_FK);
     builder.AddColumn(QStringLiteral("FILENAME"), FileName);
-    builder.AddColumn(kDescription, fileDescription->getTXT());
+    builder.AddColumn(kMDBrowseGraphicDescription, fileDescription->getTXT());
     builder.AddColumn(QStringLiteral("FILETYPE"), fileType);
     builder.execute(db);
-    fileDescription->GravarTXTIdiomes(QString::fromLatin1(Table), id, kDescription);
+    fileDescription->GravarTXTIdiomes(QString::fromLatin1(Table), id, kMDBrowseGraphicDescription);
 }
 
 void MD_BrowseGraphic::Load(qint64 browsegraphic_id)
 {
     platform::Cursor row
-        = connectionOf(m_globals, kSource)
+        = connectionOf(m_globals, kMDBrowseGraphicSource)
               .query(QStringLiteral("SELECT * FROM MD_BROWSEGRAPHIC WHERE ID = ?"), {browsegraphic_id});
     if (row.next()) {
         id = browsegraphic_id;
         FileName = row.value(QStringLiteral("FILENAME")).toString();
-        fileDescription->setTXT(row.value(kDescription).toString());
+        fileDescription->setTXT(row.value(kMDBrowseGraphicDescription).toString());
         fileType = row.value(QStringLiteral("FILETYPE")).toString();
     }
-    fileDescription->LoadTXTIdiomes(QString::fromLatin1(Table), id, kDescription);
+    fileDescription->LoadTXTIdiomes(QString::fromLatin1(Table), id, kMDBrowseGraphicDescription);
 }
 
 void MD_BrowseGraphic::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
@@ -86,7 +86,7 @@ void MD_BrowseGraphic::fillXMLElement(const platform::XmlElement &pare, const QS
 
 void MD_BrowseGraphic::Borrar()
 {
-    fileDescription->Borrar(QString::fromLatin1(Table), id, kDescription);
+    fileDescription->Borrar(QString::fromLatin1(Table), id, kMDBrowseGraphicDescription);
 }
 
 bool MD_BrowseGraphic::setfileName(const QString &str)

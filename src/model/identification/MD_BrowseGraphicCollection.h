@@ -7,7 +7,7 @@ namespace kelmo {
 
 // The graphic overviews of one identification: rows of MD_BROWSEGRAPHIC that carry the identifier
 // of its data-identification row.
-class MD_BrowseGraphicCollection : public identification::OwnedList<MD_BrowseGraphic> {
+class MD_BrowseGraphicCollection : public identification::ConnectedList<MD_BrowseGraphic> {
 public:
     void Gravar(qint64 ID_FK);
     // Appends the stored graphics of the data identification.

@@ -11,7 +11,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_Constraints";
+const char *const kMDConstraintsSource = "Kelmo.MD_Constraints";
 const QString kUseLimitation = QStringLiteral("USELIMITATION");
 
 } // namespace
@@ -63,7 +63,7 @@ qint64 MD_Constraints::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = connectionOf(m_globals, kSource);
+    platform::Database &db = connectionOf(m_globals, kMDConstraintsSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -83,7 +83,7 @@ qint64 MD_Constraints::Gravar()
 
 void MD_Constraints::Load(qint64 consts_id)
 {
-    platform::Cursor row = connectionOf(m_globals, kSource)
+    platform::Cursor row = connectionOf(m_globals, kMDConstraintsSource)
                                .query(QStringLiteral("SELECT * FROM MD_CONSTRAINTS WHERE ID = ?"), {consts_id});
     if (row.next()) {
         id = consts_id;
@@ -113,7 +113,7 @@ bool MD_Constraints::Validar(bool isMetadataConstraints) const
 
 void MD_Constraints::Borrar()
 {
-    connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM MD_CONSTRAINTS WHERE ID = ?"), {id});
+    connectionOf(m_globals, kMDConstraintsSource).execute(QStringLiteral("DELETE FROM MD_CONSTRAINTS WHERE ID = ?"), {id});
     useLimitation->Borrar(QString::fromLatin1(Table), id, kUseLimitation);
     m_subClasse->Borrar();
 }

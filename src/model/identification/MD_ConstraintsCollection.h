@@ -6,7 +6,7 @@
 namespace kelmo {
 
 // The resource constraints of one identification, tied to it through MD_CONSTRMD_DATAIDENTIFICATION.
-class MD_ConstraintsCollection : public identification::OwnedList<MD_Constraints> {
+class MD_ConstraintsCollection : public identification::ConnectedList<MD_Constraints> {
 public:
     // Saves the constraints in use, each followed by its link row.
     void Gravar(qint64 ID_FK);

@@ -11,7 +11,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_DataIdentification";
+const char *const kMDDataIdentificationSource = "Kelmo.MD_DataIdentification";
 constexpr qint16 kDatasetScope = 5;
 
 const QString kRepresentationTable = QStringLiteral("MD_SPATIALREPRESENTATIONTYPE_1");
@@ -96,13 +96,14 @@ bool MD_DataIdentification::Validar(const isoCodeListElement &hierarchyLevel) co
     result = result && resolutions && boxes && extents;
     // A note only: the metaset can still be saved.
     if (aggregateInformationGiven() && !aggregateDataSetName->inUse() && aggregateDataSetIdentifier.isEmpty())
-        report("IDENTIFICATION_10", cc.CT_IDENT_AGG_DATASET_IDENTIFIER);
+        m_globals->Errors->generarNotaValidacio(
+            QStringLiteral("IDENTIFICATION_10"), cc.CT_IDENT_AGG_DATASET_IDENTIFIER);
     return result;
 }
 
 void MD_DataIdentification::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = connectionOf(m_globals, kSource);
+    platform::Database &db = connectionOf(m_globals, kMDDataIdentificationSource);
     RvSqlBuilder builder;
     const auto link = [&](const QString &table, const QString &codeColumn, const CodeElementPtr &element) {
         builder.reset();
@@ -145,7 +146,7 @@ void MD_DataIdentification::borrarFills(qint64 dataIdent_id) const
 
 void MD_DataIdentification::Borrar(qint64 fileIdentifier)
 {
-    platform::Database &db = connectionOf(m_globals, kSource);
+    platform::Database &db = connectionOf(m_globals, kMDDataIdentificationSource);
     // Every row of the metaset goes, so the children of every row go with it, not only those of
     // the row this object was loaded from.
     QList<qint64> rows;

@@ -10,7 +10,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_DigitalTransferOptions");
+const QString kMDDigitalTransferOptionsSource = QStringLiteral("MD_DigitalTransferOptions");
 
 QString table()
 {
@@ -39,7 +39,7 @@ qint64 MD_DigitalTransferOptions::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDDigitalTransferOptionsSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), table());
     // The row names its medium, so the medium is stored first.
     const qint64 mediumId = offLine->Gravar();
@@ -59,7 +59,7 @@ qint64 MD_DigitalTransferOptions::Gravar()
 void MD_DigitalTransferOptions::Load(qint64 digtranops_id)
 {
     platform::Cursor row
-        = model::connectionOf(m_globals, kSource)
+        = model::connectionOf(m_globals, kMDDigitalTransferOptionsSource)
               .query(QStringLiteral("SELECT * FROM MD_DIGITALTRANSFEROPTIONS WHERE ID = ?"), {digtranops_id});
     if (!row.next())
         return;
@@ -74,7 +74,7 @@ void MD_DigitalTransferOptions::Load(qint64 digtranops_id)
 void MD_DigitalTransferOptions::Borrar()
 {
     onLine->Borrar(id);
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kMDDigitalTransferOptionsSource)
         .execute(QStringLiteral("DELETE FROM MD_DIGITALTRANSFEROPTIONS WHERE ID = ?"), {id});
     offLine->Borrar();
 }

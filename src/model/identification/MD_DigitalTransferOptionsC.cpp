@@ -8,7 +8,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_DigitalTransferOptionsC");
+const QString kMDDigitalTransferOptionsCSource = QStringLiteral("MD_DigitalTransferOptionsC");
 
 } // namespace
 
@@ -23,13 +23,13 @@ void MD_DigitalTransferOptionsC::Gravar(qint64 ID_FK)
         builder.SetTable(QStringLiteral("MD_DIGITALTRANSFMD_DISTRIBUTOR"));
         builder.AddColumn(QStringLiteral("DIGTRANOPS_ID"), optionsId);
         builder.AddColumn(QStringLiteral("DISTRIBUTO_ID"), ID_FK);
-        builder.execute(model::connectionOf(m_globals, kSource));
+        builder.execute(model::connectionOf(m_globals, kMDDigitalTransferOptionsCSource));
     }
 }
 
 void MD_DigitalTransferOptionsC::Load(qint64 ID_FK)
 {
-    platform::Cursor links = model::connectionOf(m_globals, kSource)
+    platform::Cursor links = model::connectionOf(m_globals, kMDDigitalTransferOptionsCSource)
                                  .query(QStringLiteral("SELECT DIGTRANOPS_ID FROM MD_DIGITALTRANSFMD_DISTRIBUTOR WHERE "
                                                        "DISTRIBUTO_ID = ? ORDER BY rowid"),
                                      {ID_FK});
@@ -46,7 +46,7 @@ void MD_DigitalTransferOptionsC::Load(qint64 ID_FK)
 
 void MD_DigitalTransferOptionsC::Borrar(qint64 ID_FK)
 {
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kMDDigitalTransferOptionsCSource)
         .execute(QStringLiteral("DELETE FROM MD_DIGITALTRANSFMD_DISTRIBUTOR WHERE DISTRIBUTO_ID = ?"), {ID_FK});
     for (const DigitalTransferOptionsPtr &options : items())
         options->Borrar();

@@ -9,7 +9,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_Distributor");
+const QString kMDDistributorSource = QStringLiteral("MD_Distributor");
 
 QString table()
 {
@@ -45,7 +45,7 @@ qint64 MD_Distributor::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDDistributorSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), table());
     RvSqlBuilder builder;
     builder.SetTable(table());
@@ -53,7 +53,7 @@ qint64 MD_Distributor::Gravar()
     builder.AddColumn(QStringLiteral("ROLECODE_ID"), int(distributorContact->role->id));
     if (distributorContact->id != 0) {
         model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), distributorContact->id,
-            QStringLiteral("The distributor contact '%1'").arg(distributorContact->getDescription()), kSource);
+            QStringLiteral("The distributor contact '%1'").arg(distributorContact->getDescription()), kMDDistributorSource);
         builder.AddColumn(QStringLiteral("RESPARTY_ID"), distributorContact->id);
     }
     builder.execute(db);
@@ -65,7 +65,7 @@ qint64 MD_Distributor::Gravar()
 
 void MD_Distributor::Load(qint64 distributo_id)
 {
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kMDDistributorSource)
                                .query(QStringLiteral("SELECT * FROM MD_DISTRIBUTOR WHERE ID = ?"), {distributo_id});
     if (!row.next())
         return;
@@ -86,7 +86,7 @@ void MD_Distributor::Borrar()
     distributorTransferOptions->Borrar(id);
     distributionOrderProcess->Borrar(id);
     distributorFormat->Borrar(id);
-    model::connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM MD_DISTRIBUTOR WHERE ID = ?"), {id});
+    model::connectionOf(m_globals, kMDDistributorSource).execute(QStringLiteral("DELETE FROM MD_DISTRIBUTOR WHERE ID = ?"), {id});
 }
 
 bool MD_Distributor::Validar()

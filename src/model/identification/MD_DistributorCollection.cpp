@@ -8,7 +8,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_DistributorCollection");
+const QString kMDDistributorCollectionSource = QStringLiteral("MD_DistributorCollection");
 
 } // namespace
 
@@ -23,13 +23,13 @@ void MD_DistributorCollection::Gravar(qint64 ID_FK)
         builder.SetTable(QStringLiteral("MD_DISTRIBUTION_MD_DISTRIBUTOR"));
         builder.AddColumn(QStringLiteral("DISTRIB_ID"), ID_FK);
         builder.AddColumn(QStringLiteral("DISTRIBUTO_ID"), distributorId);
-        builder.execute(model::connectionOf(m_globals, kSource));
+        builder.execute(model::connectionOf(m_globals, kMDDistributorCollectionSource));
     }
 }
 
 void MD_DistributorCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = model::connectionOf(m_globals, kSource)
+    platform::Cursor links = model::connectionOf(m_globals, kMDDistributorCollectionSource)
                                  .query(QStringLiteral("SELECT DISTRIBUTO_ID FROM MD_DISTRIBUTION_MD_DISTRIBUTOR WHERE "
                                                        "DISTRIB_ID = ? ORDER BY rowid"),
                                      {ID_FK});
@@ -46,7 +46,7 @@ void MD_DistributorCollection::Load(qint64 ID_FK)
 
 void MD_DistributorCollection::Borrar(qint64 ID_FK)
 {
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kMDDistributorCollectionSource)
         .execute(QStringLiteral("DELETE FROM MD_DISTRIBUTION_MD_DISTRIBUTOR WHERE DISTRIB_ID = ?"), {ID_FK});
     for (const DistributorPtr &distributor : items())
         distributor->Borrar();

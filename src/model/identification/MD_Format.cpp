@@ -9,7 +9,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_Format");
+const QString kMDFormatSource = QStringLiteral("MD_Format");
 
 } // namespace
 
@@ -22,7 +22,7 @@ qint64 MD_Format::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDFormatSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -37,7 +37,7 @@ qint64 MD_Format::Gravar()
 
 void MD_Format::Load(qint64 format_id)
 {
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kMDFormatSource)
                                .query(QStringLiteral("SELECT * FROM MD_FORMAT WHERE ID = ?"), {format_id});
     if (!row.next())
         return;
@@ -51,7 +51,7 @@ void MD_Format::Load(qint64 format_id)
 
 void MD_Format::Borrar()
 {
-    model::connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM MD_FORMAT WHERE ID = ?"), {id});
+    model::connectionOf(m_globals, kMDFormatSource).execute(QStringLiteral("DELETE FROM MD_FORMAT WHERE ID = ?"), {id});
 }
 
 bool MD_Format::Validar() const

@@ -8,7 +8,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_FormatCollection");
+const QString kMDFormatCollectionSource = QStringLiteral("MD_FormatCollection");
 
 } // namespace
 
@@ -23,13 +23,13 @@ void MD_FormatCollection::Gravar(qint64 ID_FK)
         builder.SetTable(QStringLiteral("MD_DISTRIBUTOR_MD_FORMAT"));
         builder.AddColumn(QStringLiteral("DISTRIBUTO_ID"), ID_FK);
         builder.AddColumn(QStringLiteral("FORMAT_ID"), formatId);
-        builder.execute(model::connectionOf(m_globals, kSource));
+        builder.execute(model::connectionOf(m_globals, kMDFormatCollectionSource));
     }
 }
 
 void MD_FormatCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = model::connectionOf(m_globals, kSource)
+    platform::Cursor links = model::connectionOf(m_globals, kMDFormatCollectionSource)
                                  .query(QStringLiteral("SELECT FORMAT_ID FROM MD_DISTRIBUTOR_MD_FORMAT WHERE "
                                                        "DISTRIBUTO_ID = ? ORDER BY rowid"),
                                      {ID_FK});
@@ -47,7 +47,7 @@ void MD_FormatCollection::Load(qint64 ID_FK)
 
 void MD_FormatCollection::Borrar(qint64 ID_FK)
 {
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kMDFormatCollectionSource)
         .execute(QStringLiteral("DELETE FROM MD_DISTRIBUTOR_MD_FORMAT WHERE DISTRIBUTO_ID = ?"), {ID_FK});
     for (const FormatPtr &format : items())
         format->Borrar();

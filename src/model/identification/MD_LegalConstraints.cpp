@@ -10,7 +10,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_LegalConstraints";
+const char *const kMDLegalConstraintsSource = "Kelmo.MD_LegalConstraints";
 const QString kOther = QStringLiteral("OTHERCONSTRAINTS");
 const QString kOwner = QStringLiteral("LEGCONSTS_ID");
 const QString kCode = QStringLiteral("RESTRICTCD_ID");
@@ -43,7 +43,7 @@ void MD_LegalConstraints::Inicialitzar(const GlobalsPtr &var_globals)
 
 void MD_LegalConstraints::Load(qint64 legalC_id)
 {
-    platform::Cursor row = connectionOf(globals, kSource)
+    platform::Cursor row = connectionOf(globals, kMDLegalConstraintsSource)
                                .query(QStringLiteral("SELECT * FROM MD_LEGALCONSTRAINTS WHERE ID = ?"), {legalC_id});
     if (row.next()) {
         id = legalC_id;
@@ -57,7 +57,7 @@ void MD_LegalConstraints::Load(qint64 legalC_id)
 
 qint64 MD_LegalConstraints::Gravar()
 {
-    platform::Database &db = connectionOf(globals, kSource);
+    platform::Database &db = connectionOf(globals, kMDLegalConstraintsSource);
     id = globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -72,7 +72,7 @@ qint64 MD_LegalConstraints::Gravar()
 
 void MD_LegalConstraints::Borrar()
 {
-    platform::Database &db = connectionOf(globals, kSource);
+    platform::Database &db = connectionOf(globals, kMDLegalConstraintsSource);
     db.execute(QStringLiteral("DELETE FROM MD_LEGALCONSMD_RESTRICTIONCODE WHERE LEGCONSTS_ID = ?"), {id});
     db.execute(QStringLiteral("DELETE FROM MD_LEGALCONSMD_RESTRICTIONCO_1 WHERE LEGCONSTS_ID = ?"), {id});
     db.execute(QStringLiteral("DELETE FROM MD_LEGALCONSTRAINTS WHERE ID = ?"), {id});

@@ -13,7 +13,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_MaintenanceInformation";
+const char *const kMDMaintenanceInformationSource = "Kelmo.MD_MaintenanceInformation";
 const QString kNote = QStringLiteral("MAINTENANCENOTE");
 const QString kUserDefined = QStringLiteral("USERDEFINEDMAINTENANCEFREQUENC");
 
@@ -49,7 +49,7 @@ qint64 MD_MaintenanceInformation::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = connectionOf(m_globals, kSource);
+    platform::Database &db = connectionOf(m_globals, kMDMaintenanceInformationSource);
     id = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -66,7 +66,7 @@ qint64 MD_MaintenanceInformation::Gravar()
 void MD_MaintenanceInformation::Load(qint64 maintInfo_id)
 {
     platform::Cursor row
-        = connectionOf(m_globals, kSource)
+        = connectionOf(m_globals, kMDMaintenanceInformationSource)
               .query(QStringLiteral("SELECT * FROM MD_MAINTENANCEINFORMATION WHERE ID = ?"), {maintInfo_id});
     if (row.next()) {
         id = maintInfo_id;
@@ -93,7 +93,7 @@ bool MD_MaintenanceInformation::Validar(bool isMetadataMaintenance) const
 
 void MD_MaintenanceInformation::Borrar()
 {
-    connectionOf(m_globals, kSource)
+    connectionOf(m_globals, kMDMaintenanceInformationSource)
         .execute(QStringLiteral("DELETE FROM MD_MAINTENANCEINFORMATION WHERE ID = ?"), {id});
     maintenanceNote->Borrar(QString::fromLatin1(Table), id, kNote);
 }
@@ -108,7 +108,7 @@ void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare,
         maintenanceAndUpdateFrequency->fillXMLElement(
             info, QStringLiteral("maintenanceAndUpdateFrequency"), QStringLiteral("MD_MaintenanceFrequencyCode"));
     if (dateOfNextUpdate.isValid())
-        xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate.toString(QStringLiteral("yyyy-MM-dd")));
+        xml::addDate(info, QStringLiteral("dateOfNextUpdate"), dateOfNextUpdate);
     // The document takes a frequency of the user's own only as a duration; any other text would
     // make it invalid, so it travels as a further note instead.
     const bool duration = isDuration(userDefinedMaintenanceFrequency);
@@ -118,7 +118,7 @@ void MD_MaintenanceInformation::fillXMLElement(const platform::XmlElement &pare,
     xml::addCharacterString(info, QStringLiteral("maintenanceNote"), maintenanceNote->getTXTforXML());
     if (!duration && !userDefinedMaintenanceFrequency.isEmpty()) {
         xml::addCharacterString(info, QStringLiteral("maintenanceNote"), userDefinedMaintenanceFrequency);
-        logErrors().append(QStringLiteral("MD_MaintenanceInformation.fillXMLElement()"), QString::fromLatin1(kSource),
+        logErrors().append(QStringLiteral("MD_MaintenanceInformation.fillXMLElement()"), QString::fromLatin1(kMDMaintenanceInformationSource),
             QString(),
             QStringLiteral("The maintenance frequency '%1' (%2) is no ISO 8601 duration: it is written as a "
                            "maintenance note")

@@ -6,7 +6,7 @@
 namespace kelmo {
 
 // The maintenance records of one identification, tied to it through MD_DAMD_MAINTENANCEINFORMATION.
-class MD_MaintenanceInformationC : public identification::OwnedList<MD_MaintenanceInformation> {
+class MD_MaintenanceInformationC : public identification::ConnectedList<MD_MaintenanceInformation> {
 public:
     // Saves the records in use, each followed by its link row.
     void Gravar(qint64 ID_FK);

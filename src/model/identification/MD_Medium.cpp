@@ -12,11 +12,11 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_Medium");
+const QString kMDMediumSource = QStringLiteral("MD_Medium");
 const QString kOwnerColumn = QStringLiteral("MEDIUM_ID");
 const QString kFormatColumn = QStringLiteral("MEDFORMCD_ID");
 
-QString table()
+QString mDMediumTable()
 {
     return QString::fromLatin1(MD_Medium::Table);
 }
@@ -56,10 +56,10 @@ qint64 MD_Medium::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = model::connectionOf(m_globals, kSource);
-    id = m_globals->SelectMax(QStringLiteral("ID"), table());
+    platform::Database &db = model::connectionOf(m_globals, kMDMediumSource);
+    id = m_globals->SelectMax(QStringLiteral("ID"), mDMediumTable());
     RvSqlBuilder builder;
-    builder.SetTable(table());
+    builder.SetTable(mDMediumTable());
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("MEDIUMNOTE"), mediumNote);
     if (density)
@@ -78,7 +78,7 @@ void MD_Medium::Load(qint64 medium_id)
 {
     if (medium_id == 0)
         return;
-    platform::Cursor row = model::connectionOf(m_globals, kSource)
+    platform::Cursor row = model::connectionOf(m_globals, kMDMediumSource)
                                .query(QStringLiteral("SELECT * FROM MD_MEDIUM WHERE ID = ?"), {medium_id});
     if (!row.next())
         return;
@@ -96,7 +96,7 @@ void MD_Medium::Load(qint64 medium_id)
 void MD_Medium::Borrar()
 {
     mediumFormat->Borrar(formatTable(), kOwnerColumn, id);
-    model::connectionOf(m_globals, kSource).execute(QStringLiteral("DELETE FROM MD_MEDIUM WHERE ID = ?"), {id});
+    model::connectionOf(m_globals, kMDMediumSource).execute(QStringLiteral("DELETE FROM MD_MEDIUM WHERE ID = ?"), {id});
 }
 
 void MD_Medium::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

@@ -6,7 +6,7 @@
 namespace kelmo {
 
 // The resolutions of one data identification, tied to it through MD_DATAIDENTIFICAMD_RESOLUTION.
-class MD_ResolutionCollection : public identification::OwnedList<MD_Resolution> {
+class MD_ResolutionCollection : public identification::ConnectedList<MD_Resolution> {
 public:
     bool Validar() const;
     // Saves the resolutions that are given, each followed by its link row.

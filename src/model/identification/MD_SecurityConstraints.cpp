@@ -12,7 +12,7 @@ using namespace identification;
 
 namespace {
 
-const char *const kSource = "Kelmo.MD_SecurityConstraints";
+const char *const kMDSecurityConstraintsSource = "Kelmo.MD_SecurityConstraints";
 const QString kUserNote = QStringLiteral("USERNOTE");
 
 } // namespace
@@ -32,7 +32,7 @@ void MD_SecurityConstraints::Inicialitzar(const GlobalsPtr &var_globals)
 void MD_SecurityConstraints::Load(qint64 securityC_id)
 {
     platform::Cursor row
-        = connectionOf(globals, kSource)
+        = connectionOf(globals, kMDSecurityConstraintsSource)
               .query(QStringLiteral("SELECT * FROM MD_SECURITYCONSTRAINTS WHERE ID = ?"), {securityC_id});
     if (row.next()) {
         id = securityC_id;
@@ -50,7 +50,7 @@ qint64 MD_SecurityConstraints::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = connectionOf(globals, kSource);
+    platform::Database &db = connectionOf(globals, kMDSecurityConstraintsSource);
     id = globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
     RvSqlBuilder builder;
     builder.SetTable(QString::fromLatin1(Table));
@@ -67,7 +67,7 @@ qint64 MD_SecurityConstraints::Gravar()
 
 void MD_SecurityConstraints::Borrar()
 {
-    connectionOf(globals, kSource).execute(QStringLiteral("DELETE FROM MD_SECURITYCONSTRAINTS WHERE ID = ?"), {id});
+    connectionOf(globals, kMDSecurityConstraintsSource).execute(QStringLiteral("DELETE FROM MD_SECURITYCONSTRAINTS WHERE ID = ?"), {id});
     userNote->Borrar(QString::fromLatin1(Table), id, kUserNote);
 }
 

@@ -7,7 +7,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_StandardOrderProcessCollection");
+const QString kMDStandardOrderProcessCollectionSource = QStringLiteral("MD_StandardOrderProcessCollection");
 
 } // namespace
 
@@ -19,7 +19,7 @@ void MD_StandardOrderProcessCollection::Gravar(qint64 ID_FK)
 
 void MD_StandardOrderProcessCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor rows = model::connectionOf(m_globals, kSource)
+    platform::Cursor rows = model::connectionOf(m_globals, kMDStandardOrderProcessCollectionSource)
                                 .query(QStringLiteral("SELECT ID FROM MD_STANDARDORDERPROCESS WHERE DISTRIBUTO_ID = ? "
                                                       "ORDER BY ID"),
                                     {ID_FK});
@@ -36,7 +36,7 @@ void MD_StandardOrderProcessCollection::Load(qint64 ID_FK)
 
 void MD_StandardOrderProcessCollection::Borrar(qint64 ID_FK)
 {
-    model::connectionOf(m_globals, kSource)
+    model::connectionOf(m_globals, kMDStandardOrderProcessCollectionSource)
         .execute(QStringLiteral("DELETE FROM MD_STANDARDORDERPROCESS WHERE DISTRIBUTO_ID = ?"), {ID_FK});
     for (const StandardOrderProcessPtr &process : items())
         process->Borrar();

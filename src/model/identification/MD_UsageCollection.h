@@ -6,6 +6,6 @@
 namespace kelmo {
 
 // A list of resource usages held in memory.
-class MD_UsageCollection : public identification::OwnedList<MD_Usage> { };
+class MD_UsageCollection : public identification::ConnectedList<MD_Usage> { };
 
 } // namespace kelmo

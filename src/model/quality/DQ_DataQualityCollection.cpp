@@ -9,13 +9,13 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("DQ_DataQualityCollection");
+const QString kDQDataQualityCollectionSource = QStringLiteral("DQ_DataQualityCollection");
 
 } // namespace
 
 void DQ_DataQualityCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQDataQualityCollectionSource);
     RvSqlBuilder builder;
     for (const DataQualityPtr &item : std::as_const(m_items)) {
         const qint64 sectionId = item->Gravar();
@@ -31,14 +31,14 @@ void DQ_DataQualityCollection::Gravar(qint64 ID_FK)
 
 void DQ_DataQualityCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(m_globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kDQDataQualityCollectionSource)
                                  .query(QStringLiteral("SELECT DATAQUAL_ID FROM DQ_DATAQUALITY_MD_METADATA "
                                                        "WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
         auto item = std::make_shared<dq_dataquality>();
         item->Inicialitzar(m_globals);
-        item->Load(qualityRows::requiredId(links.value(0), kSource));
+        item->Load(qualityRows::requiredId(links.value(0), kDQDataQualityCollectionSource));
         Add(item);
     }
 }
@@ -53,7 +53,7 @@ bool DQ_DataQualityCollection::Validar(const CodeElementPtr &hierarchyLevel)
 
 void DQ_DataQualityCollection::Borrar(qint64 fileIdent)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQDataQualityCollectionSource);
     for (const DataQualityPtr &item : std::as_const(m_items)) {
         db.execute(
             QStringLiteral("DELETE FROM DQ_DATAQUALITY_MD_METADATA WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdent});

@@ -13,8 +13,8 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("DQ_Element");
-const QString kTable = QStringLiteral("DQ_ELEMENT");
+const QString kDQElementSource = QStringLiteral("DQ_Element");
+const QString kDQElementTable = QStringLiteral("DQ_ELEMENT");
 const QString kMeasureDescription = QStringLiteral("MEASUREDESCRIPTION");
 const QString kNameOfMeasure = QStringLiteral("NAMEOFMEASURE");
 const QString kEvaluationMethod = QStringLiteral("EVALUATIONMETHODDESCRIPTION");
@@ -54,10 +54,10 @@ qint64 DQ_Element::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = qualityRows::connection(globals, kSource);
-    id = globals->SelectMax(QStringLiteral("ID"), kTable);
+    platform::Database &db = qualityRows::connection(globals, kDQElementSource);
+    id = globals->SelectMax(QStringLiteral("ID"), kDQElementTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kDQElementTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("DATETIME2"), dateTime);
     builder.AddColumn(kMeasureDescription, measureDescription->getTXT());
@@ -67,9 +67,9 @@ qint64 DQ_Element::Gravar()
         builder.AddColumn(QStringLiteral("SUBCLASS_ID"), tipusReport->id);
     builder.execute(db);
 
-    measureDescription->GravarTXTIdiomes(kTable, id, kMeasureDescription);
-    nameOfMeasure->GravarTXTIdiomes(kTable, id, kNameOfMeasure);
-    evaluationMethodDescription->GravarTXTIdiomes(kTable, id, kEvaluationMethod);
+    measureDescription->GravarTXTIdiomes(kDQElementTable, id, kMeasureDescription);
+    nameOfMeasure->GravarTXTIdiomes(kDQElementTable, id, kNameOfMeasure);
+    evaluationMethodDescription->GravarTXTIdiomes(kDQElementTable, id, kEvaluationMethod);
     result->Gravar(id);
     resultQuantitative->Gravar(id);
     return id;
@@ -77,7 +77,7 @@ qint64 DQ_Element::Gravar()
 
 void DQ_Element::Load(qint64 dqelement_id)
 {
-    platform::Cursor row = qualityRows::connection(globals, kSource)
+    platform::Cursor row = qualityRows::connection(globals, kDQElementSource)
                                .query(QStringLiteral("SELECT * FROM DQ_ELEMENT WHERE ID = ?"), {dqelement_id});
     if (row.next()) {
         id = dqelement_id;
@@ -97,9 +97,9 @@ void DQ_Element::Load(qint64 dqelement_id)
                 tipusReport->id = qint16(kindId);
         }
     }
-    measureDescription->LoadTXTIdiomes(kTable, id, kMeasureDescription);
-    nameOfMeasure->LoadTXTIdiomes(kTable, id, kNameOfMeasure);
-    evaluationMethodDescription->LoadTXTIdiomes(kTable, id, kEvaluationMethod);
+    measureDescription->LoadTXTIdiomes(kDQElementTable, id, kMeasureDescription);
+    nameOfMeasure->LoadTXTIdiomes(kDQElementTable, id, kNameOfMeasure);
+    evaluationMethodDescription->LoadTXTIdiomes(kDQElementTable, id, kEvaluationMethod);
     result->Load(dqelement_id);
     resultQuantitative->Load(dqelement_id);
 }
@@ -108,10 +108,10 @@ void DQ_Element::Borrar()
 {
     result->Borrar(id);
     resultQuantitative->Borrar();
-    qualityRows::connection(globals, kSource).execute(QStringLiteral("DELETE FROM DQ_ELEMENT WHERE ID = ?"), {id});
-    measureDescription->Borrar(kTable, id, kMeasureDescription);
-    nameOfMeasure->Borrar(kTable, id, kNameOfMeasure);
-    evaluationMethodDescription->Borrar(kTable, id, kEvaluationMethod);
+    qualityRows::connection(globals, kDQElementSource).execute(QStringLiteral("DELETE FROM DQ_ELEMENT WHERE ID = ?"), {id});
+    measureDescription->Borrar(kDQElementTable, id, kMeasureDescription);
+    nameOfMeasure->Borrar(kDQElementTable, id, kNameOfMeasure);
+    evaluationMethodDescription->Borrar(kDQElementTable, id, kEvaluationMethod);
 }
 
 bool DQ_Element::Validar(bool isMsgBox, const QString &const_del_camp) const

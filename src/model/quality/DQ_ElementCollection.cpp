@@ -11,7 +11,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("DQ_ElementCollection");
+const QString kDQElementCollectionSource = QStringLiteral("DQ_ElementCollection");
 
 } // namespace
 
@@ -26,7 +26,7 @@ ElementPtr DQ_ElementCollection::getReportElement(const isoCodeListElement &subC
 
 void DQ_ElementCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQElementCollectionSource);
     RvSqlBuilder builder;
     for (const ElementPtr &item : std::as_const(m_items)) {
         const qint64 elementId = item->Gravar();
@@ -42,21 +42,21 @@ void DQ_ElementCollection::Gravar(qint64 ID_FK)
 
 void DQ_ElementCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(m_globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kDQElementCollectionSource)
                                  .query(QStringLiteral("SELECT DQELEMENT_ID FROM DQ_DATAQUALITY_DQ_ELEMENT "
                                                        "WHERE DATAQUAL_ID = ? ORDER BY rowid"),
                                      {ID_FK});
     while (links.next()) {
         auto item = std::make_shared<DQ_Element>();
         item->Inicialitzar(m_globals);
-        item->Load(qualityRows::requiredId(links.value(0), kSource));
+        item->Load(qualityRows::requiredId(links.value(0), kDQElementCollectionSource));
         Add(item);
     }
 }
 
 void DQ_ElementCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQElementCollectionSource);
     for (const ElementPtr &item : std::as_const(m_items)) {
         db.execute(QStringLiteral("DELETE FROM DQ_DATAQUALITY_DQ_ELEMENT WHERE DATAQUAL_ID = ?"), {ID_FK});
         item->Borrar();
@@ -86,7 +86,7 @@ void DQ_ElementCollection::fillXMLElement(const platform::XmlElement &pare, cons
         xml::Element report = xml::newElement(pare, tagName);
         if (item->inUse()) {
             // One report of an unknown kind must not stop the export of the whole metaset.
-            logErrors().append(QStringLiteral("DQ_ElementCollection.fillXMLElement()"), kSource, QString(),
+            logErrors().append(QStringLiteral("DQ_ElementCollection.fillXMLElement()"), kDQElementCollectionSource, QString(),
                 QStringLiteral("The report element %1 has no known kind (%2) and was written empty")
                     .arg(item->id)
                     .arg(item->tipusReport ? item->tipusReport->id : -1),

@@ -11,7 +11,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("DQ_QuantitativeResult");
+const QString kDQQuantitativeResultSource = QStringLiteral("DQ_QuantitativeResult");
 
 } // namespace
 
@@ -27,7 +27,7 @@ bool DQ_QuantitativeResult::inUse() const
 
 qint64 DQ_QuantitativeResult::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(globals, kDQQuantitativeResultSource);
     id = globals->SelectMax(QStringLiteral("ID"), QStringLiteral("DQ_QUANTITATIVERESULT"));
     RvSqlBuilder builder;
     builder.SetTable(QStringLiteral("DQ_QUANTITATIVERESULT"));
@@ -48,7 +48,7 @@ qint64 DQ_QuantitativeResult::Gravar(qint64 ID_FK)
 
 void DQ_QuantitativeResult::Load(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(globals, kDQQuantitativeResultSource);
     try {
         platform::Cursor link = db.query(QStringLiteral("SELECT QUANTRESULT_ID FROM DQ_QUANTITATIVERESULTDQ_ELEMENT "
                                                         "WHERE DQELEMENT_ID = ? ORDER BY rowid"),
@@ -72,7 +72,7 @@ void DQ_QuantitativeResult::Load(qint64 ID_FK)
 
 void DQ_QuantitativeResult::Borrar()
 {
-    platform::Database &db = qualityRows::connection(globals, kSource);
+    platform::Database &db = qualityRows::connection(globals, kDQQuantitativeResultSource);
     db.execute(QStringLiteral("DELETE FROM DQ_QUANTITATIVERESULTDQ_ELEMENT WHERE QUANTRESULT_ID = ?"), {id});
     db.execute(QStringLiteral("DELETE FROM DQ_QUANTITATIVERESULT WHERE ID = ?"), {id});
 }

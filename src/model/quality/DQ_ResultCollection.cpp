@@ -12,13 +12,13 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("DQ_ResultCollection");
+const QString kDQResultCollectionSource = QStringLiteral("DQ_ResultCollection");
 
 } // namespace
 
 void DQ_ResultCollection::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQResultCollectionSource);
     RvSqlBuilder builder;
     for (const ResultPtr &item : std::as_const(m_items)) {
         const qint64 resultId = item->Gravar();
@@ -32,7 +32,7 @@ void DQ_ResultCollection::Gravar(qint64 ID_FK)
 
 void DQ_ResultCollection::Load(qint64 ID_FK)
 {
-    platform::Cursor links = qualityRows::connection(m_globals, kSource)
+    platform::Cursor links = qualityRows::connection(m_globals, kDQResultCollectionSource)
                                  .query(QStringLiteral("SELECT CONRESULT_ID FROM DQ_CONFORMANCERESULTDQ_ELEMENT "
                                                        "WHERE DQELEMENT_ID = ? ORDER BY rowid"),
                                      {ID_FK});
@@ -46,7 +46,7 @@ void DQ_ResultCollection::Load(qint64 ID_FK)
 
 void DQ_ResultCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = qualityRows::connection(m_globals, kSource);
+    platform::Database &db = qualityRows::connection(m_globals, kDQResultCollectionSource);
     for (const ResultPtr &item : std::as_const(m_items)) {
         db.execute(QStringLiteral("DELETE FROM DQ_CONFORMANCERESULTDQ_ELEMENT WHERE DQELEMENT_ID = ?"), {ID_FK});
         item->Borrar();

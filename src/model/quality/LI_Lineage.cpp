@@ -10,8 +10,8 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("LI_Lineage");
-const QString kTable = QStringLiteral("LI_LINEAGE");
+const QString kLILineageSource = QStringLiteral("LI_Lineage");
+const QString kLILineageTable = QStringLiteral("LI_LINEAGE");
 const QString kStatementTexts = QStringLiteral("STATEMENT");
 
 } // namespace
@@ -33,17 +33,17 @@ qint64 LI_Lineage::Gravar()
 {
     if (!inUse())
         return -1;
-    platform::Database &db = qualityRows::connection(globals, kSource);
-    id = globals->SelectMax(QStringLiteral("ID"), kTable);
+    platform::Database &db = qualityRows::connection(globals, kLILineageSource);
+    id = globals->SelectMax(QStringLiteral("ID"), kLILineageTable);
     const qint64 sourceId = source->Gravar();
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kLILineageTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("LINEAGE_STATEMENT"), statement->getTXT());
     if (sourceId != -1)
         builder.AddColumn(QStringLiteral("SOURCE_ID"), sourceId);
     builder.execute(db);
-    statement->GravarTXTIdiomes(kTable, id, kStatementTexts);
+    statement->GravarTXTIdiomes(kLILineageTable, id, kStatementTexts);
     processStep->Gravar(id);
     return id;
 }
@@ -52,7 +52,7 @@ void LI_Lineage::Load(qint64 lineage_id)
 {
     if (lineage_id == 0)
         return;
-    platform::Cursor row = qualityRows::connection(globals, kSource)
+    platform::Cursor row = qualityRows::connection(globals, kLILineageSource)
                                .query(QStringLiteral("SELECT * FROM LI_LINEAGE WHERE ID = ?"), {lineage_id});
     qint64 sourceId = 0;
     if (row.next()) {
@@ -60,7 +60,7 @@ void LI_Lineage::Load(qint64 lineage_id)
         statement->setTXT(readers::storedText(row.value(QStringLiteral("LINEAGE_STATEMENT"))));
         sourceId = readers::storedId(row.value(QStringLiteral("SOURCE_ID")));
     }
-    statement->LoadTXTIdiomes(kTable, id, kStatementTexts);
+    statement->LoadTXTIdiomes(kLILineageTable, id, kStatementTexts);
     source->Load(sourceId);
     processStep->Load(id);
 }
@@ -78,8 +78,8 @@ bool LI_Lineage::Validar(const CodeElementPtr &hierarchyLevel) const
 void LI_Lineage::Borrar()
 {
     processStep->Borrar(id);
-    qualityRows::connection(globals, kSource).execute(QStringLiteral("DELETE FROM LI_LINEAGE WHERE ID = ?"), {id});
-    statement->Borrar(kTable, id, kStatementTexts);
+    qualityRows::connection(globals, kLILineageSource).execute(QStringLiteral("DELETE FROM LI_LINEAGE WHERE ID = ?"), {id});
+    statement->Borrar(kLILineageTable, id, kStatementTexts);
     source->Borrar();
 }
 

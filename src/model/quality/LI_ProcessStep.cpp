@@ -11,8 +11,8 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("LI_ProcessStep");
-const QString kTable = QStringLiteral("LI_PROCESSSTEP");
+const QString kLIProcessStepSource = QStringLiteral("LI_ProcessStep");
+const QString kLIProcessStepTable = QStringLiteral("LI_PROCESSSTEP");
 const QString kDescription = QStringLiteral("DESCRIPTION");
 
 } // namespace
@@ -33,15 +33,15 @@ void LI_ProcessStep::Gravar(qint64 lineage_id)
 {
     if (!inUse())
         return;
-    platform::Database &db = qualityRows::connection(globals, kSource);
-    id = globals->SelectMax(QStringLiteral("ID"), kTable);
+    platform::Database &db = qualityRows::connection(globals, kLIProcessStepSource);
+    id = globals->SelectMax(QStringLiteral("ID"), kLIProcessStepTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kLIProcessStepTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(kDescription, description->getTXT());
     if (processor->id != 0) {
         model::requireSharedEntry(db, QStringLiteral("CI_RESPONSIBLEPARTY"), processor->id,
-            QStringLiteral("The processor '%1' of a process step").arg(processor->getDescription()), kSource);
+            QStringLiteral("The processor '%1' of a process step").arg(processor->getDescription()), kLIProcessStepSource);
         builder.AddColumn(QStringLiteral("RESPARTY_ID"), processor->id);
     }
     builder.AddColumn(QStringLiteral("LINEAGE_ID"), lineage_id);
@@ -49,14 +49,14 @@ void LI_ProcessStep::Gravar(qint64 lineage_id)
     if (processor->role && processor->role->id != -1)
         builder.AddColumn(QStringLiteral("ROLECODE_ID"), processor->role->id);
     builder.execute(db);
-    description->GravarTXTIdiomes(kTable, id, kDescription);
+    description->GravarTXTIdiomes(kLIProcessStepTable, id, kDescription);
 }
 
 void LI_ProcessStep::Load(qint64 processstep_id)
 {
     if (processstep_id == 0)
         return;
-    platform::Cursor row = qualityRows::connection(globals, kSource)
+    platform::Cursor row = qualityRows::connection(globals, kLIProcessStepSource)
                                .query(QStringLiteral("SELECT * FROM LI_PROCESSSTEP WHERE ID = ?"), {processstep_id});
     if (!row.next())
         return;
@@ -70,7 +70,7 @@ void LI_ProcessStep::Load(qint64 processstep_id)
         processor->Load(readers::storedId(party));
         roleId = readers::storedId(row.value(QStringLiteral("ROLECODE_ID")));
     }
-    description->LoadTXTIdiomes(kTable, id, kDescription);
+    description->LoadTXTIdiomes(kLIProcessStepTable, id, kDescription);
     if (roleId != 0) {
         if (CodeElementPtr role = globals->rolecode->getbyId(roleId))
             processor->role = role;
@@ -93,7 +93,7 @@ bool LI_ProcessStep::Validar(bool isMsgBox, const QString &const_del_camp) const
 
 void LI_ProcessStep::Borrar()
 {
-    description->Borrar(kTable, id, kDescription);
+    description->Borrar(kLIProcessStepTable, id, kDescription);
 }
 
 void LI_ProcessStep::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

@@ -11,7 +11,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("LI_ProcessStepCollection");
+const QString kLIProcessStepCollectionSource = QStringLiteral("LI_ProcessStepCollection");
 
 } // namespace
 
@@ -24,7 +24,7 @@ void LI_ProcessStepCollection::Gravar(qint64 lineage_id)
 void LI_ProcessStepCollection::Load(qint64 lineage_id)
 {
     platform::Cursor rows
-        = qualityRows::connection(m_globals, kSource)
+        = qualityRows::connection(m_globals, kLIProcessStepCollectionSource)
               .query(QStringLiteral("SELECT ID FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ? ORDER BY ID"), {lineage_id});
     while (rows.next()) {
         auto item = std::make_shared<LI_ProcessStep>();
@@ -44,7 +44,7 @@ bool LI_ProcessStepCollection::Validar(bool isMsgBox, const QString &const_del_c
 
 void LI_ProcessStepCollection::Borrar(qint64 lineage_id)
 {
-    qualityRows::connection(m_globals, kSource)
+    qualityRows::connection(m_globals, kLIProcessStepCollectionSource)
         .execute(QStringLiteral("DELETE FROM LI_PROCESSSTEP WHERE LINEAGE_ID = ?"), {lineage_id});
     for (const ProcessStepPtr &item : std::as_const(m_items))
         item->Borrar();

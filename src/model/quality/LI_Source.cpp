@@ -12,9 +12,9 @@ namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("LI_Source");
-const QString kTable = QStringLiteral("LI_SOURCE");
-const QString kDescription = QStringLiteral("DESCRIPTION");
+const QString kLISourceSource = QStringLiteral("LI_Source");
+const QString kLISourceTable = QStringLiteral("LI_SOURCE");
+const QString kLISourceDescription = QStringLiteral("DESCRIPTION");
 
 } // namespace
 
@@ -35,18 +35,18 @@ qint64 LI_Source::Gravar()
     const qint64 citationId = sourceCitation->Gravar();
     if (!inUse())
         return -1;
-    platform::Database &db = qualityRows::connection(globals, kSource);
-    id = globals->SelectMax(QStringLiteral("ID"), kTable);
+    platform::Database &db = qualityRows::connection(globals, kLISourceSource);
+    id = globals->SelectMax(QStringLiteral("ID"), kLISourceTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kLISourceTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     if (scaleDenominator)
         builder.AddColumn(QStringLiteral("SCALEDENOMINATOR"), *scaleDenominator);
-    builder.AddColumn(kDescription, description->getTXT());
+    builder.AddColumn(kLISourceDescription, description->getTXT());
     if (citationId > 0)
         builder.AddColumn(QStringLiteral("SOURCE_CITATION_ID"), citationId);
     builder.execute(db);
-    description->GravarTXTIdiomes(kTable, id, kDescription);
+    description->GravarTXTIdiomes(kLISourceTable, id, kLISourceDescription);
     return id;
 }
 
@@ -54,26 +54,26 @@ void LI_Source::Load(qint64 source_id)
 {
     if (source_id == 0)
         return;
-    platform::Cursor row = qualityRows::connection(globals, kSource)
+    platform::Cursor row = qualityRows::connection(globals, kLISourceSource)
                                .query(QStringLiteral("SELECT * FROM LI_SOURCE WHERE ID = ?"), {source_id});
     qint64 citationId = 0;
     if (row.next()) {
         id = source_id;
-        description->setTXT(readers::storedText(row.value(kDescription)));
+        description->setTXT(readers::storedText(row.value(kLISourceDescription)));
         scaleDenominator.reset();
         if (const std::optional<qint64> denominator = readers::storedInteger(row, QStringLiteral("SCALEDENOMINATOR")))
             scaleDenominator = qint32(*denominator);
         // Older tables have no citation column.
         citationId = readers::storedId(row.valueIfPresent(QStringLiteral("SOURCE_CITATION_ID")));
     }
-    description->LoadTXTIdiomes(kTable, id, kDescription);
+    description->LoadTXTIdiomes(kLISourceTable, id, kLISourceDescription);
     sourceCitation->Load(citationId);
 }
 
 void LI_Source::Borrar()
 {
-    qualityRows::connection(globals, kSource).execute(QStringLiteral("DELETE FROM LI_SOURCE WHERE ID = ?"), {id});
-    description->Borrar(kTable, id, kDescription);
+    qualityRows::connection(globals, kLISourceSource).execute(QStringLiteral("DELETE FROM LI_SOURCE WHERE ID = ?"), {id});
+    description->Borrar(kLISourceTable, id, kLISourceDescription);
     sourceCitation->Borrar();
 }
 

@@ -9,7 +9,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kTable = QStringLiteral("MD_GEOMETRICOBJECTS");
+const QString kMDGeometricObjectsTable = QStringLiteral("MD_GEOMETRICOBJECTS");
 
 } // namespace
 
@@ -21,7 +21,7 @@ MD_GeometricObjects::MD_GeometricObjects()
 void MD_GeometricObjects::Load(qint64 geomobj_id)
 {
     platform::Cursor row
-        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {geomobj_id});
+        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kMDGeometricObjectsTable), {geomobj_id});
     if (!row.next())
         return;
     const QVariant count = row.valueIfPresent(QStringLiteral("GEOMETRICOBJECTCOUNT"));
@@ -34,9 +34,9 @@ void MD_GeometricObjects::Load(qint64 geomobj_id)
 
 void MD_GeometricObjects::Gravar(qint64 vectspatre_id)
 {
-    id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    id = m_globals->SelectMax(QStringLiteral("ID"), kMDGeometricObjectsTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDGeometricObjectsTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("GEOBJTYPCD_ID"), geometricObjectType->id);
     builder.AddColumn(QStringLiteral("VECTSPATRE_ID"), vectspatre_id);

@@ -11,7 +11,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kTable = QStringLiteral("MD_GRIDSPATIALREPRESENTATION");
+const QString kMDGridSpatialRepresentationTable = QStringLiteral("MD_GRIDSPATIALREPRESENTATION");
 
 } // namespace
 
@@ -30,7 +30,7 @@ void MD_GridSpatialRepresentation::Inicialitzar(const GlobalsPtr &var_globals)
 void MD_GridSpatialRepresentation::Load(qint64 grid_id)
 {
     platform::Cursor row
-        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {grid_id});
+        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kMDGridSpatialRepresentationTable), {grid_id});
     if (!row.next())
         return;
     id = grid_id;
@@ -45,9 +45,9 @@ void MD_GridSpatialRepresentation::Load(qint64 grid_id)
 
 qint64 MD_GridSpatialRepresentation::Gravar()
 {
-    id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    id = m_globals->SelectMax(QStringLiteral("ID"), kMDGridSpatialRepresentationTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDGridSpatialRepresentationTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("CELLGEOCD_ID"), cellGeometry->id);
     builder.AddColumn(
@@ -61,7 +61,7 @@ qint64 MD_GridSpatialRepresentation::Gravar()
 void MD_GridSpatialRepresentation::Borrar()
 {
     axisDimensionProperties->Borrar(id);
-    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kTable), {id});
+    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kMDGridSpatialRepresentationTable), {id});
 }
 
 bool MD_GridSpatialRepresentation::Validar()

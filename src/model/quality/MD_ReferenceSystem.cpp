@@ -1,5 +1,6 @@
 #include "MD_ReferenceSystem.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
@@ -19,10 +20,10 @@ namespace ErrorNumber = platform::ErrorNumber;
 
 namespace {
 
-constexpr long InvalidUseOfNull = 94;
+constexpr long mDReferenceSystemInvalidUseOfNull = 94;
 
-const QString kTable = QStringLiteral("MD_REFERENCESYSTEM");
-const QString kSource = QStringLiteral("referencesystem");
+const QString kMDReferenceSystemTable = QStringLiteral("MD_REFERENCESYSTEM");
+const QString kMDReferenceSystemSource = QStringLiteral("referencesystem");
 
 // Columns that a catalogue of an older database may lack; they then read as not given.
 bool isOptionalColumn(const QString &column)
@@ -108,7 +109,7 @@ bool MD_ReferenceSystem::Gravar()
         m_globals->connBeginTrans();
         begun = true;
         if (id == 0) {
-            id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+            id = m_globals->SelectMax(QStringLiteral("ID"), kMDReferenceSystemTable);
             insertRow();
         } else {
             updateRow();
@@ -125,14 +126,14 @@ bool MD_ReferenceSystem::Gravar()
                 // The error that stopped the save is the one to report.
             }
         }
-        throw RuntimeError(ErrorSaving, kSource, QStringLiteral("Ha fallat el gravar..") + e.description());
+        throw RuntimeError(ErrorSaving, kMDReferenceSystemSource, QStringLiteral("Ha fallat el gravar..") + e.description());
     }
 }
 
 void MD_ReferenceSystem::insertRow()
 {
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDReferenceSystemTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     for (const auto &[column, value] : storedColumns(*this))
         builder.AddColumn(quoted(column), value);
@@ -149,9 +150,9 @@ void MD_ReferenceSystem::updateRow()
     }
     values.append(id);
     const int changed = m_globals->conn->execute(
-        QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(kTable, assignments.join(QStringLiteral(", "))), values);
+        QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(kMDReferenceSystemTable, assignments.join(QStringLiteral(", "))), values);
     if (changed == 0)
-        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kMDReferenceSystemSource,
             QStringLiteral("The catalogue holds no reference system with the identifier %1").arg(id));
 }
 
@@ -161,7 +162,7 @@ void MD_ReferenceSystem::Load(qint64 refsystem_id)
         return;
     try {
         platform::Cursor row
-            = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {refsystem_id});
+            = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kMDReferenceSystemTable), {refsystem_id});
         if (!row.next())
             return;
         readRow(row);
@@ -178,7 +179,7 @@ void MD_ReferenceSystem::readRow(const platform::Cursor &row)
     // the entry as it was.
     const QVariant name = row.value(QStringLiteral("REFERENCESYSTEMIDENTIFIER"));
     if (name.isNull())
-        throw RuntimeError(InvalidUseOfNull, QStringLiteral("MD_ReferenceSystem"),
+        throw RuntimeError(mDReferenceSystemInvalidUseOfNull, QStringLiteral("MD_ReferenceSystem"),
             QStringLiteral("The reference system %1 has no name").arg(readers::storedId(row, QStringLiteral("ID"))));
     auto parameters = std::make_shared<MD_ProjectionParameters>();
     parameters->Inicialitzar(m_globals);
@@ -210,7 +211,7 @@ bool MD_ReferenceSystem::Validar()
     } else {
         const QVariant other = m_globals->conn->scalar(
             QStringLiteral("SELECT ID FROM %1 WHERE REFERENCESYSTEMIDENTIFIER = ? COLLATE UNICODE_NOCASE AND ID <> ?")
-                .arg(kTable),
+                .arg(kMDReferenceSystemTable),
             {referenceSystemIdentifier, id});
         if (!other.isNull())
             failed = QStringLiteral("REFERENCESYSTEM_2");
@@ -232,15 +233,17 @@ bool MD_ReferenceSystem::Borrar()
               .toLongLong();
     if (links != 0)
         return false;
-    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kTable), {id});
+    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kMDReferenceSystemTable), {id});
     transaction.commit();
     return true;
 }
 
 void MD_ReferenceSystem::refuseOnSecondaryConnection(const QString &what) const
 {
+    if (m_globals && m_globals->conn)
+        refuseOnReadOnlyDatabase(m_globals->conn->path(), kSource);
     if (model::writeRefusedOnSecondary(m_globals))
-        throw RuntimeError(ErrorNumber::PermissionDenied, kSource,
+        throw RuntimeError(ErrorNumber::PermissionDenied, kMDReferenceSystemSource,
             QStringLiteral("The reference system '%1' cannot be %2: the database is open on another computer, and "
                            "this one may only read the catalogue")
                 .arg(referenceSystemIdentifier, what));

@@ -10,7 +10,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kLinkTable = QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM");
+const QString kMDReferenceSystemCollectionLinkTable = QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM");
 
 } // namespace
 
@@ -24,7 +24,7 @@ void MD_ReferenceSystemCollection::Gravar(qint64 ID_FK)
             QStringLiteral("The reference system '%1'").arg(item->referenceSystemIdentifier),
             QStringLiteral("MD_ReferenceSystemCollection"));
         RvSqlBuilder builder;
-        builder.SetTable(kLinkTable);
+        builder.SetTable(kMDReferenceSystemCollectionLinkTable);
         builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);
         builder.AddColumn(QStringLiteral("REFSYSTEM_ID"), item->id);
         builder.execute(*m_globals->conn);
@@ -35,7 +35,7 @@ void MD_ReferenceSystemCollection::Load(qint64 ID_FK)
 {
     QList<qint64> ids;
     platform::Cursor rows = m_globals->conn->query(
-        QStringLiteral("SELECT REFSYSTEM_ID FROM %1 WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid").arg(kLinkTable),
+        QStringLiteral("SELECT REFSYSTEM_ID FROM %1 WHERE METADATA_FILEIDENTIFIER = ? ORDER BY rowid").arg(kMDReferenceSystemCollectionLinkTable),
         {ID_FK});
     while (rows.next())
         ids.append(readers::storedId(rows.value(0)));
@@ -59,7 +59,7 @@ bool MD_ReferenceSystemCollection::Validar()
 void MD_ReferenceSystemCollection::Borrar(qint64 fileIdent)
 {
     m_globals->conn->execute(
-        QStringLiteral("DELETE FROM %1 WHERE METADATA_FILEIDENTIFIER = ?").arg(kLinkTable), {fileIdent});
+        QStringLiteral("DELETE FROM %1 WHERE METADATA_FILEIDENTIFIER = ?").arg(kMDReferenceSystemCollectionLinkTable), {fileIdent});
 }
 
 void MD_ReferenceSystemCollection::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

@@ -14,7 +14,7 @@ namespace {
 
 constexpr long ObjectNotSet = 91;
 
-const QString kTable = QStringLiteral("MD_SPATIALREPRESENTATION");
+const QString kMDSpatialRepresentationTable = QStringLiteral("MD_SPATIALREPRESENTATION");
 
 } // namespace
 
@@ -35,7 +35,7 @@ void MD_SpatialRepresentation::setsubClasseAsVectorSpatialRepresentation()
 void MD_SpatialRepresentation::Load(qint64 spatrep_id)
 {
     platform::Cursor row
-        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {spatrep_id});
+        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kMDSpatialRepresentationTable), {spatrep_id});
     if (!row.next())
         return;
     id = spatrep_id;
@@ -48,7 +48,7 @@ void MD_SpatialRepresentation::Load(qint64 spatrep_id)
         setsubClasseAsVectorSpatialRepresentation();
         subClasse->Load(vectorId);
     } else {
-        throw RuntimeError(ErrorNoKind, kTable, QStringLiteral("NO ES NI VECTOR NI GRID!!! "));
+        throw RuntimeError(ErrorNoKind, kMDSpatialRepresentationTable, QStringLiteral("NO ES NI VECTOR NI GRID!!! "));
     }
 }
 
@@ -57,12 +57,12 @@ void MD_SpatialRepresentation::Gravar(qint64 ID_FK)
     SpatialRepresentationKind &held = kind();
     if (!held.inUse())
         return;
-    id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    id = m_globals->SelectMax(QStringLiteral("ID"), kMDSpatialRepresentationTable);
     // A representation made elsewhere writes through this holder's connection.
     held.Inicialitzar(m_globals);
     const qint64 heldId = held.Gravar();
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDSpatialRepresentationTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     builder.AddColumn(QStringLiteral("METADATA_FILEIDENTIFIER"), ID_FK);
     if (held.getType() == QLatin1String("GRID"))
@@ -79,8 +79,13 @@ void MD_SpatialRepresentation::Borrar()
 
 bool MD_SpatialRepresentation::Validar()
 {
-    SpatialRepresentationKind &held = kind();
-    return held.inUse() ? held.Validar() : true;
+    // A representation that is neither grid nor vector cannot be stored: the rule says so.
+    if (!subClasse) {
+        m_globals->Errors->generarErrorValidacio(
+            QStringLiteral("SPATIALREPRESENTATION_6"), m_globals->CC->CT_SPATIAL_REPRESENTATION, false);
+        return false;
+    }
+    return subClasse->inUse() ? subClasse->Validar() : true;
 }
 
 void MD_SpatialRepresentation::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
@@ -98,7 +103,7 @@ void MD_SpatialRepresentation::fillXMLElement(const platform::XmlElement &pare, 
 SpatialRepresentationKind &MD_SpatialRepresentation::kind() const
 {
     if (!subClasse)
-        throw RuntimeError(ObjectNotSet, kTable, QStringLiteral("The spatial representation has no kind yet"));
+        throw RuntimeError(ObjectNotSet, kMDSpatialRepresentationTable, QStringLiteral("The spatial representation has no kind yet"));
     return *subClasse;
 }
 

@@ -9,7 +9,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kTable = QStringLiteral("MD_VECTORSPATIALREPRESENTATION");
+const QString kMDVectorSpatialRepresentationTable = QStringLiteral("MD_VECTORSPATIALREPRESENTATION");
 
 } // namespace
 
@@ -28,7 +28,7 @@ void MD_VectorSpatialRepresentation::Inicialitzar(const GlobalsPtr &var_globals)
 void MD_VectorSpatialRepresentation::Load(qint64 vector_id)
 {
     platform::Cursor row
-        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kTable), {vector_id});
+        = m_globals->conn->query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(kMDVectorSpatialRepresentationTable), {vector_id});
     if (!row.next())
         return;
     const qint64 levelId = readers::storedId(row, QStringLiteral("TOPOLEVCD_ID"));
@@ -40,9 +40,9 @@ void MD_VectorSpatialRepresentation::Load(qint64 vector_id)
 
 qint64 MD_VectorSpatialRepresentation::Gravar()
 {
-    id = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    id = m_globals->SelectMax(QStringLiteral("ID"), kMDVectorSpatialRepresentationTable);
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDVectorSpatialRepresentationTable);
     builder.AddColumn(QStringLiteral("ID"), id);
     if (topologyLevel->id != -1)
         builder.AddColumn(QStringLiteral("TOPOLEVCD_ID"), topologyLevel->id);
@@ -55,7 +55,7 @@ qint64 MD_VectorSpatialRepresentation::Gravar()
 void MD_VectorSpatialRepresentation::Borrar()
 {
     m_globals->conn->execute(QStringLiteral("DELETE FROM MD_GEOMETRICOBJECTS WHERE VECTSPATRE_ID = ?"), {id});
-    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kTable), {id});
+    m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kMDVectorSpatialRepresentationTable), {id});
 }
 
 bool MD_VectorSpatialRepresentation::inUse() const

@@ -5,11 +5,13 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <QHash>
+
 namespace kelmo {
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_FullCollection");
+const QString kMDFullCollectionSource = QStringLiteral("MD_FullCollection");
 
 } // namespace
 
@@ -21,7 +23,7 @@ void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *pro
     // open while it does.
     QList<FullPtr> read;
     {
-        platform::Database &db = model::connectionOf(m_globals, kSource);
+        platform::Database &db = model::connectionOf(m_globals, kMDFullCollectionSource);
         platform::Cursor rows = idFull == 0
             ? db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"), {ID_FK})
             : db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE ID = ?"), {idFull});
@@ -32,10 +34,10 @@ void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *pro
             read.append(sheet);
         }
     }
+    if (!read.isEmpty())
+        loadDescriptions(read, ID_FK, idFull);
     int n = 1;
     for (const FullPtr &sheet : std::as_const(read)) {
-        sheet->descripcio->LoadTXTIdiomes(
-            QString::fromLatin1(MD_Full::Table), sheet->id, QString::fromLatin1(MD_Full::DescriptionColumn));
         m_items.append(sheet);
         if (!progressBar)
             continue;
@@ -47,6 +49,38 @@ void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *pro
         progressBar->processEvents();
     }
     FullsCarregats = true;
+}
+
+void MD_FullCollection::loadDescriptions(const QList<FullPtr> &sheets, qint64 ID_FK, qint64 idFull)
+{
+    const QString table = QString::fromLatin1(MD_Full::Table);
+    const QString column = QString::fromLatin1(MD_Full::DescriptionColumn);
+    if (idFull != 0) {
+        for (const FullPtr &sheet : sheets)
+            sheet->descripcio->LoadTXTIdiomes(table, sheet->id, column);
+        return;
+    }
+    // The other-language descriptions of every sheet of the metaset in one statement, sheet by
+    // sheet in the order of their identifiers and each sheet's texts in the order they were stored,
+    // as reading them sheet by sheet would take them.
+    QHash<qint64, MD_Full *> byId;
+    byId.reserve(sheets.size());
+    for (const FullPtr &sheet : sheets)
+        byId.insert(sheet->id, sheet.get());
+    platform::Cursor texts = model::connectionOf(m_globals, kSource)
+                                 .query(QStringLiteral("SELECT TEXTIDIOMES.TAULA_PK, TEXTIDIOMES.\"LANGUAGE\", "
+                                                       "TEXTIDIOMES.TXT FROM MD_FULL JOIN TEXTIDIOMES "
+                                                       "ON TEXTIDIOMES.TAULA = ? AND TEXTIDIOMES.COLUMNA = ? "
+                                                       "AND TEXTIDIOMES.TAULA_PK = MD_FULL.ID "
+                                                       "WHERE MD_FULL.METADATA_FILEIDENTIFIER = ? "
+                                                       "ORDER BY MD_FULL.ID, TEXTIDIOMES.rowid"),
+                                     {table, column, ID_FK});
+    while (texts.next()) {
+        const qint64 owner = readers::storedId(texts.value(0));
+        if (MD_Full *sheet = byId.value(owner))
+            sheet->descripcio->takeStoredText(
+                table, owner, column, texts.value(1).toString(), texts.value(2).toString());
+    }
 }
 
 void MD_FullCollection::Gravar(qint64 ID_FK)
@@ -85,7 +119,7 @@ void MD_FullCollection::saveCommitted()
 
 void MD_FullCollection::Borrar(qint64 ID_FK)
 {
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDFullCollectionSource);
     // The description texts of the stored sheets go with them, also of those not loaded into the
     // list; the ids held in the list may be stale (an insert rolled back) and are not used.
     QList<qint64> stored;
@@ -116,7 +150,7 @@ bool MD_FullCollection::IdentificadorUtilitzat(const QString &identifier) const
 int MD_FullCollection::storedCount(qint64 ID_FK) const
 {
     const QVariant count
-        = model::connectionOf(m_globals, kSource)
+        = model::connectionOf(m_globals, kMDFullCollectionSource)
               .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {ID_FK});
     return int(readers::storedInteger(count).value_or(0));
 }

@@ -37,6 +37,11 @@ public:
 
     // After the save has committed: drops the sheets marked deleted and clears the other marks.
     void saveCommitted();
+
+private:
+    // The descriptions' texts in other languages of the sheets just read: of every sheet of the
+    // metaset at once, or of the one sheet idFull.
+    void loadDescriptions(const QList<FullPtr> &sheets, qint64 ID_FK, qint64 idFull);
 };
 
 using FullCollectionPtr = std::shared_ptr<MD_FullCollection>;

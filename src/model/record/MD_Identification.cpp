@@ -13,8 +13,8 @@ using identification::codeIdOf;
 
 namespace {
 
-const QString kSource = QStringLiteral("MD_Identification");
-const QString kTable = QString::fromLatin1(MD_Identification::Table);
+const QString kMDIdentificationSource = QStringLiteral("MD_Identification");
+const QString kMDIdentificationTable = QString::fromLatin1(MD_Identification::Table);
 const QString kStatusTable = QString::fromLatin1(MD_Identification::StatusTable);
 const QString kOwner = QStringLiteral("DATAIDENT_ID");
 const QString kStatusCode = QStringLiteral("PROGRESSCD_ID");
@@ -82,13 +82,13 @@ bool MD_Identification::Validar(const isoCodeListElement &hierarchyLevel) const
 
 void MD_Identification::Gravar(qint64 ID_FK)
 {
-    platform::Database &db = model::connectionOf(m_globals, kSource);
-    const qint64 ID = m_globals->SelectMax(QStringLiteral("ID"), kTable);
+    platform::Database &db = model::connectionOf(m_globals, kMDIdentificationSource);
+    const qint64 ID = m_globals->SelectMax(QStringLiteral("ID"), kMDIdentificationTable);
     const qint64 citationId = citation->Gravar();
     const qint64 aggregateNameId = dataid->aggregateDataSetName->Gravar();
 
     RvSqlBuilder builder;
-    builder.SetTable(kTable);
+    builder.SetTable(kMDIdentificationTable);
     builder.AddColumn(QStringLiteral("ID"), ID);
     builder.AddColumn(kAbstract, Abstract->getTXT());
     builder.AddColumn(kPurpose, purpose->getTXT());
@@ -109,11 +109,11 @@ void MD_Identification::Gravar(qint64 ID_FK)
     builder.execute(db);
 
     // Every multilingual text keeps its other languages, not only the abstract and the purpose.
-    Abstract->GravarTXTIdiomes(kTable, ID, kAbstract);
-    purpose->GravarTXTIdiomes(kTable, ID, kPurpose);
-    credit->GravarTXTIdiomes(kTable, ID, kCredit);
-    dataid->supplementalInformation->GravarTXTIdiomes(kTable, ID, kSupplemental);
-    dataid->environmentDescription->GravarTXTIdiomes(kTable, ID, kEnvironment);
+    Abstract->GravarTXTIdiomes(kMDIdentificationTable, ID, kAbstract);
+    purpose->GravarTXTIdiomes(kMDIdentificationTable, ID, kPurpose);
+    credit->GravarTXTIdiomes(kMDIdentificationTable, ID, kCredit);
+    dataid->supplementalInformation->GravarTXTIdiomes(kMDIdentificationTable, ID, kSupplemental);
+    dataid->environmentDescription->GravarTXTIdiomes(kMDIdentificationTable, ID, kEnvironment);
 
     dataid->Gravar(ID);
     status->Gravar(kStatusTable, kOwner, kStatusCode, ID);
@@ -157,7 +157,7 @@ void MD_Identification::Load(qint64 dataIdent_id)
     bool found = false;
     {
         platform::Cursor row
-            = model::connectionOf(m_globals, kSource)
+            = model::connectionOf(m_globals, kMDIdentificationSource)
                   .query(QStringLiteral("SELECT * FROM MD_DATAIDENTIFICATION WHERE ID = ?"), {dataIdent_id});
         if (row.next()) {
             found = true;
@@ -173,18 +173,18 @@ void MD_Identification::Load(qint64 dataIdent_id)
         resourceConstraints->Load(dataIdent_id);
         dataid->Load(dataIdent_id);
     }
-    Abstract->LoadTXTIdiomes(kTable, dataIdent_id, kAbstract);
-    purpose->LoadTXTIdiomes(kTable, dataIdent_id, kPurpose);
-    credit->LoadTXTIdiomes(kTable, dataIdent_id, kCredit);
-    dataid->supplementalInformation->LoadTXTIdiomes(kTable, dataIdent_id, kSupplemental);
-    dataid->environmentDescription->LoadTXTIdiomes(kTable, dataIdent_id, kEnvironment);
+    Abstract->LoadTXTIdiomes(kMDIdentificationTable, dataIdent_id, kAbstract);
+    purpose->LoadTXTIdiomes(kMDIdentificationTable, dataIdent_id, kPurpose);
+    credit->LoadTXTIdiomes(kMDIdentificationTable, dataIdent_id, kCredit);
+    dataid->supplementalInformation->LoadTXTIdiomes(kMDIdentificationTable, dataIdent_id, kSupplemental);
+    dataid->environmentDescription->LoadTXTIdiomes(kMDIdentificationTable, dataIdent_id, kEnvironment);
     if (pointOfContact->Count() > 0)
         loadRole(dataIdent_id);
 }
 
 void MD_Identification::loadRole(qint64 dataIdent_id)
 {
-    const QVariant role = model::connectionOf(m_globals, kSource)
+    const QVariant role = model::connectionOf(m_globals, kMDIdentificationSource)
                               .scalar(QStringLiteral("SELECT ROLECODE_ID FROM ROLEREL WHERE DATAIDENT_ID = ? AND "
                                                      "RESPARTY_ID = ? ORDER BY rowid"),
                                   {dataIdent_id, pointOfContact->Item(1)->id});
@@ -196,13 +196,13 @@ void MD_Identification::loadRole(qint64 dataIdent_id)
 
 void MD_Identification::Borrar(qint64 fileIdentifier)
 {
-    platform::Database &db = model::connectionOf(m_globals, kSource);
+    platform::Database &db = model::connectionOf(m_globals, kMDIdentificationSource);
     const qint64 ID = dataid->id;
-    Abstract->Borrar(kTable, ID, kAbstract);
-    purpose->Borrar(kTable, ID, kPurpose);
-    credit->Borrar(kTable, ID, kCredit);
-    dataid->supplementalInformation->Borrar(kTable, ID, kSupplemental);
-    dataid->environmentDescription->Borrar(kTable, ID, kEnvironment);
+    Abstract->Borrar(kMDIdentificationTable, ID, kAbstract);
+    purpose->Borrar(kMDIdentificationTable, ID, kPurpose);
+    credit->Borrar(kMDIdentificationTable, ID, kCredit);
+    dataid->supplementalInformation->Borrar(kMDIdentificationTable, ID, kSupplemental);
+    dataid->environmentDescription->Borrar(kMDIdentificationTable, ID, kEnvironment);
     resourceConstraints->Borrar(ID);
     resourceMaintenance->Borrar(ID);
     db.execute(QStringLiteral("DELETE FROM ROLEREL WHERE DATAIDENT_ID = ?"), {ID});

@@ -23,7 +23,7 @@ using platform::RuntimeError;
 
 namespace {
 
-const QString kSource = QStringLiteral("Kelmo.Export");
+const QString kMetasetExportSource = QStringLiteral("Kelmo.Export");
 const char *const kEncoding = "ISO-8859-1";
 
 bool isEmptyDefaultNamespace(xmlAttrPtr attr)
@@ -68,10 +68,11 @@ void logFailure(const QString &procedure, const RuntimeError &e, bool showMessag
 
 } // namespace
 
-MetasetExport::MetasetExport(iso19115 &root, ExportProgress *progress)
+MetasetExport::MetasetExport(iso19115 &root, ExportProgress *progress, platform::FileBatch *files)
     : m_root(root)
     , m_context(root.globals)
     , m_progress(progress)
+    , m_files(files)
 {
 }
 
@@ -114,7 +115,6 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     QString &pathZIP, const QList<qint64> &llistaIdFulls)
 {
     m_documents.clear();
-    m_packed.clear();
     m_fulls = llistaIdFulls;
     m_overview.clear();
     // The documents go where the package is made from, never into whatever the current folder is.
@@ -126,27 +126,34 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
         pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
     const bool zipFolder = okFolder(pathZIP, true);
 
-    platform::FileBatch files;
+    platform::FileBatch own;
+    platform::FileBatch &files = m_files ? *m_files : own;
+    if (!m_files) {
+        // An export killed part-way left its unfinished files hidden in these folders; an export
+        // run that brings its own batch has removed them once for the whole run.
+        platform::FileBatch::removeLeftovers(pathXML);
+        platform::FileBatch::removeLeftovers(pathZIP);
+    }
     const PartyReadCache parties; // the same contacts recur in every section and every sheet
     const QString fid = QString::number(fileIdentifier);
     try {
         const ExportResult written = exportar(files, fileIdentifier, pathXML, pathXSL);
         if (written == ExportResult::Cancelled) {
-            files.commit();
+            own.commit();
             return finish(written);
         }
         const bool packed = CrearZIP(files, fid, pathZIP, zipFolder, m_overview);
-        files.commit();
+        own.commit();
         return finish(packed ? ExportResult::Exported : ExportResult::PackageFailed);
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
     } catch (const std::exception &e) {
-        logErrors().append(QStringLiteral("iso19115.ExportarXML"), kSource, QStringLiteral("0"),
+        logErrors().append(QStringLiteral("iso19115.ExportarXML"), kMetasetExportSource, QStringLiteral("0"),
             QString::fromLocal8Bit(e.what()), mostrarErrors());
     }
     // The documents written before the failure stay, as whole files.
     try {
-        files.commit();
+        own.commit();
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("iso19115.ExportarXML"), e, false);
     }
@@ -157,7 +164,6 @@ ExportResult MetasetExport::finish(ExportResult result)
 {
     if (m_progress)
         m_progress->finished(result);
-    m_packed.clear();
     return result;
 }
 
@@ -207,9 +213,19 @@ ExportResult MetasetExport::exportar(
 bool MetasetExport::exportarFulls(platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML,
     const QString &pathXSL, const QString &codiIdioma)
 {
+    const GlobalsPtr &globals = m_context.globals();
     const qsizetype count = m_fulls.size();
     if (m_progress)
         m_progress->setMaximum(int(count));
+    md_metadata *loaded = nullptr;
+    {
+        platform::ReadTransaction read(*globals->conn);
+        loaded = &m_context.Load(fileIdentifier);
+    }
+    md_metadata &record = *loaded;
+    const QString recordIdentifier = QString::number(record.fileIdentifier);
+    renombrarOverview(record, recordIdentifier);
+    SeriesSheetExport::EstatSerie serie(record);
     for (qsizetype k = 1; k <= count; ++k) {
         if (m_progress) {
             const double percent = std::nearbyint(100.0 / double(count) * double(k));
@@ -220,17 +236,17 @@ bool MetasetExport::exportarFulls(platform::FileBatch &files, qint64 fileIdentif
         }
         QByteArray document;
         QString partFull;
-        qint64 recordIdentifier = 0;
         {
-            platform::ReadTransaction read(*m_context.globals()->conn);
-            md_metadata &record = m_context.Load(fileIdentifier, m_fulls[k - 1]);
+            platform::ReadTransaction read(*globals->conn);
+            record.FULLS->RemoveAll();
+            record.FULLS->Load(fileIdentifier, m_fulls[k - 1]);
             SeriesSheetExport::prepararFullPerExportar(record, 1);
-            renombrarOverview(record, QString::number(record.fileIdentifier));
             partFull = SeriesSheetExport::partDelFull(*record.FULLS->Item(1));
+            globals->resetXMLId();
             document = exportarDocument(record, pathXSL, partFull, codiIdioma);
-            recordIdentifier = record.fileIdentifier;
         }
-        saveXML(files, document, pathXML, QString::number(recordIdentifier), partFull, codiIdioma);
+        serie.restaurar();
+        saveXML(files, document, pathXML, recordIdentifier, partFull, codiIdioma);
     }
     return true;
 }
@@ -260,12 +276,13 @@ QString MetasetExport::saveXML(platform::FileBatch &files, const QByteArray &doc
 {
     try {
         if (pathXML.isEmpty())
-            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No XML folder is given"));
+            throw RuntimeError(ErrorPathNotFound, kMetasetExportSource, QStringLiteral("No XML folder is given"));
         const QString name = nomFitxerXML(m_root.identificadorGUID, fileIdentifier, partFull, codiIdioma);
         const QString path = QDir(pathXML).filePath(name);
+        if (files.size() >= m_fitxersPerLot)
+            files.commit();
         files.write(path, document);
         m_documents.append(path);
-        m_packed.append({name, document});
         return path;
     } catch (const RuntimeError &e) {
         logFailure(QStringLiteral("iso19115.saveXML()"), e, false);
@@ -280,7 +297,7 @@ QString MetasetExport::overviewDelPaquet(const QString &fileIdentifier, const QS
     if (file.exists() && file.isFile() && !images.isEmpty() && file.absolutePath() == images
         && file.completeBaseName() == fileIdentifier)
         return file.filePath();
-    logErrors().append(QStringLiteral("CrearZIP(") + fileIdentifier + stored + QLatin1Char(')'), kSource,
+    logErrors().append(QStringLiteral("CrearZIP(") + fileIdentifier + stored + QLatin1Char(')'), kMetasetExportSource,
         QStringLiteral("0"),
         QStringLiteral("The graphic overview '%1' is not the copy of the images folder named %2: it is not packed")
             .arg(stored, fileIdentifier),
@@ -293,12 +310,13 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
 {
     try {
         if (!zipFolder)
-            throw RuntimeError(ErrorPathNotFound, kSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
+            throw RuntimeError(ErrorPathNotFound, kMetasetExportSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
         const QString zipPath = QDir(pathZIP).filePath(fileIdentifier + QStringLiteral(".zip"));
-        // The package is made from the documents as written, without reading them back.
+        // The package holds the documents as this export wrote them, read back one at a time
+        // from wherever the batch holds them now.
         ZipPackage package;
-        for (const auto &[name, content] : std::as_const(m_packed))
-            package.addBytes(content, name);
+        for (const QString &document : std::as_const(m_documents))
+            package.addFile(files.location(document), QFileInfo(document).fileName());
         processEvents();
         if (!overview.isEmpty()) {
             const QString copy = overviewDelPaquet(fileIdentifier, overview);
@@ -307,14 +325,15 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
         }
         if (package.count() == 0) {
             // An older package would publish documents that this export no longer makes.
+            files.drop(zipPath);
             QFile::remove(zipPath);
             throw RuntimeError(
                 ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), QStringLiteral("Nothing to pack"));
         }
-        const QByteArray bytes = package.bytes();
         try {
-            files.write(zipPath, bytes);
+            package.write(files.reserve(zipPath));
         } catch (const RuntimeError &e) {
+            files.drop(zipPath);
             throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), e.description());
         }
         return true;

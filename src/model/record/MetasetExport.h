@@ -20,11 +20,18 @@ class FileBatch;
 // packed with the metaset's graphic overview into one ZIP file. The records are read into an edit
 // context of the export's own, whose languages it sets, so that an open editor keeps its own. Each
 // record is read in a short read transaction of its own and nothing waits on the user meanwhile.
-// The files are written as one batch: flushed to disk together, then each renamed into place, so
-// that a crash leaves every file whole, old or new.
+// The files are written in batches: flushed to disk together, then each renamed into place, so
+// that a crash leaves every file whole, old or new. An export run of many metasets hands every
+// export its one batch and commits it at the end; a batch that holds FitxersPerLot files is
+// committed before the next document, so that a long series keeps few files waiting.
+// A series record is read once per language and rewritten as each sheet in turn, put back after
+// each; each document goes to its file as it is made, and the package reads the files back one at
+// a time, so that the memory an export needs does not grow with its documents.
 class MetasetExport {
 public:
-    MetasetExport(iso19115 &root, ExportProgress *progress);
+    // files: the batch of the export run, committed by its owner; without one, the export
+    // commits a batch of its own before it answers.
+    MetasetExport(iso19115 &root, ExportProgress *progress, platform::FileBatch *files = nullptr);
 
     // Writes the documents into the XML folder and the package into the ZIP folder; an empty
     // folder takes the setting XML/XMLPATH or XML/ZIPPATH (the variables come back changed). For a
@@ -35,6 +42,8 @@ public:
 
     // The documents the last export wrote, in the order written.
     const QStringList &documents() const { return m_documents; }
+    // The files a batch gathers before a document commits it: FitxersPerLot unless set.
+    void setFitxersPerLot(qsizetype count) { m_fitxersPerLot = count; }
     // The sheets the last export of a series wrote, in order.
     const QList<qint64> &fulls() const { return m_fulls; }
 
@@ -56,21 +65,26 @@ public:
     // Error numbers of the files written.
     static constexpr long ErrorFileAccess = 75;
     static constexpr long ErrorPathNotFound = 76;
+    // The files a batch gathers before a document commits it.
+    static constexpr qsizetype FitxersPerLot = 2048;
 
 private:
     ExportResult exportar(
         platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML, const QString &pathXSL);
-    // The documents of the sheets in one language; false when the user cancelled before a sheet.
+    // The documents of the sheets in the export language, each from the series record read for
+    // the language and rewritten as the sheet; false when the user cancelled before a sheet.
     bool exportarFulls(platform::FileBatch &files, qint64 fileIdentifier, const QString &pathXML,
         const QString &pathXSL, const QString &codiIdioma);
     // The document's file content.
     QByteArray exportarDocument(
         md_metadata &record, const QString &pathXSL, const QString &partFull, const QString &codiIdioma);
     void renombrarOverview(md_metadata &record, const QString &fileIdentifier);
-    // Writes the document file into the batch for the XML folder and answers its path.
+    // Writes the document file into the batch for the XML folder and answers its path; commits
+    // the batch first when it is full.
     QString saveXML(platform::FileBatch &files, const QByteArray &document, const QString &pathXML,
         const QString &fileIdentifier, const QString &partFull, const QString &codiIdioma);
-    // Packs the documents written and the overview into the batch; false after logging a failure.
+    // Packs the documents written, read back from the batch, and the overview into the batch;
+    // false after logging a failure.
     bool CrearZIP(platform::FileBatch &files, const QString &fileIdentifier, const QString &pathZIP, bool zipFolder,
         const QString &overview);
     // The images-folder copy of the overview named by the file identifier; empty, with a logged
@@ -82,8 +96,9 @@ private:
     iso19115 &m_root;
     EditContext m_context;
     ExportProgress *m_progress;
+    platform::FileBatch *m_files;
+    qsizetype m_fitxersPerLot = FitxersPerLot;
     QStringList m_documents;
-    QList<QPair<QString, QByteArray>> m_packed; // the documents of this export: name and content
     QList<qint64> m_fulls;
     QString m_overview;
 };

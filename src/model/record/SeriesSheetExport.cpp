@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/Readers.h"
+#include "core/UnknownDate.h"
 #include "platform/Database.h"
 
 namespace kelmo {
@@ -19,6 +20,20 @@ void appendLabelled(QString &text, const QString &labelKey, const QString &value
         text += QStringLiteral(" , ") + labelled;
     else
         text = kLineEnd + textosIdioma().Item(QStringLiteral("export.infofull")) + kLineEnd + labelled;
+}
+
+QStringList sheetTextsOf(const isoVersioIdiomatica &text)
+{
+    QStringList texts;
+    for (int i = 1; i <= text.campIdiomatic.Count(); ++i)
+        texts << text.campIdiomatic.Item(i)->str;
+    return texts;
+}
+
+void setSheetTextsOf(isoVersioIdiomatica &text, const QStringList &texts)
+{
+    for (int i = 1; i <= text.campIdiomatic.Count() && i <= texts.size(); ++i)
+        text.campIdiomatic.Item(i)->str = texts[i - 1];
 }
 
 QString codiExportacio(const GlobalsPtr &globals)
@@ -103,7 +118,7 @@ QString SeriesSheetExport::partDelFull(const MD_Full &full)
 QString SeriesSheetExport::textDelFull(const MD_Full &full)
 {
     QString text = full.descripcio->getTXTforXML();
-    if (full.dataDeVol.isValid())
+    if (full.dataDeVol.isValid() && !isUnknownDate(full.dataDeVol))
         appendLabelled(text, QStringLiteral("export.datadevol"), full.dataDeVol.toString(QStringLiteral("yyyy-MM-dd")));
     if (!full.escalaDeVol.isEmpty())
         appendLabelled(text, QStringLiteral("export.escaladevol"), full.escalaDeVol);
@@ -132,6 +147,63 @@ void SeriesSheetExport::prepararFullPerExportar(md_metadata &record, int posicio
     // so the sheet's text joins the text that this document writes, in this language.
     const VersioIdiomaticaPtr &description = quality->lineage->source->description;
     description->setTXT(description->getTXTforXML() + QLatin1Char(' ') + text, codiExportacio(globals));
+}
+
+SeriesSheetExport::EstatSerie::EstatSerie(md_metadata &record)
+    : m_record(record)
+    , m_hierarchyLevel(record.hierarchyLevel)
+{
+    if (record.identificationInfo->Count() > 0) {
+        const MD_Identification &identification = *record.identificationInfo->Item(1);
+        m_citation = identification.citation;
+        m_title = sheetTextsOf(*m_citation->title);
+        m_edition = m_citation->edition;
+        m_identifier = m_citation->identifier;
+        m_seriesName = m_citation->series->name;
+        m_seriesIssue = m_citation->series->issueIdentification;
+        if (m_citation->var_date->Count() > 0) {
+            m_date = m_citation->var_date->Item(1)->var_date;
+            m_dateType = m_citation->var_date->Item(1)->dateType;
+        }
+        m_boxes = identification.dataid->geographicBox->Count();
+        if (m_boxes > 0)
+            m_box = *identification.dataid->geographicBox->Item(1);
+    }
+    m_qualities = record.dataQualityInfo->Count();
+    if (m_qualities > 0) {
+        const dq_dataquality &quality = *record.dataQualityInfo->Item(1);
+        m_levels = quality.scope->level->Count();
+        m_description = sheetTextsOf(*quality.lineage->source->description);
+    }
+}
+
+void SeriesSheetExport::EstatSerie::restaurar()
+{
+    m_record.hierarchyLevel = m_hierarchyLevel;
+    if (m_citation) {
+        setSheetTextsOf(*m_citation->title, m_title);
+        m_citation->edition = m_edition;
+        m_citation->identifier = m_identifier;
+        m_citation->series->name = m_seriesName;
+        m_citation->series->issueIdentification = m_seriesIssue;
+        if (m_citation->var_date->Count() > 0) {
+            m_citation->var_date->Item(1)->var_date = m_date;
+            m_citation->var_date->Item(1)->dateType = m_dateType;
+        }
+        EX_GeographicBoundingBoxC &boxes = *m_record.identificationInfo->Item(1)->dataid->geographicBox;
+        while (boxes.Count() > m_boxes)
+            boxes.Remove(boxes.Count());
+        if (m_boxes > 0)
+            *boxes.Item(1) = m_box;
+    }
+    while (m_record.dataQualityInfo->Count() > m_qualities)
+        m_record.dataQualityInfo->Remove(m_record.dataQualityInfo->Count());
+    if (m_qualities > 0) {
+        const dq_dataquality &quality = *m_record.dataQualityInfo->Item(1);
+        while (quality.scope->level->Count() > m_levels)
+            quality.scope->level->Remove(quality.scope->level->Count());
+        setSheetTextsOf(*quality.lineage->source->description, m_description);
+    }
 }
 
 } // namespace kelmo

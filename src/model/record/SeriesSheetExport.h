@@ -3,6 +3,7 @@
 #include "md_metadata.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace kelmo {
 
@@ -32,6 +33,34 @@ public:
     // The sheet part of its documents' file names and file identifiers: "full" and the sheet's
     // stored identifier, so a sheet keeps them whichever sheets are exported with it.
     static QString partDelFull(const MD_Full &full);
+
+    // What the rewrite as a sheet changes in a series record, taken from the record as read, so
+    // that the record can be put back and serve the next sheet as if read again.
+    class EstatSerie {
+    public:
+        explicit EstatSerie(md_metadata &record);
+        // Puts back what the rewrite changed: every text of the title and of the source
+        // description, the edition, identifier, series, first date, first box, hierarchy level and
+        // the sections and scope levels it added.
+        void restaurar();
+
+    private:
+        md_metadata &m_record;
+        CodeElementPtr m_hierarchyLevel;
+        std::shared_ptr<CI_Citation> m_citation; // of the first identification; none without one
+        QStringList m_title;
+        QString m_edition;
+        QString m_identifier;
+        QString m_seriesName;
+        QString m_seriesIssue;
+        QDate m_date;
+        CodeElementPtr m_dateType;
+        int m_boxes = 0;
+        EX_GeographicBoundingBox m_box;
+        int m_qualities = 0;
+        int m_levels = 0;
+        QStringList m_description;
+    };
 
     // The text that the sheet adds to the source description of the lineage, in the export
     // language: its description, then its flight date and scale; empty when the sheet holds none.

@@ -3,6 +3,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <zip.h>
 
 namespace kelmo {
@@ -11,16 +12,16 @@ using platform::RuntimeError;
 
 namespace {
 
-[[noreturn]] void fail(const QString &description, zip_error_t *error)
+[[noreturn]] void failZip(const QString &description, zip_error_t *error)
 {
     const QString text = description + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(error));
     throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), text);
 }
 
-// Owns a libzip source or archive until released.
-struct SourceGuard {
+// Owns a libzip source until released.
+struct ZipSourceGuard {
     zip_source_t *source = nullptr;
-    ~SourceGuard()
+    ~ZipSourceGuard()
     {
         if (source)
             zip_source_free(source);
@@ -31,62 +32,86 @@ struct SourceGuard {
 
 void ZipPackage::addBytes(const QByteArray &content, const QString &entryName)
 {
-    m_entries.append({entryName, content});
+    m_entries.append({entryName, content, {}});
 }
 
 void ZipPackage::addFile(const QString &filePath, const QString &entryName)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError(
-            ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": ") + file.errorString());
-    addBytes(file.readAll(), entryName);
+    if (!QFileInfo(filePath).isFile())
+        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": no such file"));
+    m_entries.append({entryName, {}, filePath});
 }
+
+namespace {
+
+// Adds the entries to an open archive and writes it; the archive is gone afterwards.
+template<class Entries> void zipPackageClose(zip_t *archive, const Entries &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto archiveFailure = [&](const QString &what) {
+        zip_error_set(
+            &error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+        zip_discard(archive);
+        failZip(what, &error);
+    };
+    for (const auto &entry : entries) {
+        zip_source_t *source = entry.file.isEmpty()
+            ? zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0)
+            : zip_source_file(archive, QFile::encodeName(entry.file).constData(), 0, -1);
+        if (!source)
+            archiveFailure(entry.file.isEmpty() ? entry.name : entry.file);
+        const zip_int64_t index
+            = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            archiveFailure(entry.name);
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+            archiveFailure(entry.name);
+    }
+    if (zip_close(archive) != 0)
+        archiveFailure(QStringLiteral("writing the archive"));
+}
+
+} // namespace
 
 QByteArray ZipPackage::bytes() const
 {
     zip_error_t error;
     zip_error_init(&error);
-    SourceGuard buffer {zip_source_buffer_create(nullptr, 0, 0, &error)};
+    ZipSourceGuard buffer {zip_source_buffer_create(nullptr, 0, 0, &error)};
     if (!buffer.source)
-        fail(QStringLiteral("creating the archive"), &error);
+        failZip(QStringLiteral("creating the archive"), &error);
     zip_t *archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error);
     if (!archive)
-        fail(QStringLiteral("creating the archive"), &error);
+        failZip(QStringLiteral("creating the archive"), &error);
     // The archive now owns a reference; this one keeps the written bytes readable after closing.
     zip_source_keep(buffer.source);
-    const auto archiveFailure = [&](const QString &what) {
-        zip_error_set(
-            &error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
-        zip_discard(archive);
-        fail(what, &error);
-    };
-    for (const auto &[name, content] : m_entries) {
-        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-        if (!source)
-            archiveFailure(name);
-        const zip_int64_t index
-            = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(source);
-            archiveFailure(name);
-        }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
-            archiveFailure(name);
-    }
-    if (zip_close(archive) != 0)
-        archiveFailure(QStringLiteral("writing the archive"));
+    zipPackageClose(archive, m_entries);
 
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_source_stat(buffer.source, &stat) != 0 || zip_source_open(buffer.source) != 0)
-        fail(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
+        failZip(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     const zip_int64_t read = zip_source_read(buffer.source, bytes.data(), stat.size);
     zip_source_close(buffer.source);
     if (read != zip_int64_t(stat.size))
-        fail(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
+        failZip(QStringLiteral("reading the archive"), zip_source_error(buffer.source));
     return bytes;
+}
+
+void ZipPackage::write(const QString &filePath) const
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        failZip(filePath, &error);
+    }
+    zipPackageClose(archive, m_entries);
 }
 
 } // namespace kelmo

@@ -6,24 +6,33 @@
 
 namespace kelmo {
 
-// A ZIP archive built in memory from contents already at hand, compressed at a fast level; the
-// caller writes the bytes wherever and however it stores files. Errors are RuntimeError 666 with
-// source "oZip.MakeZipFile" and the library's or the system's text.
+// A ZIP archive of contents at hand or of files, compressed at a fast level, built in memory or
+// written straight to a file. The files are read only while the archive is written, one at a
+// time, so that an archive of many large files needs little memory. Errors are RuntimeError 666
+// with source "oZip.MakeZipFile" and the library's or the system's text.
 class ZipPackage {
 public:
     // Packs the content under entryName, a name without folders.
     void addBytes(const QByteArray &content, const QString &entryName);
-    // Packs the file's content as it is now under entryName.
+    // Packs the file's content, as it is when the archive is written, under entryName. Throws when
+    // there is no such file.
     void addFile(const QString &filePath, const QString &entryName);
     int count() const { return int(m_entries.size()); }
     // The archive of every entry added, in the order added.
     QByteArray bytes() const;
+    // Writes the archive of every entry added, in the order added, as the file filePath.
+    void write(const QString &filePath) const;
 
     static constexpr long ErrorZip = 666;
     static constexpr const char *ErrorSource = "oZip.MakeZipFile";
 
 private:
-    QList<QPair<QString, QByteArray>> m_entries;
+    struct Entry {
+        QString name;
+        QByteArray content;
+        QString file; // when not empty, the entry is this file's content
+    };
+    QList<Entry> m_entries;
 };
 
 } // namespace kelmo

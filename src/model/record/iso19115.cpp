@@ -2,6 +2,7 @@
 
 #include "EditContext.h"
 #include "core/GraphicOverviewFile.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
@@ -31,7 +32,7 @@ using platform::RuntimeError;
 namespace {
 
 constexpr long ErrorMetaset = 513;
-const QString kSource = QStringLiteral("Kelmo.iso19115");
+const QString kIso19115Source = QStringLiteral("Kelmo.iso19115");
 
 QString descriptionOf(const std::exception &e)
 {
@@ -105,7 +106,7 @@ public:
         m_temporary = GraphicOverviewFile::copiaFitxerTemporal(graphic->FileName);
         if (m_temporary.isEmpty() || !QFileInfo(m_temporary).isFile()) {
             m_temporary.clear();
-            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kIso19115Source,
                 QStringLiteral("Cannot copy the graphic overview '%1' into '%2'")
                     .arg(graphic->FileName, GraphicOverviewFile::carpetaImatges()));
         }
@@ -165,13 +166,13 @@ void iso19115::Inicialitzar()
 
 Database &iso19115::connection() const
 {
-    return model::connectionOf(globals, kSource);
+    return model::connectionOf(globals, kIso19115Source);
 }
 
 md_metadata &iso19115::editedRecord() const
 {
     if (!dataset)
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("There is no record"));
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kIso19115Source, QStringLiteral("There is no record"));
     return *dataset;
 }
 
@@ -348,7 +349,7 @@ std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
     const GlobalsPtr reader = editingGlobals()->Clone(conn);
     auto list = std::make_shared<MD_Keyword_CitationC>();
     list->Inicialitzar(reader);
-    platform::Cursor rows = model::connectionOf(reader, kSource)
+    platform::Cursor rows = model::connectionOf(reader, kIso19115Source)
                                 .query(QStringLiteral("SELECT DISTINCT CITATION_ID FROM KEYWORDLIST "
                                                       "WHERE KEYTYPCD_ID = ? ORDER BY CITATION_ID"),
                                     {tipus});
@@ -363,10 +364,14 @@ std::shared_ptr<MD_Keyword_CitationC> iso19115::getKeywordCitations(
 
 bool iso19115::GravarMetaset(qint64 fileIdentifier)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.gravarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.gravarMetaset"), QStringLiteral("Saving a metaset"));
     md_metadata &record = editedRecord();
     Database &db = connection();
+    // A store that fails as late as its commit still leaves the record as it was, so that the user
+    // can save it again.
+    const qint64 storedAs = record.fileIdentifier;
     std::optional<OverviewCopy> overview;
     try {
         platform::Transaction transaction(db);
@@ -384,6 +389,10 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
     } catch (const std::exception &e) {
         if (overview)
             overview->undo();
+        record.fileIdentifier = storedAs;
+        // A busy or read-only database passes as it is, so that the editor can say so in words.
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.gravarMetaset"),
             QStringLiteral("Error Gravant/Modificant Metaset ") + descriptionOf(e));
     }
@@ -395,6 +404,7 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
 
 bool iso19115::BorrarMetaset(qint64 fileIdentifier)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.BorrarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.BorrarMetaset"), QStringLiteral("Deleting a metaset"));
     try {
@@ -403,6 +413,8 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
         stored.Load(fileIdentifier, 0, true).Borrar(true);
         transaction.commit();
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.BorrarMetaset"),
             QStringLiteral("Error Borrant ") + descriptionOf(e));
     }
@@ -411,6 +423,7 @@ bool iso19115::BorrarMetaset(qint64 fileIdentifier)
 
 qint64 iso19115::CopiarMetaset(qint64 fileIdentifier, bool ambFulls, const AbansDeCopiar &abansDeGravar)
 {
+    refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.CopiarMetaset"));
     model::refuseOnSecondaryConnection(
         globals, QStringLiteral("iso19115.CopiarMetaset"), QStringLiteral("Copying a metaset"));
     // One transaction, so that a failed copy leaves no part of itself behind.

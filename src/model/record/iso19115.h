@@ -10,6 +10,7 @@
 
 namespace kelmo::platform {
 class Database;
+class FileBatch;
 }
 
 namespace kelmo {
@@ -87,9 +88,12 @@ public:
     qint64 CopiarMetaset(qint64 fileIdentifier, bool ambFulls = false, const AbansDeCopiar &abansDeGravar = {});
     // True when the overview of a stored metaset names the file.
     bool imatgeReferenciada(const QString &path);
-    // Writes the metaset as an ISO 19139 document (and its sheets); defined with the export.
+    // Writes the metaset as an ISO 19139 document (and its sheets); defined with the export. The
+    // files join the batch given, which its owner commits; without one they are in place when
+    // the export answers.
     bool ExportarXML(qint64 fileIdentifier, QString &pathXML, const QString &pathXSL, QString &pathZIP,
-        const QList<qint64> &llistaIdFulls = {}, ExportProgress *progress = nullptr);
+        const QList<qint64> &llistaIdFulls = {}, ExportProgress *progress = nullptr,
+        platform::FileBatch *files = nullptr);
     // True when the stored metaset is a series without sheets.
     bool EsSerieSenseFulls(qint64 fileIdentifier);
     // Imports nothing: false.

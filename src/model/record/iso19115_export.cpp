@@ -4,9 +4,9 @@
 namespace kelmo {
 
 bool iso19115::ExportarXML(qint64 fileIdentifier, QString &pathXML, const QString &pathXSL, QString &pathZIP,
-    const QList<qint64> &llistaIdFulls, ExportProgress *progress)
+    const QList<qint64> &llistaIdFulls, ExportProgress *progress, platform::FileBatch *files)
 {
-    MetasetExport exportacio(*this, progress);
+    MetasetExport exportacio(*this, progress, files);
     return exportacio.ExportarXML(fileIdentifier, pathXML, pathXSL, pathZIP, llistaIdFulls) == ExportResult::Exported;
 }
 

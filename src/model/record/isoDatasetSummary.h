@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <QtGlobal>
-#include <memory>
 
 namespace kelmo {
 
 // One row of the metaset list: title, kind, creation date and file identifier of a stored metaset,
-// read without loading the record. A plain value: it holds no globals object, so that a list kept in
-// the globals object never keeps that object alive.
+// read without loading the record. A plain value, held in its list once: it holds no globals
+// object, so that a list kept in the globals object never keeps that object alive.
 class isoDatasetSummary {
 public:
     qint64 fileIdentifier = 0;
@@ -22,6 +22,7 @@ public:
     qint64 getfileIdentifier() const { return fileIdentifier; }
 };
 
-using DatasetSummaryPtr = std::shared_ptr<isoDatasetSummary>;
-
 } // namespace kelmo
+
+// A list of a million summaries grows by moving its memory, not by copying every summary.
+Q_DECLARE_TYPEINFO(kelmo::isoDatasetSummary, Q_RELOCATABLE_TYPE);

@@ -4,6 +4,8 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <QHash>
+
 namespace kelmo {
 
 using platform::Database;
@@ -41,9 +43,11 @@ QString textOf(const QVariant &value)
 
 } // namespace
 
-void isoDatasetSummaryCollection::Add(const DatasetSummaryPtr &elem)
+void isoDatasetSummaryCollection::Add(const isoDatasetSummary &elem)
 {
     m_items.append(elem);
+    m_eachMetasetOnce = false;
+    m_byTitle = false;
 }
 
 void isoDatasetSummaryCollection::Remove(int Index)
@@ -52,7 +56,14 @@ void isoDatasetSummaryCollection::Remove(int Index)
     m_items.removeAt(Index - 1);
 }
 
-DatasetSummaryPtr isoDatasetSummaryCollection::Item(int Index) const
+void isoDatasetSummaryCollection::RemoveAll()
+{
+    m_items.clear();
+    m_eachMetasetOnce = true;
+    m_byTitle = false;
+}
+
+const isoDatasetSummary &isoDatasetSummaryCollection::Item(int Index) const
 {
     if (Index < 1 || Index > m_items.size())
         throw RuntimeError(SubscriptOutOfRange, kSource, QStringLiteral("No metaset at position %1").arg(Index));
@@ -68,23 +79,38 @@ std::shared_ptr<Database> isoDatasetSummaryCollection::connection() const
     return globals->conn;
 }
 
-void isoDatasetSummaryCollection::loadRows(Database &db, const QString &sql, const QVariantList &params)
+void isoDatasetSummaryCollection::loadRows(
+    Database &db, const QString &sql, const QVariantList &params, bool byTitle, qsizetype expected)
 {
-    m_items.clear();
+    RemoveAll();
+    m_items.squeeze();
+    m_items.reserve(expected);
+    // The few scope codes are held once, shared by the summaries that carry them.
+    QHash<qint64, QString> scopes;
     platform::Cursor rows = db.query(sql, params);
     while (rows.next()) {
-        auto summary = std::make_shared<isoDatasetSummary>();
-        summary->fileIdentifier = readers::storedId(rows.value(0));
-        summary->scopeCode = textOf(rows.value(1));
-        summary->title = textOf(rows.value(2));
-        summary->data = textOf(rows.value(3));
-        m_items.append(summary);
+        isoDatasetSummary &summary = m_items.emplaceBack();
+        summary.fileIdentifier = readers::storedId(rows.value(0));
+        const QVariant scope = rows.value(1);
+        if (scope.typeId() == QMetaType::LongLong) {
+            auto known = scopes.constFind(scope.toLongLong());
+            if (known == scopes.constEnd())
+                known = scopes.insert(scope.toLongLong(), scope.toString());
+            summary.scopeCode = *known;
+        } else {
+            summary.scopeCode = textOf(scope);
+        }
+        summary.title = textOf(rows.value(2));
+        summary.data = textOf(rows.value(3));
     }
+    m_byTitle = byTitle;
 }
 
 void isoDatasetSummaryCollection::Load(Database &conn)
 {
-    loadRows(conn, kEveryMetaset + kByTitle);
+    // One row per metaset: the list takes its size at once rather than growing row by row.
+    const qsizetype metasets = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong();
+    loadRows(conn, kEveryMetaset + kByTitle, {}, true, metasets);
 }
 
 void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString)
@@ -102,13 +128,13 @@ void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString
                              "OR KEYWORDLIST.KEYWORD_SP LIKE ? ESCAPE '\\' "
                              "OR KEYWORDLIST.KEYWORD_EN LIKE ? ESCAPE '\\')))")
             + kByFileIdentifier,
-        {pattern, pattern, pattern});
+        {pattern, pattern, pattern}, false);
 }
 
 void isoDatasetSummaryCollection::LoadFiltreResponsibleParty(qint64 resparty_id)
 {
-    loadRows(
-        *connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle, {resparty_id});
+    loadRows(*connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle,
+        {resparty_id}, true);
 }
 
 void isoDatasetSummaryCollection::LoadFiltreTitolFull(const QString &titolString)
@@ -118,7 +144,7 @@ void isoDatasetSummaryCollection::LoadFiltreTitolFull(const QString &titolString
             + QStringLiteral("WHERE MD_METADATA.FILEIDENTIFIER IN (SELECT MD_FULL.METADATA_FILEIDENTIFIER FROM MD_FULL "
                              "WHERE MD_FULL.TITOL LIKE ? ESCAPE '\\')")
             + kByFileIdentifier,
-        {containing(titolString)});
+        {containing(titolString)}, false);
 }
 
 } // namespace kelmo

@@ -20,19 +20,24 @@ namespace kelmo {
 // stored citation is listed with an empty title, so that it can still be opened and deleted.
 class isoDatasetSummaryCollection {
 public:
-    void Add(const DatasetSummaryPtr &elem);
+    void Add(const isoDatasetSummary &elem);
     // Throws RuntimeError 9 for a position outside the list.
     void Remove(int Index);
     int Count() const { return int(m_items.size()); }
     // Throws RuntimeError 9 for a position outside the list.
-    DatasetSummaryPtr Item(int Index) const;
-    const QList<DatasetSummaryPtr> &items() const { return m_items; }
+    const isoDatasetSummary &Item(int Index) const;
+    const QList<isoDatasetSummary> &items() const { return m_items; }
+    // True when the summaries came from one of the loaders, which list each metaset once.
+    bool eachMetasetOnce() const { return m_eachMetasetOnce; }
+    // True when the summaries came from a loader that orders them by title (Load and the search
+    // by contact): in the interface language's order without regard to case, as the list sorts.
+    bool byTitle() const { return m_byTitle; }
 
     // The globals object whose connection the searches use. It is held weakly: the globals object
     // keeps its list (sum), and a list that kept its globals object alive would keep a replaced
     // globals object and its database open for good.
     void Inicialitzar(const GlobalsPtr &var_globals) { m_globals = var_globals; }
-    void RemoveAll() { m_items.clear(); }
+    void RemoveAll();
 
     // The searches throw RuntimeError when the globals object is gone or has no connection.
     // Every metaset of the database behind conn (not necessarily the globals object's), by title.
@@ -49,11 +54,15 @@ public:
 private:
     // Replaces the list with one summary per row of the statement, whose columns are the file
     // identifier, the scope code, the title and the date stamp, in this order.
-    void loadRows(platform::Database &db, const QString &sql, const QVariantList &params = {});
+    // expected: the number of rows the statement gives, when known beforehand.
+    void loadRows(
+        platform::Database &db, const QString &sql, const QVariantList &params, bool byTitle, qsizetype expected = 0);
     std::shared_ptr<platform::Database> connection() const;
 
     std::weak_ptr<isoVariablesGlobals> m_globals;
-    QList<DatasetSummaryPtr> m_items;
+    QList<isoDatasetSummary> m_items;
+    bool m_eachMetasetOnce = true;
+    bool m_byTitle = false;
 };
 
 using DatasetSummaryCollectionPtr = std::shared_ptr<isoDatasetSummaryCollection>;

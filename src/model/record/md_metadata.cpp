@@ -1,5 +1,6 @@
 #include "md_metadata.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
@@ -17,7 +18,7 @@ using identification::codeIdOf;
 
 namespace {
 
-const QString kSource = QStringLiteral("md_metadata");
+const QString kMdMetadataSource = QStringLiteral("md_metadata");
 const QString kTable = QString::fromLatin1(md_metadata::Table);
 
 // What Load reads of the MD_METADATA row before it loads anything else.
@@ -89,14 +90,14 @@ platform::RuntimeError asRuntimeError(const std::exception &e)
 {
     if (const auto *runtime = dynamic_cast<const platform::RuntimeError *>(&e))
         return *runtime;
-    return platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource, QString::fromUtf8(e.what()));
+    return platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kMdMetadataSource, QString::fromUtf8(e.what()));
 }
 
 } // namespace
 
 platform::Database &md_metadata::connection() const
 {
-    return model::connectionOf(globals, kSource);
+    return model::connectionOf(globals, kMdMetadataSource);
 }
 
 void md_metadata::Inicialitzar(const GlobalsPtr &var_globals)
@@ -242,7 +243,7 @@ void md_metadata::updateRow(const StoredLinks &links)
             temporal != 0 ? QVariant(temporal) : QVariant(), textValue(metadataStandardName),
             textValue(metadataStandardVersion), codeValue(hierarchyLevel), fileIdentifier});
     if (changed == 0)
-        throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+        throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kMdMetadataSource,
             QStringLiteral("The metaset %1 is not stored: there is no row to update").arg(fileIdentifier));
 }
 
@@ -261,7 +262,7 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
     try {
         if (contact->id > 0)
             model::requireSharedEntry(connection(), QStringLiteral("CI_RESPONSIBLEPARTY"), contact->id,
-                QStringLiteral("The metadata contact '%1'").arg(contact->getDescription()), kSource);
+                QStringLiteral("The metadata contact '%1'").arg(contact->getDescription()), kMdMetadataSource);
         const StoredLinks links = gravarEnllacos();
         fileIdentifier = fileIdent_ANTERIOR != 0 ? fileIdent_ANTERIOR
                                                  : globals->SelectMax(QStringLiteral("fileidentifier"), kTable, true);
@@ -277,6 +278,8 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
     } catch (const std::exception &e) {
         // A stored metaset stays the stored metaset: the next save must not make a copy of it.
         fileIdentifier = before;
+        if (isDatabaseRefusal(e))
+            throw;
         throw platform::RuntimeError(ErrorGravar, QStringLiteral("MD_Metadata.Gravar"),
             QStringLiteral("Error gravant: ") + asRuntimeError(e).description());
     }
@@ -337,6 +340,8 @@ bool md_metadata::Validar()
         const platform::RuntimeError error = asRuntimeError(e);
         logErrors().append(QStringLiteral("MD_Metadata.Validar()"), error.source(), QString::number(error.number()),
             error.description(), mostrarErrors());
+        // A validation that could not run has not found the record valid.
+        result = false;
     }
     return result;
 }

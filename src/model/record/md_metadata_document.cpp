@@ -24,6 +24,7 @@ void appendToDocument(xmlDocPtr doc, xmlNodePtr node)
 void appendComment(xmlDocPtr doc, const QString &text)
 {
     QString safe = platform::withoutLoneSurrogates(text);
+    safe.remove(QChar(0));
     while (safe.contains(QLatin1String("--")))
         safe.replace(QLatin1String("--"), QLatin1String("- -"));
     if (safe.endsWith(QLatin1Char('-')))
@@ -36,6 +37,7 @@ void appendComment(xmlDocPtr doc, const QString &text)
 void appendStylesheet(xmlDocPtr doc, const QString &pathXSL)
 {
     QString href = platform::withoutLoneSurrogates(pathXSL);
+    href.remove(QChar(0));
     href.replace(QLatin1String("?>"), QLatin1String("?%3E"));
     const QChar quote = href.contains(QLatin1Char('\'')) ? QLatin1Char('"') : QLatin1Char('\'');
     if (quote == QLatin1Char('"'))
@@ -93,7 +95,7 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
         hierarchyLevel->fillXMLElement(root, QStringLiteral("hierarchyLevel"), QStringLiteral("MD_ScopeCode"));
     contact->fillXMLElement(root, QStringLiteral("contact"));
     if (dateStamp.isValid())
-        xml::addDate(root, QStringLiteral("dateStamp"), dateStamp.toString(QStringLiteral("yyyy-MM-dd")));
+        xml::addDate(root, QStringLiteral("dateStamp"), dateStamp);
     xml::addCharacterString(root, QStringLiteral("metadataStandardName"), metadataStandardName);
     xml::addCharacterString(root, QStringLiteral("metadataStandardVersion"), metadataStandardVersion);
     spatialRepresentationInfo->fillXMLElement(root, QStringLiteral("spatialRepresentationInfo"));

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -116,19 +119,65 @@ std::optional<QString> QtDialogs::secretInput(const QString &prompt, const QStri
     return answer;
 }
 
+FileDialogLocale::FileDialogLocale(QObject *parent)
+    : QIdentityProxyModel(parent)
+{
+}
+
+QVariant FileDialogLocale::data(const QModelIndex &index, int role) const
+{
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (role == Qt::DisplayRole && files) {
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source));
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+QString QtDialogs::fileDialog(const QString &title, const QString &start, const QString &filter, FileChoice choice)
+{
+    QFileDialog dialog(owner(), title, start, filter);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    // Qt's own dialog, whose texts come from the translation of the interface language; a
+    // desktop's dialog would speak the desktop's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileDialogLocale(&dialog));
+    switch (choice) {
+    case FileChoice::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileChoice::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileChoice::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 QString QtDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(), title, folder, filter);
+    return fileDialog(title, folder, filter, FileChoice::Open);
 }
 
 QString QtDialogs::saveFile(const QString &title, const QString &path, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(owner(), title, path, filter);
+    return fileDialog(title, path, filter, FileChoice::Save);
 }
 
 QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(owner(), title, folder);
+    return fileDialog(title, folder, QString(), FileChoice::Folder);
 }
 
 void QtDialogs::popup(const QString &text, double seconds, int, bool)

@@ -2,7 +2,20 @@
 
 #include "platform/Dialogs.h"
 
+#include <QIdentityProxyModel>
+
 namespace kelmo::platform {
+
+// The columns of Qt's file dialog that its file-system model writes in the system's locale, the
+// size and the date of change, written in the program's locale (that of the interface language).
+class FileDialogLocale : public QIdentityProxyModel {
+public:
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+
+    explicit FileDialogLocale(QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role) const override;
+};
 
 class QtDialogs : public Dialogs {
 public:
@@ -14,6 +27,12 @@ public:
     QString saveFile(const QString &title, const QString &path, const QString &filter) override;
     QString chooseFolder(const QString &title, const QString &folder) override;
     void popup(const QString &text, double seconds, int icon, bool hideContinue) override;
+
+private:
+    enum class FileChoice { Open, Save, Folder };
+    // Qt's own file dialog (object name "fileDialog"), with sizes and dates in the program's
+    // locale; the path chosen, or empty when cancelled.
+    static QString fileDialog(const QString &title, const QString &start, const QString &filter, FileChoice choice);
 };
 
 } // namespace kelmo::platform

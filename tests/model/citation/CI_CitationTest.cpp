@@ -169,7 +169,7 @@ TEST_F(CitationTest, WithoutDatesThePlaceholderIsWrittenAndTheRuleReported)
     c->fillXMLElement(m_root, QStringLiteral("citation"));
     EXPECT_EQ(body(),
         QStringLiteral("<citation><CI_Citation><title><gco:CharacterString>Ortofoto</gco:CharacterString></title>"
-                       "<date><CI_Date><date><gco:Date>1900-01-01</gco:Date></date><dateType><CI_DateTypeCode "
+                       "<date><CI_Date><date gco:nilReason=\"unknown\"/><dateType><CI_DateTypeCode "
                        "codeList=\"%1?CI_DateTypeCode\" codeListValue=\"creation\"/></dateType></CI_Date></date>"
                        "</CI_Citation></citation>")
             .arg(QString::fromLatin1(isoCodeListElement::CodeListRegistry)));

@@ -162,7 +162,10 @@ TEST_F(DateTest, WritesEachDateOrThePlaceholder)
     const QList<platform::XmlElement> written = root.children();
     ASSERT_EQ(written.size(), 2);
     const platform::XmlElement ciDate = written[0].firstChild(QStringLiteral("CI_Date"));
-    EXPECT_EQ(ciDate.firstChild(QStringLiteral("date")).text(), QStringLiteral("1900-01-01"));
+    // The placeholder is the unknown date, never written as a date.
+    EXPECT_TRUE(ciDate.firstChild(QStringLiteral("date")).text().isEmpty());
+    EXPECT_EQ(ciDate.firstChild(QStringLiteral("date")).attribute(QStringLiteral("gco:nilReason")),
+        QStringLiteral("unknown"));
     EXPECT_EQ(ciDate.firstChild(QStringLiteral("dateType")).firstChild().attribute(QStringLiteral("codeListValue")),
         QStringLiteral("creation"));
 

@@ -126,7 +126,7 @@ TEST_F(ResponsiblePartyTest, InsertStoresEveryFieldAndLoadReadsItBack)
     EXPECT_EQ(count(QStringLiteral("SELECT ONLINERES_ID FROM CI_RESPONSIBLEPARTY WHERE ID = 1")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT HOURSOFSERVICE FROM CI_RESPONSIBLEPARTY WHERE ID = 1")).toString(),
         QStringLiteral("Institut Cartogràfic hores"))
-        << "the metaset language in the party's own column";
+        << "the Catalan text in the party's own column";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES WHERE TAULA = 'CI_CONTACT' AND COLUMNA = "
                                    "'HOURSOFSERVICE' AND TAULA_PK = 1")),
         2);
@@ -495,6 +495,61 @@ TEST_F(ResponsiblePartyTest, APartyWithATextInALanguageNoLongerOfMetadataStillOp
     EXPECT_EQ(value(QStringLiteral("SELECT TXT FROM TEXTIDIOMES WHERE \"LANGUAGE\" = 'it'")).toString(),
         QStringLiteral("orari"))
         << "the text stays stored";
+}
+
+// Earlier versions kept in the text columns the language of whichever metaset was open, the other
+// languages in TEXTIDIOMES. Such a directory is read with every text kept, whichever metaset reads
+// it, and the next rewrite stores the texts in their fixed places: the column Catalan.
+TEST_F(ResponsiblePartyTest, ADirectoryWrittenByEarlierVersionsKeepsItsTexts)
+{
+    const QString ca = QStringLiteral("De 9 a 14 h");
+    const QString es = QStringLiteral("De 9 a 14 h (es)");
+    const QString en = QStringLiteral("9 am to 2 pm");
+    const struct {
+        const char *name;
+        QString column;
+        QList<QPair<QString, QString>> rows;
+        QStringList expected; // ca, es, en
+    } kCases[] = {
+        {"written from a Catalan metaset", ca, {{"es", es}, {"en", en}}, {ca, es, en}},
+        {"written from an English metaset", en, {{"ca", ca}, {"es", es}}, {ca, es, en}},
+        {"written from a Spanish metaset", es, {{"ca", ca}, {"en", en}}, {ca, es, en}},
+        // Two languages without a text: the column's goes to the first of them, and is kept.
+        {"written from an English metaset without a Spanish text", en, {{"ca", ca}}, {ca, en, QString()}},
+        {"with a Catalan text only", ca, {}, {ca, QString(), QString()}},
+    };
+    const auto texts = [](const CI_ResponsibleParty &party) {
+        QStringList all;
+        for (const char *code : {"ca", "es", "en"})
+            all << party.contactInfo->hoursOfService->campIdiomatic.Item(QString::fromLatin1(code))->str;
+        return all;
+    };
+    for (const auto &c : kCases) {
+        m_globals->conn->executeScript(QStringLiteral("DELETE FROM CI_RESPONSIBLEPARTY; DELETE FROM TEXTIDIOMES;"));
+        m_globals->conn->execute(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME, HOURSOFSERVICE) "
+                                                "VALUES (1, 'Anna', ?)"),
+            {c.column});
+        for (const auto &[code, text] : c.rows)
+            m_globals->conn->execute(
+                QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                               "VALUES ('CI_CONTACT', 'HOURSOFSERVICE', 1, ?, ?)"),
+                {code, text});
+        for (const char *metaset : {"ca", "en"}) {
+            setMetasetLanguage(metaset);
+            EXPECT_EQ(texts(*loaded(1)), c.expected) << c.name << ", read from " << metaset;
+            const QList<ResponsiblePartyPtr> directory = CI_ResponsibleParty::LoadDirectory(m_globals);
+            ASSERT_EQ(directory.size(), 1);
+            EXPECT_EQ(texts(*directory.first()), c.expected) << c.name << ", the directory read from " << metaset;
+        }
+
+        loaded(1)->Update();
+        EXPECT_EQ(value(QStringLiteral("SELECT HOURSOFSERVICE FROM CI_RESPONSIBLEPARTY WHERE ID = 1")).toString(),
+            c.expected[0])
+            << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TEXTIDIOMES WHERE \"LANGUAGE\" = 'ca'")), 0) << c.name;
+        setMetasetLanguage("es");
+        EXPECT_EQ(texts(*loaded(1)), c.expected) << c.name << ", rewritten";
+    }
 }
 
 TEST_F(ResponsiblePartyTest, CloneSharesNothingMutable)

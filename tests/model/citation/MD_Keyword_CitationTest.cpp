@@ -70,7 +70,7 @@ TEST_F(KeywordCitationTest, WritingLeavesTheThesaurusAsItWas)
     EXPECT_EQ(body(), once + once) << "a second export writes the same";
     EXPECT_TRUE(once.contains(QStringLiteral("<gco:CharacterString>Tesaurus temàtic del medi ambient<")))
         << once.toStdString();
-    EXPECT_TRUE(once.contains(QLatin1String("<gco:Date>1900-01-01</gco:Date>")));
+    EXPECT_TRUE(once.contains(QLatin1String("<date gco:nilReason=\"unknown\"/>"))) << once.toStdString();
     EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("thesaurusName")), QStringList());
 
     MD_Keyword_Citation empty;

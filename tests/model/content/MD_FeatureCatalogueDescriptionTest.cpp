@@ -56,7 +56,7 @@ protected:
     static QString listCitation(const char *title)
     {
         return QStringLiteral("featureCatalogueCitation(CI_Citation(title(gco:CharacterString[%1]) "
-                              "date(CI_Date(date(gco:Date[1900-01-01]) dateType(CI_DateTypeCode)))))")
+                              "date(CI_Date(date dateType(CI_DateTypeCode)))))")
             .arg(QString::fromUtf8(title));
     }
 

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(FeatureCitationTest, WritesACitationTitledInTheExportLanguageWithAPlaceholderDateOrNothing)
 {
-    const QString date = QStringLiteral("date(CI_Date(date(gco:Date[1900-01-01]) dateType(CI_DateTypeCode)))");
+    const QString date = QStringLiteral("date(CI_Date(date dateType(CI_DateTypeCode)))");
     const struct {
         qint64 id;
         const char *exportLanguage;

@@ -79,7 +79,10 @@ TEST_F(BoundingBoxTest, ValidationReportsEveryFaultOfABoxInUse)
         {"a bound missing", box(2.0, 3.0, 40.0, {}), 0, {"EXTENT_1@i2501"}},
         {"north 0 below south 40", box(2.0, 3.0, 40.0, 0.0), 0, {"EXTENT_1@i2501"}},
         {"missing and crossed", box({}, 3.0, 40.0, 39.0), 0, {"EXTENT_1@i2501", "EXTENT_1@i2501"}},
-        {"west of east across the antimeridian", box(179.0, -179.0, 40.0, 41.0), 0, {"EXTENT_1@i2501"}},
+        {"across the 180 degree meridian", box(178.2, -178.9, -19.0, -16.0), 0, {}},
+        {"across the meridian at its very bounds", box(180.0, -180.0, -90.0, 90.0), 0, {}},
+        {"west beyond 180 and east of it", box(190.0, -178.9, -19.0, -16.0), 0, {"EXTENT_1@i2501"}},
+        {"across with a latitude beyond 90", box(178.2, -178.9, -19.0, 95.0), 0, {"EXTENT_1@i2501"}},
         {"a type code other than 0 or 1", box(0.5, 3.3, 40.5, 42.9), 2, {"EXTENT_1@i2501"}},
     };
     for (const auto &c : cases) {
@@ -91,7 +94,7 @@ TEST_F(BoundingBoxTest, ValidationReportsEveryFaultOfABoxInUse)
     auto list = make<EX_GeographicBoundingBoxC>();
     EXPECT_TRUE(list->Validar()) << "an empty list";
     list->Add(box(2.0, 3.0, 40.0, {}));
-    list->Add(box(4.0, 3.0, 40.0, 41.0));
+    list->Add(box(2.0, 3.0, 41.0, 40.0));
     EXPECT_FALSE(list->Validar());
     EXPECT_EQ(reported().size(), 2) << "every box is validated";
 }

@@ -11,7 +11,7 @@ using platform::RuntimeError;
 
 namespace {
 
-constexpr qint64 kMetaset = 100000;
+constexpr qint64 kMDSpatialRepresentationCTestMetaset = 100000;
 
 class MD_SpatialRepresentationCTest : public test::RefsysTest {
 protected:
@@ -25,7 +25,7 @@ protected:
     MD_SpatialRepresentationC loaded()
     {
         MD_SpatialRepresentationC collection = newCollection();
-        collection.Load(kMetaset);
+        collection.Load(kMDSpatialRepresentationCTestMetaset);
         return collection;
     }
 
@@ -48,7 +48,7 @@ TEST_F(MD_SpatialRepresentationCTest, MetasetWithoutSpatialRepresentation)
     MD_SpatialRepresentationC collection = loaded();
     EXPECT_EQ(collection.Count(), 0);
     EXPECT_TRUE(collection.Validar());
-    collection.Gravar(kMetaset);
+    collection.Gravar(kMDSpatialRepresentationCTestMetaset);
     collection.fillXMLElement(m_root, QStringLiteral("spatialRepresentationInfo"));
     EXPECT_EQ(rows("MD_SPATIALREPRESENTATION"), 0);
     EXPECT_EQ(body(), QString());
@@ -60,7 +60,7 @@ TEST_F(MD_SpatialRepresentationCTest, HolderOfARepresentationNotInUse)
     gridHolder(collection);
     EXPECT_TRUE(collection.Validar()) << "the grid's own rules are not asked";
     EXPECT_TRUE(reported().isEmpty());
-    collection.Gravar(kMetaset);
+    collection.Gravar(kMDSpatialRepresentationCTestMetaset);
     collection.fillXMLElement(m_root, QStringLiteral("spatialRepresentationInfo"));
     EXPECT_EQ(rows("MD_SPATIALREPRESENTATION"), 0);
     EXPECT_EQ(rows("MD_GRIDSPATIALREPRESENTATION"), 0);
@@ -78,7 +78,7 @@ TEST_F(MD_SpatialRepresentationCTest, TwoHoldersSavedLoadedWrittenAndDeleted)
     vector->setsubClasseAsVectorSpatialRepresentation();
     std::static_pointer_cast<MD_VectorSpatialRepresentation>(vector->subClasse)->topologyLevel
         = m_globals->topologyLevelCode->getbyId(2);
-    collection.Gravar(kMetaset);
+    collection.Gravar(kMDSpatialRepresentationCTestMetaset);
 
     MD_SpatialRepresentationC back = loaded();
     ASSERT_EQ(back.Count(), 2);
@@ -90,7 +90,7 @@ TEST_F(MD_SpatialRepresentationCTest, TwoHoldersSavedLoadedWrittenAndDeleted)
     EXPECT_TRUE(xml.contains(
         QStringLiteral("</spatialRepresentationInfo><spatialRepresentationInfo><MD_VectorSpatialRepresentation>")));
 
-    back.Borrar(kMetaset);
+    back.Borrar(kMDSpatialRepresentationCTestMetaset);
     for (const char *table :
         {"MD_SPATIALREPRESENTATION", "MD_GRIDSPATIALREPRESENTATION", "MD_VECTORSPATIALREPRESENTATION"})
         EXPECT_EQ(rows(table), 0) << table;
@@ -106,14 +106,14 @@ TEST_F(MD_SpatialRepresentationCTest, SwitchingKindSavesOnlyTheChosenOne)
     holder->vectorSpatialRep_temp->Inicialitzar(m_globals);
     holder->vectorSpatialRep_temp->topologyLevel = m_globals->topologyLevelCode->getbyId(1);
     holder->subClasse = holder->vectorSpatialRep_temp;
-    collection.Gravar(kMetaset);
+    collection.Gravar(kMDSpatialRepresentationCTestMetaset);
     EXPECT_EQ(rows("MD_GRIDSPATIALREPRESENTATION"), 0);
     EXPECT_EQ(rows("MD_VECTORSPATIALREPRESENTATION"), 1);
     auto row = db().query(QStringLiteral("SELECT * FROM MD_SPATIALREPRESENTATION"));
     ASSERT_TRUE(row.next());
     EXPECT_TRUE(row.value(QStringLiteral("GRIDSPATRE_ID")).isNull());
     EXPECT_EQ(row.value(QStringLiteral("VECTSPATRE_ID")).toLongLong(), holder->vectorSpatialRep_temp->id);
-    EXPECT_EQ(row.value(QStringLiteral("METADATA_FILEIDENTIFIER")).toLongLong(), kMetaset);
+    EXPECT_EQ(row.value(QStringLiteral("METADATA_FILEIDENTIFIER")).toLongLong(), kMDSpatialRepresentationCTestMetaset);
 }
 
 TEST_F(MD_SpatialRepresentationCTest, RowNamingBothKindsLoadsAsAGrid)
@@ -150,7 +150,7 @@ TEST_F(MD_SpatialRepresentationCTest, RowNamingNeitherKindIsLoggedAndPassedOver)
     EXPECT_EQ(back.Item(1)->id, 2);
     EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("events.log"))).contains(QStringLiteral("NI GRID")));
 
-    back.Borrar(kMetaset);
+    back.Borrar(kMDSpatialRepresentationCTestMetaset);
     EXPECT_EQ(rows("MD_SPATIALREPRESENTATION"), 0) << "the metaset can still be deleted";
 }
 
@@ -158,8 +158,10 @@ TEST_F(MD_SpatialRepresentationCTest, HolderWithoutAKind)
 {
     MD_SpatialRepresentation holder;
     holder.Inicialitzar(m_globals);
-    EXPECT_THROW(holder.Validar(), RuntimeError);
-    EXPECT_THROW(holder.Gravar(kMetaset), RuntimeError);
+    // Refused by a rule that says what is missing, not by an error.
+    EXPECT_FALSE(holder.Validar());
+    EXPECT_EQ(reported(), QStringList {QStringLiteral("i4000 SPATIALREPRESENTATION_6")});
+    EXPECT_THROW(holder.Gravar(kMDSpatialRepresentationCTestMetaset), RuntimeError);
     EXPECT_THROW(holder.fillXMLElement(m_root, QStringLiteral("spatialRepresentationInfo")), RuntimeError);
 }
 

@@ -3,14 +3,16 @@
 // - KELMO_SAVER_PROBE=DATABASE: stores a metaset, writes "ready", then saves it again, edited,
 //   every KELMO_SAVER_PERIOD milliseconds (1000 unless given) until a line or the end of its input,
 //   writing "saved" or "failed: reason" for each save, then "done".
-// - KELMO_EXPORT_PROBE=DATABASE|FILEIDENTIFIER|XMLFOLDER|ZIPFOLDER: exports that metaset again
-//   and again, writing "exported" after each, until it is killed.
+// - KELMO_EXPORT_PROBE=DATABASE|FILEIDENTIFIER|XMLFOLDER|ZIPFOLDER|GROUP: exports that metaset
+//   again and again, each time as an export run does, its files in one batch committed whenever
+//   it holds GROUP files and at the end, writing "exported" after each, until it is killed.
 // Without them, nothing here runs.
 
 #include "ExportFixture.h"
 #include "core/RvCustomizer.h"
 #include "model/record/MetasetExport.h"
 #include "model/record/iso19115.h"
+#include "platform/FileBatch.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -84,15 +86,18 @@ int runSaver(const QString &database)
 int runExporter(const QString &arguments)
 {
     const QStringList parts = arguments.split(QLatin1Char('|'));
-    if (parts.size() != 4)
+    if (parts.size() != 5)
         return 2;
     iso19115 &root = openRoot(parts[0]);
     QString xml = parts[2];
     QString zip = parts[3];
     for (;;) {
-        MetasetExport exportacio(root, nullptr);
+        platform::FileBatch files;
+        MetasetExport exportacio(root, nullptr, &files);
+        exportacio.setFitxersPerLot(parts[4].toLongLong());
         if (exportacio.ExportarXML(parts[1].toLongLong(), xml, QString(), zip) != ExportResult::Exported)
             return 1;
+        files.commit();
         say("exported");
     }
 }

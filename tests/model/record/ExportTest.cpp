@@ -3,6 +3,7 @@
 #include "core/RvLog.h"
 #include "model/record/ExportSettings.h"
 #include "model/record/MetasetExport.h"
+#include "model/record/SeriesSheetExport.h"
 #include "model/record/ZipPackage.h"
 #include "platform/RuntimeError.h"
 #include "support/SchemaValidator.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 
 namespace kelmo::test {
@@ -497,6 +499,58 @@ TEST_F(ExportTest, EachSheetDocumentCarriesTheSheetsTextsInItsOwnLanguage)
     }
 }
 
+// A series record is read once per language and rewritten as each sheet in turn: each document
+// must be the one that a record read for that sheet alone gives, whatever sheet came before it.
+TEST_F(ExportTest, EverySheetGetsTheDocumentOfARecordReadForItAlone)
+{
+    const auto bareSheet = [](md_metadata &record) {
+        auto sheet = std::make_shared<MD_Full>();
+        record.FULLS->Add(sheet);
+        sheet->titol = QStringLiteral("Full nu");
+        sheet->identificadorFull = QStringLiteral("N");
+    };
+    // Every section the rewrite touches, and a sheet that sets none of what the others set.
+    MetadataPtr full = FullRecordBuilder(m_globals).build();
+    bareSheet(*full);
+    // No data-quality section, box or citation date: the rewrite adds what it needs.
+    std::unique_ptr<md_metadata> plain = newRecord(md_metadata::SeriesLevel);
+    plain->FULLS->Add(FullRecordBuilder(m_globals).sheet(1));
+    bareSheet(*plain);
+    ASSERT_EQ(plain->dataQualityInfo->Count(), 0);
+
+    for (md_metadata *series : {full.get(), plain.get()}) {
+        const qint64 fid = store(*series);
+        const QList<qint64> ids = sheetIds(fid);
+        // The bare sheet follows a sheet that sets everything, and precedes the others.
+        QList<qint64> order {ids.first(), ids.last()};
+        for (qsizetype i = ids.size() - 2; i >= 1; --i)
+            order << ids[i];
+        ASSERT_EQ(exportMetaset(fid, order), ExportResult::Exported);
+        int compared = 0;
+        for (const QString &file : std::as_const(m_written)) {
+            const QString code = file.section(QLatin1Char('_'), -1).section(QLatin1Char('.'), 0, 0);
+            const qint64 sheet = file.section(QLatin1Char('_'), -2, -2).mid(4).toLongLong();
+            md_metadata record;
+            record.Inicialitzar(m_globals);
+            record.Load(fid, sheet, false);
+            m_globals->idiomaExportacio = language(code);
+            SeriesSheetExport::prepararFullPerExportar(record, 1);
+            if (record.identificationInfo->Item(1)->graphicOverview->Count() > 0) {
+                MD_BrowseGraphic &overview = *record.identificationInfo->Item(1)->graphicOverview->Item(1);
+                overview.FileName = MetasetExport::nomOverviewExportat(QString::number(fid), overview.FileName);
+            }
+            platform::XmlDocument document = record.getXMLDocument(
+                {}, QStringLiteral("%1_%2_%3").arg(fid).arg(sheetPart(sheet), code), QStringLiteral("ISO-8859-1"));
+            MetasetExport::treureEspaisNomsBuits(document);
+            EXPECT_EQ(withoutDateComment(document.toBytes("ISO-8859-1")),
+                withoutDateComment(readFile(QStringLiteral("xml/") + QFileInfo(file).fileName())))
+                << file.toStdString();
+            ++compared;
+        }
+        EXPECT_EQ(compared, order.size() * (series == full.get() ? 3 : 1));
+    }
+}
+
 TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
 {
     QString controls;
@@ -516,6 +570,10 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty);
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty + QStringLiteral(" es"), QStringLiteral("es"));
     record->metadataStandardName = QStringLiteral("Norma") + QChar(0x0B);
+    // A NUL is stored whole and would end the text where it stands.
+    const VersioIdiomaticaPtr &title = record->identificationInfo->Item(1)->citation->title;
+    for (const char *code : {"ca", "es", "en"})
+        title->setTXT(QStringLiteral("Mapa") + QChar(0) + QStringLiteral(" de ") + QLatin1String(code), QLatin1String(code));
     m_globals->conn->execute(
         QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = NULL, KEYWORD_SP = NULL, KEYWORD_EN = NULL WHERE ID = 13"));
     const qint64 fid = store(*record);
@@ -543,6 +601,8 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
                                                              : QStringLiteral("Resum del mapa [en]");
         EXPECT_EQ(text(document.root(), QStringLiteral("identificationInfo/MD_DataIdentification/abstract")), abstract);
         EXPECT_EQ(text(document.root(), QStringLiteral("metadataStandardName")), QStringLiteral("Norma"));
+        EXPECT_EQ(text(document.root(), QStringLiteral("identificationInfo/MD_DataIdentification/citation/CI_Citation/title")),
+            QStringLiteral("Mapa de ") + code);
         EXPECT_TRUE(bytes.contains("Comentari - - amb guions - -->")) << bytes.left(300).constData();
         EXPECT_TRUE(bytes.contains("href='http://example.org/a?%3Eb.xsl'?>")) << bytes.left(300).constData();
         if (schemas)
@@ -589,35 +649,41 @@ TEST_F(ExportTest, AnExportKilledMidwayLeavesEveryFileWholeOldOrNew)
     const QStringList names = xmlFiles();
     ASSERT_EQ(names.size(), 200);
     const QStringList entries = zipEntries(zipOf(fid));
-    const auto writing = [this] {
-        return !QDir(m_xmlFolder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty();
-    };
-    // Killed once while the documents are being written, once right after an export ended and
-    // the next began (whatever it is doing then).
-    for (const bool whileWriting : {true, false}) {
+    // The probe commits its files every 16, so most moments fall between two batches of one
+    // export. It is killed three times while it writes (at once, and some time after its first
+    // file, when batches have been committed), and once right after an export ended and the next
+    // began (whatever it is doing then).
+    for (const int afterMs : {0, 40, 120, -1}) {
         QProcess exporter;
         startProbe(exporter, "KELMO_EXPORT_PROBE",
-            QStringList {defaultDatabase(), QString::number(fid), m_xmlFolder, m_zipFolder}.join(QLatin1Char('|')));
+            QStringList {defaultDatabase(), QString::number(fid), m_xmlFolder, m_zipFolder, QStringLiteral("16")}.join(
+                QLatin1Char('|')));
         ASSERT_TRUE(exporter.waitForStarted());
+        const QString own = QStringLiteral(".*.%1.part").arg(exporter.processId());
+        const auto writing = [&] {
+            return !QDir(m_xmlFolder).entryList({own}, QDir::Files | QDir::Hidden).isEmpty();
+        };
         bool killed = false;
         QElapsedTimer timer;
         timer.start();
         while (!killed && exporter.state() == QProcess::Running && timer.elapsed() < 60000) {
-            const bool now = whileWriting ? writing() : exporter.waitForReadyRead(100) && exporter.canReadLine();
-            if (now)
+            const bool now = afterMs >= 0 ? writing() : exporter.waitForReadyRead(100) && exporter.canReadLine();
+            if (now) {
+                QThread::msleep(ulong(std::max(afterMs, 0)));
                 killed = ::kill(pid_t(exporter.processId()), SIGKILL) == 0;
-            else if (whileWriting)
+            } else if (afterMs >= 0) {
                 QThread::usleep(200);
+            }
         }
         exporter.waitForFinished();
         ASSERT_TRUE(killed) << exporter.readAllStandardError().toStdString();
-        EXPECT_EQ(xmlFiles(), names);
+        EXPECT_EQ(xmlFiles(), names) << afterMs;
         for (const QString &name : names) {
             QFile file(QDir(m_xmlFolder).filePath(name));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_NO_THROW(platform::XmlDocument::parse(file.readAll())) << name.toStdString();
         }
-        EXPECT_EQ(zipEntries(zipOf(fid)), entries);
+        EXPECT_EQ(zipEntries(zipOf(fid)), entries) << afterMs;
     }
 }
 

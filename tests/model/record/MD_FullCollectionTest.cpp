@@ -80,6 +80,8 @@ TEST_F(FullCollectionTest, LoadReadsTheMetasetsSheetsOrOnlyTheOneAsked)
     all->Load(7);
     EXPECT_EQ(identifiers(*all), (QStringList {QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_TRUE(all->FullsCarregats);
+    // Every sheet gets its own texts, read for all the sheets at once.
+    EXPECT_EQ(all->Item(1)->descripcio->campIdiomatic.Item(QStringLiteral("en"))->str, QStringLiteral("Font 1 [en]"));
     EXPECT_EQ(all->Item(2)->descripcio->campIdiomatic.Item(QStringLiteral("en"))->str, QStringLiteral("Font 2 [en]"));
     EXPECT_FALSE(all->Item(1)->isCreated || all->Item(1)->isModified || all->Item(1)->isDeleted);
 
@@ -87,6 +89,7 @@ TEST_F(FullCollectionTest, LoadReadsTheMetasetsSheetsOrOnlyTheOneAsked)
     one->Load(7, other[0]);
     EXPECT_EQ(identifiers(*one), QStringList {QStringLiteral("1")});
     EXPECT_EQ(one->Item(1)->id, other[0]);
+    EXPECT_EQ(one->Item(1)->descripcio->campIdiomatic.Item(QStringLiteral("en"))->str, QStringLiteral("Font 1 [en]"));
 
     const auto none = collection();
     none->Load(9, 0, nullptr);

@@ -54,8 +54,14 @@ TEST_F(FullTest, ValidationShowsItsRulesAsPopUps)
             {QStringLiteral("FULLS_3")}, {}},
         {"no east bound", [](MD_Full &s) { s.caixa->eastBoundLongitude.reset(); }, {QStringLiteral("FULLS_3")},
             {QStringLiteral("i2501 EXTENT_1")}},
-        {"east of west on the meridian", [](MD_Full &s) { s.caixa->eastBoundLongitude = 0.0; },
+        {"west beyond 180 degrees, east of it", [](MD_Full &s) { s.caixa->westBoundLongitude = 181.0; },
             {QStringLiteral("FULLS_3")}, {QStringLiteral("i2501 EXTENT_1")}},
+        {"across the 180 degree meridian",
+            [](MD_Full &s) {
+                s.caixa->westBoundLongitude = 179.5;
+                s.caixa->eastBoundLongitude = -179.5;
+            },
+            {}, {}},
         {"an east bound of 0 is a value",
             [](MD_Full &s) {
                 s.caixa->westBoundLongitude = -1.0;

@@ -84,6 +84,6 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment *const probe = ::testing::AddGlobalTestEnvironment(new SaveProbeEnvironment);
+[[maybe_unused]] ::testing::Environment *const probeEnvironment = ::testing::AddGlobalTestEnvironment(new SaveProbeEnvironment);
 
 } // namespace

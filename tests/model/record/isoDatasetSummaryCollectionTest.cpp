@@ -72,7 +72,7 @@ protected:
     {
         QList<qint64> ids;
         for (int i = 1; i <= m_list.Count(); ++i)
-            ids << m_list.Item(i)->getfileIdentifier();
+            ids << m_list.Item(i).getfileIdentifier();
         return ids;
     }
 
@@ -99,21 +99,21 @@ TEST_F(SummaryTest, ListsEveryMetasetByTitle)
     std::sort(ids.begin(), ids.begin() + 2); // the two without a title tie
     EXPECT_EQ(ids, (QList<qint64> {100003, 100004, 100001, 100000, 100002}))
         << "no title first, then by title without regard to case; once per metaset";
-    EXPECT_EQ(m_list.Item(1)->title, QString()) << "no identification: an empty title";
-    EXPECT_EQ(m_list.Item(2)->title, QString()) << "a citation that is missing: an empty title";
-    const DatasetSummaryPtr photo = m_list.Item(4);
-    EXPECT_EQ(photo->title, QStringLiteral("Ortofoto"));
-    EXPECT_EQ(photo->scopeCode, QStringLiteral("6"));
-    EXPECT_EQ(photo->data, QStringLiteral("2023-12-31"));
-    EXPECT_EQ(photo->getSummary(), QStringLiteral("100000 --- Ortofoto"));
-    const DatasetSummaryPtr bare = m_list.Item(3);
-    EXPECT_EQ(bare->title, QStringLiteral("aigües"));
-    EXPECT_EQ(bare->scopeCode, QString()) << "NULL reads as empty";
-    EXPECT_EQ(bare->data, QString());
-    EXPECT_EQ(m_list.Item(5)->title, QStringLiteral("Zones")) << "under its first identification's title";
+    EXPECT_EQ(m_list.Item(1).title, QString()) << "no identification: an empty title";
+    EXPECT_EQ(m_list.Item(2).title, QString()) << "a citation that is missing: an empty title";
+    const isoDatasetSummary photo = m_list.Item(4);
+    EXPECT_EQ(photo.title, QStringLiteral("Ortofoto"));
+    EXPECT_EQ(photo.scopeCode, QStringLiteral("6"));
+    EXPECT_EQ(photo.data, QStringLiteral("2023-12-31"));
+    EXPECT_EQ(photo.getSummary(), QStringLiteral("100000 --- Ortofoto"));
+    const isoDatasetSummary bare = m_list.Item(3);
+    EXPECT_EQ(bare.title, QStringLiteral("aigües"));
+    EXPECT_EQ(bare.scopeCode, QString()) << "NULL reads as empty";
+    EXPECT_EQ(bare.data, QString());
+    EXPECT_EQ(m_list.Item(5).title, QStringLiteral("Zones")) << "under its first identification's title";
 
     m_list.Remove(3);
-    EXPECT_EQ(m_list.Item(3)->title, QStringLiteral("Ortofoto"));
+    EXPECT_EQ(m_list.Item(3).title, QStringLiteral("Ortofoto"));
     EXPECT_THROW(m_list.Remove(5), platform::RuntimeError);
 }
 
@@ -163,9 +163,9 @@ TEST_F(SummaryTest, FindsByKeywordInAnyLanguage)
         EXPECT_EQ(found(), c.expected) << c.text;
     }
     m_list.LoadFiltreKeyword(QStringLiteral("forest"));
-    EXPECT_EQ(m_list.Item(1)->title, QStringLiteral("Boscos"));
-    EXPECT_EQ(m_list.Item(1)->scopeCode, QStringLiteral("5"));
-    EXPECT_EQ(m_list.Item(1)->data, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(m_list.Item(1).title, QStringLiteral("Boscos"));
+    EXPECT_EQ(m_list.Item(1).scopeCode, QStringLiteral("5"));
+    EXPECT_EQ(m_list.Item(1).data, QStringLiteral("2024-03-01"));
 }
 
 TEST_F(SummaryTest, FindsByMetadataContact)
@@ -177,7 +177,7 @@ TEST_F(SummaryTest, FindsByMetadataContact)
 
     m_list.LoadFiltreResponsibleParty(7);
     EXPECT_EQ(found(), (QList<qint64> {100001, 100000})) << "by title";
-    EXPECT_EQ(m_list.Item(1)->data, QStringLiteral("2024-01-02"));
+    EXPECT_EQ(m_list.Item(1).data, QStringLiteral("2024-01-02"));
     m_list.LoadFiltreResponsibleParty(9);
     EXPECT_EQ(m_list.Count(), 0);
 }
@@ -208,8 +208,8 @@ TEST_F(SummaryTest, FindsBySheetTitle)
         EXPECT_EQ(found(), c.expected) << c.text;
     }
     m_list.LoadFiltreTitolFull(QStringLiteral("Prat"));
-    EXPECT_EQ(m_list.Item(1)->title, QStringLiteral("Sèrie A"));
-    EXPECT_EQ(m_list.Item(1)->scopeCode, QStringLiteral("6"));
+    EXPECT_EQ(m_list.Item(1).title, QStringLiteral("Sèrie A"));
+    EXPECT_EQ(m_list.Item(1).scopeCode, QStringLiteral("6"));
 }
 
 TEST_F(SummaryTest, AFailedSearchLeavesAnEmptyList)

@@ -1,0 +1,253 @@
+#include "MessageTexts.h"
+
+#include "LanguageTexts.h"
+#include "RvLog.h"
+#include "platform/DatabaseFile.h"
+#include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <iterator>
+
+namespace kelmo {
+
+namespace {
+
+struct MessageRow {
+    const char *key;
+    const char *catalan;
+    const char *spanish;
+    const char *english;
+};
+
+// UTF-8 texts.
+const MessageRow kMessageRows[] = {
+    {"bdd.ocupadaDesant",
+        "Un altre ordinador està fent servir la base de dades i la metadada no s'ha pogut desar. Continua oberta, "
+        "sense desar: torneu a desar-la d'aquí a una estona.",
+        "Otro ordenador está usando la base de datos y el metadato no se ha podido guardar. Sigue abierto, sin "
+        "guardar: vuelva a guardarlo dentro de un rato.",
+        "Another computer is using the database, so the metaset could not be saved. It stays open and unsaved: try "
+        "saving it again in a moment."},
+    {"bdd.ocupada",
+        "Un altre ordinador està fent servir la base de dades i l'operació no s'ha pogut fer. No s'ha canviat res: "
+        "torneu-ho a provar d'aquí a una estona.",
+        "Otro ordenador está usando la base de datos y la operación no se ha podido hacer. No se ha cambiado nada: "
+        "vuelva a intentarlo dentro de un rato.",
+        "Another computer is using the database, so this could not be done. Nothing was changed: try again in a "
+        "moment."},
+    {"bdd.nomesLectura",
+        "La base de dades %1 només es pot llegir, perquè %2 Podeu consultar-la, però no s'hi pot desar cap canvi.",
+        "La base de datos %1 solo se puede leer, porque %2 Puede consultarla, pero no se puede guardar en ella "
+        "ningún cambio.",
+        "The database %1 can only be read, because %2 You can consult it, but no change can be saved to it."},
+    {"bdd.desarNomesLectura", "No s'ha desat res: la base de dades només es pot llegir, perquè %1",
+        "No se ha guardado nada: la base de datos solo se puede leer, porque %1",
+        "Nothing was saved: the database can only be read, because %1"},
+    {"bdd.arxiuNomesLectura", "l'arxiu és només de lectura.", "el archivo es de solo lectura.",
+        "the file is read-only."},
+    {"bdd.carpetaNomesLectura",
+        "no es pot escriure a la seva carpeta %1, on el programa ha de crear els arxius de treball de la base de "
+        "dades.",
+        "no se puede escribir en su carpeta %1, donde el programa debe crear los archivos de trabajo de la base de "
+        "datos.",
+        "its folder %1 cannot be written, and the program must make the database's working files there."},
+    {"bdd.senseLlocALaLlista",
+        "Aquest ordinador no es pot inscriure a la llista d'usuaris de la base de dades: no es pot escriure l'arxiu "
+        "%1. Els altres ordinadors no poden saber que la teniu oberta; podeu consultar-la, però no modificar-la.",
+        "Este ordenador no puede inscribirse en la lista de usuarios de la base de datos: no se puede escribir el "
+        "archivo %1. Los demás ordenadores no pueden saber que la tiene abierta; puede consultarla, pero no "
+        "modificarla.",
+        "This computer cannot enter itself in the list of users of the database: the file %1 cannot be written. "
+        "Other computers cannot see that the database is open here, so you can consult it, but you cannot modify "
+        "it."},
+    {"bdd.motiuOcupada", "un altre programa la té bloquejada i no l'ha alliberada a temps.",
+        "otro programa la tiene bloqueada y no la ha liberado a tiempo.",
+        "another program keeps it locked and did not release it in time."},
+    {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
+        "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
+    {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
+        "%1 no es una base de datos de metadatos de este programa: le faltan las tablas %2.",
+        "%1 is not a database of this program's metasets: it lacks the tables %2."},
+    {"pub.redireccio",
+        "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",
+        "El servidor ha respondido con una redirección a %1. El archivo no se ha enviado allí: compruebe la "
+        "dirección del catálogo.",
+        "The server answered with a redirection to %1. The file was not sent there: check the catalogue's address."},
+    {"pub.tempsEsgotat", "El servidor no ha respost en %1 segons.", "El servidor no ha respondido en %1 segundos.",
+        "The server did not answer within %1 seconds."},
+    {"pub.errorTLS",
+        "No s'ha pogut establir una connexió segura (TLS) amb el servidor: el seu certificat no és vàlid o no parla "
+        "TLS.",
+        "No se ha podido establecer una conexión segura (TLS) con el servidor: su certificado no es válido o no "
+        "habla TLS.",
+        "No secure (TLS) connection could be made with the server: its certificate is not valid or it does not "
+        "speak TLS."},
+    {"pub.connexioTallada",
+        "El servidor ha tancat la connexió abans de respondre. L'arxiu no s'ha tornat a enviar; no se sap si l'ha "
+        "rebut.",
+        "El servidor ha cerrado la conexión antes de responder. El archivo no se ha vuelto a enviar; no se sabe si "
+        "lo ha recibido.",
+        "The server closed the connection before answering. The file was not sent again; whether the server "
+        "received it is not known."},
+    {"pub.senseConnexio", "No s'ha pogut connectar amb el servidor %1.", "No se ha podido conectar con el servidor %1.",
+        "Could not connect to the server %1."},
+    {"pub.errorXarxa", "La xarxa ha fallat durant l'enviament.", "La red ha fallado durante el envío.",
+        "The network failed during the upload."},
+    {"pub.avisHttp",
+        "L'adreça %1 no és https: l'arxiu i el camp de contrasenya viatjaran sense xifrar, i qualsevol punt del camí "
+        "els podria llegir o canviar.\n\nVoleu enviar-los igualment a aquesta adreça?",
+        "La dirección %1 no es https: el archivo y el campo de contraseña viajarán sin cifrar, y cualquier punto del "
+        "camino podría leerlos o cambiarlos.\n\n¿Desea enviarlos igualmente a esta dirección?",
+        "The address %1 is not https: the file and its password field will travel unencrypted, and anything along "
+        "the way could read or change them.\n\nSend them to this address all the same?"},
+    {"pub.senseMagatzem",
+        "Aquest escriptori no té cap magatzem de secrets (Secret Service), i la clau de publicació no pot quedar "
+        "escrita al fitxer de configuració de l'usuari: se n'ha tret. Es farà servir fins que tanqueu el programa; "
+        "després es demanarà en publicar i només es guardarà mentre el programa estigui obert.\n\nPer guardar-la de "
+        "manera segura, instal·leu un magatzem de secrets (per exemple, el paquet gnome-keyring o kwalletmanager) i "
+        "torneu a entrar a la sessió.",
+        "Este escritorio no tiene ningún almacén de secretos (Secret Service), y la clave de publicación no puede "
+        "quedar escrita en el archivo de configuración del usuario: se ha quitado de él. Se usará hasta que cierre el "
+        "programa; después se pedirá al publicar y solo se guardará mientras el programa esté abierto.\n\nPara "
+        "guardarla de forma segura, instale un almacén de secretos (por ejemplo, el paquete gnome-keyring o "
+        "kwalletmanager) y vuelva a entrar en la sesión.",
+        "This desktop has no secret store (Secret Service), and the publication key must not stay written in the "
+        "user's settings file: it has been taken out of it. It is used until you close the program; after that it "
+        "is asked for when publishing and kept only while the program runs.\n\nTo keep it safely, install a secret "
+        "store (for example the package gnome-keyring or kwalletmanager) and log in again."},
+    {"cfg.configuracioMalmesa",
+        "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
+        "n'ha guardat una còpia a %2.",
+        "El archivo de configuración del usuario %1 no se podía leer. Kelmo empieza con los valores por defecto; se "
+        "ha guardado una copia en %2.",
+        "The user's settings file %1 could not be read. Kelmo starts with the default values; a copy of it was kept "
+        "in %2."},
+};
+
+const MessageRow *findMessageRow(const char *key)
+{
+    for (const MessageRow &row : kMessageRows) {
+        if (std::strcmp(row.key, key) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString messageText(const char *key, const QString &langid)
+{
+    const MessageRow *row = findMessageRow(key);
+    if (!row)
+        return QString::fromLatin1(key);
+    if (langid == QLatin1String("ES") || langid == QLatin1String("IT"))
+        return QString::fromUtf8(row->spanish);
+    if (langid == QLatin1String("EN"))
+        return QString::fromUtf8(row->english);
+    return QString::fromUtf8(row->catalan);
+}
+
+QString messageText(const char *key)
+{
+    const LanguageTexts &texts = textosIdioma();
+    return messageText(
+        key, texts.contains(QStringLiteral("LANGID")) ? texts.Item(QStringLiteral("LANGID")) : QString());
+}
+
+QList<const char *> messageTextKeys()
+{
+    QList<const char *> keys;
+    for (const MessageRow &row : kMessageRows)
+        keys.append(row.key);
+    return keys;
+}
+
+QList<StartupNotice> &startupNotices()
+{
+    static QList<StartupNotice> notices;
+    return notices;
+}
+
+bool &startupFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+namespace {
+
+struct MainDatabaseReadOnly {
+    QString path;
+    QString reason;
+};
+
+MainDatabaseReadOnly &mainDatabaseReadOnly()
+{
+    static MainDatabaseReadOnly database;
+    return database;
+}
+
+QString comparableDatabasePath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QString motiuNomesLectura(const QString &path)
+{
+    const MainDatabaseReadOnly &database = mainDatabaseReadOnly();
+    return !path.isEmpty() && comparableDatabasePath(path) == database.path ? database.reason : QString();
+}
+
+void setMotiuNomesLectura(const QString &path, const QString &reason)
+{
+    mainDatabaseReadOnly() = {comparableDatabasePath(path), reason};
+}
+
+void refuseOnReadOnlyDatabase(const QString &path, const QString &source)
+{
+    const QString reason = motiuNomesLectura(path);
+    if (!reason.isEmpty())
+        throw platform::RuntimeError(
+            platform::ErrorNumber::DatabaseReadOnly, source, messageText("bdd.desarNomesLectura").arg(reason));
+}
+
+bool isDatabaseRefusal(const std::exception &error)
+{
+    const auto *runtime = dynamic_cast<const platform::RuntimeError *>(&error);
+    return runtime
+        && (runtime->number() == platform::ErrorNumber::DatabaseBusy
+            || runtime->number() == platform::ErrorNumber::DatabaseReadOnly);
+}
+
+std::optional<QString> databaseRefusal(const platform::RuntimeError &error, const char *busyKey)
+{
+    if (error.number() == platform::ErrorNumber::DatabaseBusy)
+        return messageText(busyKey);
+    if (error.number() != platform::ErrorNumber::DatabaseReadOnly)
+        return std::nullopt;
+    const QString reason = mainDatabaseReadOnly().reason;
+    return messageText("bdd.desarNomesLectura").arg(reason.isEmpty() ? messageText("bdd.arxiuNomesLectura") : reason);
+}
+
+bool tellDatabaseRefusal(const QString &where, const std::exception &error, const char *busyKey) noexcept
+{
+    try {
+        const auto *runtime = dynamic_cast<const platform::RuntimeError *>(&error);
+        if (!runtime)
+            return false;
+        const std::optional<QString> refusal = databaseRefusal(*runtime, busyKey);
+        if (!refusal)
+            return false;
+        logErrors().append(where, runtime->source(), QString::number(runtime->number()), runtime->description(), false);
+        platform::dialogs().message(*refusal, platform::MessageIcon::Warning);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kelmo

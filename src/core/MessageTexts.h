@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ErrorTrap.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace kelmo::platform {
+class RuntimeError;
+} // namespace kelmo::platform
+
+namespace kelmo {
+
+// Messages of the program's own that the language files do not hold (the files keep their keys
+// and format, so that files made for earlier versions still load): each in Catalan, Spanish and
+// English, chosen by the LANGID of the interface texts loaded ("ES" and "IT" read Spanish, "EN"
+// English, anything else or none Catalan). "%1", "%2" are filled by the caller.
+QString messageText(const char *key);
+// The message in the language of that LANGID, by the same rule.
+QString messageText(const char *key, const QString &langid);
+// Every key of the table.
+QList<const char *> messageTextKeys();
+
+// What the start-up found before the interface texts were loaded, to tell the user once they are:
+// a key of messageText and the texts for its %1, %2.
+struct StartupNotice {
+    const char *key;
+    QStringList arguments;
+};
+QList<StartupNotice> &startupNotices();
+// Set once a start-up failed and said why: the program then ends with a failure status.
+bool &startupFailed();
+
+// Why this program cannot write the database file it works on, as found when it opened it: a text
+// in the interface language ending with a full stop, or empty when the file can be written.
+QString motiuNomesLectura(const QString &path);
+void setMotiuNomesLectura(const QString &path, const QString &reason);
+// Refuses a write to the database at path when it can only be read: RuntimeError
+// DatabaseReadOnly, whose description says why in the interface language.
+void refuseOnReadOnlyDatabase(const QString &path, const QString &source);
+
+// True for the errors of a database that another connection kept locked or that can only be read:
+// they pass through unwrapped, so that whoever tells the user can still tell them apart.
+bool isDatabaseRefusal(const std::exception &error);
+
+// What a user is told of an operation the database refused because another connection kept it
+// locked past the wait (the message of busyKey) or because it can only be read (the refusal, with
+// the reason found at opening). Nothing for any other error: the log says what it was.
+std::optional<QString> databaseRefusal(const platform::RuntimeError &error, const char *busyKey);
+
+// Tells such a refusal in words, in a warning box, and logs the error without the log's box. False
+// for any other error, which the caller reports as usual.
+bool tellDatabaseRefusal(const QString &where, const std::exception &error, const char *busyKey) noexcept;
+
+// As trapErrors, except that a busy or read-only database is told in words (tellDatabaseRefusal).
+template<class Body> bool trapDatabaseErrors(const char *where, Body &&body, const char *busyKey) noexcept
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::exception &e) {
+        if (!tellDatabaseRefusal(QString::fromLatin1(where), e, busyKey))
+            logTrappedError(QString::fromLatin1(where));
+        return false;
+    } catch (...) {
+        logTrappedError(QString::fromLatin1(where));
+        return false;
+    }
+}
+
+} // namespace kelmo

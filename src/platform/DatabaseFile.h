@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// What a database file allows this program, beside the connection itself (Database.h).
+namespace kelmo::platform {
+
+namespace ErrorNumber {
+constexpr long DatabaseBusy = 3218; // another connection kept its lock past the wait
+constexpr long DatabaseReadOnly = 3027; // a write to a database file that cannot be written
+} // namespace ErrorNumber
+
+// Whether this program may write a database file. SQLite writes a journal beside the file, so a
+// folder that cannot be written makes the database read-only too. A file or folder whose mode
+// grants nobody write permission counts as read-only also for the superuser, who could override
+// it: whoever took the permission away meant it to be read only.
+enum class WriteAccess { Writable, FileReadOnly, FolderReadOnly };
+WriteAccess writeAccess(const QString &path);
+
+// How long a statement waits for the lock of another connection (another program, another
+// computer) before it fails with ErrorNumber::DatabaseBusy. A write cannot end while another
+// connection reads, and a read cannot start while another connection ends its write: long enough
+// for another program's work, short enough that a user is told in time. A connection takes the
+// value when it opens and at the start of each transaction.
+inline constexpr int kDefaultBusyTimeout = 15000;
+void setBusyTimeout(int milliseconds);
+int busyTimeout();
+
+} // namespace kelmo::platform

@@ -1,0 +1,138 @@
+#include "FgdcFixture.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/record/iso19115.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace kelmo::test {
+namespace {
+
+namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)),
+        QRegularExpression::MultilineOption);
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// How far the resident memory rose above its level at construction, at its highest: the kernel's
+// high-water mark is set back to the present level first.
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        m_base = statusKb("VmRSS");
+    }
+    bool reset() const { return m_reset; }
+    qint64 risenMb() const { return (statusKb("VmHWM") - m_base) / 1024; }
+
+private:
+    bool m_reset = false;
+    qint64 m_base = 0;
+};
+
+QMap<QString, qint64> rowCounts(platform::Database &db)
+{
+    QMap<QString, qint64> counts;
+    for (const QString &table : db.tables())
+        counts.insert(table,
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Database::quotedName(table)))
+                .toLongLong());
+    return counts;
+}
+
+constexpr char kHead[] = "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation>"
+                         "<descript><abstract>";
+constexpr char kTail[] = "</abstract></descript></idinfo></metadata>\n";
+
+class FgdcHostileFileTest : public FgdcTest {
+protected:
+    void SetUp() override
+    {
+        FgdcTest::SetUp();
+        objecteArrel();
+        setObjecteArrelGlobals(m_globals);
+        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    }
+
+    // Written in pieces, so that making a large file does not raise the memory measured after.
+    QString write(const QString &name, const QList<QByteArray> &pieces, int repeatMiddle = 1) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pieces.first());
+        for (int i = 0; i < repeatMiddle; ++i)
+            file.write(pieces[1]);
+        file.write(pieces.last());
+        return file.fileName();
+    }
+};
+
+TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemoryStoringNothing)
+{
+    // One entity of 5 000 characters used 20 000 times: 111 kB that would read as 100 MB of text.
+    const QByteArray entity = "<!DOCTYPE metadata [<!ENTITY word \"" + QByteArray(5000, 'w') + "\">]>";
+    QByteArray laughs = "<!DOCTYPE metadata [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&l" + QByteArray::number(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]>";
+    const struct {
+        const char *what;
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {"one entity used 20 000 times",
+            write(QStringLiteral("entity.xml"), {entity + kHead, "&word;", kTail}, 20000), "declares entities"},
+        // The parser itself refuses these, before any text is read.
+        {"entities nested nine deep", write(QStringLiteral("laughs.xml"), {laughs + kHead, "&l9;", kTail}),
+            "entity reference loop"},
+        {"an external entity", kFixtures + QStringLiteral("external-entity.xml"), "declares entities"},
+        // 50 MB of text on one line: a text node that large is refused, and the reason quotes
+        // only the start of its line.
+        {"one text of 50 MB", write(QStringLiteral("huge.xml"), {kHead, QByteArray(1 << 20, 'h'), kTail}, 50),
+            "huge text node (line 1: <metadata>"},
+    };
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    for (const auto &c : cases) {
+        m_dialogs->clear();
+        const PeakMemory memory;
+        ASSERT_TRUE(memory.reset()) << "the peak of the resident memory cannot be set back";
+        const QString result = Fgdc::ImportarXML(m_globals, c.path, nullptr, nullptr);
+        EXPECT_LT(memory.risenMb(), 200) << c.what;
+        EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << c.what << ": " << result.left(400).toStdString();
+        EXPECT_LT(result.size(), 500) << c.what;
+        ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
+        EXPECT_EQ(m_dialogs->messages()[0].text, QStringLiteral("Error Opening XML: ") + c.path + "\r\n" + result)
+            << c.what;
+    }
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
+// Records often name the standard's DTD; it is neither fetched nor a reason to refuse them.
+TEST_F(FgdcHostileFileTest, ARecordThatNamesItsDtdIsImported)
+{
+    QFile complete(kFixtures + QStringLiteral("complete.xml"));
+    ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
+    QByteArray content = complete.readAll();
+    const qsizetype afterDeclaration = content.indexOf("?>") + 2;
+    content.insert(afterDeclaration, "<!DOCTYPE metadata SYSTEM \"http://www.fgdc.gov/metadata/fgdc-std-001-1998.dtd\">");
+    const QString file = write(QStringLiteral("named-dtd.xml"), {content, {}, {}});
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+    EXPECT_EQ(Fgdc::ImportarXML(m_globals, file, nullptr, nullptr), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + 1);
+}
+
+} // namespace
+} // namespace kelmo::test

@@ -1,0 +1,349 @@
+#include "FgdcFixture.h"
+#include "core/LanguageTexts.h"
+#include "core/isoString.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_OnlineResourceCollection.h"
+#include "model/citation/MD_Keywords.h"
+#include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
+#include "model/identification/EX_GeographicBoundingBox.h"
+#include "model/identification/EX_GeographicBoundingBoxC.h"
+#include "model/identification/MD_Constraints.h"
+#include "model/identification/MD_ConstraintsCollection.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_DigitalTransferOptions.h"
+#include "model/identification/MD_DigitalTransferOptionsC.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_LegalConstraints.h"
+#include "model/quality/LI_Lineage.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+#include "model/quality/LI_Source.h"
+#include "model/quality/MD_Dimension.h"
+#include "model/quality/MD_DimensionCollection.h"
+#include "model/quality/MD_GridSpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentation.h"
+#include "model/quality/MD_SpatialRepresentationC.h"
+#include "model/quality/dq_dataquality.h"
+#include "model/record/EditContext.h"
+#include "model/record/MD_Identification.h"
+#include "model/record/iso19115.h"
+#include "support/SchemaValidator.h"
+
+#include <QMdiArea>
+#include <functional>
+
+namespace kelmo::test {
+namespace {
+
+namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
+using platform::MessageAnswer;
+
+// Records shaped like those that libraries and surveys publish, imported through the driver and read
+// back from the database.
+class FgdcRecordsTest : public FgdcTest {
+protected:
+    void SetUp() override
+    {
+        FgdcTest::SetUp();
+        objecteArrel();
+        setObjecteArrelGlobals(m_globals);
+        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
+    }
+
+    // The metaset stored from the fixture, or null (after a failure) when it was not stored.
+    md_metadata *imported(const QString &name)
+    {
+        const qint64 fid = m_globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
+        const QString result = Fgdc::ImportarXML(m_globals, kFixtures + name, &m_area, nullptr);
+        EXPECT_EQ(result, QString()) << name.toStdString();
+        if (!result.isEmpty())
+            return nullptr;
+        m_stored = std::make_unique<EditContext>(m_globals);
+        return &m_stored->Load(fid, 0, true);
+    }
+
+    QString thesaurusOf(const isoKeyword &keyword) const
+    {
+        return m_globals->conn
+            ->scalar(QStringLiteral("SELECT TITLE FROM CI_CITATION WHERE ID = ?"), {keyword.CITATION_ID})
+            .toString();
+    }
+
+    // Each keyword with the title of its thesaurus, in order.
+    QString keywords(const isoKeywordCollection &list) const
+    {
+        QStringList read;
+        for (const KeywordPtr &keyword : list.items())
+            read << keyword->keyword + QLatin1Char('@') + thesaurusOf(*keyword);
+        return read.join(QLatin1Char('|'));
+    }
+
+    // The export of the stored metaset: schema problems, and whether a date 1900-01-01 is in it.
+    QByteArray expectExportValid(md_metadata &record, const char *name)
+    {
+        QString reason;
+        const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+        EXPECT_NE(schemas, nullptr) << reason.toStdString();
+        if (!schemas)
+            return {};
+        const QByteArray document
+            = record.getXMLDocument({}, QString::number(record.fileIdentifier), QStringLiteral("ISO-8859-1")).toBytes();
+        const QStringList problems = schemas->validate(document);
+        EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(document.contains("1900-01-01")) << name;
+        return document;
+    }
+
+    QMdiArea m_area;
+    std::unique_ptr<EditContext> m_stored;
+};
+
+using Read = std::function<QString(const md_metadata &)>;
+
+struct Field {
+    const char *what;
+    Read read;
+    QString expected;
+};
+
+const MD_Identification &ident(const md_metadata &r)
+{
+    return *r.identificationInfo->Item(1);
+}
+
+const MD_DataIdentification &data(const md_metadata &r)
+{
+    return *ident(r).dataid;
+}
+
+const LI_Lineage &lineage(const md_metadata &r)
+{
+    return *r.dataQualityInfo->Item(1)->lineage;
+}
+
+QString date(const QDate &value)
+{
+    return value.isValid() ? value.toString(Qt::ISODate) : QStringLiteral("none");
+}
+
+QString strings(const isoStringCollection &list)
+{
+    QStringList texts;
+    for (const StringPtr &s : list.items())
+        texts << s->str;
+    return texts.join(QLatin1Char('|'));
+}
+
+QString codes(const isoCodeList &list)
+{
+    QStringList names;
+    for (const CodeElementPtr &element : list.items())
+        names << element->name;
+    return names.join(QLatin1Char('|'));
+}
+
+QString party(const CI_ResponsibleParty &p)
+{
+    return p.individualName + QLatin1Char('|') + p.organisationName + QLatin1Char('|')
+        + strings(*p.contactInfo->address->electronicMailAddress);
+}
+
+const MD_LegalConstraints &legal(const md_metadata &r)
+{
+    return dynamic_cast<const MD_LegalConstraints &>(*ident(r).resourceConstraints->Item(1)->subClasse());
+}
+
+QString onlineLinks(const md_metadata &r)
+{
+    QStringList links;
+    for (const DistributorPtr &distributor : r.distributionInfo->distributor->items()) {
+        for (const auto &options : distributor->distributorTransferOptions->items()) {
+            for (const auto &resource : options->onLine->items())
+                links << resource->LINKAGE;
+        }
+    }
+    return links.join(QLatin1Char('|'));
+}
+
+QString stepDates(const md_metadata &r)
+{
+    QStringList dates;
+    for (const ProcessStepPtr &step : lineage(r).processStep->items())
+        dates << date(step->dateTime);
+    return dates.join(QLatin1Char('|'));
+}
+
+QString box(const md_metadata &r)
+{
+    const EX_GeographicBoundingBox &b = *data(r).geographicBox->Item(1);
+    return QStringLiteral("W %1 E %2 S %3 N %4")
+        .arg(*b.westBoundLongitude)
+        .arg(*b.eastBoundLongitude)
+        .arg(*b.southBoundLatitude)
+        .arg(*b.northBoundLatitude);
+}
+
+QString grid(const md_metadata &r)
+{
+    const auto *grid
+        = dynamic_cast<const MD_GridSpatialRepresentation *>(r.spatialRepresentationInfo->Item(1)->subClasse.get());
+    if (!grid)
+        return QStringLiteral("no grid");
+    QStringList text {QString::number(grid->numberOfDimensions), grid->cellGeometry->name};
+    for (const auto &dimension : grid->axisDimensionProperties->items())
+        text << dimension->dimensionName->name + QLatin1Char(' ') + QString::number(dimension->dimensionSize);
+    return text.join(QLatin1Char('|'));
+}
+
+void compare(const md_metadata &record, const QList<Field> &fields, const char *fixture)
+{
+    for (const Field &field : fields) {
+        try {
+            EXPECT_EQ(field.read(record), field.expected) << fixture << ": " << field.what;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << fixture << ": " << field.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(FgdcRecordsTest, ALibraryVectorRecordArrivesWholeAndTrue)
+{
+    md_metadata *record = imported(QStringLiteral("library-roads.xml"));
+    ASSERT_NE(record, nullptr);
+    const QString lcsh = QStringLiteral("Library of Congress Subject Headings");
+    const QString gnis = QStringLiteral("Geographic Names Information System");
+    const QList<Field> fields = {
+        {"title", [](auto &r) { return ident(r).citation->title->getTXT(); },
+            QStringLiteral("Roads of Lakeland County, Minnesota, 2011")},
+        {"a year alone is its first day", [](auto &r) { return date(ident(r).citation->var_date->Item(1)->var_date); },
+            QStringLiteral("2011-01-01")},
+        {"every originator, in order",
+            [](auto &r) {
+                QStringList names;
+                for (const auto &p : ident(r).citation->citedResponsibleParty->items())
+                    names << p->individualName;
+                return names.join(QLatin1Char('|'));
+            },
+            QStringLiteral("Lakeland County Highway Department|Northfield University Library|Lee, Ana")},
+        {"the place of publication",
+            [](auto &r) { return ident(r).citation->citedResponsibleParty->Item(1)->contactInfo->address->CITY; },
+            QStringLiteral("Northfield, Minnesota")},
+        {"theme keywords, each under its own thesaurus",
+            [this](auto &r) { return keywords(*ident(r).descriptiveKeywords->keyword_theme); },
+            QStringLiteral("transportation@ISO 19115 Topic Categories|boundaries@ISO 19115 Topic Categories|Roads@%1|"
+                           "Transportation@%1")
+                .arg(lcsh)},
+        {"place keywords, each under its own thesaurus",
+            [this](auto &r) { return keywords(*ident(r).descriptiveKeywords->keyword_place); },
+            QStringLiteral("Lakeland County@%1|Minnesota@%1|Lakeland County (Minn.)@%2").arg(gnis, lcsh)},
+        {"temporal keywords", [this](auto &r) { return keywords(*ident(r).descriptiveKeywords->keyword_temporal); },
+            QStringLiteral("2011@None")},
+        {"topic categories of the plural thesaurus", [](auto &r) { return codes(*data(r).topicCategory); },
+            QStringLiteral("transportation|boundaries")},
+        {"a free access text: other restrictions", [](auto &r) { return codes(*legal(r).accessConstraints); },
+            QStringLiteral("otherRestrictions")},
+        {"the access text kept, with the liability", [](auto &r) { return legal(r).otherConstraints->getTXT(); },
+            QStringLiteral("None. The data are open to the public.\r\n\r\nDistribution Liability: The library makes no "
+                           "warranty as to the accuracy of the data.")},
+        {"the licence as use limitation",
+            [](auto &r) { return ident(r).resourceConstraints->Item(1)->useLimitation->getTXT(); },
+            QStringLiteral("Licensed under Creative Commons Attribution 4.0 International. Please cite the library.")},
+        {"no use code for the licence", [](auto &r) { return codes(*legal(r).useConstraints); }, QString()},
+        {"point of contact with its own e-mail", [](auto &r) { return party(*ident(r).pointOfContact->Item(1)); },
+            QStringLiteral("Maps and Geospatial Services|Northfield University Library|maps@northfield.example.edu")},
+        {"metadata contact, same names, its own e-mail", [](auto &r) { return party(*r.contact); },
+            QStringLiteral(
+                "Maps and Geospatial Services|Northfield University Library|metadata@northfield.example.edu")},
+        {"two directory entries for the two e-mails",
+            [](auto &r) { return QString::number(r.contact->id != ident(r).pointOfContact->Item(1)->id); },
+            QStringLiteral("1")},
+        {"the distributor is the point of contact's entry",
+            [](auto &r) {
+                return QString::number(r.distributionInfo->distributor->Item(1)->distributorContact->id
+                    == ident(r).pointOfContact->Item(1)->id);
+            },
+            QStringLiteral("1")},
+        {"the citation's links and the network resource", [](auto &r) { return onlineLinks(r); },
+            QStringLiteral("https://maps.northfield.example.edu/roads2011|https://hdl.example.org/1234/5678|"
+                           "https://maps.northfield.example.edu/roads2011.zip")},
+        {"the first source", [](auto &r) { return lineage(r).source->sourceCitation->title->getTXT(); },
+            QStringLiteral("Lakeland County highway map")},
+        {"an unpublished source's date is the unknown date",
+            [](auto &r) { return date(lineage(r).source->sourceCitation->var_date->Item(1)->var_date); },
+            QStringLiteral("1900-01-01")},
+        {"the second source, in the lineage statement", [](auto &r) { return lineage(r).statement->getTXT(); },
+            QStringLiteral("Source 2: Minnesota county boundaries (Boundaries)\r\nPublication date: 2009\r\nScale "
+                           "denominator: 100000\r\nType of source media: online\r\nSource contribution: County "
+                           "boundary")},
+        {"step dates: a year, a word, a day", [](auto &r) { return stepDates(r); },
+            QStringLiteral("2011-01-01|none|2011-06-15")},
+        {"vector", [](auto &r) { return codes(*data(r).spatialRepresentationType); }, QStringLiteral("vector")},
+        {"date stamp", [](auto &r) { return date(r.dateStamp); }, QStringLiteral("2012-03-05")},
+    };
+    compare(*record, fields, "library-roads.xml");
+    // The unpublished source's date is written as unknown.
+    EXPECT_TRUE(expectExportValid(*record, "library-roads.xml").contains("gco:nilReason=\"unknown\""));
+}
+
+TEST_F(FgdcRecordsTest, ASurveyRasterAcrossThe180DegreeMeridianArrivesWholeAndTrue)
+{
+    md_metadata *record = imported(QStringLiteral("survey-raster.xml"));
+    ASSERT_NE(record, nullptr);
+    const QList<Field> fields = {
+        {"the box as given, across 180 degrees", [](auto &r) { return box(r); },
+            QStringLiteral("W 178.2 E -178.9 S -19.2 N -15.9")},
+        {"a grid of rows and columns of area cells", [](auto &r) { return grid(r); },
+            QStringLiteral("2|area|row 396|column 852")},
+        {"grid representation type", [](auto &r) { return codes(*data(r).spatialRepresentationType); },
+            QStringLiteral("grid")},
+        {"without a distribution contact the link stays with the citation",
+            [](auto &r) { return ident(r).citation->otherCitationDetails->getTXT(); },
+            QStringLiteral("Online link: https://data.ngso.example.gov/koro-sea")},
+        {"and makes no distributor", [](auto &r) { return onlineLinks(r); }, QString()},
+        {"topic categories of a thesaurus named in lower case", [](auto &r) { return codes(*data(r).topicCategory); },
+            QStringLiteral("oceans|elevation")},
+        {"the first of 40 sources", [](auto &r) { return lineage(r).source->sourceCitation->title->getTXT(); },
+            QStringLiteral("Sounding survey 1")},
+        {"the 39 others in the statement, in order",
+            [](auto &r) {
+                QStringList titles;
+                for (const QString &paragraph : lineage(r).statement->getTXT().split(QStringLiteral("\r\n\r\n")))
+                    titles << paragraph.section(QStringLiteral("\r\n"), 0, 0);
+                return QString::number(titles.size()) + QLatin1Char(' ') + titles.first() + QLatin1Char(' ')
+                    + titles.last();
+            },
+            QStringLiteral("39 Source 2: Sounding survey 2 (Survey 2) Source 40: Sounding survey 40 (Survey 40)")},
+        {"a year-only citation date", [](auto &r) { return date(ident(r).citation->var_date->Item(1)->var_date); },
+            QStringLiteral("2015-01-01")},
+        {"a year-only date stamp", [](auto &r) { return date(r.dateStamp); }, QStringLiteral("2016-01-01")},
+        {"the text None kept as other constraints", [](auto &r) { return legal(r).otherConstraints->getTXT(); },
+            QStringLiteral("None")},
+        {"an organisation-only contact, once in the directory",
+            [](auto &r) {
+                return QString::number(r.contact->id == ident(r).pointOfContact->Item(1)->id)
+                    + r.contact->organisationName;
+            },
+            QStringLiteral("1National Geodetic Survey Office")},
+    };
+    compare(*record, fields, "survey-raster.xml");
+    expectExportValid(*record, "survey-raster.xml");
+}
+
+TEST_F(FgdcRecordsTest, ARecordWithoutSpatialOrganisationIsRefusedForThatAlone)
+{
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+    m_dialogs->enqueue(MessageAnswer::No);
+    const QString result
+        = Fgdc::ImportarXML(m_globals, kFixtures + QStringLiteral("no-spdoinfo.xml"), &m_area, nullptr);
+    // The missing kind is a rule's text, and the note about the aggregate data set is not a reason.
+    EXPECT_EQ(
+        result, QStringLiteral("MB059\r\n\r\n\t") + textosIdioma().Item(QStringLiteral("SPATIALREPRESENTATION_6")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before);
+}
+
+} // namespace
+} // namespace kelmo::test
