@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include "Twips.h"
+#include "core/LanguageTexts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,7 +72,7 @@ void HelpWindow::closeAll()
 void HelpWindow::open(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        m_browser->setPlainText(QStringLiteral("The help page %1 could not be found.").arg(path));
+        m_browser->setPlainText(textosIdioma().Item(QStringLiteral("HelpWindow.noTrobada")).arg(path));
         setWindowTitle(QStringLiteral("Kelmo"));
         return;
     }

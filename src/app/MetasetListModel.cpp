@@ -13,7 +13,8 @@ MetasetListModel::MetasetListModel(QObject *parent)
 {
 }
 
-QString MetasetListModel::cellOf(const isoDatasetSummary &summary, int column, const QString &seriesText)
+QString MetasetListModel::cellOf(
+    const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText)
 {
     switch (column) {
     case Title:
@@ -21,7 +22,7 @@ QString MetasetListModel::cellOf(const isoDatasetSummary &summary, int column, c
     case Type: {
         bool numeric = false;
         const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-        return numeric && scope == 5 ? QStringLiteral("Dataset") : seriesText;
+        return numeric && scope == 5 ? datasetText : seriesText;
     }
     case Date: {
         // Dates are stored "yyyy-mm-dd", date-times with the time after it.
@@ -123,7 +124,7 @@ QVariant MetasetListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cellOf(summaryAt(index.row()), index.column(), m_seriesText);
+        return cellOf(summaryAt(index.row()), index.column(), m_datasetText, m_seriesText);
     case Qt::TextAlignmentRole:
         return index.column() == Title ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case KeyRole:
@@ -165,7 +166,7 @@ void MetasetListModel::sort(int column, Qt::SortOrder order)
         std::vector<Key> keys;
         keys.reserve(count);
         for (std::size_t row = 0; row < count; ++row) {
-            const QString text = cellOf(summaryAt(int(row)), column, m_seriesText);
+            const QString text = cellOf(summaryAt(int(row)), column, m_datasetText, m_seriesText);
             keys.push_back({collator.sortKey(text), text.toCaseFolded()});
         }
         const auto ascending = [&](int a, int b) {

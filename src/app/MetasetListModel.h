@@ -26,10 +26,11 @@ public:
 
     explicit MetasetListModel(QObject *parent = nullptr);
 
-    // The text of a column for a summary: the type is "Dataset" for the scope code 5 and
+    // The text of a column for a summary: the type is datasetText for the scope code 5 and
     // seriesText for any other, an empty one included; a stored date "yyyy-mm-dd" shows as
     // "yyyy/mm/dd".
-    static QString cellOf(const isoDatasetSummary &summary, int column, const QString &seriesText);
+    static QString cellOf(
+        const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText);
     // "100001K" for 100001.
     static QString keyOf(qint64 fileIdentifier);
     // The leading decimal number of a key; 0 when it has none.
@@ -38,6 +39,7 @@ public:
     void setHeaders(const QStringList &headers);
     // The type shown for every metaset that is not a dataset.
     void setSeriesText(const QString &text);
+    void setDatasetText(const QString &text) { m_datasetText = text; }
     // Shows the summaries in their order, one row per metaset: a further summary of a file
     // identifier already shown is left out, and its file identifier answered. Rows that come
     // ordered by title are known to be so, and are not sorted again by title.
@@ -58,6 +60,7 @@ private:
 
     QStringList m_headers;
     QString m_seriesText;
+    QString m_datasetText = QStringLiteral("Dataset");
     std::shared_ptr<const isoDatasetSummaryCollection> m_summaries;
     // The position in the summaries of each row, in the order shown.
     std::vector<int> m_rows;

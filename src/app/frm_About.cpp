@@ -59,7 +59,7 @@ frm_About::frm_About(QWidget *owner)
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frm_About"));
-    setWindowTitle(QStringLiteral("A propòsit de Kelmo"));
+    setWindowTitle(QStringLiteral("Kelmo"));
     setFixedSize(px(5220), px(4260));
 
     imageLogo = new QLabel(this);
@@ -79,7 +79,7 @@ frm_About::frm_About(QWidget *owner)
     disclaimerFont.setBold(false);
     lblDisclaimer->setFont(disclaimerFont);
 
-    cmdOK = new QPushButton(QStringLiteral("&Sortir"), this);
+    cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(px(1970), px(3780), px(1500), px(345));
     cmdOK->setDefault(true);
@@ -91,13 +91,6 @@ frm_About::frm_About(QWidget *owner)
 void frm_About::Form_Load()
 {
     trapErrors("frm_About.Form_Load()", [&] {
-        const QString banner = platform::programPath(QStringLiteral("resource/banner.gif"));
-        QImageReader reader(banner);
-        const QImage picture = reader.read();
-        if (picture.isNull())
-            throw RuntimeError(53, QStringLiteral("Kelmo"),
-                QStringLiteral("The picture '%1' cannot be read: %2").arg(banner, reader.errorString()));
-        imageLogo->setPixmap(QPixmap::fromImage(picture));
         setWindowTitle(frmAboutText("frm_About.Caption") + QStringLiteral("Kelmo"));
         // The caption text and one blank, both as they are: a caption that ends in a blank shows two.
         lblVersion->setText(frmAboutText("frm_About.lblVersion") + QLatin1Char(' ')
@@ -109,6 +102,14 @@ void frm_About::Form_Load()
         // is the one the program wrote.
         lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? frmAboutText("frm_About.lblDisclaimer")
                                                                                  : variables().dretsAutor);
+        // Last, so that a missing picture leaves no text unset.
+        const QString banner = platform::programPath(QStringLiteral("resource/banner.gif"));
+        QImageReader reader(banner);
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            throw RuntimeError(53, QStringLiteral("Kelmo"),
+                QStringLiteral("The picture '%1' cannot be read: %2").arg(banner, reader.errorString()));
+        imageLogo->setPixmap(QPixmap::fromImage(picture));
     });
 }
 

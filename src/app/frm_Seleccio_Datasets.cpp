@@ -242,6 +242,7 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
     try {
         m_model->setHeaders(
             {frmSeleccioDatasetsText("listview.titol"), frmSeleccioDatasetsText("listview.tipus"), frmSeleccioDatasetsText("listview.dataCreacio"), frmSeleccioDatasetsText("listview.fid")});
+        m_model->setDatasetText(frmSeleccioDatasetsText("conjuntDeDades"));
         m_model->setSeriesText(frmSeleccioDatasetsText("listView.serie"));
         // The model shows the summaries themselves, in the order the query gave them; it sorts
         // them only when that is not the list's order.

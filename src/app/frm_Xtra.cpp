@@ -1,6 +1,7 @@
 #include "frm_Xtra.h"
 
 #include "Twips.h"
+#include "core/LanguageTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,9 +12,10 @@ using app::px;
 
 namespace {
 
-QLabel *makeQuotation(QWidget *parent, const char *name, QRect twips, const char *quotation)
+// The label of the text whose key is "frm_Xtra." followed by its name.
+QLabel *makeQuotation(QWidget *parent, const char *name, QRect twips)
 {
-    auto *label = new QLabel(QString::fromUtf8(quotation), parent);
+    auto *label = new QLabel(textosIdioma().Item(QStringLiteral("frm_Xtra.") + QLatin1String(name)), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
     label->setTextFormat(Qt::PlainText);
@@ -33,17 +35,14 @@ frm_Xtra::frm_Xtra(QWidget *owner)
     setWindowTitle(QStringLiteral("Kelmo"));
     setFixedSize(px(4935), px(3585));
 
-    Label4 = makeQuotation(
-        this, "Label4", {105, 210, 4680, 480}, "Un mapa sense metadades és un mapa sense memòria. [Anònim]");
-    Label2 = makeQuotation(this, "Label2", {105, 810, 4695, 615},
-        "Qui descriu bé les dades estalvia feina a qui les haurà de trobar. [Anònim]");
-    Label3 = makeQuotation(this, "Label3", {90, 1440, 4695, 885},
-        "Les coordenades diuen on és una cosa; les metadades diuen què és, qui la va fer i quan. [Anònim]");
-    Label1 = makeQuotation(this, "Label1", {105, 2295, 4695, 525}, "Primer validar, després gravar. [Anònim]");
+    Label4 = makeQuotation(this, "Label4", {105, 210, 4680, 480});
+    Label2 = makeQuotation(this, "Label2", {105, 810, 4695, 615});
+    Label3 = makeQuotation(this, "Label3", {90, 1440, 4695, 885});
+    Label1 = makeQuotation(this, "Label1", {105, 2295, 4695, 525});
 
-    Command1 = new QPushButton(QStringLiteral("&Continuar Arriesgando"), this);
+    Command1 = new QPushButton(textosIdioma().Item(QStringLiteral("frm_Xtra.Command1")), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(px(1425), px(2955), px(1965), px(570));
+    Command1->setGeometry(px(1230), px(2955), px(2475), px(570));
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frm_Xtra::Command1_Click);
 }

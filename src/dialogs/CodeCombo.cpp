@@ -1,5 +1,6 @@
 #include "CodeCombo.h"
 
+#include "core/LanguageTexts.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>
@@ -38,7 +39,8 @@ bool warnIfNotInList(const isoCodeList &list, const CodeElementPtr &selected, co
 {
     if (!selected || selected->id == -1 || list.getbyId(selected->id))
         return false;
-    platform::dialogs().message(QStringLiteral("El codi '%1' no apareix a la llista!").arg(selected->getName(language)),
+    platform::dialogs().message(
+        textosIdioma().Item(QStringLiteral("CodeCombo.noALaLlista")).arg(selected->getName(language)),
         platform::MessageIcon::Warning);
     return true;
 }

@@ -35,8 +35,6 @@ using dialogs::lineField;
 
 const QString kName = QStringLiteral("frm_CI_Citation");
 const QString kTexts = QStringLiteral("frm_ci_citation");
-const QString kNoParty = QStringLiteral("[no citation]");
-const QString kDoubleClickTip = QStringLiteral("Doble click per editar");
 
 QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -92,11 +90,11 @@ void frm_CI_Citation::buildWindow()
     bAddDate = smallButton(this, "bAddDate", QStringLiteral("+"));
     bDropDate = smallButton(this, "bDropDate", QStringLiteral("--"));
     lst_CI_Dates = named(new QListWidget(this), "lst_CI_Dates");
-    lst_CI_Dates->setToolTip(kDoubleClickTip);
+    lst_CI_Dates->setToolTip(caption(QStringLiteral("frm_CI_Citation.dobleClic")));
     lst_CI_Dates->viewport()->installEventFilter(this);
     lbl_presentationForm = named(new QLabel(this), "lbl_presentationForm");
     lst_presentationForm = named(new QListWidget(this), "lst_presentationForm");
-    lst_presentationForm->setToolTip(kDoubleClickTip);
+    lst_presentationForm->setToolTip(caption(QStringLiteral("frm_CI_Citation.dobleClic")));
     Label9 = named(new QLabel(this), "Label9");
     bLang_CitationDetails = new dialogs::LanguageButton(this, QStringLiteral("CitationDetails"));
     txtCitationDetails = named(new QPlainTextEdit(this), "txtCitationDetails");
@@ -293,8 +291,9 @@ void frm_CI_Citation::activated()
         txtEdition->setText(c.edition);
         datePickerEditionDate->setDate(
             c.editionDate.isValid() ? std::optional<QDate>(c.editionDate) : std::optional<QDate>());
-        txt_ResponsibleParty->setText(
-            c.citedResponsibleParty->Count() > 0 ? c.citedResponsibleParty->Item(1)->getDescription() : kNoParty);
+        txt_ResponsibleParty->setText(c.citedResponsibleParty->Count() > 0
+                ? c.citedResponsibleParty->Item(1)->getDescription()
+                : caption(QStringLiteral("frm_CI_Citation.senseResponsable")));
         dialogs::fillCodeCombo(cb_Role, *m_globals->rolecode, c.rolecode, true, language());
         txtCitationDetails->setPlainText(c.otherCitationDetails->getTXT());
         txtISBN->setText(c.ISBN);

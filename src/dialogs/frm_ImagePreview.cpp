@@ -1,5 +1,6 @@
 #include "dialogs/frm_ImagePreview.h"
 
+#include "core/LanguageTexts.h"
 #include "platform/RuntimeError.h"
 
 #include <QLabel>
@@ -17,10 +18,10 @@ constexpr int kTwipsPerPixel = 15;
 frm_ImagePreview::frm_ImagePreview(QWidget *owner)
     : QDialog(owner)
     , imatge(new QLabel(this))
-    , cmd_quit(new QPushButton(QStringLiteral("Sortir"), this))
+    , cmd_quit(new QPushButton(textosIdioma().Item(QStringLiteral("frm_ExportacioXML.bSortir")), this))
 {
     setObjectName(QStringLiteral("frm_ImagePreview"));
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(textosIdioma().Item(QStringLiteral("frm_ImagePreview.Caption")));
     resize(4965 / kTwipsPerPixel, 4140 / kTwipsPerPixel);
     imatge->setObjectName(QStringLiteral("imatge"));
     imatge->setGeometry(0, 0, 4935 / kTwipsPerPixel, 3735 / kTwipsPerPixel);

@@ -29,7 +29,7 @@ namespace {
 using dialogs::named;
 
 const QString kName = QStringLiteral("frm_LI_ProcessStep");
-const QString kNoProcessor = QStringLiteral("[No Processor]");
+const QString kNoProcessor = QStringLiteral("frm_LI_ProcessStep.senseProcessador");
 // The role a step's processor is offered first.
 constexpr int kProcessorRole = 9;
 
@@ -137,7 +137,7 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
         m_adding = !psToShow;
         if (m_adding) {
             dpick_Date->setDate(std::nullopt);
-            txtProcessor->setText(kNoProcessor);
+            txtProcessor->setText(caption(kNoProcessor));
             m_step = std::make_shared<LI_ProcessStep>();
             m_step->Inicialitzar(m_globals);
             fillRoles(kProcessorRole);
@@ -146,7 +146,7 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
         m_step = std::move(psToShow);
         txt_Description->setPlainText(m_step->description->getTXT());
         const ResponsiblePartyPtr &processor = m_step->processor;
-        txtProcessor->setText(processor && processor->id != 0 ? processor->getDescription() : kNoProcessor);
+        txtProcessor->setText(processor && processor->id != 0 ? processor->getDescription() : caption(kNoProcessor));
         txtProcessor->setCursorPosition(0);
         dpick_Date->setDate(
             m_step->dateTime.isValid() ? std::optional<QDate>(m_step->dateTime) : std::optional<QDate>());

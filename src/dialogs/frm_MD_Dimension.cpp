@@ -64,6 +64,9 @@ frm_MD_Dimension::frm_MD_Dimension(QWidget *owner)
     fields->addWidget(txt_ResolutionUom, 2, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
+    // Room for a resolution and its units whatever the length of the labels beside them.
+    txt_Resolution->setMinimumWidth(90);
+    txt_ResolutionUom->setMinimumWidth(70);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bGravar);

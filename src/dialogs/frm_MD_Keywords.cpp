@@ -151,6 +151,9 @@ frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     bAddKeyword->setFixedWidth(44);
     bRemoveKeyword->setFixedWidth(44);
 
+    // The list's caption names the type and the thesaurus: in some languages it takes two lines.
+    lblCaptionListKeywordsThesaurus->setWordWrap(true);
+    lblNumKeywordsMetaset->setWordWrap(true);
     auto *grid = new QGridLayout;
     grid->addWidget(Label3, 0, 0, 1, 3);
     grid->addWidget(cb_Thesaurus, 1, 0, 1, 3);

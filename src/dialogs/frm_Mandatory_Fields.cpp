@@ -100,8 +100,9 @@ void frm_Mandatory_Fields::buildWindow()
     txt_Id_W = boundField(frame_Coordenades, "txt_Id_W");
     txt_Id_E = boundField(frame_Coordenades, "txt_Id_E");
     txt_Id_S = boundField(frame_Coordenades, "txt_Id_S");
-    cmd_ConversorCoordenades = named(
-        new QPushButton(QStringLiteral("Conversor"), frame_Coordenades), QStringLiteral("cmd_ConversorCoordenades"));
+    cmd_ConversorCoordenades
+        = named(new QPushButton(caption(QStringLiteral("cmd_ConversorCoordenades")), frame_Coordenades),
+            QStringLiteral("cmd_ConversorCoordenades"));
     cmd_ConversorCoordenades->setEnabled(bool(mapWindow()));
     bOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("bOK"));
     QFont bold = bOK->font();

@@ -95,7 +95,8 @@ frm_MultiIdioma::~frm_MultiIdioma() = default;
 void frm_MultiIdioma::makeRows(int count)
 {
     for (int r = rowCount(); r < count; ++r) {
-        Row row {new QComboBox(this), new QPlainTextEdit(this), new QPushButton(QStringLiteral("Borrar"), this)};
+        Row row {new QComboBox(this), new QPlainTextEdit(this),
+            new QPushButton(caption(QStringLiteral("frm_MultiIdioma.esborrar")), this)};
         row.cb_Idioma->setObjectName(indexed("cb_Idioma", r));
         row.txt_Idioma->setObjectName(indexed("txt_Idioma", r));
         row.txt_Idioma->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -384,7 +385,8 @@ void frm_MultiIdioma::resizeEvent(QResizeEvent *event)
 
 void Inicialitzadors::avisaSenseIdiomaDeMetadada()
 {
-    platform::dialogs().message(QStringLiteral("Cal especificar l'idioma de la metadada"), MessageIcon::Warning);
+    platform::dialogs().message(
+        dialogs::DialogBase::caption(QStringLiteral("frm_MultiIdioma.senseIdioma")), MessageIcon::Warning);
 }
 
 void Inicialitzadors::obrirMultiIdioma(QWidget *txtbox, VersioIdiomaticaPtr vi, bool editable)

@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,6 +65,66 @@ int px(int twips)
 QRect pixels(const QRect &twips)
 {
     return {px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())};
+}
+
+// The style draws a frame's top line below its caption, where the design drew it through the
+// caption: the controls in a frame stand this much lower, clear of that line, and the frame is
+// this much higher to hold them.
+constexpr int kFrameCaptionDrop = 4;
+
+// A caption longer than its label, check box, option button or frame is written smaller, down to a
+// size still read with ease, so that it reads whole in every language.
+void fitCaption(QWidget *control)
+{
+    constexpr double kSmallest = 6.75;
+    QString caption;
+    int room = control->width();
+    if (auto *label = qobject_cast<QLabel *>(control); label && !label->wordWrap()) {
+        caption = label->text();
+    } else if (qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control)) {
+        caption = static_cast<QAbstractButton *>(control)->text().remove(QLatin1Char('&'));
+        room -= 22; // the box or circle beside the text
+    } else if (auto *frame = qobject_cast<QGroupBox *>(control)) {
+        caption = frame->title();
+        room -= 16;
+    }
+    if (caption.isEmpty())
+        return;
+    QFont font = control->font();
+    while (QFontMetrics(font).horizontalAdvance(caption) + 2 > room && font.pointSizeF() > kSmallest)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font == control->font())
+        return;
+    // A frame's smaller face is for its caption only, not for the controls inside it.
+    if (auto *frame = qobject_cast<QGroupBox *>(control)) {
+        const QFont inner = frame->font();
+        frame->setFont(font);
+        for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_SetFont))
+                child->setFont(inner);
+        }
+        return;
+    }
+    control->setFont(font);
+}
+
+// Where a control stands in its container, in pixels.
+QRect placement(const editor::ControlDesign &design)
+{
+    static const QSet<QString> frames = [] {
+        QSet<QString> names;
+        for (const editor::ControlDesign &d : editor::controlDesigns()) {
+            if (d.kind == Kind::Frame)
+                names.insert(QString::fromLatin1(d.name));
+        }
+        return names;
+    }();
+    QRect at = pixels(design.twips);
+    if (frames.contains(QString::fromLatin1(design.container)))
+        at.translate(0, kFrameCaptionDrop);
+    if (design.kind == Kind::Frame)
+        at.setHeight(at.height() + kFrameCaptionDrop);
+    return at;
 }
 
 QPointer<frm_MD_Metadata> &openEditor()
@@ -194,6 +256,13 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         // lays out without measuring every row.
         if (design.kind == Kind::SheetList)
             tree->setUniformRowHeights(true);
+        // The navigation tree is narrow: its names are never cut short, they scroll sideways.
+        if (design.kind == Kind::Tree) {
+            tree->setTextElideMode(Qt::ElideNone);
+            tree->header()->setStretchLastSection(false);
+            tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            tree->setIndentation(12);
+        }
         made = tree;
         break;
     }
@@ -266,6 +335,11 @@ frm_MD_Metadata::frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *
     setObjectName(QStringLiteral("frm_MD_Metadata"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_content->setObjectName(QStringLiteral("frm_MD_Metadata.content"));
+    // The controls stand where the design puts them, in twips made for an 8.25-point sans-serif
+    // face of narrow letters: a wider face would cut their texts in every language.
+    QFont designFont(QStringLiteral("Liberation Sans"));
+    designFont.setPointSizeF(8.25);
+    m_content->setFont(designFont);
     setWidget(m_content);
     makeControls();
 }
@@ -292,7 +366,7 @@ void frm_MD_Metadata::makeControls()
             auto *tabs = qobject_cast<QTabWidget *>(m_controls.value(tabsName));
             tabs->insertTab(index, made, QString());
         } else {
-            made->setGeometry(pixels(design.twips));
+            made->setGeometry(placement(design));
         }
         m_controls.insert(made->objectName(), made);
     }
@@ -300,8 +374,8 @@ void frm_MD_Metadata::makeControls()
         setCaption(QString::fromLatin1(fixed.control), QString::fromUtf8(fixed.key));
     // The help pane shares its place with the error list; the strip below shows one of them.
     auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
-    strip->addTab(QStringLiteral("Help"));
-    strip->addTab(QStringLiteral("Errors"));
+    strip->addTab(QString());
+    strip->addTab(QString());
     strip->setCurrentIndex(0);
     control(QStringLiteral("ListView_Errors"))->hide();
     connect(strip, &QTabBar::currentChanged, this, [this] {
@@ -393,7 +467,7 @@ void frm_MD_Metadata::registerLayout()
     m_layout = std::make_unique<platform::ProportionalLayout>(m_content, clientDesignSize());
     QHash<QString, QRect> designs;
     for (const editor::ControlDesign &design : editor::controlDesigns())
-        designs.insert(QString::fromLatin1(design.name), pixels(design.twips));
+        designs.insert(QString::fromLatin1(design.name), placement(design));
     for (const editor::LayoutShare &share : editor::layoutShares()) {
         const QString name = QString::fromLatin1(share.name);
         QWidget *widget = control(name);
@@ -444,6 +518,11 @@ void frm_MD_Metadata::CarregarCaptions()
         }
         setCaption(QString::fromLatin1(caption.control), frmMDMetadataText(caption.key));
     }
+    auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
+    strip->setTabText(0, text("frm_MD_Metadata.tabAjuda"));
+    strip->setTabText(1, text("frm_MD_Metadata.tabErrors"));
+    for (QWidget *control : std::as_const(m_controls))
+        fitCaption(control);
 }
 
 void frm_MD_Metadata::captionKeywordButtons()

@@ -70,7 +70,8 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         const std::optional<platform::XmlDocument> parsed = readDocument(path, reason);
         if (!parsed) {
             platform::dialogs().message(
-                QStringLiteral("Error Opening XML: ") + path + QStringLiteral("\r\n") + reason, MessageIcon::Warning);
+                text("ImportarXML.errorObrint") + QLatin1Char(' ') + path + QStringLiteral("\r\n") + reason,
+                MessageIcon::Warning);
             // A file that could not be read is a file that was not imported.
             return reason;
         }

@@ -1,6 +1,7 @@
 #include "Funcions_Importacio_MetadadesXML_FGDC.h"
 
 #include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "core/LanguageTexts.h"
 #include "core/Readers.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -134,7 +135,8 @@ bool CarregarFitxerImportacio()
     RvCustomizer fitxer;
     fitxer.setPathFitxerIni(path);
     if (!QFileInfo(path).isFile()) {
-        platform::dialogs().message(QStringLiteral("Error, File Not Found: ") + path);
+        platform::dialogs().message(
+            textosIdioma().Item(QStringLiteral("ImportarXML.fitxerNoTrobat")) + QLatin1Char(' ') + path);
         return false;
     }
     rutes().clear();
@@ -146,7 +148,7 @@ bool CarregarFitxerImportacio()
     } catch (const platform::RuntimeError &) {
         // The import never runs on part of the mapping.
         rutes().clear();
-        platform::dialogs().message(QStringLiteral("Error in file 'import.ini'"));
+        platform::dialogs().message(textosIdioma().Item(QStringLiteral("ImportarXML.errorImportIni")));
         return false;
     }
     return true;

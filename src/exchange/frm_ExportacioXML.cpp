@@ -144,7 +144,7 @@ void frm_ExportacioXML::makeControls()
     FrameEscullFulls = named(new QGroupBox(this), "FrameEscullFulls");
     listViewFulls = named(new QTreeWidget(FrameEscullFulls), "listViewFulls");
     listViewFulls->setColumnCount(2);
-    listViewFulls->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("TITOL")});
+    listViewFulls->setHeaderLabels({QStringLiteral("ID"), text("frm_ExportacioXML.titol")});
     listViewFulls->setHeaderHidden(true);
     listViewFulls->setRootIsDecorated(false);
     listViewFulls->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -286,7 +286,7 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
         row->setText(0, summary.title);
         bool numeric = false;
         const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-        row->setText(1, numeric && scope == 5 ? QStringLiteral("Dataset") : series);
+        row->setText(1, numeric && scope == 5 ? caption(QStringLiteral("conjuntDeDades")) : series);
         const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
         row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary.data);
         row->setText(3, QString::number(summary.fileIdentifier));

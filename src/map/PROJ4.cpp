@@ -1,5 +1,6 @@
 #include "PROJ4.h"
 
+#include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
@@ -253,7 +254,10 @@ void FromGeographicCoords(const QString &projection, const QString &ellipsoid, c
     }
     const QString sentence
         = QStringLiteral("Error transforming coordinates: Revise coordinates and/or transform parameters.");
-    platform::dialogs().popup(QStringLiteral("PROJ4\n") + sentence, 3, 1, false);
+    const QString shown = QStringLiteral("PROJ4.errorTransformant");
+    platform::dialogs().popup(
+        QStringLiteral("PROJ4\n") + (textosIdioma().contains(shown) ? textosIdioma().Item(shown) : sentence), 3, 1,
+        false);
     logErrors().append(QStringLiteral("PROJ4"), QStringLiteral("Proj4"), QString(), sentence, false);
 }
 

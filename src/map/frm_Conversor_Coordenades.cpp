@@ -113,7 +113,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
 
     bConvert = new QPushButton(QStringLiteral("&>>"), this);
     bConvert->setObjectName(QStringLiteral("bConvert"));
-    bConvert->setToolTip(QStringLiteral("Convertir"));
+    bConvert->setToolTip(caption(QStringLiteral("frm_Map.convertir")));
     QFont bold = bConvert->font();
     bold.setBold(true);
     bConvert->setFont(bold);
@@ -121,7 +121,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
     bGravar->setObjectName(QStringLiteral("bGravar"));
     bQuit = new QPushButton(this);
     bQuit->setObjectName(QStringLiteral("bQuit"));
-    Label14 = label("Label14", this, QStringLiteral("VERSIO ANTIGA!!!!!!!!!1"));
+    Label14 = label("Label14", this, caption(QStringLiteral("frm_Conversor_Coordenades.Label14")));
     QFont large = Label14->font();
     large.setPointSizeF(large.pointSizeF() * 1.8);
     large.setBold(true);

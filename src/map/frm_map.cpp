@@ -60,11 +60,11 @@ const LayerDesign kLayers[] = {
     {"gaz", QColor(255, 255, 0), true, false},
 };
 
-// The search layers: the name the list shows and the map layer it stands for.
+// The search layers: the key of the name the list shows and the map layer it stands for.
 const struct {
     const char *shown;
     const char *layer;
-} kSearchLayers[] = {{"Cities", "cities"}, {"Gazetter", "gaz"}};
+} kSearchLayers[] = {{"frm_Map.ciutats", "cities"}, {"frm_Map.nomenclator", "gaz"}};
 
 const char *const kToolbarKeys[] = {"BboxActual", "BboxSelect", "ZoomIn", "ZoomOut", "Pan", "FullExtent", "Clean"};
 const char *const kTools[] = {"ZoomIn", "ZoomOut", "Pan", "BboxSelect"};
@@ -168,7 +168,7 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
     tools->setExclusive(true);
     for (const char *key : kToolbarKeys) {
         const QString k = QString::fromLatin1(key);
-        QAction *action = Toolbar->addAction(mapIcon(k), k);
+        QAction *action = Toolbar->addAction(mapIcon(k), caption(QStringLiteral("frm_Map.") + k));
         action->setObjectName(k);
         if (std::find_if(std::begin(kTools), std::end(kTools), [&](const char *t) { return k == QLatin1String(t); })
             != std::end(kTools)) {
@@ -190,7 +190,7 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
     row->addWidget(lbl_escala_value);
     column->addLayout(row);
 
-    auto *frame = new QGroupBox(QStringLiteral("Cerca"), this);
+    auto *frame = new QGroupBox(caption(QStringLiteral("frm_Map.cerca")), this);
     frame->setObjectName(QStringLiteral("frame_Cerca"));
     const auto label = [&](const char *name) {
         auto *l = new QLabel(frame);
@@ -247,7 +247,7 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
 QWidget *frm_map::buildBoxFrame(
     const char *name, std::array<QLineEdit *, 4> &fields, int titleIndex, const QList<QPushButton *> &buttons)
 {
-    auto *frame = new QGroupBox(QStringLiteral("Bounding Box"), this);
+    auto *frame = new QGroupBox(caption(QStringLiteral("frm_Map.requadre")), this);
     frame->setObjectName(QLatin1String(name));
     // The two boxes stand out from the parameters between them.
     frame->setAutoFillBackground(true);
@@ -658,7 +658,7 @@ void frm_map::FillSearchLayers()
 {
     cb_cerca_Layer->clear();
     for (const auto &l : kSearchLayers)
-        cb_cerca_Layer->addItem(QString::fromLatin1(l.shown), QString::fromLatin1(l.layer));
+        cb_cerca_Layer->addItem(caption(QString::fromLatin1(l.shown)), QString::fromLatin1(l.layer));
     cb_cerca_Layer->setCurrentIndex(0);
     FillSearchFields();
 }

@@ -15,12 +15,12 @@ struct CatalogueEntry {
     const char *catalan; // built-in Catalan text, UTF-8
 };
 
-// All 794 rows in the order the language-file loader reads them; the reading position of a row is
+// All 791 rows in the order the language-file loader reads them; the reading position of a row is
 // its index + 1.
 extern const CatalogueEntry kCatalogue[];
 extern const int kCatalogueSize;
 
-// Index of the first row read by the continuation loader (the last 184 rows, all of section TEXTES).
+// Index of the first row read by the continuation loader (the last 176 rows, all of section TEXTES).
 extern const int kContinuationStart;
 
 } // namespace kelmo::texts

@@ -1,6 +1,7 @@
 #include "Inicialitzadors.h"
 
 #include "CatalanCatalogue.h"
+#include "ProgramTexts.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -74,6 +75,7 @@ void LoadLang(RvCustomizer *customizer)
         collection.clear();
         readRows(collection, *customizer, 0, kContinuationStart);
         LoadLangTextes(collection, customizer);
+        texts::addProgramTexts(collection, collection.Item(QStringLiteral("LANGID")));
     } catch (...) {
         reportWrongLanguageFile();
         LoadLangCAT();
@@ -94,6 +96,7 @@ void LoadLangCAT()
         collection.clear();
         for (int i = 0; i < kCatalogueSize; ++i)
             collection.Add(QString::fromLatin1(kCatalogue[i].key), QString::fromUtf8(kCatalogue[i].catalan));
+        texts::addProgramTexts(collection, QStringLiteral("CA"));
     } catch (const RuntimeError &e) {
         reportNoLanguage(e.source(), e.number(), e.description());
     } catch (const std::exception &e) {

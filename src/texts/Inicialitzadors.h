@@ -7,6 +7,8 @@ class RvCustomizer;
 
 namespace kelmo::Inicialitzadors {
 
+// Both loaders add the program's own texts (ProgramTexts.h) in the language loaded.
+
 // Replaces the interface texts with those of the language file that customizer points at. Without
 // a customizer or a file the built-in Catalan texts are loaded silently; a file that lacks a key or
 // cannot be read is reported (box and log) and the Catalan texts are loaded instead. Never throws.

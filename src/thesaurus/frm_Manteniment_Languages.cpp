@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -154,10 +155,13 @@ void frm_Manteniment_Languages::CarregarLlistaIdiomes()
 
 void frm_Manteniment_Languages::sizeColumns()
 {
+    // The code's column is a tenth of the list, or as wide as its header in the interface language;
+    // the three names share the rest.
     const int width = listView_languages->viewport()->width();
-    listView_languages->setColumnWidth(0, int(width * 0.1));
+    const int code = std::max(int(width * 0.1), listView_languages->header()->sectionSizeHint(0));
+    listView_languages->setColumnWidth(0, code);
     for (int c = 1; c < 4; ++c)
-        listView_languages->setColumnWidth(c, int(width * 0.3));
+        listView_languages->setColumnWidth(c, (width - code) / 3);
 }
 
 void frm_Manteniment_Languages::activated()
@@ -231,7 +235,7 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
 {
     if (m_idIdioma.isEmpty())
         return;
-    if (box(QStringLiteral("Eliminar idioma?"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+    if (box(text("frm_Language.eliminar"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
         != MessageAnswer::Yes)
         return;
     const qint64 id = m_idIdioma.toLongLong();

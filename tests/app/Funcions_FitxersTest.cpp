@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "support/TestSupport.h"
 #include "texts/CatalanCatalogue.h"
+#include "texts/ProgramTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@ protected:
         for (int i = 0; i < texts::kCatalogueSize; ++i)
             textosIdioma().Add(
                 QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+        texts::addProgramTexts(textosIdioma(), QStringLiteral("CA"));
     }
 };
 

@@ -30,7 +30,7 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         summary.scopeCode = QString::fromLatin1(c.scope);
         summary.data = QString::fromLatin1(c.data);
         const auto cell
-            = [&summary](int column) { return MetasetListModel::cellOf(summary, column, QStringLiteral("Sèrie")); };
+            = [&summary](int column) { return MetasetListModel::cellOf(summary, column, QStringLiteral("Dataset"), QStringLiteral("Sèrie")); };
         EXPECT_EQ(cell(MetasetListModel::Title), QStringLiteral("Títol")) << c.name;
         EXPECT_EQ(cell(MetasetListModel::Type), QString::fromUtf8(c.type)) << c.name;
         EXPECT_EQ(cell(MetasetListModel::Date), QString::fromLatin1(c.date)) << c.name;

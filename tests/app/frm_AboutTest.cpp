@@ -83,12 +83,14 @@ TEST_F(AboutTest, TheVersionAndTheProgramsOwnRightsNoticeSpeakTheInterfaceLangua
     }
 }
 
-TEST_F(AboutTest, WithoutItsBannerTheBoxKeepsItsDesignTexts)
+// The picture is read last: without it the box still speaks the interface language.
+TEST_F(AboutTest, WithoutItsBannerTheBoxStillShowsItsTexts)
 {
     QFile::remove(path(QStringLiteral("resource/banner.gif")));
     frm_About about;
-    EXPECT_EQ(label(about, "lblVersion"), QStringLiteral("lblVersion"));
-    EXPECT_EQ(about.windowTitle(), QStringLiteral("A propòsit de Kelmo"));
+    EXPECT_TRUE(
+        label(about, "lblVersion").startsWith(textosIdioma().Item(QStringLiteral("frm_About.lblVersion")).trimmed()));
+    EXPECT_EQ(about.windowTitle(), textosIdioma().Item(QStringLiteral("frm_About.Caption")) + QStringLiteral("Kelmo"));
     EXPECT_TRUE(
         QString::fromUtf8(readFile(QStringLiteral("events.log"))).contains(QStringLiteral("frm_About.Form_Load()")));
 }

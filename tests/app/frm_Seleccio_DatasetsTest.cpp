@@ -55,7 +55,7 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Selecció de registres de metadades"));
     EXPECT_EQ(column(*list, 0), QStringList({"Fulls 1:5000", "Rius", "Sense àmbit"}));
-    EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Dataset", "Sèrie"}));
+    EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Conjunt de dades", "Sèrie"}));
     EXPECT_EQ(column(*list, 2), QStringList({"", "2021/03/04", "2019/12/31"}));
     EXPECT_EQ(column(*list, 3), QStringList({"100001", "100002", "100003"}));
     EXPECT_EQ(list->model()->index(1, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
@@ -92,7 +92,7 @@ TEST_F(MetasetListTest, AHeaderClickSortsByItsColumnAndASecondClickReversesTheOr
         QStringList ascending;
     };
     const Case cases[] = {
-        {1, {"A", "c", "b"}}, // "Dataset" before "Sèrie", equal types in the order they had
+        {1, {"A", "c", "b"}}, // "Conjunt de dades" before "Sèrie", equal types in the order they had
         {2, {"c", "A", "b"}}, // no date first, then by date
         {3, {"A", "c", "b"}}, // identifiers compare as text: "100001" before "99"
         {0, {"A", "b", "c"}}, // letter case plays no part

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "support/TestSupport.h"
 #include "texts/CatalanCatalogue.h"
+#include "texts/ProgramTexts.h"
 
 #include <QDir>
 
@@ -36,6 +37,7 @@ protected:
         for (int i = 0; i < texts::kCatalogueSize; ++i)
             textosIdioma().Add(
                 QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+        texts::addProgramTexts(textosIdioma(), QStringLiteral("CA"));
         QDir(m_folder.path()).mkpath(QStringLiteral("mdb"));
         buildDefaultDatabase(defaultDatabase());
         configuracio().setPathFitxerIni(path(QStringLiteral("Kelmo.ini")));

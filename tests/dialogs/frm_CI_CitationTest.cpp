@@ -239,7 +239,9 @@ TEST_F(CitationTest, RulesComeFirstThenTheDialogsOwnWordAndOkStaysOpenOnAFailure
         k.prepare(*c);
         auto dialog = open(c);
         EXPECT_EQ(text(dialog.get(), "txt_ResponsibleParty"),
-            c->citedResponsibleParty->Count() ? QStringLiteral("Bernat Soler") : QStringLiteral("[no citation]"));
+            c->citedResponsibleParty->Count()
+                ? QStringLiteral("Bernat Soler")
+                : textosIdioma().Item(QStringLiteral("frm_CI_Citation.senseResponsable")));
         EXPECT_EQ(combo(dialog.get(), "cb_Role")->currentText(), QString());
         click(dialog.get(), "bValidar");
         EXPECT_EQ(popups(), k.validate);

@@ -106,7 +106,7 @@ TEST_P(ProcessStepTest, WritesTheTypedValuesOnlyWhenTheStepPasses)
     auto *description = child<QPlainTextEdit>(&dialog, QStringLiteral("txt_Description"));
     if (c.adding) {
         // A new step offers the processor's role and no date.
-        EXPECT_EQ(processorBox(&dialog), QStringLiteral("[No Processor]"));
+        EXPECT_EQ(processorBox(&dialog), textosIdioma().Item(QStringLiteral("frm_LI_ProcessStep.senseProcessador")));
         EXPECT_EQ(dateOf(&dialog, "dpick_Date"), std::nullopt);
         EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), m_globals->rolecode->getbyId(9)->name_ca);
     } else {
@@ -207,7 +207,7 @@ TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedChangesTheStepAtOnce)
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
     click(&dialog, "cmdEliminarProcessador");
     EXPECT_EQ(step->processor->id, 0);
-    EXPECT_EQ(processorBox(&dialog), QStringLiteral("No Contact"));
+    EXPECT_EQ(processorBox(&dialog), textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
     EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), QString());
 
     // Both stay when the dialog is left; the directory keeps its parties.
@@ -229,7 +229,7 @@ TEST_F(ProcessStepTest, LeavingTheDirectoryWithoutAChoiceKeepsTheProcessor)
         click(&dialog, "bProcessorDetail");
         EXPECT_TRUE(answer.answered());
     }
-    EXPECT_EQ(processorBox(&dialog), QStringLiteral("No Contact"));
+    EXPECT_EQ(processorBox(&dialog), textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
     child<QPlainTextEdit>(&dialog, QStringLiteral("txt_Description"))->setPlainText(QStringLiteral("Escaneig"));
     click(&dialog, "bGravar");
     ASSERT_EQ(m_steps->Count(), 1);

@@ -126,8 +126,8 @@ TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictur
     m_dialogs->enqueue(std::optional<QString>(pictureFile(QStringLiteral("fotos/fals.jpg"), false)));
     click(QStringLiteral("bt_vistaGrafic(0)"));
     EXPECT_EQ(popups(),
-        QStringList(
-            {QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"))}));
+        QStringList({textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ')
+            + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"))}));
     EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
     EXPECT_TRUE(box("txt_Id_FileType").text().isEmpty());
     EXPECT_TRUE(preview().pixmap().isNull());
@@ -138,8 +138,8 @@ TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTried
 {
     box("txt_Id_File").setText(path(QStringLiteral("fotos/esborrat.jpg")));
     showGraphicPage();
-    const QString told
-        = QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
+    const QString told = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ')
+        + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
     EXPECT_EQ(popups(), QStringList({told}));
     EXPECT_EQ(box("txt_Id_File").text(), path(QStringLiteral("fotos/esborrat.jpg")));
     EXPECT_TRUE(noPreviewShown());
@@ -149,7 +149,8 @@ TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTried
     showGraphicPage();
     EXPECT_EQ(popups().size(), 2);
     EXPECT_EQ(popups().last(),
-        QStringLiteral("Preview: ") + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu")));
+        textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ')
+            + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu")));
 
     pictureFile(QStringLiteral("fotos/esborrat.jpg"), true);
     showGraphicPage(0);

@@ -199,7 +199,8 @@ TEST_F(IdentificationTabTest, ARecordWithoutIdentificationGetsOneWithTheDefaults
     edit(record);
     load();
     ASSERT_EQ(record->identificationInfo->Count(), 1);
-    EXPECT_EQ(text(QStringLiteral("txt_Id_PointOfContact")), QStringLiteral("[no contact]"));
+    EXPECT_EQ(text(QStringLiteral("txt_Id_PointOfContact")),
+        textosIdioma().Item(QStringLiteral("frm_MD_Metadata.senseContacte")));
     EXPECT_EQ(
         combo(QStringLiteral("cb_Id_Role")), globals()->rolecode->getbyId(7)->getName(*globals()->idiomaDelMetaset));
     for (const char *name :

@@ -201,7 +201,7 @@ TEST_F(ReferenceSystemTabTest, TheCatalogueEditorGoesThroughItsStatesAndWritesTh
     const qint64 seeded = storedCount();
     QTabWidget &tabs = *m_editor->control<QTabWidget>(QStringLiteral("tabMD"));
     const auto viewing = [&](const char *step) {
-        EXPECT_EQ(caption("b_RS_EditarRS"), QStringLiteral("&Edit")) << step;
+        EXPECT_EQ(caption("b_RS_EditarRS"), text("frm_Manteniment_Thesaurus.cmd_Editar")) << step;
         EXPECT_EQ(caption("b_RS_GravarRS"), text("b_RS_GravarRS")) << step;
         for (const char *name : {"lst_RS_ReferenceSystems", "b_RS_NouRS", "b_RS_EliminarRS", "b_RS_EditarRS",
                  "cbGravar", "cbValidar", "bTancar"})
@@ -211,7 +211,7 @@ TEST_F(ReferenceSystemTabTest, TheCatalogueEditorGoesThroughItsStatesAndWritesTh
         EXPECT_TRUE(tabs.isTabEnabled(0)) << step;
     };
     const auto editing = [&](const char *step, bool creating) {
-        EXPECT_EQ(caption("b_RS_EditarRS"), QStringLiteral("&Cancel")) << step;
+        EXPECT_EQ(caption("b_RS_EditarRS"), text("frm_ExportacioXML.bCancel")) << step;
         EXPECT_EQ(caption("b_RS_GravarRS"), text(creating ? "b_RS_GravarRS_Alta" : "b_RS_GravarRS")) << step;
         for (const char *name :
             {"b_RS_GravarRS", "b_RS_EditarRS", "txt_RS_ReferenceSystemIdentifier", "txt_RS_Proj(18)", "lbl_Proj(18)"})
@@ -448,7 +448,7 @@ TEST_F(ReferenceSystemTabTest, AnEntryDeletedMeanwhileIsNeitherOverwrittenNorTak
     db().execute(QStringLiteral("DELETE FROM MD_REFERENCESYSTEM WHERE ID = 10"));
     RS::b_RS_GravarRS_Click(*m_editor);
     EXPECT_TRUE(log().contains(QStringLiteral("frm_MD_Metadata.b_RS_GravarRS_Click()")));
-    EXPECT_EQ(caption("b_RS_EditarRS"), QStringLiteral("&Cancel"));
+    EXPECT_EQ(caption("b_RS_EditarRS"), text("frm_ExportacioXML.bCancel"));
     EXPECT_EQ(list().rowCount(), 11);
     EXPECT_TRUE(stored(10, QStringLiteral("ID")).isNull());
     EXPECT_EQ(stored(11, QStringLiteral("PROJECTION")).toString(), QStringLiteral("Lambert Conic Conformal (2SP)"));

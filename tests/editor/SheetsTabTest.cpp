@@ -279,9 +279,9 @@ TEST_F(SheetsTabTest, TheSheetEditorGoesThroughItsStatesOnACopy)
             && c(editor, "bTancar")->isEnabled();
         return locked
             ? tabsLocked && !commands && !list(editor)->isEnabled() && box(editor, "txt_Full_Title")->isEnabled()
-                && save->isEnabled() && edit->text() == QLatin1String("&Cancel")
+                && save->isEnabled() && edit->text() == text("frm_ExportacioXML.bCancel")
             : tabsFree && commands && list(editor)->isEnabled() && !box(editor, "txt_Full_Title")->isEnabled()
-                && !save->isEnabled() && edit->text() == QLatin1String("&Edit");
+                && !save->isEnabled() && edit->text() == text("frm_Manteniment_Thesaurus.cmd_Editar");
     };
 
     const struct Step {

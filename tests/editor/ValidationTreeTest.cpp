@@ -272,8 +272,8 @@ TEST_F(ValidationTreeTest, TheStripSwitchesBetweenTheHelpAndTheErrorList)
     frm_MD_Metadata *editor = show(100001);
     ASSERT_TRUE(editor);
     auto *strip = editor->control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
-    EXPECT_EQ(strip->tabText(0), QStringLiteral("Help"));
-    EXPECT_EQ(strip->tabText(1), QStringLiteral("Errors"));
+    EXPECT_EQ(strip->tabText(0), textosIdioma().Item(QStringLiteral("frm_MD_Metadata.tabAjuda")));
+    EXPECT_EQ(strip->tabText(1), textosIdioma().Item(QStringLiteral("frm_MD_Metadata.tabErrors")));
     strip->setCurrentIndex(1);
     EXPECT_TRUE(errors(*editor)->isVisibleTo(editor));
     EXPECT_FALSE(editor->control(QStringLiteral("txtMicroHelp"))->isVisibleTo(editor));

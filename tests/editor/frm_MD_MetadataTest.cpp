@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -136,7 +137,7 @@ TEST_F(EditorTest, EveryKeyedCaptionIsItsLanguageTextAndTheFixedOnesStay)
                 captionOf(*editor, QLatin1String(caption.control)), textosIdioma().Item(QLatin1String(caption.key)))
                 << c.language << " " << caption.control;
         }
-        EXPECT_EQ(keyed, 236);
+        EXPECT_EQ(keyed, 243);
         for (const editor::Caption &fixed : editor::fixedCaptions())
             EXPECT_EQ(captionOf(*editor, QLatin1String(fixed.control)), QString::fromUtf8(fixed.key)) << fixed.control;
         isoCodeListElement language;
@@ -210,9 +211,22 @@ TEST_F(EditorTest, ControlsTakeTheirSharesOfAResizeAboveTheMinimumSizeOnly)
 {
     frm_MD_Metadata *editor = show(100001);
     ASSERT_TRUE(editor);
+    // Controls in a frame stand 4 pixels lower than designed, clear of its caption, and frames
+    // are 4 pixels higher to hold them.
+    QSet<QString> frames;
+    for (const editor::ControlDesign &d : editor::controlDesigns()) {
+        if (d.kind == editor::Kind::Frame)
+            frames.insert(QLatin1String(d.name));
+    }
     QHash<QString, QRect> designs;
-    for (const editor::ControlDesign &d : editor::controlDesigns())
-        designs.insert(QLatin1String(d.name), d.twips);
+    for (const editor::ControlDesign &d : editor::controlDesigns()) {
+        QRect twips = d.twips;
+        if (frames.contains(QLatin1String(d.container)))
+            twips.translate(0, 4 * kTwips);
+        if (d.kind == editor::Kind::Frame)
+            twips.setHeight(twips.height() + 4 * kTwips);
+        designs.insert(QLatin1String(d.name), twips);
+    }
     const QSize designSize = editor->size();
     const QList<QPoint> changes = {{3000, 1000}, {-500, 720}, {0, 0}};
     for (const QPoint &change : changes) {

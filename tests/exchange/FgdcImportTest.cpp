@@ -134,7 +134,8 @@ TEST_F(FgdcImportTest, AFileThatIsNoFgdcDocumentGetsItsReasonAndStoresNothing)
             // A file that could not be read counts as a file that failed.
             EXPECT_FALSE(result.isEmpty()) << c.what;
             ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
-            EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(QStringLiteral("Error Opening XML: ") + c.path))
+            EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(
+                textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path))
                 << c.what;
             EXPECT_TRUE(m_dialogs->messages()[0].text.endsWith(result)) << c.what;
         } else {
@@ -257,7 +258,7 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
         << texts[1].toStdString();
     EXPECT_FALSE(texts[1].contains(QLatin1Char('\t')));
     EXPECT_FALSE(texts[1].contains(QLatin1Char('\r')));
-    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Error Opening XML: ")));
+    EXPECT_TRUE(texts[2].startsWith(textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ')));
     EXPECT_TRUE(texts[3].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")));
     EXPECT_EQ(texts[4], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
     EXPECT_EQ(texts[5], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));

@@ -67,14 +67,15 @@ TEST_F(FgdcTest, TheMappingLoadsWholeOrNotAtAll)
     writeMapping(shippedMapping().remove(QStringLiteral("procstep_proccont=/proccont")));
     EXPECT_FALSE(Fgdc::CarregarFitxerImportacio());
     ASSERT_EQ(m_dialogs->messages().size(), 1);
-    EXPECT_EQ(m_dialogs->messages()[0].text, QStringLiteral("Error in file 'import.ini'"));
+    EXPECT_EQ(m_dialogs->messages()[0].text, textosIdioma().Item(QStringLiteral("ImportarXML.errorImportIni")));
     EXPECT_TRUE(Fgdc::rutesImportacio(QStringLiteral("citation")).isEmpty());
 
     m_dialogs->clear();
     QFile::remove(path(QStringLiteral("resource/import.ini")));
     EXPECT_FALSE(Fgdc::CarregarFitxerImportacio());
     ASSERT_EQ(m_dialogs->messages().size(), 1);
-    EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(QStringLiteral("Error, File Not Found: ")));
+    EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(
+        textosIdioma().Item(QStringLiteral("ImportarXML.fitxerNoTrobat")) + QLatin1Char(' ')));
 }
 
 TEST_F(FgdcTest, TheShippedMappingHasEveryKeyAsXPathAndRecognisesEveryFixture)

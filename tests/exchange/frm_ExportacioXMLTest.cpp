@@ -2,6 +2,7 @@
 
 #include "ExchangeFixture.h"
 #include "platform/ProgramFolder.h"
+#include "texts/ProgramTexts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -152,6 +153,11 @@ TEST_F(ExportDialogTest, StatusLineCountsTheMetasetsAndThePercentagesRoundHalfTo
         const QString key = QString::fromLatin1(texts::kCatalogue[i].key);
         if (!textosIdioma().contains(key))
             textosIdioma().Add(key, QString::fromUtf8(texts::kCatalogue[i].catalan));
+    }
+    for (const texts::ProgramText &row : texts::programTexts()) {
+        const QString key = QString::fromLatin1(row.key);
+        if (!textosIdioma().contains(key))
+            textosIdioma().Add(key, QString::fromUtf8(row.catalan));
     }
     auto english = open({fids[0], fids[1]});
     english->bExport_Click();

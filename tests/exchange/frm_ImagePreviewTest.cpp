@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 #include "support/TestSupport.h"
+#include "texts/Inicialitzadors.h"
 
 #include <QImage>
 #include <QLabel>
@@ -17,6 +18,7 @@ TEST_F(ImagePreviewTest, ShowsAPictureStretchedOnlyWhenAskedAndRefusesAnythingEl
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(path(QStringLiteral("map.png"))));
     writeFile(QStringLiteral("notes.png"), "not a picture");
+    Inicialitzadors::LoadLangCAT();
 
     frm_ImagePreview preview;
     auto *image = preview.findChild<QLabel *>(QStringLiteral("imatge"));

@@ -66,7 +66,7 @@ TEST_F(ImportDialogTest, ListsTheChosenSourceAndChecksRows)
         kinds << list->topLevelItem(i)->text(1);
         EXPECT_EQ(list->topLevelItem(i)->text(2), QStringLiteral("2024/02/29"));
     }
-    EXPECT_TRUE(kinds.contains(QStringLiteral("Dataset")));
+    EXPECT_TRUE(kinds.contains(QStringLiteral("conjuntDeDades")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("listView.serie")));
 
     // Select all alternates, whatever the rows were; a double click toggles one row.

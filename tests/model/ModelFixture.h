@@ -5,6 +5,7 @@
 #include "platform/XmlDocument.h"
 #include "support/SchemaValidator.h"
 #include "texts/CatalanCatalogue.h"
+#include "texts/ProgramTexts.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -117,6 +118,8 @@ protected:
             const QString key = QString::fromLatin1(texts::kCatalogue[i].key);
             textosIdioma().Add(key, key);
         }
+        for (const texts::ProgramText &row : texts::programTexts())
+            textosIdioma().Add(QString::fromLatin1(row.key), QString::fromLatin1(row.key));
     }
 
     // The first of the keys whose interface text is the text; the text itself when none is.

@@ -9,7 +9,7 @@ using namespace kelmo::texts;
 
 TEST(CatalanCatalogueTest, HoldsEveryKeyOnceWithTheSectionCounts)
 {
-    ASSERT_EQ(kCatalogueSize, 830);
+    ASSERT_EQ(kCatalogueSize, 791);
     QSet<QString> keys;
     QHash<QString, int> perSection;
     for (int i = 0; i < kCatalogueSize; ++i) {
@@ -20,10 +20,10 @@ TEST(CatalanCatalogueTest, HoldsEveryKeyOnceWithTheSectionCounts)
         EXPECT_FALSE(QString::fromUtf8(row.catalan).contains(QLatin1Char('_'))) << row.key;
     }
     const QHash<QString, int> expected {{"LANG", 1}, {"FORM", 16}, {"TAB", 15}, {"MENU", 18}, {"RADIO", 6},
-        {"FRAME", 46}, {"LABEL", 222}, {"BUTTON", 64}, {"MSGBOX", 131}, {"CHECKBOX", 3}, {"VALIDACIO", 62},
-        {"TEXTES", 246}};
+        {"FRAME", 46}, {"LABEL", 222}, {"BUTTON", 64}, {"MSGBOX", 131}, {"CHECKBOX", 3}, {"VALIDACIO", 59},
+        {"TEXTES", 210}};
     EXPECT_EQ(perSection, expected);
-    EXPECT_EQ(kCatalogueSize - kContinuationStart, 199);
+    EXPECT_EQ(kCatalogueSize - kContinuationStart, 176);
 }
 
 TEST(CatalanCatalogueTest, LanguageRowIsReadAsLangIdAndStoredAsLangid)

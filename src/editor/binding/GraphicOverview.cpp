@@ -68,7 +68,8 @@ QString loadPreview(frm_MD_Metadata &editor, const QString &path)
 
 void tellPreviewFailure(const QString &why)
 {
-    platform::dialogs().popup(QStringLiteral("Preview: ") + why, 2, 1, false);
+    platform::dialogs().popup(
+        textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ') + why, 2, 1, false);
 }
 
 void chooseFile(frm_MD_Metadata &editor)

@@ -131,8 +131,9 @@ void loadMainFields(frm_MD_Metadata &editor, const MD_Identification &identifica
     fillCombo(editor, QStringLiteral("cb_Id_Status"), globals->progressCode,
         identification.status->Count() > 0 ? identification.status->Item(1) : nullptr);
     setText(editor, QStringLiteral("txt_Id_PointOfContact"),
-        identification.pointOfContact->Count() > 0 ? identification.pointOfContact->Item(1)->getDescription()
-                                                   : QStringLiteral("[no contact]"));
+        identification.pointOfContact->Count() > 0
+            ? identification.pointOfContact->Item(1)->getDescription()
+            : textosIdioma().Item(QStringLiteral("frm_MD_Metadata.senseContacte")));
     // A role not yet chosen is offered as the point of contact's usual one.
     CodeElementPtr role = identification.rolecode;
     if (!role || role->id == -1)

@@ -287,7 +287,7 @@ void QualityReportEditor::setDetailEnabled(bool enabled)
     setEnabled(m_editor, "b_DQ_Specification", enabled && bool(qualityDialogs().citation));
     need(m_editor, kReportTypes).setEnabled(!enabled);
     need<QPushButton>(m_editor, QStringLiteral("b_DQ_EditReport"))
-        .setText(enabled ? QStringLiteral("&Cancel") : QStringLiteral("&Edit"));
+        .setText(text(enabled ? "frm_ExportacioXML.bCancel" : "frm_Manteniment_Thesaurus.cmd_Editar"));
 }
 
 void QualityReportEditor::setLineageEnabled(bool enabled)

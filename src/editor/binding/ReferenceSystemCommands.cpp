@@ -59,9 +59,9 @@ namespace {
 
 constexpr int kParameters = MD_ProjectionParameters::ParameterCount;
 
-// The fixed captions of the Edit button, which tell the view look from the edit looks.
-const QString kEdit = QStringLiteral("&Edit");
-const QString kCancel = QStringLiteral("&Cancel");
+// The captions of the Edit button, which tell the view look from the edit looks.
+const char *const kEdit = "frm_Manteniment_Thesaurus.cmd_Editar";
+const char *const kCancel = "frm_ExportacioXML.bCancel";
 
 // The detail's controls that the edit look enables, besides the parameters and Save.
 const char *const kDetail[] = {"txt_RS_ReferenceSystemIdentifier", "txt_RS_ReferenceSystemDesc", "txt_RS_Projection",
@@ -374,7 +374,7 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
     catalogueList(editor).setEnabled(!enabled);
     button(editor, "b_RS_NouRS").setEnabled(!enabled && !readOnly);
     button(editor, "b_RS_EliminarRS").setEnabled(!enabled && !readOnly);
-    button(editor, "b_RS_EditarRS").setText(enabled ? kCancel : kEdit);
+    button(editor, "b_RS_EditarRS").setText(text(enabled ? kCancel : kEdit));
 }
 
 } // namespace

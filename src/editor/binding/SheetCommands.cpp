@@ -27,8 +27,9 @@ using binding::needArray;
 
 namespace {
 
-const char *const kEditCaption = "&Edit";
-const char *const kCancelCaption = "&Cancel";
+// The captions of the Edit button in its view and edit looks.
+const char *const kEditCaption = "frm_Manteniment_Thesaurus.cmd_Editar";
+const char *const kCancelCaption = "frm_ExportacioXML.bCancel";
 
 QString text(const char *key)
 {
@@ -444,7 +445,7 @@ void SheetEditor::estatControlsFrameDetallFull(bool enabled)
     need(m_editor, QStringLiteral("bTancar")).setEnabled(!enabled);
     auto &editButton = need<QPushButton>(m_editor, QStringLiteral("b_Fulls(2)"));
     editButton.setEnabled(true);
-    editButton.setText(QString::fromLatin1(enabled ? kCancelCaption : kEditCaption));
+    editButton.setText(text(enabled ? kCancelCaption : kEditCaption));
 }
 
 void SheetEditor::metasetSaved()

@@ -18,10 +18,10 @@ CheckList::CheckList(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // The lists are narrow: a long name is cut short with an ellipsis (its whole text shows over
-    // the row) rather than giving a row's height to a sideways scroll bar.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideRight);
+    // The lists are narrow: a name longer than the list is never cut short, it scrolls sideways
+    // (its whole text also shows over the row).
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
     connect(this, &QListWidget::itemChanged, this, &CheckList::onItemChanged);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_clearing && !m_highlighting)

@@ -1,6 +1,7 @@
 #include "CI_ResponsibleParty.h"
 
 #include "ModelSupport.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
@@ -372,7 +373,8 @@ QString CI_ResponsibleParty::getDescription() const
         return individualName;
     if (!organisationName.isEmpty())
         return organisationName;
-    return QStringLiteral("No Contact");
+    const QString nameless = QStringLiteral("CI_ResponsibleParty.senseNom");
+    return textosIdioma().contains(nameless) ? textosIdioma().Item(nameless) : QString();
 }
 
 void CI_ResponsibleParty::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

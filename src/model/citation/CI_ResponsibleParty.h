@@ -51,7 +51,8 @@ public:
     // Every party of the directory, each as Load reads it, in the order of the individual names
     // (then of the identifiers), read through a few statements for the whole directory.
     static QList<std::shared_ptr<CI_ResponsibleParty>> LoadDirectory(const GlobalsPtr &globals);
-    // "individual-[organisation]", one of the names, or "No Contact".
+    // "individual-[organisation]", one of the names, or the interface's text for a party without a
+    // name (empty before any texts are loaded).
     QString getDescription() const;
     // tagName / CI_ResponsibleParty with what is given; written even for an empty party.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;

@@ -434,16 +434,16 @@ TEST_F(ResponsiblePartyTest, Description)
         const char *organisation;
         const char *expected;
     } cases[] = {
-        {"Anna Puig", "ICC", "Anna Puig-[ICC]"},
-        {"Anna Puig", "", "Anna Puig"},
-        {"", "ICC", "ICC"},
-        {"", "", "No Contact"},
+        {"Anna Puig", "ICC", "Anna Puig-[ICC]"}, {"Anna Puig", "", "Anna Puig"}, {"", "ICC", "ICC"},
+        {"", "", nullptr}, // the interface's text for a party without a name
     };
     for (const auto &c : cases) {
         const ResponsiblePartyPtr p = party();
         EXPECT_TRUE(p->setindividualName(QString::fromUtf8(c.individual)));
         EXPECT_TRUE(p->setorganisationName(QString::fromUtf8(c.organisation)));
-        EXPECT_EQ(p->getDescription(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(p->getDescription(),
+            c.expected ? QString::fromUtf8(c.expected)
+                       : textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(ResponsiblePartyTest, LoadingTwiceDoublesTheListsAndAMissingPartyKeepsIts
 
     const ResponsiblePartyPtr missing = loaded(42);
     EXPECT_EQ(missing->id, 0);
-    EXPECT_EQ(missing->getDescription(), QStringLiteral("No Contact"));
+    EXPECT_EQ(missing->getDescription(), textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
 }
 
 TEST_F(ResponsiblePartyTest, APartyWithATextInALanguageNoLongerOfMetadataStillOpens)

@@ -34,6 +34,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
+#include "texts/ProgramTexts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -529,6 +530,8 @@ protected:
             const QString key = QString::fromLatin1(texts::kCatalogue[i].key);
             textosIdioma().Add(key, key);
         }
+        for (const texts::ProgramText &row : texts::programTexts())
+            textosIdioma().Add(QString::fromLatin1(row.key), QString::fromLatin1(row.key));
     }
 
     MetadataPtr fullRecord() const { return FullRecordBuilder(m_globals).build(); }
