@@ -217,9 +217,9 @@ const LanguageCase kLanguageCases[] = {
     {"OtherLanguageIsCatalanAndKept", "FR", true, true, true, "FR", "FR", "CA"},
 };
 
-class InterfaceLanguageTest : public StartupTest, public ::testing::WithParamInterface<LanguageCase> { };
+class StoredInterfaceLanguageTest : public StartupTest, public ::testing::WithParamInterface<LanguageCase> { };
 
-TEST_P(InterfaceLanguageTest, IsCorrectedStoredAndLoaded)
+TEST_P(StoredInterfaceLanguageTest, IsCorrectedStoredAndLoaded)
 {
     const LanguageCase &c = GetParam();
     if (c.stored)
@@ -245,7 +245,7 @@ TEST_P(InterfaceLanguageTest, IsCorrectedStoredAndLoaded)
         QLatin1String(c.langid) == QLatin1String("EN") ? QStringLiteral("&Yes") : QStringLiteral("&Sí"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InterfaceLanguageTest, ::testing::ValuesIn(kLanguageCases),
+INSTANTIATE_TEST_SUITE_P(Cases, StoredInterfaceLanguageTest, ::testing::ValuesIn(kLanguageCases),
     [](const ::testing::TestParamInfo<LanguageCase> &info) { return std::string(info.param.name); });
 
 struct IdentityCase {

@@ -114,7 +114,7 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << c.what << ": " << result.left(400).toStdString();
         EXPECT_LT(result.size(), 500) << c.what;
         ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
-        EXPECT_EQ(m_dialogs->messages()[0].text, QStringLiteral("Error Opening XML: ") + c.path + "\r\n" + result)
+        EXPECT_EQ(m_dialogs->messages()[0].text, textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path + "\r\n" + result)
             << c.what;
     }
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
