@@ -5,6 +5,7 @@
 #include "platform/XmlDocument.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -54,5 +55,16 @@ protected:
         return m_globals->conn->scalar(sql, params).toLongLong();
     }
 };
+
+// The rows of every table, to show that an import that fails stores nothing at all.
+inline QMap<QString, qint64> rowCounts(platform::Database &db)
+{
+    QMap<QString, qint64> counts;
+    for (const QString &table : db.tables())
+        counts.insert(table,
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Database::quotedName(table)))
+                .toLongLong());
+    return counts;
+}
 
 } // namespace kelmo::test

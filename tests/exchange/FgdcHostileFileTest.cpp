@@ -39,16 +39,6 @@ private:
     qint64 m_base = 0;
 };
 
-QMap<QString, qint64> rowCounts(platform::Database &db)
-{
-    QMap<QString, qint64> counts;
-    for (const QString &table : db.tables())
-        counts.insert(table,
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Database::quotedName(table)))
-                .toLongLong());
-    return counts;
-}
-
 constexpr char kHead[] = "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation>"
                          "<descript><abstract>";
 constexpr char kTail[] = "</abstract></descript></idinfo></metadata>\n";

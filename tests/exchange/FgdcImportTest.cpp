@@ -38,17 +38,6 @@ namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
 using platform::MessageAnswer;
 using platform::MessageIcon;
 
-// The rows of every table, to show that an import that fails stores nothing at all.
-QMap<QString, qint64> fgdcImportTestRowCounts(platform::Database &db)
-{
-    QMap<QString, qint64> counts;
-    for (const QString &table : db.tables())
-        counts.insert(table,
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Database::quotedName(table)))
-                .toLongLong());
-    return counts;
-}
-
 class FgdcImportTest : public FgdcTest {
 protected:
     void SetUp() override
@@ -104,7 +93,7 @@ protected:
 
 TEST_F(FgdcImportTest, AFileThatIsNoFgdcDocumentGetsItsReasonAndStoresNothing)
 {
-    const QMap<QString, qint64> before = fgdcImportTestRowCounts(*m_globals->conn);
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     struct Case {
         const char *what;
         QString path;
@@ -143,7 +132,7 @@ TEST_F(FgdcImportTest, AFileThatIsNoFgdcDocumentGetsItsReasonAndStoresNothing)
             EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
         }
     }
-    EXPECT_EQ(fgdcImportTestRowCounts(*m_globals->conn), before);
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
 TEST_F(FgdcImportTest, TheCompleteRecordIsStoredValidAndFindsItsEntriesTheSecondTime)
@@ -186,7 +175,7 @@ TEST_F(FgdcImportTest, TheCompleteRecordIsStoredValidAndFindsItsEntriesTheSecond
 
 TEST_F(FgdcImportTest, AnInvalidRecordAnsweredNoListsItsRulesAndStoresNothing)
 {
-    const QMap<QString, qint64> before = fgdcImportTestRowCounts(*m_globals->conn);
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     m_dialogs->enqueue(MessageAnswer::No);
     const QString path = kFixtures + QStringLiteral("invalid.xml");
     const QString result = import(path);
@@ -197,7 +186,7 @@ TEST_F(FgdcImportTest, AnInvalidRecordAnsweredNoListsItsRulesAndStoresNothing)
     const QStringList rules = result.mid(QStringLiteral("MB059\r\n").size()).split(QStringLiteral("\r\n\t"));
     EXPECT_GE(rules.size(), 3); // the empty line, then one line per rule
     EXPECT_TRUE(rules.contains(QStringLiteral("METADATA_2"))) << result.toStdString(); // no metadata contact
-    EXPECT_EQ(fgdcImportTestRowCounts(*m_globals->conn), before);
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
 TEST_F(FgdcImportTest, AnInvalidRecordAnsweredYesOpensTheEditorAndEndsTheQueue)
@@ -275,10 +264,10 @@ TEST_F(FgdcImportTest, AFailedSaveLeavesNoRowOfTheMetaset)
     // The save fails at the lineage, after the metaset row and its identification.
     m_globals->conn->execute(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON LI_PROCESSSTEP "
                                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
-    const QMap<QString, qint64> before = fgdcImportTestRowCounts(*m_globals->conn);
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     const QString result = import(kFixtures + QStringLiteral("complete.xml"));
     EXPECT_TRUE(result.contains(QLatin1String("injected failure"))) << result.toStdString();
-    EXPECT_EQ(fgdcImportTestRowCounts(*m_globals->conn), before);
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
 TEST_F(FgdcImportTest, DistributionOfTheCompleteRecord)
