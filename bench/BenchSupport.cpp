@@ -1,14 +1,30 @@
 #include "BenchSupport.h"
 
+#include "core/LanguageTexts.h"
+#include "core/RvCustomizer.h"
 #include "platform/Database.h"
+#include "platform/ScriptedDialogs.h"
+#include "texts/CatalanCatalogue.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <stdexcept>
 
 namespace kelmo::bench {
+
+void prepareModelFolder(const QTemporaryDir &folder)
+{
+    qputenv("KELMO_HOME", folder.path().toUtf8());
+    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
+    platform::installScriptedDialogs();
+    for (int i = 0; i < texts::kCatalogueSize; ++i)
+        textosIdioma().Add(
+            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+}
 
 void fillSummaryDatabase(const QString &file)
 {

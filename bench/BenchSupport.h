@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -171,6 +172,13 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
+// Medians of five repetitions, on the clock and in milliseconds: the machine's other work moves
+// single figures by a fifth.
+inline benchmark::internal::Benchmark *medianOfFive(benchmark::internal::Benchmark *benchmark)
+{
+    return benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 // Keeps the median times of every benchmark, so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -205,6 +213,10 @@ constexpr int kThesaurus = 2000; // keyword entries
 constexpr int kKeywordsPerMetaset = 4;
 constexpr int kParties = 200;
 constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series
+
+// Makes folder the program's home for a benchmark of the model: scripted answers to every box, the
+// Catalan texts, its ini file and a folder mdb/ for the databases.
+void prepareModelFolder(const QTemporaryDir &folder);
 
 // 100 000 metasets, each with its identification, citation and keywords; every tenth a series with
 // its sheets; the metadata contacts spread over the directory.

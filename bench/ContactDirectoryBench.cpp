@@ -4,18 +4,14 @@
 // ran for it, prepared beforehand, reading every column of every row. The ratio is printed at the end.
 
 #include "BenchSupport.h"
-#include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/CI_ResponsiblePartyCollection.h"
 #include "model/record/iso19115.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
-#include "texts/CatalanCatalogue.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -171,24 +167,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;
-    qputenv("KELMO_HOME", folder.path().toUtf8());
-    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
-    platform::installScriptedDialogs();
-    for (int i = 0; i < texts::kCatalogueSize; ++i)
-        textosIdioma().Add(
-            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
-    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+    prepareModelFolder(folder);
 
     DirectoryBench directory;
     directory.setUp(folder.filePath(QStringLiteral("mdb/directory.mdb")));
     directoryBench = &directory;
 
-    // Medians of five repetitions: the machine's other work moves single figures by a fifth.
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("directory/getResponsiblePartys", directoryThroughTheModel));
-    add(benchmark::RegisterBenchmark("directory/same statements, SQLite", directoryBareStatements));
+    medianOfFive(benchmark::RegisterBenchmark("directory/getResponsiblePartys", directoryThroughTheModel));
+    medianOfFive(benchmark::RegisterBenchmark("directory/same statements, SQLite", directoryBareStatements));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,27 +4,17 @@
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
-#include "app/Settings.h"
-#include "app/frmSplash.h"
-#include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
-#include "core/RvCustomizer.h"
-#include "core/Variables.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/EditContext.h"
 #include "model/record/LargeMetaset.h"
 #include "model/record/iso19115.h"
-#include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
-#include "platform/SecretStore.h"
-#include "platform/UserSettings.h"
 #include "support/TestSupport.h"
-#include "texts/Inicialitzadors.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -93,51 +83,28 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString file = bench::prepareProgramFolder(folder, scriptedDialogs);
     fillSummaryDatabase(file);
-    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
-
-    Variables &v = variables();
-    v.idiomaCAEnabled = v.idiomaESEnabled = v.idiomaENEnabled = true;
-    app::completeSettingsFile();
-    Inicialitzadors::LoadLangCAT();
-    frmSplash::loadNavigationTree(QStringLiteral("CA"));
-    v.helpFile = frmSplash::helpFileFor(QStringLiteral("CA"));
-    iso19115 &root = objecteArrel();
-    root.globals = std::make_shared<isoVariablesGlobals>();
-    setObjecteArrelGlobals(root.globals);
-    // An installation whose identifiers lie above every row of the list's metasets.
-    root.identificadorRegistre = QStringLiteral("5");
-    root.Inicialitzar();
+    iso19115 &root = bench::startTheProgram(file);
 
     root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
     root.dataset = test::LargeMetasetBuilder(root.globals).build();
     root.GravarMetaset(0);
     largeMetaset = root.dataset->fileIdentifier;
     root.dataset.reset();
-    // The list as Show leaves it: every metaset's summary, which the editor's selector offers.
-    auto summaries = std::make_shared<isoDatasetSummaryCollection>();
-    summaries->Inicialitzar(root.globals);
-    summaries->Load(*root.globals->conn);
-    root.globals->sum = summaries;
+    bench::loadTheSummaries(root);
 
     QMdiArea mdi;
     mdi.resize(1280, 960);
     mdi.show();
     area = &mdi;
 
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("editor/open, painted", openTheEditor));
-    add(benchmark::RegisterBenchmark("editor/md_metadata.Load alone", loadTheMetaset));
+    medianOfFive(benchmark::RegisterBenchmark("editor/open, painted", openTheEditor));
+    medianOfFive(benchmark::RegisterBenchmark("editor/md_metadata.Load alone", loadTheMetaset));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto open = reporter.medians.find("editor/open, painted");
-    const auto load = reporter.medians.find("editor/md_metadata.Load alone");
-    if (open != reporter.medians.end() && load != reporter.medians.end() && load->second.real > 0)
-        std::printf("\nRatio of the medians (at most 5 wanted): editor opened and painted / the metaset's Load: "
-                    "%.2f (clock), %.2f (processor)\n",
-            open->second.real / load->second.real, open->second.cpu / load->second.cpu);
+    std::printf("\nRatio of the medians (at most 5 wanted):%*s clock  processor\n", 23, "");
+    reporter.printRatio(
+        "editor opened and painted / the metaset's Load", "editor/open, painted", "editor/md_metadata.Load alone");
     benchmark::Shutdown();
     return 0;
 }

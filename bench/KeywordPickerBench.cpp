@@ -1,7 +1,7 @@
 // Choosing a thesaurus of 40 000 entries in the keyword picker until its list shows them, against
 // the bare query that reads the same rows in the same order through the SQLite library itself,
 // every column of every row read.
-#include "core/LanguageTexts.h"
+#include "BenchSupport.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "dialogs/frm_MD_Keywords.h"
@@ -12,18 +12,15 @@
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
 #include "support/TestSupport.h"
-#include "texts/CatalanCatalogue.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 using namespace kelmo;
@@ -94,23 +91,6 @@ void bareQuery(benchmark::State &state)
     benchmark::DoNotOptimize(read);
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        for (const Run &run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,14 +100,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;
-    qputenv("KELMO_HOME", folder.path().toUtf8());
-    platform::installScriptedDialogs();
-    for (int i = 0; i < texts::kCatalogueSize; ++i)
-        textosIdioma().Add(
-            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
-    const QString file = folder.filePath(QStringLiteral("Kelmo.mdb"));
+    bench::prepareModelFolder(folder);
+    const QString file = folder.filePath(QStringLiteral("mdb/Kelmo.mdb"));
     test::buildDefaultDatabase(file);
-    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
     configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
     objecteArrel().globals = std::make_shared<isoVariablesGlobals>();
     setObjecteArrelGlobals(objecteArrel().globals);
@@ -152,23 +127,14 @@ int main(int argc, char **argv)
         || sqlite3_prepare_v2(bare, kQuery.toUtf8().constData(), -1, &bareStatement, nullptr) != SQLITE_OK)
         return 1;
 
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()
-            ->MeasureProcessCPUTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("picker/choose a thesaurus of 40 000 entries", chooseTheThesaurus));
-    add(benchmark::RegisterBenchmark("picker/bare query, SQLite", bareQuery));
-    MedianReporter reporter;
+    bench::medianOfFive(benchmark::RegisterBenchmark("picker/choose a thesaurus of 40 000 entries", chooseTheThesaurus)
+                            ->MeasureProcessCPUTime());
+    bench::medianOfFive(benchmark::RegisterBenchmark("picker/bare query, SQLite", bareQuery)->MeasureProcessCPUTime());
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const MedianReporter::Times measured = reporter.medians["picker/choose a thesaurus of 40 000 entries"];
-    const MedianReporter::Times baseline = reporter.medians["picker/bare query, SQLite"];
-    if (baseline.real > 0 && baseline.cpu > 0)
-        std::printf("\nChoosing the thesaurus / the bare query on SQLite (at most 2 wanted): %.2f on the clock, "
-                    "%.2f in processor time\n",
-            measured.real / baseline.real, measured.cpu / baseline.cpu);
+    std::printf("\nRatio of the medians (at most 2 wanted):%*s clock  processor\n", 23, "");
+    reporter.printRatio("choosing the thesaurus / the bare query (SQLite)",
+        "picker/choose a thesaurus of 40 000 entries", "picker/bare query, SQLite");
     sqlite3_finalize(bareStatement);
     sqlite3_close_v2(bare);
     benchmark::Shutdown();

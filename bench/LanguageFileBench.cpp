@@ -96,11 +96,8 @@ int main(int argc, char **argv)
     writeLanguageFile(languageFile);
     std::printf("language file of %.1f MB\n", double(QFile(languageFile).size()) / 1024.0 / 1024.0);
 
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("language file/LoadLang", loadTheLanguageFile));
-    add(benchmark::RegisterBenchmark("language file/read, decode and split once", readAndSplitOnce));
+    medianOfFive(benchmark::RegisterBenchmark("language file/LoadLang", loadTheLanguageFile));
+    medianOfFive(benchmark::RegisterBenchmark("language file/read, decode and split once", readAndSplitOnce));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,7 +6,6 @@
 // The ratios are printed at the end.
 
 #include "BenchSupport.h"
-#include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "model/citation/MD_Keyword_Citation.h"
@@ -15,12 +14,9 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
-#include "texts/CatalanCatalogue.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -343,11 +339,6 @@ void SummaryBench::setUp(const GlobalsPtr &main, const QString &file, const QLis
     }
 }
 
-QString containing(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 QList<Search> searches()
 {
     return {
@@ -475,13 +466,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;
-    qputenv("KELMO_HOME", folder.path().toUtf8());
-    QDir(folder.path()).mkpath(QStringLiteral("mdb"));
-    platform::installScriptedDialogs();
-    for (int i = 0; i < texts::kCatalogueSize; ++i)
-        textosIdioma().Add(
-            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
-    configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
+    prepareModelFolder(folder);
     const QString saveFile = folder.filePath(QStringLiteral("mdb/save.mdb"));
     const QString summaryFile = folder.filePath(QStringLiteral("mdb/summaries.mdb"));
     const QString resaveFile = folder.filePath(QStringLiteral("mdb/resave.mdb"));
@@ -502,26 +487,22 @@ int main(int argc, char **argv)
     thesaurus.setUp(summary.globals, summaryFile);
     thesaurusBench = &thesaurus;
 
-    // Medians of five repetitions: the machine's other work moves single figures by a fifth.
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("save/model", saveThroughTheModel));
-    add(benchmark::RegisterBenchmark("save/same statements, SQLite", runTheSameStatements));
-    add(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
-    add(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
-    add(benchmark::RegisterBenchmark("resave/model", resaveThroughTheModel));
-    add(benchmark::RegisterBenchmark("resave/same statements, SQLite", resaveTheSameStatements));
+    medianOfFive(benchmark::RegisterBenchmark("save/model", saveThroughTheModel));
+    medianOfFive(benchmark::RegisterBenchmark("save/same statements, SQLite", runTheSameStatements));
+    medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
+    medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
+    medianOfFive(benchmark::RegisterBenchmark("resave/model", resaveThroughTheModel));
+    medianOfFive(benchmark::RegisterBenchmark("resave/same statements, SQLite", resaveTheSameStatements));
     for (const Search &search : list) {
-        add(benchmark::RegisterBenchmark((std::string("summaries/") + search.name).c_str(),
+        medianOfFive(benchmark::RegisterBenchmark((std::string("summaries/") + search.name).c_str(),
             [&search](benchmark::State &state) { summaries(state, search); }));
-        add(benchmark::RegisterBenchmark((std::string("bare/") + search.name).c_str(),
+        medianOfFive(benchmark::RegisterBenchmark((std::string("bare/") + search.name).c_str(),
             [&search](benchmark::State &state) { bareQuery(state, search); }));
     }
 
-    add(benchmark::RegisterBenchmark("thesaurus/getKeywords", thesaurusThroughTheModel));
-    add(benchmark::RegisterBenchmark("thesaurus/bare query, Qt SQL", thesaurusBareQt));
-    add(benchmark::RegisterBenchmark("thesaurus/bare query, SQLite", thesaurusBareSqlite));
+    medianOfFive(benchmark::RegisterBenchmark("thesaurus/getKeywords", thesaurusThroughTheModel));
+    medianOfFive(benchmark::RegisterBenchmark("thesaurus/bare query, Qt SQL", thesaurusBareQt));
+    medianOfFive(benchmark::RegisterBenchmark("thesaurus/bare query, SQLite", thesaurusBareSqlite));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,14 +7,11 @@
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
-#include "app/Settings.h"
 #include "app/frm_Seleccio_Datasets.h"
 #include "core/RootGlobals.h"
-#include "core/Variables.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/ScriptedDialogs.h"
-#include "texts/Inicialitzadors.h"
 
 #include <QApplication>
 #include <QFile>
@@ -121,17 +118,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString file = bench::prepareProgramFolder(folder, scriptedDialogs);
-    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
-    Variables &v = variables();
-    v.idiomaCAEnabled = v.idiomaESEnabled = v.idiomaENEnabled = true;
-    app::completeSettingsFile();
-    Inicialitzadors::LoadLangCAT();
-    iso19115 &root = objecteArrel();
-    root.globals = std::make_shared<isoVariablesGlobals>();
-    setObjecteArrelGlobals(root.globals);
-    root.identificadorRegistre = QStringLiteral("5");
-    root.Inicialitzar();
-    const GlobalsPtr main = root.globals;
+    const GlobalsPtr main = bench::startTheProgram(file).globals;
 
     QMdiArea mdi;
     mdi.resize(1280, 960);

@@ -6,24 +6,16 @@
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
-#include "app/Settings.h"
-#include "app/frmSplash.h"
 #include "core/RootGlobals.h"
-#include "core/Variables.h"
 #include "editor/binding/Sheets.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
-#include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/ScriptedDialogs.h"
-#include "platform/SecretStore.h"
-#include "platform/UserSettings.h"
 #include "support/TestSupport.h"
-#include "texts/Inicialitzadors.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
@@ -151,19 +143,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString file = bench::prepareProgramFolder(folder, scripted);
-    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
-
-    Variables &v = variables();
-    v.idiomaCAEnabled = v.idiomaESEnabled = v.idiomaENEnabled = true;
-    app::completeSettingsFile();
-    Inicialitzadors::LoadLangCAT();
-    frmSplash::loadNavigationTree(QStringLiteral("CA"));
-    v.helpFile = frmSplash::helpFileFor(QStringLiteral("CA"));
-    iso19115 &root = objecteArrel();
-    root.globals = std::make_shared<isoVariablesGlobals>();
-    setObjecteArrelGlobals(root.globals);
-    root.identificadorRegistre = QStringLiteral("5");
-    root.Inicialitzar();
+    iso19115 &root = bench::startTheProgram(file);
 
     root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
     root.dataset = seriesWithSheets(root.globals);
@@ -171,10 +151,7 @@ int main(int argc, char **argv)
     series = root.dataset->fileIdentifier;
     root.dataset.reset();
     prepareTheBareReads(file);
-    auto summaries = std::make_shared<isoDatasetSummaryCollection>();
-    summaries->Inicialitzar(root.globals);
-    summaries->Load(*root.globals->conn);
-    root.globals->sum = summaries;
+    bench::loadTheSummaries(root);
 
     QMdiArea mdi;
     mdi.resize(1280, 960);
@@ -190,12 +167,9 @@ int main(int argc, char **argv)
     tabs->setCurrentIndex(7);
     QCoreApplication::processEvents();
 
-    const auto add = [](benchmark::internal::Benchmark *benchmark) {
-        benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
-    add(benchmark::RegisterBenchmark("sheets/load button, list filled", loadThroughTheTab));
-    add(benchmark::RegisterBenchmark("sheets/MD_FullCollection.Load alone", loadTheCollection));
-    add(benchmark::RegisterBenchmark("sheets/bare SQLite, two statements", readTheRowsAndTexts));
+    medianOfFive(benchmark::RegisterBenchmark("sheets/load button, list filled", loadThroughTheTab));
+    medianOfFive(benchmark::RegisterBenchmark("sheets/MD_FullCollection.Load alone", loadTheCollection));
+    medianOfFive(benchmark::RegisterBenchmark("sheets/bare SQLite, two statements", readTheRowsAndTexts));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
