@@ -59,6 +59,7 @@
 #include "platform/XmlDocument.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -669,6 +670,30 @@ void forEachNode(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)>
         forEachNode(tree->topLevelItem(i), visit);
 }
 
+// While many of the tree's pictures and texts change, its column follows its contents only once,
+// at the end: following them at every change would measure every row again each time.
+class TreeColumnMeasuredOnce {
+public:
+    explicit TreeColumnMeasuredOnce(QTreeWidget *tree)
+        : m_header(tree->header())
+        , m_follows(m_header->count() == 1 && m_header->sectionResizeMode(0) == QHeaderView::ResizeToContents)
+    {
+        if (m_follows)
+            m_header->setSectionResizeMode(0, QHeaderView::Interactive);
+    }
+    ~TreeColumnMeasuredOnce()
+    {
+        if (m_follows)
+            m_header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    }
+    TreeColumnMeasuredOnce(const TreeColumnMeasuredOnce &) = delete;
+    TreeColumnMeasuredOnce &operator=(const TreeColumnMeasuredOnce &) = delete;
+
+private:
+    QHeaderView *m_header;
+    bool m_follows;
+};
+
 } // namespace
 
 QIcon treeImage(const QString &key)
@@ -684,6 +709,8 @@ QIcon treeImage(const QString &key)
 
 void setImage(QTreeWidgetItem *node, const QString &key)
 {
+    if (node->data(0, ImageRole).toString() == key && !node->icon(0).isNull())
+        return;
     node->setData(0, ImageRole, key);
     node->setIcon(0, treeImage(key));
 }
@@ -746,6 +773,7 @@ void AddNode(QTreeWidget *tree, const platform::XmlElement &element, QTreeWidget
 
 void buildTree(QTreeWidget *tree, const platform::XmlElement &root)
 {
+    const TreeColumnMeasuredOnce measured(tree);
     tree->clear();
     if (!root.isNull())
         AddNode(tree, root, nullptr);
@@ -790,10 +818,12 @@ void marcaCampsPlens(QTreeWidget *tree, const md_metadata &record)
 
 void actualitzaArbre(QTreeWidget *tree, const md_metadata &record, const isoTreeNodeCollection *entries)
 {
+    const TreeColumnMeasuredOnce measured(tree);
     trapErrors("Inicialitzadors.actualitzaArbre()", [&] {
         // Every node goes back to its own picture, so that a mended error leaves no mark.
         forEachNode(tree, [](QTreeWidgetItem *node) {
-            node->setData(0, TextErrorRole, QString());
+            if (!node->data(0, TextErrorRole).toString().isEmpty())
+                node->setData(0, TextErrorRole, QString());
             setImage(node,
                 node->data(0, IsFieldRole).toBool() ? QStringLiteral("img_buit")
                                                     : node->data(0, OwnImageRole).toString());

@@ -12,6 +12,8 @@
 #include "model/record/MD_IdentificationCollection.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -214,6 +216,12 @@ TEST_F(ValidationTreeTest, ErrorsMarkTheirNodesAndListTheirRowsAndAMendedErrorLe
     EXPECT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaArbre()")), 1);
     EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaLlistaErrors()")), 1);
+
+    // After every repaint the names still set the column's width: none is cut short.
+    QHeaderView *header = tree(*editor)->header();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QCoreApplication::processEvents();
+    EXPECT_GE(tree(*editor)->columnWidth(0), static_cast<QAbstractItemView *>(tree(*editor))->sizeHintForColumn(0));
 }
 
 TEST_F(ValidationTreeTest, NavigationOpensThePagesAndOptionsOnTheWayAndShowsTheErrorBeforeTheFocus)
