@@ -62,11 +62,6 @@ namespace {
 
 MDI_Main *g_current = nullptr;
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 // A caption without its access marks, as a label shows it: "&Català" reads "Català".
 QString withoutAccessMarks(const QString &caption)
 {
@@ -221,26 +216,26 @@ void MDI_Main::CarregarTextosMenu()
     // The installation's own comment, or the organisation's name in the interface language while
     // the comment is the one the program wrote.
     if (m_statusComment)
-        m_statusComment->setText(variables().comentariXML == app::kDefaultComentariXML ? text("MDIMain.statusbar")
+        m_statusComment->setText(variables().comentariXML == app::kDefaultComentariXML ? uiText("MDIMain.statusbar")
                                                                                        : variables().comentariXML);
-    mnu_Archivo->setTitle(text("mdiMain.mnu_Archivo"));
-    mnu_Arxiu_Nou_Metaset->setText(text("mdiMain.mnu_Arxiu_Nou_Metaset"));
-    mnu_Arxiu_Consulta_Metaset->setText(text("mdiMain.mnu_Arxiu_Consulta_Metaset"));
-    mnu_Archivo_Salir->setText(text("mdiMain.mnu_Archivo_Salir"));
-    mnu_Utilitats->setTitle(text("mdiMain.mnu_Utilitats"));
-    mnu_XMLViewer->setText(text("mdiMain.mnu_XMLViewer"));
-    mnu_Importacio_Metadades->setText(QLatin1Char('&') + text("frm_ImportacioMD.mnu_ImportacioMD"));
-    mnu_AJuda->setTitle(text("mdiMain.mnu_AJuda"));
-    mnu_Ajut_aPropositDeKelmo->setText(text("mdiMain.mnu_Ajut_aPropositDeKelmo"));
-    mnu_Arxiu_Escull_BDD->setText(text("mdiMain.mnu_Arxiu_Escull_BDD"));
-    mnu_Manteniment_Thesaurus->setText(text("mdiMain.mnu_manteniment_Kw"));
-    mnu_EdicioIdiomes->setText(text("mdiMain.mnu_EdicioIdiomes"));
-    mnu_Publicacio->setText(text("mdiMain.mnu_Publicacio"));
-    mnu_Idioma->setTitle(text("mdiMain.mnu_Idioma"));
-    mnu_A_Catala->setText(text("mdiMain.mnu_cat"));
-    mnu_A_Espanyol->setText(text("mdiMain.mnu_esp"));
-    mnu_A_Angles->setText(text("mdiMain.mnu_eng"));
-    mnu_Ajut_loadHelp->setText(text("mdiMain.mnu_Ajut_loadHelp"));
+    mnu_Archivo->setTitle(uiText("mdiMain.mnu_Archivo"));
+    mnu_Arxiu_Nou_Metaset->setText(uiText("mdiMain.mnu_Arxiu_Nou_Metaset"));
+    mnu_Arxiu_Consulta_Metaset->setText(uiText("mdiMain.mnu_Arxiu_Consulta_Metaset"));
+    mnu_Archivo_Salir->setText(uiText("mdiMain.mnu_Archivo_Salir"));
+    mnu_Utilitats->setTitle(uiText("mdiMain.mnu_Utilitats"));
+    mnu_XMLViewer->setText(uiText("mdiMain.mnu_XMLViewer"));
+    mnu_Importacio_Metadades->setText(QLatin1Char('&') + uiText("frm_ImportacioMD.mnu_ImportacioMD"));
+    mnu_AJuda->setTitle(uiText("mdiMain.mnu_AJuda"));
+    mnu_Ajut_aPropositDeKelmo->setText(uiText("mdiMain.mnu_Ajut_aPropositDeKelmo"));
+    mnu_Arxiu_Escull_BDD->setText(uiText("mdiMain.mnu_Arxiu_Escull_BDD"));
+    mnu_Manteniment_Thesaurus->setText(uiText("mdiMain.mnu_manteniment_Kw"));
+    mnu_EdicioIdiomes->setText(uiText("mdiMain.mnu_EdicioIdiomes"));
+    mnu_Publicacio->setText(uiText("mdiMain.mnu_Publicacio"));
+    mnu_Idioma->setTitle(uiText("mdiMain.mnu_Idioma"));
+    mnu_A_Catala->setText(uiText("mdiMain.mnu_cat"));
+    mnu_A_Espanyol->setText(uiText("mdiMain.mnu_esp"));
+    mnu_A_Angles->setText(uiText("mdiMain.mnu_eng"));
+    mnu_Ajut_loadHelp->setText(uiText("mdiMain.mnu_Ajut_loadHelp"));
 }
 
 void MDI_Main::enableOutsideEditMode(std::initializer_list<QAction *> items)
@@ -325,7 +320,8 @@ void MDI_Main::resizeEvent(QResizeEvent *event)
 void MDI_Main::closeEvent(QCloseEvent *event)
 {
     const bool finished = trapErrors("MDI_Main.MDIForm_QueryUnload()", [&] {
-        if (platform::dialogs().message(text("MB018"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+        if (platform::dialogs().message(
+                uiText("MB018"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes) {
             event->ignore();
             return;
@@ -369,14 +365,14 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
     // A cancelled choice, or a file that cannot be checked, ends the command without a word; the
     // version check tells an old database itself.
     try {
-        const QString chosen = platform::dialogs().openFile(withoutAccessMarks(text("mdiMain.mnu_Arxiu_Escull_BDD")),
+        const QString chosen = platform::dialogs().openFile(withoutAccessMarks(uiText("mdiMain.mnu_Arxiu_Escull_BDD")),
             platform::programPath(QStringLiteral("mdb")), QStringLiteral("Kelmo.mdb (Kelmo.mdb)"));
         if (chosen.isEmpty())
             return;
         const GlobalsPtr &globals = objecteArrel().globals;
         if (globals && globals->ComprovacioBDD_versio3(chosen)) {
             if (app::writeSetting(QStringLiteral("MDB"), QStringLiteral("PATH"), chosen)) {
-                platform::dialogs().message(text("mdi_main.hasdeReiniciar"), MessageIcon::Warning);
+                platform::dialogs().message(uiText("mdi_main.hasdeReiniciar"), MessageIcon::Warning);
             } else {
                 logErrors().append(QStringLiteral("MDI_Main.mnu_Arxiu_Escull_BDD_Click()"), QStringLiteral("Kelmo"),
                     QStringLiteral("75"),
@@ -448,19 +444,19 @@ void MDI_Main::switchLanguage(const InterfaceLanguage &language)
         closeMetasetList();
 
         // The change is announced in the language being left.
-        platform::dialogs().popup(text("mdiMain.mnu_changeto") + QLatin1Char(' ')
-                + withoutAccessMarks(text(language.nameKey)) + QStringLiteral("..."),
+        platform::dialogs().popup(uiText("mdiMain.mnu_changeto") + QLatin1Char(' ')
+                + withoutAccessMarks(uiText(language.nameKey)) + QStringLiteral("..."),
             2, 6, true);
 
         if (language.file)
             Inicialitzadors::LoadLang(&languageFile);
         else
             Inicialitzadors::LoadLangCAT();
-        app::followInterfaceLanguage(text("LANGID"));
+        app::followInterfaceLanguage(uiText("LANGID"));
 
         TreeLanguage tree = TreeLanguage::Catalan;
         if (code == QLatin1String("ES"))
-            tree = text("LANGID") == QLatin1String("IT") ? TreeLanguage::Italian : TreeLanguage::Spanish;
+            tree = uiText("LANGID") == QLatin1String("IT") ? TreeLanguage::Italian : TreeLanguage::Spanish;
         else if (code == QLatin1String("EN"))
             tree = TreeLanguage::English;
         frmSplash::parseNavigationTreeText(navigationTreeText(tree));

@@ -51,11 +51,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
     return label;
 }
 
-QString frmSplashText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 // What the start-up found before the interface texts were loaded, told now in their language.
 void tellStartupNotices()
 {
@@ -144,7 +139,7 @@ void frmSplash::runStartup()
 {
     app::completeSettingsFile();
     app::loadInterfaceTexts(app::chooseInterfaceLanguage());
-    showProgress(frmSplashText("frmSplash.inic"));
+    showProgress(uiText("frmSplash.inic"));
     tellStartupNotices();
 
     iso19115 &root = objecteArrel();
@@ -154,11 +149,11 @@ void frmSplash::runStartup()
         return;
     }
 
-    showProgress(frmSplashText("frmSplash.construintArbre"));
-    const QString langid = frmSplashText("LANGID");
+    showProgress(uiText("frmSplash.construintArbre"));
+    const QString langid = uiText("LANGID");
     loadNavigationTree(langid);
 
-    showProgress(frmSplashText("frmSplash.conectantBDD"));
+    showProgress(uiText("frmSplash.conectantBDD"));
     root.Inicialitzar();
     showProgress(QStringLiteral(">> OK <<"));
 
@@ -178,7 +173,7 @@ void frmSplash::failStartup(const QString &description)
     startupFailed() = true;
     // Before the interface texts exist the failure is told in English.
     const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
-        ? frmSplashText("frmSplash.problemesInic")
+        ? uiText("frmSplash.problemesInic")
         : QStringLiteral("Error initialising Kelmo. Cause:");
     platform::dialogs().message(intro + QLatin1Char('\n') + description);
 }
@@ -252,7 +247,7 @@ void frmSplash::parseNavigationTreeText(const QString &treeText)
     const std::optional<TreeParseError> failure = parseNavigationTree(treeText, arbreXML());
     if (!failure)
         return;
-    platform::dialogs().message(frmSplashText("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
+    platform::dialogs().message(uiText("frmSplash.problemesParsejantArbre") + QLatin1Char('\n') + failure->reason
             + QLatin1Char('\n') + QString::number(failure->line) + QLatin1Char('\n') + failure->sourceText,
         MessageIcon::Warning);
 }

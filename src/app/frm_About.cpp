@@ -25,11 +25,6 @@ using platform::RuntimeError;
 
 namespace {
 
-QString frmAboutText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSize, const QString &initial)
 {
     auto *label = new QLabel(initial, parent);
@@ -91,16 +86,16 @@ frm_About::frm_About(QWidget *owner)
 void frm_About::Form_Load()
 {
     trapErrors("frm_About.Form_Load()", [&] {
-        setWindowTitle(frmAboutText("frm_About.Caption") + QStringLiteral("Kelmo"));
+        setWindowTitle(uiText("frm_About.Caption") + QStringLiteral("Kelmo"));
         // The caption text and one blank, both as they are: a caption that ends in a blank shows two.
-        lblVersion->setText(frmAboutText("frm_About.lblVersion") + QLatin1Char(' ')
+        lblVersion->setText(uiText("frm_About.lblVersion") + QLatin1Char(' ')
             + QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH));
         lblTitle->setText(QStringLiteral("Kelmo"));
-        lblUserID->setText(frmAboutText("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
-        cmdOK->setText(frmAboutText("frm_About.cmdOK"));
+        lblUserID->setText(uiText("frm_About.lblUserID") + objecteArrel().identificadorRegistre);
+        cmdOK->setText(uiText("frm_About.cmdOK"));
         // The installation's own notice, or the program's in the interface language while the notice
         // is the one the program wrote.
-        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? frmAboutText("frm_About.lblDisclaimer")
+        lblDisclaimer->setText(variables().dretsAutor == app::kDefaultDretsAutor ? uiText("frm_About.lblDisclaimer")
                                                                                  : variables().dretsAutor);
         // Last, so that a missing picture leaves no text unset.
         const QString banner = platform::programPath(QStringLiteral("resource/banner.gif"));

@@ -24,11 +24,6 @@ using app::px;
 
 namespace {
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QGroupBox *makeFrame(QWidget *parent, const char *name, QLineEdit *field, QPushButton *detail, QPushButton *filter)
 {
     auto *frame = new QGroupBox(parent);
@@ -108,16 +103,16 @@ frm_Metaset_Filter::frm_Metaset_Filter(QWidget *owner, std::shared_ptr<isoVariab
 
 void frm_Metaset_Filter::Form_Load()
 {
-    setWindowTitle(text("frm_Metaset_Filter"));
-    Frame1->setTitle(text("frm_Metaset_Filter.Frame1"));
-    Frame2->setTitle(text("frm_Metaset_Filter.Frame2"));
-    Frame3->setTitle(text("frm_Metaset_Filter.Frame3"));
-    bFilterKeyword->setText(text("frm_Metaset_Filter.bFilterKeyword"));
-    bFilterContact->setText(text("frm_Metaset_Filter.bFilterContact"));
-    bFilterTitolFull->setText(text("frm_Metaset_Filter.bFilterTitolFull"));
-    bSortir->setText(text("frm_Metaset_Filter.bSortir"));
-    bFilterContact->setToolTip(text("frm_Metaset_Filter.bFilterContact_Tooltip"));
-    bFilterKeyword->setToolTip(text("frm_Metaset_Filter.bFilterKeyword_Tooltip"));
+    setWindowTitle(uiText("frm_Metaset_Filter"));
+    Frame1->setTitle(uiText("frm_Metaset_Filter.Frame1"));
+    Frame2->setTitle(uiText("frm_Metaset_Filter.Frame2"));
+    Frame3->setTitle(uiText("frm_Metaset_Filter.Frame3"));
+    bFilterKeyword->setText(uiText("frm_Metaset_Filter.bFilterKeyword"));
+    bFilterContact->setText(uiText("frm_Metaset_Filter.bFilterContact"));
+    bFilterTitolFull->setText(uiText("frm_Metaset_Filter.bFilterTitolFull"));
+    bSortir->setText(uiText("frm_Metaset_Filter.bSortir"));
+    bFilterContact->setToolTip(uiText("frm_Metaset_Filter.bFilterContact_Tooltip"));
+    bFilterKeyword->setToolTip(uiText("frm_Metaset_Filter.bFilterKeyword_Tooltip"));
     m_summaries = std::make_shared<isoDatasetSummaryCollection>();
     m_summaries->Inicialitzar(m_globals);
     m_contact.reset();
@@ -132,7 +127,7 @@ void frm_Metaset_Filter::Form_Inicialitza(std::shared_ptr<TravellerObject> &trav
 
 void frm_Metaset_Filter::tell(const char *key)
 {
-    platform::dialogs().popup(text(key), 2, 2, false);
+    platform::dialogs().popup(uiText(key), 2, 2, false);
 }
 
 void frm_Metaset_Filter::handOverOrTell(const char *noneFoundKey)

@@ -52,11 +52,6 @@ const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlista
 // The share of the list's width that each column takes at least; the title also takes what is left.
 constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
 
-QString frmSeleccioDatasetsText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QPushButton *frmSeleccioDatasetsMakeButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
@@ -213,16 +208,16 @@ void frm_Seleccio_Datasets::Form_Load()
 
 void frm_Seleccio_Datasets::CarregarTextos()
 {
-    setWindowTitle(frmSeleccioDatasetsText("frm_Seleccio_Datasets"));
-    Label1->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.Label1"));
-    bDropMetaSet->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDropMetaSet"));
-    bNouDataset->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bNouDataset"));
-    bMostrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrar"));
-    bExportarXML->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bExportarXML"));
-    bFiltrar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bFiltrar"));
-    bCancelar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bCancelar"));
-    bDuplicar->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bDuplicar"));
-    bMostrarTots->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.bMostrarTots"));
+    setWindowTitle(uiText("frm_Seleccio_Datasets"));
+    Label1->setText(uiText("frm_Seleccio_Datasets.Label1"));
+    bDropMetaSet->setText(uiText("frm_Seleccio_Datasets.bDropMetaSet"));
+    bNouDataset->setText(uiText("frm_Seleccio_Datasets.bNouDataset"));
+    bMostrar->setText(uiText("frm_Seleccio_Datasets.bMostrar"));
+    bExportarXML->setText(uiText("frm_Seleccio_Datasets.bExportarXML"));
+    bFiltrar->setText(uiText("frm_Seleccio_Datasets.bFiltrar"));
+    bCancelar->setText(uiText("frm_Seleccio_Datasets.bCancelar"));
+    bDuplicar->setText(uiText("frm_Seleccio_Datasets.bDuplicar"));
+    bMostrarTots->setText(uiText("frm_Seleccio_Datasets.bMostrarTots"));
 }
 
 void frm_Seleccio_Datasets::loadAllSummaries()
@@ -240,10 +235,10 @@ void frm_Seleccio_Datasets::loadAllSummaries()
 void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 {
     try {
-        m_model->setHeaders(
-            {frmSeleccioDatasetsText("listview.titol"), frmSeleccioDatasetsText("listview.tipus"), frmSeleccioDatasetsText("listview.dataCreacio"), frmSeleccioDatasetsText("listview.fid")});
-        m_model->setDatasetText(frmSeleccioDatasetsText("conjuntDeDades"));
-        m_model->setSeriesText(frmSeleccioDatasetsText("listView.serie"));
+        m_model->setHeaders({uiText("listview.titol"), uiText("listview.tipus"), uiText("listview.dataCreacio"),
+            uiText("listview.fid")});
+        m_model->setDatasetText(uiText("conjuntDeDades"));
+        m_model->setSeriesText(uiText("listView.serie"));
         // The model shows the summaries themselves, in the order the query gave them; it sorts
         // them only when that is not the list's order.
         const QList<qint64> leftOut = m_model->setSummaries(objecteArrel().globals->sum);
@@ -268,9 +263,9 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 void frm_Seleccio_Datasets::showCount()
 {
     QString count
-        = frmSeleccioDatasetsText("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
+        = uiText("frm_Seleccio_Datasets.nombreMetadades") + QLatin1Char(' ') + QString::number(m_model->rowCount());
     if (m_filtered)
-        count += QLatin1Char(' ') + frmSeleccioDatasetsText("frm_Seleccio_Datasets.filtreActiu");
+        count += QLatin1Char(' ') + uiText("frm_Seleccio_Datasets.filtreActiu");
     lblNombre->setText(count);
 }
 
@@ -342,14 +337,14 @@ void frm_Seleccio_Datasets::bMostrar_Click()
     if (chosen != 1) {
         trapErrors("bMostrar_Click()", [chosen] {
             if (chosen > 1)
-                platform::dialogs().popup(frmSeleccioDatasetsText("MB125"), 2, 2, false);
+                platform::dialogs().popup(uiText("MB125"), 2, 2, false);
             else
-                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
+                platform::dialogs().popup(uiText("MB135"), 2, 1, false);
         });
         return;
     }
     const bool shown = trapErrors("bMostrar_Click()", [this] {
-        lblLoadStatus->setText(frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
+        lblLoadStatus->setText(uiText("frm_Seleccio_Datasets.carregant"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
         const qint64 fileIdentifier = selectedFileIdentifiers().value(0);
@@ -388,7 +383,7 @@ void frm_Seleccio_Datasets::chooseFilterLanguage()
     const CodeListPtr &languages = globals->languageCode;
     if (!languages)
         return;
-    const QString code = frmSeleccioDatasetsText("LANGID").toLower();
+    const QString code = uiText("LANGID").toLower();
     for (const CodeElementPtr &language : languages->items()) {
         if (language->definition == code) {
             globals->idiomaDelMetaset = language;
@@ -428,9 +423,9 @@ void frm_Seleccio_Datasets::bExportarXML_Click()
     run("bExportarXML_Click()", [this] {
         if (ComptaSeleccionats() == 0) {
             if (m_model->rowCount() > 0)
-                platform::dialogs().popup(frmSeleccioDatasetsText("MB124"), 2, 2, false);
+                platform::dialogs().popup(uiText("MB124"), 2, 2, false);
             else
-                platform::dialogs().popup(frmSeleccioDatasetsText("MB123"), 2, 1, false);
+                platform::dialogs().popup(uiText("MB123"), 2, 1, false);
             return;
         }
         frm_ExportacioXML exportacio(this);
@@ -517,19 +512,19 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
         const qsizetype chosen = ComptaSeleccionats();
         if (chosen != 1) {
             if (chosen > 1)
-                platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
+                platform::dialogs().popup(uiText("frm_Seleccio_Datasets.selecUn"), 2, 2, false);
             else
-                platform::dialogs().popup(frmSeleccioDatasetsText("MB135"), 2, 1, false);
+                platform::dialogs().popup(uiText("MB135"), 2, 1, false);
             return;
         }
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.carregant"));
+            Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.carregant"));
             bool ambFulls = false;
             if (SeriesSheetExport::esSerie(root.globals, fileIdentifier))
                 ambFulls
-                    = platform::dialogs().message(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicarfulls"),
+                    = platform::dialogs().message(uiText("frm_Seleccio_Datasets.duplicarfulls"),
                           platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
                     == platform::MessageAnswer::Yes;
             OverviewOfCopy overview;
@@ -537,7 +532,7 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
                 [&overview](md_metadata &copia, qint64 target) { overview.prepare(copia, target); });
             overview.place();
         }
-        platform::dialogs().popup(frmSeleccioDatasetsText("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
+        platform::dialogs().popup(uiText("frm_Seleccio_Datasets.duplicacioConcluida"), 2, 2, false);
         bMostrarTots_Click();
     });
 }
@@ -547,18 +542,18 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
     run("frm_Seleccio_Datasets.bDropMetaSet_Click()", [this] {
         const QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
         if (selected.size() != 1) {
-            platform::dialogs().popup(frmSeleccioDatasetsText(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
+            platform::dialogs().popup(uiText(selected.isEmpty() ? "MB122" : "MB116"), 2, 1, false);
             return;
         }
         const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
-        if (platform::dialogs().message(frmSeleccioDatasetsText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
+        if (platform::dialogs().message(uiText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)
             return;
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
-            Busy busy(lblLoadStatus, frmSeleccioDatasetsText("frm_Seleccio_Datasets.eliminant"));
+            Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.eliminant"));
             root.BorrarMetaset(fileIdentifier);
             // Every metaset is listed again: a filter in force is dropped.
             loadAllSummaries();
@@ -571,7 +566,7 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
                                   .filePath(QString::number(fileIdentifier) + QStringLiteral(".jpg"));
         if (!root.imatgeReferenciada(image))
             GraphicOverviewFile::esborraFitxerGrafic(QString::number(fileIdentifier));
-        platform::dialogs().popup(frmSeleccioDatasetsText("MB119"), 2, 2, false);
+        platform::dialogs().popup(uiText("MB119"), 2, 2, false);
     });
 }
 

@@ -31,11 +31,6 @@ void createFolder(const QString &path)
             PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
 }
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 } // namespace
 
 bool okFolder(const QString &path, bool allowCreate)
@@ -45,7 +40,7 @@ bool okFolder(const QString &path, bool allowCreate)
             return true;
         if (!allowCreate)
             return false;
-        if (platform::dialogs().message(text("okFolder.crear") + QLatin1Char('\n') + path, MessageIcon::Question,
+        if (platform::dialogs().message(uiText("okFolder.crear") + QLatin1Char('\n') + path, MessageIcon::Question,
                 MessageButtons::YesNo, MessageAnswer::Yes)
             != MessageAnswer::Yes)
             return false;
@@ -53,7 +48,7 @@ bool okFolder(const QString &path, bool allowCreate)
         QCoreApplication::processEvents();
         if (QFileInfo(path).isDir())
             return true;
-        platform::dialogs().message(text("okFolder.noCreat") + QLatin1Char('\n') + path, MessageIcon::Warning);
+        platform::dialogs().message(uiText("okFolder.noCreat") + QLatin1Char('\n') + path, MessageIcon::Warning);
         return false;
     } catch (const RuntimeError &e) {
         logErrors().append(QStringLiteral("Funcions_Fitxers.okFolder()"), e.source(), QString::number(e.number()),

@@ -42,4 +42,9 @@ LanguageTexts &textosIdioma()
     return texts;
 }
 
+QString uiText(const char *key)
+{
+    return textosIdioma().Item(QString::fromLatin1(key));
+}
+
 } // namespace kelmo

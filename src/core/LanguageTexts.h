@@ -23,4 +23,7 @@ private:
 // The program's one collection of interface texts, empty until a language is loaded.
 LanguageTexts &textosIdioma();
 
+// The text of a key written in the code, from that collection. Throws as Item does.
+QString uiText(const char *key);
+
 } // namespace kelmo

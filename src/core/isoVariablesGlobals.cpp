@@ -27,11 +27,6 @@ namespace ErrorNumber = platform::ErrorNumber;
 
 namespace {
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 void warning(const QString &message)
 {
     platform::dialogs().message(message, MessageIcon::Warning);
@@ -215,7 +210,7 @@ void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
             CarregarCodelists();
             return;
         }
-        reason = text("globals.motiuAltraVersio");
+        reason = uiText("globals.motiuAltraVersio");
     } catch (const RuntimeError &e) {
         reason = e.number() == ErrorNumber::DatabaseBusy ? messageText("bdd.motiuOcupada")
                                                          : reasonNotOpened(configured, e.description());
@@ -230,12 +225,12 @@ QString isoVariablesGlobals::reasonNotOpened(const QString &path, const QString 
 {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists())
-        return text("globals.motiuNoExisteix");
+        return uiText("globals.motiuNoExisteix");
     if (file.isDir())
-        return text("globals.motiuCarpeta");
+        return uiText("globals.motiuCarpeta");
     QFile header(path);
     if (file.size() > 0 && header.open(QIODevice::ReadOnly) && header.read(16) != QByteArray("SQLite format 3\0", 16))
-        return text("globals.motiuNoBdD");
+        return uiText("globals.motiuNoBdD");
     return description;
 }
 
@@ -276,16 +271,16 @@ void isoVariablesGlobals::openDefaultDatabase(const QString &configured, const Q
     } catch (const RuntimeError &) {
         conn.reset();
         m_roster.reset();
-        warning(text("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
-            + text("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
-            + text("globals.editaKelmoINI"));
+        warning(uiText("globals.errorConnectant") + QLatin1Char(' ') + configured + QLatin1Char('\n')
+            + uiText("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
+            + uiText("globals.editaKelmoINI"));
         throw;
     }
 
-    const QString question = text("globals.errorObrint") + QLatin1Char(' ') + configured + QLatin1Char('\n')
-        + text("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
-        + text("globals.obertaPredeterminada") + QLatin1Char(' ') + path + QStringLiteral("\n\n")
-        + text("globals.ferPredeterminada");
+    const QString question = uiText("globals.errorObrint") + QLatin1Char(' ') + configured + QLatin1Char('\n')
+        + uiText("globals.motiu") + QLatin1Char(' ') + reason + QStringLiteral("\n\n")
+        + uiText("globals.obertaPredeterminada") + QLatin1Char(' ') + path + QStringLiteral("\n\n")
+        + uiText("globals.ferPredeterminada");
     if (platform::dialogs().message(
             question, MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
         == platform::MessageAnswer::Yes) {
@@ -315,7 +310,7 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
         return true;
     } catch (const RuntimeError &e) {
         if (e.number() == ErrorNumber::NoSuchTable)
-            warning(text("globals.errorVersioIncorrecteBDD"));
+            warning(uiText("globals.errorVersioIncorrecteBDD"));
         return false;
     }
 }
@@ -340,7 +335,7 @@ void isoVariablesGlobals::ComprovacioBDD_oberta()
         warning(messageText("bdd.senseLlocALaLlista").arg(path + QStringLiteral(".ldb")));
         connexioSecundaria = true;
     } else if (!m_roster->isPrimary()) {
-        warning(text("globals.BddOberta"));
+        warning(uiText("globals.BddOberta"));
         connexioSecundaria = true;
     }
 }

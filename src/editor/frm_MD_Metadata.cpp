@@ -139,11 +139,6 @@ std::function<void(bool)> &editModeSink()
     return sink;
 }
 
-QString frmMDMetadataText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 // "tabMD:3" names page 3 of tabMD.
 bool splitPage(const QString &name, QString &tabs, int &index)
 {
@@ -437,7 +432,7 @@ void frm_MD_Metadata::Form_Load()
     buildNavigationTree();
     controlsPerId().registraControls(this);
     CarregarCaptions();
-    control<QComboBox>(QStringLiteral("imgComboSelector"))->setPlaceholderText(frmMDMetadataText("escullMetadadesCarregar"));
+    control<QComboBox>(QStringLiteral("imgComboSelector"))->setPlaceholderText(uiText("escullMetadadesCarregar"));
     setDefaultDates();
     applySecondaryConnection();
     m_context->metasetModificat = false;
@@ -516,11 +511,11 @@ void frm_MD_Metadata::CarregarCaptions()
             captionKeywordButtons();
             continue;
         }
-        setCaption(QString::fromLatin1(caption.control), frmMDMetadataText(caption.key));
+        setCaption(QString::fromLatin1(caption.control), uiText(caption.key));
     }
     auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
-    strip->setTabText(0, text("frm_MD_Metadata.tabAjuda"));
-    strip->setTabText(1, text("frm_MD_Metadata.tabErrors"));
+    strip->setTabText(0, uiText("frm_MD_Metadata.tabAjuda"));
+    strip->setTabText(1, uiText("frm_MD_Metadata.tabErrors"));
     for (QWidget *control : std::as_const(m_controls))
         fitCaption(control);
 }
@@ -529,7 +524,7 @@ void frm_MD_Metadata::captionKeywordButtons()
 {
     // The keyword types are named in the interface language, whatever the metaset's.
     isoCodeListElement language;
-    language.definition = frmMDMetadataText("LANGID").toLower();
+    language.definition = uiText("LANGID").toLower();
     const CodeListPtr &types = m_context->globals()->keywordTypeCode;
     for (int i = 0; i < 5; ++i) {
         const CodeElementPtr type = types ? types->getbyId(i + 1) : nullptr;
@@ -565,7 +560,7 @@ void frm_MD_Metadata::prepareSheetList()
     auto *sheets = control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
     sheets->clear();
     sheets->setColumnCount(1);
-    sheets->setHeaderLabels({frmMDMetadataText("Label24")});
+    sheets->setHeaderLabels({uiText("Label24")});
     sheets->setColumnWidth(0, int(sheets->width() * 0.9));
 }
 
@@ -640,7 +635,7 @@ void frm_MD_Metadata::navigateToSelected()
     using namespace Inicialitzadors;
     QTreeWidgetItem *node = control<QTreeWidget>(QStringLiteral("treeValidacio"))->currentItem();
     if (!node) {
-        platform::dialogs().popup(frmMDMetadataText("MB064"), 2, 2, false);
+        platform::dialogs().popup(uiText("MB064"), 2, 2, false);
         return;
     }
     const QString key = node->data(0, KeyRole).toString();
@@ -726,7 +721,7 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
     }
     if (m_context->metasetModificat && m_editMode) {
         QCoreApplication::processEvents();
-        const auto answer = platform::dialogs().message(frmMDMetadataText("MB057"), platform::MessageIcon::Question,
+        const auto answer = platform::dialogs().message(uiText("MB057"), platform::MessageIcon::Question,
             platform::MessageButtons::YesNo, platform::MessageAnswer::No);
         if (answer != platform::MessageAnswer::Yes) {
             event->ignore();
@@ -875,9 +870,9 @@ void frm_MD_Metadata::cbValidar_Click()
     trapErrors("frm_MD_Metadata.cbValidar_Click()", [this] {
         const bool valid = Validar();
         if (valid)
-            platform::dialogs().popup(frmMDMetadataText("MB058"), 2, 2, false);
+            platform::dialogs().popup(uiText("MB058"), 2, 2, false);
         else
-            platform::dialogs().popup(frmMDMetadataText("MB059"), 1, 1, false);
+            platform::dialogs().popup(uiText("MB059"), 1, 1, false);
         control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"))->setCurrentIndex(valid ? 0 : 1);
     });
 }
@@ -904,7 +899,7 @@ void frm_MD_Metadata::cbGravar_Click()
         "frm_MD_Metadata.cbGravar_Click()",
         [this, &saved] {
             if (!Validar()) {
-                platform::dialogs().popup(frmMDMetadataText("MB062"), 2, 1, false);
+                platform::dialogs().popup(uiText("MB062"), 2, 1, false);
                 return;
             }
             std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
@@ -923,7 +918,7 @@ void frm_MD_Metadata::cbGravar_Click()
             wait.reset();
             m_context->metasetModificat = false;
             saved = true;
-            platform::dialogs().popup(frmMDMetadataText("MB060"), 2, 2, false);
+            platform::dialogs().popup(uiText("MB060"), 2, 2, false);
         },
         "bdd.ocupadaDesant");
     m_saving = false;
@@ -967,7 +962,7 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
         return;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
         if (!m_context->globals()->connexioSecundaria && m_context->metasetModificat) {
-            QString save = frmMDMetadataText("cbGravar");
+            QString save = uiText("cbGravar");
             save.remove(QLatin1Char('&'));
             const auto answer = platform::dialogs().message(save + QStringLiteral(" ? "),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Yes);

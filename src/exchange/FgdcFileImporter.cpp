@@ -25,11 +25,6 @@ using platform::RuntimeError;
 
 namespace {
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 // The document of the file, or the reason why the file is no XML document.
 std::optional<platform::XmlDocument> readDocument(const QString &path, QString &reason)
 {
@@ -51,7 +46,7 @@ bool isFgdc(xmlNodePtr document)
 
 QString failedRules(const GlobalsPtr &globals)
 {
-    QString result = text("MB059") + QStringLiteral("\r\n");
+    QString result = uiText("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
     // Only what refuses the record: a note does not.
     for (int i = 1; entries && i <= entries->Count(); ++i) {
@@ -70,14 +65,14 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         const std::optional<platform::XmlDocument> parsed = readDocument(path, reason);
         if (!parsed) {
             platform::dialogs().message(
-                text("ImportarXML.errorObrint") + QLatin1Char(' ') + path + QStringLiteral("\r\n") + reason,
+                uiText("ImportarXML.errorObrint") + QLatin1Char(' ') + path + QStringLiteral("\r\n") + reason,
                 MessageIcon::Warning);
             // A file that could not be read is a file that was not imported.
             return reason;
         }
         const auto document = reinterpret_cast<xmlNodePtr>(parsed->doc());
         if (!isFgdc(document))
-            return text("frm_ImportacioMD.noEsFGDC");
+            return uiText("frm_ImportacioMD.noEsFGDC");
 
         platform::Database &db = model::connectionOf(globals, QStringLiteral("ImportarXML"));
         const model::ImportWritePermission permission(db);
@@ -97,7 +92,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             return QString();
         }
         const MessageAnswer answer
-            = platform::dialogs().message(path + QStringLiteral("\r\n") + text("frm_ImportacioMD.preguntaEditarMD"),
+            = platform::dialogs().message(path + QStringLiteral("\r\n") + uiText("frm_ImportacioMD.preguntaEditarMD"),
                 MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes);
         if (answer != MessageAnswer::Yes)
             return failedRules(context->globals());

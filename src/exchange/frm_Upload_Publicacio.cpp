@@ -30,11 +30,6 @@ using platform::MessageIcon;
 
 namespace {
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QFont bold(QFont font)
 {
     font.setBold(true);
@@ -165,8 +160,8 @@ void frm_Upload_Publicacio::Form_Load()
         {cmd_Actualitzar, QStringLiteral("frm_Publicacio.actualizar")},
         {chk_DefaultURL, QStringLiteral("frm_Publicacio.direccioDefault")},
         {cmd_Publicar, QStringLiteral("frm_Publicacio.iniciarPublicacio")}});
-    frame_Connexio->setTitle(text("frm_Publicacio.connexioBDD"));
-    frame_Publicar->setTitle(text("frm_Publicacio.escullArxiu") + QLatin1Char(':'));
+    frame_Connexio->setTitle(uiText("frm_Publicacio.connexioBDD"));
+    frame_Publicar->setTitle(uiText("frm_Publicacio.escullArxiu") + QLatin1Char(':'));
     // Each opening starts from the default address; the intermediate pages the window once loaded
     // on its way there would only be replaced at once.
     chk_DefaultURL->setChecked(true);
@@ -189,7 +184,7 @@ void frm_Upload_Publicacio::cmd_Actualitzar_Click()
 void frm_Upload_Publicacio::bFileChooser_Click()
 {
     const QString chosen = platform::dialogs().openFile(
-        text("frm_Publicacio.escullArxiu"), m_settings.zipFolder, QStringLiteral("ZIP (*.zip)"));
+        uiText("frm_Publicacio.escullArxiu"), m_settings.zipFolder, QStringLiteral("ZIP (*.zip)"));
     activated();
     if (!chosen.isEmpty())
         txt_File->setText(chosen);
@@ -202,18 +197,18 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
     const QString address = txt_URL->text();
     const QString path = txt_File->text();
     if (path.isEmpty() || !QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
-        popup(text("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
+        popup(uiText("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
         return;
     }
     if (QFileInfo(path).size() == 0) {
-        popup(text("frm_Publicacio.fitxerBuit"), kPopupSeconds, kPopupIcon);
+        popup(uiText("frm_Publicacio.fitxerBuit"), kPopupSeconds, kPopupIcon);
         return;
     }
     QUrl url;
     try {
         url = exchange::webAddress(address);
     } catch (const platform::RuntimeError &) {
-        box(text("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address, MessageIcon::Warning);
+        box(uiText("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address, MessageIcon::Warning);
         return;
     }
     // Before the first upload to a site over plain http the user learns that the package and its
@@ -239,13 +234,13 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         m_upload = Funcions_Upload::PublicarFitxer(m_network, address, path, m_settings.identifier, timeStamp, *key);
     } catch (const platform::RuntimeError &e) {
         cmd_Publicar->setEnabled(true);
-        showStatus(text("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + e.description());
+        showStatus(uiText("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + e.description());
         box(lbl_Estat->text(), MessageIcon::Warning);
         return;
     }
     connect(m_upload, &QNetworkReply::finished, this,
         trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { uploadFinished(); }));
-    showStatus(text("frm_Publicacio.enviant"));
+    showStatus(uiText("frm_Publicacio.enviant"));
     updateBusy();
 }
 
@@ -263,12 +258,12 @@ void frm_Upload_Publicacio::uploadFinished()
     if (!answer.isEmpty())
         webB->setHtml(exchange::replyText(*reply, answer));
     if (failure.isEmpty()) {
-        showStatus(text("frm_Publicacio.enviat"));
+        showStatus(uiText("frm_Publicacio.enviat"));
         return;
     }
     logErrors().append(QStringLiteral("frm_Upload_Publicacio.cmd_Publicar_Click()"), QStringLiteral("Kelmo"),
         QString::number(int(reply->error())), exchange::replyDetail(*reply), false);
-    showStatus(text("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + failure);
+    showStatus(uiText("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + failure);
     box(lbl_Estat->text(), MessageIcon::Warning);
 }
 
@@ -289,7 +284,7 @@ void frm_Upload_Publicacio::navegar(const QString &address)
     try {
         url = exchange::webAddress(address);
     } catch (const platform::RuntimeError &) {
-        webB->setPlainText(text("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address);
+        webB->setPlainText(uiText("frm_Publicacio.adrecaIncorrecta") + QLatin1Char('\n') + address);
         updateBusy();
         return;
     }
@@ -312,7 +307,7 @@ void frm_Upload_Publicacio::pageFinished()
     if (failure.isEmpty() || !page.isEmpty())
         webB->setHtml(exchange::replyText(*reply, page));
     else
-        webB->setPlainText(text("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + failure);
+        webB->setPlainText(uiText("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + failure);
 }
 
 void frm_Upload_Publicacio::showStatus(const QString &status)

@@ -40,11 +40,6 @@ State &state()
     return s;
 }
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QString procedure(const char *name)
 {
     return QStringLiteral("Funcions_Manteniment_Thesaurus.%1()").arg(QString::fromLatin1(name));
@@ -183,7 +178,7 @@ void finishDuplicates()
     QString &duplicates = state().textDuplicats;
     if (!duplicates.isEmpty())
         duplicates.prepend(
-            QStringLiteral(">>> ") + text("frm_Manteniment_Thesaurus.duplicatNoImportat") + QLatin1Char('\n'));
+            QStringLiteral(">>> ") + uiText("frm_Manteniment_Thesaurus.duplicatNoImportat") + QLatin1Char('\n'));
 }
 
 QString requiredText(const Cursor &row, int column, const char *what)
@@ -297,8 +292,8 @@ void CarregarDescripcioThesaurus(const QList<QLineEdit *> &boxes, qint64 thesaur
 void CarregarLlistatKeywords(QTreeWidget &list, qint64 thesaurus, qint16 tipus)
 {
     setListColumns(list,
-        {text("frm_Manteniment_Thesaurus.Catala"), text("frm_Manteniment_Thesaurus.Espanyol"),
-            text("frm_Manteniment_Thesaurus.English")},
+        {uiText("frm_Manteniment_Thesaurus.Catala"), uiText("frm_Manteniment_Thesaurus.Espanyol"),
+            uiText("frm_Manteniment_Thesaurus.English")},
         {0.33, 0.33, 0.33});
     Database &db = mainConnection();
     Cursor rows = [&] {
@@ -416,7 +411,7 @@ bool BorrarThesaurus(qint64 thesaurus)
     } catch (const std::exception &e) {
         logErrors().append(procedure("BorrarThesaurus"), kSource, QString(), descriptionOf(e), false);
     }
-    platform::dialogs().message(text("frm_Manteniment_Thesaurus.ImpossibleBorrar"), platform::MessageIcon::Warning,
+    platform::dialogs().message(uiText("frm_Manteniment_Thesaurus.ImpossibleBorrar"), platform::MessageIcon::Warning,
         platform::MessageButtons::Ok, platform::MessageAnswer::Ok, QStringLiteral("Kelmo"));
     return false;
 }
@@ -452,8 +447,8 @@ QString ConnectarBDDThesaurus(const QString &path)
 void PrepararLlistaTaules(QTreeWidget &list)
 {
     setListColumns(list,
-        {text("frm_Manteniment_Thesaurus.taula"), text("frm_Manteniment_Thesaurus.files"),
-            text("frm_Manteniment_Thesaurus.valid")},
+        {uiText("frm_Manteniment_Thesaurus.taula"), uiText("frm_Manteniment_Thesaurus.files"),
+            uiText("frm_Manteniment_Thesaurus.valid")},
         {0.6, 0.18, 0.19});
     list.headerItem()->setTextAlignment(1, Qt::AlignCenter);
     list.headerItem()->setTextAlignment(2, Qt::AlignCenter);
@@ -471,7 +466,7 @@ bool CarregarTaules(QTreeWidget &list)
             const bool valid = TaulaValida(table);
             auto *item = new QTreeWidgetItem(&list,
                 {table, QString::number(rows),
-                    text(valid ? "frm_Manteniment_Thesaurus.Si" : "frm_Manteniment_Thesaurus.No")});
+                    uiText(valid ? "frm_Manteniment_Thesaurus.Si" : "frm_Manteniment_Thesaurus.No")});
             item->setTextAlignment(1, Qt::AlignCenter);
             item->setTextAlignment(2, Qt::AlignCenter);
             item->setData(2, Qt::UserRole, valid);
@@ -510,7 +505,7 @@ bool ComprovarContingutTaula(const QString &taula)
         return true;
     } catch (const std::exception &e) {
         platform::dialogs().message(taula + QStringLiteral(": ") + descriptionOf(e) + QLatin1Char('\n')
-                + text("frm_Manteniment_Thesaurus.errorCamps"),
+                + uiText("frm_Manteniment_Thesaurus.errorCamps"),
             platform::MessageIcon::Warning);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Funcions_Manteniment_Thesaurus.h"
 #include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
@@ -43,11 +44,6 @@ frm_Manteniment_Thesaurus::Environment &environment()
 {
     static frm_Manteniment_Thesaurus::Environment e;
     return e;
-}
-
-QString frmMantenimentThesaurusText(const char *key)
-{
-    return dialogs::DialogBase::caption(QString::fromLatin1(key));
 }
 
 // The ID of a list item or combo key: the leading digits of "27K".
@@ -301,8 +297,8 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
 void frm_Manteniment_Thesaurus::Form_Load()
 {
     trapErrors("frm_Manteniment_Thesaurus.Form_Load()", [&] {
-        tabThesaurus->setTabText(0, frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.tab1"));
-        tabThesaurus->setTabText(1, frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.tab2"));
+        tabThesaurus->setTabText(0, uiText("frm_Manteniment_Thesaurus.tab1"));
+        tabThesaurus->setTabText(1, uiText("frm_Manteniment_Thesaurus.tab2"));
         applyCaptions({{cmd_Escollir_BDD, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Escollir_BDD")},
             {lbl_taules_a_bdd, QStringLiteral("frm_Manteniment_Thesaurus.lbl_taules_a_bdd")},
             {op1_Incloure_Existent, QStringLiteral("frm_Manteniment_Thesaurus.op1_Incloure_Existent")},
@@ -320,14 +316,14 @@ void frm_Manteniment_Thesaurus::Form_Load()
             {cmd_Alta, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Alta")},
             {cmd_Borrar, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Borrar")},
             {cmd_Editar, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Editar")}});
-        frame_Import_Desti->setTitle(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.frame_Import_Desti"));
+        frame_Import_Desti->setTitle(uiText("frm_Manteniment_Thesaurus.frame_Import_Desti"));
         const char *names[] = {"frm_Manteniment_Thesaurus.Catala", "frm_Manteniment_Thesaurus.Espanyol",
             "frm_Manteniment_Thesaurus.English"};
         for (int i = 0; i < 3; ++i) {
-            lbl_Nom_Thesaurus[i]->setText(frmMantenimentThesaurusText(names[i]));
-            lbl_Nom_Keyword[i]->setText(frmMantenimentThesaurusText(names[i]));
+            lbl_Nom_Thesaurus[i]->setText(uiText(names[i]));
+            lbl_Nom_Keyword[i]->setText(uiText(names[i]));
         }
-        const QString langid = frmMantenimentThesaurusText("LANGID").toUpper();
+        const QString langid = uiText("LANGID").toUpper();
         const isoCodeList &types = *objecteArrelGlobals()->keywordTypeCode;
         for (int i = 0; i < kTypes; ++i) {
             const CodeElementPtr type = types.getbyId(i + 1);
@@ -336,9 +332,9 @@ void frm_Manteniment_Thesaurus::Form_Load()
                 : langid == QLatin1String("EN") ? type->name
                                                 : type->name_sp;
             lbl_keywords_Count[i]->setText(
-                frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.lbl_keywords_Count") + QLatin1Char(' ') + name);
+                uiText("frm_Manteniment_Thesaurus.lbl_keywords_Count") + QLatin1Char(' ') + name);
         }
-        lbl_keywords_Count[kTypes]->setText(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.features"));
+        lbl_keywords_Count[kTypes]->setText(uiText("frm_Manteniment_Thesaurus.features"));
         op1_Incloure_Existent_Click();
         assignaIdioma(langid);
         reloadThesaurusCombos();
@@ -428,7 +424,7 @@ void frm_Manteniment_Thesaurus::sortByColumn(QTreeWidget &list, int column)
 void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
 {
     trapErrors("frm_Manteniment_Thesaurus.cmd_Escollir_BDD_Click()", [&] {
-        const QString file = platform::dialogs().openFile(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.dialegEscullBDD"),
+        const QString file = platform::dialogs().openFile(uiText("frm_Manteniment_Thesaurus.dialegEscullBDD"),
             platform::programFolder(), QStringLiteral("Kelmo (*.mdb *.sqlite *.db);;* (*)"));
         activated();
         if (file.isEmpty())
@@ -477,30 +473,31 @@ void frm_Manteniment_Thesaurus::cmd_Importar_Click()
     trapErrors("frm_Manteniment_Thesaurus.cmd_Importar_Click()", [&] {
         const std::shared_ptr<platform::Database> source = thesaurus::connOrigen();
         if (!source || !source->isOpen()) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.PrimerConnecta"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.PrimerConnecta"), 2, 2);
             cmd_Escollir_BDD->setFocus();
             return;
         }
         const QList<QTreeWidgetItem *> tables = listView_Taules->selectedItems();
         if (tables.isEmpty()) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.EscullTaula"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.EscullTaula"), 2, 2);
             listView_Taules->setFocus();
             return;
         }
         const bool existing = op1_Incloure_Existent->isChecked();
         if (existing && cmb_Thesaurus->currentIndex() < 0) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.EscullDesti"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.EscullDesti"), 2, 2);
             cmb_Thesaurus->setFocus();
             return;
         }
         // The validity the list was filled with, not the words it shows.
         if (!tables.first()->data(2, Qt::UserRole).toBool()) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.TaulaNoValida"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.TaulaNoValida"), 2, 2);
             listView_Taules->setFocus();
             return;
         }
         const QString table = tables.first()->text(0);
-        if (box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.ConfirmarImportacio") + QLatin1Char(' ') + table + QStringLiteral(" ?"),
+        if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarImportacio") + QLatin1Char(' ') + table
+                    + QStringLiteral(" ?"),
                 MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
@@ -511,7 +508,7 @@ void frm_Manteniment_Thesaurus::cmd_Importar_Click()
         }
         if (txt_Nom_Thesaurus[0]->text().isEmpty() || txt_Nom_Thesaurus[1]->text().isEmpty()
             || txt_Nom_Thesaurus[2]->text().isEmpty()) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
             txt_Nom_Thesaurus[0]->setFocus();
             reloadThesaurusCombos();
             return;
@@ -520,14 +517,14 @@ void frm_Manteniment_Thesaurus::cmd_Importar_Click()
         const qint64 created = thesaurus::CrearCitacioThesaurus(
             txt_Nom_Thesaurus[0]->text(), txt_Nom_Thesaurus[1]->text(), txt_Nom_Thesaurus[2]->text());
         if (created < 1) {
-            box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.errorCreantCitation"), MessageIcon::Warning);
+            box(uiText("frm_Manteniment_Thesaurus.errorCreantCitation"), MessageIcon::Warning);
             reloadThesaurusCombos();
             return;
         }
         const bool imported = thesaurus::ExecutarImportacio(table, created);
         txt_Debug->setPlainText(thesaurus::textDuplicats());
         if (!imported) {
-            box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
+            box(uiText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
             return; // the transaction rolls back, the new thesaurus with it
         }
         transaction.commit();
@@ -541,7 +538,7 @@ void frm_Manteniment_Thesaurus::importInto(qint64 desti)
     const bool imported = thesaurus::ExecutarImportacio(listView_Taules->selectedItems().first()->text(0), desti);
     txt_Debug->setPlainText(thesaurus::textDuplicats());
     if (!imported) {
-        box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
+        box(uiText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
         return;
     }
     transaction.commit();
@@ -571,7 +568,7 @@ void frm_Manteniment_Thesaurus::cmb_Manteniment_KW_Click()
 bool frm_Manteniment_Thesaurus::refresh()
 {
     if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0 || cmb_Manteniment_KW_Tipus->currentIndex() < 0) {
-        popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
+        popup(uiText("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
         return false;
     }
     const qint64 citation = cmb_Manteniment_KW_Thesaurus->currentData().toLongLong();
@@ -588,7 +585,7 @@ bool frm_Manteniment_Thesaurus::refresh()
         listView_Keywords->setFocus();
         listView_Keywords_Click();
     } else {
-        popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.capTrobat"), 2, 2);
+        popup(uiText("frm_Manteniment_Thesaurus.capTrobat"), 2, 2);
     }
     return true;
 }
@@ -629,7 +626,7 @@ void frm_Manteniment_Thesaurus::listView_Keywords_Click()
 void frm_Manteniment_Thesaurus::cmd_Alta_Click()
 {
     if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0 || cmb_Manteniment_KW_Tipus->currentIndex() < 0) {
-        popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
+        popup(uiText("frm_Manteniment_Thesaurus.escullCombos"), 2, 2);
         return;
     }
     modeEdicioKW = 1;
@@ -640,7 +637,7 @@ void frm_Manteniment_Thesaurus::cmd_Alta_Click()
 void frm_Manteniment_Thesaurus::cmd_Editar_Click()
 {
     if (!selectedKeyword()) {
-        popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
+        popup(uiText("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
         return;
     }
     modeEdicioKW = 2;
@@ -655,24 +652,24 @@ void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
         const QString es = txt_Nom_Keyword[1]->text();
         const QString en = txt_Nom_Keyword[2]->text();
         if (ca.isEmpty() || es.isEmpty() || en.isEmpty()) {
-            popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
+            popup(uiText("frm_Manteniment_Thesaurus.tresObligatoris"), 2, 2);
             return;
         }
         // A keyword that could not be stored stays in the boxes, to be saved again or cancelled.
         if (modeEdicioKW == 1) {
             if (!thesaurus::bddInsert(thesaurusActual, ca, es, en, tipusActual)) {
-                box(frmMantenimentThesaurusText("MB067"), MessageIcon::Warning);
+                box(uiText("MB067"), MessageIcon::Warning);
                 return;
             }
         } else if (const QTreeWidgetItem *row = selectedKeyword()) {
             const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
             const bool ask = thesaurus::KeywordUtilitzat(id, tipusActual);
             if (!ask
-                || box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning, MessageButtons::YesNo,
-                       MessageAnswer::No)
+                || box(uiText("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning,
+                       MessageButtons::YesNo, MessageAnswer::No)
                     == MessageAnswer::Yes) {
                 if (!thesaurus::bddUpdate(id, ca, es, en, tipusActual)) {
-                    box(frmMantenimentThesaurusText("MB089"), MessageIcon::Warning);
+                    box(uiText("MB089"), MessageIcon::Warning);
                     return;
                 }
             } else {
@@ -697,7 +694,7 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
 {
     std::optional<platform::Transaction> transaction;
     const bool ok = trapErrors("frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
-        if (box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
+        if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
                 MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
@@ -721,7 +718,7 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
         refresh();
         txt_Debug->setPlainText(kept);
         if (!kept.isEmpty())
-            box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
+            box(uiText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
     });
     if (!ok)
         transaction.reset();
@@ -732,8 +729,8 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
     trapErrors("frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
         if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
             return;
-        if (box(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning, MessageButtons::YesNo,
-                MessageAnswer::No)
+        if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning,
+                MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
@@ -751,7 +748,7 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
             delete listView_Keywords->takeTopLevelItem(0);
         emptyKeywordBoxes();
         setKeywordState(KeywordState::Idle);
-        popup(frmMantenimentThesaurusText("frm_Manteniment_Thesaurus.ThesaurusBorratCorrectament"), 1, 2);
+        popup(uiText("frm_Manteniment_Thesaurus.ThesaurusBorratCorrectament"), 1, 2);
     });
 }
 

@@ -24,15 +24,10 @@ using binding::need;
 
 namespace {
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 bool confirmed(const char *key)
 {
-    return platform::dialogs().message(
-               text(key), platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+    return platform::dialogs().message(uiText(key), platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+               platform::MessageAnswer::No)
         == platform::MessageAnswer::Yes;
 }
 
@@ -60,7 +55,7 @@ void b_D_DeleteDistributor_Click(frm_MD_Metadata &editor)
     const GlobalsPtr &globals = editor.context().globals();
     const auto &distributors = *editor.context().dataset->distributionInfo->distributor;
     if (distributors.Count() == 0 || distributors.Item(1)->distributorContact->id == 0) {
-        platform::dialogs().popup(text("MB051"), 2, 2, false);
+        platform::dialogs().popup(uiText("MB051"), 2, 2, false);
         return;
     }
     if (!confirmed("MB050"))

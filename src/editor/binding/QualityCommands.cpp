@@ -18,11 +18,6 @@ namespace {
 
 const QString kSteps = QStringLiteral("lst_DQ_ProcessSteps");
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 void cmd_Quality_SourceCitation_Click(frm_MD_Metadata &editor)
 {
     const auto &dialog = qualityDialogs().citation;
@@ -59,7 +54,7 @@ void lst_DQ_ProcessSteps_DblClick(frm_MD_Metadata &editor)
 {
     const int row = need<QListWidget>(editor, kSteps).currentRow();
     if (row < 0) {
-        platform::dialogs().popup(text("MB020"), 2, 1, false);
+        platform::dialogs().popup(uiText("MB020"), 2, 1, false);
         return;
     }
     if (!qualityDialogs().processStep)
@@ -81,7 +76,7 @@ void b_DQ_DropProcessStep_Click(frm_MD_Metadata &editor)
     if (row < 0)
         return;
     const auto answer = platform::dialogs().message(
-        text("MB021"), platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
+        uiText("MB021"), platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         return;
     qualitySection(editor).lineage->processStep->Remove(row + 1);

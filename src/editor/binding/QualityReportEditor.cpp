@@ -43,11 +43,6 @@ const char *const kLineageControls[] = {"frame_DQ_Lineage", "lbl_Qualitat(1)", "
 // The tabs that the edit look disables: all but the quality tab itself and the series sheets.
 constexpr int kLockedTabs[] = {0, 1, 3, 4, 5, 6};
 
-QString qualityReportEditorText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 void setEnabled(const frm_MD_Metadata &editor, const char *name, bool enabled)
 {
     need(editor, QString::fromLatin1(name)).setEnabled(enabled);
@@ -105,7 +100,7 @@ void QualityReportEditor::checkedList_DQ_ReportTypes_Click()
         return;
     takeWorkingCopy(section, row);
     need<QGroupBox>(m_editor, QStringLiteral("frame_DQ_ReportDetall"))
-        .setTitle(qualityReportEditorText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
+        .setTitle(uiText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
     refrescaReportDetall(section.Report->getReportElement(*m_workingCopy->tipusReport));
     const GlobalsPtr &globals = m_editor.context().globals();
     if (const CodeElementPtr type = globals->tipusReportCode->getByName(types.rowText(row), *globals->idiomaDelMetaset))
@@ -118,7 +113,7 @@ void QualityReportEditor::checkedList_DQ_ReportTypes_ItemCheck(int row, bool che
     if (checked)
         return;
     // The report itself goes when the tab is written back; until then a No can keep it.
-    const auto answer = platform::dialogs().message(qualityReportEditorText("MB022") + QStringLiteral("\r\n") + qualityReportEditorText("MB023"),
+    const auto answer = platform::dialogs().message(uiText("MB022") + QStringLiteral("\r\n") + uiText("MB023"),
         platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         need<fields::CheckList>(m_editor, kReportTypes).setRowSelected(row, true);
@@ -150,7 +145,7 @@ void QualityReportEditor::b_DQ_GravarReport_Click()
     writeDetailIntoWorkingCopy();
     // The rules speak for themselves as pop-ups: a report is no field of the navigation tree.
     if (!m_workingCopy->Validar(true, QString())) {
-        platform::dialogs().popup(qualityReportEditorText("MB025"), 2, 1, false);
+        platform::dialogs().popup(uiText("MB025"), 2, 1, false);
         return;
     }
     dq_dataquality &section = qualitySection(m_editor);
@@ -158,7 +153,7 @@ void QualityReportEditor::b_DQ_GravarReport_Click()
     estatControlsFrameDetall(false);
     types.setRowSelected(row, true);
     takeWorkingCopy(section, row);
-    platform::dialogs().popup(qualityReportEditorText("MB024"), 2, 2, false);
+    platform::dialogs().popup(uiText("MB024"), 2, 2, false);
 }
 
 void QualityReportEditor::DQ_forceClick()
@@ -287,7 +282,7 @@ void QualityReportEditor::setDetailEnabled(bool enabled)
     setEnabled(m_editor, "b_DQ_Specification", enabled && bool(qualityDialogs().citation));
     need(m_editor, kReportTypes).setEnabled(!enabled);
     need<QPushButton>(m_editor, QStringLiteral("b_DQ_EditReport"))
-        .setText(text(enabled ? "frm_ExportacioXML.bCancel" : "frm_Manteniment_Thesaurus.cmd_Editar"));
+        .setText(uiText(enabled ? "frm_ExportacioXML.bCancel" : "frm_Manteniment_Thesaurus.cmd_Editar"));
 }
 
 void QualityReportEditor::setLineageEnabled(bool enabled)

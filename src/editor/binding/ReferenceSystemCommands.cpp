@@ -34,8 +34,7 @@ const QString kModeHolder = QStringLiteral("referenceSystemEditorMode");
 
 ModeHolder &modeHolder(frm_MD_Metadata &editor)
 {
-    if (auto *found = dynamic_cast<ModeHolder *>(
-            editor.findChild<QObject *>(kModeHolder, Qt::FindDirectChildrenOnly)))
+    if (auto *found = dynamic_cast<ModeHolder *>(editor.findChild<QObject *>(kModeHolder, Qt::FindDirectChildrenOnly)))
         return *found;
     auto *holder = new ModeHolder(&editor);
     holder->setObjectName(kModeHolder);
@@ -123,11 +122,6 @@ QString wholeCaption(const QLabel &label)
 // The editor's tabs that an edit look disables: all but this one and the series sheets.
 constexpr int kOtherTabs[] = {0, 1, 2, 3, 5, 6};
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 CheckList &catalogueList(frm_MD_Metadata &editor)
 {
     return need<CheckList>(editor, QStringLiteral("lst_RS_ReferenceSystems"));
@@ -200,7 +194,7 @@ void refuse(frm_MD_Metadata &editor, QLineEdit &refused)
 {
     const QString caption = numberCaption(editor, refused);
     if (!caption.isEmpty())
-        popup(text("MB030") + QLatin1Char('\n') + caption + QStringLiteral(": ") + refused.text(), 1);
+        popup(uiText("MB030") + QLatin1Char('\n') + caption + QStringLiteral(": ") + refused.text(), 1);
     refused.setFocus(Qt::OtherFocusReason);
 }
 
@@ -241,13 +235,13 @@ void save(frm_MD_Metadata &editor)
     if (!inserting) {
         const std::shared_ptr<MD_ReferenceSystem> stored = storedEntry(editor, row);
         if (stored && stored->isFixed()) {
-            popup(text("MB027"), 2);
+            popup(uiText("MB027"), 2);
             return;
         }
         entry->id = list.rowValue(row);
     }
     if (!entry->Validar()) {
-        QString message = text("MB030");
+        QString message = uiText("MB030");
         const TreeNodesPtr failed = checking->Errors->getTreeNodes();
         for (int i = 1; i <= failed->Count(); ++i)
             message += QLatin1Char('\n') + failed->Item(i).textError;
@@ -267,22 +261,22 @@ void save(frm_MD_Metadata &editor)
         list.setRowSelected(row, true);
         showRow(editor, row);
         need<QGroupBox>(editor, QStringLiteral("Frame14"))
-            .setTitle(text("Frame14_B") + list.rowText(row) + QLatin1Char('.'));
+            .setTitle(uiText("Frame14_B") + list.rowText(row) + QLatin1Char('.'));
     }
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, false);
-    saveButton.setText(text("b_RS_GravarRS"));
+    saveButton.setText(uiText("b_RS_GravarRS"));
 }
 
 void cancelCreation(frm_MD_Metadata &editor)
 {
-    if (!confirmed(text("MB028")))
+    if (!confirmed(uiText("MB028")))
         return;
     CheckList &list = catalogueList(editor);
     if (list.rowCount() > 0)
         list.setHighlighted(0);
     else
         Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
-    button(editor, "b_RS_GravarRS").setText(text("b_RS_GravarRS"));
+    button(editor, "b_RS_GravarRS").setText(uiText("b_RS_GravarRS"));
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, false);
 }
 
@@ -307,7 +301,7 @@ void editOrCancel(frm_MD_Metadata &editor)
         return;
     }
     if (entry->isFixed()) {
-        popup(text("MB027"), 2);
+        popup(uiText("MB027"), 2);
         return;
     }
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, true);
@@ -323,9 +317,9 @@ void startCreation(frm_MD_Metadata &editor)
     Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, true);
     Funcions_ReferenceSystem::modeHolder(editor).mode = Funcions_ReferenceSystem::Mode::Creating;
-    button(editor, "b_RS_GravarRS").setText(text("b_RS_GravarRS_Alta"));
+    button(editor, "b_RS_GravarRS").setText(uiText("b_RS_GravarRS_Alta"));
     focusIdentifier(editor);
-    need<QGroupBox>(editor, QStringLiteral("Frame14")).setTitle(text("Frame14_C"));
+    need<QGroupBox>(editor, QStringLiteral("Frame14")).setTitle(uiText("Frame14_C"));
 }
 
 void remove(frm_MD_Metadata &editor)
@@ -345,13 +339,13 @@ void remove(frm_MD_Metadata &editor)
         entry->referenceSystemIdentifier = list.rowText(row);
     }
     if (entry->isFixed()) {
-        popup(text("MB033"), 2);
+        popup(uiText("MB033"), 2);
         return;
     }
-    if (!confirmed(text("MB031") + entry->getDescription() + QLatin1Char('?')))
+    if (!confirmed(uiText("MB031") + entry->getDescription() + QLatin1Char('?')))
         return;
     if (!entry->Borrar()) {
-        popup(text("MB032"), 2);
+        popup(uiText("MB032"), 2);
         return;
     }
     {
@@ -374,7 +368,7 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
     catalogueList(editor).setEnabled(!enabled);
     button(editor, "b_RS_NouRS").setEnabled(!enabled && !readOnly);
     button(editor, "b_RS_EliminarRS").setEnabled(!enabled && !readOnly);
-    button(editor, "b_RS_EditarRS").setText(text(enabled ? kCancel : kEdit));
+    button(editor, "b_RS_EditarRS").setText(uiText(enabled ? kCancel : kEdit));
 }
 
 } // namespace

@@ -57,11 +57,6 @@ const NumberBinding kNumbers[] = {
         &MD_ReferenceSystem::setdenominatorOfFlatteningRatio},
 };
 
-QString referenceSystemTabText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 QLineEdit &box(frm_MD_Metadata &editor, const char *name)
 {
     return need<QLineEdit>(editor, QString::fromLatin1(name));
@@ -84,7 +79,8 @@ quint32 Funcions_ReferenceSystem::rowValueOf(qint64 id)
 
 void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system, frm_MD_Metadata &editor)
 {
-    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
+    const QList<QLineEdit *> parameters
+        = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
     auto &frame = need<QGroupBox>(editor, QStringLiteral("Frame14"));
     if (!system) {
         for (const TextBinding &binding : kTexts)
@@ -93,7 +89,7 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
             box(editor, binding.box).clear();
         for (QLineEdit *parameter : parameters)
             parameter->clear();
-        frame.setTitle(referenceSystemTabText("Frame14"));
+        frame.setTitle(uiText("Frame14"));
         return;
     }
     for (const TextBinding &binding : kTexts)
@@ -102,12 +98,13 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
         box(editor, binding.box).setText(readers::userText(system->*binding.field));
     for (int i = 0; i < kReferenceSystemTabParameters; ++i)
         parameters[i]->setText(system->projectionParameters->getText(i));
-    frame.setTitle(referenceSystemTabText("Frame14_A") + system->referenceSystemIdentifier + QLatin1Char('.'));
+    frame.setTitle(uiText("Frame14_A") + system->referenceSystemIdentifier + QLatin1Char('.'));
 }
 
 QLineEdit *Funcions_ReferenceSystem::updateRS(MD_ReferenceSystem &system, frm_MD_Metadata &editor)
 {
-    const QList<QLineEdit *> parameters = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
+    const QList<QLineEdit *> parameters
+        = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
     QLineEdit *refused = nullptr;
     const auto take = [&refused](QLineEdit &from, bool taken) {
         if (!taken && !refused)

@@ -31,11 +31,6 @@ namespace {
 const char *const kEditCaption = "frm_Manteniment_Thesaurus.cmd_Editar";
 const char *const kCancelCaption = "frm_ExportacioXML.bCancel";
 
-QString text(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 bool confirmed(const QString &question)
 {
     return platform::dialogs().message(
@@ -108,7 +103,7 @@ QString sheetBoundRefusal(frm_MD_Metadata &editor, const QLineEdit &box)
         field += QStringLiteral(" (") + labels[kLabelOfBox[index]]->text() + QLatin1Char(')');
     }
     field.remove(QLatin1Char('&'));
-    return field + QStringLiteral(": ") + text("NUMBERS_1").arg(box.text().trimmed());
+    return field + QStringLiteral(": ") + uiText("NUMBERS_1").arg(box.text().trimmed());
 }
 
 } // namespace
@@ -197,7 +192,7 @@ void SheetEditor::bt_CarregarFulls_Click()
         button.setEnabled(true);
     }
     if (!read)
-        platform::dialogs().popup(text("frm_MD_Metadata.fullsNoCarregats") + QLatin1Char(' ') + failure, 3, 1, false);
+        platform::dialogs().popup(uiText("frm_MD_Metadata.fullsNoCarregats") + QLatin1Char(' ') + failure, 3, 1, false);
 }
 
 void SheetEditor::bt_CarregarFullsCancel_Click()
@@ -233,7 +228,7 @@ QTreeWidgetItem *SheetEditor::selectedRow() const
 void SheetEditor::setSaveCaption(bool creating)
 {
     need<QPushButton>(m_editor, QStringLiteral("b_Fulls(3)"))
-        .setText(text(creating ? "b_Full_GravaFull_Alta" : "b_Full_GravaFull"));
+        .setText(uiText(creating ? "b_Full_GravaFull_Alta" : "b_Full_GravaFull"));
 }
 
 void SheetEditor::lstview_Fulls_Click()
@@ -249,7 +244,7 @@ void SheetEditor::b_Full_NouFull_Click()
         estatControlsFrameDetallFull(true);
         setSaveCaption(true);
         need(m_editor, QStringLiteral("txt_Full_Identificador")).setFocus();
-        need<QGroupBox>(m_editor, QStringLiteral("FrameColl(1)")).setTitle(text("frame_Full_DetallFull_B"));
+        need<QGroupBox>(m_editor, QStringLiteral("FrameColl(1)")).setTitle(uiText("frame_Full_DetallFull_B"));
         m_working = std::make_shared<MD_Full>();
         m_working->Inicialitzar(m_editor.context().globals());
         m_working->isCreated = true;
@@ -262,7 +257,7 @@ void SheetEditor::b_Full_EditaFull_Click()
 {
     const bool done = trapErrors("frm_MD_Metadata.b_Full_EditaFull_Click()", [this] {
         if (m_mode == Mode::Creating) {
-            if (confirmed(text("MB054")))
+            if (confirmed(uiText("MB054")))
                 cancelCreation();
             return;
         }
@@ -272,7 +267,7 @@ void SheetEditor::b_Full_EditaFull_Click()
             return;
         if (m_mode == Mode::Viewing)
             startEditing(sheet);
-        else if (confirmed(text("MB053")))
+        else if (confirmed(uiText("MB053")))
             cancelEditing(sheet);
     });
     if (!done)
@@ -322,7 +317,7 @@ void SheetEditor::b_Full_GravaFull_Click()
         if (refused) {
             // A bound that is not a number is told as such, not as a bound that is missing.
             platform::dialogs().popup(sheetBoundRefusal(m_editor, *refused), 2, 1, false);
-            platform::dialogs().popup(text("MB055"), 2, 1, false);
+            platform::dialogs().popup(uiText("MB055"), 2, 1, false);
             refused->setFocus();
             return;
         }
@@ -340,7 +335,7 @@ void SheetEditor::b_Full_GravaFull_Click()
         }
         globals.TreeNodes = std::move(metasetNodes);
         if (!valid) {
-            platform::dialogs().popup(text("MB055"), 2, 1, false);
+            platform::dialogs().popup(uiText("MB055"), 2, 1, false);
             need(m_editor, QStringLiteral("txt_Full_Identificador")).setFocus();
             return;
         }
@@ -384,7 +379,8 @@ void SheetEditor::makeIdentifierUnique()
     }
     m_working->identificadorFull = given;
     need<QLineEdit>(m_editor, QStringLiteral("txt_Full_Identificador")).setText(given);
-    platform::dialogs().popup(text("frm_MD_Metadata.fullIdentificadorCanviat") + QLatin1Char(' ') + given, 3, 2, false);
+    platform::dialogs().popup(
+        uiText("frm_MD_Metadata.fullIdentificadorCanviat") + QLatin1Char(' ') + given, 3, 2, false);
 }
 
 void SheetEditor::b_Full_BorraFull_Click()
@@ -394,7 +390,7 @@ void SheetEditor::b_Full_BorraFull_Click()
         const FullPtr sheet = row ? Funcions_Fulls::sheetOfRow(m_editor, row) : nullptr;
         if (!sheet)
             return;
-        if (!confirmed(text("MB056") + sheet->titol + QLatin1Char('?')))
+        if (!confirmed(uiText("MB056") + sheet->titol + QLatin1Char('?')))
             return;
         sheet->isDeleted = true;
         m_editor.context().metasetModificat = true;
@@ -445,7 +441,7 @@ void SheetEditor::estatControlsFrameDetallFull(bool enabled)
     need(m_editor, QStringLiteral("bTancar")).setEnabled(!enabled);
     auto &editButton = need<QPushButton>(m_editor, QStringLiteral("b_Fulls(2)"));
     editButton.setEnabled(true);
-    editButton.setText(text(enabled ? kCancelCaption : kEditCaption));
+    editButton.setText(uiText(enabled ? kCancelCaption : kEditCaption));
 }
 
 void SheetEditor::metasetSaved()

@@ -46,11 +46,6 @@ private:
     const MD_Full *m_sheet;
 };
 
-QString sheetsTabText(const char *key)
-{
-    return textosIdioma().Item(QString::fromLatin1(key));
-}
-
 md_metadata &record(frm_MD_Metadata &editor)
 {
     return *editor.context().dataset;
@@ -84,7 +79,7 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataDeVol")).setDate(sheet->dataDeVol);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).setDate(sheet->dataEdicio);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)"))
-        .setTitle(sheetsTabText("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
+        .setTitle(uiText("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
 }
 
 QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)
