@@ -2,6 +2,7 @@
 
 #include "LanguageButton.h"
 #include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "core/isoCodeList.h"
@@ -40,11 +41,6 @@ namespace {
 const QString kSource = QStringLiteral("frm_MD_Keywords");
 // The duplicate message names this many keywords, then says "etc...".
 constexpr int kNamedDuplicates = 21;
-
-QString text(const char *key)
-{
-    return dialogs::DialogBase::caption(QString::fromLatin1(key));
-}
 
 void processPendingEvents()
 {
@@ -217,7 +213,7 @@ void frm_MD_Keywords::Form_Load()
             {bFinalitzar, QStringLiteral("frm_MD_Keywords.bFinalitzar")},
             {b_NouKeyword, QStringLiteral("frm_MD_Keywords.b_NouKeyword")},
             {bMantenimentThesaurus, QStringLiteral("mdiMain.mnu_manteniment_Kw")}});
-    lst_KeywordsGlobal->setToolTip(text("frm_MD_Keywords.lst_KeywordsGlobal_ToolTip"));
+    lst_KeywordsGlobal->setToolTip(uiText("frm_MD_Keywords.lst_KeywordsGlobal_ToolTip"));
     const GlobalsPtr &globals = objecteArrel().globals;
     const bool secondary = globals && globals->connexioSecundaria;
     b_NouKeyword->setEnabled(!secondary);
@@ -262,17 +258,17 @@ void frm_MD_Keywords::activated()
     // A box shown while the lists fill activates the window again: it must not start over.
     primeraActivacio = false;
     const bool filled = trapErrors("frm_MD_Keywords.Form_Activate()", [&] {
-        lblNumKeywords->setText(text("frm_MD_Keywords.lblNumKeywords_A"));
+        lblNumKeywords->setText(uiText("frm_MD_Keywords.lblNumKeywords_A"));
         const platform::WaitCursor wait;
         processPendingEvents();
         if (!tipusKeyword)
             throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword type"));
-        lblCaptionListKeywordsThesaurus->setText(text("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_A")
-            + tipusKeyword->getName(metasetLanguage()) + text("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_B"));
+        lblCaptionListKeywordsThesaurus->setText(uiText("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_A")
+            + tipusKeyword->getName(metasetLanguage()) + uiText("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_B"));
         CarregaLlistesKeywords();
     });
     if (!filled) {
-        lblNumKeywordsMetaset->setText(text("frm_MD_Keywords.lblNumKeywordsMetaset_E"));
+        lblNumKeywordsMetaset->setText(uiText("frm_MD_Keywords.lblNumKeywordsMetaset_E"));
         primeraActivacio = true;
     }
 }
@@ -302,9 +298,9 @@ void frm_MD_Keywords::CarregaLlistesKeywords()
     } else if (!primeraActivacio && thesaurusActual) {
         // After maintenance left no thesaurus of the type: nothing of the old lists can be added.
         emptyThesaurus();
-        lblNumKeywords->setText(QStringLiteral("0") + text("frm_MD_Keywords.lblNumKeywords_B"));
+        lblNumKeywords->setText(QStringLiteral("0") + uiText("frm_MD_Keywords.lblNumKeywords_B"));
     }
-    lblNumKeywordsMetaset->setText(text("frm_MD_Keywords.lblNumKeywordsMetaset_C"));
+    lblNumKeywordsMetaset->setText(uiText("frm_MD_Keywords.lblNumKeywordsMetaset_C"));
     processPendingEvents();
     fillMetasetList();
     setMetasetCount("frm_MD_Keywords.lblNumKeywordsMetaset_D");
@@ -321,7 +317,7 @@ void frm_MD_Keywords::fillMetasetList()
 
 void frm_MD_Keywords::setMetasetCount(const char *key)
 {
-    lblNumKeywordsMetaset->setText(QString::number(lst_KeywordsMetaset->count()) + text(key));
+    lblNumKeywordsMetaset->setText(QString::number(lst_KeywordsMetaset->count()) + uiText(key));
 }
 
 KeywordCitationPtr frm_MD_Keywords::chosenThesaurus() const
@@ -360,10 +356,10 @@ void frm_MD_Keywords::RefrescaLlistaKeywords(const MD_Keyword_Citation &citation
         for (const KeywordPtr &keyword : list->items())
             lines << keyword->getKeyword(language);
         setLines(*lst_KeywordsGlobal, lines);
-        lblNumKeywords->setText(QString::number(list->Count()) + text("frm_MD_Keywords.lblNumKeywords_B"));
+        lblNumKeywords->setText(QString::number(list->Count()) + uiText("frm_MD_Keywords.lblNumKeywords_B"));
     });
     if (!read)
-        lblNumKeywords->setText(text("frm_MD_Keywords.lblNumKeywords_C"));
+        lblNumKeywords->setText(uiText("frm_MD_Keywords.lblNumKeywords_C"));
 }
 
 void frm_MD_Keywords::bAddKeyword_Click()
@@ -373,7 +369,7 @@ void frm_MD_Keywords::bAddKeyword_Click()
     QString duplicateText;
     trapErrors("frm_MD_Keywords.bAddKeyword_Click()", [&] {
         if (rows.isEmpty()) {
-            popup(text("MB075"), 2, 2);
+            popup(uiText("MB075"), 2, 2);
             return;
         }
         bAddKeyword->setEnabled(false);
@@ -414,9 +410,9 @@ void frm_MD_Keywords::bAddKeyword_Click()
         return;
     trapErrors("frm_MD_Keywords.bAddKeyword_Click()", [&] {
         const bool several = duplicates > 1;
-        box(text(several ? "MB068" : "MB069") + duplicateText + QLatin1Char('\n') + text("MB070")
-                + text(several ? "MB071" : "MB072") + text("MB090")
-                + text(duplicates < rows.size() ? "MB073" : "MB074"),
+        box(uiText(several ? "MB068" : "MB069") + duplicateText + QLatin1Char('\n') + uiText("MB070")
+                + uiText(several ? "MB071" : "MB072") + uiText("MB090")
+                + uiText(duplicates < rows.size() ? "MB073" : "MB074"),
             MessageIcon::Warning);
     });
 }
@@ -427,11 +423,11 @@ void frm_MD_Keywords::bRemoveKeyword_Click()
         const QList<int> rows = selectedRows(*lst_KeywordsMetaset);
         const int n = int(rows.size());
         if (n < 1) {
-            popup(text("MB087"), 2, 2);
+            popup(uiText("MB087"), 2, 2);
             return;
         }
         const QString question
-            = text("MB083") + (n == 1 ? text("MB084") : text("MB085") + QString::number(n) + text("MB086"));
+            = uiText("MB083") + (n == 1 ? uiText("MB084") : uiText("MB085") + QString::number(n) + uiText("MB086"));
         if (box(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
@@ -518,7 +514,7 @@ KeywordPtr frm_MD_Keywords::getKeyword(
             entry = list->Item(position + 1);
     });
     if (!read)
-        lblNumKeywords->setText(text("frm_MD_Keywords.lblNumKeywords_D"));
+        lblNumKeywords->setText(uiText("frm_MD_Keywords.lblNumKeywords_D"));
     return entry;
 }
 
@@ -555,9 +551,9 @@ void frm_MD_Keywords::EditarKeyword()
         entry->keyword_sp = texts->campIdiomatic.Item(QStringLiteral("es"))->str;
         entry->keyword_en = texts->campIdiomatic.Item(QStringLiteral("en"))->str;
         if (entry->Modificar())
-            popup(text("MB088"), 2, 2);
+            popup(uiText("MB088"), 2, 2);
         else
-            popup(text("MB089"), 2, 1);
+            popup(uiText("MB089"), 2, 1);
     });
 }
 
@@ -565,7 +561,7 @@ void frm_MD_Keywords::b_NouKeyword_Click()
 {
     trapErrors("frm_MD_Keywords.b_NouKeyword_Click()", [&] {
         if (txt_NouKeyword->text().isEmpty()) {
-            popup(text("MB066"), 2, 2);
+            popup(uiText("MB066"), 2, 2);
             return;
         }
         nouKeywordTXT->setTXT(txt_NouKeyword->text());
@@ -575,7 +571,7 @@ void frm_MD_Keywords::b_NouKeyword_Click()
         entry->keyword_en = nouKeywordTXT->campIdiomatic.Item(QStringLiteral("en"))->str;
         entry->keyword_sp = nouKeywordTXT->campIdiomatic.Item(QStringLiteral("es"))->str;
         if (!entry->Alta(*tipusKeyword)) {
-            popup(text("MB067"), 2, 1);
+            popup(uiText("MB067"), 2, 1);
             return;
         }
         nouKeywordTXT = std::make_shared<isoVersioIdiomatica>();
@@ -600,15 +596,15 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
         [&] {
             thesaurusActual = chosenThesaurus();
             if (!isUserThesaurus(*thesaurusActual)) {
-                popup(text("MB081"), 2, 2);
+                popup(uiText("MB081"), 2, 2);
                 return;
             }
             const int selected = int(lst_KeywordsGlobal->selectedItems().size());
             if (selected != 1) {
-                popup(text(selected < 2 ? "MB080" : "MB079"), 2, 2);
+                popup(uiText(selected < 2 ? "MB080" : "MB079"), 2, 2);
                 return;
             }
-            if (box(text("MB076"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+            if (box(uiText("MB076"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
                 != MessageAnswer::Yes)
                 return;
             const int line = lst_KeywordsGlobal->currentRow();
@@ -617,7 +613,7 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
                 throw RuntimeError(
                     platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword chosen"));
             if (!entry->Baixa()) {
-                popup(text("MB078"), 2, 1);
+                popup(uiText("MB078"), 2, 1);
                 return;
             }
             delete lst_KeywordsGlobal->takeItem(line);
@@ -627,11 +623,11 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
                 metaset.Remove(QString::number(entry->id));
                 fillMetasetList();
             }
-            popup(text("MB077"), 2, 2);
+            popup(uiText("MB077"), 2, 2);
         },
         false);
     if (!finished)
-        popup(text("MB082"), 2, 1);
+        popup(uiText("MB082"), 2, 1);
 }
 
 } // namespace kelmo

@@ -30,6 +30,8 @@ namespace kelmo {
 
 namespace {
 
+using dialogs::named;
+
 const QString kFrmMandatoryFieldsName = QStringLiteral("frm_Mandatory_Fields");
 // The role the metadata contact plays for a new metaset: the creator of the metadata.
 constexpr int kOriginatorRole = 6;
@@ -170,11 +172,12 @@ void frm_Mandatory_Fields::Form_Load()
     const char *const labels[] = {"titol", "resum", "creador", "idiomes", "idioma", "dataCreacio", "categoria"};
     QList<QPair<QWidget *, QString>> captions {{this, kFrmMandatoryFieldsName + QStringLiteral(".windowTitle")},
         {frame_Coordenades, kFrmMandatoryFieldsName + QStringLiteral(".coordenades")},
-        {cmd_ContactEdit, kFrmMandatoryFieldsName + QStringLiteral(".editarContactes")}, {lbl_N, QStringLiteral("Label14_0")},
-        {lbl_S, QStringLiteral("Label14_1")}, {lbl_E, QStringLiteral("Label14_2")},
-        {lbl_O, QStringLiteral("Label14_3")}};
+        {cmd_ContactEdit, kFrmMandatoryFieldsName + QStringLiteral(".editarContactes")},
+        {lbl_N, QStringLiteral("Label14_0")}, {lbl_S, QStringLiteral("Label14_1")},
+        {lbl_E, QStringLiteral("Label14_2")}, {lbl_O, QStringLiteral("Label14_3")}};
     for (int i = 0; i < int(lbl_Mandatory_Fields.size()); ++i)
-        captions.append({lbl_Mandatory_Fields[i], kFrmMandatoryFieldsName + QLatin1Char('.') + QString::fromLatin1(labels[i])});
+        captions.append(
+            {lbl_Mandatory_Fields[i], kFrmMandatoryFieldsName + QLatin1Char('.') + QString::fromLatin1(labels[i])});
     applyCaptions(captions);
 }
 
@@ -198,7 +201,8 @@ void frm_Mandatory_Fields::NetejaCamps()
 void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
 {
     if (!md)
-        throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, kFrmMandatoryFieldsName, QStringLiteral("No record"));
+        throw platform::RuntimeError(
+            platform::ErrorNumber::InvalidArgument, kFrmMandatoryFieldsName, QStringLiteral("No record"));
     NetejaCamps();
     m_md = std::move(md);
     m_globals = m_md->globals ? m_md->globals : objecteArrel().globals;

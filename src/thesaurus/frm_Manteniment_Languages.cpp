@@ -2,6 +2,7 @@
 
 #include "DataLanguages.h"
 #include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
 #include "core/RootGlobals.h"
 #include "dialogs/KeyFilters.h"
 
@@ -24,11 +25,6 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 
 namespace {
-
-QString text(const char *key)
-{
-    return dialogs::DialogBase::caption(QString::fromLatin1(key));
-}
 
 // Exactly two letters, whether typed or pasted.
 bool isLanguageCode(const QString &code)
@@ -117,7 +113,7 @@ frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
 void frm_Manteniment_Languages::Form_Load()
 {
     trapErrors("frm_Manteniment_Languages.Form_Load()", [&] {
-        setWindowTitle(text("mdiMain.mnu_EdicioIdiomes").remove(QLatin1Char('&')));
+        setWindowTitle(uiText("mdiMain.mnu_EdicioIdiomes").remove(QLatin1Char('&')));
         applyCaptions({{lbl_idiomes_disponibles, QStringLiteral("frm_Language.lbl_idiomes_disponibles")},
             {cmd_afegir, QStringLiteral("frm_Language.cmd_afegir")},
             {cmd_eliminar, QStringLiteral("frm_Language.cmd_eliminar")},
@@ -142,8 +138,8 @@ void frm_Manteniment_Languages::edicioDadesActiu(bool habilitat)
 void frm_Manteniment_Languages::CarregarLlistaIdiomes()
 {
     listView_languages->clear();
-    listView_languages->setHeaderLabels({text("frm_Language.lbl_codi"), text("frm_Language.lbl_ca"),
-        text("frm_Language.lbl_es"), text("frm_Language.lbl_en")});
+    listView_languages->setHeaderLabels({uiText("frm_Language.lbl_codi"), uiText("frm_Language.lbl_ca"),
+        uiText("frm_Language.lbl_es"), uiText("frm_Language.lbl_en")});
     sizeColumns();
     for (const DataLanguages::Language &language : DataLanguages::list()) {
         auto *item = new QTreeWidgetItem(listView_languages, {language.code, language.ca, language.es, language.en});
@@ -210,7 +206,7 @@ void frm_Manteniment_Languages::cmd_ok_Click()
         else if (DataLanguages::catalanNameTaken(txt_ca->text(), id))
             refusal = "frm_Language.nomRepetit";
         if (refusal) {
-            box(text(refusal), MessageIcon::Warning);
+            box(uiText(refusal), MessageIcon::Warning);
             return;
         }
         QString why;
@@ -223,7 +219,7 @@ void frm_Manteniment_Languages::cmd_ok_Click()
             },
             false, &why);
         if (!saved) {
-            box(text("frm_Language.errorGuardant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+            box(uiText("frm_Language.errorGuardant") + QLatin1Char('\n') + why, MessageIcon::Warning);
             return;
         }
         CarregarLlistaIdiomes();
@@ -235,18 +231,18 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
 {
     if (m_idIdioma.isEmpty())
         return;
-    if (box(text("frm_Language.eliminar"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+    if (box(uiText("frm_Language.eliminar"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
         != MessageAnswer::Yes)
         return;
     const qint64 id = m_idIdioma.toLongLong();
     if (DataLanguages::inUse(id)) {
-        box(text("frm_Language.noBorrable"), MessageIcon::Warning);
+        box(uiText("frm_Language.noBorrable"), MessageIcon::Warning);
         return;
     }
     QString why;
     if (!trapErrors(
             "frm_Manteniment_Languages.eliminar()", [&] { DataLanguages::remove(id); }, false, &why)) {
-        box(text("frm_Language.errorEliminant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+        box(uiText("frm_Language.errorEliminant") + QLatin1Char('\n') + why, MessageIcon::Warning);
         return;
     }
     m_idIdioma.clear();

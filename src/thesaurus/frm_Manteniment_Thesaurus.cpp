@@ -233,9 +233,9 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
     cmd_Editar = named(new QPushButton(tab), QStringLiteral("cmd_Editar"));
     frm_Alta = named(new QGroupBox(tab), QStringLiteral("frm_Alta"));
     cmd_Guardar_Keyword
-        = named(new QPushButton(text("frm_Language.cmd_ok"), frm_Alta), QStringLiteral("cmd_Guardar_Keyword"));
+        = named(new QPushButton(uiText("frm_Language.cmd_ok"), frm_Alta), QStringLiteral("cmd_Guardar_Keyword"));
     cmd_Cancel_Keyword
-        = named(new QPushButton(text("frm_ExportacioXML.bCancel"), frm_Alta), QStringLiteral("cmd_Cancel_Keyword"));
+        = named(new QPushButton(uiText("frm_ExportacioXML.bCancel"), frm_Alta), QStringLiteral("cmd_Cancel_Keyword"));
     cmb_Manteniment_KW_Thesaurus->setMinimumContentsLength(28);
     cmb_Manteniment_KW_Thesaurus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 

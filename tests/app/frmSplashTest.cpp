@@ -184,7 +184,8 @@ const Scenario kScenarios[] = {
     {"SpanishFileDeclaringItalian",
         [](SplashScenarioTest &s) {
             s.editResource("espanyol.ini", QStringLiteral("LangID=ES"), QStringLiteral("LangID=IT"));
-            platform::UserSettings::set(kFrmSplashTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
+            platform::UserSettings::set(
+                kFrmSplashTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), QStringLiteral("ES"));
         },
         true, {}, "IT", "Livello_gerarchico", "esp"},
 };
@@ -390,10 +391,10 @@ TEST_F(SplashTest, AGarbledUserSettingsFileIsSetAsideAndTheStartGoesOnWithDefaul
 TEST_F(SplashTest, WithoutASecretStoreTheStartSaysOnceThatTheKeyLeftTheSettings)
 {
     m_secrets->setAvailable(false);
-    setUserValue(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
+    setUserValue(kFrmSplashTestDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
     ASSERT_TRUE(start());
     EXPECT_EQ(shownTexts(), QStringList({messageText("pub.senseMagatzem")}));
-    EXPECT_EQ(userValue(kDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
+    EXPECT_EQ(userValue(kFrmSplashTestDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
 }
 
 } // namespace

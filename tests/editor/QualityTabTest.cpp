@@ -304,7 +304,8 @@ TEST_F(QualityTabTest, TheReportEditorMovesBetweenViewingEditingAndAdding)
         m_dialogs->clear();
         c.act();
         EXPECT_EQ(control<QPushButton>(QStringLiteral("b_DQ_EditReport")).text(),
-            c.editing ? text("frm_ExportacioXML.bCancel") : text("frm_Manteniment_Thesaurus.cmd_Editar"))
+            c.editing ? qualityTabTestText("frm_ExportacioXML.bCancel")
+                      : qualityTabTestText("frm_Manteniment_Thesaurus.cmd_Editar"))
             << c.name;
         for (const char *detail : {"txt_DQ_NameOfMeasure", "txt_DQ_Explanation", "checkBox_DQ_Pass",
                  "txt_Qualitat_Resultat_Qualitatiu(2)", "b_DQ_GravarReport", "bLang_DQ_NameOfMeasure"})
