@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/RootGlobals.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/record/FullRecordFixture.h"
+#include "model/record/iso19115.h"
 #include "platform/XmlDocument.h"
 
 #include <QDir>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace kelmo::test {
@@ -53,6 +55,20 @@ protected:
     qint64 count(const QString &sql, const QVariantList &params = {}) const
     {
         return m_globals->conn->scalar(sql, params).toLongLong();
+    }
+};
+
+// The same with the mapping loaded and the root object working on the test's globals, as an import
+// finds them.
+class FgdcLoadedTest : public FgdcTest {
+protected:
+    void SetUp() override
+    {
+        FgdcTest::SetUp();
+        // The root object's first use would make its own globals the root globals: it comes first.
+        objecteArrel();
+        setObjecteArrelGlobals(m_globals);
+        ASSERT_TRUE(Funcions_Importacio_MetadadesXML_FGDC::CarregarFitxerImportacio());
     }
 };
 

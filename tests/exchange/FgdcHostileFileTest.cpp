@@ -16,8 +16,8 @@ qint64 statusKb(const char *field)
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)),
-        QRegularExpression::MultilineOption);
+    const QRegularExpression line(
+        QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)), QRegularExpression::MultilineOption);
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
@@ -43,16 +43,8 @@ constexpr char kHead[] = "<metadata><idinfo><citation><citeinfo><title>T</title>
                          "<descript><abstract>";
 constexpr char kTail[] = "</abstract></descript></idinfo></metadata>\n";
 
-class FgdcHostileFileTest : public FgdcTest {
+class FgdcHostileFileTest : public FgdcLoadedTest {
 protected:
-    void SetUp() override
-    {
-        FgdcTest::SetUp();
-        objecteArrel();
-        setObjecteArrelGlobals(m_globals);
-        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
-    }
-
     // Written in pieces, so that making a large file does not raise the memory measured after.
     QString write(const QString &name, const QList<QByteArray> &pieces, int repeatMiddle = 1) const
     {
@@ -83,8 +75,8 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         QString path;
         const char *reason;
     } cases[] = {
-        {"one entity used 20 000 times",
-            write(QStringLiteral("entity.xml"), {entity + kHead, "&word;", kTail}, 20000), "declares entities"},
+        {"one entity used 20 000 times", write(QStringLiteral("entity.xml"), {entity + kHead, "&word;", kTail}, 20000),
+            "declares entities"},
         // The parser itself refuses these, before any text is read.
         {"entities nested nine deep", write(QStringLiteral("laughs.xml"), {laughs + kHead, "&l9;", kTail}),
             "entity reference loop"},
@@ -104,7 +96,9 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << c.what << ": " << result.left(400).toStdString();
         EXPECT_LT(result.size(), 500) << c.what;
         ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
-        EXPECT_EQ(m_dialogs->messages()[0].text, textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path + "\r\n" + result)
+        EXPECT_EQ(m_dialogs->messages()[0].text,
+            textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path + "\r\n"
+                + result)
             << c.what;
     }
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
@@ -117,7 +111,8 @@ TEST_F(FgdcHostileFileTest, ARecordThatNamesItsDtdIsImported)
     ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
     QByteArray content = complete.readAll();
     const qsizetype afterDeclaration = content.indexOf("?>") + 2;
-    content.insert(afterDeclaration, "<!DOCTYPE metadata SYSTEM \"http://www.fgdc.gov/metadata/fgdc-std-001-1998.dtd\">");
+    content.insert(
+        afterDeclaration, "<!DOCTYPE metadata SYSTEM \"http://www.fgdc.gov/metadata/fgdc-std-001-1998.dtd\">");
     const QString file = write(QStringLiteral("named-dtd.xml"), {content, {}, {}});
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
     EXPECT_EQ(Fgdc::ImportarXML(m_globals, file, nullptr, nullptr), QString());

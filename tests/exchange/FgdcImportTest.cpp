@@ -38,21 +38,12 @@ namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
 using platform::MessageAnswer;
 using platform::MessageIcon;
 
-class FgdcImportTest : public FgdcTest {
+class FgdcImportTest : public FgdcLoadedTest {
 protected:
-    void SetUp() override
-    {
-        FgdcTest::SetUp();
-        // The root object's first use would make its own globals the root globals: it comes first.
-        objecteArrel();
-        setObjecteArrelGlobals(m_globals);
-        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
-    }
-
     void TearDown() override
     {
         delete frm_MD_Metadata::current();
-        FgdcTest::TearDown();
+        FgdcLoadedTest::TearDown();
     }
 
     QString import(const QString &path, QWidget *dialog = nullptr)

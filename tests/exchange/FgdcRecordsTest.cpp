@@ -44,16 +44,8 @@ using platform::MessageAnswer;
 
 // Records shaped like those that libraries and surveys publish, imported through the driver and read
 // back from the database.
-class FgdcRecordsTest : public FgdcTest {
+class FgdcRecordsTest : public FgdcLoadedTest {
 protected:
-    void SetUp() override
-    {
-        FgdcTest::SetUp();
-        objecteArrel();
-        setObjecteArrelGlobals(m_globals);
-        ASSERT_TRUE(Fgdc::CarregarFitxerImportacio());
-    }
-
     // The metaset stored from the fixture, or null (after a failure) when it was not stored.
     md_metadata *imported(const QString &name)
     {
