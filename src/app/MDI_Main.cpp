@@ -10,6 +10,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "dialogs/WriteGuard.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "dialogs/frm_Mandatory_Fields.h"
 #include "editor/NavigationTree.h"
@@ -90,7 +91,7 @@ MDI_Main::MDI_Main(QWidget *parent)
     setCentralWidget(m_area);
     setMinimumSize(px(11900), px(9000));
     frm_MD_Metadata::setEditModeSink([this](bool on) { inEditMode = on; });
-    frm_MD_Metadata::setWaitWindowMaker([](QWidget *owner) { return std::make_unique<frmWait>(owner); });
+    setWaitWindowMaker([](QWidget *owner) { return std::make_unique<frmWait>(owner); });
     buildMenus();
     MDIForm_Load();
 }
@@ -100,7 +101,7 @@ MDI_Main::~MDI_Main()
     if (g_current == this) {
         g_current = nullptr;
         frm_MD_Metadata::setEditModeSink(nullptr);
-        frm_MD_Metadata::setWaitWindowMaker(nullptr);
+        setWaitWindowMaker(nullptr);
     }
 }
 

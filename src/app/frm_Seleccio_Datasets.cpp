@@ -10,6 +10,7 @@
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
+#include "dialogs/WriteGuard.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "frm_Metaset_Filter.h"
@@ -319,7 +320,7 @@ void frm_Seleccio_Datasets::run(const char *literal, const std::function<void()>
 {
     // A busy or read-only database is told in words: nothing was changed and the user may try
     // again.
-    if (!trapDatabaseErrors(literal, command, "bdd.ocupada"))
+    if (!guardedWrite(this, literal, command))
         lblLoadStatus->clear();
 }
 

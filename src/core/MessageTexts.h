@@ -56,20 +56,4 @@ std::optional<QString> databaseRefusal(const platform::RuntimeError &error, cons
 // for any other error, which the caller reports as usual.
 bool tellDatabaseRefusal(const QString &where, const std::exception &error, const char *busyKey) noexcept;
 
-// As trapErrors, except that a busy or read-only database is told in words (tellDatabaseRefusal).
-template<class Body> bool trapDatabaseErrors(const char *where, Body &&body, const char *busyKey) noexcept
-{
-    try {
-        std::forward<Body>(body)();
-        return true;
-    } catch (const std::exception &e) {
-        if (!tellDatabaseRefusal(QString::fromLatin1(where), e, busyKey))
-            logTrappedError(QString::fromLatin1(where));
-        return false;
-    } catch (...) {
-        logTrappedError(QString::fromLatin1(where));
-        return false;
-    }
-}
-
 } // namespace kelmo

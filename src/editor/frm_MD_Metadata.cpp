@@ -14,6 +14,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "dialogs/DateField.h"
 #include "dialogs/LanguageButton.h"
+#include "dialogs/WriteGuard.h"
 #include "fields/CheckList.h"
 #include "fields/FocusHelp.h"
 #include "model/record/iso19115.h"
@@ -276,21 +277,6 @@ frm_MD_Metadata *frm_MD_Metadata::current()
 void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
 {
     editModeSink() = std::move(sink);
-}
-
-namespace {
-
-std::function<std::unique_ptr<QWidget>(QWidget *)> &waitWindowMaker()
-{
-    static std::function<std::unique_ptr<QWidget>(QWidget *)> maker;
-    return maker;
-}
-
-} // namespace
-
-void frm_MD_Metadata::setWaitWindowMaker(std::function<std::unique_ptr<QWidget>(QWidget *)> maker)
-{
-    waitWindowMaker() = std::move(maker);
 }
 
 frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
@@ -895,32 +881,20 @@ void frm_MD_Metadata::cbGravar_Click()
     setCommandsEnabled(false);
     // A busy or read-only database is told in words, after the wait window has closed; the log
     // keeps what the database said.
-    trapDatabaseErrors(
-        "frm_MD_Metadata.cbGravar_Click()",
-        [this, &saved] {
-            if (!Validar()) {
-                platform::dialogs().popup(uiText("MB062"), 2, 1, false);
-                return;
-            }
-            std::unique_ptr<QWidget> wait = waitWindowMaker() ? waitWindowMaker()(this) : nullptr;
-            if (wait)
-                wait->show();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            try {
-                QCoreApplication::processEvents();
-                objecteArrel().dataset = m_context->dataset;
-                objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
-            } catch (...) {
-                QApplication::restoreOverrideCursor();
-                throw;
-            }
-            QApplication::restoreOverrideCursor();
-            wait.reset();
-            m_context->metasetModificat = false;
-            saved = true;
-            platform::dialogs().popup(uiText("MB060"), 2, 2, false);
-        },
-        "bdd.ocupadaDesant");
+    WriteGuard guard(this, "bdd.ocupadaDesant");
+    guard.run("frm_MD_Metadata.cbGravar_Click()", [this, &saved, &guard] {
+        if (!Validar()) {
+            platform::dialogs().popup(uiText("MB062"), 2, 1, false);
+            return;
+        }
+        guard.showWait();
+        objecteArrel().dataset = m_context->dataset;
+        objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
+        guard.closeWait();
+        m_context->metasetModificat = false;
+        saved = true;
+        platform::dialogs().popup(uiText("MB060"), 2, 2, false);
+    });
     m_saving = false;
     setCommandsEnabled(true);
     if (saved)

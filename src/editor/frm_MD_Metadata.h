@@ -49,9 +49,6 @@ public:
     static frm_MD_Metadata *current();
     // Told true when an editor opens and false when it has gone: the main window's edit mode.
     static void setEditModeSink(std::function<void(bool)> sink);
-    // Makes the please-wait window shown while a save runs (the main window gives its own); none
-    // when not set.
-    static void setWaitWindowMaker(std::function<std::unique_ptr<QWidget>(QWidget *owner)> maker);
 
     ~frm_MD_Metadata() override;
 

@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -102,6 +103,42 @@ std::atomic<int> &busyMilliseconds()
 {
     static std::atomic<int> milliseconds {kDefaultBusyTimeout};
     return milliseconds;
+}
+
+std::function<void()> &busyWaitObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+std::atomic<int> &writeTransactions()
+{
+    static std::atomic<int> open {0};
+    return open;
+}
+
+// SQLite's busy handler: tells the observer once when a wait begins, then pauses, more at each
+// attempt as SQLite's own timeout does, until the program's busy timeout has passed.
+int waitForLock(void *, int attempt)
+{
+    static thread_local QElapsedTimer waiting;
+    if (attempt == 0) {
+        waiting.start();
+        if (const std::function<void()> &observer = busyWaitObserver()) {
+            try {
+                observer();
+            } catch (...) {
+                // The wait goes on without its window.
+            }
+        }
+    }
+    const qint64 left = busyMilliseconds() - waiting.elapsed();
+    if (left <= 0)
+        return 0;
+    static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int pause = attempt < int(std::size(kPauses)) ? kPauses[attempt] : 100;
+    sqlite3_sleep(int(qMin<qint64>(pause, left)));
+    return 1;
 }
 
 // The error number of a statement SQLite refused: a lock kept past the wait and a write to a file
@@ -226,6 +263,16 @@ void setBusyTimeout(int milliseconds)
 int busyTimeout()
 {
     return busyMilliseconds();
+}
+
+void setBusyWaitObserver(std::function<void()> observer)
+{
+    busyWaitObserver() = std::move(observer);
+}
+
+int openWriteTransactions()
+{
+    return writeTransactions();
 }
 
 WriteAccess writeAccess(const QString &path)
@@ -431,6 +478,7 @@ Database::Database(const QString &path, OpenMode mode)
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
     }
     m_handle = sqliteHandle(m_db);
+    sqlite3_busy_handler(m_handle, waitForLock, nullptr);
     sqlite3_update_hook(m_handle, &Database::rowChanged, this);
 }
 
@@ -471,7 +519,7 @@ void Database::close()
     m_handle = nullptr;
     forgetKeys();
     m_rowidColumns.clear();
-    m_writing = false;
+    setWriting(false);
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -681,6 +729,13 @@ QString Database::quotedName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+void Database::setWriting(bool writing)
+{
+    if (writing != m_writing)
+        writeTransactions() += writing ? 1 : -1;
+    m_writing = writing;
+}
+
 void Database::run(const QString &sql)
 {
     execute(sql);
@@ -689,12 +744,10 @@ void Database::run(const QString &sql)
 void Database::begin()
 {
     if (m_depth == 0) {
-        // A transaction waits for other connections as long as the program says now.
-        if (m_handle)
-            sqlite3_busy_timeout(m_handle, busyTimeout());
+        // A transaction waits for other connections as long as the program says at that moment.
         run(QStringLiteral("BEGIN IMMEDIATE"));
         forgetKeys();
-        m_writing = true;
+        setWriting(true);
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     }
@@ -704,11 +757,9 @@ void Database::begin()
 void Database::beginRead()
 {
     if (m_depth == 0) {
-        if (m_handle)
-            sqlite3_busy_timeout(m_handle, busyTimeout());
         run(QStringLiteral("BEGIN"));
         forgetKeys();
-        m_writing = false;
+        setWriting(false);
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     }
@@ -722,7 +773,7 @@ void Database::commit()
     if (m_depth == 1) {
         run(QStringLiteral("COMMIT"));
         forgetKeys();
-        m_writing = false;
+        setWriting(false);
     } else {
         run(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
     }
@@ -737,7 +788,7 @@ void Database::rollback()
     // What the rolled-back level inserted is gone: the keys are looked up again.
     forgetKeys();
     if (m_depth == 0) {
-        m_writing = false;
+        setWriting(false);
         // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
         if (m_handle && sqlite3_get_autocommit(m_handle))
             return;

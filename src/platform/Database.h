@@ -145,6 +145,8 @@ private:
     void start(PreparedStatement &statement, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &reason, const QString &sql) const;
     void run(const QString &sql);
+    // Counts the connection among those holding a write transaction open, or no longer.
+    void setWriting(bool writing);
     // The keys followed in the write transaction are forgotten.
     void forgetKeys() { m_keys.clear(); }
     bool isRowidColumn(const QString &table, const QString &column);

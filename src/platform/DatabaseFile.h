@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // What a database file allows this program, beside the connection itself (Database.h).
 namespace kelmo::platform {
@@ -25,5 +26,14 @@ WriteAccess writeAccess(const QString &path);
 inline constexpr int kDefaultBusyTimeout = 15000;
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
+
+// Called on the waiting thread each time a statement starts waiting for another connection's
+// lock, before the first pause of that wait: the windows show their wait window from here. It
+// must not use the database. None by default; an empty function removes it.
+void setBusyWaitObserver(std::function<void()> observer);
+
+// How many connections of this process hold a write transaction open now: no window may wait for
+// the user while one does, since every other computer's write would wait for it.
+int openWriteTransactions();
 
 } // namespace kelmo::platform

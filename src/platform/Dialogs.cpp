@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "DatabaseFile.h"
 #include "RuntimeError.h"
 #include "ScriptedDialogs.h"
 
@@ -40,10 +41,16 @@ QList<ScriptedDialogs::Shown> ScriptedDialogs::messages() const
     return result;
 }
 
+void ScriptedDialogs::record(Shown shown)
+{
+    shown.duringWrite = openWriteTransactions() > 0;
+    m_shown.append(std::move(shown));
+}
+
 MessageAnswer ScriptedDialogs::message(
     const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer, const QString &title)
 {
-    m_shown.append({Kind::Message, text, title, icon, buttons, 0, 0});
+    record({Kind::Message, text, title, icon, buttons, 0, 0});
     if (!m_answers.empty() && std::holds_alternative<MessageAnswer>(m_answers.front())) {
         const MessageAnswer answer = std::get<MessageAnswer>(m_answers.front());
         m_answers.pop_front();
@@ -66,37 +73,37 @@ std::optional<QString> ScriptedDialogs::nextText()
 
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &)
 {
-    m_shown.append({Kind::Input, prompt, title});
+    record({Kind::Input, prompt, title});
     return nextText();
 }
 
 std::optional<QString> ScriptedDialogs::secretInput(const QString &prompt, const QString &title)
 {
-    m_shown.append({Kind::SecretInput, prompt, title});
+    record({Kind::SecretInput, prompt, title});
     return nextText();
 }
 
 QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &)
 {
-    m_shown.append({Kind::OpenFile, folder, title});
+    record({Kind::OpenFile, folder, title});
     return nextText().value_or(QString());
 }
 
 QString ScriptedDialogs::saveFile(const QString &title, const QString &, const QString &)
 {
-    m_shown.append({Kind::SaveFile, {}, title});
+    record({Kind::SaveFile, {}, title});
     return nextText().value_or(QString());
 }
 
 QString ScriptedDialogs::chooseFolder(const QString &title, const QString &)
 {
-    m_shown.append({Kind::ChooseFolder, {}, title});
+    record({Kind::ChooseFolder, {}, title});
     return nextText().value_or(QString());
 }
 
 void ScriptedDialogs::popup(const QString &text, double seconds, int icon, bool)
 {
-    m_shown.append({Kind::Popup, text, {}, MessageIcon::None, MessageButtons::Ok, icon, seconds});
+    record({Kind::Popup, text, {}, MessageIcon::None, MessageButtons::Ok, icon, seconds});
 }
 
 ScriptedDialogs &installScriptedDialogs()

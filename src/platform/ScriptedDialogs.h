@@ -21,6 +21,8 @@ public:
         MessageButtons buttons = MessageButtons::Ok;
         int popupIcon = 0;
         double seconds = 0;
+        // Whether a write transaction of this process was open while it was shown.
+        bool duringWrite = false;
     };
     using Answer = std::variant<MessageAnswer, std::optional<QString>>;
 
@@ -41,6 +43,7 @@ public:
 
 private:
     std::optional<QString> nextText();
+    void record(Shown shown);
 
     std::deque<Answer> m_answers;
     QList<Shown> m_shown;

@@ -1,0 +1,111 @@
+#include "WriteGuard.h"
+
+#include "core/ErrorTrap.h"
+#include "core/MessageTexts.h"
+#include "platform/DatabaseFile.h"
+
+#include <QApplication>
+#include <QThread>
+
+namespace kelmo {
+
+namespace {
+
+WaitWindowMaker &waitWindowMaker()
+{
+    static WaitWindowMaker maker;
+    return maker;
+}
+
+// The guard whose command runs now, the innermost one when commands nest.
+WriteGuard *&activeGuard()
+{
+    static WriteGuard *guard = nullptr;
+    return guard;
+}
+
+} // namespace
+
+void setWaitWindowMaker(WaitWindowMaker maker)
+{
+    waitWindowMaker() = std::move(maker);
+}
+
+WriteGuard::WriteGuard(QWidget *owner, const char *busyKey)
+    : m_owner(owner)
+    , m_busyKey(busyKey)
+{
+}
+
+WriteGuard::~WriteGuard()
+{
+    closeWait();
+}
+
+bool WriteGuard::run(const char *where, const std::function<void()> &command)
+{
+    m_refused = false;
+    m_outer = activeGuard();
+    activeGuard() = this;
+    // A wait for another connection's lock shows this guard's window; the observer runs inside
+    // SQLite's wait, so it only shows and paints the window.
+    platform::setBusyWaitObserver([] {
+        WriteGuard *guard = activeGuard();
+        if (guard && QThread::currentThread() == qApp->thread())
+            guard->showWait();
+    });
+    const auto restore = [this] {
+        activeGuard() = m_outer;
+        if (!m_outer)
+            platform::setBusyWaitObserver({});
+        closeWait();
+    };
+    try {
+        command();
+        restore();
+        return true;
+    } catch (const std::exception &e) {
+        // The wait window is gone before the user reads why.
+        restore();
+        m_refused = tellDatabaseRefusal(QString::fromLatin1(where), e, m_busyKey);
+        if (!m_refused)
+            logTrappedError(QString::fromLatin1(where));
+    } catch (...) {
+        restore();
+        logTrappedError(QString::fromLatin1(where));
+    }
+    return false;
+}
+
+void WriteGuard::showWait()
+{
+    if (!m_cursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursor = true;
+    }
+    if (m_wait || !waitWindowMaker())
+        return;
+    m_wait = waitWindowMaker()(m_owner.data());
+    if (!m_wait)
+        return;
+    m_wait->show();
+    // Painted now, without taking the user's clicks or keys while the command runs.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WriteGuard::closeWait()
+{
+    m_wait.reset();
+    if (m_cursor) {
+        QApplication::restoreOverrideCursor();
+        m_cursor = false;
+    }
+}
+
+bool guardedWrite(QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey)
+{
+    WriteGuard guard(owner, busyKey);
+    return guard.run(where, command);
+}
+
+} // namespace kelmo

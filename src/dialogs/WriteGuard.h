@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace kelmo {
+
+// Makes the program's wait window over an owner window (which may be null). The main window sets
+// it when it opens and removes it when it closes; tests set their own.
+using WaitWindowMaker = std::function<std::unique_ptr<QWidget>(QWidget *owner)>;
+void setWaitWindowMaker(WaitWindowMaker maker);
+
+// The one way a command writes to the database, so that every write answers a busy or read-only
+// database alike. While the command runs, a statement that has to wait for another computer's
+// lock shows the wait window, once. When the command fails because the database stayed busy past
+// the wait or can only be read, the wait window closes and the user is told in the interface
+// language (the message of busyKey, or the read-only refusal with its reason); the log keeps what
+// the database said. Any other error is logged and reported as the error trap reports it.
+// The command keeps its writes in a Transaction, so that a refusal leaves nothing half-written,
+// and asks the user nothing while a write transaction is open.
+class WriteGuard {
+public:
+    explicit WriteGuard(QWidget *owner, const char *busyKey = "bdd.ocupada");
+    ~WriteGuard();
+    WriteGuard(const WriteGuard &) = delete;
+    WriteGuard &operator=(const WriteGuard &) = delete;
+
+    // Runs the command; true when it ended without an error.
+    bool run(const char *where, const std::function<void()> &command);
+    // Shows the wait window now, for work known to be long; it closes when run ends.
+    void showWait();
+    void closeWait();
+    // Whether the last run failed because the database was busy or could only be read (and the
+    // user has been told so).
+    bool refused() const { return m_refused; }
+
+private:
+    QPointer<QWidget> m_owner;
+    const char *m_busyKey;
+    std::unique_ptr<QWidget> m_wait;
+    bool m_cursor = false;
+    bool m_refused = false;
+    WriteGuard *m_outer = nullptr;
+};
+
+// Runs one command through a guard of its own; true when it ended without an error.
+bool guardedWrite(
+    QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey = "bdd.ocupada");
+
+} // namespace kelmo
