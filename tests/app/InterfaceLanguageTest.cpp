@@ -188,8 +188,8 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
     }
 }
 
-// The texts of the editor's tabs and of the dialogs read whole and no control lies over another,
-// in each interface language, at the design size and maximised.
+// The texts of the editor's tabs and of the dialogs read whole, the rows of their lists too, and no
+// control lies over another, in each interface language, at the design size and maximised.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
     for (const char *code : kLanguages) {
@@ -202,6 +202,8 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
             QCoreApplication::processEvents();
             for (const QString &cut : cutTexts(window))
                 found << language + QLatin1Char(' ') + name + QStringLiteral(": cut ") + cut;
+            for (const QString &row : cutRows(window))
+                found << language + QLatin1Char(' ') + name + QStringLiteral(": to scroll ") + row;
             for (const QString &covered : coveredControls(window))
                 found << language + QLatin1Char(' ') + name + QStringLiteral(": over one another ") + covered;
         };
@@ -268,6 +270,33 @@ TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
     over->move(310, 100);
     EXPECT_EQ(cutTexts(window), QStringList());
     EXPECT_EQ(coveredControls(window), QStringList());
+}
+
+// A row of a list that the user would scroll sideways to read, or whose word breaks within itself,
+// is found; the same rows wrapped within the list's width read whole.
+TEST_F(InterfaceLanguageTest, ARowOfAListNotReadWholeIsFound)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("list"));
+    list->setGeometry(0, 0, 120, 200);
+    const QString longRow = QStringLiteral("A row far longer than the list is wide");
+    list->addItems({QStringLiteral("Short"), longRow});
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList {QStringLiteral("list row \"") + longRow + QLatin1Char('"')});
+
+    platform::wrapRows(list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
+
+    const QString oneWord = QStringLiteral("climatologyMeteorologyAtmosphere");
+    list->addItem(oneWord);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList {QStringLiteral("list row \"") + oneWord + QLatin1Char('"')});
 }
 
 } // namespace

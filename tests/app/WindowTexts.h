@@ -29,6 +29,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/widgets/WrappedRows.h"
+
 namespace kelmo::test {
 
 // Words that belong to the interface languages named and to no other: a text of any other
@@ -243,8 +245,9 @@ inline QStringList cutTexts(const QWidget &window)
     return cut;
 }
 
-// The rows of the lists of choices that do not read whole within their list, which the user
-// reads by scrolling it sideways.
+// The rows of lists that do not read whole within their list: a row reaching beyond the list's
+// width, which the user reads by scrolling sideways, a row lower than its text takes laid out in
+// lines of the row's width, and a row with a word longer than the row, which breaks within it.
 inline QStringList cutRows(const QWidget &window)
 {
     QStringList cut;
@@ -254,8 +257,20 @@ inline QStringList cutRows(const QWidget &window)
         const int room = list->viewport()->width();
         for (int row = 0; row < list->count(); ++row) {
             const QListWidgetItem *item = list->item(row);
+            const QRect rect = list->visualItemRect(item);
             const int tick = (item->flags() & Qt::ItemIsUserCheckable) ? 24 : 4;
-            if (list->fontMetrics().horizontalAdvance(item->text()) + tick > room)
+            const int advance = list->fontMetrics().horizontalAdvance(item->text());
+            // A row of a list that does not wrap is as wide as the list's widest row.
+            const bool beyond = rect.left() < 0 || rect.left() + std::min(rect.width(), tick + advance) > room + 2;
+            // The room for the text beside the row's check box within the list, give or take the
+            // rounding of its margins.
+            const int textRoom = std::min(rect.width(), room - rect.left()) - tick + 2;
+            const int lines = platform::wrappedHeight(item->text(), list->font(), textRoom);
+            // A word longer than the row is broken within itself.
+            int longest = 0;
+            for (const QString &word : item->text().split(QLatin1Char(' ')))
+                longest = std::max(longest, list->fontMetrics().horizontalAdvance(word));
+            if (beyond || lines > rect.height() || longest > textRoom)
                 cut << list->objectName() + QStringLiteral(" row \"") + item->text() + QLatin1Char('"');
         }
     }
