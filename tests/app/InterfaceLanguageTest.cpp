@@ -188,8 +188,9 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
     }
 }
 
-// The texts of the editor's tabs and of the dialogs read whole, the rows of their lists too, and no
-// control lies over another, in each interface language, at the design size and maximised.
+// The texts of the editor's tabs, the map window and the dialogs read whole, the rows of their lists
+// too, and no control lies over another, in each interface language, at the design size and
+// maximised.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
     for (const char *code : kLanguages) {
@@ -218,6 +219,14 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
             });
         }
         editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        map::frm_map &map = map::frm_map::Form(nullptr);
+        map.show();
+        check(QStringLiteral("map"), map);
+        map.showMaximized();
+        check(QStringLiteral("map, maximised"), map);
+        map.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         for (const auto &[name, make] : windows()) {

@@ -195,8 +195,8 @@ inline QList<Shown> textsOf(const QWidget &window)
 }
 
 // The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
-// their text, word-wrapped labels lower than their lines, and buttons that show neither a text nor
-// an icon.
+// their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
+// lower than their lines, and buttons that show neither a text nor an icon.
 inline QStringList cutTexts(const QWidget &window)
 {
     QStringList cut;
@@ -224,6 +224,11 @@ inline QStringList cutTexts(const QWidget &window)
                     cut << w->objectName() + QStringLiteral(" shows neither a text nor an icon");
                 continue;
             }
+            // A tool button that shows its icon alone shows its text as its tip.
+            if (const auto *tool = qobject_cast<const QToolButton *>(w);
+                tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()
+                && !tool->toolTip().isEmpty())
+                continue;
             // A tick box or a round button draws its indicator beside the text.
             const bool indicator = qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
             isCut = metrics.horizontalAdvance(plain(text)) + (indicator ? 20 : 6) > button->width();
