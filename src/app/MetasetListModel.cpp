@@ -13,8 +13,7 @@ MetasetListModel::MetasetListModel(QObject *parent)
 {
 }
 
-QString MetasetListModel::cellOf(
-    const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText)
+QString MetasetListModel::cellOf(const isoDatasetSummary &summary, int column, const QHash<int, QString> &levelTexts)
 {
     switch (column) {
     case Title:
@@ -22,7 +21,7 @@ QString MetasetListModel::cellOf(
     case Type: {
         bool numeric = false;
         const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-        return numeric && scope == 5 ? datasetText : seriesText;
+        return numeric ? levelTexts.value(scope) : QString();
     }
     case Date: {
         // Dates are stored "yyyy-mm-dd", date-times with the time after it.
@@ -57,9 +56,9 @@ void MetasetListModel::setHeaders(const QStringList &headers)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-void MetasetListModel::setSeriesText(const QString &text)
+void MetasetListModel::setLevelTexts(const QHash<int, QString> &texts)
 {
-    m_seriesText = text;
+    m_levelTexts = texts;
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, Type), index(rowCount() - 1, Type), {Qt::DisplayRole, Qt::ToolTipRole});
 }
@@ -124,7 +123,7 @@ QVariant MetasetListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cellOf(summaryAt(index.row()), index.column(), m_datasetText, m_seriesText);
+        return cellOf(summaryAt(index.row()), index.column(), m_levelTexts);
     case Qt::TextAlignmentRole:
         return index.column() == Title ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case KeyRole:
@@ -166,7 +165,7 @@ void MetasetListModel::sort(int column, Qt::SortOrder order)
         std::vector<Key> keys;
         keys.reserve(count);
         for (std::size_t row = 0; row < count; ++row) {
-            const QString text = cellOf(summaryAt(int(row)), column, m_datasetText, m_seriesText);
+            const QString text = cellOf(summaryAt(int(row)), column, m_levelTexts);
             keys.push_back({collator.sortKey(text), text.toCaseFolded()});
         }
         const auto ascending = [&](int a, int b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,20 +27,18 @@ public:
 
     explicit MetasetListModel(QObject *parent = nullptr);
 
-    // The text of a column for a summary: the type is datasetText for the scope code 5 and
-    // seriesText for any other, an empty one included; a stored date "yyyy-mm-dd" shows as
-    // "yyyy/mm/dd".
-    static QString cellOf(
-        const isoDatasetSummary &summary, int column, const QString &datasetText, const QString &seriesText);
+    // The text of a column for a summary: the type is the text of its hierarchy-level code in
+    // levelTexts, empty when the level is not given (or is no code there); a stored date
+    // "yyyy-mm-dd" shows as "yyyy/mm/dd".
+    static QString cellOf(const isoDatasetSummary &summary, int column, const QHash<int, QString> &levelTexts);
     // "100001K" for 100001.
     static QString keyOf(qint64 fileIdentifier);
     // The leading decimal number of a key; 0 when it has none.
     static qint64 fileIdentifierOf(const QString &key);
 
     void setHeaders(const QStringList &headers);
-    // The type shown for every metaset that is not a dataset.
-    void setSeriesText(const QString &text);
-    void setDatasetText(const QString &text) { m_datasetText = text; }
+    // The type shown for each hierarchy-level code.
+    void setLevelTexts(const QHash<int, QString> &texts);
     // Shows the summaries in their order, one row per metaset: a further summary of a file
     // identifier already shown is left out, and its file identifier answered. Rows that come
     // ordered by title are known to be so, and are not sorted again by title.
@@ -59,8 +58,7 @@ private:
     const isoDatasetSummary &summaryAt(int row) const;
 
     QStringList m_headers;
-    QString m_seriesText;
-    QString m_datasetText = QStringLiteral("Dataset");
+    QHash<int, QString> m_levelTexts;
     std::shared_ptr<const isoDatasetSummaryCollection> m_summaries;
     // The position in the summaries of each row, in the order shown.
     std::vector<int> m_rows;

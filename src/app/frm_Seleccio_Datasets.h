@@ -2,6 +2,7 @@
 
 #include "model/record/EditContext.h"
 
+#include <QHash>
 #include <QList>
 #include <QMdiSubWindow>
 #include <functional>
@@ -66,6 +67,7 @@ public:
     // The list's own globals object, whose metaset language the filter sets.
     const GlobalsPtr &globals() const { return m_context.globals(); }
 
+
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
@@ -80,6 +82,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The type column's text of each hierarchy-level code.
+    QHash<int, QString> levelTexts() const;
     // Esc and Shift+X, whichever control has the focus; true when the key was one of them.
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void makeListView(QWidget *content);

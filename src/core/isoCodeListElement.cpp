@@ -1,5 +1,6 @@
 #include "isoCodeListElement.h"
 
+#include "LanguageTexts.h"
 #include "xml.h"
 
 namespace kelmo {
@@ -11,6 +12,13 @@ NameLanguage nameLanguageOf(const QString &code)
     if (code == QLatin1String("en"))
         return NameLanguage::English;
     return NameLanguage::Catalan;
+}
+
+isoCodeListElement interfaceLanguageElement()
+{
+    isoCodeListElement language;
+    language.definition = uiText("LANGID").toLower();
+    return language;
 }
 
 void isoCodeListElement::posarValorsSenseIdiomes(qint16 ident, const QString &nom_en, const QString &definicio_en)

@@ -52,4 +52,8 @@ using CodeElementPtr = std::shared_ptr<isoCodeListElement>;
 enum class NameLanguage { Catalan, Spanish, English };
 NameLanguage nameLanguageOf(const QString &code);
 
+// A language element of the interface language, to name code-list values in it where the
+// window's own texts name them (not where they are a value of the record).
+isoCodeListElement interfaceLanguageElement();
+
 } // namespace kelmo

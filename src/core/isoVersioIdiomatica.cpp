@@ -307,6 +307,15 @@ QString isoVersioIdiomatica::getTXTforXML() const
     return {};
 }
 
+bool isoVersioIdiomatica::anyText() const
+{
+    for (int i = 1; i <= campIdiomatic.Count(); ++i) {
+        if (!campIdiomatic.Item(i)->str.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void isoVersioIdiomatica::Borrar(const QString &taula, qint64 taulaID, const QString &columna)
 {
     connection().execute(QStringLiteral("DELETE FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ? AND TAULA_PK = ?"),

@@ -89,6 +89,8 @@ public:
     void setTXT(const QString &value, const QString &codiIdioma = {});
     // The export language's text, else the metaset language's, else the first that is not empty.
     QString getTXTforXML() const;
+    // True when the text of at least one language is given.
+    bool anyText() const;
     // Deletes the owner field's rows of TEXTIDIOMES; the texts held stay.
     void Borrar(const QString &taula, qint64 taulaID, const QString &columna);
     // An independent copy with the same globals object.

@@ -264,7 +264,7 @@ void frm_MD_Keywords::activated()
         if (!tipusKeyword)
             throw RuntimeError(platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword type"));
         lblCaptionListKeywordsThesaurus->setText(uiText("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_A")
-            + tipusKeyword->getName(metasetLanguage()) + uiText("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_B"));
+            + tipusKeyword->getName(interfaceLanguageElement()) + uiText("frm_MD_Keywords.lblCaptionListKeywordsThesaurus_B"));
         CarregaLlistesKeywords();
     });
     if (!filled) {

@@ -13,6 +13,7 @@
 #include "model/record/iso19115.h"
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,6 +47,7 @@ QListWidget *checkList(QWidget *parent, const char *name)
 {
     auto *list = named(new QListWidget(parent), QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    platform::wrapRows(list);
     return list;
 }
 
@@ -148,9 +150,10 @@ void frm_Mandatory_Fields::buildWindow()
     right->addWidget(lbl_Mandatory_Fields[6]);
     right->addWidget(checkedlist_TopicCategoryCode, 1);
 
+    // The lists' column as wide as the fields': the longest topic category reads on one line.
     auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bOK);

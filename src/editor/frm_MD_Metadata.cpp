@@ -499,6 +499,9 @@ void frm_MD_Metadata::CarregarCaptions()
         }
         setCaption(QString::fromLatin1(caption.control), uiText(caption.key));
     }
+    // The graphic overview's two buttons show an icon each: what they do is told on hovering.
+    control(QStringLiteral("bt_vistaGrafic(0)"))->setToolTip(uiText("tab_graphicOverview.loadImage"));
+    control(QStringLiteral("bt_vistaGrafic(1)"))->setToolTip(uiText("tab_graphicOverview.unloadImage"));
     auto *strip = control<QTabBar>(QStringLiteral("TabStrip_Ajuda_Errors"));
     strip->setTabText(0, uiText("frm_MD_Metadata.tabAjuda"));
     strip->setTabText(1, uiText("frm_MD_Metadata.tabErrors"));
@@ -509,8 +512,7 @@ void frm_MD_Metadata::CarregarCaptions()
 void frm_MD_Metadata::captionKeywordButtons()
 {
     // The keyword types are named in the interface language, whatever the metaset's.
-    isoCodeListElement language;
-    language.definition = uiText("LANGID").toLower();
+    const isoCodeListElement language = interfaceLanguageElement();
     const CodeListPtr &types = m_context->globals()->keywordTypeCode;
     for (int i = 0; i < 5; ++i) {
         const CodeElementPtr type = types ? types->getbyId(i + 1) : nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeView>
@@ -242,6 +243,10 @@ QWidget *frm_Importacio_Metadades::buildFgdcTab()
     layout->addLayout(bottom);
 
     connect(m_folders, &QFileSystemModel::directoryLoaded, this, &frm_Importacio_Metadades::folderLoaded);
+    // Once the user scrolls the tree or clicks in it, the tree stays where the user put it.
+    for (QScrollBar *bar : {Dir1->verticalScrollBar(), Dir1->horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keepChosenInSight = false; });
+    connect(Dir1, &QTreeView::pressed, this, [this] { m_keepChosenInSight = false; });
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex &current) { mostrarCarpeta(m_folders->filePath(current)); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmd_Afegir_Click(); });
@@ -396,14 +401,16 @@ void frm_Importacio_Metadades::obrirCarpeta(const QString &folder)
     // Choosing the folder in the tree shows its files; the tree opens down to it.
     Dir1->setCurrentIndex(index);
     Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_keepChosenInSight = true;
 }
 
 void frm_Importacio_Metadades::folderLoaded(const QString &loaded)
 {
     // The folders above the chosen one are read in the background and each moves it down the
-    // tree as it comes in: the tree keeps it in sight until the user chooses another.
+    // tree as it comes in: the tree keeps it in sight until the user scrolls, clicks or chooses
+    // another.
     const QModelIndex current = Dir1->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || !m_keepChosenInSight)
         return;
     const QString chosen = m_folders->filePath(current);
     const QString above = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
@@ -414,7 +421,7 @@ void frm_Importacio_Metadades::folderLoaded(const QString &loaded)
 void frm_Importacio_Metadades::showEvent(QShowEvent *event)
 {
     DialogBase::showEvent(event);
-    if (Dir1->currentIndex().isValid())
+    if (Dir1->currentIndex().isValid() && m_keepChosenInSight)
         Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 

@@ -106,6 +106,9 @@ private:
     QPushButton *cmd_importar_xml;
     QPushButton *cmd_sortir_xml;
     QString m_folder;
+    // The tree follows the folder chosen at its opening while its folders are read, until the
+    // user scrolls or clicks in it.
+    bool m_keepChosenInSight = false;
 };
 
 } // namespace kelmo

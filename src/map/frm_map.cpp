@@ -141,8 +141,9 @@ frm_map::frm_map(QWidget *owner)
 
     setDefaultButton(nullptr);
     setLeaveButton(cmd_Sortir);
-    // The design is 11835 x 7320 twips; the window may grow, and the map grows with it.
-    resize(QSize(11835 / 15, 7320 / 15).expandedTo(sizeHint()));
+    // The design is 11835 x 7320 twips; the window may grow, and the map grows with it. Should
+    // the texts of a language need more, the window opens at the least size that shows them whole.
+    resize(QSize(11835 / 15, 7320 / 15).expandedTo(minimumSizeHint()));
 
     m_map->beforeDraw = [this] { mapMain_BeforeLayerDraw(); };
     m_map->afterDraw = [this](QPainter &painter) { mapMain_AfterLayerDraw(painter); };
@@ -178,6 +179,8 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
         connect(action, &QAction::triggered, this, [this, k] { Toolbar_ButtonClick(k); });
     }
     Toolbar->findChild<QAction *>(QStringLiteral("BboxSelect"))->setChecked(true);
+    // Every tool shows in the bar: none goes into an overflow menu.
+    Toolbar->setMinimumWidth(Toolbar->sizeHint().width());
     lbl_escala = new QLabel(this);
     lbl_escala->setObjectName(QStringLiteral("lbl_escala"));
     lbl_escala_value = new QLabel(QStringLiteral("1:500000"), this);
@@ -210,7 +213,7 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
     lbl_cerca_inputText = label("lbl_cerca_inputText");
     txt_cerca_inputText = new QLineEdit(frame);
     txt_cerca_inputText->setObjectName(QStringLiteral("txt_cerca_inputText"));
-    txt_cerca_inputText->setMinimumWidth(140);
+    txt_cerca_inputText->setMinimumWidth(90);
     cmd_cerca_Executa = new QPushButton(mapIcon(QStringLiteral("Search")), QString(), frame);
     cmd_cerca_Executa->setObjectName(QStringLiteral("cmd_cerca_Executa"));
     cmd_cerca_Executa->setIconSize(QSize(20, 20));
@@ -218,21 +221,25 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
     lbl_cerca_Resultats = label("lbl_cerca_Resultats");
     cb_cerca_Resultats = combo("cb_cerca_Resultats");
     cb_cerca_Resultats->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cb_cerca_Resultats->setMinimumContentsLength(18);
+    cb_cerca_Resultats->setMinimumContentsLength(12);
     cmd_cerca_Mostrar_Seleccionar = new QPushButton(frame);
     cmd_cerca_Mostrar_Seleccionar->setObjectName(QStringLiteral("cmd_cerca_Mostrar_Seleccionar"));
+    // The layer and its field on the first line, the text to find on the second and what was
+    // found on the third: the column keeps the width of the map's design in every language.
     auto *grid = new QGridLayout(frame);
     grid->addWidget(lbl_cerca_Capes, 0, 0);
-    grid->addWidget(cb_cerca_Layer, 0, 1);
-    grid->addWidget(lbl_cerca_camps, 0, 2);
-    grid->addWidget(cb_cerca_Camps, 0, 3);
-    grid->addWidget(lbl_cerca_inputText, 0, 4);
-    grid->addWidget(txt_cerca_inputText, 0, 5);
-    grid->addWidget(cmd_cerca_Executa, 0, 6);
-    grid->addWidget(lbl_cerca_Resultats, 1, 0);
-    grid->addWidget(cb_cerca_Resultats, 1, 1, 1, 5);
-    grid->addWidget(cmd_cerca_Mostrar_Seleccionar, 1, 6);
-    grid->setColumnStretch(5, 1);
+    auto *layerAndField = new QHBoxLayout;
+    layerAndField->addWidget(cb_cerca_Layer, 1);
+    layerAndField->addWidget(lbl_cerca_camps);
+    layerAndField->addWidget(cb_cerca_Camps, 1);
+    grid->addLayout(layerAndField, 0, 1);
+    grid->addWidget(lbl_cerca_inputText, 1, 0);
+    grid->addWidget(txt_cerca_inputText, 1, 1);
+    grid->addWidget(cmd_cerca_Executa, 1, 2);
+    grid->addWidget(lbl_cerca_Resultats, 2, 0);
+    grid->addWidget(cb_cerca_Resultats, 2, 1);
+    grid->addWidget(cmd_cerca_Mostrar_Seleccionar, 2, 2);
+    grid->setColumnStretch(1, 1);
     column->addWidget(frame);
 
     connect(cb_cerca_Layer, &QComboBox::currentIndexChanged, this, [this] {
@@ -264,7 +271,7 @@ QWidget *frm_map::buildBoxFrame(
     for (int i = 0; i < 4; ++i) {
         auto *field = new QLineEdit(frame);
         field->setObjectName(indexed(group, i));
-        field->setMinimumWidth(128);
+        field->setMinimumWidth(88);
         fields[size_t(i)] = field;
     }
     // West, east, south and north in a cross, as on a map.

@@ -1,348 +1,102 @@
 // Every text a user reads follows the interface language: no window or dialog, and no text of the
-// language files or of the program's own table, holds a word of another interface language.
-#include "app/frmWait.h"
-#include "app/frm_About.h"
-#include "app/frm_Metaset_Filter.h"
-#include "app/frm_Xtra.h"
-#include "core/LanguageTexts.h"
-#include "core/TravellerObject.h"
-#include "dialogs/frm_CI_Citation.h"
-#include "dialogs/frm_CI_Date.h"
-#include "dialogs/frm_CI_OnlineResource.h"
-#include "dialogs/frm_CI_ResponsibleParty.h"
-#include "dialogs/frm_Edicio_Keyword.h"
-#include "dialogs/frm_ImagePreview.h"
-#include "dialogs/frm_LI_ProcessStep.h"
-#include "dialogs/frm_MD_Dimension.h"
-#include "dialogs/frm_MD_Keywords.h"
-#include "dialogs/frm_MD_Medium.h"
-#include "dialogs/frm_Mandatory_Fields.h"
-#include "dialogs/frm_MultiIdioma.h"
-#include "editor/EditorFixture.h"
-#include "exchange/frm_ExportacioXML.h"
-#include "exchange/frm_Importacio_Metadades.h"
-#include "exchange/frm_Upload_Publicacio.h"
-#include "exchange/frm_XMLViewer.h"
-#include "map/frm_Conversor_Coordenades.h"
-#include "map/frm_map.h"
-#include "model/citation/CI_Citation.h"
-#include "model/citation/CI_DateCollection.h"
-#include "model/citation/CI_OnlineResourceCollection.h"
-#include "model/identification/MD_Medium.h"
-#include "model/quality/LI_ProcessStepCollection.h"
-#include "model/quality/MD_DimensionCollection.h"
-#include "model/record/EditContext.h"
-#include "model/record/MD_Identification.h"
-#include "model/record/MD_IdentificationCollection.h"
-#include "texts/CatalanCatalogue.h"
-#include "texts/ProgramTexts.h"
-#include "thesaurus/frm_Manteniment_Languages.h"
-#include "thesaurus/frm_Manteniment_Thesaurus.h"
+// language files or of the program's own table, holds a word of another interface language; and
+// every text of the editor's tabs and of the dialogs reads whole, at the design size and maximised.
+#include "LanguageFixture.h"
+#include "core/isoCodeList.h"
+#include "platform/widgets/QtDialogs.h"
+#include "support/ModalAnswer.h"
 
-#include <QAbstractButton>
-#include <QDir>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QTreeView>
-#include <deque>
-#include <functional>
-#include <memory>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QTreeWidget>
 
 using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
 
-// Words that belong to the interface languages named and to no other: a text of any other
-// interface language that holds one of them was left untranslated. Compared without regard to
-// case, as whole words; a hyphen joins words ("esborreu-los" is one).
-const struct {
-    const char *belongsTo;
-    const char *words;
-} kWordLists[] = {
-    {"CA",
-        "sortir desar tancar veure esborrar afegir cercar tots totes paraules fitxer fitxers arxiu arxius dades amb "
-        "destí desti edició informació descripció títol nom tipus contacte contactes citació dimensió procés "
-        "qualitat representació referència contingut distribució fulls sèrie coordenades límits graus versió ajuda "
-        "carregant prèvia processador dels els les metadades metadada llista nou nova mètode escull gestió aquesta "
-        "aquest sense també quan resultat anglès espanyol català cancel·lar acceptar següent sel.leccionar antiga"},
-    {"ES",
-        "salir cancelar borrar aceptar nuevo nueva todos todas ninguno sin fecha fechas archivo archivos título "
-        "descripción información gestión versión versiones ayuda cargando palabras clave contacto contactos "
-        "citación dimensión proceso calidad representación contenido distribución hojas hoja coordenadas grados "
-        "los las con destino tesauro página metadatos lista elija seleccione tipo método datos inglés español "
-        "catalán siguiente arriesgando antigua"},
-    {"EN",
-        "help preview loading edit cancel save delete close exit select all new show view contact contacts "
-        "citation bounding box degrees page role processor keywords keyword title date name file folder language "
-        "languages quality reference system content distribution sheets sheet the of and with for from search open "
-        "yes cities gazetteer gazetter metadata converter list type method scale source target english spanish "
-        "catalan next"},
-    {"CA ES",
-        "guardar editar eliminar mostrar seleccionar conversor idioma idiomas convertir escala origen mapa exportar "
-        "importar validar"},
-};
-
-const char *const kLanguages[] = {"CA", "ES", "EN"};
-
-QSet<QString> foreignWords(const QString &language)
-{
-    QSet<QString> words;
-    for (const auto &list : kWordLists) {
-        if (QString::fromLatin1(list.belongsTo).split(QLatin1Char(' ')).contains(language))
-            continue;
-        for (const QString &word : QString::fromUtf8(list.words).split(QLatin1Char(' ')))
-            words.insert(word);
-    }
-    return words;
-}
-
-QStringList strayWords(const QString &text, const QSet<QString> &foreign)
-{
-    static const QRegularExpression word(QStringLiteral("[\\w·.-]*\\w"));
-    QStringList stray;
-    QString plain = text;
-    plain.remove(QLatin1Char('&'));
-    for (const QRegularExpressionMatch &m : word.globalMatch(plain.toLower())) {
-        if (foreign.contains(m.captured()))
-            stray << m.captured();
-    }
-    return stray;
-}
-
-struct Shown {
-    QString where;
-    QString text;
-};
-
-void addShown(QList<Shown> &shown, const QObject *owner, const char *what, const QString &text)
-{
-    if (!text.trimmed().isEmpty())
-        shown.append({owner->objectName() + QLatin1Char(' ') + QLatin1String(what), text});
-}
-
-// The texts a user reads in a window: its title, and the labels, buttons, tabs, group titles,
-// placeholders, column headers and menus of everything in it, shown or not yet shown.
-QList<Shown> textsOf(const QWidget &window)
-{
-    QList<Shown> shown;
-    addShown(shown, &window, "title", window.windowTitle());
-    QList<QWidget *> widgets = window.findChildren<QWidget *>();
-    for (QWidget *w : widgets) {
-        if (w->isWindow() && !qobject_cast<QMenu *>(w))
-            addShown(shown, w, "title", w->windowTitle());
-        if (auto *label = qobject_cast<QLabel *>(w))
-            addShown(shown, w, "label", label->text());
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
-            addShown(shown, w, "button", button->text());
-        if (auto *group = qobject_cast<QGroupBox *>(w))
-            addShown(shown, w, "group", group->title());
-        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < tabs->count(); ++i)
-                addShown(shown, w, "tab", tabs->tabText(i));
-        }
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            addShown(shown, w, "placeholder", line->placeholderText());
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            addShown(shown, w, "placeholder", plain->placeholderText());
-        if (auto *rich = qobject_cast<QTextEdit *>(w))
-            addShown(shown, w, "placeholder", rich->placeholderText());
-        if (auto *header = qobject_cast<QHeaderView *>(w); header && header->model()) {
-            for (int i = 0; i < header->count(); ++i)
-                addShown(shown, w->parent(), "header",
-                    header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString());
-        }
-        if (auto *menu = qobject_cast<QMenu *>(w)) {
-            addShown(shown, w, "menu", menu->title());
-            for (const QAction *action : menu->actions())
-                addShown(shown, w, "menu item", action->text());
-        }
-        if (auto *bar = qobject_cast<QMenuBar *>(w)) {
-            for (const QAction *action : bar->actions())
-                addShown(shown, w, "menu", action->text());
-        }
-    }
-    return shown;
-}
-
-// The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
-// their text, or word-wrapped labels lower than their lines.
-QStringList cutTexts(const QWidget &window)
-{
-    QStringList cut;
-    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
-    for (const QWidget *w : window.findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->width() <= 1)
-            continue;
-        const QFontMetrics metrics = w->fontMetrics();
-        QString text;
-        bool isCut = false;
-        if (const auto *label = qobject_cast<const QLabel *>(w); label && label->pixmap().isNull()) {
-            text = label->text();
-            if (text.isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
-                continue;
-            isCut = label->wordWrap() ? label->heightForWidth(label->contentsRect().width()) > label->height() + 2
-                                      : label->sizeHint().width() > label->width() + 1;
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
-            text = button->text();
-            if (text.isEmpty())
-                continue;
-            isCut = metrics.horizontalAdvance(plain(text)) + (qobject_cast<const QPushButton *>(w) ? 6 : 20)
-                > button->width();
-        } else if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
-            text = group->title();
-            isCut = !text.isEmpty() && metrics.horizontalAdvance(plain(text)) + 12 > group->width();
-        }
-        if (isCut)
-            cut << w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
-    }
-    return cut;
-}
-
-class InterfaceLanguageTest : public EditorTest {
+class InterfaceLanguageTest : public LanguageWindowsTest {
 protected:
-    void TearDown() override
+    // The values of the record that the windows show as they are stored, in the record's language
+    // and not the window's: the names of the code lists' values in the metaset languages of the
+    // windows open, and the titles of the stored metasets.
+    QSet<QString> recordValues() const
     {
-        // Qt's own texts back in English for the tests that follow.
-        app::followInterfaceLanguage(QStringLiteral("EN"));
-        EditorTest::TearDown();
-    }
-
-    // Loads a language as the main window's language menu does: the texts, then the menus and a
-    // new metaset list.
-    void switchTo(const QString &language)
-    {
-        useLanguage(language);
-        app::followInterfaceLanguage(language);
-        frmSplash::loadNavigationTree(language);
-        MDI_Main *main = MDI_Main::current() ? MDI_Main::current() : openMainWindow();
-        main->CarregarTextosMenu();
-        if (frm_Seleccio_Datasets *list = main->metasetList()) {
-            list->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSet<QString> values;
+        QList<GlobalsPtr> contexts {objecteArrel().globals};
+        if (frm_MD_Metadata *editor = frm_MD_Metadata::current())
+            contexts << editor->context().globals();
+        for (const GlobalsPtr &globals : contexts) {
+            if (!globals->idiomaDelMetaset)
+                continue;
+            const isoVariablesGlobals &g = *globals;
+            for (const CodeListPtr &list : {g.scopeCode, g.characterSetCode, g.onlineFunctionCode,
+                     g.presentationFormCode, g.rolecode, g.keywordTypeCode, g.maintenanceFrequencyCode,
+                     g.MediumFormatCode, g.MediumNameCode, g.progressCode, g.dateTypeCode, g.cellGeometryCode,
+                     g.classificationCode, g.coverageContentTypeCode, g.dimensionNameTypeCode,
+                     g.geometricObjectTypeCode, g.imagingConditionCode, g.restrictionCode,
+                     g.spatialRepresentationTypeCode, g.topicCategoryCode, g.topologyLevelCode, g.associationTypeCode,
+                     g.initiativeTypeCode, g.languageCode, g.languageDataCode, g.tipusReportCode}) {
+                if (!list)
+                    continue;
+                for (const CodeElementPtr &element : list->items())
+                    values << element->getName(*globals->idiomaDelMetaset);
+            }
         }
-        main->mnu_Arxiu_Consulta_Metaset_Click();
+        platform::Cursor titles = db().query(QStringLiteral("SELECT TITLE FROM CI_CITATION"));
+        while (titles.next())
+            values << titles.value(0).toString();
+        return values;
     }
 
-    // Every window and dialog of the program, made as its callers make it, each with its texts.
-    QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows()
+    // The map's lists of projections, datums and ellipsoids name coordinate systems by their
+    // catalogue names, as geodesy writes them whatever the reader's language.
+    static bool isCoordinateSystemList(const QString &where)
     {
-        const GlobalsPtr globals = objecteArrel().globals;
-        QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> made;
-        const auto add = [&](const char *name, std::function<std::unique_ptr<QWidget>()> make) {
-            made.append({QString::fromLatin1(name), std::move(make)});
-        };
-        add("about", [] { return std::make_unique<frm_About>(); });
-        add("quotations", [] { return std::make_unique<frm_Xtra>(); });
-        add("wait", [] { return std::make_unique<frmWait>(); });
-        add("metaset filter", [globals] {
-            auto dialog = std::make_unique<frm_Metaset_Filter>(nullptr, globals);
-            auto traveller = std::make_shared<TravellerObject>();
-            dialog->Form_Inicialitza(traveller);
-            return dialog;
-        });
-        add("citation", [globals] {
-            auto dialog = std::make_unique<frm_CI_Citation>();
-            auto citation = std::make_shared<CI_Citation>();
-            citation->Inicialitzar(globals);
-            dialog->Form_Inicialitza(citation, true);
-            return dialog;
-        });
-        add("date", [globals] {
-            auto dialog = std::make_unique<frm_CI_Date>();
-            auto dates = std::make_shared<CI_DateCollection>();
-            dates->Inicialitzar(globals);
-            dialog->Form_Inicialitza(dates);
-            return dialog;
-        });
-        add("online resource", [globals] {
-            auto dialog = std::make_unique<frm_CI_OnlineResource>();
-            auto resources = std::make_shared<CI_OnlineResourceCollection>();
-            resources->Inicialitzar(globals);
-            dialog->Form_Inicialitza(resources);
-            return dialog;
-        });
-        add("contact directory", [this, globals] {
-            auto dialog = std::make_unique<frm_CI_ResponsibleParty>(nullptr, globals);
-            TravellerObject &holder = m_holders.emplace_back();
-            dialog->Form_Inicialitza(holder, true, true);
-            return dialog;
-        });
-        add("thesaurus keyword", [this] {
-            auto dialog = std::make_unique<frm_Edicio_Keyword>();
-            TravellerObject &holder = m_holders.emplace_back();
-            holder.setObject(std::make_shared<isoVersioIdiomatica>());
-            dialog->Form_Inicialitza(&holder, true);
-            return dialog;
-        });
-        add("image preview", [] { return std::make_unique<frm_ImagePreview>(); });
-        add("process step", [globals] {
-            auto dialog = std::make_unique<frm_LI_ProcessStep>();
-            auto steps = std::make_shared<LI_ProcessStepCollection>();
-            steps->Inicialitzar(globals);
-            dialog->Form_Inicialitza(steps);
-            return dialog;
-        });
-        add("dimension", [globals] {
-            auto dialog = std::make_unique<frm_MD_Dimension>();
-            auto dimensions = std::make_shared<MD_DimensionCollection>();
-            dimensions->Inicialitzar(globals);
-            dialog->Form_Inicialitza(dimensions);
-            return dialog;
-        });
-        add("keyword picker", [] {
-            auto dialog = std::make_unique<frm_MD_Keywords>();
-            dialog->Form_Inicialitza(4);
-            return dialog;
-        });
-        add("medium", [this, globals] {
-            auto dialog = std::make_unique<frm_MD_Medium>(nullptr, globals);
-            auto medium = std::make_shared<MD_Medium>();
-            medium->Inicialitzar(globals);
-            TravellerObject &holder = m_holders.emplace_back();
-            holder.setObject(medium);
-            dialog->Form_Inicialitza(holder);
-            return dialog;
-        });
-        add("new metaset", [globals] {
-            EditContext context(globals);
-            context.NouDataset();
-            objecteArrel().dataset = context.dataset;
-            objecteArrel().CarregarValorsPredefinits(textosIdioma().Item(QStringLiteral("LANGID")));
-            context.dataset->identificationInfo->Add(std::make_shared<MD_Identification>());
-            auto dialog = std::make_unique<frm_Mandatory_Fields>();
-            dialog->CarregarValors(context.dataset);
-            return dialog;
-        });
-        add("export", [] {
-            auto dialog = std::make_unique<frm_ExportacioXML>();
-            dialog->Form_Inicialitza({100001, 100002});
-            return dialog;
-        });
-        add("import", [globals] { return std::make_unique<frm_Importacio_Metadades>(nullptr, globals); });
-        add("publication", [] { return std::make_unique<frm_Upload_Publicacio>(nullptr, PublicationSettings {}); });
-        add("xml viewer", [] {
-            auto dialog = std::make_unique<frm_XMLViewer>();
-            dialog->Form_Inicialitza(QString());
-            return dialog;
-        });
-        add("coordinate converter", [] { return std::make_unique<map::frm_Conversor_Coordenades>(); });
-        add("data languages", [] { return std::make_unique<frm_Manteniment_Languages>(); });
-        add("thesaurus maintenance", [] { return std::make_unique<frm_Manteniment_Thesaurus>(); });
-        return made;
+        for (const char *list : {"cb_Projeccions ", "cb_Datums ", "cb_Ellipsoides "}) {
+            if (where.startsWith(QLatin1String(list)))
+                return true;
+        }
+        return false;
     }
 
-    // What the dialogs above return their choice in; they outlive the dialogs.
-    std::deque<TravellerObject> m_holders;
+    // What a window shows of another language than language, one line each.
+    QStringList foreignTexts(const QString &language, const QString &window, const QWidget &widget) const
+    {
+        const QSet<QString> foreign = foreignWords(language);
+        const QSet<QString> exempt = recordValues();
+        QStringList found;
+        for (const Shown &s : textsOf(widget)) {
+            if (exempt.contains(s.text.trimmed()) || isCoordinateSystemList(s.where))
+                continue;
+            const QStringList stray = strayWords(s.text, foreign);
+            if (!stray.isEmpty())
+                found << language + QLatin1Char(' ') + window + QStringLiteral(": ") + s.where + QStringLiteral(" \"")
+                        + s.text.left(200) + QStringLiteral("\" holds ") + stray.join(QLatin1Char(' '));
+        }
+        return found;
+    }
+
+    // The texts of the box the program shows for a question, and of the one that asks for a text.
+    QStringList foreignTextsOfMessageBoxes(const QString &language)
+    {
+        QStringList found;
+        platform::QtDialogs boxes;
+        for (int kind = 0; kind < 2; ++kind) {
+            ModalAnswer answer([&](QWidget *modal) {
+                found << foreignTexts(language, QStringLiteral("message box"), *modal);
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+            });
+            if (kind == 0)
+                boxes.message(uiText("MB052"), platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel,
+                    platform::MessageAnswer::No, QStringLiteral("Kelmo"));
+            else
+                boxes.input(uiText("MB052"), QStringLiteral("Kelmo"), QString());
+            EXPECT_TRUE(answer.answered());
+        }
+        return found;
+    }
 };
 
 TEST_F(InterfaceLanguageTest, NoWindowShowsAWordOfAnotherLanguage)
@@ -351,25 +105,22 @@ TEST_F(InterfaceLanguageTest, NoWindowShowsAWordOfAnotherLanguage)
         const QString language = QString::fromLatin1(code);
         SCOPED_TRACE(code);
         switchTo(language);
-        const QSet<QString> foreign = foreignWords(language);
-        const auto check = [&](const QString &window, const QWidget &widget) {
-            for (const Shown &s : textsOf(widget)) {
-                const QStringList stray = strayWords(s.text, foreign);
-                EXPECT_TRUE(stray.isEmpty())
-                    << code << " " << window.toStdString() << ": " << s.where.toStdString() << " \""
-                    << s.text.toStdString() << "\" holds " << stray.join(QLatin1Char(' ')).toStdString();
-            }
-        };
-        check(QStringLiteral("main window and metaset list"), *MDI_Main::current());
+        QStringList found = foreignTexts(language, QStringLiteral("main window and metaset list"), *MDI_Main::current());
 
         frm_MD_Metadata *editor = show(100001);
         ASSERT_TRUE(editor);
-        check(QStringLiteral("editor"), *editor);
+        found << foreignTexts(language, QStringLiteral("editor"), *editor);
+        // The help pane explains the field that has the focus.
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        editor->control(QStringLiteral("txt_Id_Abstract"))->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        found << foreignTexts(language, QStringLiteral("editor, the abstract chosen"), *editor);
+        editor->context().metasetModificat = false;
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         map::frm_map &map = map::frm_map::Form(nullptr);
-        check(QStringLiteral("map"), map);
+        found << foreignTexts(language, QStringLiteral("map"), map);
         map.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -377,9 +128,42 @@ TEST_F(InterfaceLanguageTest, NoWindowShowsAWordOfAnotherLanguage)
             const std::unique_ptr<QWidget> window = make();
             window->show();
             QCoreApplication::processEvents();
-            check(name, *window);
+            found << foreignTexts(language, name, *window);
             window->close();
         }
+        found << foreignTextsOfMessageBoxes(language);
+        EXPECT_EQ(found, QStringList()) << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// One word of another language planted in a tree item, a combo row or a help pane is found.
+TEST_F(InterfaceLanguageTest, AForeignWordInATreeComboOrHelpPaneIsFound)
+{
+    switchTo(QStringLiteral("EN"));
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(foreignTexts(QStringLiteral("EN"), QStringLiteral("editor"), *editor), QStringList());
+    auto *tree = editor->control<QTreeWidget>(QStringLiteral("treeValidacio"));
+    auto *combo = editor->control<QComboBox>(QStringLiteral("combo_HierarchyLevel"));
+    auto *help = editor->control<QPlainTextEdit>(QStringLiteral("txtMicroHelp"));
+    const QString treeText = tree->topLevelItem(0)->child(0)->text(0);
+    const struct {
+        const char *where;
+        std::function<void()> plant;
+        std::function<void()> undo;
+    } kPlants[] = {
+        {"tree item", [&] { tree->topLevelItem(0)->child(0)->setText(0, QStringLiteral("Metadada")); },
+            [&] { tree->topLevelItem(0)->child(0)->setText(0, treeText); }},
+        {"combo row", [&] { combo->addItem(QStringLiteral("Cercar")); },
+            [&] { combo->removeItem(combo->count() - 1); }},
+        {"help pane", [&] { help->setPlainText(QStringLiteral("Ajuda del camp")); },
+            [&] { help->clear(); }},
+    };
+    for (const auto &plant : kPlants) {
+        plant.plant();
+        EXPECT_EQ(foreignTexts(QStringLiteral("EN"), QStringLiteral("editor"), *editor).size(), 1) << plant.where;
+        plant.undo();
+        EXPECT_EQ(foreignTexts(QStringLiteral("EN"), QStringLiteral("editor"), *editor), QStringList()) << plant.where;
     }
 }
 
@@ -404,83 +188,124 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
     }
 }
 
-} // namespace
-
-// Pictures of every window in each interface language, at its first size and maximised, with the
-// texts found cut, to look at: KELMO_SCREENS=<folder> QT_QPA_PLATFORM=xcb app_tests
-// --gtest_filter=InterfaceLanguageTest.Pictures under a display.
-TEST_F(InterfaceLanguageTest, Pictures)
+// The texts of the editor's tabs, the map window and the dialogs read whole, the rows of their lists
+// too, and no control lies over another, in each interface language, at the design size and
+// maximised.
+TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
-    const QString folder = qEnvironmentVariable("KELMO_SCREENS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "KELMO_SCREENS names no folder";
-    QDir().mkpath(folder);
-    QStringList report;
-    const auto picture = [&](const QString &name, QWidget &window) {
-        QCoreApplication::processEvents();
-        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-        for (const QString &cut : cutTexts(window))
-            report << name + QStringLiteral(": ") + cut;
-    };
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
+        SCOPED_TRACE(code);
         switchTo(language);
         MDI_Main::current()->resize(1280, 860);
+        QStringList found;
+        const auto check = [&](const QString &name, const QWidget &window) {
+            QCoreApplication::processEvents();
+            for (const QString &cut : cutTexts(window))
+                found << language + QLatin1Char(' ') + name + QStringLiteral(": cut ") + cut;
+            for (const QString &row : cutRows(window))
+                found << language + QLatin1Char(' ') + name + QStringLiteral(": to scroll ") + row;
+            for (const QString &covered : coveredControls(window))
+                found << language + QLatin1Char(' ') + name + QStringLiteral(": over one another ") + covered;
+        };
         frm_MD_Metadata *editor = show(100001);
         ASSERT_TRUE(editor);
         for (bool maximised : {false, true}) {
             if (maximised)
                 editor->showMaximized();
-            auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-            for (int page = 0; page < tabs->count(); ++page) {
-                tabs->setEnabled(true);
-                tabs->setTabEnabled(page, true);
-                tabs->setCurrentIndex(page);
-                for (const char *inner : {"tabMD_Metadata", "SSTab1"}) {
-                    auto *sub = editor->control<QTabWidget>(QLatin1String(inner));
-                    if (!sub->isVisible())
-                        continue;
-                    for (int i = 0; i < sub->count(); ++i) {
-                        sub->setCurrentIndex(i);
-                        picture(QStringLiteral("%1-editor-%2-%3.%4")
-                                    .arg(language, maximised ? QStringLiteral("max") : QStringLiteral("design"))
-                                    .arg(page)
-                                    .arg(i),
-                            *MDI_Main::current());
-                    }
-                }
-                picture(QStringLiteral("%1-editor-%2-%3")
-                            .arg(language, maximised ? QStringLiteral("max") : QStringLiteral("design"))
-                            .arg(page),
-                    *MDI_Main::current());
-            }
+            const QString size = maximised ? QStringLiteral("maximised") : QStringLiteral("design size");
+            forEachEditorPage(*editor, [&](const QString &page) {
+                check(QStringLiteral("editor page %1, %2").arg(page, size), *editor);
+            });
         }
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        picture(language + QStringLiteral("-main"), *MDI_Main::current());
 
         map::frm_map &map = map::frm_map::Form(nullptr);
         map.show();
-        picture(language + QStringLiteral("-map"), map);
+        check(QStringLiteral("map"), map);
         map.showMaximized();
-        picture(language + QStringLiteral("-map-max"), map);
+        check(QStringLiteral("map, maximised"), map);
         map.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         for (const auto &[name, make] : windows()) {
             const std::unique_ptr<QWidget> window = make();
             window->show();
-            const QString file
-                = QString(language + QLatin1Char('-') + name).replace(QLatin1Char(' '), QLatin1Char('-'));
-            picture(file, *window);
+            check(name, *window);
             if (window->maximumWidth() > window->minimumWidth()) {
                 window->showMaximized();
-                picture(file + QStringLiteral("-max"), *window);
+                check(name + QStringLiteral(", maximised"), *window);
             }
             window->close();
         }
+        EXPECT_EQ(found, QStringList()) << found.join(QLatin1Char('\n')).toStdString();
     }
-    QFile list(QDir(folder).filePath(QStringLiteral("cut.txt")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(report.join(QLatin1Char('\n')).toUtf8());
 }
+
+// A label, a button or a group title narrower than its text, a button without text or icon, and
+// two controls over one another are each found.
+TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto *label = new QLabel(QStringLiteral("A label longer than its width"), &window);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(0, 0, 40, 20);
+    auto *button = new QPushButton(QStringLiteral("A button longer than its width"), &window);
+    button->setObjectName(QStringLiteral("button"));
+    button->setGeometry(0, 30, 40, 24);
+    auto *blank = new QPushButton(&window);
+    blank->setObjectName(QStringLiteral("blank"));
+    blank->setGeometry(0, 60, 40, 24);
+    auto *box = new QLineEdit(&window);
+    box->setObjectName(QStringLiteral("box"));
+    box->setGeometry(100, 100, 200, 24);
+    auto *over = new QPushButton(QStringLiteral("L"), &window);
+    over->setObjectName(QStringLiteral("over"));
+    over->setGeometry(280, 100, 30, 24);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutTexts(window),
+        (QStringList {QStringLiteral("label \"A label longer than its width\""),
+            QStringLiteral("button \"A button longer than its width\""),
+            QStringLiteral("blank shows neither a text nor an icon")}));
+    EXPECT_EQ(coveredControls(window), QStringList {QStringLiteral("box and over")});
+
+    label->resize(label->sizeHint());
+    button->resize(button->sizeHint());
+    blank->setText(QStringLiteral("OK"));
+    blank->resize(blank->sizeHint());
+    over->move(310, 100);
+    EXPECT_EQ(cutTexts(window), QStringList());
+    EXPECT_EQ(coveredControls(window), QStringList());
+}
+
+// A row of a list that the user would scroll sideways to read, or whose word breaks within itself,
+// is found; the same rows wrapped within the list's width read whole.
+TEST_F(InterfaceLanguageTest, ARowOfAListNotReadWholeIsFound)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("list"));
+    list->setGeometry(0, 0, 120, 200);
+    const QString longRow = QStringLiteral("A row far longer than the list is wide");
+    list->addItems({QStringLiteral("Short"), longRow});
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList {QStringLiteral("list row \"") + longRow + QLatin1Char('"')});
+
+    platform::wrapRows(list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
+
+    const QString oneWord = QStringLiteral("climatologyMeteorologyAtmosphere");
+    list->addItem(oneWord);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList {QStringLiteral("list row \"") + oneWord + QLatin1Char('"')});
+}
+
+} // namespace

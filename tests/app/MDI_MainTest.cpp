@@ -214,21 +214,21 @@ struct Switch {
     const char *langid;
     TreeLanguage tree;
     const char *help;
-    const char *date; // 7 March 2024 in a date field of the list opened after the switch
+    QLocale::Language locale; // of the dates in a date field of the list opened after the switch
 };
 
 TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecaptionsInTheNew)
 {
     const Switch steps[] = {
         {"mnu_A_Espanyol", "Canviat idioma a Espanyol...", "&Archivo", "Selección de registros de metadatos", "ES",
-            TreeLanguage::Spanish, "esp", "7 mar 2024"},
+            TreeLanguage::Spanish, "esp", QLocale::Spanish},
         {"mnu_A_Angles", "Idioma cambiado a Inglés...", "&File", "Metadata record selection", "EN",
-            TreeLanguage::English, "eng", "7 Mar 2024"},
+            TreeLanguage::English, "eng", QLocale::English},
         {"mnu_A_Catala", "Language changed to Catalan...", "&Arxiu", "Selecció de registres de metadades", "CA",
-            TreeLanguage::Catalan, "cat", "7 de març 2024"},
+            TreeLanguage::Catalan, "cat", QLocale::Catalan},
         // The language in use runs every step again.
         {"mnu_A_Catala", "Canviat idioma a Català...", "&Arxiu", "Selecció de registres de metadades", "CA",
-            TreeLanguage::Catalan, "cat", "7 de març 2024"},
+            TreeLanguage::Catalan, "cat", QLocale::Catalan},
     };
     MDI_Main *main = openMainWindow();
     for (const Switch &s : steps) {
@@ -252,7 +252,8 @@ TEST_F(MainWindowMenusTest, TheLanguageSwitchAnnouncesInTheOldLanguageAndRecapti
         // Dates read in the new language, also in the windows the main window already held.
         dialogs::DateField field(main->metasetList(), QStringLiteral("dt_Data"));
         field.setDate(QDate(2024, 3, 7));
-        EXPECT_EQ(field.picker()->text(), QString::fromUtf8(s.date));
+        EXPECT_EQ(field.picker()->text(),
+            QLocale(s.locale).toString(QDate(2024, 3, 7), QString::fromLatin1(dialogs::kDateFieldFormat)));
     }
 }
 

@@ -20,8 +20,10 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
     const Case cases[] = {
         {"DatasetScope", "5", "2021-03-04", "Dataset", "2021/03/04"},
         {"SeriesScope", "6", "2021-03-04T10:20:30", "Sèrie", "2021/03/04"},
-        {"NoScopeIsASeries", "", "", "Sèrie", ""},
-        {"OtherScopeIsASeries", "7", "", "Sèrie", ""},
+        {"NoScopeIsNotGiven", "", "", "", ""},
+        {"AnUnsetScopeIsNotGiven", "-1", "", "", ""},
+        {"OtherScopeIsNamed", "14", "", "Servei", ""},
+        {"ACodeOfNoLevelIsNotGiven", "99", "", "", ""},
     };
     for (const Case &c : cases) {
         isoDatasetSummary summary;
@@ -29,8 +31,9 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         summary.title = QStringLiteral("Títol");
         summary.scopeCode = QString::fromLatin1(c.scope);
         summary.data = QString::fromLatin1(c.data);
-        const auto cell
-            = [&summary](int column) { return MetasetListModel::cellOf(summary, column, QStringLiteral("Dataset"), QStringLiteral("Sèrie")); };
+        const QHash<int, QString> levels {
+            {5, QStringLiteral("Dataset")}, {6, QStringLiteral("Sèrie")}, {14, QStringLiteral("Servei")}};
+        const auto cell = [&](int column) { return MetasetListModel::cellOf(summary, column, levels); };
         EXPECT_EQ(cell(MetasetListModel::Title), QStringLiteral("Títol")) << c.name;
         EXPECT_EQ(cell(MetasetListModel::Type), QString::fromUtf8(c.type)) << c.name;
         EXPECT_EQ(cell(MetasetListModel::Date), QString::fromLatin1(c.date)) << c.name;

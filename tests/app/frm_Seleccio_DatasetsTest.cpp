@@ -47,6 +47,7 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
         {100002, QStringLiteral("Rius"), 5, QStringLiteral("2021-03-04")},
         {100001, QStringLiteral("Fulls 1:5000"), 6, QVariant()},
         {100003, QStringLiteral("Sense àmbit"), QVariant(), QStringLiteral("2019-12-31")},
+        {100004, QStringLiteral("Visor"), 14, QVariant()},
     });
     // A metaset with a second identification stays one row, under its first identification's title.
     addIdentification(100002, QStringLiteral("Annex dels rius"));
@@ -54,15 +55,16 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
     frm_Seleccio_Datasets *list = openList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Selecció de registres de metadades"));
-    EXPECT_EQ(column(*list, 0), QStringList({"Fulls 1:5000", "Rius", "Sense àmbit"}));
-    EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Conjunt de dades", "Sèrie"}));
-    EXPECT_EQ(column(*list, 2), QStringList({"", "2021/03/04", "2019/12/31"}));
-    EXPECT_EQ(column(*list, 3), QStringList({"100001", "100002", "100003"}));
+    EXPECT_EQ(column(*list, 0), QStringList({"Fulls 1:5000", "Rius", "Sense àmbit", "Visor"}));
+    // A level not given is shown as none; every other level by its name, as the editor offers it.
+    EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Conjunt de dades", "", "Servei"}));
+    EXPECT_EQ(column(*list, 2), QStringList({"", "2021/03/04", "2019/12/31", ""}));
+    EXPECT_EQ(column(*list, 3), QStringList({"100001", "100002", "100003", "100004"}));
     EXPECT_EQ(list->model()->index(1, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
     EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal), QStringLiteral("Data creació"));
-    EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 3"));
+    EXPECT_EQ(countText(*list), QStringLiteral("Metadades a la llista: 4"));
 
-    EXPECT_EQ(objecteArrel().globals->sum->Count(), 3);
+    EXPECT_EQ(objecteArrel().globals->sum->Count(), 4);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log")))) << log().toStdString();
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
     EXPECT_TRUE(mainWindow()->formConsultaCarregat);

@@ -4,48 +4,36 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <gtest/gtest.h>
-#include <ostream>
-#include <utility>
 
 using namespace kelmo::dialogs;
 
 namespace {
 
-struct MonthNameCase {
-    const char *locale;
-    const char *march; // 7 March 2024 as the field shows it
-    const char *december; // 31 December 1999
-};
-
-void PrintTo(const MonthNameCase &value, std::ostream *out)
-{
-    *out << value.locale;
-}
-
-class DateFieldTest : public ::testing::TestWithParam<MonthNameCase> {
+class DateFieldTest : public ::testing::TestWithParam<const char *> {
 protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
-// Months by name, so that a day is never read as a month; in the language of the locale.
+// Months by name, so that a day is never read as a month; in the language of the locale, as the
+// locale's own data writes them.
 TEST_P(DateFieldTest, ShowsTheMonthsNameInTheLanguageOfItsLocaleAndReadsItBack)
 {
-    const MonthNameCase &c = GetParam();
-    const QLocale locale(QString::fromLatin1(c.locale));
+    const QLocale locale(QString::fromLatin1(GetParam()));
     QLocale::setDefault(locale);
     DateField field(nullptr, QStringLiteral("dt_Data"));
-    for (const auto &[date, shown] : {std::pair {QDate(2024, 3, 7), c.march}, {QDate(1999, 12, 31), c.december}}) {
+    for (const QDate date : {QDate(2024, 3, 7), QDate(1999, 12, 31)}) {
         field.setDate(date);
-        EXPECT_EQ(field.picker()->text(), QString::fromUtf8(shown));
-        EXPECT_EQ(locale.toDate(field.picker()->text(), QString::fromLatin1(kDateFieldFormat)), date);
+        const QString shown = field.picker()->text();
+        EXPECT_EQ(shown, locale.toString(date, QString::fromLatin1(kDateFieldFormat)));
+        EXPECT_TRUE(shown.contains(locale.toString(date, QStringLiteral("MMM")))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1Char('/'))) << shown.toStdString();
+        EXPECT_EQ(locale.toDate(shown, QString::fromLatin1(kDateFieldFormat)), date);
         EXPECT_EQ(field.date(), date);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, DateFieldTest,
-    ::testing::Values(MonthNameCase {"ca_ES", "7 de març 2024", "31 de des. 1999"},
-        MonthNameCase {"es_ES", "7 mar 2024", "31 dic 1999"}, MonthNameCase {"en_GB", "7 Mar 2024", "31 Dec 1999"}),
-    [](const ::testing::TestParamInfo<MonthNameCase> &info) { return std::string(info.param.locale); });
+INSTANTIATE_TEST_SUITE_P(Locales, DateFieldTest, ::testing::Values("ca_ES", "es_ES", "en_GB"),
+    [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST(DateFieldKinds, UntickedIsNoDateAndTickingOffersToday)
 {

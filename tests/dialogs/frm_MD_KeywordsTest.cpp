@@ -88,12 +88,13 @@ TEST_F(KeywordPickerTest, ShowsTheThesauriOfTheTypeAndTheirEntriesInTheMetasetLa
         QString caption;
         QStringList rivers;
     } cases[] = {
+        // The caption names the type in the interface language (Catalan here), whatever the metaset's.
         {"ca", {"Divisions administratives de Catalunya", "Rius"},
             "Paraules clau de tipus Lloc al tesaurus:", {"[Segre]", "Ebre", "Llobregat", "Ter"}},
         {"es", {"Divisiones administrativas de Cataluña", "Ríos"},
-            "Paraules clau de tipus Lugar al tesaurus:", {"[Llobregat]", "Ebro", "Segre", "Ter"}},
+            "Paraules clau de tipus Lloc al tesaurus:", {"[Llobregat]", "Ebro", "Segre", "Ter"}},
         {"en", {"Administrative divisions of Catalonia", "Rivers"},
-            "Paraules clau de tipus place al tesaurus:", {"[Ebre]", "[Segre]", "Llobregat river", "Ter"}},
+            "Paraules clau de tipus Lloc al tesaurus:", {"[Ebre]", "[Segre]", "Llobregat river", "Ter"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);

@@ -27,10 +27,10 @@ void PrintTo(const TreeCase &value, std::ostream *out)
 }
 
 const TreeCase kTrees[] = {
-    {"Catalan", TreeLanguage::Catalan, 7092, "Metadata", "UTF-16", 21},
-    {"Spanish", TreeLanguage::Spanish, 7276, "Metadatos", "UTF-16", 1},
+    {"Catalan", TreeLanguage::Catalan, 7106, "Metadades", "UTF-16", 21},
+    {"Spanish", TreeLanguage::Spanish, 7265, "Metadatos", "UTF-16", 0},
     {"Italian", TreeLanguage::Italian, 7039, "Metadati", "UTF-16", 13},
-    {"English", TreeLanguage::English, 6689, "Metadata", "ISO-8859-1", 0},
+    {"English", TreeLanguage::English, 6693, "Metadata", "ISO-8859-1", 0},
 };
 
 // Every element below the root, in document order.
@@ -166,17 +166,17 @@ TEST(NavigationTree, SectionsNumberThePagesOfTheirTabControl)
 
 TEST(NavigationTree, NamesKeepTheirAccentsAndApostropheMarks)
 {
-    XmlDocument spanish;
-    const QList<XmlElement> nodes = parsedNodes(TreeLanguage::Spanish, spanish);
-    const auto byId = [&](const char *id) {
-        for (const XmlElement &node : nodes) {
+    const auto byId = [](TreeLanguage language, const char *id) {
+        XmlDocument document;
+        for (const XmlElement &node : parsedNodes(language, document)) {
             if (node.attribute(QStringLiteral("id")) == QLatin1String(id))
                 return node.name();
         }
         return QString();
     };
-    EXPECT_EQ(byId("i7014"), QStringLiteral("Técnica_de_descompresión_del-archivo"));
-    EXPECT_EQ(byId("i1001"), QStringLiteral("Nivel_jerárquico"));
+    EXPECT_EQ(byId(TreeLanguage::Spanish, "i7014"), QStringLiteral("Técnica_de_descompresión_del_archivo"));
+    EXPECT_EQ(byId(TreeLanguage::Spanish, "i1001"), QStringLiteral("Nivel_jerárquico"));
+    EXPECT_EQ(byId(TreeLanguage::Catalan, "i7014"), QStringLiteral("Tècnica_de_descompressió_de_l-arxiu"));
 }
 
 TEST(NavigationTree, AFaultyTextGivesTheParserReasonLineAndSourceAndAnEmptyDocument)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -184,6 +185,37 @@ TEST_F(ImportDialogTest, TheFolderTreeIsLabelledReachesEveryFolderAndStartsAtThe
     ASSERT_TRUE(QDir(fgdc).removeRecursively());
     frm_Importacio_Metadades dialog(nullptr, m_globals);
     EXPECT_EQ(dialog.carpeta(), records);
+}
+
+// While the folders above the chosen one are read, the tree keeps the chosen one in sight; once
+// the user scrolls away, a folder read later leaves the tree where the user put it.
+TEST_F(ImportDialogTest, TheFolderTreeStaysWhereTheUserScrollsIt)
+{
+    for (int i = 0; i < 60; ++i)
+        QDir(m_folder.path()).mkpath(QStringLiteral("records/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    const QString chosen = path(QStringLiteral("records/f59"));
+    {
+        frm_Importacio_Metadades dialog(nullptr, m_globals);
+        auto *tree = find<QTreeView>(dialog, "Dir1");
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        tree->setCurrentIndex(folders->index(chosen));
+    }
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.resize(600, 400);
+    dialog.show();
+    auto *tree = find<QTreeView>(dialog, "Dir1");
+    auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+    ASSERT_EQ(folders->filePath(tree->currentIndex()), chosen);
+    QScrollBar *bar = tree->verticalScrollBar();
+
+    bar->setValue(0);
+    Q_EMIT folders->directoryLoaded(path(QStringLiteral("records")));
+    EXPECT_GT(bar->value(), 0) << "the folder read brings the chosen one back into sight";
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(bar->value(), 0);
+    Q_EMIT folders->directoryLoaded(path(QStringLiteral("records")));
+    EXPECT_EQ(bar->value(), 0) << "the user scrolled away";
 }
 
 TEST_F(ImportDialogTest, TheFgdcQueueReportsEachFailedFileAndStopsAtAnEditorRequest)

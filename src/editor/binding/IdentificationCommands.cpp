@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace kelmo {
@@ -172,6 +173,10 @@ void connectGraphicOverview(frm_MD_Metadata &editor)
         QObject::connect(buttons[index], &QPushButton::clicked, &editor,
             [&editor, index] { GraphicOverview::bt_vistaGrafic_Click(editor, index); });
     }
+    // Choosing a file and leaving the overview without one, each by its picture.
+    const QStyle *style = editor.style();
+    buttons[0]->setIcon(style->standardIcon(QStyle::SP_DirOpenIcon));
+    buttons[1]->setIcon(style->standardIcon(QStyle::SP_DialogDiscardButton));
     // The third button has no function.
     buttons[2]->setVisible(false);
     buttons[2]->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "CheckList.h"
 
+#include "platform/widgets/WrappedRows.h"
+
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
@@ -18,10 +20,9 @@ CheckList::CheckList(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // The lists are narrow: a name longer than the list is never cut short, it scrolls sideways
-    // (its whole text also shows over the row).
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextElideMode(Qt::ElideNone);
+    // The lists are narrow: a name longer than the list goes on over further lines of its row,
+    // never cut short (its whole text also shows over the row).
+    platform::wrapRows(this);
     connect(this, &QListWidget::itemChanged, this, &CheckList::onItemChanged);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_clearing && !m_highlighting)

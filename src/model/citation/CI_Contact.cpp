@@ -39,8 +39,10 @@ void CI_Contact::Gravar(qint64 resparty_id)
 
 bool CI_Contact::inUse() const
 {
-    return phone->inUse() || address->inUse() || onlineResource->inUse() || !hoursOfService->getTXT().isEmpty()
-        || !contactInstructions->getTXT().isEmpty();
+    // A directory party's texts are shared by every metaset: a text in any language is the
+    // contact's, and each document writes it with the fallback of its language.
+    return phone->inUse() || address->inUse() || onlineResource->inUse() || hoursOfService->anyText()
+        || contactInstructions->anyText();
 }
 
 void CI_Contact::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const

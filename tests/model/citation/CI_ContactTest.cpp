@@ -44,14 +44,25 @@ TEST_F(ContactTest, AContactWithNothingSetIsNotInUseIsValidAndWritesNothing)
     EXPECT_EQ(body(), QString());
 }
 
-TEST_F(ContactTest, TextsOnlyInAnotherLanguageDoNotPutTheContactInUse)
+// A directory party's texts are the party's, whichever metaset names it: a text in another
+// language than the metaset's is still written, in the export language's place.
+TEST_F(ContactTest, TextsOnlyInAnotherLanguagePutTheContactInUse)
 {
-    const ContactPtr c = contact();
-    c->hoursOfService->setTXT(QStringLiteral("9-14 h"), QStringLiteral("en"));
-    setExportLanguage("en");
-    EXPECT_FALSE(c->inUse());
-    c->fillXMLElement(m_root, QStringLiteral("contactInfo"));
-    EXPECT_EQ(body(), QString());
+    for (const char *exportLanguage : {"ca", "es", "en"}) {
+        SCOPED_TRACE(exportLanguage);
+        newDocument();
+        const ContactPtr c = contact();
+        c->contactInstructions->setTXT(QStringLiteral("Llamad antes"), QStringLiteral("es"));
+        c->hoursOfService->setTXT(QStringLiteral("9-14 h"), QStringLiteral("en"));
+        setExportLanguage(exportLanguage);
+        EXPECT_TRUE(c->inUse());
+        c->fillXMLElement(m_root, QStringLiteral("contactInfo"));
+        EXPECT_EQ(body(),
+            QStringLiteral("<contactInfo><CI_Contact>"
+                           "<hoursOfService><gco:CharacterString>9-14 h</gco:CharacterString></hoursOfService>"
+                           "<contactInstructions><gco:CharacterString>Llamad antes</gco:CharacterString>"
+                           "</contactInstructions></CI_Contact></contactInfo>"));
+    }
 }
 
 TEST_F(ContactTest, ExportTextsFollowTheExportLanguage)

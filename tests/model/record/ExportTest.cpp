@@ -417,6 +417,38 @@ TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
     }
 }
 
+// A directory party typed in from a Spanish metaset, with texts in Spanish and English only, is
+// named by a Catalan metaset: every document writes its contact, in its own language where the
+// party has one and in the first language it has where not.
+TEST_F(ExportTest, AContactWithTextsOnlyInOtherLanguagesIsWrittenInEveryDocument)
+{
+    auto party = std::make_shared<CI_ResponsibleParty>();
+    party->Inicialitzar(m_globals);
+    party->individualName = QStringLiteral("Ana Ruiz");
+    party->contactInfo->hoursOfService->setTXT(QStringLiteral("De 9 a 14 h (es)"), QStringLiteral("es"));
+    party->contactInfo->hoursOfService->setTXT(QStringLiteral("9 am to 2 pm"), QStringLiteral("en"));
+    party->contactInfo->contactInstructions->setTXT(QStringLiteral("Llamad antes"), QStringLiteral("es"));
+    party->Gravar();
+
+    auto record = newRecord();
+    record->identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Mapa es"), QStringLiteral("es"));
+    record->identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Map"), QStringLiteral("en"));
+    record->contact = party;
+    record->contact->role = m_globals->rolecode->getbyId(7);
+    const qint64 fid = store(*record);
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+
+    const QString contact = QStringLiteral("contact/CI_ResponsibleParty/contactInfo/CI_Contact/");
+    for (const auto &[code, hours] : {std::pair {"ca", "De 9 a 14 h (es)"}, std::pair {"es", "De 9 a 14 h (es)"},
+             std::pair {"en", "9 am to 2 pm"}}) {
+        const platform::XmlDocument document = readDocument(documentName(fid, {}, QString::fromLatin1(code)));
+        EXPECT_EQ(text(document.root(), contact + QStringLiteral("hoursOfService")), QString::fromUtf8(hours)) << code;
+        EXPECT_EQ(text(document.root(), contact + QStringLiteral("contactInstructions")),
+            QStringLiteral("Llamad antes"))
+            << code;
+    }
+}
+
 TEST_F(ExportTest, EveryDocumentValidatesAgainstTheSchemas)
 {
     QString reason;

@@ -1,0 +1,250 @@
+#pragma once
+
+// Every window and dialog of the program, made as its callers make it, over the editor's fixture,
+// in whichever interface language the test switches to.
+#include "app/frmWait.h"
+#include "app/frm_About.h"
+#include "app/frm_Metaset_Filter.h"
+#include "app/frm_Xtra.h"
+#include "core/LanguageTexts.h"
+#include "core/TravellerObject.h"
+#include "dialogs/frm_CI_Citation.h"
+#include "dialogs/frm_CI_Date.h"
+#include "dialogs/frm_CI_OnlineResource.h"
+#include "dialogs/frm_CI_ResponsibleParty.h"
+#include "dialogs/frm_Edicio_Keyword.h"
+#include "dialogs/frm_ImagePreview.h"
+#include "dialogs/frm_LI_ProcessStep.h"
+#include "dialogs/frm_MD_Dimension.h"
+#include "dialogs/frm_MD_Keywords.h"
+#include "dialogs/frm_MD_Medium.h"
+#include "dialogs/frm_Mandatory_Fields.h"
+#include "dialogs/frm_MultiIdioma.h"
+#include "editor/EditorFixture.h"
+#include "exchange/frm_ExportacioXML.h"
+#include "exchange/frm_Importacio_Metadades.h"
+#include "exchange/frm_Upload_Publicacio.h"
+#include "exchange/frm_XMLViewer.h"
+#include "map/frm_Conversor_Coordenades.h"
+#include "map/frm_map.h"
+#include "model/citation/CI_Citation.h"
+#include "model/citation/CI_DateCollection.h"
+#include "model/citation/CI_OnlineResourceCollection.h"
+#include "model/identification/MD_Medium.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+#include "model/quality/MD_DimensionCollection.h"
+#include "model/record/EditContext.h"
+#include "model/record/MD_Identification.h"
+#include "model/record/MD_IdentificationCollection.h"
+#include "texts/CatalanCatalogue.h"
+#include "texts/ProgramTexts.h"
+#include "thesaurus/frm_Manteniment_Languages.h"
+#include "thesaurus/frm_Manteniment_Thesaurus.h"
+#include "WindowTexts.h"
+#include "app/HelpWindow.h"
+#include "app/frmSplash.h"
+#include "app/frm_Msgbox.h"
+#include "core/isoVariablesGlobals.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace kelmo::test {
+
+class LanguageWindowsTest : public EditorTest {
+protected:
+    void TearDown() override
+    {
+        // Qt's own texts back in English for the tests that follow.
+        app::followInterfaceLanguage(QStringLiteral("EN"));
+        EditorTest::TearDown();
+    }
+
+    // Loads a language as the main window's language menu does: the texts, then the menus and a
+    // new metaset list.
+    void switchTo(const QString &language)
+    {
+        useLanguage(language);
+        app::followInterfaceLanguage(language);
+        frmSplash::loadNavigationTree(language);
+        MDI_Main *main = MDI_Main::current() ? MDI_Main::current() : openMainWindow();
+        main->CarregarTextosMenu();
+        if (frm_Seleccio_Datasets *list = main->metasetList()) {
+            list->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        main->mnu_Arxiu_Consulta_Metaset_Click();
+    }
+
+    // Every window and dialog of the program, made as its callers make it, each with its texts.
+    QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows()
+    {
+        const GlobalsPtr globals = objecteArrel().globals;
+        QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> made;
+        const auto add = [&](const char *name, std::function<std::unique_ptr<QWidget>()> make) {
+            made.append({QString::fromLatin1(name), std::move(make)});
+        };
+        add("about", [] { return std::make_unique<frm_About>(); });
+        add("quotations", [] { return std::make_unique<frm_Xtra>(); });
+        add("wait", [] { return std::make_unique<frmWait>(); });
+        add("metaset filter", [globals] {
+            auto dialog = std::make_unique<frm_Metaset_Filter>(nullptr, globals);
+            auto traveller = std::make_shared<TravellerObject>();
+            dialog->Form_Inicialitza(traveller);
+            return dialog;
+        });
+        add("citation", [globals] {
+            auto dialog = std::make_unique<frm_CI_Citation>();
+            auto citation = std::make_shared<CI_Citation>();
+            citation->Inicialitzar(globals);
+            dialog->Form_Inicialitza(citation, true);
+            return dialog;
+        });
+        add("date", [globals] {
+            auto dialog = std::make_unique<frm_CI_Date>();
+            auto dates = std::make_shared<CI_DateCollection>();
+            dates->Inicialitzar(globals);
+            dialog->Form_Inicialitza(dates);
+            return dialog;
+        });
+        add("online resource", [globals] {
+            auto dialog = std::make_unique<frm_CI_OnlineResource>();
+            auto resources = std::make_shared<CI_OnlineResourceCollection>();
+            resources->Inicialitzar(globals);
+            dialog->Form_Inicialitza(resources);
+            return dialog;
+        });
+        add("contact directory", [this, globals] {
+            auto dialog = std::make_unique<frm_CI_ResponsibleParty>(nullptr, globals);
+            TravellerObject &holder = m_holders.emplace_back();
+            dialog->Form_Inicialitza(holder, true, true);
+            return dialog;
+        });
+        add("thesaurus keyword", [this] {
+            auto dialog = std::make_unique<frm_Edicio_Keyword>();
+            TravellerObject &holder = m_holders.emplace_back();
+            holder.setObject(std::make_shared<isoVersioIdiomatica>());
+            dialog->Form_Inicialitza(&holder, true);
+            return dialog;
+        });
+        add("image preview", [] { return std::make_unique<frm_ImagePreview>(); });
+        add("process step", [globals] {
+            auto dialog = std::make_unique<frm_LI_ProcessStep>();
+            auto steps = std::make_shared<LI_ProcessStepCollection>();
+            steps->Inicialitzar(globals);
+            dialog->Form_Inicialitza(steps);
+            return dialog;
+        });
+        add("dimension", [globals] {
+            auto dialog = std::make_unique<frm_MD_Dimension>();
+            auto dimensions = std::make_shared<MD_DimensionCollection>();
+            dimensions->Inicialitzar(globals);
+            dialog->Form_Inicialitza(dimensions);
+            return dialog;
+        });
+        add("keyword picker", [] {
+            auto dialog = std::make_unique<frm_MD_Keywords>();
+            dialog->Form_Inicialitza(4);
+            return dialog;
+        });
+        add("medium", [this, globals] {
+            auto dialog = std::make_unique<frm_MD_Medium>(nullptr, globals);
+            auto medium = std::make_shared<MD_Medium>();
+            medium->Inicialitzar(globals);
+            TravellerObject &holder = m_holders.emplace_back();
+            holder.setObject(medium);
+            dialog->Form_Inicialitza(holder);
+            return dialog;
+        });
+        add("new metaset", [globals] {
+            EditContext context(globals);
+            context.NouDataset();
+            objecteArrel().dataset = context.dataset;
+            objecteArrel().CarregarValorsPredefinits(textosIdioma().Item(QStringLiteral("LANGID")));
+            context.dataset->identificationInfo->Add(std::make_shared<MD_Identification>());
+            auto dialog = std::make_unique<frm_Mandatory_Fields>();
+            dialog->CarregarValors(context.dataset);
+            return dialog;
+        });
+        add("export", [] {
+            auto dialog = std::make_unique<frm_ExportacioXML>();
+            dialog->Form_Inicialitza({100001, 100002});
+            return dialog;
+        });
+        add("import", [globals] { return std::make_unique<frm_Importacio_Metadades>(nullptr, globals); });
+        add("publication", [] { return std::make_unique<frm_Upload_Publicacio>(nullptr, PublicationSettings {}); });
+        add("xml viewer", [] {
+            auto dialog = std::make_unique<frm_XMLViewer>();
+            dialog->Form_Inicialitza(QString());
+            return dialog;
+        });
+        add("coordinate converter", [] { return std::make_unique<map::frm_Conversor_Coordenades>(); });
+        add("data languages", [] { return std::make_unique<frm_Manteniment_Languages>(); });
+        add("thesaurus maintenance", [] { return std::make_unique<frm_Manteniment_Thesaurus>(); });
+        add("language versions", [globals] {
+            auto dialog = std::make_unique<frm_MultiIdioma>();
+            auto texts = std::make_shared<isoVersioIdiomatica>();
+            texts->Inicialitzar(globals);
+            dialog->Form_Inicialitza(nullptr, texts);
+            return dialog;
+        });
+        add("help", [] {
+            // The help window keeps one instance of itself: the test takes it over.
+            const QString folder = QFileInfo(frmSplash::helpFileFor(uiText("LANGID"))).fileName();
+            app::HelpWindow *help = app::HelpWindow::showPage(
+                QStringLiteral(KELMO_SOURCE_DIR "/resource/help/") + folder + QStringLiteral("/portada.htm"));
+            help->setAttribute(Qt::WA_DeleteOnClose, false);
+            return std::unique_ptr<QWidget>(help);
+        });
+        add("splash", [] {
+            auto splash = std::make_unique<frmSplash>();
+            // The progress line as the start-up writes it.
+            if (auto *info = splash->findChild<QLabel *>(QStringLiteral("lblInfo")))
+                info->setText(uiText("frmSplash.construintArbre"));
+            return splash;
+        });
+        add("message pop-up", [] {
+            auto popup = std::make_unique<frm_Msgbox>();
+            popup->prepare(uiText("MB052"), 0, 2, false);
+            return popup;
+        });
+        return made;
+    }
+
+    // Shows each page and sub-page of the editor's tabs in turn, every page made available, and
+    // hands its name ("2", "1.3") to visit.
+    static void forEachEditorPage(frm_MD_Metadata &editor, const std::function<void(const QString &)> &visit)
+    {
+        auto *tabs = editor.control<QTabWidget>(QStringLiteral("tabMD"));
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setEnabled(true);
+            tabs->setTabEnabled(page, true);
+            tabs->setCurrentIndex(page);
+            bool inner = false;
+            for (const char *name : {"tabMD_Metadata", "SSTab1"}) {
+                auto *sub = editor.control<QTabWidget>(QLatin1String(name));
+                if (!sub->isVisible())
+                    continue;
+                inner = true;
+                for (int i = 0; i < sub->count(); ++i) {
+                    sub->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    visit(QStringLiteral("%1.%2").arg(page).arg(i));
+                }
+            }
+            if (!inner) {
+                QCoreApplication::processEvents();
+                visit(QString::number(page));
+            }
+        }
+    }
+
+    // What the dialogs above return their choice in; they outlive the dialogs.
+    std::deque<TravellerObject> m_holders;
+};
+
+} // namespace kelmo::test

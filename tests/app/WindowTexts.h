@@ -1,0 +1,331 @@
+#pragma once
+
+// What a user reads in a window, and whether it reads whole: the texts of every kind of control,
+// the words among them that belong to another interface language, the texts shown cut, and the
+// controls that lie over one another.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+
+#include "platform/widgets/WrappedRows.h"
+
+namespace kelmo::test {
+
+// Words that belong to the interface languages named and to no other: a text of any other
+// interface language that holds one of them was left untranslated. Compared without regard to
+// case, as whole words; a hyphen joins words ("esborreu-los" is one).
+inline const struct {
+    const char *belongsTo;
+    const char *words;
+} kWordLists[] = {
+    {"CA",
+        "sortir desar tancar veure esborrar afegir cercar tots totes paraules fitxer fitxers arxiu arxius dades amb "
+        "destí desti edició informació descripció títol nom tipus contacte contactes citació dimensió procés "
+        "qualitat representació referència contingut distribució fulls sèrie coordenades límits graus versió ajuda "
+        "carregant prèvia processador dels els les metadades metadada llista nou nova mètode escull gestió aquesta "
+        "aquest sense també quan resultat anglès espanyol català cancel·lar acceptar següent sel.leccionar antiga "
+        "crèdit extensió línia"},
+    {"ES",
+        "salir cancelar borrar aceptar nuevo nueva todos todas ninguno sin fecha fechas archivo archivos título "
+        "descripción información gestión versión versiones ayuda cargando palabras clave contacto contactos "
+        "citación dimensión proceso calidad representación contenido distribución hojas hoja coordenadas grados "
+        "los las con destino tesauro página metadatos metadato lista elija seleccione tipo método datos inglés "
+        "español catalán siguiente arriesgando antigua crédito extensión línea"},
+    {"EN",
+        "help preview loading edit cancel save delete close exit select all new show view contact contacts "
+        "citation bounding box degrees page role processor keywords keyword title date name file folder language "
+        "languages quality reference system content distribution sheets sheet the of and with for from search open "
+        "yes cities gazetteer gazetter metadata converter list type method scale source target english spanish "
+        "catalan next online credit theme place"},
+    {"CA ES",
+        "guardar editar eliminar mostrar seleccionar conversor idioma idiomas convertir escala origen mapa exportar "
+        "importar validar"},
+};
+
+inline const char *const kLanguages[] = {"CA", "ES", "EN"};
+
+inline QSet<QString> foreignWords(const QString &language)
+{
+    QSet<QString> words;
+    for (const auto &list : kWordLists) {
+        if (QString::fromLatin1(list.belongsTo).split(QLatin1Char(' ')).contains(language))
+            continue;
+        for (const QString &word : QString::fromUtf8(list.words).split(QLatin1Char(' ')))
+            words.insert(word);
+    }
+    return words;
+}
+
+inline QStringList strayWords(const QString &text, const QSet<QString> &foreign)
+{
+    static const QRegularExpression word(QStringLiteral("[\\w·.-]*\\w"));
+    QStringList stray;
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    for (const QRegularExpressionMatch &m : word.globalMatch(plain.toLower())) {
+        if (foreign.contains(m.captured()))
+            stray << m.captured();
+    }
+    return stray;
+}
+
+struct Shown {
+    QString where;
+    QString text;
+};
+
+inline void addShown(QList<Shown> &shown, const QObject *owner, const QString &what, const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        shown.append({owner->objectName() + QLatin1Char(' ') + what, text});
+}
+
+// Every row of a model, its children and every column the view shows included.
+inline void addRows(QList<Shown> &shown, const QObject *owner, const QAbstractItemModel &model,
+    const std::function<bool(int)> &columnShown, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            if (!columnShown(column))
+                continue;
+            const QModelIndex index = model.index(row, column, parent);
+            addShown(shown, owner, QStringLiteral("row %1").arg(row), index.data(Qt::DisplayRole).toString());
+        }
+        const QModelIndex first = model.index(row, 0, parent);
+        if (model.hasChildren(first))
+            addRows(shown, owner, model, columnShown, first);
+    }
+}
+
+inline bool insideCombo(const QWidget *w)
+{
+    for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(up))
+            return true;
+    }
+    return false;
+}
+
+// The texts a user reads in a window: its title, and the labels, buttons, tabs, group titles,
+// placeholders, column headers, menus, combo rows, rows of lists, trees and tables, and the text of
+// read-only text panes (help and information panes) of everything in it, shown or not yet shown.
+// What a user types into editable boxes is the record's, not the window's.
+inline QList<Shown> textsOf(const QWidget &window)
+{
+    QList<Shown> shown;
+    addShown(shown, &window, QStringLiteral("title"), window.windowTitle());
+    const QList<QWidget *> widgets = window.findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->isWindow() && !qobject_cast<QMenu *>(w))
+            addShown(shown, w, QStringLiteral("title"), w->windowTitle());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            addShown(shown, w, QStringLiteral("label"), label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            addShown(shown, w, QStringLiteral("button"), button->text());
+        if (auto *group = qobject_cast<QGroupBox *>(w))
+            addShown(shown, w, QStringLiteral("group"), group->title());
+        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                addShown(shown, w, QStringLiteral("tab"), tabs->tabText(i));
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            addShown(shown, w, QStringLiteral("placeholder"), line->placeholderText());
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+            addShown(shown, w, QStringLiteral("placeholder"), plain->placeholderText());
+            if (plain->isReadOnly())
+                addShown(shown, w, QStringLiteral("pane"), plain->toPlainText());
+        }
+        if (auto *rich = qobject_cast<QTextEdit *>(w)) {
+            addShown(shown, w, QStringLiteral("placeholder"), rich->placeholderText());
+            if (rich->isReadOnly())
+                addShown(shown, w, QStringLiteral("pane"), rich->toPlainText());
+        }
+        if (auto *header = qobject_cast<QHeaderView *>(w); header && header->model()) {
+            for (int i = 0; i < header->count(); ++i)
+                addShown(shown, w->parent(), QStringLiteral("header"),
+                    header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString());
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                addShown(shown, w, QStringLiteral("combo row"), combo->itemText(i));
+        }
+        if (auto *view = qobject_cast<QAbstractItemView *>(w);
+            view && view->model() && !qobject_cast<QHeaderView *>(w) && !insideCombo(w)) {
+            const QHeaderView *columns = nullptr;
+            if (auto *tree = qobject_cast<QTreeView *>(w))
+                columns = tree->header();
+            else if (auto *table = qobject_cast<QTableView *>(w))
+                columns = table->horizontalHeader();
+            addRows(shown, w, *view->model(),
+                [columns](int column) { return !columns || !columns->isSectionHidden(column); });
+        }
+        if (auto *menu = qobject_cast<QMenu *>(w)) {
+            addShown(shown, w, QStringLiteral("menu"), menu->title());
+            for (const QAction *action : menu->actions())
+                addShown(shown, w, QStringLiteral("menu item"), action->text());
+        }
+        if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (const QAction *action : bar->actions())
+                addShown(shown, w, QStringLiteral("menu"), action->text());
+        }
+    }
+    return shown;
+}
+
+// The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
+// their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
+// lower than their lines, and buttons that show neither a text nor an icon.
+inline QStringList cutTexts(const QWidget &window)
+{
+    QStringList cut;
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 1)
+            continue;
+        const QFontMetrics metrics = w->fontMetrics();
+        QString text;
+        bool isCut = false;
+        if (const auto *label = qobject_cast<const QLabel *>(w); label && label->pixmap().isNull()) {
+            text = label->text();
+            if (text.isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
+                continue;
+            isCut = label->wordWrap() ? label->heightForWidth(label->contentsRect().width()) > label->height() + 2
+                                      : label->sizeHint().width() > label->width() + 1;
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+            text = button->text();
+            if (text.isEmpty()) {
+                // A tick box shows its box; a tab bar's scroll arrows are Qt's own.
+                const auto *tool = qobject_cast<const QToolButton *>(w);
+                const bool pushed = qobject_cast<const QPushButton *>(w) || tool;
+                if (pushed && button->icon().isNull() && (!tool || tool->arrowType() == Qt::NoArrow)
+                    && !qobject_cast<const QTabBar *>(w->parentWidget()))
+                    cut << w->objectName() + QStringLiteral(" shows neither a text nor an icon");
+                continue;
+            }
+            // A tool button that shows its icon alone shows its text as its tip.
+            if (const auto *tool = qobject_cast<const QToolButton *>(w);
+                tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()
+                && !tool->toolTip().isEmpty())
+                continue;
+            // A tick box or a round button draws its indicator beside the text.
+            const bool indicator = qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+            isCut = metrics.horizontalAdvance(plain(text)) + (indicator ? 20 : 6) > button->width();
+        } else if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
+            text = group->title();
+            isCut = !text.isEmpty() && metrics.horizontalAdvance(plain(text)) + 12 > group->width();
+        }
+        if (isCut)
+            cut << w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
+    }
+    // A control that reaches beyond the frame that holds it is cut by the frame.
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        const QGroupBox *frame = qobject_cast<const QGroupBox *>(w->parentWidget());
+        if (!w->isVisible() || !frame || w->isWindow())
+            continue;
+        if (!frame->rect().contains(w->geometry()))
+            cut << w->objectName() + QStringLiteral(" reaches beyond its frame ") + frame->objectName();
+    }
+    return cut;
+}
+
+// The rows of lists that do not read whole within their list: a row reaching beyond the list's
+// width, which the user reads by scrolling sideways, a row lower than its text takes laid out in
+// lines of the row's width, and a row with a word longer than the row, which breaks within it.
+inline QStringList cutRows(const QWidget &window)
+{
+    QStringList cut;
+    for (const QListWidget *list : window.findChildren<QListWidget *>()) {
+        if (!list->isVisible())
+            continue;
+        const int room = list->viewport()->width();
+        for (int row = 0; row < list->count(); ++row) {
+            const QListWidgetItem *item = list->item(row);
+            const QRect rect = list->visualItemRect(item);
+            const int tick = (item->flags() & Qt::ItemIsUserCheckable) ? 24 : 4;
+            const int advance = list->fontMetrics().horizontalAdvance(item->text());
+            // A row of a list that does not wrap is as wide as the list's widest row.
+            const bool beyond = rect.left() < 0 || rect.left() + std::min(rect.width(), tick + advance) > room + 2;
+            // The room for the text beside the row's check box within the list, give or take the
+            // rounding of its margins.
+            const int textRoom = std::min(rect.width(), room - rect.left()) - tick + 2;
+            const int lines = platform::wrappedHeight(item->text(), list->font(), textRoom);
+            // A word longer than the row is broken within itself.
+            int longest = 0;
+            for (const QString &word : item->text().split(QLatin1Char(' ')))
+                longest = std::max(longest, list->fontMetrics().horizontalAdvance(word));
+            if (beyond || lines > rect.height() || longest > textRoom)
+                cut << list->objectName() + QStringLiteral(" row \"") + item->text() + QLatin1Char('"');
+        }
+    }
+    return cut;
+}
+
+// The controls a user works with: buttons, boxes, lists and combos, without the parts Qt builds
+// inside them (a combo's list, a scroll area's bars, a spin box's line).
+inline bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+inline bool insideControl(const QWidget *w, const QWidget &window)
+{
+    for (const QWidget *up = w->parentWidget(); up && up != &window; up = up->parentWidget()) {
+        if (isControl(up) || qobject_cast<const QTabBar *>(up))
+            return true;
+    }
+    return false;
+}
+
+// Pairs of visible controls of which one lies over the other (more than a pixel or two, that a
+// frame's border may share), each named once.
+inline QStringList coveredControls(const QWidget &window)
+{
+    struct Placed {
+        const QWidget *widget;
+        QRect rect;
+    };
+    QList<Placed> controls;
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisible() || !isControl(w) || insideControl(w, window) || w->isWindow())
+            continue;
+        if (qobject_cast<const QScrollBar *>(w))
+            continue;
+        controls.append({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size())});
+    }
+    QStringList covered;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QRect overlap = controls[i].rect.intersected(controls[j].rect);
+            if (overlap.width() > 2 && overlap.height() > 2)
+                covered << controls[i].widget->objectName() + QStringLiteral(" and ")
+                        + controls[j].widget->objectName();
+        }
+    }
+    return covered;
+}
+
+} // namespace kelmo::test
