@@ -36,10 +36,8 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
 // contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
 // dropped when the record is saved.
 void ResoldreContactes(md_metadata &record);
-// The party becomes a directory entry with its two names to which it adds nothing (no position,
-// number, address, e-mail, hours or instructions that the entry lacks or holds otherwise); when
-// there is none, it is added as a new entry when it has at least one name, and a stored entry is
-// never changed. A party without names and without such an entry stays out of the directory (id 0).
+// The party becomes the directory entry of its names to which it adds nothing, or a new entry
+// (reuseOrAddParty: the rule of both imports). A party that gives nothing stays out (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
 // True when the party gives something the directory entry lacks or holds otherwise.
 bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
