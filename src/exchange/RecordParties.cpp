@@ -100,6 +100,12 @@ QString namesKey(const CI_ResponsibleParty &party)
     return caseFolded(party.individualName.trimmed()) + QChar(0) + caseFolded(party.organisationName.trimmed());
 }
 
+// The key of two names as entriesNamed compares them: folded, an entry's names as stored.
+QString storedNamesKey(const QString &individual, const QString &organisation)
+{
+    return caseFolded(individual) + QChar(0) + caseFolded(organisation);
+}
+
 // The directory entries with the party's two names, in identifier order. Names equal without
 // regard to case have as many characters: the lengths are compared first, so that the names are
 // compared on the few rows that can match.
@@ -239,6 +245,29 @@ void DirectoryMatches::index(Group &group, int position)
         group.byDetail[detail].append(position);
 }
 
+QList<qint64> DirectoryMatches::entriesNamed(const CI_ResponsibleParty &party)
+{
+    // As the free entriesNamed finds them, from the names of each pair of lengths read once.
+    const QString individual = orEmptyText(party.individualName.trimmed());
+    const QString organisation = orEmptyText(party.organisationName.trimmed());
+    const Lengths lengths {characterCount(individual), characterCount(organisation)};
+    auto named = m_named.find(lengths);
+    if (named == m_named.end()) {
+        QHash<QString, QList<qint64>> read;
+        platform::Cursor rows
+            = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+                  .query(QStringLiteral("SELECT ID, COALESCE(INDIVIDUALNAME, ''), COALESCE(ORGANISATIONNAME, '') "
+                                        "FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
+                                        "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? ORDER BY ID"),
+                      {lengths.first, lengths.second});
+        while (rows.next())
+            read[storedNamesKey(rows.value(1).toString(), rows.value(2).toString())]
+                << readers::storedId(rows.value(0));
+        named = m_named.insert(lengths, std::move(read));
+    }
+    return named->value(storedNamesKey(individual, organisation));
+}
+
 DirectoryMatches::Group &DirectoryMatches::group(const CI_ResponsibleParty &party)
 {
     const QString key = namesKey(party);
@@ -280,8 +309,8 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
             if (addsToEntry(party, *entry.party))
                 continue;
             bool ours = false;
-            for (const auto &pending : std::as_const(m_pending))
-                ours = ours || pending.second == entry.id;
+            for (const Added &pending : std::as_const(m_pending))
+                ours = ours || pending.id == entry.id;
             // Another computer may have changed or deleted the entry since it was read: it is read
             // again, and when it no longer stands for the party, the names' entries are read afresh.
             if (ours)
@@ -290,6 +319,8 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
             if (stored && namesKey(*stored) == namesKey(party) && !addsToEntry(party, *stored))
                 return entry.id;
             m_groups.remove(namesKey(party));
+            m_named.remove({characterCount(orEmptyText(party.individualName.trimmed())),
+                characterCount(orEmptyText(party.organisationName.trimmed()))});
             break;
         }
         if (m_groups.contains(namesKey(party)))
@@ -301,7 +332,14 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
 void DirectoryMatches::added(const CI_ResponsibleParty &party)
 {
     const QString key = namesKey(party);
-    m_pending.append({key, party.id});
+    const QString individual = orEmptyText(party.individualName);
+    const QString organisation = orEmptyText(party.organisationName);
+    const Added addition {key, {characterCount(individual), characterCount(organisation)},
+        storedNamesKey(individual, organisation), party.id};
+    m_pending.append(addition);
+    // Lengths not read yet are read with the new entry when they are.
+    if (const auto named = m_named.find(addition.lengths); named != m_named.end())
+        (*named)[addition.storedKey] << party.id;
     const auto found = m_groups.find(key);
     // Names not read yet are read with the new entry when they are.
     if (found == m_groups.end())
@@ -320,14 +358,18 @@ void DirectoryMatches::committed()
     m_pending.clear();
 }
 
-void DirectoryMatches::forget(const QString &key, qint64 id)
+void DirectoryMatches::forget(const Added &added)
 {
-    const auto found = m_groups.find(key);
+    if (const auto named = m_named.find(added.lengths); named != m_named.end()) {
+        if (const auto ids = named->find(added.storedKey); ids != named->end())
+            ids->removeAll(added.id);
+    }
+    const auto found = m_groups.find(added.key);
     if (found == m_groups.end())
         return;
     std::vector<Entry> kept;
     for (Entry &entry : found->entries) {
-        if (entry.id != id)
+        if (entry.id != added.id)
             kept.push_back(std::move(entry));
     }
     Group rebuilt;
@@ -339,8 +381,8 @@ void DirectoryMatches::forget(const QString &key, qint64 id)
 
 void DirectoryMatches::rolledBack()
 {
-    for (const auto &[key, id] : std::as_const(m_pending))
-        forget(key, id);
+    for (const Added &added : std::as_const(m_pending))
+        forget(added);
     m_pending.clear();
 }
 

@@ -37,9 +37,11 @@ void reuseOrAddParty(CI_ResponsibleParty &party);
 // While one exists, reuseOrAddParty reads the directory entries of each pair of names once and
 // keeps them indexed by their details, with the entries the import adds, so that a collection whose
 // files share a contact (one organisation with varying details) costs one lookup in memory for each
-// party instead of reading every stored entry of those names each time. The entry chosen is read
-// again before it is used (another computer may have changed it since). Made for one import run;
-// its additions follow the import's transactions through DirectoryAdditions.
+// party instead of reading every stored entry of those names each time. The names themselves are
+// read once for each pair of name lengths, so that finding the entries of new names does not compare
+// them with every stored name of the same lengths again and again. The entry chosen is read again
+// before it is used (another computer may have changed it since). Made for one import run; its
+// additions follow the import's transactions through DirectoryAdditions.
 class DirectoryMatches {
 public:
     DirectoryMatches();
@@ -67,12 +69,21 @@ private:
         std::vector<Entry> entries; // in identifier order
         QHash<QString, QList<int>> byDetail; // detail -> positions in entries
     };
+    using Lengths = QPair<qint64, qint64>; // of the two names, in characters
+    struct Added {
+        QString key; // of the group
+        Lengths lengths;
+        QString storedKey; // of the names as stored
+        qint64 id = 0;
+    };
     Group &group(const CI_ResponsibleParty &party);
+    QList<qint64> entriesNamed(const CI_ResponsibleParty &party);
     static void index(Group &group, int position);
-    void forget(const QString &key, qint64 id);
+    void forget(const Added &added);
 
     QHash<QString, Group> m_groups; // by the two names, case-folded
-    QList<QPair<QString, qint64>> m_pending; // added since the last commit
+    QHash<Lengths, QHash<QString, QList<qint64>>> m_named; // entries by their names as stored, case-folded
+    QList<Added> m_pending; // added since the last commit
     DirectoryMatches *m_previous = nullptr;
 };
 
