@@ -15,6 +15,7 @@
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
 #include "exchange/RecordParties.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/UserSettings.h"
@@ -174,6 +175,7 @@ private:
     {
         const GlobalsPtr globals = openGlobals(database);
         const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
         for (const QString &file : std::as_const(files)) {
             const bench::StatementTrace trace(database);
             const QString failure = Fgdc::ImportarXML(globals, file, nullptr, nullptr);
@@ -198,9 +200,9 @@ qint64 g_rows = 0;
 std::map<int, std::vector<double>> g_msPerFile; // by the number of files, one figure a repetition
 
 // The first n files, each run into a fresh copy of the starting database, as the import dialog runs
-// them: one index of the directory entries for the run. Every file shares the organisation of its
-// contacts, whose city varies from file to file, so that the directory holds ever more entries of
-// the same names.
+// them: one index of the directory entries and one of the thesauri for the run. Every file shares
+// the organisation of its contacts, whose city varies from file to file, so that the directory holds
+// ever more entries of the same names.
 void BM_ImportFgdcFiles(benchmark::State &state)
 {
     const int files = int(state.range(0));
@@ -215,6 +217,7 @@ void BM_ImportFgdcFiles(benchmark::State &state)
         const auto start = Clock::now();
         {
             const DirectoryMatches directory;
+            const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
             for (int i = 0; i < files; ++i) {
                 if (!Fgdc::ImportarXML(globals, workspace.files[i], nullptr, nullptr).isEmpty())
                     state.SkipWithError("an import failed");

@@ -21,6 +21,7 @@
 
 #include <QMdiArea>
 #include <QWidget>
+#include <optional>
 
 namespace kelmo {
 
@@ -101,7 +102,10 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 // document could not be mapped.
 std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr document, QString &failure)
 {
-    const Shared::KeywordMatches keywords;
+    // The run's index when there is one, otherwise one for this file.
+    std::optional<Shared::KeywordMatches> keywords;
+    if (!Shared::KeywordMatches::current())
+        keywords.emplace();
     auto context = std::make_unique<EditContext>(globals);
     md_metadata &record = context->NouDataset();
     if (const QString mapping = Fgdc::ImportarDocumentFGDC(record, document); !mapping.isEmpty()) {
@@ -111,6 +115,32 @@ std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr doc
     Shared::ResoldreContactes(record);
     return context;
 }
+
+// The directory entries and keywords one file's transaction adds: kept by commit(), forgotten by the
+// run's indexes when the transaction ends without.
+class FileAdditions {
+public:
+    FileAdditions() = default;
+    ~FileAdditions()
+    {
+        if (!m_committed && Shared::KeywordMatches::current())
+            Shared::KeywordMatches::current()->rolledBack();
+    }
+    FileAdditions(const FileAdditions &) = delete;
+    FileAdditions &operator=(const FileAdditions &) = delete;
+
+    void commit()
+    {
+        m_committed = true;
+        m_directory.commit();
+        if (Shared::KeywordMatches::current())
+            Shared::KeywordMatches::current()->committed();
+    }
+
+private:
+    DirectoryAdditions m_directory;
+    bool m_committed = false;
+};
 
 } // namespace
 
@@ -135,7 +165,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             // One file, one transaction: the thesauri, keywords and contacts the record names and
             // the metaset itself are stored together or not at all.
             platform::Transaction transaction(db);
-            DirectoryAdditions additions;
+            FileAdditions additions;
             QString failure;
             context = mapRecord(globals, document, failure);
             if (!context)
@@ -162,7 +192,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             // The editor's record names these entries: they are stored again, in one transaction,
             // and the metaset is saved from the editor.
             platform::Transaction transaction(db);
-            DirectoryAdditions additions;
+            FileAdditions additions;
             QString failure;
             context = mapRecord(globals, document, failure);
             if (!context)

@@ -344,8 +344,25 @@ qint64 KeywordMatches::find(
             return BuscarKeyword(globals, thesaurus, text, spanish, english);
         readLength(globals, thesaurus, entries, length);
     }
-    const auto found = entries.ids.constFind(keywordmatches::keyOf(text, spanish, english));
-    return found == entries.ids.constEnd() ? -1 : *found;
+    const QString key = keywordmatches::keyOf(text, spanish, english);
+    const auto found = entries.ids.constFind(key);
+    if (found == entries.ids.constEnd())
+        return -1;
+    if (stillStored(globals, *found, thesaurus, key))
+        return *found;
+    // Changed since it was read: the thesaurus is read afresh.
+    m_thesauri.remove(thesaurus);
+    return BuscarKeyword(globals, thesaurus, text, spanish, english);
+}
+
+bool KeywordMatches::stillStored(const GlobalsPtr &globals, qint64 id, qint64 thesaurus, const QString &key)
+{
+    platform::Cursor row = mainConnection(globals).query(
+        QStringLiteral("SELECT COALESCE(KEYWORD, ''), COALESCE(KEYWORD_SP, ''), COALESCE(KEYWORD_EN, '') "
+                       "FROM KEYWORDLIST WHERE ID = ? AND CITATION_ID = ?"),
+        {id, thesaurus});
+    return row.next()
+        && keywordmatches::keyOf(row.value(0).toString(), row.value(1).toString(), row.value(2).toString()) == key;
 }
 
 void KeywordMatches::added(
@@ -354,8 +371,25 @@ void KeywordMatches::added(
     Thesaurus &entries = m_thesauri[thesaurus];
     // A length not read yet is read with the new entries when it is.
     const QString key = keywordmatches::keyOf(text, spanish, english);
-    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
+    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key)) {
         entries.ids.insert(key, id);
+        m_pending.append({thesaurus, key, id});
+    }
+}
+
+void KeywordMatches::committed()
+{
+    m_pending.clear();
+}
+
+void KeywordMatches::rolledBack()
+{
+    for (const Added &added : std::as_const(m_pending)) {
+        const auto entries = m_thesauri.find(added.thesaurus);
+        if (entries != m_thesauri.end() && entries->ids.value(added.key) == added.id)
+            entries->ids.remove(added.key);
+    }
+    m_pending.clear();
 }
 
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)

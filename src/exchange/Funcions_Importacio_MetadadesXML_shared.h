@@ -56,8 +56,11 @@ qint64 CrearThesaurus(const QString &title);
 // and the entries the import adds are added to what was read. A file of n keywords then costs at
 // most n lookups in memory and one read of each group of entries it seeks often, where a query for
 // each keyword compares every entry of its length, the file's own new ones included, and grows
-// with the thesaurus; a file of a few keywords still costs a few queries. Made for the import of
-// one file, inside its transaction, so that no one else changes the thesauri while it is kept.
+// with the thesaurus; a file of a few keywords still costs a few queries. Made for one file or for a
+// whole run of files, so that files that share a thesaurus do not compare their keywords with it
+// again in each file: an entry found in memory is read again before it is used (another computer
+// may have changed the thesaurus between two files), and the entries added in a transaction that
+// was rolled back are forgotten (committed(), rolledBack()).
 class KeywordMatches {
 public:
     explicit KeywordMatches(int lookupsBeforeReading = 16);
@@ -71,8 +74,11 @@ public:
     // As BuscarKeyword answers.
     qint64 find(const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish,
         const QString &english);
-    // An entry just added to the thesaurus.
+    // An entry just added to the thesaurus, inside the running transaction.
     void added(qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);
+    // The additions since the last commit are stored, or were rolled back.
+    void committed();
+    void rolledBack();
 
 private:
     struct Thesaurus {
@@ -81,8 +87,15 @@ private:
         QHash<QString, qint64> ids; // by the three texts case-folded
     };
     void readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length);
+    static bool stillStored(const GlobalsPtr &globals, qint64 id, qint64 thesaurus, const QString &key);
 
+    struct Added {
+        qint64 thesaurus = 0;
+        QString key;
+        qint64 id = 0;
+    };
     QHash<qint64, Thesaurus> m_thesauri;
+    QList<Added> m_pending; // added since the last commit
     int m_lookupsBeforeReading;
     KeywordMatches *m_previous = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "frm_Importacio_Metadades.h"
 
 #include "Funcions_Importacio_MetadadesMDB.h"
+#include "Funcions_Importacio_MetadadesXML_shared.h"
 #include "RecordParties.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
@@ -541,8 +542,9 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
     const bool finished = guard.run(where, [&] {
         const Running running(enImportacio);
         const BusyPointer busy;
-        // The directory entries the files share are read once for the whole run.
+        // The directory entries and thesauri the files share are read once for the whole run.
         const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
         const int count = listview_selectedFiles->topLevelItemCount();
         for (int i = 0; i < count; ++i) {
             const QString path = listview_selectedFiles->topLevelItem(i)->text(0);
