@@ -84,6 +84,17 @@ protected:
 
     qint64 metasets() const { return count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")); }
 
+    // Files of the complete record, each of its own title.
+    QStringList records(int files) const
+    {
+        QStringList written;
+        for (int i = 0; i < files; ++i) {
+            written << write(QStringLiteral("record-%1.xml").arg(i),
+                fixtureBytes(QStringLiteral("complete.xml")).replace("Rivers of the valley", "Rivers " + QByteArray::number(i)));
+        }
+        return written;
+    }
+
     QMdiArea m_area;
     std::unique_ptr<EditContext> m_context;
 };
@@ -450,14 +461,7 @@ TEST_F(FgdcImportTest, ABusyDatabaseStopsTheRunOnceWithOneMessage)
     platform::setBusyTimeout(300);
     auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
     frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
-    QStringList files;
-    for (int i = 0; i < 5; ++i) {
-        QFile complete(kFixtures + QStringLiteral("complete.xml"));
-        EXPECT_TRUE(complete.open(QIODevice::ReadOnly));
-        files << write(QStringLiteral("record-%1.xml").arg(i),
-            complete.readAll().replace("Rivers of the valley", "Rivers " + QByteArray::number(i)));
-    }
-    dialog.afegirFitxers(files);
+    dialog.afegirFitxers(records(5));
     const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     {
         platform::Database other(m_globals->conn->path());
@@ -481,6 +485,28 @@ TEST_F(FgdcImportTest, ABusyDatabaseStopsTheRunOnceWithOneMessage)
         EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
     EXPECT_EQ(platform::openWriteTransactions(), 0);
+}
+
+// A database that can only be read: the run stops at its first write with one message in words,
+// and nothing is stored.
+TEST_F(FgdcImportTest, AReadOnlyDatabaseStopsTheRunWithOneMessageAndStoresNothing)
+{
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    dialog.afegirFitxers(records(3));
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    const std::shared_ptr<platform::Database> writable = m_globals->conn;
+    m_globals->conn = std::make_shared<platform::Database>(writable->path(), platform::Database::OpenMode::ReadOnly);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    m_globals->conn = writable;
+    ASSERT_EQ(m_dialogs->shown().size(), 1);
+    const QString said = m_dialogs->shown()[0].text;
+    EXPECT_TRUE(said.startsWith(messageText("bdd.desarNomesLectura").section(QLatin1Char('%'), 0, 0)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("record-0.xml, record-1.xml, record-2.xml"))) << said.toStdString();
+    for (const char *jargon : {"readonly", "read-only database", "SQLite", "INSERT", "["})
+        EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
 } // namespace
