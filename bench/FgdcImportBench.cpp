@@ -15,6 +15,8 @@
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
+#include "exchange/RecordParties.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/UserSettings.h"
 #include "support/TestSupport.h"
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -170,6 +174,8 @@ private:
     void catchInserts(const QString &database)
     {
         const GlobalsPtr globals = openGlobals(database);
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
         for (const QString &file : std::as_const(files)) {
             const bench::StatementTrace trace(database);
             const QString failure = Fgdc::ImportarXML(globals, file, nullptr, nullptr);
@@ -187,38 +193,68 @@ private:
     }
 };
 
-double g_importSeconds = 0;
-double g_baselineSeconds = 0;
+std::vector<double> g_importRuns; // seconds, each run of all the files
+std::vector<double> g_baselineRuns;
 qint64 g_rows = 0;
 
+std::map<int, std::vector<double>> g_msPerFile; // by the number of files, one figure a repetition
+
+// The first n files, each run into a fresh copy of the starting database, as the import dialog runs
+// them: one index of the directory entries and one of the thesauri for the run. Every file shares
+// the organisation of its contacts, whose city varies from file to file, so that the directory holds
+// ever more entries of the same names.
 void BM_ImportFgdcFiles(benchmark::State &state)
 {
+    const int files = int(state.range(0));
     Workspace &workspace = Workspace::instance();
-    const GlobalsPtr globals = openGlobals(workspace.imported);
+    const QString database = QDir(Program::instance().folder()).filePath(QStringLiteral("run-%1.mdb").arg(files));
     for (auto _ : state) {
+        QFile::remove(database);
+        QFile::copy(Program::instance().startingDatabase(), database);
+        const GlobalsPtr globals = openGlobals(database);
         const long before = residentKb();
         long half = 0;
         const auto start = Clock::now();
-        for (int i = 0; i < kFiles; ++i) {
-            if (!Fgdc::ImportarXML(globals, workspace.files[i], nullptr, nullptr).isEmpty())
-                state.SkipWithError("an import failed");
-            if (i == kFiles / 2)
-                half = residentKb();
+        {
+            const DirectoryMatches directory;
+            const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+            for (int i = 0; i < files; ++i) {
+                if (!Fgdc::ImportarXML(globals, workspace.files[i], nullptr, nullptr).isEmpty())
+                    state.SkipWithError("an import failed");
+                if (i == files / 2)
+                    half = residentKb();
+            }
         }
-        g_importSeconds = seconds(start);
-        state.counters["ms_per_file"] = g_importSeconds * 1000.0 / kFiles;
+        const double elapsed = seconds(start);
+        state.SetIterationTime(elapsed);
+        g_msPerFile[files].push_back(elapsed * 1000.0 / files);
+        if (files == kFiles)
+            g_importRuns.push_back(elapsed);
+        state.counters["ms_per_file"] = elapsed * 1000.0 / files;
         state.counters["rss_growth_kB"] = double(residentKb() - before);
         state.counters["rss_growth_second_half_kB"] = double(residentKb() - half);
+        globals->conn->close();
+        setObjecteArrelGlobals(nullptr);
     }
-    globals->conn->close();
-    setObjecteArrelGlobals(nullptr);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void BM_ParseAndInsertTheSameRows(benchmark::State &state)
 {
     Workspace &workspace = Workspace::instance();
-    bench::RawDatabase raw(workspace.baseline);
     for (auto _ : state) {
+        // Each repetition inserts into a fresh copy of the starting database.
+        const QString copy = workspace.baseline + QStringLiteral(".run");
+        QFile::remove(copy);
+        QFile::copy(workspace.baseline, copy);
+        bench::RawDatabase raw(copy);
         double total = 0;
         g_rows = 0;
         for (int i = 0; i < kFiles; ++i) {
@@ -236,7 +272,8 @@ void BM_ParseAndInsertTheSameRows(benchmark::State &state)
             raw.exec(QStringLiteral("COMMIT"));
             total += seconds(start);
         }
-        g_baselineSeconds = total;
+        g_baselineRuns.push_back(total);
+        state.SetIterationTime(total);
         state.counters["ms_per_file"] = total * 1000.0 / kFiles;
         state.counters["rows"] = double(g_rows);
     }
@@ -295,8 +332,15 @@ void BM_ImportAFileOfManyKeywords(benchmark::State &state)
     state.counters["us_per_keyword"] = g_secondsPerKeyword[keywords] * 1e6;
 }
 
-BENCHMARK(BM_ParseAndInsertTheSameRows)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportFgdcFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndInsertTheSameRows)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFgdcFiles)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAFileOfManyKeywords)
     ->Arg(1000)
     ->Arg(5000)
@@ -312,11 +356,23 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_baselineSeconds > 0)
+    for (const auto &[files, perFile] : g_msPerFile)
+        std::printf("import of %d FGDC files: %.2f ms a file (median of %zu, processor time)\n", files, median(perFile),
+            perFile.size());
+    if (g_msPerFile.size() > 1) {
+        double lowest = 1e300;
+        double highest = 0;
+        for (const auto &[files, perFile] : g_msPerFile) {
+            lowest = std::min(lowest, median(perFile));
+            highest = std::max(highest, median(perFile));
+        }
+        std::printf("time per file, highest against lowest: %.2f\n", highest / lowest);
+    }
+    if (!g_baselineRuns.empty() && !g_importRuns.empty())
         std::printf("import of %d FGDC files: %.3f s; parsing them and inserting the same %lld rows: %.3f s "
-                    "(processor time); ratio %.2f\n",
-            kFiles, g_importSeconds, static_cast<long long>(g_rows), g_baselineSeconds,
-            g_importSeconds / g_baselineSeconds);
+                    "(medians, processor time); ratio %.2f\n",
+            kFiles, median(g_importRuns), static_cast<long long>(g_rows), median(g_baselineRuns),
+            median(g_importRuns) / median(g_baselineRuns));
     for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
         std::printf("import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords,
             perKeyword * 1e6);

@@ -11,6 +11,7 @@
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
+#include "exchange/RecordParties.h"
 #include "model/citation/isoKeyword.h"
 #include "model/identification/EX_GeographicBoundingBox.h"
 #include "model/identification/MD_DataIdentification.h"
@@ -186,6 +187,8 @@ void captureTheImportsWork()
     for (const QString &table : tables)
         last[table] = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(table)).toLongLong();
     Funcions_Importacio_MetadadesMDB::ConnectarBDD(workspace.source);
+    // One index of the directory entries for the run, as the import dialog keeps.
+    const DirectoryMatches directory;
     for (const qint64 metaset : std::as_const(workspace.metasets)) {
         ImportedWork work;
         {
@@ -280,6 +283,7 @@ void BM_ImportMetasets(benchmark::State &state)
         long half = 0;
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = processorSeconds();
+        const DirectoryMatches directory;
         for (int i = 0; i < count; ++i) {
             if (!Funcions_Importacio_MetadadesMDB::ImportFromBDD(globals, workspace.metasets[i], {}).imported)
                 state.SkipWithError("an import failed");

@@ -70,6 +70,36 @@ const MessageRow kMessageRows[] = {
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
         "%1 no es una base de datos de metadatos de este programa: le faltan las tablas %2.",
         "%1 is not a database of this program's metasets: it lacks the tables %2."},
+    {"fmt.versioDesconeguda", "Desconeguda", "Desconocida", "Unknown"},
+    {"imp.faltenColumnes",
+        "%1 no és una base de dades de metadades d'aquest programa: hi falten les columnes %2 (taula.columna). No "
+        "s'hi ha llegit ni importat res.",
+        "%1 no es una base de datos de metadatos de este programa: le faltan las columnas %2 (tabla.columna). No se "
+        "ha leído ni importado nada.",
+        "%1 is not a database of this program's metasets: it lacks the columns %2 (table.column). Nothing was read "
+        "or imported from it."},
+    {"imp.contacteSenseNom",
+        "Un contacte dona dades (%1) però cap nom, organització ni càrrec: no se sap a qui adrecen.",
+        "Un contacto da datos (%1) pero ningún nombre, organización ni cargo: no se sabe a quién se dirigen.",
+        "A contact gives details (%1) but no name, organisation or position: nobody can tell whom they reach."},
+    {"imp.noMapejat", "El document no s'ha pogut llegir com a metadades FGDC:",
+        "El documento no se ha podido leer como metadatos FGDC:", "The document could not be read as FGDC metadata:"},
+    {"imp.errorInesperat",
+        "L'arxiu no s'ha importat per un error inesperat; el registre d'errors en té el detall. No s'ha desat res "
+        "d'aquest arxiu.",
+        "El archivo no se ha importado por un error inesperado; el registro de errores tiene el detalle. No se ha "
+        "guardado nada de este archivo.",
+        "The file was not imported because of an unexpected error; the error log has the details. Nothing of this "
+        "file was stored."},
+    {"imp.ocupada",
+        "Un altre ordinador està fent servir la base de dades i la importació s'ha aturat. No s'ha desat res a "
+        "mitges.",
+        "Otro ordenador está usando la base de datos y la importación se ha detenido. No se ha guardado nada a "
+        "medias.",
+        "Another computer is using the database, so the import stopped. Nothing was stored half-way."},
+    {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
+        "Imported (%1): %2\n\nNot imported (%3): %4"},
+    {"imp.cap", "cap", "ninguno", "none"},
     {"pub.redireccio",
         "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",
         "El servidor ha respondido con una redirección a %1. El archivo no se ha enviado allí: compruebe la "

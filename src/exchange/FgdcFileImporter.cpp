@@ -2,7 +2,15 @@
 
 #include "Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "RecordParties.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Telephone.h"
+#include "model/record/md_metadata.h"
 #include "core/RvLog.h"
 #include "core/isoTractamentErrorsValidacio.h"
 #include "model/citation/ModelSupport.h"
@@ -13,6 +21,7 @@
 
 #include <QMdiArea>
 #include <QWidget>
+#include <optional>
 
 namespace kelmo {
 
@@ -44,7 +53,37 @@ bool isFgdc(xmlNodePtr document)
         && Shared::existeixNode(document, Fgdc::rutesImportacio(QStringLiteral("citation")));
 }
 
-QString failedRules(const GlobalsPtr &globals)
+// At most this many characters of a detail that the program did not write itself.
+constexpr qsizetype kDetailLength = 200;
+
+QString detail(const QString &text)
+{
+    return text.size() > kDetailLength ? text.left(kDetailLength) + QStringLiteral("...") : text;
+}
+
+// The contacts that give details but no name, organisation or position, each by what it gives.
+QStringList unnamedContacts(md_metadata &record)
+{
+    QStringList reasons;
+    forEachParty(record, [&reasons](CI_ResponsibleParty &party) {
+        if (!hasDetailsButNoName(party))
+            return;
+        QStringList given;
+        const CI_Contact &contact = *party.contactInfo;
+        for (const StringPtr &mail : contact.address->electronicMailAddress->items())
+            given << mail->str;
+        for (const StringPtr &phone : contact.phone->VOICE->items())
+            given << phone->str;
+        for (const StringPtr &line : contact.address->deliveryPoint->items())
+            given << line->str;
+        given << contact.address->CITY;
+        given.removeAll(QString());
+        reasons << messageText("imp.contacteSenseNom").arg(detail(given.join(QStringLiteral(", "))));
+    });
+    return reasons;
+}
+
+QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 {
     QString result = uiText("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
@@ -53,61 +92,128 @@ QString failedRules(const GlobalsPtr &globals)
         if (!entries->Item(i).isNote)
             result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
     }
+    for (const QString &reason : unnamed)
+        result += QStringLiteral("\r\n\t") + reason;
     return result;
 }
+
+// The record mapped from the document, its keywords, thesauri and contacts found in the database
+// or added to it inside the caller's transaction; an empty context with the reason when the
+// document could not be mapped.
+std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr document, QString &failure)
+{
+    // The run's index when there is one, otherwise one for this file.
+    std::optional<Shared::KeywordMatches> keywords;
+    if (!Shared::KeywordMatches::current())
+        keywords.emplace();
+    auto context = std::make_unique<EditContext>(globals);
+    md_metadata &record = context->NouDataset();
+    if (const QString mapping = Fgdc::ImportarDocumentFGDC(record, document); !mapping.isEmpty()) {
+        failure = messageText("imp.noMapejat") + QStringLiteral("\r\n") + detail(mapping);
+        return nullptr;
+    }
+    Shared::ResoldreContactes(record);
+    return context;
+}
+
+// The directory entries and keywords one file's transaction adds: kept by commit(), forgotten by the
+// run's indexes when the transaction ends without.
+class FileAdditions {
+public:
+    FileAdditions() = default;
+    ~FileAdditions()
+    {
+        if (!m_committed && Shared::KeywordMatches::current())
+            Shared::KeywordMatches::current()->rolledBack();
+    }
+    FileAdditions(const FileAdditions &) = delete;
+    FileAdditions &operator=(const FileAdditions &) = delete;
+
+    void commit()
+    {
+        m_committed = true;
+        m_directory.commit();
+        if (Shared::KeywordMatches::current())
+            Shared::KeywordMatches::current()->committed();
+    }
+
+private:
+    DirectoryAdditions m_directory;
+    bool m_committed = false;
+};
 
 } // namespace
 
 QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiArea *area, QWidget *importDialog)
 {
+    std::unique_ptr<EditContext> context;
     try {
         QString reason;
         const std::optional<platform::XmlDocument> parsed = readDocument(path, reason);
-        if (!parsed) {
-            platform::dialogs().message(
-                uiText("ImportarXML.errorObrint") + QLatin1Char(' ') + path + QStringLiteral("\r\n") + reason,
-                MessageIcon::Warning);
-            // A file that could not be read is a file that was not imported.
-            return reason;
-        }
+        // One text for the one box the caller shows: why, in the user's words, then what the
+        // parser found and where.
+        if (!parsed)
+            return uiText("ImportarXML.errorObrint") + QStringLiteral("\r\n") + detail(reason);
         const auto document = reinterpret_cast<xmlNodePtr>(parsed->doc());
         if (!isFgdc(document))
             return uiText("frm_ImportacioMD.noEsFGDC");
 
         platform::Database &db = model::connectionOf(globals, QStringLiteral("ImportarXML"));
         const model::ImportWritePermission permission(db);
-        // One file, one transaction: the thesauri, keywords and contacts the record names and the
-        // metaset itself are stored together or not at all.
-        platform::Transaction transaction(db);
-        Shared::KeywordMatches keywords;
-        auto context = std::make_unique<EditContext>(globals);
-        md_metadata &record = context->NouDataset();
-        if (const QString failure = ImportarDocumentFGDC(record, document); !failure.isEmpty())
-            return failure;
-        Shared::ResoldreContactes(record);
-        if (record.Validar()) {
-            record.Gravar(0, false, true);
-            transaction.commit();
-            record.saveCommitted();
-            return QString();
+        QStringList unnamed;
+        {
+            // One file, one transaction: the thesauri, keywords and contacts the record names and
+            // the metaset itself are stored together or not at all.
+            platform::Transaction transaction(db);
+            FileAdditions additions;
+            QString failure;
+            context = mapRecord(globals, document, failure);
+            if (!context)
+                return failure;
+            md_metadata &record = *context->dataset;
+            unnamed = unnamedContacts(record);
+            // Validated even with unnamed contacts, so that every reason is told at once.
+            const bool valid = record.Validar();
+            if (valid && unnamed.isEmpty()) {
+                record.Gravar(0, false, true);
+                transaction.commit();
+                additions.commit();
+                record.saveCommitted();
+                return QString();
+            }
+            // Rolled back here: nothing is held while the question waits for the user.
         }
         const MessageAnswer answer
             = platform::dialogs().message(path + QStringLiteral("\r\n") + uiText("frm_ImportacioMD.preguntaEditarMD"),
                 MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes);
         if (answer != MessageAnswer::Yes)
-            return failedRules(context->globals());
-        // The editor's record names these entries: they stay, the metaset is saved from the editor.
-        transaction.commit();
+            return failedRules(context->globals(), unnamed);
+        {
+            // The editor's record names these entries: they are stored again, in one transaction,
+            // and the metaset is saved from the editor.
+            platform::Transaction transaction(db);
+            FileAdditions additions;
+            QString failure;
+            context = mapRecord(globals, document, failure);
+            if (!context)
+                return failure;
+            transaction.commit();
+            additions.commit();
+        }
         ObrirMetasetEditor(area, std::move(context), importDialog);
     } catch (const std::exception &e) {
+        // A busy or read-only database stops the whole run: the caller tells it once.
+        if (isDatabaseRefusal(e))
+            throw;
         const RuntimeError error = [&] {
             if (const auto *runtime = dynamic_cast<const RuntimeError *>(&e))
                 return *runtime;
             return RuntimeError(0, QStringLiteral("Kelmo"), QString::fromLocal8Bit(e.what()));
         }();
+        // What went wrong inside is for the log; the user reads that the file was not imported.
         logErrors().append(
-            QStringLiteral("ImportarXML"), error.source(), QString::number(error.number()), error.description(), true);
-        return error.description();
+            QStringLiteral("ImportarXML"), error.source(), QString::number(error.number()), error.description(), false);
+        return messageText("imp.errorInesperat");
     }
     throw RuntimeError(FgdcImporter::ErrorEditorRequested, QStringLiteral("UnloadImportForm"),
         QStringLiteral("Peticio de descarrega del formulari"));

@@ -79,6 +79,47 @@ const QStringList kRequiredTables = {QStringLiteral("CI_CITATION"),
     QStringLiteral("MD_STANDARDORDERPROCESS"), QStringLiteral("MD_VECTORSPATIALREPRESENTATION"),
     QStringLiteral("ROLEREL"), QStringLiteral("TEXTIDIOMES")};
 
+// Columns that databases of earlier versions lack, which the import reads only where they are
+// (TABLE.COLUMN, or a prefix ending with "_"): every other column of a table it reads must be there.
+const QStringList kOptionalColumns = {QStringLiteral("CI_CITATION.ALTERNATETITLE"),
+    QStringLiteral("CI_CITATION.COLLECTIVETITLE"), QStringLiteral("MD_COVERAGEDESCRIPTION.ID_"),
+    QStringLiteral("EX_EXTENT.DESCRIPTION"), QStringLiteral("EX_EXTENT.TE_"), QStringLiteral("EX_EXTENT.VE_"),
+    QStringLiteral("MD_FORMAT.SPECIFICATION"), QStringLiteral("MD_FORMAT.FILEDECOMPRESSIONTECHNIQUE"),
+    QStringLiteral("MD_MEDIUM.VOLUMES"), QStringLiteral("LI_SOURCE.SOURCE_CITATION_ID"),
+    QStringLiteral("MD_DIMENSION.RESOLUTIONUOM"), QStringLiteral("MD_GEOMETRICOBJECTS.GEOMETRICOBJECTCOUNT"),
+    QStringLiteral("MD_REFERENCESYSTEM.EPSGCODE"), QStringLiteral("MD_REFERENCESYSTEM.OLA_"),
+    QStringLiteral("MD_REFERENCESYSTEM.OLP_"), QStringLiteral("MD_DATAIDENTIFICATION.CREDIT"),
+    QStringLiteral("MD_DATAIDENTIFICATION.SUPPLEMENTALINFORMATION"),
+    QStringLiteral("MD_DATAIDENTIFICATION.ENVIRONMENTDESCRIPTION"), QStringLiteral("MD_DATAIDENTIFICATION.AI_"),
+    QStringLiteral("MD_METADATA.METADATAMAINTENANCE_ID"), QStringLiteral("MD_METADATA.METADATACONSTRAINTS_ID"),
+    QStringLiteral("MD_METADATA.MEI_EXTENSIONONLINERESOURCE_ID"), QStringLiteral("LANGUAGE.ONLYFORDATA")};
+
+bool optionalColumn(const QString &table, const QString &column)
+{
+    const QString name = table.toUpper() + QLatin1Char('.') + column.toUpper();
+    for (const QString &optional : kOptionalColumns) {
+        if (optional.endsWith(QLatin1Char('_')) ? name.startsWith(optional) : name == optional)
+            return true;
+    }
+    return false;
+}
+
+// The columns of the program's own tables that the source lacks, as TABLE.COLUMN.
+QStringList missingColumns(Database &source, Database &schema)
+{
+    QStringList missing;
+    for (const QString &table : kRequiredTables) {
+        QSet<QString> held;
+        for (const QString &column : source.columns(table))
+            held.insert(column.toUpper());
+        for (const QString &column : schema.columns(table)) {
+            if (!held.contains(column.toUpper()) && !optionalColumn(table, column))
+                missing << table + QLatin1Char('.') + column;
+        }
+    }
+    return missing;
+}
+
 std::shared_ptr<Database> &sourceConnection()
 {
     static std::shared_ptr<Database> source;
@@ -269,9 +310,7 @@ void MetasetImport::repointLanguages(md_metadata &record)
     }
 }
 
-// Two directory entries are the same contact when their individual and organisation names are
-// equal, a missing name equal to an empty one. A party the source directory does not hold stands
-// for no party.
+// A party the source directory does not hold stands for no party.
 void MetasetImport::importarContacte(CI_ResponsibleParty &party)
 {
     if (party.id <= 0)
@@ -292,19 +331,11 @@ void MetasetImport::importarContacte(CI_ResponsibleParty &party)
         m_parties.insert(sourceId, 0);
         return;
     }
-    const QVariant found
-        = m_db.scalar(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE COALESCE(INDIVIDUALNAME, '') = ? "
-                                     "AND COALESCE(ORGANISATIONNAME, '') = ? ORDER BY ID"),
-            {party.individualName.isNull() ? QStringLiteral("") : party.individualName,
-                party.organisationName.isNull() ? QStringLiteral("") : party.organisationName});
-    qint64 ours = 0;
-    if (!found.isNull()) {
-        ours = readers::storedId(found);
-    } else {
-        ResponsiblePartyPtr copy = party.Clone();
-        copy->id = 0;
-        ours = copy->Gravar();
-    }
+    // The rule of the FGDC import: an entry of ours stands for the source's only when the source's
+    // adds nothing to it.
+    const ResponsiblePartyPtr copy = party.Clone();
+    reuseOrAddParty(*copy);
+    const qint64 ours = copy->id;
     m_parties.insert(sourceId, ours);
     party.id = ours;
 }
@@ -477,7 +508,7 @@ std::shared_ptr<Database> connBDDOrigen()
     return sourceConnection();
 }
 
-void ConnectarBDD(const QString &path)
+void ConnectarBDD(const QString &path, Database *schema)
 {
     TancarBDD();
     const QFileInfo file(path);
@@ -505,6 +536,13 @@ void ConnectarBDD(const QString &path)
     if (!missing.isEmpty())
         throw RuntimeError(ErrorNumber::NoSuchTable, kSource,
             messageText("imp.faltenTaules").arg(path, missing.join(QStringLiteral(", "))));
+    // A column the import reads and the source lacks would fail every metaset: refused now.
+    if (schema) {
+        const QStringList lacking = missingColumns(*source, *schema);
+        if (!lacking.isEmpty())
+            throw RuntimeError(ErrorNumber::NoSuchTable, kSource,
+                messageText("imp.faltenColumnes").arg(path, lacking.join(QStringLiteral(", "))));
+    }
     sourceConnection() = std::move(source);
 }
 
@@ -550,7 +588,12 @@ void importRecord(const GlobalsPtr &globals, Database &source, const QList<Sourc
     qint64 fileIdentifier, const ReplaceQuestion &replace, ImportResult &result)
 {
     Database &db = *globals->conn;
+    // Asked before anything is written: no write waits for the user's answer. Replacing would
+    // delete a metaset that another computer may have open, so a secondary connection never does.
+    const bool replacing = ExisteixMetaset(db, fileIdentifier) && !globals->connexioSecundaria && replace
+        && replace(fileIdentifier);
     platform::Transaction transaction(db);
+    DirectoryAdditions additions;
 
     // The record is read from the source with the source's languages, under its numbers, then
     // re-pointed to ours by their codes.
@@ -568,8 +611,7 @@ void importRecord(const GlobalsPtr &globals, Database &source, const QList<Sourc
     reader->languageDataCode = globals->languageDataCode;
 
     if (ExisteixMetaset(db, fileIdentifier)) {
-        // Replacing would delete a metaset that another computer may have open.
-        if (!globals->connexioSecundaria && replace && replace(fileIdentifier)) {
+        if (replacing) {
             EditContext stored(globals);
             stored.Load(fileIdentifier, 0, true).Borrar(true);
         } else {
@@ -590,6 +632,7 @@ void importRecord(const GlobalsPtr &globals, Database &source, const QList<Sourc
 
     record->Gravar(record->fileIdentifier, false, true);
     transaction.commit();
+    additions.commit();
     record->saveCommitted();
     result.fileIdentifier = record->fileIdentifier;
 }
@@ -619,6 +662,9 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
         importRecord(globals, source, languages, fileIdentifier, replace, result);
         result.imported = true;
     } catch (const RuntimeError &e) {
+        // A busy or read-only database ends the whole run, which says so once.
+        if (isDatabaseRefusal(e))
+            throw;
         result.reason = e.description();
         logErrors().append(QStringLiteral("Funcions_Importacio_Metadades.ImportFromBDD()"), e.source(),
             QString::number(e.number()), QStringLiteral("Metaset %1: %2").arg(fileIdentifier).arg(e.description()),

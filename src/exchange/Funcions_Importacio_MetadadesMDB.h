@@ -27,8 +27,10 @@ namespace kelmo::Funcions_Importacio_MetadadesMDB {
 std::shared_ptr<platform::Database> connBDDOrigen();
 // Opens the file as the source in place of the previous one. Throws RuntimeError with a
 // description the user can read when the file is missing, is not a database, or is a database
-// that lacks the tables of this program's metasets; the previous source is then closed.
-void ConnectarBDD(const QString &path);
+// that lacks a table of this program's metasets or (given the program's own database as schema) a
+// column of one that the import reads, naming the table and column; the previous source is then
+// closed and nothing has been read or stored.
+void ConnectarBDD(const QString &path, platform::Database *schema = nullptr);
 void TancarBDD();
 
 // The metasets of the source, one summary each, in the order of their titles. Throws
@@ -52,7 +54,8 @@ struct ImportResult {
 // transactions: the data languages it lacks, kept even when the rest fails; then everything else
 // and the metaset, stored whole or not at all. On a secondary connection a taken file identifier
 // always gets a new one without a question, since the other computer may have the stored metaset
-// open. Every failure is logged and answered, never thrown.
+// open. The question is asked before anything is written. Every failure is logged and answered,
+// never thrown, except a busy or read-only database, which passes unwrapped so that the run stops.
 ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, const ReplaceQuestion &replace);
 
 // The fixed catalogue rows of the reference systems without an EPSG code whose name contains one

@@ -1,7 +1,9 @@
 #include "Funcions_Importacio_MetadadesXML_FGDC.h"
 
 #include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "RecordParties.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -356,6 +358,8 @@ template<class Step> void step(const char *where, Step &&body)
     try {
         body();
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         const auto *error = dynamic_cast<const platform::RuntimeError *>(&e);
         logErrors().append(QString::fromLatin1(where), QStringLiteral("Funcions_Importacio_MetadadesXML_FGDC"),
             error ? QString::number(error->number()) : QString(),
@@ -474,6 +478,80 @@ namespace {
 QString metadataText(xmlNodePtr document, const char *key)
 {
     return Shared::getNodeText(document, rutesImportacio(QString::fromLatin1(key)));
+}
+
+// The path of the element that holds what a path selects: the path up to its last step.
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : QString();
+}
+
+// The first element that a mapping path selects, through which the keys whose paths lie inside
+// that path are read: the fields of one lineage source, cross reference, distribution or digital
+// form then all come from that element, never from the first match in the whole document. A key
+// that the mapping puts elsewhere is read from the document.
+struct FgdcElement {
+    xmlNodePtr document = nullptr;
+    xmlNodePtr node = nullptr; // null when the document has no such element
+    QString path;
+
+    // The key's path relative to the element: empty for a key that lies elsewhere.
+    QString relative(const QString &keyPath) const
+    {
+        return !path.isEmpty() && keyPath.startsWith(path + QLatin1Char('/'))
+            ? QLatin1Char('.') + keyPath.mid(path.size())
+            : QString();
+    }
+
+    QStringList texts(const char *key) const
+    {
+        const QString keyPath = rutesImportacio(QString::fromLatin1(key));
+        const QString inner = relative(keyPath);
+        if (inner.isEmpty())
+            return Shared::getNodeTexts(document, keyPath);
+        return node ? Shared::getNodeTexts(node, inner) : QStringList();
+    }
+
+    QString text(const char *key) const
+    {
+        const QStringList all = texts(key);
+        return all.isEmpty() ? QString() : all.first();
+    }
+
+    // The text of a key inside this element only: empty for a key that lies elsewhere.
+    QString own(const char *key) const
+    {
+        const QString inner = relative(rutesImportacio(QString::fromLatin1(key)));
+        return node && !inner.isEmpty() ? Shared::getNodeText(node, inner) : QString();
+    }
+
+    // The first element inside this one that the mapping path selects (or, for a path that lies
+    // elsewhere, the first in the document).
+    FgdcElement first(const QString &elementPath) const
+    {
+        const QString inner = relative(elementPath);
+        QList<xmlNodePtr> nodes;
+        if (inner.isEmpty() && !elementPath.isEmpty())
+            nodes = Shared::getNodes(document, elementPath);
+        else if (node && !inner.isEmpty())
+            nodes = Shared::getNodes(node, inner);
+        return {document, nodes.isEmpty() ? nullptr : nodes.first(), elementPath};
+    }
+};
+
+FgdcElement firstElement(xmlNodePtr document, const QString &path)
+{
+    return FgdcElement {document, nullptr, QString()}.first(path);
+}
+
+// Fills the citation from the citation element at citationPath inside the element (the first one
+// in the document for a path that lies elsewhere).
+void importCitationOf(CI_Citation &citation, const FgdcElement &element, const QString &citationPath)
+{
+    const FgdcElement found = element.first(citationPath);
+    if (found.node)
+        ImportarCitacio(citation, found.node, QStringLiteral("."));
 }
 
 // The topic-category thesaurus, as records name it: in any letter case, singular or plural.
@@ -633,7 +711,9 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
         ImportarContacte(*party, contact, QStringLiteral("."), byId(globals->rolecode, 7));
-        if (!party->individualName.isEmpty() || !party->organisationName.isEmpty()) {
+        // A contact without a name is kept with what it gives: the import then names it among the
+        // reasons the record is refused.
+        if (givesContact(*party)) {
             identification->rolecode = party->role;
             identification->pointOfContact->Add(party);
         }
@@ -649,7 +729,9 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     }
     identification->credit->setTXT(metadataText(document, "datacred"));
     data.environmentDescription->setTXT(metadataText(document, "native"));
-    ImportarCitacio(*data.aggregateDataSetName, document, rutesImportacio(QStringLiteral("crossref")));
+    // Of several cross references, the first, read from its own element.
+    importCitationOf(*data.aggregateDataSetName, FgdcElement {document, nullptr, QString()},
+        rutesImportacio(QStringLiteral("crossref")));
     data.associationType = byId(globals->associationTypeCode, 1);
     record.identificationInfo->Add(identification);
 }
@@ -677,54 +759,79 @@ QString inside(const char *key)
     return QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key));
 }
 
-// The description of a lineage source: its media type and its contribution, each labelled.
-QString sourceDescription(const QString &media, const QString &contribution)
+// The time of a lineage source's content: its date and what that date stands for.
+QString sourceTime(const FgdcElement &source)
 {
-    QString description;
-    if (!media.isEmpty())
-        description = QStringLiteral("Type of source media: ") + media + QStringLiteral("\r\n\r\n");
-    if (!contribution.isEmpty())
-        description += QStringLiteral("Source contribution: ") + contribution;
-    return description;
+    const QString date = source.text("srctime_timeinfo_sngdate_caldate");
+    const QString currentness = source.text("srctime_srccurr");
+    if (date.isEmpty())
+        return currentness;
+    return currentness.isEmpty() ? date : date + QStringLiteral(" (") + currentness + QLatin1Char(')');
+}
+
+// The description of a lineage source: its media type, its contribution and the time of its
+// content, each labelled, a blank line between them.
+QString sourceDescription(const FgdcElement &source)
+{
+    QStringList parts;
+    if (const QString media = source.text("typesrc"); !media.isEmpty())
+        parts << QStringLiteral("Type of source media: ") + media;
+    if (const QString contribution = source.text("srccontr"); !contribution.isEmpty())
+        parts << QStringLiteral("Source contribution: ") + contribution;
+    if (const QString time = sourceTime(source); !time.isEmpty())
+        parts << QStringLiteral("Source time period of content: ") + time;
+    return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
 // The sources after the first, which the lineage cannot hold as sources, as paragraphs of its
-// statement in the file's order: each source's title, alternate title, publication date, scale and
-// description. The source element is the one that holds the source citation.
+// statement in the file's order, each read from its own source element: title and alternate
+// title, originators and place of publication, publication date, scale, media type, contribution
+// and time. The source element is the one that holds the source citation.
 QString furtherSources(xmlNodePtr document)
 {
-    const QString citation = rutesImportacio(QStringLiteral("srccite"));
-    const QString source = citation.left(citation.lastIndexOf(QLatin1Char('/')));
-    if (source.isEmpty())
+    const QString citationPath = rutesImportacio(QStringLiteral("srccite"));
+    const QString sourcePath = parentPath(citationPath);
+    if (sourcePath.isEmpty())
         return {};
-    // The text of a key inside one source element; empty for a key the mapping puts elsewhere.
-    const auto read = [&source](xmlNodePtr node, const QString &path) {
-        return path.startsWith(source + QLatin1Char('/'))
-            ? Shared::getNodeText(node, QLatin1Char('.') + path.mid(source.size()))
-            : QString();
-    };
-    const QString citationInside = QLatin1Char('.') + citation.mid(source.size());
     QStringList paragraphs;
-    const QList<xmlNodePtr> sources = Shared::getNodes(document, source);
+    const QList<xmlNodePtr> sources = Shared::getNodes(document, sourcePath);
     for (qsizetype i = 1; i < sources.size(); ++i) {
-        xmlNodePtr node = sources[i];
+        const FgdcElement source {document, sources[i], sourcePath};
+        const FgdcElement citation = source.first(citationPath);
+        const FgdcElement cited {document, citation.node, QString()};
+        const auto cite = [&cited](const char *key) {
+            return cited.node ? Shared::getNodeText(cited.node, QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key)))
+                              : QString();
+        };
         QStringList lines;
-        QString title = QStringLiteral("Source %1: ").arg(i + 1)
-            + Shared::getNodeText(node, citationInside + rutesImportacio(QStringLiteral("citeinfo_title")));
-        if (const QString alternate = read(node, rutesImportacio(QStringLiteral("srccitea"))); !alternate.isEmpty())
+        QString title = QStringLiteral("Source %1: ").arg(i + 1) + cite("citeinfo_title");
+        if (const QString alternate = source.own("srccitea"); !alternate.isEmpty())
             title += QStringLiteral(" (") + alternate + QLatin1Char(')');
         lines << title;
-        if (const QString date
-            = Shared::getNodeText(node, citationInside + rutesImportacio(QStringLiteral("citeinfo_pubdate")));
-            !date.isEmpty())
+        if (cited.node) {
+            QStringList origins = Shared::getNodeTexts(
+                cited.node, QLatin1Char('.') + rutesImportacio(QStringLiteral("citeinfo_origin")));
+            origins.removeAll(QString());
+            if (!origins.isEmpty())
+                lines << QStringLiteral("Originator: ") + origins.join(QStringLiteral("; "));
+        }
+        if (const QString place = cite("citeinfo_pubinfo_pubplace"); !place.isEmpty())
+            lines << QStringLiteral("Publication place: ") + place;
+        if (const QString date = cite("citeinfo_pubdate"); !date.isEmpty())
             lines << QStringLiteral("Publication date: ") + date;
-        if (const QString scale = read(node, rutesImportacio(QStringLiteral("srcscale"))); !scale.isEmpty())
+        if (const QString scale = source.own("srcscale"); !scale.isEmpty())
             lines << QStringLiteral("Scale denominator: ") + scale;
-        if (const QString media = read(node, rutesImportacio(QStringLiteral("typesrc"))); !media.isEmpty())
+        if (const QString media = source.own("typesrc"); !media.isEmpty())
             lines << QStringLiteral("Type of source media: ") + media;
-        if (const QString contribution = read(node, rutesImportacio(QStringLiteral("srccontr")));
-            !contribution.isEmpty())
+        if (const QString contribution = source.own("srccontr"); !contribution.isEmpty())
             lines << QStringLiteral("Source contribution: ") + contribution;
+        const QString date = source.own("srctime_timeinfo_sngdate_caldate");
+        const QString currentness = source.own("srctime_srccurr");
+        if (!date.isEmpty() || !currentness.isEmpty())
+            lines << QStringLiteral("Source time period of content: ")
+                    + (date.isEmpty()            ? currentness
+                            : currentness.isEmpty() ? date
+                                                    : date + QStringLiteral(" (") + currentness + QLatin1Char(')'));
         // One line a field, a blank line between sources.
         paragraphs << lines.join(QStringLiteral("\r\n"));
     }
@@ -743,11 +850,13 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document)
     }
     const DataQualityPtr quality = record.dataQualityInfo->Item(1);
     LI_Source &source = *quality->lineage->source;
-    ImportarCitacio(*source.sourceCitation, document, rutesImportacio(QStringLiteral("srccite")));
-    source.setscaleDenominator(metadataText(document, "srcscale"));
-    source.sourceCitation->alternateTitle->setTXT(metadataText(document, "srccitea"));
-    source.description->setTXT(
-        sourceDescription(metadataText(document, "typesrc"), metadataText(document, "srccontr")));
+    // The first source, each of its fields read inside its own source element.
+    const QString citationPath = rutesImportacio(QStringLiteral("srccite"));
+    const FgdcElement first = firstElement(document, parentPath(citationPath));
+    importCitationOf(*source.sourceCitation, first, citationPath);
+    source.setscaleDenominator(first.text("srcscale"));
+    source.sourceCitation->alternateTitle->setTXT(first.text("srccitea"));
+    source.description->setTXT(sourceDescription(first));
     // The lineage holds one source: the others are kept in its statement rather than lost.
     if (const QString others = furtherSources(document); !others.isEmpty())
         quality->lineage->statement->setTXT(others);
@@ -861,11 +970,18 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
         distributor = distributors.Item(1);
     }
 
-    ImportarContacte(*distributor->distributorContact, document, rutesImportacio(QStringLiteral("distrib")),
-        byId(globals->rolecode, 5));
-    identification.citation->identifier = metadataText(document, "resdesc");
+    // One distributor: every field from the first distribution element, its first standard order
+    // and that order's first digital form, never a field of one with a field of another.
+    const QString contactPath = rutesImportacio(QStringLiteral("distrib"));
+    const FgdcElement distribution = firstElement(document, parentPath(contactPath));
+    const FgdcElement order = distribution.first(parentPath(rutesImportacio(QStringLiteral("nondig"))));
+    const FgdcElement form = order.first(parentPath(parentPath(rutesImportacio(QStringLiteral("formname")))));
 
-    const QString liability = metadataText(document, "distliab");
+    if (const FgdcElement contact = distribution.first(contactPath); contact.node)
+        ImportarContacte(*distributor->distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
+    identification.citation->identifier = distribution.text("resdesc");
+
+    const QString liability = distribution.text("distliab");
     if (!liability.isEmpty() && identification.resourceConstraints->Count() > 0) {
         const auto legal
             = std::dynamic_pointer_cast<MD_LegalConstraints>(identification.resourceConstraints->Item(1)->subClasse());
@@ -874,54 +990,55 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
                 appended(legal->otherConstraints->getTXT(), QStringLiteral("Distribution Liability: ") + liability));
     }
 
-    auto order = std::make_shared<MD_StandardOrderProcess>();
-    distributor->distributionOrderProcess->Add(order);
-    order->orderingInstructions->setTXT(metadataText(document, "nondig"));
+    auto orderProcess = std::make_shared<MD_StandardOrderProcess>();
+    distributor->distributionOrderProcess->Add(orderProcess);
+    orderProcess->orderingInstructions->setTXT(order.text("nondig"));
 
     auto format = std::make_shared<MD_Format>();
     format->Inicialitzar(globals);
-    format->setname(metadataText(document, "formname"));
+    format->setname(form.text("formname"));
     // The version and the date of that version, read apart.
-    format->setversion(
-        joined({metadataText(document, "formvern"), metadataText(document, "formverd")}, QStringLiteral(" ")));
-    format->specification = joined({metadataText(document, "formspec"), metadataText(document, "formcont")});
-    format->fileDecompressionTechnique = metadataText(document, "filedec");
+    format->setversion(joined({form.text("formvern"), form.text("formverd")}, QStringLiteral(" ")));
+    format->specification = joined({form.text("formspec"), form.text("formcont")});
+    format->fileDecompressionTechnique = form.text("filedec");
+    // A format whose file gives no version has a version nobody knows, not an empty one.
+    if (format->inUse() && format->version.isEmpty())
+        format->version = MD_Format::unknownVersion();
     if (format->inUse())
         distributor->distributorFormat->Add(format);
 
     if (distributor->distributorTransferOptions->Count() == 0)
         distributor->distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
     MD_DigitalTransferOptions &options = *distributor->distributorTransferOptions->Item(1);
-    options.settransferSize(metadataText(document, "transize"));
-    if (const QString network = metadataText(document, "networkr"); !network.isEmpty()) {
+    options.settransferSize(form.text("transize"));
+    if (const QString network = form.text("networkr"); !network.isEmpty()) {
         auto resource = std::make_shared<CI_OnlineResource>();
         options.onLine->Add(resource);
         // The network address is where the resource is reached: without it as the linkage, no
         // record with one could validate.
         resource->name = network;
         resource->setlinkage(network);
-        resource->PROTOCOL = metadataText(document, "accinstr");
-        resource->description = metadataText(document, "oncomp");
+        resource->PROTOCOL = form.text("accinstr");
+        resource->description = form.text("oncomp");
     }
     MD_Medium &medium = *options.offLine;
-    medium.name = TraduirNomMitja(globals, metadataText(document, "offmedia"));
-    medium.setdensity(metadataText(document, "recden"));
-    medium.densityUnits = metadataText(document, "recdenu");
-    for (const QString &recording : Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("recfmt"))))
+    medium.name = TraduirNomMitja(globals, form.text("offmedia"));
+    medium.setdensity(form.text("recden"));
+    medium.densityUnits = form.text("recdenu");
+    for (const QString &recording : form.texts("recfmt"))
         medium.mediumFormat->Add(TraduirFormatMitja(globals, recording));
-    medium.mediumNote = metadataText(document, "compat");
+    medium.mediumNote = form.text("compat");
 
-    if (const QString fees = metadataText(document, "fees"); !fees.isEmpty()) {
+    if (const QString fees = order.text("fees"); !fees.isEmpty()) {
         MD_StandardOrderProcess &first = *distributor->distributionOrderProcess->Item(1);
         first.fees = fees;
-        first.orderingInstructions->setTXT(
-            joined({metadataText(document, "ordering"), metadataText(document, "custom")}));
-        first.turnaround->setTXT(metadataText(document, "turnarnd"));
+        first.orderingInstructions->setTXT(joined({order.text("ordering"), distribution.text("custom")}));
+        first.turnaround->setTXT(order.text("turnarnd"));
         // A missing or unreadable availability date stays not given.
-        first.plannedAvailableDateTime = LlegirDataFGDC(metadataText(document, "availabl_caldate"));
+        first.plannedAvailableDateTime = LlegirDataFGDC(distribution.text("availabl_caldate"));
     }
 
-    if (const QString prerequisites = metadataText(document, "techpreq"); !prerequisites.isEmpty()) {
+    if (const QString prerequisites = distribution.text("techpreq"); !prerequisites.isEmpty()) {
         VersioIdiomaticaPtr &supplemental = identification.dataid->supplementalInformation;
         supplemental->setTXT(
             appended(supplemental->getTXT(), QStringLiteral("Technical Prerequisites: ") + prerequisites));
@@ -940,10 +1057,12 @@ QString ImportarDocumentFGDC(md_metadata &record, xmlNodePtr document)
         ImportarRepresentacioEspacial(record, document);
         ImportarBuit(record, document);
         ImportarDistribucio(record, document);
-    } catch (const std::exception &e) {
-        const auto *error = dynamic_cast<const platform::RuntimeError *>(&e);
-        const QString description = error ? error->description() : QString::fromLocal8Bit(e.what());
-        return description.isEmpty() ? QStringLiteral("The FGDC document could not be mapped") : description;
+    } catch (const platform::RuntimeError &e) {
+        // What the mapping file or the document caused is told; the database's failures are not the
+        // document's and pass to the driver, a busy or read-only database unwrapped.
+        if (e.number() != platform::ErrorNumber::InvalidArgument)
+            throw;
+        return e.description().isEmpty() ? QStringLiteral("The FGDC document could not be mapped") : e.description();
     }
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 
 #include "RecordParties.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
@@ -201,63 +202,15 @@ qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &part
     return found.isEmpty() ? -1 : found.first();
 }
 
-namespace {
-
-bool addsText(const QString &file, const QString &entry)
-{
-    return !file.isEmpty() && file != entry;
-}
-
-bool addsEntries(const isoStringCollection &file, const isoStringCollection &entry)
-{
-    QStringList held;
-    for (const StringPtr &value : entry.items())
-        held << value->str;
-    for (const StringPtr &value : file.items()) {
-        if (!value->str.isEmpty() && !held.contains(value->str))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry)
 {
-    const CI_Contact &file = *party.contactInfo;
-    const CI_Contact &held = *entry.contactInfo;
-    return addsText(party.positionName, entry.positionName) || addsEntries(*file.phone->VOICE, *held.phone->VOICE)
-        || addsEntries(*file.phone->FACSIMILE, *held.phone->FACSIMILE)
-        || addsText(file.hoursOfService->getTXT(), held.hoursOfService->getTXT())
-        || addsText(file.contactInstructions->getTXT(), held.contactInstructions->getTXT())
-        || addsEntries(*file.address->deliveryPoint, *held.address->deliveryPoint)
-        || addsText(file.address->CITY, held.address->CITY)
-        || addsText(file.address->administrativeArea, held.address->administrativeArea)
-        || addsText(file.address->postalCode, held.address->postalCode)
-        || addsText(file.address->COUNTRY, held.address->COUNTRY)
-        || addsEntries(*file.address->electronicMailAddress, *held.address->electronicMailAddress)
-        || addsText(file.onlineResource->LINKAGE, held.onlineResource->LINKAGE);
+    return addsToEntry(party, entry);
 }
 
 void ResoldreContacte(CI_ResponsibleParty &party)
 {
-    // An entry of the same names stands for the party only when the file adds nothing to it:
-    // otherwise the party is a new entry, so that nothing of the file is lost and no stored entry
-    // changes.
-    for (const qint64 found : BuscarContactes(party.globals(), party)) {
-        CI_ResponsibleParty entry;
-        entry.Inicialitzar(party.globals());
-        entry.Load(found);
-        if (!aportaAlContacte(party, entry)) {
-            party.id = found;
-            return;
-        }
-    }
-    // Organisation-only contacts are common in FGDC files.
-    if (party.individualName.trimmed().isEmpty() && party.organisationName.trimmed().isEmpty())
-        return;
-    party.id = 0;
-    party.Gravar();
+    // The rule the import from another database follows too.
+    reuseOrAddParty(party);
 }
 
 void ResoldreContactes(md_metadata &record)
@@ -315,6 +268,9 @@ qint64 bddInsert(const GlobalsPtr &globals, qint64 thesaurus, const QString &tex
         transaction.commit();
         return id;
     } catch (const std::exception &e) {
+        // A busy or read-only database ends the whole import, not one keyword.
+        if (isDatabaseRefusal(e))
+            throw;
         const auto *error = dynamic_cast<const RuntimeError *>(&e);
         logErrors().append(QStringLiteral("Funcions_Importacio_MetadadesXML.bddInsert()"),
             error ? error->source() : kSource, error ? QString::number(error->number()) : QString(),
@@ -388,8 +344,25 @@ qint64 KeywordMatches::find(
             return BuscarKeyword(globals, thesaurus, text, spanish, english);
         readLength(globals, thesaurus, entries, length);
     }
-    const auto found = entries.ids.constFind(keywordmatches::keyOf(text, spanish, english));
-    return found == entries.ids.constEnd() ? -1 : *found;
+    const QString key = keywordmatches::keyOf(text, spanish, english);
+    const auto found = entries.ids.constFind(key);
+    if (found == entries.ids.constEnd())
+        return -1;
+    if (stillStored(globals, *found, thesaurus, key))
+        return *found;
+    // Changed since it was read: the thesaurus is read afresh.
+    m_thesauri.remove(thesaurus);
+    return BuscarKeyword(globals, thesaurus, text, spanish, english);
+}
+
+bool KeywordMatches::stillStored(const GlobalsPtr &globals, qint64 id, qint64 thesaurus, const QString &key)
+{
+    platform::Cursor row = mainConnection(globals).query(
+        QStringLiteral("SELECT COALESCE(KEYWORD, ''), COALESCE(KEYWORD_SP, ''), COALESCE(KEYWORD_EN, '') "
+                       "FROM KEYWORDLIST WHERE ID = ? AND CITATION_ID = ?"),
+        {id, thesaurus});
+    return row.next()
+        && keywordmatches::keyOf(row.value(0).toString(), row.value(1).toString(), row.value(2).toString()) == key;
 }
 
 void KeywordMatches::added(
@@ -398,8 +371,25 @@ void KeywordMatches::added(
     Thesaurus &entries = m_thesauri[thesaurus];
     // A length not read yet is read with the new entries when it is.
     const QString key = keywordmatches::keyOf(text, spanish, english);
-    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
+    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key)) {
         entries.ids.insert(key, id);
+        m_pending.append({thesaurus, key, id});
+    }
+}
+
+void KeywordMatches::committed()
+{
+    m_pending.clear();
+}
+
+void KeywordMatches::rolledBack()
+{
+    for (const Added &added : std::as_const(m_pending)) {
+        const auto entries = m_thesauri.find(added.thesaurus);
+        if (entries != m_thesauri.end() && entries->ids.value(added.key) == added.id)
+            entries->ids.remove(added.key);
+    }
+    m_pending.clear();
 }
 
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)

@@ -36,10 +36,8 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
 // contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
 // dropped when the record is saved.
 void ResoldreContactes(md_metadata &record);
-// The party becomes a directory entry with its two names to which it adds nothing (no position,
-// number, address, e-mail, hours or instructions that the entry lacks or holds otherwise); when
-// there is none, it is added as a new entry when it has at least one name, and a stored entry is
-// never changed. A party without names and without such an entry stays out of the directory (id 0).
+// The party becomes the directory entry of its names to which it adds nothing, or a new entry
+// (reuseOrAddParty: the rule of both imports). A party that gives nothing stays out (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
 // True when the party gives something the directory entry lacks or holds otherwise.
 bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
@@ -58,8 +56,11 @@ qint64 CrearThesaurus(const QString &title);
 // and the entries the import adds are added to what was read. A file of n keywords then costs at
 // most n lookups in memory and one read of each group of entries it seeks often, where a query for
 // each keyword compares every entry of its length, the file's own new ones included, and grows
-// with the thesaurus; a file of a few keywords still costs a few queries. Made for the import of
-// one file, inside its transaction, so that no one else changes the thesauri while it is kept.
+// with the thesaurus; a file of a few keywords still costs a few queries. Made for one file or for a
+// whole run of files, so that files that share a thesaurus do not compare their keywords with it
+// again in each file: an entry found in memory is read again before it is used (another computer
+// may have changed the thesaurus between two files), and the entries added in a transaction that
+// was rolled back are forgotten (committed(), rolledBack()).
 class KeywordMatches {
 public:
     explicit KeywordMatches(int lookupsBeforeReading = 16);
@@ -73,8 +74,11 @@ public:
     // As BuscarKeyword answers.
     qint64 find(const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish,
         const QString &english);
-    // An entry just added to the thesaurus.
+    // An entry just added to the thesaurus, inside the running transaction.
     void added(qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);
+    // The additions since the last commit are stored, or were rolled back.
+    void committed();
+    void rolledBack();
 
 private:
     struct Thesaurus {
@@ -83,8 +87,15 @@ private:
         QHash<QString, qint64> ids; // by the three texts case-folded
     };
     void readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length);
+    static bool stillStored(const GlobalsPtr &globals, qint64 id, qint64 thesaurus, const QString &key);
 
+    struct Added {
+        qint64 thesaurus = 0;
+        QString key;
+        qint64 id = 0;
+    };
     QHash<qint64, Thesaurus> m_thesauri;
+    QList<Added> m_pending; // added since the last commit
     int m_lookupsBeforeReading;
     KeywordMatches *m_previous = nullptr;
 };

@@ -1,5 +1,15 @@
 #include "RecordParties.h"
 
+#include "core/Readers.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_OnlineResource.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Telephone.h"
+#include "model/citation/ModelSupport.h"
+#include "platform/Database.h"
+
 #include "model/identification/MD_DataIdentification.h"
 #include "model/identification/MD_Distributor.h"
 #include "model/quality/DQ_ConformanceResult.h"
@@ -61,6 +71,358 @@ void forEachParty(md_metadata &record, const Visit &visit)
         for (const DistributorPtr &distributor : record.distributionInfo->distributor->items())
             visitParty(distributor->distributorContact, visit);
     }
+}
+
+namespace {
+
+QString orEmptyText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The number of characters of a text, as the database's LENGTH counts them.
+qint64 characterCount(const QString &text)
+{
+    return text.toUcs4().size();
+}
+
+// Folded one character at a time, as the name collation compares texts without regard to case.
+QString caseFolded(const QString &text)
+{
+    QList<uint> characters = text.toUcs4();
+    for (uint &c : characters)
+        c = QChar::toCaseFolded(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
+QString namesKey(const CI_ResponsibleParty &party)
+{
+    return caseFolded(party.individualName.trimmed()) + QChar(0) + caseFolded(party.organisationName.trimmed());
+}
+
+// The key of two names as entriesNamed compares them: folded, an entry's names as stored.
+QString storedNamesKey(const QString &individual, const QString &organisation)
+{
+    return caseFolded(individual) + QChar(0) + caseFolded(organisation);
+}
+
+// The directory entries with the party's two names, in identifier order. Names equal without
+// regard to case have as many characters: the lengths are compared first, so that the names are
+// compared on the few rows that can match.
+QList<qint64> entriesNamed(const CI_ResponsibleParty &party)
+{
+    const QString individual = orEmptyText(party.individualName.trimmed());
+    const QString organisation = orEmptyText(party.organisationName.trimmed());
+    platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+                                .query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE "
+                                                      "LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
+                                                      "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
+                                                      "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
+                                                      "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE "
+                                                      "ORDER BY ID"),
+                                    {characterCount(individual), characterCount(organisation), individual,
+                                        organisation});
+    QList<qint64> found;
+    while (rows.next())
+        found << readers::storedId(rows.value(0));
+    return found;
+}
+
+// The stored entry, or null when there is none.
+std::shared_ptr<CI_ResponsibleParty> storedEntry(const GlobalsPtr &globals, qint64 id)
+{
+    auto entry = std::make_shared<CI_ResponsibleParty>();
+    entry->Inicialitzar(globals);
+    entry->Load(id);
+    return entry->id == id ? entry : nullptr;
+}
+
+void addDetails(QStringList &details, QChar kind, const isoStringCollection &list)
+{
+    for (const StringPtr &value : list.items()) {
+        if (!value->str.isEmpty())
+            details << kind + value->str;
+    }
+}
+
+void addDetail(QStringList &details, QChar kind, const QString &value)
+{
+    if (!value.isEmpty())
+        details << kind + value;
+}
+
+// Every detail the party gives, each marked with its kind: a party adds nothing to an entry
+// exactly when the entry holds each of them.
+QStringList detailsOf(const CI_ResponsibleParty &party)
+{
+    QStringList details;
+    const CI_Contact &contact = *party.contactInfo;
+    addDetail(details, QLatin1Char('p'), party.positionName);
+    addDetails(details, QLatin1Char('v'), *contact.phone->VOICE);
+    addDetails(details, QLatin1Char('f'), *contact.phone->FACSIMILE);
+    addDetail(details, QLatin1Char('h'), contact.hoursOfService->getTXT());
+    addDetail(details, QLatin1Char('i'), contact.contactInstructions->getTXT());
+    addDetails(details, QLatin1Char('d'), *contact.address->deliveryPoint);
+    addDetail(details, QLatin1Char('c'), contact.address->CITY);
+    addDetail(details, QLatin1Char('a'), contact.address->administrativeArea);
+    addDetail(details, QLatin1Char('z'), contact.address->postalCode);
+    addDetail(details, QLatin1Char('n'), contact.address->COUNTRY);
+    addDetails(details, QLatin1Char('e'), *contact.address->electronicMailAddress);
+    addDetail(details, QLatin1Char('l'), contact.onlineResource->LINKAGE);
+    return details;
+}
+
+bool addsText(const QString &file, const QString &entry)
+{
+    return !file.isEmpty() && file != entry;
+}
+
+bool addsEntries(const isoStringCollection &file, const isoStringCollection &entry)
+{
+    QStringList held;
+    for (const StringPtr &value : entry.items())
+        held << value->str;
+    for (const StringPtr &value : file.items()) {
+        if (!value->str.isEmpty() && !held.contains(value->str))
+            return true;
+    }
+    return false;
+}
+
+thread_local DirectoryMatches *t_currentMatches = nullptr;
+
+} // namespace
+
+bool addsToEntry(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry)
+{
+    const CI_Contact &file = *party.contactInfo;
+    const CI_Contact &held = *entry.contactInfo;
+    return addsText(party.positionName, entry.positionName) || addsEntries(*file.phone->VOICE, *held.phone->VOICE)
+        || addsEntries(*file.phone->FACSIMILE, *held.phone->FACSIMILE)
+        || addsText(file.hoursOfService->getTXT(), held.hoursOfService->getTXT())
+        || addsText(file.contactInstructions->getTXT(), held.contactInstructions->getTXT())
+        || addsEntries(*file.address->deliveryPoint, *held.address->deliveryPoint)
+        || addsText(file.address->CITY, held.address->CITY)
+        || addsText(file.address->administrativeArea, held.address->administrativeArea)
+        || addsText(file.address->postalCode, held.address->postalCode)
+        || addsText(file.address->COUNTRY, held.address->COUNTRY)
+        || addsEntries(*file.address->electronicMailAddress, *held.address->electronicMailAddress)
+        || addsText(file.onlineResource->LINKAGE, held.onlineResource->LINKAGE);
+}
+
+bool givesContact(const CI_ResponsibleParty &party)
+{
+    return !party.individualName.trimmed().isEmpty() || !party.organisationName.trimmed().isEmpty()
+        || !detailsOf(party).isEmpty();
+}
+
+bool hasDetailsButNoName(const CI_ResponsibleParty &party)
+{
+    return party.individualName.trimmed().isEmpty() && party.organisationName.trimmed().isEmpty()
+        && party.positionName.trimmed().isEmpty() && !detailsOf(party).isEmpty();
+}
+
+DirectoryMatches::DirectoryMatches()
+    : m_previous(std::exchange(t_currentMatches, this))
+{
+}
+
+DirectoryMatches::~DirectoryMatches()
+{
+    t_currentMatches = m_previous;
+}
+
+DirectoryMatches *DirectoryMatches::current()
+{
+    return t_currentMatches;
+}
+
+void DirectoryMatches::index(Group &group, int position)
+{
+    QStringList details = detailsOf(*group.entries[size_t(position)].party);
+    details.removeDuplicates();
+    for (const QString &detail : std::as_const(details))
+        group.byDetail[detail].append(position);
+}
+
+QList<qint64> DirectoryMatches::entriesNamed(const CI_ResponsibleParty &party)
+{
+    // As the free entriesNamed finds them, from the names of each pair of lengths read once.
+    const QString individual = orEmptyText(party.individualName.trimmed());
+    const QString organisation = orEmptyText(party.organisationName.trimmed());
+    const Lengths lengths {characterCount(individual), characterCount(organisation)};
+    auto named = m_named.find(lengths);
+    if (named == m_named.end()) {
+        QHash<QString, QList<qint64>> read;
+        platform::Cursor rows
+            = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+                  .query(QStringLiteral("SELECT ID, COALESCE(INDIVIDUALNAME, ''), COALESCE(ORGANISATIONNAME, '') "
+                                        "FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
+                                        "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? ORDER BY ID"),
+                      {lengths.first, lengths.second});
+        while (rows.next())
+            read[storedNamesKey(rows.value(1).toString(), rows.value(2).toString())]
+                << readers::storedId(rows.value(0));
+        named = m_named.insert(lengths, std::move(read));
+    }
+    return named->value(storedNamesKey(individual, organisation));
+}
+
+DirectoryMatches::Group &DirectoryMatches::group(const CI_ResponsibleParty &party)
+{
+    const QString key = namesKey(party);
+    if (const auto found = m_groups.find(key); found != m_groups.end())
+        return *found;
+    // Read once: every stored entry of these names, in identifier order.
+    Group read;
+    for (const qint64 id : entriesNamed(party)) {
+        if (std::shared_ptr<CI_ResponsibleParty> entry = storedEntry(party.globals(), id)) {
+            read.entries.push_back({id, std::move(entry)});
+            index(read, int(read.entries.size()) - 1);
+        }
+    }
+    return *m_groups.insert(key, std::move(read));
+}
+
+qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Group &entries = group(party);
+        // An entry the party adds nothing to holds every detail the party gives: the candidates are
+        // the entries of the party's rarest detail.
+        QList<int> all;
+        const QList<int> *candidates = nullptr;
+        for (const QString &detail : detailsOf(party)) {
+            const auto found = entries.byDetail.constFind(detail);
+            if (found == entries.byDetail.constEnd())
+                return -1;
+            if (!candidates || found->size() < candidates->size())
+                candidates = &*found;
+        }
+        if (!candidates) {
+            for (int i = 0; i < int(entries.entries.size()); ++i)
+                all << i;
+            candidates = &all;
+        }
+        for (const int position : *candidates) {
+            const Entry &entry = entries.entries[size_t(position)];
+            if (addsToEntry(party, *entry.party))
+                continue;
+            bool ours = false;
+            for (const Added &pending : std::as_const(m_pending))
+                ours = ours || pending.id == entry.id;
+            // Another computer may have changed or deleted the entry since it was read: it is read
+            // again, and when it no longer stands for the party, the names' entries are read afresh.
+            if (ours)
+                return entry.id;
+            const std::shared_ptr<CI_ResponsibleParty> stored = storedEntry(party.globals(), entry.id);
+            if (stored && namesKey(*stored) == namesKey(party) && !addsToEntry(party, *stored))
+                return entry.id;
+            m_groups.remove(namesKey(party));
+            m_named.remove({characterCount(orEmptyText(party.individualName.trimmed())),
+                characterCount(orEmptyText(party.organisationName.trimmed()))});
+            break;
+        }
+        if (m_groups.contains(namesKey(party)))
+            return -1;
+    }
+    return -1;
+}
+
+void DirectoryMatches::added(const CI_ResponsibleParty &party)
+{
+    const QString key = namesKey(party);
+    const QString individual = orEmptyText(party.individualName);
+    const QString organisation = orEmptyText(party.organisationName);
+    const Added addition {key, {characterCount(individual), characterCount(organisation)},
+        storedNamesKey(individual, organisation), party.id};
+    m_pending.append(addition);
+    // Lengths not read yet are read with the new entry when they are.
+    if (const auto named = m_named.find(addition.lengths); named != m_named.end())
+        (*named)[addition.storedKey] << party.id;
+    const auto found = m_groups.find(key);
+    // Names not read yet are read with the new entry when they are.
+    if (found == m_groups.end())
+        return;
+    for (const Entry &entry : found->entries) {
+        if (entry.id == party.id)
+            return;
+    }
+    std::shared_ptr<CI_ResponsibleParty> copy = party.Clone();
+    found->entries.push_back({party.id, std::move(copy)});
+    index(*found, int(found->entries.size()) - 1);
+}
+
+void DirectoryMatches::committed()
+{
+    m_pending.clear();
+}
+
+void DirectoryMatches::forget(const Added &added)
+{
+    if (const auto named = m_named.find(added.lengths); named != m_named.end()) {
+        if (const auto ids = named->find(added.storedKey); ids != named->end())
+            ids->removeAll(added.id);
+    }
+    const auto found = m_groups.find(added.key);
+    if (found == m_groups.end())
+        return;
+    std::vector<Entry> kept;
+    for (Entry &entry : found->entries) {
+        if (entry.id != added.id)
+            kept.push_back(std::move(entry));
+    }
+    Group rebuilt;
+    rebuilt.entries = std::move(kept);
+    for (int i = 0; i < int(rebuilt.entries.size()); ++i)
+        index(rebuilt, i);
+    *found = std::move(rebuilt);
+}
+
+void DirectoryMatches::rolledBack()
+{
+    for (const Added &added : std::as_const(m_pending))
+        forget(added);
+    m_pending.clear();
+}
+
+DirectoryAdditions::~DirectoryAdditions()
+{
+    if (!m_committed && DirectoryMatches::current())
+        DirectoryMatches::current()->rolledBack();
+}
+
+void DirectoryAdditions::commit()
+{
+    m_committed = true;
+    if (DirectoryMatches::current())
+        DirectoryMatches::current()->committed();
+}
+
+void reuseOrAddParty(CI_ResponsibleParty &party)
+{
+    if (DirectoryMatches *matches = DirectoryMatches::current()) {
+        if (const qint64 found = matches->find(party); found > 0) {
+            party.id = found;
+            return;
+        }
+    } else {
+        for (const qint64 found : entriesNamed(party)) {
+            const std::shared_ptr<CI_ResponsibleParty> entry = storedEntry(party.globals(), found);
+            if (entry && !addsToEntry(party, *entry)) {
+                party.id = found;
+                return;
+            }
+        }
+    }
+    if (!givesContact(party)) {
+        party.id = 0;
+        return;
+    }
+    party.id = 0;
+    party.Gravar();
+    if (DirectoryMatches *matches = DirectoryMatches::current())
+        matches->added(party);
 }
 
 } // namespace kelmo

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kelmo {
 
@@ -11,5 +17,88 @@ class md_metadata;
 // contact, the cited parties of every stored citation, the points of contact, the processors of the
 // process steps and the distributors' contacts. The imports re-point each to their own database.
 void forEachParty(md_metadata &record, const std::function<void(CI_ResponsibleParty &)> &visit);
+
+// True when the party gives anything at all: a name, a position or a contact detail.
+bool givesContact(const CI_ResponsibleParty &party);
+// True when the party gives contact details (a phone, an address, an e-mail, ...) but neither an
+// individual nor an organisation name nor a position: nobody could tell whom they reach.
+bool hasDetailsButNoName(const CI_ResponsibleParty &party);
+// True when the party gives something the directory entry lacks or holds otherwise: a position,
+// number, address, e-mail, hours, instructions or link.
+bool addsToEntry(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
+
+// The one rule by which both imports link a party to the contact directory: the party becomes the
+// entry with its individual and organisation names (compared without regard to case, a missing name
+// equal to an empty one) to which it adds nothing, the first such in identifier order; when there is
+// none, it is added as a new entry, so that nothing it gives is lost and no stored entry changes. A
+// party that gives nothing at all stays out of the directory (id 0).
+void reuseOrAddParty(CI_ResponsibleParty &party);
+
+// While one exists, reuseOrAddParty reads the directory entries of each pair of names once and
+// keeps them indexed by their details, with the entries the import adds, so that a collection whose
+// files share a contact (one organisation with varying details) costs one lookup in memory for each
+// party instead of reading every stored entry of those names each time. The names themselves are
+// read once for each pair of name lengths, so that finding the entries of new names does not compare
+// them with every stored name of the same lengths again and again. The entry chosen is read again
+// before it is used (another computer may have changed it since). Made for one import run; its
+// additions follow the import's transactions through DirectoryAdditions.
+class DirectoryMatches {
+public:
+    DirectoryMatches();
+    ~DirectoryMatches();
+    DirectoryMatches(const DirectoryMatches &) = delete;
+    DirectoryMatches &operator=(const DirectoryMatches &) = delete;
+
+    // The last one made that still exists, or none.
+    static DirectoryMatches *current();
+
+    // The entry that stands for the party; -1 for none.
+    qint64 find(const CI_ResponsibleParty &party);
+    // An entry just added, inside the running transaction.
+    void added(const CI_ResponsibleParty &party);
+    // The additions since the last commit are stored, or were rolled back.
+    void committed();
+    void rolledBack();
+
+private:
+    struct Entry {
+        qint64 id = 0;
+        std::shared_ptr<CI_ResponsibleParty> party;
+    };
+    struct Group {
+        std::vector<Entry> entries; // in identifier order
+        QHash<QString, QList<int>> byDetail; // detail -> positions in entries
+    };
+    using Lengths = QPair<qint64, qint64>; // of the two names, in characters
+    struct Added {
+        QString key; // of the group
+        Lengths lengths;
+        QString storedKey; // of the names as stored
+        qint64 id = 0;
+    };
+    Group &group(const CI_ResponsibleParty &party);
+    QList<qint64> entriesNamed(const CI_ResponsibleParty &party);
+    static void index(Group &group, int position);
+    void forget(const Added &added);
+
+    QHash<QString, Group> m_groups; // by the two names, case-folded
+    QHash<Lengths, QHash<QString, QList<qint64>>> m_named; // entries by their names as stored, case-folded
+    QList<Added> m_pending; // added since the last commit
+    DirectoryMatches *m_previous = nullptr;
+};
+
+// The directory additions of one transaction of an import: kept by commit(), forgotten when it
+// ends without (the transaction was rolled back).
+class DirectoryAdditions {
+public:
+    DirectoryAdditions() = default;
+    ~DirectoryAdditions();
+    DirectoryAdditions(const DirectoryAdditions &) = delete;
+    DirectoryAdditions &operator=(const DirectoryAdditions &) = delete;
+    void commit();
+
+private:
+    bool m_committed = false;
+};
 
 } // namespace kelmo

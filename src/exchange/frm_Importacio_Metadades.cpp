@@ -1,6 +1,11 @@
 #include "frm_Importacio_Metadades.h"
 
 #include "Funcions_Importacio_MetadadesMDB.h"
+#include "Funcions_Importacio_MetadadesXML_shared.h"
+#include "RecordParties.h"
+#include "core/MessageTexts.h"
+#include "core/RvLog.h"
+#include "dialogs/WriteGuard.h"
 #include "core/ErrorTrap.h"
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
@@ -24,6 +29,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kelmo {
 
@@ -91,6 +97,33 @@ QString listed(QString failure)
     failure.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     failure.replace(QStringLiteral("\n\t"), QStringLiteral("\n  \u2022 "));
     return failure;
+}
+
+// The names of a list of what was or was not imported, at most twenty of them.
+QString namesOf(const QStringList &names)
+{
+    constexpr qsizetype kShown = 20;
+    if (names.isEmpty())
+        return messageText("imp.cap");
+    QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+    if (names.size() > kShown)
+        text += QStringLiteral(", ...");
+    return text;
+}
+
+// What a run stopped by a busy or read-only database tells: why, in the user's words, what was
+// imported and what was not. The log keeps what the database said.
+QString runStopped(const char *where, const platform::RuntimeError &error, const QStringList &imported,
+    const QStringList &notImported)
+{
+    logErrors().append(QString::fromLatin1(where), error.source(), QString::number(error.number()),
+        error.description(), false);
+    return databaseRefusal(error, "imp.ocupada").value_or(messageText("imp.ocupada")) + QStringLiteral("\n\n")
+        + messageText("imp.resum")
+              .arg(imported.size())
+              .arg(namesOf(imported))
+              .arg(notImported.size())
+              .arg(namesOf(notImported));
 }
 
 } // namespace
@@ -280,7 +313,7 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
     const BusyPointer busy;
     prepareDatasetColumns();
     seleccioTots = false;
-    Import::ConnectarBDD(path);
+    Import::ConnectarBDD(path, m_globals->conn.get());
     const auto summaries = Import::CarregarLlistaDatasets(m_globals);
     const QString series = caption(QStringLiteral("listView.serie"));
     for (const isoDatasetSummary &summary : summaries->items()) {
@@ -347,22 +380,50 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
 {
     if (enImportacio)
         return;
+    const char *where = "frm_Importacio_Metadades.cmd_importar_mdb_Click()";
     QStringList failures;
-    const bool finished = trapErrors("frm_Importacio_Metadades.cmd_importar_mdb_Click()", [&] {
+    QStringList imported;
+    std::optional<QString> stopped;
+    // A wait for another computer's lock shows the wait window once; a database that stays busy
+    // stops the run, which then says what was imported and what was not.
+    WriteGuard guard(this);
+    const bool finished = guard.run(where, [&] {
         const Running running(enImportacio);
         const BusyPointer busy;
+        const DirectoryMatches directory;
+        QList<QTreeWidgetItem *> checked;
         for (int i = 0; i < listViewDatasets->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = listViewDatasets->topLevelItem(i);
-            if (row->checkState(0) != Qt::Checked)
-                continue;
+            if (listViewDatasets->topLevelItem(i)->checkState(0) == Qt::Checked)
+                checked << listViewDatasets->topLevelItem(i);
+        }
+        for (qsizetype i = 0; i < checked.size(); ++i) {
+            QTreeWidgetItem *row = checked[i];
             const QString key = row->data(0, kKeyRole).toString();
             const qint64 fileIdentifier = key.left(key.size() - 1).toLongLong();
-            const Import::ImportResult result
-                = Import::ImportFromBDD(m_globals, fileIdentifier, [this](qint64 taken) { return askReplace(taken); });
-            if (!result.imported)
-                failures << QStringLiteral("%1 (%2): %3").arg(row->text(0)).arg(fileIdentifier).arg(result.reason);
+            const QString name = QStringLiteral("%1 (%2)").arg(row->text(0)).arg(fileIdentifier);
+            Import::ImportResult result;
+            try {
+                result = Import::ImportFromBDD(
+                    m_globals, fileIdentifier, [this](qint64 taken) { return askReplace(taken); });
+            } catch (const platform::RuntimeError &e) {
+                if (!isDatabaseRefusal(e))
+                    throw;
+                QStringList rest;
+                for (qsizetype j = i; j < checked.size(); ++j)
+                    rest << checked[j]->text(0);
+                stopped = runStopped(where, e, imported, rest);
+                return;
+            }
+            if (result.imported)
+                imported << row->text(0);
+            else
+                failures << name + QStringLiteral(": ") + result.reason;
         }
     });
+    if (stopped) {
+        box(*stopped, MessageIcon::Warning);
+        return;
+    }
     if (!finished)
         return;
     if (failures.isEmpty()) {
@@ -480,29 +541,51 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
 {
     if (enImportacio || !m_fgdc)
         return;
+    const char *where = "frm_Importacio_Metadades.cmd_importar_xml_Click()";
     bool errors = false;
-    const bool finished = trapErrors("frm_Importacio_Metadades.cmd_importar_xml_Click()", [&] {
+    QStringList imported;
+    std::optional<QString> stopped;
+    WriteGuard guard(this);
+    const bool finished = guard.run(where, [&] {
         const Running running(enImportacio);
         const BusyPointer busy;
-        for (int i = 0; i < listview_selectedFiles->topLevelItemCount(); ++i) {
+        // The directory entries and thesauri the files share are read once for the whole run.
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+        const int count = listview_selectedFiles->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
             const QString path = listview_selectedFiles->topLevelItem(i)->text(0);
             QString failure;
             try {
                 failure = m_fgdc->ImportarXML(path);
             } catch (const platform::RuntimeError &e) {
-                if (e.number() != FgdcImporter::ErrorEditorRequested)
+                if (e.number() == FgdcImporter::ErrorEditorRequested) {
+                    m_editorRequested = true;
+                    return;
+                }
+                if (!isDatabaseRefusal(e))
                     throw;
-                m_editorRequested = true;
+                QStringList rest;
+                for (int j = i; j < count; ++j)
+                    rest << QFileInfo(listview_selectedFiles->topLevelItem(j)->text(0)).fileName();
+                stopped = runStopped(where, e, imported, rest);
                 return;
             }
-            if (!failure.isEmpty()) {
-                errors = true;
-                box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + listed(failure), MessageIcon::Warning);
+            if (failure.isEmpty()) {
+                imported << QFileInfo(path).fileName();
+                continue;
             }
+            errors = true;
+            guard.closeWait();
+            box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + listed(failure), MessageIcon::Warning);
         }
     });
     if (m_editorRequested) {
         accept();
+        return;
+    }
+    if (stopped) {
+        box(*stopped, MessageIcon::Warning);
         return;
     }
     if (!finished)

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "core/MessageTexts.h"
 #include "dialogs/DateField.h"
 #include "editor/binding/Distribution.h"
 #include "editor/binding/Loader.h"
@@ -73,6 +74,28 @@ TEST_F(DistributionTabTest, TheFirstDistributorComesBackAndEditsReachTheRecord)
         EXPECT_EQ(distributor.distributorTransferOptions->Item(1)->transferSize, std::optional<double>(7.5)) << refused;
         EXPECT_FALSE(m_editor->typedRefusals.isEmpty()) << refused;
     }
+}
+
+// An imported format whose version nobody knows shows the word for it in the user's language; left
+// as it is the version stays unknown, and a version typed over it is the version.
+TEST_F(DistributionTabTest, AnUnknownVersionShowsAsAWordAndGivesWayToATypedOne)
+{
+    const MetadataPtr record = FullRecordBuilder(m_editor->context().globals()).build();
+    MD_Format &format = *record->distributionInfo->distributor->Item(1)->distributorFormat->Item(1);
+    format.version = MD_Format::unknownVersion();
+    edit(record);
+    Loader::LoadDistribution(*m_editor);
+    QLineEdit &version = box("txt_D_Version");
+    EXPECT_EQ(version.text(), messageText("fmt.versioDesconeguda"));
+    EXPECT_TRUE(version.isEnabled() && !version.isReadOnly());
+    Funcions_Distribution::DistUpdate(*m_editor);
+    EXPECT_TRUE(format.versionUnknown()) << format.version.toStdString();
+
+    version.selectAll();
+    version.insert(QStringLiteral("1.3"));
+    Funcions_Distribution::DistUpdate(*m_editor);
+    EXPECT_EQ(format.version, QStringLiteral("1.3"));
+    EXPECT_FALSE(format.versionUnknown());
 }
 
 TEST_F(DistributionTabTest, TheMediumDialogReplacesTheOfflineMediumOnlyWhenSaved)

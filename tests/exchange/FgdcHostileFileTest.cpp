@@ -95,10 +95,9 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         EXPECT_LT(memory.risenMb(), 200) << c.what;
         EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << c.what << ": " << result.left(400).toStdString();
         EXPECT_LT(result.size(), 500) << c.what;
-        ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
-        EXPECT_EQ(m_dialogs->messages()[0].text,
-            textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path + "\r\n"
-                + result)
+        // One text for the caller's one box: the reason in words, then the parser's detail.
+        EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
+        EXPECT_TRUE(result.startsWith(textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + "\r\n"))
             << c.what;
     }
     EXPECT_EQ(rowCounts(*m_globals->conn), before);

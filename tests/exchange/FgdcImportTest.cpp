@@ -27,6 +27,12 @@
 #include "platform/RuntimeError.h"
 #include "support/SchemaValidator.h"
 
+#include "core/MessageTexts.h"
+#include "dialogs/WriteGuard.h"
+#include "platform/DatabaseFile.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -78,6 +84,17 @@ protected:
 
     qint64 metasets() const { return count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")); }
 
+    // Files of the complete record, each of its own title.
+    QStringList records(int files) const
+    {
+        QStringList written;
+        for (int i = 0; i < files; ++i) {
+            written << write(QStringLiteral("record-%1.xml").arg(i),
+                fixtureBytes(QStringLiteral("complete.xml")).replace("Rivers of the valley", "Rivers " + QByteArray::number(i)));
+        }
+        return written;
+    }
+
     QMdiArea m_area;
     std::unique_ptr<EditContext> m_context;
 };
@@ -111,13 +128,12 @@ TEST_F(FgdcImportTest, AFileThatIsNoFgdcDocumentGetsItsReasonAndStoresNothing)
         m_dialogs->clear();
         const QString result = import(c.path);
         if (c.result.isEmpty()) {
-            // A file that could not be read counts as a file that failed.
-            EXPECT_FALSE(result.isEmpty()) << c.what;
-            ASSERT_EQ(m_dialogs->messages().size(), 1) << c.what;
-            EXPECT_TRUE(m_dialogs->messages()[0].text.startsWith(
-                textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ') + c.path))
-                << c.what;
-            EXPECT_TRUE(m_dialogs->messages()[0].text.endsWith(result)) << c.what;
+            // A file that could not be read counts as a file that failed: one text, the reason in
+            // words, then the parser's detail, for the one box the caller shows.
+            EXPECT_TRUE(result.startsWith(textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + "\r\n"))
+                << c.what << ": " << result.toStdString();
+            EXPECT_GT(result.size(), textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")).size() + 2) << c.what;
+            EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
         } else {
             EXPECT_EQ(result, c.result) << c.what;
             EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
@@ -230,7 +246,7 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
     QStringList texts;
     for (const auto &s : shown)
         texts << s.text;
-    ASSERT_EQ(shown.size(), 6) << texts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(shown.size(), 5) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0].icon, MessageIcon::Question);
     // The broken rules are shown as a list, one item a line, without the tabs of the result.
     EXPECT_TRUE(
@@ -238,11 +254,13 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
         << texts[1].toStdString();
     EXPECT_FALSE(texts[1].contains(QLatin1Char('\t')));
     EXPECT_FALSE(texts[1].contains(QLatin1Char('\r')));
-    EXPECT_TRUE(texts[2].startsWith(textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char(' ')));
-    EXPECT_TRUE(texts[3].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")));
-    EXPECT_EQ(texts[4], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
-    EXPECT_EQ(texts[5], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
-    EXPECT_EQ(shown[5].popupIcon, 1);
+    // One box for the file that is no XML: the reason in words, then the parser's detail.
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral(" ") + kFixtures + QStringLiteral("broken.xml\n\n")
+        + textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QLatin1Char('\n')))
+        << texts[2].toStdString();
+    EXPECT_EQ(texts[3], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
+    EXPECT_EQ(texts[4], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
+    EXPECT_EQ(shown[4].popupIcon, 1);
 
     // A mapping file that cannot be used leaves the command off.
     QFile::remove(path(QStringLiteral("resource/import.ini")));
@@ -257,7 +275,8 @@ TEST_F(FgdcImportTest, AFailedSaveLeavesNoRowOfTheMetaset)
                                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
     const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     const QString result = import(kFixtures + QStringLiteral("complete.xml"));
-    EXPECT_TRUE(result.contains(QLatin1String("injected failure"))) << result.toStdString();
+    // The user reads that the file was not imported; what the database said is for the log.
+    EXPECT_EQ(result, messageText("imp.errorInesperat"));
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
@@ -383,6 +402,111 @@ TEST_F(FgdcImportTest, EachPointOfContactIsAPartyOfItsOwn)
     EXPECT_EQ(parties[1]->organisationName, QStringLiteral("Second Office"));
     ASSERT_EQ(parties[1]->contactInfo->phone->VOICE->Count(), 1);
     EXPECT_EQ(parties[1]->contactInfo->phone->VOICE->Item(1)->str, QStringLiteral("2"));
+}
+
+// Scripted answers that, while each box waits, try another computer's write: it must not wait.
+class ProbingDialogs : public platform::ScriptedDialogs {
+public:
+    explicit ProbingDialogs(QString database)
+        : m_database(std::move(database))
+    {
+    }
+
+    MessageAnswer message(const QString &text, MessageIcon icon, platform::MessageButtons buttons,
+        MessageAnswer defaultAnswer, const QString &title) override
+    {
+        platform::setBusyTimeout(0);
+        try {
+            platform::Database other(m_database);
+            other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            other.execute(QStringLiteral("ROLLBACK"));
+            ++writesGotThrough;
+        } catch (const platform::RuntimeError &) {
+            ++writesRefused;
+        }
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        return ScriptedDialogs::message(text, icon, buttons, defaultAnswer, title);
+    }
+
+    int writesGotThrough = 0;
+    int writesRefused = 0;
+
+private:
+    QString m_database;
+};
+
+TEST_F(FgdcImportTest, WhileTheQuestionWaitsAnotherComputerCanWrite)
+{
+    auto probing = std::make_unique<ProbingDialogs>(m_globals->conn->path());
+    ProbingDialogs &dialogs = *probing;
+    platform::setDialogs(std::move(probing));
+    m_dialogs = &dialogs;
+    dialogs.enqueue(MessageAnswer::No);
+    EXPECT_TRUE(import(kFixtures + QStringLiteral("invalid.xml")).startsWith(QStringLiteral("MB059")));
+    EXPECT_EQ(dialogs.writesGotThrough, 1);
+    EXPECT_EQ(dialogs.writesRefused, 0);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(dialogs.messages()[0].duringWrite);
+}
+
+// Another computer reading holds every commit: the run waits once with the wait window, stops
+// with one message in words that says what was and was not imported, and leaves nothing half-way.
+TEST_F(FgdcImportTest, ABusyDatabaseStopsTheRunOnceWithOneMessage)
+{
+    int waitWindows = 0;
+    setWaitWindowMaker([&waitWindows](QWidget *) {
+        ++waitWindows;
+        return std::make_unique<QWidget>();
+    });
+    platform::setBusyTimeout(300);
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    dialog.afegirFitxers(records(5));
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    {
+        platform::Database other(m_globals->conn->path());
+        platform::ReadTransaction read(other);
+        platform::Cursor reading = other.query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY"));
+        reading.next();
+        QElapsedTimer clock;
+        clock.start();
+        dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+        EXPECT_LT(clock.elapsed(), 3000) << "waited once, not once a file";
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    setWaitWindowMaker(nullptr);
+    EXPECT_EQ(waitWindows, 1);
+    ASSERT_EQ(m_dialogs->shown().size(), 1);
+    const QString said = m_dialogs->shown()[0].text;
+    EXPECT_TRUE(said.startsWith(messageText("imp.ocupada"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("record-0.xml, record-1.xml, record-2.xml, record-3.xml, record-4.xml")))
+        << said.toStdString();
+    for (const char *jargon : {"locked", "COMMIT", "SQLite", "INSERT"})
+        EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+    EXPECT_EQ(platform::openWriteTransactions(), 0);
+}
+
+// A database that can only be read: the run stops at its first write with one message in words,
+// and nothing is stored.
+TEST_F(FgdcImportTest, AReadOnlyDatabaseStopsTheRunWithOneMessageAndStoresNothing)
+{
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    dialog.afegirFitxers(records(3));
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    const std::shared_ptr<platform::Database> writable = m_globals->conn;
+    m_globals->conn = std::make_shared<platform::Database>(writable->path(), platform::Database::OpenMode::ReadOnly);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    m_globals->conn = writable;
+    ASSERT_EQ(m_dialogs->shown().size(), 1);
+    const QString said = m_dialogs->shown()[0].text;
+    EXPECT_TRUE(said.startsWith(messageText("bdd.desarNomesLectura").section(QLatin1Char('%'), 0, 0)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("record-0.xml, record-1.xml, record-2.xml"))) << said.toStdString();
+    for (const char *jargon : {"readonly", "read-only database", "SQLite", "INSERT", "["})
+        EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FgdcFixture.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
 #include "model/citation/isoKeyword.h"
+#include "platform/Database.h"
 
 namespace kelmo::test {
 namespace {
@@ -91,6 +92,42 @@ TEST_F(FgdcTest, KeywordsAddedDuringAnImportAreFoundAgain)
     }
     EXPECT_EQ(Shared::KeywordMatches::current(), nullptr);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus}), 4);
+}
+
+// Kept for a whole run of files, the index gives no entry that a rolled-back file added nor one
+// that another computer changed between two files.
+TEST_F(FgdcTest, ARunsKeywordIndexGivesNoEntryThatIsGoneOrChanged)
+{
+    const qint64 thesaurus = Shared::CrearThesaurus(QStringLiteral("Rivers"));
+    Shared::KeywordMatches matches(0);
+    auto resolved = [&](const QString &text) {
+        isoKeyword keyword;
+        keyword.Inicialitzar(m_globals);
+        keyword.CITATION_ID = thesaurus;
+        keyword.type_id = 5;
+        keyword.keyword = keyword.keyword_sp = keyword.keyword_en = text;
+        EXPECT_TRUE(Shared::ResoldreKeyword(m_globals, keyword)) << text.toStdString();
+        return keyword.id;
+    };
+    auto stored = [&](qint64 id) {
+        return m_globals->conn->scalar(QStringLiteral("SELECT KEYWORD FROM KEYWORDLIST WHERE ID = ?"), {id}).toString();
+    };
+    {
+        platform::Transaction file(*m_globals->conn);
+        EXPECT_GT(resolved(QStringLiteral("Segre")), 0);
+        matches.rolledBack();
+    }
+    const qint64 segre = resolved(QStringLiteral("Segre"));
+    matches.committed();
+    EXPECT_EQ(stored(segre), QStringLiteral("Segre"));
+    EXPECT_EQ(resolved(QStringLiteral("SEGRE")), segre);
+    {
+        platform::Database other(m_globals->conn->path());
+        other.execute(QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = 'Sió' WHERE ID = ?"), {segre});
+    }
+    const qint64 again = resolved(QStringLiteral("Segre"));
+    EXPECT_NE(again, segre);
+    EXPECT_EQ(stored(again), QStringLiteral("Segre"));
 }
 
 } // namespace

@@ -452,7 +452,8 @@ TEST_F(FgdcTest, QualityLineageAndSpatialRepresentation)
     const LI_Source &source = *quality.lineage->source;
     EXPECT_EQ(source.scaleDenominator, 24000);
     EXPECT_EQ(source.description->getTXT(),
-        QStringLiteral("Type of source media: film\r\n\r\nSource contribution: Stream lines"));
+        QStringLiteral("Type of source media: film\r\n\r\nSource contribution: Stream lines\r\n\r\nSource time period "
+                           "of content: 20030910 (ground condition)"));
     EXPECT_EQ(source.sourceCitation->title->getTXT(), QStringLiteral("Aerial photographs 2003"));
     // Each step read inside its own procstep: the second has no date, the third keeps its own.
     const auto &steps = quality.lineage->processStep->items();

@@ -1,5 +1,9 @@
 #include "FgdcFixture.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "model/citation/CI_Citation.h"
+#include "model/identification/MD_Format.h"
+#include "model/identification/MD_FormatCollection.h"
 #include "core/isoString.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/citation/CI_Address.h"
@@ -268,9 +272,10 @@ TEST_F(FgdcRecordsTest, ALibraryVectorRecordArrivesWholeAndTrue)
             [](auto &r) { return date(lineage(r).source->sourceCitation->var_date->Item(1)->var_date); },
             QStringLiteral("1900-01-01")},
         {"the second source, in the lineage statement", [](auto &r) { return lineage(r).statement->getTXT(); },
-            QStringLiteral("Source 2: Minnesota county boundaries (Boundaries)\r\nPublication date: 2009\r\nScale "
-                           "denominator: 100000\r\nType of source media: online\r\nSource contribution: County "
-                           "boundary")},
+            QStringLiteral("Source 2: Minnesota county boundaries (Boundaries)\r\nOriginator: Minnesota Department of "
+                           "Transportation\r\nPublication date: 2009\r\nScale denominator: 100000\r\nType of source "
+                           "media: online\r\nSource contribution: County boundary\r\nSource time period of content: "
+                           "Unknown (publication date)")},
         {"step dates: a year, a word, a day", [](auto &r) { return stepDates(r); },
             QStringLiteral("2011-01-01|none|2011-06-15")},
         {"vector", [](auto &r) { return codes(*data(r).spatialRepresentationType); }, QStringLiteral("vector")},
@@ -335,6 +340,110 @@ TEST_F(FgdcRecordsTest, ARecordWithoutSpatialOrganisationIsRefusedForThatAlone)
     EXPECT_EQ(
         result, QStringLiteral("MB059\r\n\r\n\t") + textosIdioma().Item(QStringLiteral("SPATIALREPRESENTATION_6")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before);
+}
+
+QString originators(const CI_Citation &citation)
+{
+    QStringList names;
+    for (const auto &p : citation.citedResponsibleParty->items())
+        names << p->individualName + QLatin1Char('@') + p->contactInfo->address->CITY;
+    return names.join(QLatin1Char('|'));
+}
+
+const MD_Format &format(const md_metadata &r)
+{
+    return *r.distributionInfo->distributor->Item(1)->distributorFormat->Item(1);
+}
+
+// Each source is read from its own element: the first gets its own originator and lacks the
+// edition, place and contribution the second gives; the others keep theirs in the statement.
+TEST_F(FgdcRecordsTest, EachLineageSourceArrivesFromItsOwnElement)
+{
+    md_metadata *record = imported(QStringLiteral("three-sources.xml"));
+    ASSERT_NE(record, nullptr);
+    const auto source = [](const md_metadata &r) -> const LI_Source & { return *lineage(r).source; };
+    const QList<Field> fields = {
+        {"first: title", [&](auto &r) { return source(r).sourceCitation->title->getTXT(); },
+            QStringLiteral("Aerial photographs 2003")},
+        {"first: its own originator only, no place", [&](auto &r) { return originators(*source(r).sourceCitation); },
+            QStringLiteral("Air Photo Unit@")},
+        {"first: no edition of the second", [&](auto &r) { return source(r).sourceCitation->edition; }, QString()},
+        {"first: date", [&](auto &r) { return date(source(r).sourceCitation->var_date->Item(1)->var_date); },
+            QStringLiteral("2003-09-10")},
+        {"first: scale", [&](auto &r) { return QString::number(source(r).scaleDenominator.value_or(-1)); },
+            QStringLiteral("24000")},
+        {"first: alternate title", [&](auto &r) { return source(r).sourceCitation->alternateTitle->getTXT(); },
+            QStringLiteral("Photos")},
+        {"first: type and time, no contribution of the second", [&](auto &r) { return source(r).description->getTXT(); },
+            QStringLiteral("Type of source media: film\r\n\r\nSource time period of content: 20030910 (ground "
+                           "condition)")},
+        {"second and third, each from its own element", [](auto &r) { return lineage(r).statement->getTXT(); },
+            QStringLiteral("Source 2: Stream gauges (Gauges)\r\nOriginator: State Survey; County Engineer\r\n"
+                           "Publication place: Salem, Oregon\r\nPublication date: 1998\r\nScale denominator: "
+                           "100000\r\nType of source media: paper\r\nSource contribution: Gauge positions\r\nSource "
+                           "time period of content: 1998 (publication date)\r\n\r\nSource 3: Field notes "
+                           "(Notes)\r\nOriginator: Valley Council\r\nPublication date: Unknown\r\nScale "
+                           "denominator: 5000\r\nType of source media: online\r\nSource contribution: Checks")},
+        {"the cross reference's own originator", [](auto &r) { return originators(*data(r).aggregateDataSetName); },
+            QStringLiteral("Valley Council@")},
+        {"the citation's two originators", [](auto &r) { return QString::number(ident(r).citation->citedResponsibleParty->Count()); },
+            QStringLiteral("2")},
+    };
+    compare(*record, fields, "three-sources.xml");
+    expectExportValid(*record, "three-sources.xml");
+}
+
+// A format whose file gives no version keeps a version nobody knows: it validates, and the export
+// says it is unknown.
+TEST_F(FgdcRecordsTest, AFormatWithoutVersionArrivesWithTheVersionUnknown)
+{
+    md_metadata *record = imported(QStringLiteral("no-format-version.xml"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(format(*record).name, QStringLiteral("SHP"));
+    EXPECT_TRUE(format(*record).versionUnknown());
+    const QByteArray document = expectExportValid(*record, "no-format-version.xml");
+    EXPECT_TRUE(document.contains("<version gco:nilReason=\"unknown\"/>"));
+    // A version left empty still fails its rule.
+    MD_Format emptied = format(*record);
+    emptied.version.clear();
+    EXPECT_FALSE(emptied.Validar());
+}
+
+// A contact with a phone and an e-mail but nothing that names it is never dropped: under the
+// position the file gives, or else as a reason the record is refused.
+TEST_F(FgdcRecordsTest, AContactWithoutANameIsKeptOrNamedAsTheReasonOfARefusal)
+{
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    m_dialogs->enqueue(MessageAnswer::No);
+    const QString refused
+        = Fgdc::ImportarXML(m_globals, kFixtures + QStringLiteral("unnamed-contact.xml"), &m_area, nullptr);
+    EXPECT_TRUE(refused.contains(messageText("imp.contacteSenseNom").arg(QStringLiteral("desk@example.org, +1 555 0177"))))
+        << refused.toStdString();
+    EXPECT_EQ(rowCounts(*m_globals->conn), before) << "nothing of the refused file stays";
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
+    EXPECT_FALSE(m_dialogs->messages()[0].duringWrite) << "no write waits for the answer";
+
+    QFile file(kFixtures + QStringLiteral("unnamed-contact.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    content.replace("<cntvoice>+1 555 0177", "<cntpos>Help desk</cntpos><cntvoice>+1 555 0177");
+    const QString positioned = path(QStringLiteral("positioned.xml"));
+    QFile out(positioned);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    out.close();
+    // Kept under its position with what it gives (validation then judges it as any party).
+    EditContext mapped(m_globals);
+    md_metadata &record = mapped.NouDataset();
+    QFile read(positioned);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const platform::XmlDocument document = platform::XmlDocument::parse(read.readAll());
+    ASSERT_EQ(Fgdc::ImportarDocumentFGDC(record, documentNode(document)), QString());
+    ASSERT_EQ(ident(record).pointOfContact->Count(), 1);
+    const CI_ResponsibleParty &contact = *ident(record).pointOfContact->Item(1);
+    EXPECT_EQ(contact.positionName, QStringLiteral("Help desk"));
+    EXPECT_EQ(strings(*contact.contactInfo->phone->VOICE), QStringLiteral("+1 555 0177"));
+    EXPECT_EQ(strings(*contact.contactInfo->address->electronicMailAddress), QStringLiteral("desk@example.org"));
 }
 
 } // namespace

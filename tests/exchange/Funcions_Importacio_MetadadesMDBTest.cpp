@@ -1,4 +1,9 @@
+#include "FgdcFixture.h"
 #include "ImportFixture.h"
+#include "core/isoString.h"
+#include "exchange/RecordParties.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
 #include "core/MessageTexts.h"
 #include "model/citation/ModelSupport.h"
 #include "model/record/isoDatasetSummary.h"
@@ -41,10 +46,22 @@ TEST_F(ImportTest, ImportsEveryReferenceIntoRowsOfTheOpenDatabaseAndLeavesTheSou
 
     for (const char *sql : kDanglingLinks)
         EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
-    // Anna Puig was found, the source's other contacts added once each.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Anna Puig'")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT RESPARTY_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_series}),
-        m_equalContact);
+    // Our Anna Puig, of the same names but another e-mail, does not stand for the source's: that one
+    // is a new entry with its own e-mail, and ours stays as it was. The others are added once each.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Anna Puig'")), 2);
+    const qint64 linked
+        = count(QStringLiteral("SELECT RESPARTY_ID FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_series});
+    EXPECT_NE(linked, m_equalContact);
+    CI_ResponsibleParty ours;
+    ours.Inicialitzar(m_globals);
+    ours.Load(m_equalContact);
+    ASSERT_EQ(ours.contactInfo->address->electronicMailAddress->Count(), 1);
+    EXPECT_EQ(ours.contactInfo->address->electronicMailAddress->Item(1)->str, QStringLiteral("anna@ours.example.org"));
+    CI_ResponsibleParty theirs;
+    theirs.Inicialitzar(m_globals);
+    theirs.Load(linked);
+    EXPECT_EQ(theirs.individualName, QStringLiteral("Anna Puig"));
+    EXPECT_TRUE(addsToEntry(theirs, ours)) << "the source's own details arrived with it";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = 'Joan Font'")), 1);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")), contacts);
     // Languages by code: Breton added, French now a metadata language, Spanish keeps our number.
@@ -184,14 +201,24 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
                 platform::Database(file).execute(QStringLiteral("DROP TABLE MD_FULL"));
             },
             [](const QString &file) { return messageText("imp.faltenTaules").arg(file, QStringLiteral("MD_FULL")); }},
+        // A column the import reads is named with its table before anything is read or stored.
+        {"nopurpose.mdb",
+            [this](const QString &file) {
+                ASSERT_TRUE(QFile::copy(m_sourcePath, file));
+                platform::Database(file).execute(QStringLiteral("ALTER TABLE MD_DATAIDENTIFICATION DROP COLUMN PURPOSE"));
+            },
+            [](const QString &file) {
+                return messageText("imp.faltenColumnes").arg(file, QStringLiteral("MD_DATAIDENTIFICATION.PURPOSE"));
+            }},
     };
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name));
         c.make(file);
         Import::ConnectarBDD(m_sourcePath);
         try {
-            Import::ConnectarBDD(file);
+            Import::ConnectarBDD(file, m_globals->conn.get());
             ADD_FAILURE() << "opened";
         } catch (const platform::RuntimeError &e) {
             const QString said = c.said(file);
@@ -200,6 +227,7 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
         }
         EXPECT_FALSE(Import::connBDDOrigen());
     }
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
     EXPECT_THROW(Import::ConnectarBDD(path(QStringLiteral("missing.mdb"))), platform::RuntimeError);
     EXPECT_THROW(Import::CarregarLlistaDatasets(m_globals), platform::RuntimeError);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/RootGlobals.h"
+#include "core/isoString.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/RootFixture.h"
@@ -28,6 +31,9 @@ protected:
         equal->Inicialitzar(m_globals);
         equal->individualName = QStringLiteral("Anna Puig");
         equal->organisationName = QStringLiteral("Servei d'Informació");
+        auto mail = std::make_shared<isoString>();
+        mail->str = QStringLiteral("anna@ours.example.org");
+        equal->contactInfo->address->electronicMailAddress->Add(mail);
         m_equalContact = equal->Gravar();
     }
 

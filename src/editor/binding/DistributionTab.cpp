@@ -2,11 +2,13 @@
 #include "EditorView.h"
 #include "Loader.h"
 #include "core/ConstantsControls.h"
+#include "core/MessageTexts.h"
 #include "dialogs/DateField.h"
 #include "editor/fields/Fillers.h"
 #include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/identification/MD_Distribution.h"
+#include "model/identification/MD_Format.h"
 #include "model/record/md_metadata.h"
 
 #include <QComboBox>
@@ -26,6 +28,20 @@ constexpr qint64 kDistributorRole = 5;
 const isoCodeListElement &metasetLanguage(frm_MD_Metadata &editor)
 {
     return *editor.context().globals()->idiomaDelMetaset;
+}
+
+// A version nobody knows shows as the word for it, which the user may leave or replace.
+QString versionText(const MD_Format &format)
+{
+    return format.versionUnknown() ? messageText("fmt.versioDesconeguda") : format.version;
+}
+
+QString versionOf(const QString &text)
+{
+    const QString typed = text.trimmed();
+    return typed.compare(messageText("fmt.versioDesconeguda"), Qt::CaseInsensitive) == 0
+        ? MD_Format::unknownVersion()
+        : text;
 }
 
 template<class Item, class List> std::shared_ptr<Item> firstOf(List &list)
@@ -49,7 +65,7 @@ void showTransferOption(frm_MD_Metadata &editor, const MD_DigitalTransferOptions
 void showFormat(frm_MD_Metadata &editor, const MD_Format &format)
 {
     need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).setText(format.name);
-    need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).setText(format.version);
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).setText(versionText(format));
     need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).setText(format.specification);
     need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique"))
         .setText(format.fileDecompressionTechnique);
@@ -134,7 +150,7 @@ void Funcions_Distribution::DistUpdate(frm_MD_Metadata &editor)
 
     const FormatPtr format = firstOf<MD_Format>(*distributor->distributorFormat);
     format->name = need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).text();
-    format->version = need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).text();
+    format->version = versionOf(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).text());
     format->specification = need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).text();
     format->fileDecompressionTechnique
         = need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique")).text();

@@ -70,7 +70,12 @@ void MD_Format::fillXMLElement(const platform::XmlElement &pare, const QString &
     platform::XmlElement property = xml::newElement(pare, tagName);
     platform::XmlElement format = xml::newElement(property, QStringLiteral("MD_Format"));
     xml::addCharacterString(format, QStringLiteral("name"), name);
-    xml::addCharacterString(format, QStringLiteral("version"), version);
+    if (versionUnknown()) {
+        platform::XmlElement unknown = xml::addEmptyElement(format, QStringLiteral("version"));
+        xml::addAttribute(unknown, QStringLiteral("gco:nilReason"), QStringLiteral("unknown"));
+    } else {
+        xml::addCharacterString(format, QStringLiteral("version"), version);
+    }
     xml::addCharacterString(format, QStringLiteral("specification"), specification);
     xml::addCharacterString(format, QStringLiteral("fileDecompressionTechnique"), fileDecompressionTechnique);
     xml::appendElement(property, format);
@@ -84,6 +89,11 @@ bool MD_Format::setname(const QString &str)
         return false;
     name = *text;
     return true;
+}
+
+bool MD_Format::versionUnknown() const
+{
+    return version.trimmed().compare(unknownVersion(), Qt::CaseInsensitive) == 0;
 }
 
 bool MD_Format::setversion(const QString &str)

@@ -30,6 +30,10 @@ public:
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
     bool setname(const QString &str);
     bool setversion(const QString &str);
+    // A version nobody knows (an FGDC file that gives none) is the text "unknown", in any letter
+    // case: it counts as given, and the export writes it as unknown rather than as a version.
+    bool versionUnknown() const;
+    static QString unknownVersion() { return QStringLiteral("unknown"); }
 
     static constexpr const char *Table = "MD_FORMAT";
 

@@ -1,0 +1,162 @@
+#include "core/isoString.h"
+#include "exchange/RecordParties.h"
+#include "model/citation/CI_Address.h"
+#include "model/citation/CI_Contact.h"
+#include "model/citation/CI_ResponsibleParty.h"
+#include "model/citation/CI_Telephone.h"
+#include "model/citation/ModelSupport.h"
+#include "model/record/FullRecordFixture.h"
+#include "platform/Database.h"
+
+#include <optional>
+
+namespace kelmo::test {
+namespace {
+
+struct Details {
+    QString individual;
+    QString organisation;
+    QString mail;
+    QString city;
+    QString phone;
+};
+
+// Which entry a party becomes: a stored one (by its place in the directory the case starts from),
+// or a new one.
+constexpr int kNew = -1;
+
+struct ReuseCase {
+    const char *name;
+    std::vector<Details> stored;
+    Details party;
+    int becomes;
+};
+
+const ReuseCase kReuseCases[] = {
+    {"SameNamesOtherCaseNothingMore", {{"Anna Puig", "Servei", "anna@x.org", "Girona", ""}},
+        {"ANNA puig", "servei", "anna@x.org", "", ""}, 0},
+    {"TheFirstEntryItAddsNothingTo",
+        {{"Anna Puig", "Servei", "", "Girona", ""}, {"Anna Puig", "Servei", "anna@x.org", "Girona", ""}},
+        {"Anna Puig", "Servei", "anna@x.org", "", ""}, 1},
+    {"AnotherMailGivesANewEntry", {{"Anna Puig", "Servei", "anna@x.org", "Girona", ""}},
+        {"Anna Puig", "Servei", "anna@y.org", "", ""}, kNew},
+    {"OtherDetailsBesideTheSameGiveANewEntry", {{"Anna Puig", "Servei", "anna@x.org", "Girona", ""}},
+        {"Anna Puig", "Servei", "anna@x.org", "Girona", "972 000 000"}, kNew},
+    {"NamesOfTheSameLengthsAreOtherNames", {{"Anna Puig", "Servei", "", "", ""}}, {"Anna Puch", "Servei", "", "", ""},
+        kNew},
+    {"AnOrganisationAloneIsNotThePersonInIt", {{"Anna Puig", "Servei", "", "", ""}}, {"", "Servei", "", "", ""},
+        kNew},
+};
+
+class DirectoryMatchesTest : public FullRecordTest {
+protected:
+    std::shared_ptr<CI_ResponsibleParty> party(const Details &details) const
+    {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(m_globals);
+        party->individualName = details.individual;
+        party->organisationName = details.organisation;
+        party->contactInfo->address->CITY = details.city;
+        if (!details.mail.isEmpty()) {
+            auto mail = std::make_shared<isoString>();
+            mail->str = details.mail;
+            party->contactInfo->address->electronicMailAddress->Add(mail);
+        }
+        if (!details.phone.isEmpty()) {
+            auto phone = std::make_shared<isoString>();
+            phone->str = details.phone;
+            party->contactInfo->phone->VOICE->Add(phone);
+        }
+        return party;
+    }
+
+    qint64 store(const Details &details) const { return party(details)->Gravar(); }
+
+    // The entry the party becomes, in a transaction of its own that is committed or not.
+    qint64 resolve(const Details &details, bool commit) const
+    {
+        const model::ImportWritePermission permission(*m_globals->conn);
+        platform::Transaction transaction(*m_globals->conn);
+        DirectoryAdditions additions;
+        const std::shared_ptr<CI_ResponsibleParty> resolved = party(details);
+        reuseOrAddParty(*resolved);
+        if (commit) {
+            transaction.commit();
+            additions.commit();
+        }
+        return resolved->id;
+    }
+
+    qint64 entries() const
+    {
+        return m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")).toLongLong();
+    }
+};
+
+class ReuseTest : public DirectoryMatchesTest, public ::testing::WithParamInterface<std::tuple<ReuseCase, bool>> { };
+
+// The one rule, with the run's index and without.
+TEST_P(ReuseTest, APartyBecomesAnEntryOfItsNamesOnlyWhenItAddsNothing)
+{
+    const auto &[reuse, indexed] = GetParam();
+    std::optional<DirectoryMatches> index;
+    if (indexed)
+        index.emplace();
+    QList<qint64> stored;
+    for (const Details &details : reuse.stored)
+        stored << store(details);
+    const qint64 before = entries();
+    const qint64 id = resolve(reuse.party, true);
+    if (reuse.becomes == kNew) {
+        EXPECT_FALSE(stored.contains(id));
+        EXPECT_EQ(entries(), before + 1);
+        // The same party again finds the entry it was given.
+        EXPECT_EQ(resolve(reuse.party, true), id);
+    } else {
+        EXPECT_EQ(id, stored[reuse.becomes]);
+        EXPECT_EQ(entries(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReuseTest, ::testing::Combine(::testing::ValuesIn(kReuseCases), ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Indexed" : "_Queried");
+    });
+
+// An entry added in a transaction that was rolled back is gone: the run's index must not give it to
+// the next party, which would then point at nothing.
+TEST_F(DirectoryMatchesTest, AnEntryOfARolledBackTransactionIsForgotten)
+{
+    const DirectoryMatches index;
+    const Details anna {"Anna Puig", "Servei", "anna@x.org", "", ""};
+    const qint64 rolledBack = resolve(anna, false);
+    EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {rolledBack})
+                  .toLongLong(),
+        0);
+    const qint64 kept = resolve(anna, true);
+    EXPECT_EQ(m_globals->conn
+                  ->scalar(QStringLiteral("SELECT INDIVIDUALNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {kept})
+                  .toString(),
+        QStringLiteral("Anna Puig"));
+    EXPECT_EQ(resolve(anna, true), kept);
+}
+
+// Another computer changes the entry the index holds: the party is not given an entry that no
+// longer stands for it.
+TEST_F(DirectoryMatchesTest, AnEntryChangedSinceItWasReadIsNotReused)
+{
+    const DirectoryMatches index;
+    const Details anna {"Anna Puig", "Servei", "anna@x.org", "", ""};
+    const qint64 first = resolve(anna, true);
+    {
+        platform::Database other(m_globals->conn->path());
+        other.execute(QStringLiteral("UPDATE ELECTRONICMAILADDRESS SET ELECTRONICMAILADDRESS = ? WHERE RESPARTY_ID = ?"),
+            {QStringLiteral("anna@elsewhere.org"), first});
+    }
+    const qint64 second = resolve(anna, true);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(resolve(anna, true), second);
+}
+
+} // namespace
+} // namespace kelmo::test
