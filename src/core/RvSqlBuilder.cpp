@@ -60,13 +60,15 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
 
 QString RvSqlBuilder::GetSqlInsert() const
 {
+    checkComplete();
+    return platform::Database::insertText(m_table, m_columns);
+}
+
+void RvSqlBuilder::checkComplete() const
+{
     if (m_columns.isEmpty() || m_table.isEmpty())
         throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
             QStringLiteral("An insert needs a table and at least one value"));
-    QStringList placeholders;
-    placeholders.fill(QStringLiteral("?"), m_columns.size());
-    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
-        .arg(m_table, m_columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
 }
 
 void RvSqlBuilder::reset()
@@ -78,7 +80,9 @@ void RvSqlBuilder::reset()
 
 void RvSqlBuilder::execute(platform::Database &db) const
 {
-    db.execute(GetSqlInsert(), m_values);
+    checkComplete();
+    // The connection keeps one statement per table and set of columns: no text is made per row.
+    db.insert(m_table, m_columns, m_values);
 }
 
 } // namespace kelmo

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
@@ -135,6 +136,13 @@ QString nextConnectionName()
     return QStringLiteral("kelmo-db-%1").arg(++counter);
 }
 
+// The text of a column as SQLite holds it, in UTF-8: no conversion by SQLite on the way.
+QString columnText(sqlite3_stmt *statement, int index)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+}
+
 // The value of a column of the current row, of the types the program has always read: whole
 // numbers as qlonglong, reals as double, texts as QString, blobs as QByteArray and NULL as a null
 // QString value.
@@ -150,10 +158,8 @@ QVariant columnValue(sqlite3_stmt *statement, int index)
             static_cast<const char *>(sqlite3_column_blob(statement, index)), sqlite3_column_bytes(statement, index));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
-    default: {
-        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, index));
-        return QString(text, sqlite3_column_bytes16(statement, index) / qsizetype(sizeof(QChar)));
-    }
+    default:
+        return columnText(statement, index);
     }
 }
 
@@ -178,10 +184,14 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-int bindText(sqlite3_stmt *statement, int index, const QString &text)
+// Texts are bound in UTF-8, the database's own encoding, so that SQLite converts nothing. A lone
+// surrogate, which no encoding can hold, is bound as U+FFFD.
+int bindText(sqlite3_stmt *statement, int index, QStringView text)
 {
-    return sqlite3_bind_text16(
-        statement, index, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    return sqlite3_bind_text64(
+        statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // Binds a value as the connection has always stored it: texts as text, whole numbers and truth
@@ -207,10 +217,8 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &given)
         return bindText(statement, index, given.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:
         return bindText(statement, index, given.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    case QMetaType::QString: {
-        const QVariant value = boundValue(given);
-        return bindText(statement, index, *static_cast<const QString *>(value.constData()));
-    }
+    case QMetaType::QString:
+        return bindText(statement, index, *static_cast<const QString *>(given.constData()));
     default:
         return bindText(statement, index, given.toString());
     }
@@ -378,14 +386,51 @@ QVariant Cursor::valueIfPresent(const QString &column) const
     return value(index);
 }
 
-QVariant Cursor::value(int index) const
+sqlite3_stmt *Cursor::current(int index) const
 {
     if (!m_onRow || !m_statement || !m_statement->statement)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
-    if (index < 0 || index >= columnCount())
+    if (index < 0 || index >= m_columnCount)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column %1 in the result").arg(index));
-    return columnValue(m_statement->statement, index);
+    return m_statement->statement;
+}
+
+QVariant Cursor::value(int index) const
+{
+    return columnValue(current(index), index);
+}
+
+Cursor::Kind Cursor::kind(int index) const
+{
+    switch (sqlite3_column_type(current(index), index)) {
+    case SQLITE_NULL:
+        return Kind::Null;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Text;
+    }
+}
+
+qint64 Cursor::integer(int index) const
+{
+    return sqlite3_column_int64(current(index), index);
+}
+
+double Cursor::real(int index) const
+{
+    return sqlite3_column_double(current(index), index);
+}
+
+QString Cursor::text(int index) const
+{
+    sqlite3_stmt *statement = current(index);
+    return sqlite3_column_type(statement, index) == SQLITE_NULL ? QString() : columnText(statement, index);
 }
 
 Database::Database(const QString &path, OpenMode mode)
@@ -466,6 +511,7 @@ void Database::close()
     m_prepared.clear();
     m_statements.clear();
     m_readers.clear();
+    m_inserts.clear();
     if (m_handle)
         sqlite3_update_hook(m_handle, nullptr, nullptr);
     m_handle = nullptr;
@@ -586,6 +632,57 @@ int Database::execute(const QString &sql, const QVariantList &params)
         && !sql.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
         forgetKeys();
     return changed;
+}
+
+size_t Database::InsertKeyHash::operator()(const InsertKey &key) const noexcept
+{
+    size_t hash = qHash(key.table);
+    for (const QString &column : key.columns)
+        hash = hash * 31 + qHash(column);
+    return hash;
+}
+
+QString Database::insertText(const QString &table, const QStringList &columns)
+{
+    QString placeholders;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
+        .arg(table, columns.join(QLatin1Char(',')), placeholders);
+}
+
+void Database::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    if (!m_handle || !m_db.isOpen())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    InsertKey key {table, columns};
+    auto found = m_inserts.find(key);
+    if (found == m_inserts.end()) {
+        // Names are spliced into the statement, so they are checked before it is made.
+        checkedName(table);
+        for (const QString &column : columns)
+            checkedName(column);
+        if (m_inserts.size() > 512)
+            m_inserts.clear();
+        found = m_inserts.emplace(std::move(key), prepare(insertText(table, columns))).first;
+    }
+    PreparedStatement &statement = *found->second;
+    sqlite3_stmt *handle = statement.statement;
+    sqlite3_reset(handle);
+    const auto failed = [&](const QString &reason) {
+        sqlite3_reset(handle);
+        fail(reason, insertText(table, columns));
+    };
+    if (sqlite3_bind_parameter_count(handle) != values.size())
+        failed(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindValue(handle, i + 1, values[i]) != SQLITE_OK)
+            failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    }
+    const int step = sqlite3_step(handle);
+    if (step != SQLITE_DONE && step != SQLITE_ROW)
+        failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    sqlite3_reset(handle);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
