@@ -255,4 +255,47 @@ QString userText(std::optional<qint64> value)
     return value ? QString::number(*value) : QString();
 }
 
+std::optional<qint64> storedInteger(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Null:
+        return std::nullopt;
+    case platform::Cursor::Kind::Integer:
+        return row.integer(column);
+    default:
+        return storedInteger(row.value(column), row.columnName(column));
+    }
+}
+
+qint64 storedId(const platform::Cursor &row, int column)
+{
+    return storedInteger(row, column).value_or(0);
+}
+
+std::optional<double> storedReal(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Null:
+        return std::nullopt;
+    case platform::Cursor::Kind::Integer:
+        return double(row.integer(column));
+    case platform::Cursor::Kind::Real: {
+        const double number = row.real(column);
+        if (std::isfinite(number))
+            return number;
+        break;
+    }
+    default:
+        break;
+    }
+    return storedReal(row.value(column), row.columnName(column));
+}
+
+QDate storedDate(const platform::Cursor &row, int column)
+{
+    if (row.kind(column) == platform::Cursor::Kind::Null)
+        return {};
+    return storedDate(QVariant(row.text(column)), row.columnName(column));
+}
+
 } // namespace kelmo::readers
