@@ -13,17 +13,8 @@ using platform::ErrorNumber::InvalidArgument;
 
 namespace {
 
-QVariant storedForm(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    default:
-        return value;
-    }
-}
+// Room for the columns of most of the program's rows, taken once rather than as they come.
+constexpr qsizetype kUsualColumns = 16;
 
 } // namespace
 
@@ -33,7 +24,7 @@ bool RvSqlBuilder::isEmptyValue(const QVariant &value)
         return true;
     switch (value.metaType().id()) {
     case QMetaType::QString:
-        return value.toString().isEmpty();
+        return static_cast<const QString *>(value.constData())->isEmpty();
     case QMetaType::QDate:
         return !value.toDate().isValid();
     case QMetaType::QDateTime:
@@ -54,8 +45,21 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
     if (isEmptyValue(columnValue))
         return;
     platform::Database::checkedName(columnName);
+    if (m_columns.isEmpty()) {
+        m_columns.reserve(kUsualColumns);
+        m_values.reserve(kUsualColumns);
+    }
     m_columns.append(columnName);
-    m_values.append(storedForm(columnValue));
+    switch (columnValue.metaType().id()) {
+    case QMetaType::QDate:
+        m_values.append(columnValue.toDate().toString(Qt::ISODate));
+        break;
+    case QMetaType::QDateTime:
+        m_values.append(columnValue.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        break;
+    default:
+        m_values.append(columnValue);
+    }
 }
 
 QString RvSqlBuilder::GetSqlInsert() const

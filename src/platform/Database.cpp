@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
@@ -185,13 +186,15 @@ bool isNullValue(const QVariant &value)
 }
 
 // Texts are bound in UTF-8, the database's own encoding, so that SQLite converts nothing. A lone
-// surrogate, which no encoding can hold, is bound as U+FFFD.
+// surrogate, which no encoding can hold, is bound as U+FFFD. The bytes are made on the stack for
+// short texts; SQLite copies them.
 int bindText(sqlite3_stmt *statement, int index, QStringView text)
 {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
+    QVarLengthArray<char, 512> bytes(encoder.requiredSpace(text.size()));
+    const char *end = encoder.appendToBuffer(bytes.data(), text);
     return sqlite3_bind_text64(
-        statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        statement, index, bytes.constData(), sqlite3_uint64(end - bytes.constData()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // Binds a value as the connection has always stored it: texts as text, whole numbers and truth
@@ -634,14 +637,6 @@ int Database::execute(const QString &sql, const QVariantList &params)
     return changed;
 }
 
-size_t Database::InsertKeyHash::operator()(const InsertKey &key) const noexcept
-{
-    size_t hash = qHash(key.table);
-    for (const QString &column : key.columns)
-        hash = hash * 31 + qHash(column);
-    return hash;
-}
-
 QString Database::insertText(const QString &table, const QStringList &columns)
 {
     QString placeholders;
@@ -655,18 +650,25 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
 {
     if (!m_handle || !m_db.isOpen())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
-    InsertKey key {table, columns};
-    auto found = m_inserts.find(key);
-    if (found == m_inserts.end()) {
+    size_t hash = qHash(table);
+    for (const QString &column : columns)
+        hash = hash * 31 + qHash(column);
+    PreparedStatement *found = nullptr;
+    for (auto [at, end] = m_inserts.equal_range(hash); at != end && !found; ++at) {
+        if (at->second.table == table && at->second.columns == columns)
+            found = at->second.statement.get();
+    }
+    if (!found) {
         // Names are spliced into the statement, so they are checked before it is made.
         checkedName(table);
         for (const QString &column : columns)
             checkedName(column);
         if (m_inserts.size() > 512)
             m_inserts.clear();
-        found = m_inserts.emplace(std::move(key), prepare(insertText(table, columns))).first;
+        found = m_inserts.emplace(hash, Insert {table, columns, prepare(insertText(table, columns))})
+                    ->second.statement.get();
     }
-    PreparedStatement &statement = *found->second;
+    PreparedStatement &statement = *found;
     sqlite3_stmt *handle = statement.statement;
     sqlite3_reset(handle);
     const auto failed = [&](const QString &reason) {
@@ -861,8 +863,10 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
         ? scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {*below})
         : scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
     const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
-    if (follow)
+    if (follow) {
         m_keys.push_back({tableName, upperColumn, below, largest});
+        m_hookKnown = false;
+    }
     return largest;
 }
 
@@ -893,6 +897,25 @@ void Database::rowChanged(void *self, int operation, const char *, const char *t
     auto *db = static_cast<Database *>(self);
     if (db->m_keys.empty())
         return;
+    if (operation == SQLITE_INSERT) {
+        // Rows go into one table after another: the keys of the last table are known.
+        if (!db->m_hookKnown || qstrcmp(db->m_hookTable, table) != 0) {
+            db->m_hookTable = table;
+            db->m_hookKeys.clear();
+            for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
+                if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
+                    db->m_hookKeys.push_back(i);
+            }
+            db->m_hookKnown = true;
+        }
+        for (const std::size_t i : db->m_hookKeys) {
+            FollowedKey &key = db->m_keys[i];
+            if (!key.below || rowid < *key.below)
+                key.largest = key.largest ? std::max<qint64>(*key.largest, rowid) : qint64(rowid);
+        }
+        return;
+    }
+    db->m_hookKnown = false;
     for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
         if (qstricmp(key->table.constData(), table) != 0) {
             ++key;

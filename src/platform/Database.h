@@ -165,7 +165,11 @@ private:
     [[noreturn]] void fail(const QString &reason, const QString &sql) const;
     void run(const QString &sql);
     // The keys followed in the write transaction are forgotten.
-    void forgetKeys() { m_keys.clear(); }
+    void forgetKeys()
+    {
+        m_keys.clear();
+        m_hookKnown = false;
+    }
     bool isRowidColumn(const QString &table, const QString &column);
     static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
 
@@ -188,16 +192,18 @@ private:
     QHash<QString, QString> m_rowidColumns;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
-    // The inserts by table and list of columns.
-    struct InsertKey {
+    // The inserts by the hash of their table and list of columns.
+    struct Insert {
         QString table;
         QStringList columns;
-        bool operator==(const InsertKey &other) const = default;
+        std::shared_ptr<PreparedStatement> statement;
     };
-    struct InsertKeyHash {
-        size_t operator()(const InsertKey &key) const noexcept;
-    };
-    std::unordered_map<InsertKey, std::shared_ptr<PreparedStatement>, InsertKeyHash> m_inserts;
+    std::unordered_multimap<size_t, Insert> m_inserts;
+    // The keys followed for the table of the last row inserted, found again without comparing
+    // names while rows go into the same table; emptied whenever the keys change.
+    QByteArray m_hookTable;
+    std::vector<std::size_t> m_hookKeys;
+    bool m_hookKnown = false;
     // Every statement prepared on the connection and maybe still held by a cursor: finalized
     // before the connection closes, which SQLite refuses while any is alive.
     std::vector<std::weak_ptr<PreparedStatement>> m_prepared;
