@@ -127,22 +127,29 @@ void isoDatasetSummaryCollection::sortByTitle()
     // Titles in the interface language's order, without regard to case (platform::compareNames);
     // ties keep the order of reading, and metasets without a title come first. Each title gets its
     // collation key once, for as long as the sort lasts, rather than at each of the comparisons.
-    const std::size_t count = std::size_t(m_items.size());
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
+    const QList<isoDatasetSummary> &items = m_items;
+    const std::size_t count = std::size_t(items.size());
+    std::vector<int> order;
+    order.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[qsizetype(i)].title.isNull())
+            order.push_back(int(i));
+    }
+    const std::size_t untitled = order.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!items[qsizetype(i)].title.isNull())
+            order.push_back(int(i));
+    }
     {
         const QCollator &collator = platform::nameCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(count);
-        for (const isoDatasetSummary &summary : std::as_const(m_items))
+        for (const isoDatasetSummary &summary : items)
             keys.push_back(collator.sortKey(summary.title));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const QString &left = m_items[a].title;
-            const QString &right = m_items[b].title;
-            if (left.isNull() || right.isNull())
-                return left.isNull() && !right.isNull();
+        std::stable_sort(order.begin() + std::ptrdiff_t(untitled), order.end(), [&](int a, int b) {
             const int byKey = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-            return byKey != 0 ? byKey < 0 : left.compare(right, Qt::CaseInsensitive) < 0;
+            return byKey != 0 ? byKey < 0
+                              : items[a].title.compare(items[b].title, Qt::CaseInsensitive) < 0;
         });
     }
     // The summaries are moved into their places along the cycles of the order, without a second
