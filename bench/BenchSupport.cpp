@@ -146,4 +146,26 @@ long residentKb()
     return resident * 4;
 }
 
+long peakResidentKb()
+{
+    long peak = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        }
+        std::fclose(status);
+    }
+    return peak;
+}
+
+void resetPeakResident()
+{
+    if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 } // namespace kelmo::bench

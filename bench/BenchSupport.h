@@ -161,6 +161,7 @@ public:
         return read;
     }
     int size() const { return int(m_statements.size()); }
+    sqlite3_stmt *statement(int index) const { return m_statements.at(std::size_t(index)); }
     void clear()
     {
         for (sqlite3_stmt *statement : m_statements)
@@ -229,5 +230,8 @@ void fillMetasetList(const QString &file, int count);
 // The process's resident memory in kB (4 kB pages), 0 when it cannot be read: what a benchmark
 // watches to tell that repeated work does not keep growing.
 long residentKb();
+// The largest resident memory of the process in kB since the last resetPeakResident (Linux).
+long peakResidentKb();
+void resetPeakResident();
 
 } // namespace kelmo::bench

@@ -306,7 +306,18 @@ std::map<std::string, std::vector<Times>> g_times;
 std::map<std::string, long> g_peakKb;
 QList<QStringList> g_packages; // the documents of each exported metaset, as written on /dev/shm
 QStringList g_seriesDocuments; // the documents of the long series
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
+
+// How an export into folders on disk finds them: empty, or holding the files of the export before.
+enum DiskFolders { Empty = 0, Overwritten = 1 };
+
+void emptyFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+}
 
 void record(benchmark::State &state, const std::string &name, const Times &times)
 {
@@ -316,13 +327,15 @@ void record(benchmark::State &state, const std::string &name, const Times &times
 }
 
 // The export dialog's run: every metaset into one batch, committed in groups and at the end.
-void exportRun(benchmark::State &state, const QString &xmlFolder, const QString &zipFolder, QList<QStringList> *packages)
+void exportRun(benchmark::State &state, int count, const QString &xmlFolder, const QString &zipFolder,
+    QList<QStringList> *packages, const std::string &name, bool emptyFirst = false)
 {
     Workspace &workspace = Workspace::instance();
-    const int count = int(state.range(0));
     QString xml = xmlFolder;
     QString zip = zipFolder;
     for (auto _ : state) {
+        if (emptyFirst)
+            emptyFolders({xmlFolder, zipFolder});
         int documents = 0;
         const long before = residentKb();
         const Timer timer;
@@ -340,7 +353,7 @@ void exportRun(benchmark::State &state, const QString &xmlFolder, const QString 
         state.counters["rss_growth_kB"] = double(residentKb() - before);
         state.counters["documents"] = documents;
         if (count == kMetasets)
-            record(state, xmlFolder == workspace.xmlFolder ? "export" : "export_disk", times);
+            record(state, name, times);
     }
 }
 
@@ -348,7 +361,8 @@ void BM_ExportMetasets(benchmark::State &state)
 {
     Workspace &workspace = Workspace::instance();
     QList<QStringList> packages;
-    exportRun(state, workspace.xmlFolder, workspace.zipFolder, int(state.range(0)) == kMetasets ? &packages : nullptr);
+    const int count = int(state.range(0));
+    exportRun(state, count, workspace.xmlFolder, workspace.zipFolder, count == kMetasets ? &packages : nullptr, "export");
     if (!packages.isEmpty())
         g_packages = packages;
 }
@@ -356,7 +370,9 @@ void BM_ExportMetasets(benchmark::State &state)
 void BM_ExportMetasetsOnDisk(benchmark::State &state)
 {
     Workspace &workspace = Workspace::instance();
-    exportRun(state, workspace.diskXmlFolder, workspace.diskZipFolder, nullptr);
+    const bool empty = state.range(0) == Empty;
+    exportRun(state, kMetasets, workspace.diskXmlFolder, workspace.diskZipFolder, nullptr,
+        empty ? "export_disk_empty" : "export_disk_over", empty);
 }
 
 // libxml2 parses each written document and writes it again into the folder; libzip packs the
@@ -410,7 +426,10 @@ void BM_LibxmlLibzipWriteOnDisk(benchmark::State &state)
     Workspace &workspace = Workspace::instance();
     if (g_packages.isEmpty())
         state.SkipWithError("run after the export of every metaset");
+    const bool empty = state.range(0) == Empty;
     for (auto _ : state) {
+        if (empty)
+            emptyFolders({workspace.diskAgainFolder, workspace.diskAgainZipFolder});
         const Timer timer;
         if (!writeAgain(g_packages, workspace.diskAgainFolder, workspace.diskAgainZipFolder))
             state.SkipWithError("libxml2 or libzip could not read or write a document");
@@ -418,7 +437,7 @@ void BM_LibxmlLibzipWriteOnDisk(benchmark::State &state)
         if (fd < 0 || ::syncfs(fd) != 0)
             state.SkipWithError("the flush failed");
         ::close(fd);
-        record(state, "baseline_disk", timer.elapsed());
+        record(state, empty ? "baseline_disk_empty" : "baseline_disk_over", timer.elapsed());
     }
 }
 
@@ -469,12 +488,20 @@ void BM_LibxmlLibzipWriteSeries(benchmark::State &state)
 BENCHMARK(BM_ExportMetasets)->Arg(250)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportMetasets)->Arg(kMetasets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibxmlLibzipWrite)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+// Into empty folders (emptied before each repetition, outside the time), then over the files of the
+// export before, each side over its own files.
+BENCHMARK(BM_ExportMetasetsOnDisk)->Arg(Empty)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibxmlLibzipWriteOnDisk)->Arg(Empty)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportMetasetsOnDisk)
-    ->Arg(kMetasets)
+    ->Arg(Overwritten)
     ->Iterations(1)
     ->Repetitions(kRepetitions)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxmlLibzipWriteOnDisk)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibxmlLibzipWriteOnDisk)
+    ->Arg(Overwritten)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSeries)->Arg(kFewSheets)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSeries)->Arg(kSheets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibxmlLibzipWriteSeries)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
@@ -519,7 +546,9 @@ int main(int argc, char **argv)
     std::printf("\nMedians of %d repetitions; each ratio is the export against libxml2 and libzip doing the same work.\n",
         kRepetitions);
     printRatio("export of 1000 metasets (2 000 documents, 1 000 packages), /dev/shm", "export", "baseline");
-    printRatio("the same into folders on disk, the baseline with one flush at the end", "export_disk", "baseline_disk");
+    printRatio("the same into empty folders on disk, the baseline with one flush at the end", "export_disk_empty",
+        "baseline_disk_empty");
+    printRatio("the same over the files of the export before", "export_disk_over", "baseline_disk_over");
     printRatio("series of 5000 sheets in 3 languages, per document (ms)", "series_" + std::to_string(kSheets),
         "baseline_series", double(g_seriesDocuments.size()));
     for (const int sheets : {kFewSheets, kSheets}) {

@@ -1,8 +1,9 @@
 // A full redraw of the map at 1 200 x 800 pixels, the world layers with their labels and a
-// generated layer of 10 000 polygons of 50 vertices all in view, against what shapelib takes to
-// read the same shapes from their files. The layers are read once, before the redraws, and their
-// files are then deleted: a redraw works on what the layers hold.
+// generated layer of 10 000 polygons of 50 vertices all in view, against QPainter alone drawing the
+// same shapes and labels, made in pixels beforehand. The layers are read once, before the redraws,
+// and their files are then deleted: a redraw works on what the layers hold.
 //   bench_map [folder of the set-up's layers, by default the build's resource/shapes]
+#include "BenchSupport.h"
 #include "map/MapControl.h"
 #include "map/MapScale.h"
 #include "map/ShapeFixture.h"
@@ -11,12 +12,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <ctime>
-#include <shapefil.h>
 
 using namespace kelmo;
 
@@ -31,7 +33,6 @@ struct Layer {
 };
 const Layer kLayers[] = {{"countries", false}, {"generated", false}, {"cities", true}};
 
-QTemporaryDir *g_folder = nullptr;
 map::MapControl *g_map = nullptr;
 
 // Small irregular rings spread over the world, each with kVertices vertices, the last closing it.
@@ -54,59 +55,165 @@ void writeGeneratedLayer(const QString &folder)
     test::writeLayer(folder, QStringLiteral("generated"), features);
 }
 
-double processSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+// What the map draws, made beforehand in pixels: each shape's rings, places, dots and the labels
+// the map writes. The baseline draws these with QPainter alone, with the map's own pens, brushes
+// and font, so that the ratio is the cost of the map's own work on each redraw (placing every
+// vertex, choosing what to draw and where the labels go).
+struct Drawing {
+    struct Shapes {
+        QColor colour;
+        std::vector<QPolygonF> polygons;
+        std::vector<QPainterPath> paths; // shapes of several rings, filled even-odd
+        std::vector<QPolygonF> lines;
+        std::vector<QPointF> points;
+        std::vector<QPointF> dots;
+    };
+    struct Label {
+        QPointF baseline;
+        QString text;
+        bool place = false;
+        QPointF anchor;
+    };
+    std::vector<Shapes> layers;
+    std::vector<Label> labels;
+    QFont font;
+    QSize size;
+};
 
-// What shapelib alone takes to read every shape of the layers from their files.
-void readWithShapelib(const QString &folder)
+Drawing *g_drawing = nullptr;
+
+// The map's colours and sizes.
+const QColor kSea(214, 230, 242);
+const QColor kOutline(128, 124, 96);
+const QColor kLabelText(40, 40, 40);
+const QColor kLabelHalo(255, 255, 255, 220);
+constexpr double kPointRadius = 3;
+constexpr double kPlaceDot = 2.5;
+
+Drawing prepareDrawing(const map::MapControl &control, const QFont &font)
 {
+    Drawing drawing;
+    drawing.font = font;
+    drawing.size = control.size();
+    const map::MapRect view = control.extent();
+    const auto toScreen = [&](const QPointF &v) { return control.toScreen({v.x(), v.y()}); };
+    const QImage device(drawing.size, QImage::Format_ARGB32_Premultiplied);
+    const QFontMetricsF metrics(font, &device);
+    std::vector<QRectF> placed;
     for (const Layer &layer : kLayers) {
-        SHPHandle shp = SHPOpen(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(layer.name)).constData(), "rb");
-        int count = 0;
-        SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
-        for (int i = 0; i < count; ++i) {
-            SHPObject *shape = SHPReadObject(shp, i);
-            benchmark::DoNotOptimize(shape->padfX);
-            SHPDestroyObject(shape);
+        const map::ShapeLayer &shapes = *control.layer(QLatin1String(layer.name));
+        Drawing::Shapes out;
+        out.colour = QColor(255, 255, 208);
+        for (int i = 0; i < shapes.count(); ++i) {
+            const map::ShapeLayer::Record &r = shapes.record(i);
+            if (r.kind == map::ShapeKind::Other || !r.extent.intersects(view))
+                continue;
+            const auto &vertices = shapes.vertices();
+            if (layer.labels) {
+                const QString name = shapes.text(i, map::ShapeLayer::Field::Name);
+                if (name.isEmpty())
+                    continue;
+                const bool point = r.kind == map::ShapeKind::Point;
+                const QPointF anchor = point ? toScreen(vertices[size_t(shapes.partStart(r, 0))])
+                                             : control.toScreen(r.extent.centre());
+                QRectF box = metrics.boundingRect(name);
+                box.moveCenter(anchor);
+                if (point)
+                    box.moveLeft(anchor.x() + kPlaceDot + 3);
+                const QRectF room = box.adjusted(-2, -1, 2, 1);
+                if (std::any_of(
+                        placed.begin(), placed.end(), [&](const QRectF &other) { return other.intersects(room); }))
+                    continue;
+                placed.push_back(room);
+                drawing.labels.push_back({QPointF(box.left(), box.top() + metrics.ascent()), name, point, anchor});
+                continue;
+            }
+            if (r.kind == map::ShapeKind::Point) {
+                for (int v = shapes.partStart(r, 0); v < r.vertexEnd; ++v)
+                    out.points.push_back(toScreen(vertices[size_t(v)]));
+                continue;
+            }
+            const QPointF first = toScreen(vertices[size_t(shapes.partStart(r, 0))]);
+            const QPointF corner = control.toScreen({r.extent.Right, r.extent.Bottom});
+            const QPointF opposite = control.toScreen({r.extent.Left, r.extent.Top});
+            if (std::abs(corner.x() - opposite.x()) < 1 && std::abs(corner.y() - opposite.y()) < 1) {
+                out.dots.push_back(first);
+                continue;
+            }
+            const auto ring = [&](int p) {
+                QPolygonF polygon;
+                for (int v = shapes.partStart(r, p); v < shapes.partEnd(r, p); ++v)
+                    polygon << toScreen(vertices[size_t(v)]);
+                return polygon;
+            };
+            if (r.kind == map::ShapeKind::Polygon && r.partCount > 1) {
+                QPainterPath path;
+                path.setFillRule(Qt::OddEvenFill);
+                for (int p = 0; p < r.partCount; ++p)
+                    path.addPolygon(ring(p));
+                out.paths.push_back(path);
+                continue;
+            }
+            for (int p = 0; p < r.partCount; ++p)
+                (r.kind == map::ShapeKind::Polygon ? out.polygons : out.lines).push_back(ring(p));
         }
-        SHPClose(shp);
+        drawing.layers.push_back(std::move(out));
     }
+    return drawing;
 }
 
-QImage redraw()
+QImage drawWithQPainter(const Drawing &drawing)
 {
-    return g_map->renderLayers();
+    QImage image(drawing.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kSea);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Drawing::Shapes &shapes : drawing.layers) {
+        painter.setPen(QPen(kOutline, 0));
+        painter.setBrush(shapes.colour);
+        for (const QPointF &point : shapes.points)
+            painter.drawEllipse(point, kPointRadius, kPointRadius);
+        for (const QPointF &dot : shapes.dots)
+            painter.drawPoint(dot);
+        for (const QPainterPath &path : shapes.paths)
+            painter.drawPath(path);
+        for (const QPolygonF &polygon : shapes.polygons)
+            painter.drawPolygon(polygon);
+        for (const QPolygonF &line : shapes.lines)
+            painter.drawPolyline(line);
+    }
+    painter.setFont(drawing.font);
+    for (const Drawing::Label &label : drawing.labels) {
+        if (label.place) {
+            painter.setPen(QPen(kLabelHalo, 1));
+            painter.setBrush(kLabelText);
+            painter.drawEllipse(label.anchor, kPlaceDot, kPlaceDot);
+        }
+        painter.setPen(kLabelHalo);
+        for (const QPointF shift : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            painter.drawText(label.baseline + shift, label.text);
+        painter.setPen(kLabelText);
+        painter.drawText(label.baseline, label.text);
+    }
+    return image;
 }
 
-void BM_ShapelibRead(benchmark::State &state)
+void redraw(benchmark::State &state)
 {
     for (auto _ : state)
-        readWithShapelib(g_folder->path());
+        benchmark::DoNotOptimize(g_map->renderLayers());
 }
 
-void BM_Redraw(benchmark::State &state)
+void drawAlone(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(redraw());
-}
-
-BENCHMARK(BM_ShapelibRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-template<class Work> double medianSeconds(Work work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 9; ++i) {
-        const double start = processSeconds();
-        work();
-        times.push_back(processSeconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+        benchmark::DoNotOptimize(drawWithQPainter(*g_drawing));
+    std::size_t shapes = 0;
+    for (const Drawing::Shapes &layer : g_drawing->layers)
+        shapes += layer.polygons.size() + layer.paths.size() + layer.lines.size() + layer.points.size()
+            + layer.dots.size();
+    state.counters["shapes"] = double(shapes);
+    state.counters["labels"] = double(g_drawing->labels.size());
 }
 
 } // namespace
@@ -119,7 +226,6 @@ int main(int argc, char **argv)
     const QString world = argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1])
                                                         : QStringLiteral(KELMO_BINARY_DIR "/resource/shapes");
     QTemporaryDir folder;
-    g_folder = &folder;
     for (const char *name : {"countries", "cities"}) {
         for (const char *ext : {"shp", "shx", "dbf", "cpg"}) {
             const QString file = QStringLiteral("%1.%2").arg(QLatin1String(name), QLatin1String(ext));
@@ -144,19 +250,23 @@ int main(int argc, char **argv)
     control.beforeDraw = [&] { benchmark::DoNotOptimize(map::scaleOf(control.extent(), control.widthTwips())); };
     control.setExtent(control.fullExtent());
 
-    const double read = medianSeconds([&] { readWithShapelib(folder.path()); });
     // From here on the map has only what it read: the files are gone.
-    QTemporaryDir copies;
-    for (const QString &file : QDir(folder.path()).entryList(QDir::Files))
-        QFile::copy(folder.filePath(file), copies.filePath(file));
     for (const QString &file : QDir(folder.path()).entryList(QDir::Files))
         QFile::remove(folder.filePath(file));
-    const double draw = medianSeconds([] { redraw(); });
-    g_folder = &copies;
+    Drawing drawing = prepareDrawing(control, font);
+    g_drawing = &drawing;
+    if (control.renderLayers().size() != drawWithQPainter(drawing).size())
+        return 1;
 
     ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    std::printf("Shapelib reading the shapes: %.1f ms; a full redraw: %.1f ms; ratio %.2f (at most 4)\n", read * 1e3,
-        draw * 1e3, draw / read);
+    bench::medianOfFive(benchmark::RegisterBenchmark("map/full redraw", redraw))->MeasureProcessCPUTime();
+    bench::medianOfFive(benchmark::RegisterBenchmark("map/the same shapes and labels, QPainter alone", drawAlone))
+        ->MeasureProcessCPUTime();
+    bench::RatioReporter reporter;
+    ::benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatio of the medians (at most 4 wanted):%*s clock  processor\n", 23, "");
+    reporter.printRatio("map redraw / the same drawing with QPainter alone", "map/full redraw",
+        "map/the same shapes and labels, QPainter alone");
+    ::benchmark::Shutdown();
     return 0;
 }

@@ -224,6 +224,9 @@ void frm_Seleccio_Datasets::CarregarTextos()
 void frm_Seleccio_Datasets::loadAllSummaries()
 {
     const GlobalsPtr &globals = objecteArrel().globals;
+    // The list shown is let go before the new one is read, so that only one is held at a time.
+    m_model->setSummaries(nullptr);
+    globals->sum.reset();
     auto summaries = std::make_shared<isoDatasetSummaryCollection>();
     summaries->Inicialitzar(globals);
     globals->sum = summaries;

@@ -255,4 +255,95 @@ QString userText(std::optional<qint64> value)
     return value ? QString::number(*value) : QString();
 }
 
+namespace {
+
+// A value read by position that is not of its column's kind is reported as the readers by name
+// report it, naming the column: the name is looked up only then.
+template<class Read> auto namedOnJunk(const platform::Cursor &row, int column, Read read)
+{
+    try {
+        return read(row.value(column), QStringView());
+    } catch (const platform::RuntimeError &) {
+        return read(row.value(column), row.columnName(column));
+    }
+}
+
+// The date of a stored "yyyy-mm-dd" text without blanks or time, the common case; nothing for any
+// other text, which the full reader reads or refuses.
+std::optional<QDate> plainIsoDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const qsizetype starts[3] = {0, 5, 8};
+    const qsizetype lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (qsizetype i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit < u'0' || unit > u'9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (unit - u'0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> storedInteger(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Null:
+        return std::nullopt;
+    case platform::Cursor::Kind::Integer:
+        return row.integer(column);
+    default:
+        return namedOnJunk(row, column, [](const QVariant &value, QStringView name) {
+            return storedInteger(value, name);
+        });
+    }
+}
+
+qint64 storedId(const platform::Cursor &row, int column)
+{
+    return storedInteger(row, column).value_or(0);
+}
+
+std::optional<double> storedReal(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Null:
+        return std::nullopt;
+    case platform::Cursor::Kind::Integer:
+        return double(row.integer(column));
+    case platform::Cursor::Kind::Real: {
+        const double number = row.real(column);
+        if (std::isfinite(number))
+            return number;
+        break;
+    }
+    default:
+        break;
+    }
+    return namedOnJunk(
+        row, column, [](const QVariant &value, QStringView name) { return storedReal(value, name); });
+}
+
+QDate storedDate(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Null:
+        return {};
+    case platform::Cursor::Kind::Text:
+        if (const std::optional<QDate> date = plainIsoDate(row.text(column)))
+            return *date;
+        break;
+    default:
+        break;
+    }
+    return namedOnJunk(
+        row, column, [](const QVariant &value, QStringView name) { return storedDate(value, name); });
+}
+
 } // namespace kelmo::readers

@@ -47,6 +47,13 @@ QDate storedDate(const platform::Cursor &row, const QString &column);
 // A text column; NULL is the empty text.
 QString storedText(const QVariant &value);
 
+// The same readers by a column's position (platform::Cursor::column, found once per statement),
+// for readers of many rows: the value is read as what it is stored as, by the same rules.
+std::optional<qint64> storedInteger(const platform::Cursor &row, int column);
+qint64 storedId(const platform::Cursor &row, int column);
+std::optional<double> storedReal(const platform::Cursor &row, int column);
+QDate storedDate(const platform::Cursor &row, int column);
+
 // What to bind for a value that may be not given: NULL when it is not given.
 template<class T> QVariant boundValue(const std::optional<T> &value)
 {

@@ -149,10 +149,11 @@ bool RvCustomizer::checkClau(const QString &grup, const QString &Clau)
     return true;
 }
 
-void RvCustomizer::holdFile()
+void RvCustomizer::holdFile(const QStringList &keys)
 {
     try {
-        m_held = std::make_shared<const platform::IniContents>(m_path);
+        m_held = keys.isEmpty() ? std::make_shared<const platform::IniContents>(m_path)
+                                : std::make_shared<const platform::IniContents>(m_path, keys);
     } catch (const std::exception &) {
         m_held.reset();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -45,8 +46,9 @@ public:
     QString getClauFromDisk(const QString &INIGroup, const QString &INIKey);
     // Reads the file once for the getClauFromDisk calls that follow, until releaseFile: a reader
     // of a thousand keys reads, decodes and splits the file once rather than once per key. A file
-    // that cannot be read is not held; each read then fails as without holding.
-    void holdFile();
+    // that cannot be read is not held; each read then fails as without holding. Given the keys the
+    // reader will ask for, only those are indexed (any other is still found, by a search).
+    void holdFile(const QStringList &keys = {});
     void releaseFile();
     void crea(const QString &comentariInicial);
     int Count();

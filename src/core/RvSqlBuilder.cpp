@@ -13,17 +13,8 @@ using platform::ErrorNumber::InvalidArgument;
 
 namespace {
 
-QVariant storedForm(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    default:
-        return value;
-    }
-}
+// Room for the columns of most of the program's rows, taken once rather than as they come.
+constexpr qsizetype kUsualColumns = 16;
 
 } // namespace
 
@@ -33,7 +24,7 @@ bool RvSqlBuilder::isEmptyValue(const QVariant &value)
         return true;
     switch (value.metaType().id()) {
     case QMetaType::QString:
-        return value.toString().isEmpty();
+        return static_cast<const QString *>(value.constData())->isEmpty();
     case QMetaType::QDate:
         return !value.toDate().isValid();
     case QMetaType::QDateTime:
@@ -54,19 +45,34 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
     if (isEmptyValue(columnValue))
         return;
     platform::Database::checkedName(columnName);
+    if (m_columns.isEmpty()) {
+        m_columns.reserve(kUsualColumns);
+        m_values.reserve(kUsualColumns);
+    }
     m_columns.append(columnName);
-    m_values.append(storedForm(columnValue));
+    switch (columnValue.metaType().id()) {
+    case QMetaType::QDate:
+        m_values.append(columnValue.toDate().toString(Qt::ISODate));
+        break;
+    case QMetaType::QDateTime:
+        m_values.append(columnValue.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        break;
+    default:
+        m_values.append(columnValue);
+    }
 }
 
 QString RvSqlBuilder::GetSqlInsert() const
 {
+    checkComplete();
+    return platform::Database::insertText(m_table, m_columns);
+}
+
+void RvSqlBuilder::checkComplete() const
+{
     if (m_columns.isEmpty() || m_table.isEmpty())
         throw RuntimeError(InvalidArgument, QStringLiteral("Kelmo.RvSqlBuilder"),
             QStringLiteral("An insert needs a table and at least one value"));
-    QStringList placeholders;
-    placeholders.fill(QStringLiteral("?"), m_columns.size());
-    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
-        .arg(m_table, m_columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
 }
 
 void RvSqlBuilder::reset()
@@ -78,7 +84,9 @@ void RvSqlBuilder::reset()
 
 void RvSqlBuilder::execute(platform::Database &db) const
 {
-    db.execute(GetSqlInsert(), m_values);
+    checkComplete();
+    // The connection keeps one statement per table and set of columns: no text is made per row.
+    db.insert(m_table, m_columns, m_values);
 }
 
 } // namespace kelmo

@@ -30,6 +30,8 @@ public:
     static bool isEmptyValue(const QVariant &value);
 
 private:
+    void checkComplete() const;
+
     QString m_table;
     QStringList m_columns;
     QVariantList m_values;

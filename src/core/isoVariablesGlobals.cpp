@@ -133,7 +133,8 @@ GlobalsPtr isoVariablesGlobals::Clone(std::shared_ptr<platform::Database> newCon
     clone->languageDataCode = languageDataCode;
     clone->tipusReportCode = tipusReportCode;
     clone->CC = CC;
-    clone->sum = sum;
+    // The metaset list stays with the program's own globals object alone: a clone that held it
+    // would keep a replaced list of a million summaries alive beside the new one.
     clone->idiomaDelMetaset = idiomaDelMetaset;
     clone->idiomaExportacio = idiomaExportacio;
     clone->idiomesUtilitzats->Inicialitzar(clone.get());

@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
@@ -172,6 +174,13 @@ QString nextConnectionName()
     return QStringLiteral("kelmo-db-%1").arg(++counter);
 }
 
+// The text of a column as SQLite holds it, in UTF-8: no conversion by SQLite on the way.
+QString columnText(sqlite3_stmt *statement, int index)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+}
+
 // The value of a column of the current row, of the types the program has always read: whole
 // numbers as qlonglong, reals as double, texts as QString, blobs as QByteArray and NULL as a null
 // QString value.
@@ -187,10 +196,8 @@ QVariant columnValue(sqlite3_stmt *statement, int index)
             static_cast<const char *>(sqlite3_column_blob(statement, index)), sqlite3_column_bytes(statement, index));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
-    default: {
-        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, index));
-        return QString(text, sqlite3_column_bytes16(statement, index) / qsizetype(sizeof(QChar)));
-    }
+    default:
+        return columnText(statement, index);
     }
 }
 
@@ -215,10 +222,16 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-int bindText(sqlite3_stmt *statement, int index, const QString &text)
+// Texts are bound in UTF-8, the database's own encoding, so that SQLite converts nothing. A lone
+// surrogate, which no encoding can hold, is bound as U+FFFD. The bytes are made on the stack for
+// short texts; SQLite copies them.
+int bindText(sqlite3_stmt *statement, int index, QStringView text)
 {
-    return sqlite3_bind_text16(
-        statement, index, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QVarLengthArray<char, 512> bytes(encoder.requiredSpace(text.size()));
+    const char *end = encoder.appendToBuffer(bytes.data(), text);
+    return sqlite3_bind_text64(
+        statement, index, bytes.constData(), sqlite3_uint64(end - bytes.constData()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // Binds a value as the connection has always stored it: texts as text, whole numbers and truth
@@ -244,10 +257,8 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &given)
         return bindText(statement, index, given.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:
         return bindText(statement, index, given.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    case QMetaType::QString: {
-        const QVariant value = boundValue(given);
-        return bindText(statement, index, *static_cast<const QString *>(value.constData()));
-    }
+    case QMetaType::QString:
+        return bindText(statement, index, *static_cast<const QString *>(given.constData()));
     default:
         return bindText(statement, index, given.toString());
     }
@@ -425,14 +436,51 @@ QVariant Cursor::valueIfPresent(const QString &column) const
     return value(index);
 }
 
-QVariant Cursor::value(int index) const
+sqlite3_stmt *Cursor::current(int index) const
 {
     if (!m_onRow || !m_statement || !m_statement->statement)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No current row"));
-    if (index < 0 || index >= columnCount())
+    if (index < 0 || index >= m_columnCount)
         throw RuntimeError(
             ErrorNumber::InvalidArgument, kSource, QStringLiteral("No column %1 in the result").arg(index));
-    return columnValue(m_statement->statement, index);
+    return m_statement->statement;
+}
+
+QVariant Cursor::value(int index) const
+{
+    return columnValue(current(index), index);
+}
+
+Cursor::Kind Cursor::kind(int index) const
+{
+    switch (sqlite3_column_type(current(index), index)) {
+    case SQLITE_NULL:
+        return Kind::Null;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Text;
+    }
+}
+
+qint64 Cursor::integer(int index) const
+{
+    return sqlite3_column_int64(current(index), index);
+}
+
+double Cursor::real(int index) const
+{
+    return sqlite3_column_double(current(index), index);
+}
+
+QString Cursor::text(int index) const
+{
+    sqlite3_stmt *statement = current(index);
+    return sqlite3_column_type(statement, index) == SQLITE_NULL ? QString() : columnText(statement, index);
 }
 
 Database::Database(const QString &path, OpenMode mode)
@@ -514,6 +562,7 @@ void Database::close()
     m_prepared.clear();
     m_statements.clear();
     m_readers.clear();
+    m_inserts.clear();
     if (m_handle)
         sqlite3_update_hook(m_handle, nullptr, nullptr);
     m_handle = nullptr;
@@ -634,6 +683,56 @@ int Database::execute(const QString &sql, const QVariantList &params)
         && !sql.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
         forgetKeys();
     return changed;
+}
+
+QString Database::insertText(const QString &table, const QStringList &columns)
+{
+    QString placeholders;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
+        .arg(table, columns.join(QLatin1Char(',')), placeholders);
+}
+
+void Database::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    if (!m_handle || !m_db.isOpen())
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
+    size_t hash = qHash(table);
+    for (const QString &column : columns)
+        hash = hash * 31 + qHash(column);
+    PreparedStatement *found = nullptr;
+    for (auto [at, end] = m_inserts.equal_range(hash); at != end && !found; ++at) {
+        if (at->second.table == table && at->second.columns == columns)
+            found = at->second.statement.get();
+    }
+    if (!found) {
+        // Names are spliced into the statement, so they are checked before it is made.
+        checkedName(table);
+        for (const QString &column : columns)
+            checkedName(column);
+        if (m_inserts.size() > 512)
+            m_inserts.clear();
+        found = m_inserts.emplace(hash, Insert {table, columns, prepare(insertText(table, columns))})
+                    ->second.statement.get();
+    }
+    PreparedStatement &statement = *found;
+    sqlite3_stmt *handle = statement.statement;
+    sqlite3_reset(handle);
+    const auto failed = [&](const QString &reason) {
+        sqlite3_reset(handle);
+        fail(reason, insertText(table, columns));
+    };
+    if (sqlite3_bind_parameter_count(handle) != values.size())
+        failed(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindValue(handle, i + 1, values[i]) != SQLITE_OK)
+            failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    }
+    const int step = sqlite3_step(handle);
+    if (step != SQLITE_DONE && step != SQLITE_ROW)
+        failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    sqlite3_reset(handle);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
@@ -815,8 +914,10 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
         ? scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ?").arg(column, table), {*below})
         : scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
     const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
-    if (follow)
+    if (follow) {
         m_keys.push_back({tableName, upperColumn, below, largest});
+        m_hookKnown = false;
+    }
     return largest;
 }
 
@@ -847,6 +948,25 @@ void Database::rowChanged(void *self, int operation, const char *, const char *t
     auto *db = static_cast<Database *>(self);
     if (db->m_keys.empty())
         return;
+    if (operation == SQLITE_INSERT) {
+        // Rows go into one table after another: the keys of the last table are known.
+        if (!db->m_hookKnown || qstrcmp(db->m_hookTable, table) != 0) {
+            db->m_hookTable = table;
+            db->m_hookKeys.clear();
+            for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
+                if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
+                    db->m_hookKeys.push_back(i);
+            }
+            db->m_hookKnown = true;
+        }
+        for (const std::size_t i : db->m_hookKeys) {
+            FollowedKey &key = db->m_keys[i];
+            if (!key.below || rowid < *key.below)
+                key.largest = key.largest ? std::max<qint64>(*key.largest, rowid) : qint64(rowid);
+        }
+        return;
+    }
+    db->m_hookKnown = false;
     for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
         if (qstricmp(key->table.constData(), table) != 0) {
             ++key;

@@ -53,7 +53,20 @@ public:
     QVariant valueIfPresent(const QString &column) const;
     QVariant value(int index) const;
 
+    // Typed reading, for readers of many rows: the position of each column looked up once per
+    // statement (column), then each value read by position as what it is stored as.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    // The position of a column as value(name) finds it, -1 for none.
+    int column(const QString &name) const { return columnIndex(name); }
+    // These throw as value(index) does when there is no current row or no such column.
+    Kind kind(int index) const;
+    qint64 integer(int index) const;
+    double real(int index) const;
+    // The stored text of a text column; the null QString for NULL.
+    QString text(int index) const;
+
 private:
+    sqlite3_stmt *current(int index) const;
     void release();
     // The position of a column, -1 for none; a name is looked up once, since the same names are
     // read at every row.
@@ -89,6 +102,12 @@ public:
     Cursor query(const QString &sql, const QVariantList &params = {});
     // Runs a statement that returns no rows; answers the number of rows it changed.
     int execute(const QString &sql, const QVariantList &params = {});
+    // Inserts one row of values into the columns of a table, both names of the program's own
+    // (checked as checkedName does). One prepared statement per table and list of columns is kept
+    // for the connection's life, found again without the statement's text being made.
+    void insert(const QString &table, const QStringList &columns, const QVariantList &values);
+    // The text of that insert: "INSERT INTO T ( A,B ) VALUES ( ?,? );".
+    static QString insertText(const QString &table, const QStringList &columns);
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements; only for the program's own SQL files.
@@ -148,7 +167,11 @@ private:
     // Counts the connection among those holding a write transaction open, or no longer.
     void setWriting(bool writing);
     // The keys followed in the write transaction are forgotten.
-    void forgetKeys() { m_keys.clear(); }
+    void forgetKeys()
+    {
+        m_keys.clear();
+        m_hookKnown = false;
+    }
     bool isRowidColumn(const QString &table, const QString &column);
     static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
 
@@ -171,6 +194,18 @@ private:
     QHash<QString, QString> m_rowidColumns;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_statements;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_readers;
+    // The inserts by the hash of their table and list of columns.
+    struct Insert {
+        QString table;
+        QStringList columns;
+        std::shared_ptr<PreparedStatement> statement;
+    };
+    std::unordered_multimap<size_t, Insert> m_inserts;
+    // The keys followed for the table of the last row inserted, found again without comparing
+    // names while rows go into the same table; emptied whenever the keys change.
+    QByteArray m_hookTable;
+    std::vector<std::size_t> m_hookKeys;
+    bool m_hookKnown = false;
     // Every statement prepared on the connection and maybe still held by a cursor: finalized
     // before the connection closes, which SQLite refuses while any is alive.
     std::vector<std::weak_ptr<PreparedStatement>> m_prepared;

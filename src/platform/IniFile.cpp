@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QSet>
 #include <QVarLengthArray>
+#include <bitset>
 #include <optional>
 
 namespace kelmo::platform {
@@ -291,40 +293,111 @@ size_t qHash(IniContents::Key key, size_t seed) noexcept
     return qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char16_t), seed);
 }
 
-IniContents::IniContents(const QString &path)
-    : m_text(iniText(path, false))
+namespace {
+
+// Calls take(key, raw value) for each key line of text, in order, until take answers false; a
+// section line ends the walk and is answered (its trimmed line), with where the text after it begins.
+// Lines end at "\r\n", "\r" or "\n".
+struct Walked {
+    QStringView sectionLine;
+    qsizetype after = -1;
+};
+
+template<class Take> Walked walkKeyLines(QStringView text, qsizetype begin, Take take)
 {
-    // Read as IniFile::read reads: lines end at "\r\n", "\r" or "\n"; lines before the first
-    // section and the lines of a section met again belong to no section; of a key met twice in a
-    // section, the first line counts.
-    QHash<Key, QStringView> *current = nullptr;
-    const QStringView text(m_text);
     const qsizetype size = text.size();
-    qsizetype begin = 0;
     while (begin < size) {
-        qsizetype end = begin;
-        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), begin);
+        const qsizetype lineFeed = newline < 0 ? size : newline;
+        const qsizetype carriage = text.mid(begin, lineFeed - begin).indexOf(QLatin1Char('\r'));
+        const qsizetype end = carriage < 0 ? lineFeed : begin + carriage;
         const QStringView line = text.mid(begin, end - begin);
-        begin = end + (end + 1 < size && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n') ? 2 : 1);
+        const qsizetype next = carriage < 0 || end + 1 == lineFeed ? lineFeed + 1 : end + 1;
 
         const QStringView trimmed = blanksTrimmed(line);
-        if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('[') && trimmed.back() == QLatin1Char(']')) {
-            const QString name = trimBlanks(trimmed.mid(1, trimmed.size() - 2)).toCaseFolded();
-            current = m_sections.contains(name) ? nullptr : &m_sections[name];
-            continue;
-        }
-        if (!current)
-            continue;
+        if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('[') && trimmed.back() == QLatin1Char(']'))
+            return {trimmed, next};
+        begin = next;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0)
             continue;
         const QStringView key = blanksTrimmed(line.left(equals));
         if (key.isEmpty() || key.startsWith(QLatin1Char(';')))
             continue;
-        if (!current->contains(Key {key}))
-            current->insert(Key {key}, line.mid(equals + 1));
+        if (!take(key, line.mid(equals + 1)))
+            break;
     }
+    return {};
+}
+
+char16_t foldedAscii(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
+// A cheap first sieve of the keys worth a look-up: by length and first and last letter.
+size_t sieveSlot(QStringView key)
+{
+    return (size_t(key.size()) * 131 + foldedAscii(key.front()) * 31 + foldedAscii(key.back())) % 4096;
+}
+
+} // namespace
+
+IniContents::IniContents(const QString &path)
+    : m_text(iniText(path, false))
+{
+    index(nullptr);
+}
+
+IniContents::IniContents(const QString &path, const QStringList &indexedKeys)
+    : m_text(iniText(path, false))
+    , m_everyKey(false)
+{
+    index(&indexedKeys);
+}
+
+void IniContents::index(const QStringList *indexedKeys)
+{
+    // Read as IniFile::read reads: lines before the first section and the lines of a section met
+    // again belong to no section; of a key met twice in a section, the first line counts.
+    QSet<Key> wanted;
+    std::bitset<4096> sieve;
+    if (indexedKeys) {
+        wanted.reserve(indexedKeys->size());
+        for (const QString &name : *indexedKeys) {
+            const QStringView key = blanksTrimmed(name);
+            if (key.isEmpty())
+                continue;
+            wanted.insert(Key {key});
+            sieve.set(sieveSlot(key));
+        }
+    }
+    const QStringView text(m_text);
+    Section *current = nullptr;
+    const auto take = [&](QStringView key, QStringView value) {
+        if (!current)
+            return true;
+        if (indexedKeys && (!sieve.test(sieveSlot(key)) || !wanted.contains(Key {key})))
+            return true;
+        if (!current->keys.contains(Key {key}))
+            current->keys.insert(Key {key}, value);
+        return true;
+    };
+    qsizetype begin = 0;
+    while (begin >= 0 && begin < text.size()) {
+        const Walked walked = walkKeyLines(text, begin, take);
+        if (current)
+            current->text = text.mid(begin, (walked.after < 0 ? text.size() : walked.after) - begin);
+        if (walked.after < 0)
+            break;
+        const QStringView header = walked.sectionLine;
+        const QString name = trimBlanks(header.mid(1, header.size() - 2)).toCaseFolded();
+        current = m_sections.contains(name) ? nullptr : &m_sections[name];
+        begin = walked.after;
+    }
+    if (current && current->text.isNull())
+        current->text = text.mid(begin);
 }
 
 QString IniContents::read(const QString &section, const QString &key, const QString &defaultValue) const
@@ -332,8 +405,20 @@ QString IniContents::read(const QString &section, const QString &key, const QStr
     const auto found = m_sections.constFind(section.toCaseFolded());
     if (found == m_sections.constEnd())
         return defaultValue;
-    const auto value = found->constFind(Key {key});
-    return value == found->constEnd() ? defaultValue : cleanValue(value->toString());
+    const auto value = found->keys.constFind(Key {key});
+    if (value != found->keys.constEnd())
+        return cleanValue(value->toString());
+    if (m_everyKey)
+        return defaultValue;
+    // A key that was not indexed: its section's first line of it.
+    std::optional<QStringView> raw;
+    walkKeyLines(found->text, 0, [&](QStringView name, QStringView given) {
+        if (!(Key {name} == Key {key}))
+            return true;
+        raw = given;
+        return false;
+    });
+    return raw ? cleanValue(raw->toString()) : defaultValue;
 }
 
 } // namespace kelmo::platform

@@ -47,7 +47,12 @@ private:
 class IniContents {
 public:
     // Reads the file; a missing file holds nothing. Throws RuntimeError as IniFile::read does.
+    // Every key is indexed.
     explicit IniContents(const QString &path);
+    // The same, indexing only the keys named (in whichever section, without regard to case): a
+    // reader of a few hundred keys of a large file. Any other key is sought in its section's text
+    // when it is asked for, with the same answer.
+    IniContents(const QString &path, const QStringList &indexedKeys);
     IniContents(const IniContents &) = delete;
     IniContents &operator=(const IniContents &) = delete;
 
@@ -61,10 +66,17 @@ public:
     };
 
 private:
+    void index(const QStringList *indexedKeys);
+
+    struct Section {
+        QStringView text; // its lines, up to the next section
+        // By key, the raw value of the key's first line, part of the text.
+        QHash<Key, QStringView> keys;
+    };
     QString m_text;
-    // By case-folded section name, the first section of that name; in it by key, the raw value of
-    // the key's first line, both parts of the text.
-    QHash<QString, QHash<Key, QStringView>> m_sections;
+    bool m_everyKey = true;
+    // By case-folded section name, the first section of that name.
+    QHash<QString, Section> m_sections;
 };
 
 } // namespace kelmo::platform

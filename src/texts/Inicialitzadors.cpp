@@ -63,7 +63,12 @@ void LoadLang(RvCustomizer *customizer)
         explicit HeldFile(RvCustomizer &file)
             : customizer(file)
         {
-            customizer.holdFile();
+            // Only the program's own keys are indexed: a file may hold many more.
+            QStringList keys;
+            keys.reserve(kCatalogueSize);
+            for (int i = 0; i < kCatalogueSize; ++i)
+                keys << QString::fromLatin1(kCatalogue[i].fileKey);
+            customizer.holdFile(keys);
         }
         ~HeldFile() { customizer.releaseFile(); }
         RvCustomizer &customizer;

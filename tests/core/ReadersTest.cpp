@@ -1,9 +1,12 @@
 #include "core/Readers.h"
 
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kelmo;
 
@@ -19,6 +22,26 @@ private:
 };
 
 const QVariant kNull = QVariant(QMetaType::fromType<qlonglong>());
+
+// A value stored as it is bound, in a column of no declared kind, and read back: the readers by
+// position must read the row as the readers of the value read the value.
+class StoredRow {
+public:
+    explicit StoredRow(const QVariant &value)
+        : m_db(m_dir.filePath(QStringLiteral("v.db")), platform::Database::OpenMode::Create)
+    {
+        m_db.execute(QStringLiteral("CREATE TABLE V (STORED)"));
+        m_db.execute(QStringLiteral("INSERT INTO V (STORED) VALUES (?)"), {value});
+        m_row.emplace(m_db.query(QStringLiteral("SELECT STORED FROM V")));
+        m_row->next();
+    }
+    const platform::Cursor &row() const { return *m_row; }
+
+private:
+    QTemporaryDir m_dir;
+    platform::Database m_db;
+    std::optional<platform::Cursor> m_row;
+};
 
 struct StoredCase {
     const char *shows;
@@ -49,17 +72,22 @@ TEST(ReadersTest, StoredNumbersAreNumbersOrNotGivenAndJunkIsAnError)
     };
     for (const StoredCase &c : cases) {
         SCOPED_TRACE(c.shows);
+        const StoredRow stored(c.stored);
         if (c.junk) {
             EXPECT_THROW(readers::storedReal(c.stored), platform::RuntimeError);
+            EXPECT_THROW(readers::storedReal(stored.row(), 0), platform::RuntimeError);
         } else {
             EXPECT_EQ(readers::storedReal(c.stored), c.real);
+            EXPECT_EQ(readers::storedReal(stored.row(), 0), c.real);
         }
         if (c.integerJunk) {
             EXPECT_THROW(readers::storedInteger(c.stored), platform::RuntimeError);
             EXPECT_THROW(readers::storedId(c.stored), platform::RuntimeError);
+            EXPECT_THROW(readers::storedId(stored.row(), 0), platform::RuntimeError);
         } else {
             EXPECT_EQ(readers::storedInteger(c.stored), c.integer);
             EXPECT_EQ(readers::storedId(c.stored), c.integer.value_or(0)) << "an id not given is 0";
+            EXPECT_EQ(readers::storedInteger(stored.row(), 0), c.integer);
         }
     }
 }
@@ -73,6 +101,14 @@ TEST(ReadersTest, JunkNamesTheColumnAndTheValue)
         EXPECT_EQ(error.number(), readers::TypeMismatch);
         EXPECT_TRUE(error.description().contains(QLatin1String("DENSITY"))) << error.description().toStdString();
         EXPECT_TRUE(error.description().contains(QLatin1String("12abc")));
+    }
+    // Read by position, the column is named too.
+    const StoredRow stored(QStringLiteral("12abc"));
+    try {
+        readers::storedDate(stored.row(), 0);
+        FAIL() << "junk was read by position";
+    } catch (const platform::RuntimeError &error) {
+        EXPECT_TRUE(error.description().contains(QLatin1String("STORED"))) << error.description().toStdString();
     }
 }
 
@@ -97,10 +133,14 @@ TEST(ReadersTest, StoredDates)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shows);
-        if (c.junk)
+        const StoredRow stored(c.stored);
+        if (c.junk) {
             EXPECT_THROW(readers::storedDate(c.stored), platform::RuntimeError);
-        else
+            EXPECT_THROW(readers::storedDate(stored.row(), 0), platform::RuntimeError);
+        } else {
             EXPECT_EQ(readers::storedDate(c.stored), c.expected);
+            EXPECT_EQ(readers::storedDate(stored.row(), 0), c.expected);
+        }
     }
     EXPECT_EQ(readers::boundDate(QDate(2024, 3, 1)), QVariant(QStringLiteral("2024-03-01")));
     EXPECT_TRUE(readers::boundDate(QDate()).isNull());

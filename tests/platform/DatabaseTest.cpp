@@ -5,6 +5,7 @@
 #include "platform/RuntimeError.h"
 #include "support/LockHolder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +40,57 @@ TEST_F(DatabaseTest, AStoredTextNeverSwallowsTheCharacterAfterALoneSurrogate)
     insert(1, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc"));
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T")).toString(),
         QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("bc"));
+}
+
+TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE U (ID INTEGER, NAME TEXT, SIZE REAL, DAY TEXT)"));
+    const QString lone = QStringLiteral("fi") + QChar(0xDC00);
+    // One statement per set of columns, taken again for the same set; every value bound afresh.
+    const struct {
+        QStringList columns;
+        QVariantList values;
+    } rows[] = {
+        {{"ID", "NAME"}, {1, QStringLiteral("Lleida àèé")}},
+        {{"ID", "SIZE"}, {2, 2.5}},
+        {{"ID", "NAME"}, {3, QStringLiteral("Ñandú 😀")}},
+        {{"ID", "NAME", "DAY"}, {4, lone, QDate(2026, 12, 13)}},
+        {{"ID", "SIZE"}, {5, 7}},
+    };
+    for (const auto &row : rows)
+        m_db->insert(QStringLiteral("U"), row.columns, row.values);
+    EXPECT_THROW(m_db->insert(QStringLiteral("U"), {QStringLiteral("ID"), QStringLiteral("NAME")}, {6}), RuntimeError);
+    EXPECT_THROW(m_db->insert(QStringLiteral("U"), {QStringLiteral("ID) --")}, {6}), RuntimeError);
+
+    Cursor read = m_db->query(QStringLiteral("SELECT ID, NAME, SIZE, DAY FROM U ORDER BY ID"));
+    const int name = read.column(QStringLiteral("U.NAME"));
+    const int size = read.column(QStringLiteral("size"));
+    EXPECT_EQ(name, 1);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(read.column(QStringLiteral("NONE")), -1);
+    const struct {
+        qint64 id;
+        QString name;
+        Cursor::Kind size;
+    } expected[] = {
+        {1, QStringLiteral("Lleida àèé"), Cursor::Kind::Null},
+        {2, QString(), Cursor::Kind::Real},
+        {3, QStringLiteral("Ñandú 😀"), Cursor::Kind::Null},
+        {4, QStringLiteral("fi") + QChar(QChar::ReplacementCharacter), Cursor::Kind::Null},
+        {5, QString(), Cursor::Kind::Real},
+    };
+    for (const auto &row : expected) {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.kind(0), Cursor::Kind::Integer);
+        EXPECT_EQ(read.integer(0), row.id);
+        EXPECT_EQ(read.text(name), row.name) << row.id;
+        EXPECT_EQ(read.text(name).isNull(), row.name.isNull()) << row.id;
+        EXPECT_EQ(read.kind(size), row.size) << row.id;
+        EXPECT_EQ(read.value(name), row.name.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(row.name));
+    }
+    EXPECT_FALSE(read.next());
+    EXPECT_THROW(read.text(name), RuntimeError);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DAY FROM U WHERE ID = 4")).toString(), QStringLiteral("2026-12-13"));
 }
 
 TEST_F(DatabaseTest, RollbackOfAnInnerLevelKeepsTheOuterLevelsWork)

@@ -85,11 +85,14 @@ TEST_F(IniFileTest, ReadingRules)
     };
     // The file read once for many keys answers as reading it for each key.
     const IniContents whole(ini.path());
+    // Indexing only some keys: the others are sought in the text, with the same answers.
+    const IniContents some(ini.path(), {QStringLiteral("plain"), QStringLiteral("Lone"), QStringLiteral("Later")});
     for (const auto &c : cases) {
         const QString section = QString::fromLatin1(c.section);
         const QString key = QString::fromLatin1(c.key);
         EXPECT_EQ(ini.read(section, key, QStringLiteral("##-##")), c.expected) << c.what;
         EXPECT_EQ(whole.read(section, key, QStringLiteral("##-##")), c.expected) << c.what << ", read once";
+        EXPECT_EQ(some.read(section, key, QStringLiteral("##-##")), c.expected) << c.what << ", some keys indexed";
     }
 }
 

@@ -43,16 +43,26 @@ void CI_OnlineResource::Load(qint64 onlineres_id)
     var_function = std::make_shared<isoCodeListElement>();
 }
 
-void CI_OnlineResource::readRow(const platform::Cursor &row)
+CI_OnlineResource::Columns::Columns(const platform::Cursor &row)
+    : id(row.column(QStringLiteral("ID")))
+    , linkage(row.column(QStringLiteral("LINKAGE")))
+    , applicationProfile(row.column(QStringLiteral("APPLICATIONPROFILE")))
+    , description(row.column(QStringLiteral("DESCRIPTION")))
+    , name(row.column(QStringLiteral("NAME")))
+    , protocol(row.column(QStringLiteral("PROTOCOL")))
+    , function(row.column(QStringLiteral("ONFUNCTCD_ID")))
 {
-    id = readers::storedId(row, QStringLiteral("ID"));
-    LINKAGE = model::textOf(row, QStringLiteral("LINKAGE"));
-    applicationProfile = model::textOf(row, QStringLiteral("APPLICATIONPROFILE"));
-    description = model::textOf(row, QStringLiteral("DESCRIPTION"));
-    name = model::textOf(row, QStringLiteral("NAME"));
-    PROTOCOL = model::textOf(row, QStringLiteral("PROTOCOL"));
-    const CodeElementPtr function
-        = m_globals->onlineFunctionCode->getbyId(readers::storedId(row, QStringLiteral("ONFUNCTCD_ID")));
+}
+
+void CI_OnlineResource::readRow(const platform::Cursor &row, const Columns &columns)
+{
+    id = readers::storedId(row, columns.id);
+    LINKAGE = model::textOf(row, columns.linkage);
+    applicationProfile = model::textOf(row, columns.applicationProfile);
+    description = model::textOf(row, columns.description);
+    name = model::textOf(row, columns.name);
+    PROTOCOL = model::textOf(row, columns.protocol);
+    const CodeElementPtr function = m_globals->onlineFunctionCode->getbyId(readers::storedId(row, columns.function));
     var_function = function ? function : std::make_shared<isoCodeListElement>();
 }
 

@@ -36,8 +36,14 @@ public:
     // Reads the row; without it the texts stay as they are. The function becomes the list's
     // element of the stored identifier, or unset.
     void Load(qint64 onlineres_id);
+    // The positions of the columns of a CI_ONLINERESOURCE row, found once per statement.
+    struct Columns {
+        explicit Columns(const platform::Cursor &row);
+        int id, linkage, applicationProfile, description, name, protocol, function;
+    };
     // Takes the values of a CI_ONLINERESOURCE row (SELECT *) as Load does.
-    void readRow(const platform::Cursor &row);
+    void readRow(const platform::Cursor &row, const Columns &columns);
+    void readRow(const platform::Cursor &row) { readRow(row, Columns(row)); }
     // Inserts the resource as a new row and answers its identifier; -1, writing nothing, when the
     // resource holds nothing.
     qint64 Gravar();

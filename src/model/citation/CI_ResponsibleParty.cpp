@@ -269,19 +269,34 @@ void CI_ResponsibleParty::Load(qint64 RP_ID)
         g_partyCache->m_parties.insert(RP_ID, Clone());
 }
 
-CI_ResponsibleParty::StoredRow CI_ResponsibleParty::readRow(const platform::Cursor &row)
+CI_ResponsibleParty::Columns::Columns(const platform::Cursor &row)
+    : id(row.column(QStringLiteral("ID")))
+    , individualName(row.column(QStringLiteral("INDIVIDUALNAME")))
+    , organisationName(row.column(QStringLiteral("ORGANISATIONNAME")))
+    , positionName(row.column(QStringLiteral("POSITIONNAME")))
+    , country(row.column(QStringLiteral("COUNTRY")))
+    , postalCode(row.column(QStringLiteral("POSTALCODE")))
+    , administrativeArea(row.column(QStringLiteral("ADMINISTRATIVEAREA")))
+    , city(row.column(QStringLiteral("CITY")))
+    , resource(row.column(QStringLiteral("ONLINERES_ID")))
+    , hours(row.column(kHours))
+    , instructions(row.column(kInstructions))
 {
-    id = readers::storedId(row, QStringLiteral("ID"));
-    individualName = model::textOf(row, QStringLiteral("INDIVIDUALNAME"));
-    organisationName = model::textOf(row, QStringLiteral("ORGANISATIONNAME"));
-    positionName = model::textOf(row, QStringLiteral("POSITIONNAME"));
+}
+
+CI_ResponsibleParty::StoredRow CI_ResponsibleParty::readRow(const platform::Cursor &row, const Columns &columns)
+{
+    id = readers::storedId(row, columns.id);
+    individualName = model::textOf(row, columns.individualName);
+    organisationName = model::textOf(row, columns.organisationName);
+    positionName = model::textOf(row, columns.positionName);
     CI_Address &address = *contactInfo->address;
-    address.COUNTRY = model::textOf(row, QStringLiteral("COUNTRY"));
-    address.postalCode = model::textOf(row, QStringLiteral("POSTALCODE"));
-    address.administrativeArea = model::textOf(row, QStringLiteral("ADMINISTRATIVEAREA"));
-    address.CITY = model::textOf(row, QStringLiteral("CITY"));
-    return {readers::storedId(row, QStringLiteral("ONLINERES_ID")), model::textOf(row, kHours),
-        model::textOf(row, kInstructions)};
+    address.COUNTRY = model::textOf(row, columns.country);
+    address.postalCode = model::textOf(row, columns.postalCode);
+    address.administrativeArea = model::textOf(row, columns.administrativeArea);
+    address.CITY = model::textOf(row, columns.city);
+    return {readers::storedId(row, columns.resource), model::textOf(row, columns.hours),
+        model::textOf(row, columns.instructions)};
 }
 
 QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &globals)
@@ -306,10 +321,11 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
     pending.reserve(expected);
     platform::Cursor rows = db.query(
         QStringLiteral("SELECT * FROM CI_RESPONSIBLEPARTY ORDER BY INDIVIDUALNAME COLLATE UNICODE_NOCASE, ID"));
+    const Columns columns(rows);
     while (rows.next()) {
         auto party = std::make_shared<CI_ResponsibleParty>();
         party->Inicialitzar(globals);
-        StoredRow stored = party->readRow(rows);
+        StoredRow stored = party->readRow(rows, columns);
         parties.append(party);
         byId.insert(party->id, party);
         byResource.insert(stored.resourceId, party);
@@ -322,12 +338,12 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
                                                      "WHERE TAULA = ? ORDER BY rowid"),
         {kContact});
     while (texts.next()) {
-        const auto owner = pending.find(readers::storedId(texts.value(0)));
-        const QString column = texts.value(1).toString();
+        const auto owner = pending.find(readers::storedId(texts, 0));
+        const QString column = model::textOf(texts, 1);
         if (owner == pending.end() || (column != kHours && column != kInstructions))
             continue;
         (column == kHours ? owner->hours : owner->instructions)
-            .append({texts.value(2).toString(), texts.value(3).toString()});
+            .append({model::textOf(texts, 2), model::textOf(texts, 3)});
     }
     for (const ResponsiblePartyPtr &party : std::as_const(parties)) {
         const PendingTexts &texts = pending[party->id];
@@ -342,12 +358,12 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
         platform::Cursor entries = db.query(QStringLiteral("SELECT ID, RESPARTY_ID, %1 FROM %2 ORDER BY ID")
                                                 .arg(Database::checkedName(column), Database::checkedName(table)));
         while (entries.next()) {
-            const ResponsiblePartyPtr party = byId.value(readers::storedId(entries.value(1)));
+            const ResponsiblePartyPtr party = byId.value(readers::storedId(entries, 1));
             if (!party)
                 continue;
             auto entry = std::make_shared<isoString>();
-            entry->id = readers::storedId(entries.value(0));
-            entry->str = entries.value(2).toString();
+            entry->id = readers::storedId(entries, 0);
+            entry->str = model::textOf(entries, 2);
             CI_Contact &contact = *party->contactInfo;
             isoStringCollection *const lists[] = {contact.phone->VOICE.get(), contact.phone->FACSIMILE.get(),
                 contact.address->deliveryPoint.get(), contact.address->electronicMailAddress.get()};
@@ -357,10 +373,11 @@ QList<ResponsiblePartyPtr> CI_ResponsibleParty::LoadDirectory(const GlobalsPtr &
 
     platform::Cursor resources = db.query(
         QStringLiteral("SELECT * FROM CI_ONLINERESOURCE WHERE ID IN (SELECT ONLINERES_ID FROM CI_RESPONSIBLEPARTY)"));
+    const CI_OnlineResource::Columns resourceColumns(resources);
     while (resources.next()) {
-        const QList<ResponsiblePartyPtr> owners = byResource.values(readers::storedId(resources, QStringLiteral("ID")));
+        const QList<ResponsiblePartyPtr> owners = byResource.values(readers::storedId(resources, resourceColumns.id));
         for (const ResponsiblePartyPtr &party : owners)
-            party->contactInfo->onlineResource->readRow(resources);
+            party->contactInfo->onlineResource->readRow(resources, resourceColumns);
     }
     return parties;
 }

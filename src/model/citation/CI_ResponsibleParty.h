@@ -81,8 +81,15 @@ private:
         qint64 resourceId = 0; // ONLINERES_ID
         QString hours, instructions; // the two text columns, taken with their language rows
     };
+    // The positions of the columns of a CI_RESPONSIBLEPARTY row, found once per statement.
+    struct Columns {
+        explicit Columns(const platform::Cursor &row);
+        int id, individualName, organisationName, positionName, country, postalCode, administrativeArea, city,
+            resource, hours, instructions;
+    };
     // Takes the values of a CI_RESPONSIBLEPARTY row (SELECT *) but the multilingual texts.
-    StoredRow readRow(const platform::Cursor &row);
+    StoredRow readRow(const platform::Cursor &row, const Columns &columns);
+    StoredRow readRow(const platform::Cursor &row) { return readRow(row, Columns(row)); }
     void deleteLists(platform::Database &db) const;
     void loadList(isoStringCollection &list, const QString &table, const QString &column);
 

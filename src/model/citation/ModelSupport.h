@@ -93,6 +93,19 @@ inline QString textOf(const platform::Cursor &row, const QString &column)
     return isoVariablesGlobals::TreureNull(row.value(column)).toString();
 }
 
+// The same by the column's position (platform::Cursor::column): the text as stored, read without a
+// variant; other kinds of value read as textOf reads them.
+inline QString textOf(const platform::Cursor &row, int column)
+{
+    switch (row.kind(column)) {
+    case platform::Cursor::Kind::Real:
+    case platform::Cursor::Kind::Blob:
+        return row.value(column).toString();
+    default:
+        return row.text(column);
+    }
+}
+
 // The text as a value that an UPDATE writes as an empty text, never as NULL.
 inline QVariant storedText(const QString &text)
 {

@@ -40,20 +40,36 @@ bool MD_Full::inUse() const
         || !descripcio->getTXT().isEmpty();
 }
 
-void MD_Full::readRow(const platform::Cursor &row)
+MD_Full::Columns::Columns(const platform::Cursor &row)
+    : id(row.column(QStringLiteral("ID")))
+    , titol(row.column(QStringLiteral("TITOL")))
+    , identificadorFull(row.column(QStringLiteral("IDENTIFICADORFULL")))
+    , edicio(row.column(QStringLiteral("EDICIO")))
+    , escalaDeVol(row.column(QStringLiteral("ESCALADEVOL")))
+    , dataEdicio(row.column(QStringLiteral("DATAEDICIO")))
+    , dataDeVol(row.column(QStringLiteral("DATADEVOL")))
+    , descripcio(row.column(kDescription))
+    , north(row.column(QStringLiteral("NORTHBOUNDLATITUDE")))
+    , south(row.column(QStringLiteral("SOUTHBOUNDLATITUDE")))
+    , east(row.column(QStringLiteral("EASTBOUNDLONGITUDE")))
+    , west(row.column(QStringLiteral("WESTBOUNDLONGITUDE")))
 {
-    id = readers::storedId(row, QStringLiteral("ID"));
-    titol = model::textOf(row, QStringLiteral("TITOL"));
-    identificadorFull = model::textOf(row, QStringLiteral("IDENTIFICADORFULL"));
-    edicio = model::textOf(row, QStringLiteral("EDICIO"));
-    escalaDeVol = model::textOf(row, QStringLiteral("ESCALADEVOL"));
-    dataEdicio = readers::storedDate(row.value(QStringLiteral("DATAEDICIO")));
-    dataDeVol = readers::storedDate(row.value(QStringLiteral("DATADEVOL")));
-    descripcio->setTXT(model::textOf(row, kDescription));
-    caixa->northBoundLatitude = readers::storedReal(row.value(QStringLiteral("NORTHBOUNDLATITUDE")));
-    caixa->southBoundLatitude = readers::storedReal(row.value(QStringLiteral("SOUTHBOUNDLATITUDE")));
-    caixa->eastBoundLongitude = readers::storedReal(row.value(QStringLiteral("EASTBOUNDLONGITUDE")));
-    caixa->westBoundLongitude = readers::storedReal(row.value(QStringLiteral("WESTBOUNDLONGITUDE")));
+}
+
+void MD_Full::readRow(const platform::Cursor &row, const Columns &columns)
+{
+    id = readers::storedId(row, columns.id);
+    titol = model::textOf(row, columns.titol);
+    identificadorFull = model::textOf(row, columns.identificadorFull);
+    edicio = model::textOf(row, columns.edicio);
+    escalaDeVol = model::textOf(row, columns.escalaDeVol);
+    dataEdicio = readers::storedDate(row, columns.dataEdicio);
+    dataDeVol = readers::storedDate(row, columns.dataDeVol);
+    descripcio->setTXT(model::textOf(row, columns.descripcio));
+    caixa->northBoundLatitude = readers::storedReal(row, columns.north);
+    caixa->southBoundLatitude = readers::storedReal(row, columns.south);
+    caixa->eastBoundLongitude = readers::storedReal(row, columns.east);
+    caixa->westBoundLongitude = readers::storedReal(row, columns.west);
 }
 
 void MD_Full::Load(qint64 full_id)

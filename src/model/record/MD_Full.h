@@ -62,8 +62,15 @@ public:
 
 private:
     friend class MD_FullCollection;
+    // The positions of the columns of a MD_FULL row, found once per statement.
+    struct Columns {
+        explicit Columns(const platform::Cursor &row);
+        int id, titol, identificadorFull, edicio, escalaDeVol, dataEdicio, dataDeVol, descripcio, north, south, east,
+            west;
+    };
     // Takes the values of a MD_FULL row; the description's other languages are not read.
-    void readRow(const platform::Cursor &row);
+    void readRow(const platform::Cursor &row, const Columns &columns);
+    void readRow(const platform::Cursor &row) { readRow(row, Columns(row)); }
 };
 
 using FullPtr = std::shared_ptr<MD_Full>;

@@ -27,10 +27,11 @@ void MD_FullCollection::Load(qint64 ID_FK, qint64 idFull, SheetLoadProgress *pro
         platform::Cursor rows = idFull == 0
             ? db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ? ORDER BY ID"), {ID_FK})
             : db.query(QStringLiteral("SELECT * FROM MD_FULL WHERE ID = ?"), {idFull});
+        const MD_Full::Columns columns(rows);
         while (rows.next()) {
             auto sheet = std::make_shared<MD_Full>();
             sheet->Inicialitzar(m_globals);
-            sheet->readRow(rows);
+            sheet->readRow(rows, columns);
             read.append(sheet);
         }
     }
@@ -76,10 +77,9 @@ void MD_FullCollection::loadDescriptions(const QList<FullPtr> &sheets, qint64 ID
                                                        "ORDER BY MD_FULL.ID, TEXTIDIOMES.rowid"),
                                      {table, column, ID_FK});
     while (texts.next()) {
-        const qint64 owner = readers::storedId(texts.value(0));
+        const qint64 owner = readers::storedId(texts, 0);
         if (MD_Full *sheet = byId.value(owner))
-            sheet->descripcio->takeStoredText(
-                table, owner, column, texts.value(1).toString(), texts.value(2).toString());
+            sheet->descripcio->takeStoredText(table, owner, column, model::textOf(texts, 1), model::textOf(texts, 2));
     }
 }
 

@@ -12,7 +12,6 @@ namespace kelmo {
 class isoDatasetSummary {
 public:
     qint64 fileIdentifier = 0;
-    QString Abstract; // not read from the database
     QString title; // the identification citation's title, in the metaset's own language
     QString data; // MD_METADATA.DATESTAMP as stored; empty when there is none
     QString scopeCode; // the hierarchy-level identifier as text; empty when there is none

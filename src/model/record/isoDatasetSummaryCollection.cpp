@@ -1,10 +1,18 @@
 #include "isoDatasetSummaryCollection.h"
 
 #include "core/Readers.h"
+#include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include "platform/NameOrder.h"
+
+#include <QCollator>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace kelmo {
 
@@ -26,8 +34,6 @@ const QString kEveryMetaset = QStringLiteral(
     "FROM MD_DATAIDENTIFICATION AS FIRST WHERE FIRST.METADATA_FILEIDENTIFIER = MD_METADATA.FILEIDENTIFIER) "
     "LEFT JOIN CI_CITATION ON CI_CITATION.ID = MD_DATAIDENTIFICATION.CITATION_ID ");
 
-// Titles in the interface language's order, without regard to case; ties keep the database's order.
-const QString kByTitle = QStringLiteral(" ORDER BY CI_CITATION.TITLE COLLATE UNICODE_NOCASE");
 const QString kByFileIdentifier = QStringLiteral(" ORDER BY MD_METADATA.FILEIDENTIFIER");
 
 // The user's text as a LIKE pattern that finds it anywhere, its own % and _ taken literally.
@@ -36,10 +42,8 @@ QString containing(const QString &text)
     return QLatin1Char('%') + Database::escapeLike(text) + QLatin1Char('%');
 }
 
-QString textOf(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
+// The dates of many metasets are few: each is held once, shared by the summaries that carry it.
+constexpr qsizetype kSharedDates = 1 << 16;
 
 } // namespace
 
@@ -85,32 +89,95 @@ void isoDatasetSummaryCollection::loadRows(
     RemoveAll();
     m_items.squeeze();
     m_items.reserve(expected);
-    // The few scope codes are held once, shared by the summaries that carry them.
-    QHash<qint64, QString> scopes;
-    platform::Cursor rows = db.query(sql, params);
-    while (rows.next()) {
-        isoDatasetSummary &summary = m_items.emplaceBack();
-        summary.fileIdentifier = readers::storedId(rows.value(0));
-        const QVariant scope = rows.value(1);
-        if (scope.typeId() == QMetaType::LongLong) {
-            auto known = scopes.constFind(scope.toLongLong());
-            if (known == scopes.constEnd())
-                known = scopes.insert(scope.toLongLong(), scope.toString());
-            summary.scopeCode = *known;
-        } else {
-            summary.scopeCode = textOf(scope);
+    {
+        // The few scope codes are held once, shared by the summaries that carry them.
+        QHash<qint64, QString> scopes;
+        QSet<QString> dates;
+        platform::Cursor rows = db.query(sql, params);
+        while (rows.next()) {
+            isoDatasetSummary &summary = m_items.emplaceBack();
+            summary.fileIdentifier = readers::storedId(rows, 0);
+            if (rows.kind(1) == platform::Cursor::Kind::Integer) {
+                const qint64 scope = rows.integer(1);
+                auto known = scopes.constFind(scope);
+                if (known == scopes.constEnd())
+                    known = scopes.insert(scope, QString::number(scope));
+                summary.scopeCode = *known;
+            } else {
+                summary.scopeCode = model::textOf(rows, 1);
+            }
+            summary.title = model::textOf(rows, 2);
+            summary.data = model::textOf(rows, 3);
+            if (summary.data.isEmpty())
+                continue;
+            const auto date = dates.constFind(summary.data);
+            if (date != dates.constEnd())
+                summary.data = *date;
+            else if (dates.size() < kSharedDates)
+                dates.insert(summary.data);
         }
-        summary.title = textOf(rows.value(2));
-        summary.data = textOf(rows.value(3));
     }
+    if (byTitle)
+        sortByTitle();
     m_byTitle = byTitle;
+}
+
+void isoDatasetSummaryCollection::sortByTitle()
+{
+    // Titles in the interface language's order, without regard to case (platform::compareNames);
+    // ties keep the order of reading, and metasets without a title come first. Each title gets its
+    // collation key once, for as long as the sort lasts, rather than at each of the comparisons.
+    const QList<isoDatasetSummary> &items = m_items;
+    const std::size_t count = std::size_t(items.size());
+    std::vector<int> order;
+    order.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[qsizetype(i)].title.isNull())
+            order.push_back(int(i));
+    }
+    const std::size_t untitled = order.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!items[qsizetype(i)].title.isNull())
+            order.push_back(int(i));
+    }
+    {
+        const QCollator &collator = platform::nameCollator();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (const isoDatasetSummary &summary : items)
+            keys.push_back(collator.sortKey(summary.title));
+        std::stable_sort(order.begin() + std::ptrdiff_t(untitled), order.end(), [&](int a, int b) {
+            const int byKey = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+            return byKey != 0 ? byKey < 0
+                              : items[a].title.compare(items[b].title, Qt::CaseInsensitive) < 0;
+        });
+    }
+    // The summaries are moved into their places along the cycles of the order, without a second
+    // list of them.
+    std::vector<bool> placed(count);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (placed[start])
+            continue;
+        isoDatasetSummary held = std::move(m_items[qsizetype(start)]);
+        std::size_t at = start;
+        while (true) {
+            placed[at] = true;
+            const std::size_t from = std::size_t(order[at]);
+            if (from == start) {
+                m_items[qsizetype(at)] = std::move(held);
+                break;
+            }
+            m_items[qsizetype(at)] = std::move(m_items[qsizetype(from)]);
+            at = from;
+        }
+    }
 }
 
 void isoDatasetSummaryCollection::Load(Database &conn)
 {
     // One row per metaset: the list takes its size at once rather than growing row by row.
     const qsizetype metasets = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong();
-    loadRows(conn, kEveryMetaset + kByTitle, {}, true, metasets);
+    loadRows(conn, kEveryMetaset, {}, true, metasets);
 }
 
 void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString)
@@ -133,8 +200,7 @@ void isoDatasetSummaryCollection::LoadFiltreKeyword(const QString &keywordString
 
 void isoDatasetSummaryCollection::LoadFiltreResponsibleParty(qint64 resparty_id)
 {
-    loadRows(*connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?") + kByTitle,
-        {resparty_id}, true);
+    loadRows(*connection(), kEveryMetaset + QStringLiteral("WHERE MD_METADATA.RESPARTY_ID = ?"), {resparty_id}, true);
 }
 
 void isoDatasetSummaryCollection::LoadFiltreTitolFull(const QString &titolString)

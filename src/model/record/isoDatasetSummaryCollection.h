@@ -58,6 +58,7 @@ private:
     void loadRows(
         platform::Database &db, const QString &sql, const QVariantList &params, bool byTitle, qsizetype expected = 0);
     std::shared_ptr<platform::Database> connection() const;
+    void sortByTitle();
 
     std::weak_ptr<isoVariablesGlobals> m_globals;
     QList<isoDatasetSummary> m_items;
