@@ -45,6 +45,8 @@ const MessageRow kMessageRows[] = {
     {"bdd.desarNomesLectura", "No s'ha desat res: la base de dades només es pot llegir, perquè %1",
         "No se ha guardado nada: la base de datos solo se puede leer, porque %1",
         "Nothing was saved: the database can only be read, because %1"},
+    {"bdd.motiuAlRegistre", "El registre d'errors (events.log) en diu el motiu.",
+        "El registro de errores (events.log) indica el motivo.", "The error log (events.log) says why."},
     {"bdd.arxiuNomesLectura", "l'arxiu és només de lectura.", "el archivo es de solo lectura.",
         "the file is read-only."},
     {"bdd.carpetaNomesLectura",
