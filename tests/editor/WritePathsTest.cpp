@@ -15,6 +15,7 @@
 #include "model/record/RootFixture.h"
 #include "model/record/md_metadata.h"
 #include "platform/DatabaseFile.h"
+#include "support/ModalAnswer.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
@@ -51,6 +52,11 @@ struct WritePath {
 void PrintTo(const WritePath &path, std::ostream *out)
 {
     *out << path.name;
+}
+
+void PrintTo(Refusal refusal, std::ostream *out)
+{
+    *out << (refusal == Refusal::Busy ? "busy" : "read-only");
 }
 
 template<class T> T &childOf(QWidget &window, const QString &name)
@@ -259,7 +265,9 @@ public:
         return {std::move(window), shown, [shown] { shown->b_NouKeyword_Click(); }};
     }
 
-    OpenedWindow pickerDelete()
+    // The picker with the keyword "pluja" of the user's thesaurus chosen: its change (typed in
+    // the keyword's own window) or its delete.
+    OpenedWindow pickerKeyword(bool changing)
     {
         auto window = picker();
         auto &keywords = childOf<QListWidget>(*window, QStringLiteral("lst_KeywordsGlobal"));
@@ -269,6 +277,14 @@ public:
             found.first()->setSelected(true);
         }
         frm_MD_Keywords *shown = window.get();
+        if (changing)
+            return {std::move(window), shown, [shown] {
+                        const ModalAnswer typed([](QWidget *dialog) {
+                            childOf<QLineEdit>(*dialog, QStringLiteral("txt_Keyword")).setText(QStringLiteral("plugim"));
+                            childOf<QPushButton>(*dialog, QStringLiteral("bGravar")).click();
+                        });
+                        shown->EditarKeyword();
+                    }};
         return {std::move(window), shown, [this, shown] {
                     m_dialogs->enqueue(MessageAnswer::Yes);
                     shown->bBaixaKeyword_Click();
@@ -336,6 +352,18 @@ public:
                 }};
     }
 
+    // The metaset list with metaset 100002 chosen; the command is its copy or its delete.
+    OpenedWindow metasetList(bool copying)
+    {
+        frm_Seleccio_Datasets *list = selectInList(100002);
+        QPushButton &button = childOf<QPushButton>(*list, QString::fromLatin1(copying ? "bDuplicar" : "bDropMetaSet"));
+        return {nullptr, list, [this, copying, &button] {
+                    if (!copying)
+                        m_dialogs->enqueue(MessageAnswer::Yes);
+                    button.click();
+                }};
+    }
+
     CodeElementPtr m_catalan;
     ResponsiblePartyPtr m_party;
     TravellerObject m_holder;
@@ -353,12 +381,15 @@ const WritePath kWritePaths[] = {
     {"ThesaurusDelete", [](WritePathsTest &t) { return t.thesaurusDelete(); }},
     {"ThesaurusImport", [](WritePathsTest &t) { return t.thesaurusImport(); }},
     {"PickerAddKeyword", [](WritePathsTest &t) { return t.pickerAdd(); }},
-    {"PickerDeleteKeyword", [](WritePathsTest &t) { return t.pickerDelete(); }},
+    {"PickerChangeKeyword", [](WritePathsTest &t) { return t.pickerKeyword(true); }},
+    {"PickerDeleteKeyword", [](WritePathsTest &t) { return t.pickerKeyword(false); }},
     {"ReferenceSystemNew", [](WritePathsTest &t) { return t.referenceSystemSave(true); }},
     {"ReferenceSystemChange", [](WritePathsTest &t) { return t.referenceSystemSave(false); }},
     {"ReferenceSystemDelete", [](WritePathsTest &t) { return t.referenceSystemDelete(); }},
     {"DataLanguageSave", [](WritePathsTest &t) { return t.languageSave(); }},
     {"DataLanguageDelete", [](WritePathsTest &t) { return t.languageDelete(); }},
+    {"MetasetCopy", [](WritePathsTest &t) { return t.metasetList(true); }},
+    {"MetasetDelete", [](WritePathsTest &t) { return t.metasetList(false); }},
 };
 
 // What a user reads names the cause in words: no statement, no SQLite code or message.

@@ -42,8 +42,7 @@ TEST(FileBatchLeftoversTest, LeftoversOfEndedProcessesOfThisComputerAreRemovedAn
     const QString document = QStringLiteral("1_ca.xml");
     // libzip writes a reserved package to a name of its own beside it.
     const QString packageEnded = QStringLiteral(".5.zip.pc-a.%1.part.aB3xY9").arg(ended);
-    const QString packageRunning
-        = QStringLiteral(".6.zip.pc-a.%1.part.Qw12Er").arg(QCoreApplication::applicationPid());
+    const QString packageRunning = QStringLiteral(".6.zip.pc-a.%1.part.Qw12Er").arg(QCoreApplication::applicationPid());
     const QString notOurs = QStringLiteral(".7.zip.pc-a.%1.part.bak").arg(ended);
     for (const QString &name :
         {ownEnded, ownRunning, otherComputer, earlierRecent, document, packageEnded, packageRunning, notOurs})
