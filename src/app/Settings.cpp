@@ -139,8 +139,8 @@ void carregarConfiguracioUsuari()
     }
     v.URLPublicacio = UserSettings::get(kDistribucio, QStringLiteral("URLPublicacio"));
     // The publication key is a secret: it is read from the secret store when a publication needs it.
-    if (exchange::movePublishKeyToSecretStore())
-        startupNotices().append(StartupNotice {"pub.senseMagatzem", {}});
+    if (const char *notice = exchange::movePublishKeyToSecretStore())
+        startupNotices().append(StartupNotice {notice, {}});
     v.ultimIdiomaCarregat = UserSettings::get(kDistribucio, QStringLiteral("ultimIdiomaCarregat"));
 }
 

@@ -45,6 +45,8 @@ const MessageRow kMessageRows[] = {
     {"bdd.desarNomesLectura", "No s'ha desat res: la base de dades només es pot llegir, perquè %1",
         "No se ha guardado nada: la base de datos solo se puede leer, porque %1",
         "Nothing was saved: the database can only be read, because %1"},
+    {"bdd.motiuAlRegistre", "El registre d'errors (events.log) en diu el motiu.",
+        "El registro de errores (events.log) indica el motivo.", "The error log (events.log) says why."},
     {"bdd.arxiuNomesLectura", "l'arxiu és només de lectura.", "el archivo es de solo lectura.",
         "the file is read-only."},
     {"bdd.carpetaNomesLectura",
@@ -132,6 +134,23 @@ const MessageRow kMessageRows[] = {
         "camino podría leerlos o cambiarlos.\n\n¿Desea enviarlos igualmente a esta dirección?",
         "The address %1 is not https: the file and its password field will travel unencrypted, and anything along "
         "the way could read or change them.\n\nSend them to this address all the same?"},
+    {"pub.magatzemNoLaGuarda",
+        "El magatzem de secrets de l'escriptori no ha volgut guardar la clau de publicació, i no pot quedar escrita "
+        "al fitxer de configuració de l'usuari: se n'ha tret. Es farà servir fins que tanqueu el programa; la "
+        "propera vegada es tornarà a demanar en publicar.",
+        "El almacén de secretos del escritorio no ha querido guardar la clave de publicación, y no puede quedar "
+        "escrita en el archivo de configuración del usuario: se ha quitado de él. Se usará hasta que cierre el "
+        "programa; la próxima vez se volverá a pedir al publicar.",
+        "The desktop's secret store refused to keep the publication key, and it must not stay written in the "
+        "user's settings file: it has been taken out of it. It is used until you close the program; next time it "
+        "is asked for again when publishing."},
+    {"pub.clauNoGuardada",
+        "El magatzem de secrets de l'escriptori no ha volgut guardar la clau de publicació. Es farà servir fins que "
+        "tanqueu el programa; la propera vegada es tornarà a demanar.",
+        "El almacén de secretos del escritorio no ha querido guardar la clave de publicación. Se usará hasta que "
+        "cierre el programa; la próxima vez se volverá a pedir.",
+        "The desktop's secret store refused to keep the publication key. It is used until you close the program; "
+        "next time it is asked for again."},
     {"pub.senseMagatzem",
         "Aquest escriptori no té cap magatzem de secrets (Secret Service), i la clau de publicació no pot quedar "
         "escrita al fitxer de configuració de l'usuari: se n'ha tret. Es farà servir fins que tanqueu el programa; "

@@ -69,10 +69,10 @@ bool WriteGuard::run(const char *where, const std::function<void()> &command)
         restore();
         m_refused = tellDatabaseRefusal(QString::fromLatin1(where), e, m_busyKey);
         if (!m_refused)
-            logTrappedError(QString::fromLatin1(where));
+            logTrappedError(QString::fromLatin1(where), m_errorBox);
     } catch (...) {
         restore();
-        logTrappedError(QString::fromLatin1(where));
+        logTrappedError(QString::fromLatin1(where), m_errorBox);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelmo {
 
@@ -35,6 +36,9 @@ public:
     // Whether the last run failed because the database was busy or could only be read (and the
     // user has been told so).
     bool refused() const { return m_refused; }
+    // Whether another error shows the log's box (by default when errors are shown): off for a
+    // window that tells such a failure in its own words.
+    void setErrorBox(bool shown) { m_errorBox = shown; }
 
 private:
     QPointer<QWidget> m_owner;
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<QWidget> m_wait;
     bool m_cursor = false;
     bool m_refused = false;
+    std::optional<bool> m_errorBox;
     WriteGuard *m_outer = nullptr;
 };
 

@@ -3,8 +3,10 @@
 #include "CodeCombo.h"
 #include "FieldHelp.h"
 #include "LanguageButton.h"
+#include "WriteGuard.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/TravellerObject.h"
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
@@ -557,10 +559,14 @@ void frm_CI_ResponsibleParty::bGravar_Click()
     if (!Actualitza(p))
         return;
     bool stored = false;
-    QString description;
-    if (!trapErrors(
-            "frm_CI_ResponsibleParty.bGravar_Click()", [&] { stored = p->Modificar(); }, false, &description)) {
-        box(caption(QStringLiteral("MB010")) + QLatin1Char('\n') + description, MessageIcon::Warning);
+    // A refused save keeps the window as it was: the party still being edited, nothing stored.
+    // The log keeps what the database said; the user reads it in words.
+    WriteGuard guard(this);
+    guard.setErrorBox(false);
+    if (!guard.run("frm_CI_ResponsibleParty.bGravar_Click()", [&] { stored = p->Modificar(); })) {
+        if (!guard.refused())
+            box(caption(QStringLiteral("MB010")) + QLatin1Char('\n') + messageText("bdd.motiuAlRegistre"),
+                MessageIcon::Warning);
         return;
     }
     activated();
@@ -608,8 +614,10 @@ void frm_CI_ResponsibleParty::BaixaContacte(const ResponsiblePartyPtr &party)
     if (!party)
         return;
     bool deleted = false;
-    if (!trapErrors("frm_CI_ResponsibleParty.BaixaContacte()", [&] { deleted = party->Borrar(); })) {
-        tell("MB003", 2);
+    WriteGuard guard(this);
+    if (!guard.run("frm_CI_ResponsibleParty.BaixaContacte()", [&] { deleted = party->Borrar(); })) {
+        if (!guard.refused())
+            tell("MB003", 2);
         return;
     }
     if (!deleted) {

@@ -1,6 +1,7 @@
 #include "frm_MD_Keywords.h"
 
 #include "LanguageButton.h"
+#include "WriteGuard.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/RvLog.h"
@@ -547,12 +548,20 @@ void frm_MD_Keywords::EditarKeyword()
         nested(dialog);
         if (!holder.isSomething())
             return;
+        const isoKeyword before = *entry;
         entry->keyword = texts->campIdiomatic.Item(QStringLiteral("ca"))->str;
         entry->keyword_sp = texts->campIdiomatic.Item(QStringLiteral("es"))->str;
         entry->keyword_en = texts->campIdiomatic.Item(QStringLiteral("en"))->str;
-        if (entry->Modificar())
+        bool changed = false;
+        WriteGuard guard(this);
+        const bool written = guard.run("frm_MD_Keywords.EditarKeyword()", [&] { changed = entry->Modificar(); });
+        if (written && changed) {
             popup(uiText("MB088"), 2, 2);
-        else
+            return;
+        }
+        // The lists keep showing the keyword as it is stored.
+        *entry = before;
+        if (!guard.refused())
             popup(uiText("MB089"), 2, 1);
     });
 }
@@ -570,7 +579,15 @@ void frm_MD_Keywords::b_NouKeyword_Click()
         entry->keyword = nouKeywordTXT->campIdiomatic.Item(QStringLiteral("ca"))->str;
         entry->keyword_en = nouKeywordTXT->campIdiomatic.Item(QStringLiteral("en"))->str;
         entry->keyword_sp = nouKeywordTXT->campIdiomatic.Item(QStringLiteral("es"))->str;
-        if (!entry->Alta(*tipusKeyword)) {
+        // A refused keyword stays in the box, to be added again.
+        bool added = false;
+        WriteGuard guard(this);
+        if (!guard.run("frm_MD_Keywords.b_NouKeyword_Click()", [&] { added = entry->Alta(*tipusKeyword); })) {
+            if (!guard.refused())
+                popup(uiText("MB067"), 2, 1);
+            return;
+        }
+        if (!added) {
             popup(uiText("MB067"), 2, 1);
             return;
         }
@@ -612,7 +629,15 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
             if (!entry)
                 throw RuntimeError(
                     platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword chosen"));
-            if (!entry->Baixa()) {
+            bool deleted = false;
+            WriteGuard guard(this);
+            guard.setErrorBox(false);
+            if (!guard.run("frm_MD_Keywords.bBaixaKeyword_Click()", [&] { deleted = entry->Baixa(); })) {
+                if (!guard.refused())
+                    popup(uiText("MB082"), 2, 1);
+                return;
+            }
+            if (!deleted) {
                 popup(uiText("MB078"), 2, 1);
                 return;
             }

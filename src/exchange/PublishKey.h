@@ -13,14 +13,16 @@ inline const QString kPublishKeyName = QStringLiteral("publishKey");
 
 // Start-up: a key still found in the per-user settings (section "Distribucio", key "publishKey")
 // moves into the secret store, and leaves the settings once the store holds it. Where the desktop
-// has no store, it leaves the settings all the same and is kept in memory for the run; the answer
-// is then true: the user is to be told (the message "pub.senseMagatzem"). A store that refuses it
-// leaves it where it was. Logs what it did, never the key.
-bool movePublishKeyToSecretStore();
+// has no store, or its store refuses the key, it leaves the settings all the same and is kept in
+// memory for the run, to be asked for again in the next; the answer is then the message the user
+// is to be told at once ("pub.senseMagatzem", "pub.magatzemNoLaGuarda"), else null. Logs what it
+// did, never the key.
+const char *movePublishKeyToSecretStore();
 
 // The key for a publication: from the secret store, else from this run's memory, else asked in a
 // masked entry. A key typed there goes to the store when there is one, else into memory for the
-// run. Nothing when the user cancels or types nothing.
+// run; a store that refuses it is told to the user at once ("pub.clauNoGuardada"). Nothing when
+// the user cancels or types nothing.
 std::optional<QString> publishKey();
 
 // Forgets the key kept in memory for the run (tests).

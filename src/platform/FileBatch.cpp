@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -52,12 +53,20 @@ bool processRuns(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
+// The name of a temporary file without what a library that writes a reserved file itself adds:
+// libzip writes an archive to "<name>.XXXXXX" beside it (six letters or digits), then renames it.
+QString withoutLibraryTemporarySuffix(const QString &name)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.part\\.[A-Za-z0-9]{6}$"));
+    return suffix.match(name).hasMatch() ? name.chopped(7) : name;
+}
+
 // The process that wrote a temporary file of this computer, or 0 when the name is not one. Files of
 // earlier versions, named without the computer, count as this computer's once they are an hour
 // old, so that a program still writing on another computer is left alone.
 qint64 writerOnThisComputer(const QFileInfo &file)
 {
-    QString name = file.fileName();
+    QString name = withoutLibraryTemporarySuffix(file.fileName());
     if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".part")))
         return 0;
     name.chop(5);
@@ -90,7 +99,24 @@ void batchWriteAll(int fd, const QByteArray &content, const QString &path)
     }
 }
 
+std::function<void(FileBatch::Step, const QString &)> &stepObserver()
+{
+    static std::function<void(FileBatch::Step, const QString &)> observer;
+    return observer;
+}
+
+void observeStep(FileBatch::Step step, const QString &path)
+{
+    if (stepObserver())
+        stepObserver()(step, path);
+}
+
 } // namespace
+
+void FileBatch::setStepObserver(std::function<void(Step step, const QString &path)> observer)
+{
+    stepObserver() = std::move(observer);
+}
 
 FileBatch::~FileBatch()
 {
@@ -100,8 +126,8 @@ FileBatch::~FileBatch()
 int FileBatch::removeLeftovers(const QString &folder)
 {
     int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        {QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral(".*.part"), QStringLiteral(".*.part.*")},
+        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
         const qint64 pid = writerOnThisComputer(file);
         if (pid > 0 && pid != QCoreApplication::applicationPid() && !processRuns(pid) && QFile::remove(file.filePath()))
@@ -196,6 +222,7 @@ void FileBatch::commit()
                 continue;
             if (::syncfs(folder.value()) != 0)
                 failFileBatch(folder.key(), errno);
+            observeStep(Step::FlushFiles, folder.key());
             flushed.insert(status.st_dev);
         }
         while (!m_pending.isEmpty()) {
@@ -204,6 +231,7 @@ void FileBatch::commit()
                     QFile::encodeName(target).constData())
                 != 0)
                 failFileBatch(target, errno);
+            observeStep(Step::Rename, target);
             m_temporaries.remove(target);
             m_pending.removeFirst();
         }
@@ -211,6 +239,7 @@ void FileBatch::commit()
         for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
             if (::fsync(folder.value()) != 0 && errno != EINVAL)
                 failFileBatch(folder.key(), errno);
+            observeStep(Step::FlushFolder, folder.key());
         }
         closeFolders();
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kelmo::platform {
 
@@ -48,10 +49,18 @@ public:
     bool committed(int generation) const { return generation < m_generation && !m_failed.contains(generation); }
 
     // Removes from the folder the files that batches of this computer left there when their
-    // process ended before it committed or dropped them (killed, crashed); answers how many.
+    // process ended before it committed or dropped them (killed, crashed), the temporary files of
+    // a library writing a reserved file among them; answers how many.
     static int removeLeftovers(const QString &folder);
 
     static constexpr long ErrorFileAccess = 75;
+
+    // What a commit asks of the file system, in order: the flush of a file system written (the
+    // path of a folder on it), each rename (the final path) and each folder's flush (the folder).
+    enum class Step { FlushFiles, Rename, FlushFolder };
+    // Called after each such step of every batch, for tests of their order; none by default, an
+    // empty function removes it.
+    static void setStepObserver(std::function<void(Step step, const QString &path)> observer);
 
 private:
     // Keeps a descriptor of the file system of a folder written into, opened before the first

@@ -107,7 +107,7 @@ SecretStore::Reading MemorySecretStore::read(const QString &name)
 
 bool MemorySecretStore::write(const QString &name, const QString &secret)
 {
-    if (!m_available)
+    if (!m_available || m_refusesWrites)
         return false;
     m_secrets.insert(name, secret);
     return true;

@@ -40,7 +40,8 @@ public:
     bool remove(const QString &name) override;
 };
 
-// A store in memory, for tests: it can be made unavailable to stand for a desktop without one.
+// A store in memory, for tests: it can be made unavailable to stand for a desktop without one, or
+// made to refuse what it is given.
 class MemorySecretStore : public SecretStore {
 public:
     explicit MemorySecretStore(bool available = true)
@@ -53,10 +54,13 @@ public:
     bool remove(const QString &name) override;
 
     void setAvailable(bool available) { m_available = available; }
+    // A store that answers but keeps nothing new (locked, full, or refused by the user).
+    void setRefusesWrites(bool refuses) { m_refusesWrites = refuses; }
     const QHash<QString, QString> &secrets() const { return m_secrets; }
 
 private:
     bool m_available;
+    bool m_refusesWrites = false;
     QHash<QString, QString> m_secrets;
 };
 

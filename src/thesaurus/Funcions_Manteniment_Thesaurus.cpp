@@ -1,6 +1,7 @@
 #include "Funcions_Manteniment_Thesaurus.h"
 
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/RvLog.h"
 #include "core/isoVariablesGlobals.h"
@@ -205,9 +206,9 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
 // (and the further values) bound, Catalan, Spanish and English text in this order, stored in the
 // thesaurus desti unless it holds the same three texts already. With fillEmpty an empty Spanish
 // or English text takes the Catalan one, before the duplicate test, so that a copy made earlier
-// is recognised.
+// is recognised. With passRefusals a busy or read-only database throws its own error.
 bool importKeywords(const char *name, qint64 desti, const std::function<QString(Database &)> &statementOf,
-    const QVariantList &values, bool fillEmpty)
+    const QVariantList &values, bool fillEmpty, bool passRefusals)
 {
     state().textDuplicats.clear();
     try {
@@ -234,7 +235,12 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
         finishDuplicates();
         return true;
     } catch (const std::exception &e) {
-        logError(name, e);
+        if (passRefusals && isDatabaseRefusal(e))
+            throw;
+        // Logged without the log's box: the caller tells the failure once its transaction is over.
+        const auto *error = dynamic_cast<const RuntimeError *>(&e);
+        logErrors().append(procedure(name), error ? error->source() : kSource,
+            error ? QString::number(error->number()) : QString(), descriptionOf(e), false);
         return false;
     }
 }
@@ -343,6 +349,8 @@ bool bddInsert(qint64 thesaurus, const QString &ca, const QString &es, const QSt
         transaction.commit();
         return true;
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         logError("bddInsert", e);
         return false;
     }
@@ -359,6 +367,8 @@ bool bddUpdate(qint64 keyword, const QString &ca, const QString &es, const QStri
         transaction.commit();
         return true;
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         logError("bddUpdate", e);
         return false;
     }
@@ -381,6 +391,8 @@ bool bddDelete(qint64 keyword, qint16 tipus)
         mainConnection().execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE ID = ?"), {keyword});
         return true;
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorPassedOn, procedure("bddDelete"), descriptionOf(e));
     }
 }
@@ -409,10 +421,10 @@ bool BorrarThesaurus(qint64 thesaurus)
             return true;
         }
     } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
         logErrors().append(procedure("BorrarThesaurus"), kSource, QString(), descriptionOf(e), false);
     }
-    platform::dialogs().message(uiText("frm_Manteniment_Thesaurus.ImpossibleBorrar"), platform::MessageIcon::Warning,
-        platform::MessageButtons::Ok, platform::MessageAnswer::Ok, QStringLiteral("Kelmo"));
     return false;
 }
 
@@ -533,7 +545,7 @@ bool ExecutarImportacio(const QString &taula, qint64 desti)
         return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
             .arg(columns[0], columns[1], columns[2], table, typeAsNumber(columns[3]));
     };
-    return importKeywords("ExecutarImportacio", desti, statement, {}, false);
+    return importKeywords("ExecutarImportacio", desti, statement, {}, false, true);
 }
 
 bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti)
@@ -542,7 +554,7 @@ bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti)
         return QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST "
                               "WHERE KEYTYPCD_ID = ? AND CITATION_ID = ? ORDER BY ID");
     };
-    return importKeywords("ExecutarImportacioTotsKW", desti, statement, {origen}, true);
+    return importKeywords("ExecutarImportacioTotsKW", desti, statement, {origen}, true, false);
 }
 
 } // namespace kelmo::Funcions_Manteniment_Thesaurus

@@ -46,19 +46,21 @@ qint64 CrearCitacioThesaurus(const QString &ca, const QString &es, const QString
 // True when the thesaurus holds a keyword of any type with the same three texts, letter case
 // ignored.
 bool ExisteixKeyword(qint64 thesaurus, const QString &ca, const QString &es, const QString &en);
+// The writes below throw a busy or read-only database's own RuntimeError (after the rollback),
+// for the window to tell in words.
 // Adds a keyword (type 1 to 5) in a transaction of its own; false, logged, after a rollback.
 bool bddInsert(qint64 thesaurus, const QString &ca, const QString &es, const QString &en, qint16 tipus);
 // Rewrites the three texts of a keyword in a transaction of its own; false, logged, after a
 // rollback.
 bool bddUpdate(qint64 keyword, const QString &ca, const QString &es, const QString &en, qint16 tipus);
 // Deletes a keyword that no metaset uses (false when one does), inside the caller's transaction.
-// Throws RuntimeError 666 on any failure.
+// Throws RuntimeError 666 on any other failure.
 bool bddDelete(qint64 keyword, qint16 tipus);
 // True when a metaset uses the keyword; throws for type 0.
 bool KeywordUtilitzat(qint64 keyword, qint16 tipus);
 // Deletes the thesaurus with its keywords and feature entries inside the caller's transaction.
-// When a metaset uses one of them, or a statement fails, it shows why and answers false: the
-// caller rolls back.
+// When a metaset uses one of them, or a statement fails (logged), it answers false: the caller
+// rolls back and then tells the user (frm_Manteniment_Thesaurus.ImpossibleBorrar).
 bool BorrarThesaurus(qint64 thesaurus);
 
 // The source database of the imports: opened by ConnectarBDDThesaurus, or set by the import of
@@ -88,10 +90,10 @@ bool ComprovarContingutTaula(const QString &taula);
 qint64 ContarNumeroFiles(const QString &taula);
 // Adds the keywords of a source keyword table (types 1 to 5) to the thesaurus desti, inside the
 // caller's transaction; rows whose three texts the thesaurus already holds are listed in
-// textDuplicats instead. False, logged, on a failure: the caller rolls back.
+// textDuplicats instead. False, logged, on any other failure: the caller rolls back.
 bool ExecutarImportacio(const QString &taula, qint64 desti);
 // The same for the keywords of thesaurus origen of a source metadata database; an empty Spanish
-// or English text takes the Catalan one.
+// or English text takes the Catalan one; false, logged, on any failure.
 bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti);
 
 } // namespace kelmo::Funcions_Manteniment_Thesaurus

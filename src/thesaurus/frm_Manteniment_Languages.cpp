@@ -3,8 +3,10 @@
 #include "DataLanguages.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RootGlobals.h"
 #include "dialogs/KeyFilters.h"
+#include "dialogs/WriteGuard.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -209,17 +211,18 @@ void frm_Manteniment_Languages::cmd_ok_Click()
             box(uiText(refusal), MessageIcon::Warning);
             return;
         }
-        QString why;
-        const bool saved = trapErrors(
-            "frm_Manteniment_Languages.guardar()",
-            [&] {
-                const qint64 stored = DataLanguages::save(id, code, txt_ca->text(), txt_es->text(), txt_en->text());
-                // Only a stored row is the language being edited from now on.
-                m_idIdioma = QString::number(stored);
-            },
-            false, &why);
+        // A refused save keeps the boxes as typed; the log keeps what the database said.
+        WriteGuard guard(this);
+        guard.setErrorBox(false);
+        const bool saved = guard.run("frm_Manteniment_Languages.guardar()", [&] {
+            const qint64 stored = DataLanguages::save(id, code, txt_ca->text(), txt_es->text(), txt_en->text());
+            // Only a stored row is the language being edited from now on.
+            m_idIdioma = QString::number(stored);
+        });
         if (!saved) {
-            box(uiText("frm_Language.errorGuardant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+            if (!guard.refused())
+                box(uiText("frm_Language.errorGuardant") + QLatin1Char('\n') + messageText("bdd.motiuAlRegistre"),
+                    MessageIcon::Warning);
             return;
         }
         CarregarLlistaIdiomes();
@@ -239,10 +242,12 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
         box(uiText("frm_Language.noBorrable"), MessageIcon::Warning);
         return;
     }
-    QString why;
-    if (!trapErrors(
-            "frm_Manteniment_Languages.eliminar()", [&] { DataLanguages::remove(id); }, false, &why)) {
-        box(uiText("frm_Language.errorEliminant") + QLatin1Char('\n') + why, MessageIcon::Warning);
+    WriteGuard guard(this);
+    guard.setErrorBox(false);
+    if (!guard.run("frm_Manteniment_Languages.eliminar()", [&] { DataLanguages::remove(id); })) {
+        if (!guard.refused())
+            box(uiText("frm_Language.errorEliminant") + QLatin1Char('\n') + messageText("bdd.motiuAlRegistre"),
+                MessageIcon::Warning);
         return;
     }
     m_idIdioma.clear();

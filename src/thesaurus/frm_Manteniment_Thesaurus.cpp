@@ -6,6 +6,7 @@
 #include "core/RootGlobals.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
+#include "dialogs/WriteGuard.h"
 #include "platform/Database.h"
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
@@ -470,7 +471,7 @@ void frm_Manteniment_Thesaurus::cmb_Thesaurus_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Importar_Click()
 {
-    trapErrors("frm_Manteniment_Thesaurus.cmd_Importar_Click()", [&] {
+    guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Importar_Click()", [&] {
         const std::shared_ptr<platform::Database> source = thesaurus::connOrigen();
         if (!source || !source->isOpen()) {
             popup(uiText("frm_Manteniment_Thesaurus.PrimerConnecta"), 2, 2);
@@ -513,35 +514,45 @@ void frm_Manteniment_Thesaurus::cmd_Importar_Click()
             reloadThesaurusCombos();
             return;
         }
-        platform::Transaction transaction(mainConnection());
-        const qint64 created = thesaurus::CrearCitacioThesaurus(
-            txt_Nom_Thesaurus[0]->text(), txt_Nom_Thesaurus[1]->text(), txt_Nom_Thesaurus[2]->text());
-        if (created < 1) {
+        // The new thesaurus and its keywords are stored together or not at all; what went wrong is
+        // told once the transaction is over.
+        bool created = false;
+        bool imported = false;
+        {
+            platform::Transaction transaction(mainConnection());
+            const qint64 citation = thesaurus::CrearCitacioThesaurus(
+                txt_Nom_Thesaurus[0]->text(), txt_Nom_Thesaurus[1]->text(), txt_Nom_Thesaurus[2]->text());
+            created = citation >= 1;
+            imported = created && thesaurus::ExecutarImportacio(table, citation);
+            if (imported)
+                transaction.commit();
+        }
+        if (!created) {
             box(uiText("frm_Manteniment_Thesaurus.errorCreantCitation"), MessageIcon::Warning);
             reloadThesaurusCombos();
             return;
         }
-        const bool imported = thesaurus::ExecutarImportacio(table, created);
         txt_Debug->setPlainText(thesaurus::textDuplicats());
         if (!imported) {
             box(uiText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
-            return; // the transaction rolls back, the new thesaurus with it
+            return;
         }
-        transaction.commit();
         reloadThesaurusCombos();
     });
 }
 
 void frm_Manteniment_Thesaurus::importInto(qint64 desti)
 {
-    platform::Transaction transaction(mainConnection());
-    const bool imported = thesaurus::ExecutarImportacio(listView_Taules->selectedItems().first()->text(0), desti);
-    txt_Debug->setPlainText(thesaurus::textDuplicats());
-    if (!imported) {
-        box(uiText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
-        return;
+    bool imported = false;
+    {
+        platform::Transaction transaction(mainConnection());
+        imported = thesaurus::ExecutarImportacio(listView_Taules->selectedItems().first()->text(0), desti);
+        if (imported)
+            transaction.commit();
     }
-    transaction.commit();
+    txt_Debug->setPlainText(thesaurus::textDuplicats());
+    if (!imported)
+        box(uiText("frm_Manteniment_Thesaurus.errorImportant"), MessageIcon::Warning);
 }
 
 void frm_Manteniment_Thesaurus::cmd_Ajuda_Click()
@@ -647,7 +658,7 @@ void frm_Manteniment_Thesaurus::cmd_Editar_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
 {
-    trapErrors("frm_Manteniment_Thesaurus.cmd_Guardar_Keyword_Click()", [&] {
+    guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Guardar_Keyword_Click()", [&] {
         const QString ca = txt_Nom_Keyword[0]->text();
         const QString es = txt_Nom_Keyword[1]->text();
         const QString en = txt_Nom_Keyword[2]->text();
@@ -692,8 +703,7 @@ void frm_Manteniment_Thesaurus::cmd_Cancel_Keyword_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
 {
-    std::optional<platform::Transaction> transaction;
-    const bool ok = trapErrors("frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
+    guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
         if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
                 MessageAnswer::No)
             != MessageAnswer::Yes)
@@ -701,32 +711,31 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
         if (!selectedKeyword())
             return;
         const platform::WaitCursor wait;
-        transaction.emplace(mainConnection());
         QString kept;
-        const int rows = listView_Keywords->topLevelItemCount();
-        for (int i = 0; i < rows; ++i) {
-            const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
-            if (!row->isSelected())
-                continue;
-            if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
-                kept += QStringLiteral("\n    ") + row->text(0) + QStringLiteral(", ") + row->text(1)
-                    + QStringLiteral(", ") + row->text(2);
-            processPendingEvents();
+        {
+            platform::Transaction transaction(mainConnection());
+            const int rows = listView_Keywords->topLevelItemCount();
+            for (int i = 0; i < rows; ++i) {
+                const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
+                if (!row->isSelected())
+                    continue;
+                if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
+                    kept += QStringLiteral("\n    ") + row->text(0) + QStringLiteral(", ") + row->text(1)
+                        + QStringLiteral(", ") + row->text(2);
+                processPendingEvents();
+            }
+            transaction.commit();
         }
-        transaction->commit();
-        transaction.reset();
         refresh();
         txt_Debug->setPlainText(kept);
         if (!kept.isEmpty())
             box(uiText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
     });
-    if (!ok)
-        transaction.reset();
 }
 
 void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
 {
-    trapErrors("frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
+    guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
         if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
             return;
         if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning,
@@ -734,10 +743,20 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
             != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
-        platform::Transaction transaction(mainConnection());
-        if (!thesaurus::BorrarThesaurus(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong()))
-            return; // rolled back
-        transaction.commit();
+        bool deleted = false;
+        {
+            platform::Transaction transaction(mainConnection());
+            deleted = thesaurus::BorrarThesaurus(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong());
+            if (deleted)
+                transaction.commit();
+        }
+        if (!deleted) {
+            // Rolled back: nothing of the thesaurus went.
+            platform::dialogs().message(uiText("frm_Manteniment_Thesaurus.ImpossibleBorrar"),
+                platform::MessageIcon::Warning, platform::MessageButtons::Ok, platform::MessageAnswer::Ok,
+                QStringLiteral("Kelmo"));
+            return;
+        }
         reloadThesaurusCombos();
         {
             const QSignalBlocker blocker(cmb_Manteniment_KW_Tipus);

@@ -397,4 +397,13 @@ TEST_F(SplashTest, WithoutASecretStoreTheStartSaysOnceThatTheKeyLeftTheSettings)
     EXPECT_EQ(userValue(kFrmSplashTestDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
 }
 
+TEST_F(SplashTest, AStoreThatRefusesTheKeyIsToldAtTheStartAndTheKeyLeavesTheSettings)
+{
+    m_secrets->setRefusesWrites(true);
+    setUserValue(kFrmSplashTestDistribucio, QStringLiteral("publishKey"), QStringLiteral("4711"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(shownTexts(), QStringList({messageText("pub.magatzemNoLaGuarda")}));
+    EXPECT_EQ(userValue(kFrmSplashTestDistribucio, QStringLiteral("publishKey")), QStringLiteral("<absent>"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "dialogs/frm_CI_ResponsibleParty.h"
 
 #include "DirectoryFixture.h"
+#include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "support/InterfaceLanguage.h"
 
@@ -203,10 +204,12 @@ TEST_F(DirectoryDialogTest, ARefusedOrFailingSaveChangesNothingAndKeepsEditing)
         c.arrange();
         press("bGravar");
         if (c.shown.isEmpty()) {
+            // The user reads the failure in words; the log keeps what the database said.
             ASSERT_EQ(m_dialogs->shown().size(), 1);
-            EXPECT_TRUE(shown().first().startsWith(QStringLiteral("No es possible gravar els canvis:\n")));
-            EXPECT_TRUE(shown().first().contains(QStringLiteral("made to fail")));
+            EXPECT_EQ(shown().first(),
+                textosIdioma().Item(QStringLiteral("MB010")) + QLatin1Char('\n') + messageText("bdd.motiuAlRegistre"));
             EXPECT_EQ(m_dialogs->shown().first().icon, platform::MessageIcon::Warning);
+            EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("made to fail"));
         } else {
             EXPECT_EQ(shown(), c.shown);
         }

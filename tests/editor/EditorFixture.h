@@ -35,6 +35,13 @@ protected:
     // Opens the list when it is not open, selects the metaset's row and clicks Show.
     static frm_MD_Metadata *show(qint64 fileIdentifier)
     {
+        selectInList(fileIdentifier)->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+        return frm_MD_Metadata::current();
+    }
+
+    // Opens the list when it is not open and selects the metaset's row.
+    static frm_Seleccio_Datasets *selectInList(qint64 fileIdentifier)
+    {
         frm_Seleccio_Datasets *list = openList();
         if (!list) {
             MDI_Main::current()->mnu_Arxiu_Consulta_Metaset_Click();
@@ -47,8 +54,7 @@ protected:
                 view->selectionModel()->select(
                     model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        list->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
-        return frm_MD_Metadata::current();
+        return list;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "exchange/PublishKey.h"
 
+#include "core/MessageTexts.h"
 #include "platform/UserSettings.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
@@ -71,17 +72,41 @@ TEST_F(PublishKeyTest, WithoutAStoreTheKeyLeavesTheSettingsServesThisRunAndIsAsk
 {
     m_secrets->setAvailable(false);
     UserSettings::set(kDistribucio, QStringLiteral("publishKey"), QStringLiteral("1234"));
-    EXPECT_TRUE(exchange::movePublishKeyToSecretStore()) << "the user is to be told";
+    EXPECT_STREQ(exchange::movePublishKeyToSecretStore(), "pub.senseMagatzem") << "the user is to be told";
     EXPECT_FALSE(UserSettings::contains(kDistribucio, QStringLiteral("publishKey")));
     EXPECT_FALSE(readFile(QStringLiteral("events.log")).contains("1234"));
     EXPECT_EQ(exchange::publishKey(), QStringLiteral("1234"));
     EXPECT_EQ(prompts(), 0);
-    EXPECT_FALSE(exchange::movePublishKeyToSecretStore()) << "told once: the settings no longer hold it";
+    EXPECT_EQ(exchange::movePublishKeyToSecretStore(), nullptr) << "told once: the settings no longer hold it";
 
     exchange::forgetPublishKey(); // the next run
     m_dialogs->enqueue(std::optional<QString>(kKey));
     EXPECT_EQ(exchange::publishKey(), kKey);
     EXPECT_EQ(exchange::publishKey(), kKey) << "kept in memory";
+    EXPECT_EQ(prompts(), 1);
+    EXPECT_TRUE(m_secrets->secrets().isEmpty());
+    EXPECT_EQ(filesHoldingTheKey(), QStringList());
+}
+
+// A store that answers but will not keep the key: no file holds it afterwards, the user is told at
+// once, and the next run asks for it again.
+TEST_F(PublishKeyTest, AStoreThatRefusesTheKeyLeavesItInNoFileAndTheUserIsToldAtOnce)
+{
+    m_secrets->setRefusesWrites(true);
+    UserSettings::set(kDistribucio, QStringLiteral("publishKey"), kKey);
+    EXPECT_STREQ(exchange::movePublishKeyToSecretStore(), "pub.magatzemNoLaGuarda");
+    EXPECT_FALSE(UserSettings::contains(kDistribucio, QStringLiteral("publishKey")));
+    EXPECT_EQ(filesHoldingTheKey(), QStringList());
+    EXPECT_EQ(exchange::publishKey(), kKey) << "it serves this run";
+    EXPECT_EQ(prompts(), 0);
+
+    exchange::forgetPublishKey(); // the next run
+    m_dialogs->enqueue(std::optional<QString>(kKey));
+    EXPECT_EQ(exchange::publishKey(), kKey);
+    EXPECT_EQ(prompts(), 1) << "asked for again";
+    ASSERT_FALSE(m_dialogs->messages().isEmpty());
+    EXPECT_EQ(m_dialogs->messages().last().text, messageText("pub.clauNoGuardada")) << "told when typed";
+    EXPECT_EQ(exchange::publishKey(), kKey) << "kept in memory for the run";
     EXPECT_EQ(prompts(), 1);
     EXPECT_TRUE(m_secrets->secrets().isEmpty());
     EXPECT_EQ(filesHoldingTheKey(), QStringList());

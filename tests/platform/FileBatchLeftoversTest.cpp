@@ -40,12 +40,17 @@ TEST(FileBatchLeftoversTest, LeftoversOfEndedProcessesOfThisComputerAreRemovedAn
     const QString otherComputer = QStringLiteral(".3_ca.xml.pc-b.%1.part").arg(ended);
     const QString earlierRecent = QStringLiteral(".4_ca.xml.%1.part").arg(ended);
     const QString document = QStringLiteral("1_ca.xml");
-    for (const QString &name : {ownEnded, ownRunning, otherComputer, earlierRecent, document})
+    // libzip writes a reserved package to a name of its own beside it.
+    const QString packageEnded = QStringLiteral(".5.zip.pc-a.%1.part.aB3xY9").arg(ended);
+    const QString packageRunning = QStringLiteral(".6.zip.pc-a.%1.part.Qw12Er").arg(QCoreApplication::applicationPid());
+    const QString notOurs = QStringLiteral(".7.zip.pc-a.%1.part.bak").arg(ended);
+    for (const QString &name :
+        {ownEnded, ownRunning, otherComputer, earlierRecent, document, packageEnded, packageRunning, notOurs})
         touch(name);
 
-    EXPECT_EQ(FileBatch::removeLeftovers(dir.path()), 1);
+    EXPECT_EQ(FileBatch::removeLeftovers(dir.path()), 2);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(left, QStringList({ownRunning, otherComputer, earlierRecent, document}));
+    EXPECT_EQ(left, QStringList({ownRunning, otherComputer, earlierRecent, packageRunning, notOurs, document}));
 
     setComputerName(QString());
 }

@@ -292,7 +292,6 @@ TEST_F(ThesaurusStoreTest, ThesaurusInUseIsNotDeletedAndTheRollbackKeepsEveryRow
                                       "INSERT INTO FEATURES (ID, FETCATDESC_ID, FEATURESLI_ID) VALUES (1, 1, 51);"));
     choose(1); // a keyword of thesaurus 1
     const QString before = snapshot();
-    const QString refused = textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.ImpossibleBorrar"));
     for (const qint64 id : {qint64(1), qint64(2)}) { // a chosen keyword; a chosen feature entry
         SCOPED_TRACE(id);
         m_dialogs->clear();
@@ -300,9 +299,7 @@ TEST_F(ThesaurusStoreTest, ThesaurusInUseIsNotDeletedAndTheRollbackKeepsEveryRow
         EXPECT_FALSE(thesaurus::BorrarThesaurus(id));
         db().rollback();
         EXPECT_EQ(snapshot(), before);
-        ASSERT_EQ(m_dialogs->messages().size(), 1);
-        EXPECT_EQ(m_dialogs->messages()[0].text, refused);
-        EXPECT_EQ(m_dialogs->messages()[0].title, QStringLiteral("Kelmo"));
+        EXPECT_TRUE(m_dialogs->messages().isEmpty()) << "the window tells why, once the transaction is over";
     }
 }
 

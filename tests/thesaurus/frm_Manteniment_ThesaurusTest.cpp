@@ -303,6 +303,8 @@ TEST_F(ThesaurusWindowTest, AThesaurusInUseIsKeptAndAnotherIsDeleted)
     window.cmd_BorrarTesurus_Click();
     EXPECT_EQ(m_dialogs->messages().last().text,
         textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.ImpossibleBorrar")));
+    EXPECT_EQ(m_dialogs->messages().last().title, QStringLiteral("Kelmo"));
+    EXPECT_FALSE(m_dialogs->messages().last().duringWrite) << "told after the rollback";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 2")), 19);
 
     list(window, 1, 5);

@@ -4,6 +4,7 @@
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/isoTractamentErrorsValidacio.h"
+#include "dialogs/WriteGuard.h"
 #include "editor/fields/CheckList.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_ReferenceSystem.h"
@@ -414,14 +415,15 @@ void Funcions_ReferenceSystem::b_RS_EditarRS_Click(frm_MD_Metadata &editor)
     trapErrors("frm_MD_Metadata.b_RS_EditarRS_Click()", [&] { editOrCancel(editor); });
 }
 
+// A save or delete the database refuses leaves the catalogue and its detail as they were.
 void Funcions_ReferenceSystem::b_RS_GravarRS_Click(frm_MD_Metadata &editor)
 {
-    trapErrors("frm_MD_Metadata.b_RS_GravarRS_Click()", [&] { save(editor); });
+    guardedWrite(&editor, "frm_MD_Metadata.b_RS_GravarRS_Click()", [&] { save(editor); });
 }
 
 void Funcions_ReferenceSystem::b_RS_EliminarRS_Click(frm_MD_Metadata &editor)
 {
-    trapErrors("frm_MD_Metadata.b_RS_EliminarRS_Click()", [&] { remove(editor); });
+    guardedWrite(&editor, "frm_MD_Metadata.b_RS_EliminarRS_Click()", [&] { remove(editor); });
 }
 
 void Commands::connectReferenceSystem(frm_MD_Metadata &editor)

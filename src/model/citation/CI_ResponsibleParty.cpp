@@ -31,9 +31,13 @@ const QList<QPair<QString, QString>> &partyLists()
     return lists;
 }
 
-RuntimeError directoryError(const QString &source, const QString &description, const RuntimeError &cause)
+// The directory's own error for a failed write; a busy or read-only database passes unchanged, so
+// that the window can tell it in words.
+[[noreturn]] void throwDirectoryError(const QString &source, const QString &description, const RuntimeError &cause)
 {
-    return RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
+    if (isDatabaseRefusal(cause))
+        throw cause;
+    throw RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
 }
 
 } // namespace
@@ -92,7 +96,7 @@ bool CI_ResponsibleParty::Borrar()
             db.execute(QStringLiteral("DELETE FROM CI_ONLINERESOURCE WHERE ID = ?"), {stored});
         transaction.commit();
     } catch (const RuntimeError &e) {
-        throw directoryError(source, QStringLiteral("Error Borrant CI_RESPONSIBLEPARTY "), e);
+        throwDirectoryError(source, QStringLiteral("Error Borrant CI_RESPONSIBLEPARTY "), e);
     }
     // The object now stands for a party that is not in the directory.
     id = 0;
@@ -136,7 +140,7 @@ qint64 CI_ResponsibleParty::Gravar()
         // Nothing of the failed insert is stored: the object must not keep its identifiers.
         id = formerId;
         contactInfo->onlineResource->id = formerResourceId;
-        throw directoryError(source, QStringLiteral("Error Gravant CI_RESPONSIBLEPARTY"), e);
+        throwDirectoryError(source, QStringLiteral("Error Gravant CI_RESPONSIBLEPARTY"), e);
     }
     return id;
 }
@@ -179,7 +183,7 @@ bool CI_ResponsibleParty::Update()
         transaction.commit();
     } catch (const RuntimeError &e) {
         contactInfo->onlineResource->id = formerResourceId;
-        throw directoryError(source, QStringLiteral("Error al fer Update."), e);
+        throwDirectoryError(source, QStringLiteral("Error al fer Update."), e);
     }
     return false;
 }

@@ -1,7 +1,9 @@
 #include "isoKeyword.h"
 
 #include "ModelSupport.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
+#include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -17,6 +19,20 @@ constexpr long ErrorBaixa = 513;
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A write of the user's thesaurus that failed: a busy or read-only database passes on, for the
+// window to tell in words; any other error is logged and answered as a failure (false). Only
+// inside a catch block.
+bool keywordWriteFailed(const QString &where, const std::exception &e)
+{
+    if (isDatabaseRefusal(e))
+        throw;
+    const auto *runtime = dynamic_cast<const RuntimeError *>(&e);
+    logErrors().append(where, runtime ? runtime->source() : QStringLiteral("isoKeyword"),
+        runtime ? QString::number(runtime->number()) : QString(),
+        runtime ? runtime->description() : QString::fromLocal8Bit(e.what()), false);
+    return false;
 }
 
 } // namespace
@@ -60,9 +76,9 @@ QString isoKeyword::getKeyword(const isoCodeListElement &idioma) const
 
 bool isoKeyword::Alta(const isoCodeListElement &tipus)
 {
-    platform::Database &db = *m_globals->conn;
-    db.begin();
     try {
+        platform::Database &db = *m_globals->conn;
+        platform::Transaction transaction(db);
         const qint64 newId = m_globals->SelectMax(QStringLiteral("ID"), QString::fromLatin1(Table));
         RvSqlBuilder builder;
         builder.SetTable(QString::fromLatin1(Table));
@@ -73,48 +89,47 @@ bool isoKeyword::Alta(const isoCodeListElement &tipus)
         builder.AddColumn(QStringLiteral("KEYWORD_EN"), keyword_en);
         builder.AddColumn(QStringLiteral("KEYWORD_SP"), keyword_sp);
         builder.execute(db);
-        db.commit();
+        transaction.commit();
         // The entry now stands for its row, so that it can be chosen for a metaset at once.
         id = newId;
         CITATION_ID = UserThesaurus;
         type_id = tipus.id;
         return true;
-    } catch (const std::exception &) {
-        db.rollback();
-        return false;
+    } catch (const std::exception &e) {
+        return keywordWriteFailed(QStringLiteral("isoKeyword.Alta()"), e);
     }
 }
 
 bool isoKeyword::Modificar()
 {
-    platform::Database &db = *m_globals->conn;
-    db.begin();
     try {
+        platform::Database &db = *m_globals->conn;
+        platform::Transaction transaction(db);
         const int changed = db.execute(
             QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = ?, KEYWORD_SP = ?, KEYWORD_EN = ? WHERE ID = ?"),
             {textOrNull(keyword), textOrNull(keyword_sp), textOrNull(keyword_en), id});
-        db.commit();
+        transaction.commit();
         return changed > 0;
-    } catch (const std::exception &) {
-        db.rollback();
-        return false;
+    } catch (const std::exception &e) {
+        return keywordWriteFailed(QStringLiteral("isoKeyword.Modificar()"), e);
     }
 }
 
 bool isoKeyword::Baixa()
 {
-    platform::Database &db = *m_globals->conn;
-    db.begin();
     try {
+        platform::Database &db = *m_globals->conn;
+        platform::Transaction transaction(db);
         bool deleted = false;
         if (usos() == 0) {
             db.execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE ID = ?"), {id});
             deleted = true;
         }
-        db.commit();
+        transaction.commit();
         return deleted;
     } catch (const std::exception &e) {
-        db.rollback();
+        if (isDatabaseRefusal(e))
+            throw;
         const auto *runtime = dynamic_cast<const RuntimeError *>(&e);
         throw RuntimeError(ErrorBaixa, QStringLiteral("BaixaKeywrods"),
             QStringLiteral(" Error donant de baixa un KEYWORD: ")

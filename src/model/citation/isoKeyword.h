@@ -28,11 +28,13 @@ public:
     // Catalan for any other code; no fallback to another language.
     QString getKeyword(const isoCodeListElement &idioma) const;
 
-    // Thesaurus upkeep, each in a transaction of its own on the globals object's connection.
+    // Thesaurus upkeep, each in a transaction of its own on the globals object's connection. A
+    // busy or read-only database throws its own RuntimeError, after the rollback.
     // Adds the entry to the user thesaurus with the type tipus and takes the new row's ID; false
-    // after a rollback.
+    // after a rollback, the error logged.
     bool Alta(const isoCodeListElement &tipus);
-    // Writes the three texts to the entry's row; false after a rollback or when there is no row.
+    // Writes the three texts to the entry's row; false after a rollback (the error logged) or
+    // when there is no row.
     bool Modificar();
     // Removes the entry's row, unless a data identification uses it (false). Throws RuntimeError
     // 513 after a rollback.

@@ -104,28 +104,22 @@ bool MD_ReferenceSystem::Gravar()
 {
     refuseOnSecondaryConnection(QStringLiteral("saved"));
     const qint64 previousId = id;
-    bool begun = false;
     try {
-        m_globals->connBeginTrans();
-        begun = true;
+        platform::Transaction transaction(*m_globals->conn);
         if (id == 0) {
             id = m_globals->SelectMax(QStringLiteral("ID"), kMDReferenceSystemTable);
             insertRow();
         } else {
             updateRow();
         }
-        m_globals->connCommitTrans();
+        transaction.commit();
         return true;
     } catch (const RuntimeError &e) {
         // An entry whose insert failed is still a new one: a retry must insert it again.
         id = previousId;
-        if (begun) {
-            try {
-                m_globals->connRollbackTrans();
-            } catch (const RuntimeError &) {
-                // The error that stopped the save is the one to report.
-            }
-        }
+        // A busy or read-only database passes unchanged, for the window to tell in words.
+        if (isDatabaseRefusal(e))
+            throw;
         throw RuntimeError(ErrorSaving, kMDReferenceSystemSource, QStringLiteral("Ha fallat el gravar..") + e.description());
     }
 }

@@ -5,12 +5,14 @@
 #include "model/record/MetasetExport.h"
 #include "model/record/SeriesSheetExport.h"
 #include "model/record/ZipPackage.h"
+#include "platform/FileBatch.h"
 #include "platform/RuntimeError.h"
 #include "support/SchemaValidator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -717,6 +719,76 @@ TEST_F(ExportTest, AnExportKilledMidwayLeavesEveryFileWholeOldOrNew)
         }
         EXPECT_EQ(zipEntries(zipOf(fid)), entries) << afterMs;
     }
+}
+
+// An export killed while libzip writes its package leaves that library's own temporary file
+// beside the reserved one; the next export run removes it with the rest.
+TEST_F(ExportTest, AnExportKilledWhileItsPackageIsWrittenLeavesNothingHiddenAfterTheNextExport)
+{
+    const qint64 fid = storeSeries(100);
+    QProcess exporter;
+    startProbe(exporter, "KELMO_EXPORT_PROBE",
+        QStringList {defaultDatabase(), QString::number(fid), m_xmlFolder, m_zipFolder, QStringLiteral("2048")}.join(
+            QLatin1Char('|')));
+    ASSERT_TRUE(exporter.waitForStarted());
+    const qint64 pid = exporter.processId();
+    const QString packaging = QStringLiteral(".*.%1.part.*").arg(pid);
+    bool killed = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!killed && exporter.state() == QProcess::Running && timer.elapsed() < 60000) {
+        if (!QDir(m_zipFolder).entryList({packaging}, QDir::Files | QDir::Hidden).isEmpty())
+            killed = ::kill(pid_t(pid), SIGKILL) == 0;
+        else
+            QThread::usleep(100);
+    }
+    exporter.waitForFinished();
+    ASSERT_TRUE(killed) << "never caught writing its package: " << exporter.readAllStandardError().toStdString();
+    const QString ofTheKilledRun = QStringLiteral(".*.%1.part*").arg(pid);
+    ASSERT_FALSE(QDir(m_zipFolder).entryList({ofTheKilledRun}, QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    for (const QString &folder : {m_xmlFolder, m_zipFolder})
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList())
+            << folder.toStdString();
+    EXPECT_FALSE(zipEntries(zipOf(fid)).isEmpty());
+}
+
+// Each batch of an export flushes the file systems it wrote before its first rename, and its
+// folders after its last: a crash then finds every file whole, old or new. (A killed process keeps
+// the page cache, so only the order of the steps shows this.)
+TEST_F(ExportTest, EachBatchFlushesItsFilesBeforeItRenamesAny)
+{
+    const qint64 fid = storeSeries(20);
+    QString steps;
+    QStringList renamed;
+    platform::FileBatch::setStepObserver([&](platform::FileBatch::Step step, const QString &path) {
+        switch (step) {
+        case platform::FileBatch::Step::FlushFiles:
+            steps += QLatin1Char('F');
+            break;
+        case platform::FileBatch::Step::Rename:
+            steps += QLatin1Char('R');
+            renamed << QFileInfo(path).fileName();
+            break;
+        case platform::FileBatch::Step::FlushFolder:
+            steps += QLatin1Char('D');
+            break;
+        }
+    });
+    MetasetExport exportacio(m_root, nullptr);
+    exportacio.setFitxersPerLot(8);
+    const ExportResult result = exportacio.ExportarXML(fid, m_xmlFolder, QString(), m_zipFolder);
+    platform::FileBatch::setStepObserver({});
+    ASSERT_EQ(result, ExportResult::Exported);
+
+    static const QRegularExpression batches(QStringLiteral("^(F+R+D+)+$"));
+    EXPECT_TRUE(batches.match(steps).hasMatch()) << steps.toStdString();
+    EXPECT_GE(steps.count(QStringLiteral("DF")), 3) << "several batches: " << steps.toStdString();
+    QStringList written = xmlFiles() << QFileInfo(zipOf(fid)).fileName();
+    written.sort();
+    renamed.sort();
+    EXPECT_EQ(renamed, written);
 }
 
 } // namespace kelmo::test
