@@ -30,6 +30,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <optional>
 
@@ -373,8 +374,9 @@ qint64 MetasetImport::importarCitacio(qint64 sourceCitation)
         ours = Thesaurus::CrearCitacioThesaurus(ca, es, en);
         const std::shared_ptr<Database> previous = Thesaurus::connOrigen();
         Thesaurus::setConnOrigen(sourceConnection());
+        // The thesaurus window gets its own source back also when a busy database ends the copy.
+        const auto restore = qScopeGuard([&previous] { Thesaurus::setConnOrigen(previous); });
         const bool copied = Thesaurus::ExecutarImportacioTotsKW(sourceCitation, ours);
-        Thesaurus::setConnOrigen(previous);
         if (!copied)
             throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
                 QStringLiteral("The keywords of the thesaurus '%1' could not be copied.").arg(ca));

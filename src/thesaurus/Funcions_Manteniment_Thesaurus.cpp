@@ -554,7 +554,7 @@ bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti)
         return QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST "
                               "WHERE KEYTYPCD_ID = ? AND CITATION_ID = ? ORDER BY ID");
     };
-    return importKeywords("ExecutarImportacioTotsKW", desti, statement, {origen}, true, false);
+    return importKeywords("ExecutarImportacioTotsKW", desti, statement, {origen}, true, true);
 }
 
 } // namespace kelmo::Funcions_Manteniment_Thesaurus

@@ -93,7 +93,8 @@ qint64 ContarNumeroFiles(const QString &taula);
 // textDuplicats instead. False, logged, on any other failure: the caller rolls back.
 bool ExecutarImportacio(const QString &taula, qint64 desti);
 // The same for the keywords of thesaurus origen of a source metadata database; an empty Spanish
-// or English text takes the Catalan one; false, logged, on any failure.
+// or English text takes the Catalan one. A busy or read-only database throws its own error, for the
+// caller's guard to tell; false, logged, on any other failure.
 bool ExecutarImportacioTotsKW(qint64 origen, qint64 desti);
 
 } // namespace kelmo::Funcions_Manteniment_Thesaurus

@@ -1,4 +1,5 @@
 #include "ThesaurusFixture.h"
+#include "platform/DatabaseFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -207,6 +208,31 @@ TEST_F(ThesaurusImportTest, ThesaurusCopyFillsEmptyTextsWithTheCatalanOneAndReco
     EXPECT_FALSE(thesaurus::ExecutarImportacioTotsKW(9, id));
     db().rollback();
     EXPECT_EQ(snapshot(), before);
+}
+
+// A database that can only be read is no failure of the copy's own: its refusal reaches the
+// import's guard, which tells it in words.
+TEST_F(ThesaurusImportTest, ThesaurusCopyOnAReadOnlyDatabasePassesTheRefusalOn)
+{
+    const QString other = path(QStringLiteral("other.mdb"));
+    buildDefaultDatabase(other);
+    {
+        Database source(other);
+        source.execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, "
+                                      "KEYWORD_EN) VALUES (901, 3, 1, 'geografia', 'geografía', 'geography')"));
+    }
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(other), QString());
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Altres"), QString(), QString());
+    const std::shared_ptr<Database> writable = m_globals->conn;
+    m_globals->conn = std::make_shared<Database>(writable->path(), Database::OpenMode::ReadOnly);
+    try {
+        thesaurus::ExecutarImportacioTotsKW(3, id);
+        ADD_FAILURE() << "a read-only database answered as a failed copy";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.number(), platform::ErrorNumber::DatabaseReadOnly) << e.description().toStdString();
+    }
+    m_globals->conn = writable;
+    EXPECT_EQ(keywords(id), QStringList());
 }
 
 TEST_F(ThesaurusImportTest, ImportsWorkOnASecondaryConnection)
