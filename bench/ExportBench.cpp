@@ -76,29 +76,6 @@ double clockSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The peak resident memory of the process in kB since the last reset.
-long peakKb()
-{
-    long peak = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
-                break;
-        }
-        std::fclose(status);
-    }
-    return peak;
-}
-
-void resetPeak()
-{
-    if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
-
 // Why the last export failed: the last record of the error log.
 std::string lastLogged()
 {
@@ -450,8 +427,8 @@ void BM_ExportSeries(benchmark::State &state)
     QString xml = workspace.xmlFolder;
     QString zip = workspace.zipFolder;
     for (auto _ : state) {
-        resetPeak();
-        const long before = peakKb();
+        bench::resetPeakResident();
+        const long before = bench::peakResidentKb();
         const Timer timer;
         MetasetExport exportacio(workspace.root, nullptr);
         if (exportacio.ExportarXML(fid, xml, QString(), zip) != ExportResult::Exported)
@@ -460,10 +437,10 @@ void BM_ExportSeries(benchmark::State &state)
         const std::string name = "series_" + std::to_string(sheets);
         record(state, name, times);
         state.counters["documents"] = double(exportacio.documents().size());
-        state.counters["peak_rss_MB"] = double(peakKb()) / 1024.0;
+        state.counters["peak_rss_MB"] = double(bench::peakResidentKb()) / 1024.0;
         state.counters["ms_per_document"] = times.cpu * 1000.0 / double(exportacio.documents().size());
         if (!g_peakKb.count(name)) { // the first repetition: what the export added to what was there
-            g_peakKb[name] = peakKb();
+            g_peakKb[name] = bench::peakResidentKb();
             g_peakKb[name + "_start"] = before;
         }
         if (sheets == kSheets)

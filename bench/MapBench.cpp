@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "map/MapControl.h"
 #include "map/MapScale.h"
+#include "map/MapStyle.h"
 #include "map/ShapeFixture.h"
 #include "map/ShapeLayer.h"
 
@@ -82,13 +83,8 @@ struct Drawing {
 
 Drawing *g_drawing = nullptr;
 
-// The map's colours and sizes.
-const QColor kSea(214, 230, 242);
-const QColor kOutline(128, 124, 96);
-const QColor kLabelText(40, 40, 40);
-const QColor kLabelHalo(255, 255, 255, 220);
-constexpr double kPointRadius = 3;
-constexpr double kPlaceDot = 2.5;
+// The map's own colours and sizes.
+using namespace map::style;
 
 Drawing prepareDrawing(const map::MapControl &control, const QFont &font)
 {

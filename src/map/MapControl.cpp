@@ -1,5 +1,6 @@
 #include "MapControl.h"
 
+#include "MapStyle.h"
 #include "core/ErrorTrap.h"
 
 #include <QMouseEvent>
@@ -10,16 +11,7 @@
 
 namespace kelmo::map {
 
-namespace {
-
-const QColor kSea(214, 230, 242);
-const QColor kOutline(128, 124, 96);
-const QColor kLabelText(40, 40, 40);
-const QColor kLabelHalo(255, 255, 255, 220);
-constexpr double kPointRadius = 3;
-constexpr double kPlaceDot = 2.5;
-
-} // namespace
+using namespace style;
 
 MapControl::MapControl(QWidget *parent)
     : QWidget(parent)

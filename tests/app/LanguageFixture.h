@@ -55,6 +55,18 @@
 
 namespace kelmo::test {
 
+// Makes a dialog opened on a new, empty collection of the globals.
+template<class Dialog, class Collection> std::function<std::unique_ptr<QWidget>()> onNewCollection(GlobalsPtr globals)
+{
+    return [globals] {
+        auto dialog = std::make_unique<Dialog>();
+        auto items = std::make_shared<Collection>();
+        items->Inicialitzar(globals);
+        dialog->Form_Inicialitza(items);
+        return dialog;
+    };
+}
+
 class LanguageWindowsTest : public EditorTest {
 protected:
     void TearDown() override
@@ -104,20 +116,8 @@ protected:
             dialog->Form_Inicialitza(citation, true);
             return dialog;
         });
-        add("date", [globals] {
-            auto dialog = std::make_unique<frm_CI_Date>();
-            auto dates = std::make_shared<CI_DateCollection>();
-            dates->Inicialitzar(globals);
-            dialog->Form_Inicialitza(dates);
-            return dialog;
-        });
-        add("online resource", [globals] {
-            auto dialog = std::make_unique<frm_CI_OnlineResource>();
-            auto resources = std::make_shared<CI_OnlineResourceCollection>();
-            resources->Inicialitzar(globals);
-            dialog->Form_Inicialitza(resources);
-            return dialog;
-        });
+        add("date", onNewCollection<frm_CI_Date, CI_DateCollection>(globals));
+        add("online resource", onNewCollection<frm_CI_OnlineResource, CI_OnlineResourceCollection>(globals));
         add("contact directory", [this, globals] {
             auto dialog = std::make_unique<frm_CI_ResponsibleParty>(nullptr, globals);
             TravellerObject &holder = m_holders.emplace_back();
@@ -132,20 +132,8 @@ protected:
             return dialog;
         });
         add("image preview", [] { return std::make_unique<frm_ImagePreview>(); });
-        add("process step", [globals] {
-            auto dialog = std::make_unique<frm_LI_ProcessStep>();
-            auto steps = std::make_shared<LI_ProcessStepCollection>();
-            steps->Inicialitzar(globals);
-            dialog->Form_Inicialitza(steps);
-            return dialog;
-        });
-        add("dimension", [globals] {
-            auto dialog = std::make_unique<frm_MD_Dimension>();
-            auto dimensions = std::make_shared<MD_DimensionCollection>();
-            dimensions->Inicialitzar(globals);
-            dialog->Form_Inicialitza(dimensions);
-            return dialog;
-        });
+        add("process step", onNewCollection<frm_LI_ProcessStep, LI_ProcessStepCollection>(globals));
+        add("dimension", onNewCollection<frm_MD_Dimension, MD_DimensionCollection>(globals));
         add("keyword picker", [] {
             auto dialog = std::make_unique<frm_MD_Keywords>();
             dialog->Form_Inicialitza(4);

@@ -8,6 +8,18 @@ namespace {
 
 namespace Shared = Funcions_Importacio_MetadadesXML_shared;
 
+// The entry a keyword of type 5 (place) with the same text in the three languages resolves to.
+qint64 resolvedKeyword(const GlobalsPtr &globals, qint64 thesaurus, const QString &text)
+{
+    isoKeyword keyword;
+    keyword.Inicialitzar(globals);
+    keyword.CITATION_ID = thesaurus;
+    keyword.type_id = 5;
+    keyword.keyword = keyword.keyword_sp = keyword.keyword_en = text;
+    EXPECT_TRUE(Shared::ResoldreKeyword(globals, keyword)) << text.toStdString();
+    return keyword.id;
+}
+
 // The lookups kept in memory for the import of one file answer what the database's query answers:
 // texts equal without regard to case, accented and non-Latin letters included, the first of equal
 // entries, only in the thesaurus sought.
@@ -65,15 +77,7 @@ TEST_F(FgdcTest, KeywordsAddedDuringAnImportAreFoundAgain)
 {
     const qint64 thesaurus = Shared::CrearThesaurus(QStringLiteral("Rivers"));
     Shared::bddInsert(m_globals, thesaurus, QStringLiteral("Ebre"), QStringLiteral("Ebre"), QStringLiteral("Ebre"), 5);
-    auto resolved = [&](const QString &text) {
-        isoKeyword keyword;
-        keyword.Inicialitzar(m_globals);
-        keyword.CITATION_ID = thesaurus;
-        keyword.type_id = 5;
-        keyword.keyword = keyword.keyword_sp = keyword.keyword_en = text;
-        EXPECT_TRUE(Shared::ResoldreKeyword(m_globals, keyword)) << text.toStdString();
-        return keyword.id;
-    };
+    const auto resolved = [&](const QString &text) { return resolvedKeyword(m_globals, thesaurus, text); };
     {
         Shared::KeywordMatches matches(1);
         EXPECT_EQ(Shared::KeywordMatches::current(), &matches);
@@ -100,15 +104,7 @@ TEST_F(FgdcTest, ARunsKeywordIndexGivesNoEntryThatIsGoneOrChanged)
 {
     const qint64 thesaurus = Shared::CrearThesaurus(QStringLiteral("Rivers"));
     Shared::KeywordMatches matches(0);
-    auto resolved = [&](const QString &text) {
-        isoKeyword keyword;
-        keyword.Inicialitzar(m_globals);
-        keyword.CITATION_ID = thesaurus;
-        keyword.type_id = 5;
-        keyword.keyword = keyword.keyword_sp = keyword.keyword_en = text;
-        EXPECT_TRUE(Shared::ResoldreKeyword(m_globals, keyword)) << text.toStdString();
-        return keyword.id;
-    };
+    const auto resolved = [&](const QString &text) { return resolvedKeyword(m_globals, thesaurus, text); };
     auto stored = [&](qint64 id) {
         return m_globals->conn->scalar(QStringLiteral("SELECT KEYWORD FROM KEYWORDLIST WHERE ID = ?"), {id}).toString();
     };
