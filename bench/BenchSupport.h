@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -180,14 +182,55 @@ inline benchmark::internal::Benchmark *medianOfFive(benchmark::internal::Benchma
     return benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
+// The time on the clock and the process's processor time that some work took, added up over the
+// iterations of a benchmark. Work measured by turns with its baseline, one after the other in each
+// iteration, meets the same moments of the machine's other work as its baseline does.
+class TimeSpent {
+public:
+    template <typename Work>
+    void add(Work &&work)
+    {
+        const auto clockBefore = std::chrono::steady_clock::now();
+        const double processorBefore = processorSeconds();
+        work();
+        processor += processorSeconds() - processorBefore;
+        clock += std::chrono::duration<double>(std::chrono::steady_clock::now() - clockBefore).count();
+    }
+
+    double clock = 0;
+    double processor = 0;
+
+private:
+    static double processorSeconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+};
+
+// Sets the counters "clock ratio" and "processor ratio" of work measured by turns with its baseline.
+inline void setRatioCounters(benchmark::State &state, const TimeSpent &measured, const TimeSpent &baseline)
+{
+    if (baseline.clock > 0 && baseline.processor > 0) {
+        state.counters["clock ratio"] = measured.clock / baseline.clock;
+        state.counters["processor ratio"] = measured.processor / baseline.processor;
+    }
+}
+
 // Keeps the median times of every benchmark, so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &reports) override
     {
         for (const Run &run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                const auto clock = run.counters.find("clock ratio");
+                const auto processor = run.counters.find("processor ratio");
+                if (clock != run.counters.end() && processor != run.counters.end())
+                    turns[run.run_name.function_name] = {clock->second.value, processor->second.value};
+            }
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -197,6 +240,16 @@ public:
         double cpu;
     };
     std::map<std::string, Times> medians;
+    // The median ratios of the benchmarks that measure work by turns with its baseline.
+    std::map<std::string, Times> turns;
+
+    // One line: what is compared, and the median ratios of a benchmark measured by turns.
+    void printTurns(const std::string &what, const std::string &benchmark) const
+    {
+        const auto found = turns.find(benchmark);
+        if (found != turns.end())
+            std::printf("  %-60s %6.2f %6.2f\n", what.c_str(), found->second.real, found->second.cpu);
+    }
 
     // One line: what is compared, and the ratio of the medians on the clock and in processor time.
     void printRatio(const std::string &what, const std::string &measured, const std::string &baseline) const

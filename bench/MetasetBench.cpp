@@ -187,6 +187,21 @@ void saveThroughTheModel(benchmark::State &state)
     state.counters["rows"] = saveBench->rowCount;
 }
 
+// The save and its baseline by turns in every iteration, each undone outside the time taken.
+void saveAndInsertByTurns(benchmark::State &state)
+{
+    TimeSpent model;
+    TimeSpent prepared;
+    for (auto _ : state) {
+        model.add([] { saveBench->root.GravarMetaset(0); });
+        saveBench->root.BorrarMetaset(saveBench->record->fileIdentifier);
+        saveBench->record->fileIdentifier = 0;
+        prepared.add([] { saveBench->insertPrepared(); });
+        saveBench->deletePrepared();
+    }
+    setRatioCounters(state, model, prepared);
+}
+
 void runTheSameStatements(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -491,6 +506,7 @@ int main(int argc, char **argv)
     medianOfFive(benchmark::RegisterBenchmark("save/same statements, SQLite", runTheSameStatements));
     medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
     medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
+    medianOfFive(benchmark::RegisterBenchmark("save/model and prepared inserts by turns", saveAndInsertByTurns));
     medianOfFive(benchmark::RegisterBenchmark("resave/model", resaveThroughTheModel));
     medianOfFive(benchmark::RegisterBenchmark("resave/same statements, SQLite", resaveTheSameStatements));
     for (const Search &search : list) {
@@ -513,6 +529,8 @@ int main(int argc, char **argv)
         reporter.printRatio(what, measured, baseline);
     };
     ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
+    reporter.printTurns(
+        "save of the large metaset / the same rows prepared (SQLite), by turns", "save/model and prepared inserts by turns");
     ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
     ratio("save of the large metaset / the same statements (SQLite)", "save/model", "save/same statements, SQLite");
     ratio("save again after an edit / the same statements (SQLite)", "resave/model", "resave/same statements, SQLite");

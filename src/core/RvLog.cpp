@@ -60,7 +60,8 @@ void RvLog::append(const QString &inFunction, const QString &source, const QStri
 void RvLog::write(const QString &line) const
 {
     QFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // One line and closed again: written straight through, without a buffer to fill.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return;
     file.write(line.toUtf8() + "\r\n");
 }

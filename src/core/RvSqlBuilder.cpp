@@ -20,23 +20,21 @@ constexpr qsizetype kUsualColumns = 16;
 
 bool RvSqlBuilder::isEmptyValue(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return true;
-    switch (value.metaType().id()) {
+    // Texts and dates are read in place; a null value of any other type is not given.
+    switch (value.typeId()) {
     case QMetaType::QString:
         return static_cast<const QString *>(value.constData())->isEmpty();
     case QMetaType::QDate:
-        return !value.toDate().isValid();
+        return !static_cast<const QDate *>(value.constData())->isValid();
     case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
+        return !static_cast<const QDateTime *>(value.constData())->isValid();
     default:
-        return false;
+        return !value.isValid() || value.isNull();
     }
 }
 
 void RvSqlBuilder::SetTable(const QString &T)
 {
-    platform::Database::checkedName(T);
     m_table = T;
 }
 
@@ -44,7 +42,6 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
 {
     if (isEmptyValue(columnValue))
         return;
-    platform::Database::checkedName(columnName);
     if (m_columns.isEmpty()) {
         m_columns.reserve(kUsualColumns);
         m_values.reserve(kUsualColumns);
@@ -65,6 +62,10 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
 QString RvSqlBuilder::GetSqlInsert() const
 {
     checkComplete();
+    // The names are spliced into the text: each is checked first.
+    platform::Database::checkedName(m_table);
+    for (const QString &column : m_columns)
+        platform::Database::checkedName(column);
     return platform::Database::insertText(m_table, m_columns);
 }
 
@@ -85,7 +86,8 @@ void RvSqlBuilder::reset()
 void RvSqlBuilder::execute(platform::Database &db) const
 {
     checkComplete();
-    // The connection keeps one statement per table and set of columns: no text is made per row.
+    // The connection keeps one statement per table and set of columns, and checks the names when
+    // it makes one: no text is made and no name checked per row.
     db.insert(m_table, m_columns, m_values);
 }
 

@@ -227,11 +227,23 @@ bool isNullValue(const QVariant &value)
 // short texts; SQLite copies them.
 int bindText(sqlite3_stmt *statement, int index, QStringView text)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    QVarLengthArray<char, 512> bytes(encoder.requiredSpace(text.size()));
-    const char *end = encoder.appendToBuffer(bytes.data(), text);
+    // Most of what is stored is plain ASCII, copied as it is; any other text is encoded whole.
+    const char16_t *from = text.utf16();
+    const qsizetype size = text.size();
+    QVarLengthArray<char, 512> bytes(size);
+    qsizetype ascii = 0;
+    while (ascii < size && from[ascii] < 0x80) {
+        bytes[ascii] = char(from[ascii]);
+        ++ascii;
+    }
+    qsizetype length = size;
+    if (ascii < size) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        bytes.resize(encoder.requiredSpace(size));
+        length = encoder.appendToBuffer(bytes.data(), text) - bytes.constData();
+    }
     return sqlite3_bind_text64(
-        statement, index, bytes.constData(), sqlite3_uint64(end - bytes.constData()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        statement, index, bytes.constData(), sqlite3_uint64(length), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // Binds a value as the connection has always stored it: texts as text, whole numbers and truth
@@ -579,7 +591,7 @@ void Database::close()
 
 std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
 {
-    if (!m_handle || !m_db.isOpen())
+    if (!m_handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     auto prepared = std::make_shared<PreparedStatement>();
     const void *tail = nullptr;
@@ -623,7 +635,7 @@ void Database::start(PreparedStatement &prepared, const QString &sql, const QVar
 
 Cursor Database::query(const QString &sql, const QVariantList &params)
 {
-    if (!m_handle || !m_db.isOpen())
+    if (!m_handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     // A statement still read by another cursor (a nested load of the same kind) is not disturbed:
     // that read gets a statement of its own.
@@ -653,7 +665,7 @@ Cursor Database::query(const QString &sql, const QVariantList &params)
 
 PreparedStatement &Database::reusable(const QString &sql, const QVariantList &params)
 {
-    if (!m_handle || !m_db.isOpen())
+    if (!m_handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     std::shared_ptr<PreparedStatement> &statement = m_statements[sql];
     if (!statement) {
@@ -696,11 +708,17 @@ QString Database::insertText(const QString &table, const QStringList &columns)
 
 void Database::insert(const QString &table, const QStringList &columns, const QVariantList &values)
 {
-    if (!m_handle || !m_db.isOpen())
+    if (!m_handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
-    size_t hash = qHash(table);
+    // A light hash of the names' lengths and ends: the few inserts of a program seldom share one,
+    // and a match is confirmed by comparing the names in full.
+    const auto mix = [](size_t hash, const QString &name) {
+        const size_t ends = name.isEmpty() ? 0 : (size_t(name.front().unicode()) << 16 | name.back().unicode());
+        return (hash * 1000003) ^ (size_t(name.size()) << 32 | ends);
+    };
+    size_t hash = mix(0, table);
     for (const QString &column : columns)
-        hash = hash * 31 + qHash(column);
+        hash = mix(hash, column);
     PreparedStatement *found = nullptr;
     for (auto [at, end] = m_inserts.equal_range(hash); at != end && !found; ++at) {
         if (at->second.table == table && at->second.columns == columns)
@@ -900,14 +918,25 @@ void Database::rollback()
 
 std::optional<qint64> Database::largestKey(const QString &table, const QString &column, std::optional<qint64> below)
 {
+    const bool inWrite = m_writing && m_depth > 0;
+    if (inWrite) {
+        // A save asks for the same few keys, named the same way, before each of its rows.
+        for (const FollowedKey &key : m_keys) {
+            if (key.below == below && key.givenTable == table && key.givenColumn == column)
+                return key.largest;
+        }
+    }
     const QString upperTable = checkedName(table).toUpper();
     const QString upperColumn = checkedName(column).toUpper();
-    const bool follow = m_writing && m_depth > 0 && isRowidColumn(upperTable, upperColumn);
+    const bool follow = inWrite && isRowidColumn(upperTable, upperColumn);
     const QByteArray tableName = upperTable.toUtf8();
     if (follow) {
-        for (const FollowedKey &key : m_keys) {
-            if (key.table == tableName && key.column == upperColumn && key.below == below)
+        for (FollowedKey &key : m_keys) {
+            if (key.table == tableName && key.column == upperColumn && key.below == below) {
+                key.givenTable = table;
+                key.givenColumn = column;
                 return key.largest;
+            }
         }
     }
     const QVariant max = below
@@ -915,8 +944,8 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
         : scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table));
     const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
     if (follow) {
-        m_keys.push_back({tableName, upperColumn, below, largest});
-        m_hookKnown = false;
+        m_keys.push_back({tableName, upperColumn, below, largest, table, column});
+        m_hookTables.clear();
     }
     return largest;
 }
@@ -949,24 +978,32 @@ void Database::rowChanged(void *self, int operation, const char *, const char *t
     if (db->m_keys.empty())
         return;
     if (operation == SQLITE_INSERT) {
-        // Rows go into one table after another: the keys of the last table are known.
-        if (!db->m_hookKnown || qstrcmp(db->m_hookTable, table) != 0) {
-            db->m_hookTable = table;
-            db->m_hookKeys.clear();
-            for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
-                if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
-                    db->m_hookKeys.push_back(i);
+        // Rows go into a few tables by turns: each table's keys are found once.
+        std::vector<HookTable> &tables = db->m_hookTables;
+        const auto matches = [table](const HookTable &known) {
+            return known.address == table && qstrcmp(known.name, table) == 0;
+        };
+        std::size_t at = db->m_lastHookTable;
+        if (at >= tables.size() || !matches(tables[at])) {
+            at = std::find_if(tables.begin(), tables.end(), matches) - tables.begin();
+            if (at == tables.size()) {
+                HookTable known {table, QByteArray(table), {}};
+                for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
+                    if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
+                        known.keys.push_back(i);
+                }
+                tables.push_back(std::move(known));
             }
-            db->m_hookKnown = true;
+            db->m_lastHookTable = at;
         }
-        for (const std::size_t i : db->m_hookKeys) {
+        for (const std::size_t i : tables[at].keys) {
             FollowedKey &key = db->m_keys[i];
             if (!key.below || rowid < *key.below)
                 key.largest = key.largest ? std::max<qint64>(*key.largest, rowid) : qint64(rowid);
         }
         return;
     }
-    db->m_hookKnown = false;
+    db->m_hookTables.clear();
     for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
         if (qstricmp(key->table.constData(), table) != 0) {
             ++key;

@@ -170,7 +170,7 @@ private:
     void forgetKeys()
     {
         m_keys.clear();
-        m_hookKnown = false;
+        m_hookTables.clear();
     }
     bool isRowidColumn(const QString &table, const QString &column);
     static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
@@ -181,6 +181,9 @@ private:
         QString column; // upper case
         std::optional<qint64> below;
         std::optional<qint64> largest;
+        // The names as last asked for, compared as they are before anything is made of them.
+        QString givenTable;
+        QString givenColumn;
     };
 
     QString m_path;
@@ -201,11 +204,16 @@ private:
         std::shared_ptr<PreparedStatement> statement;
     };
     std::unordered_multimap<size_t, Insert> m_inserts;
-    // The keys followed for the table of the last row inserted, found again without comparing
-    // names while rows go into the same table; emptied whenever the keys change.
-    QByteArray m_hookTable;
-    std::vector<std::size_t> m_hookKeys;
-    bool m_hookKnown = false;
+    // For each table rows went into: the keys followed for it, found by the address of the name
+    // SQLite hands the update hook (the name is compared too, should the schema be read again);
+    // emptied whenever the keys change.
+    struct HookTable {
+        const char *address;
+        QByteArray name;
+        std::vector<std::size_t> keys;
+    };
+    std::vector<HookTable> m_hookTables;
+    std::size_t m_lastHookTable = 0;
     // Every statement prepared on the connection and maybe still held by a cursor: finalized
     // before the connection closes, which SQLite refuses while any is alive.
     std::vector<std::weak_ptr<PreparedStatement>> m_prepared;

@@ -63,12 +63,38 @@ TEST(RvSqlBuilderTest, RefusesAnEmptyStatementAndNamesThatAreNotNames)
     builder.SetTable(QStringLiteral("T"));
     builder.AddColumn(QStringLiteral("A"), QString());
     EXPECT_THROW(builder.GetSqlInsert(), RuntimeError);
-    EXPECT_THROW(builder.SetTable(QStringLiteral("T; DROP TABLE X")), RuntimeError);
-    EXPECT_THROW(builder.AddColumn(QStringLiteral("A) VALUES (1); --"), 1), RuntimeError);
-    EXPECT_NO_THROW(builder.SetTable(QStringLiteral("[LANGUAGE]")));
-    EXPECT_NO_THROW(builder.AddColumn(QStringLiteral("\"LANGUAGE\""), QStringLiteral("ca")));
     builder.reset();
     EXPECT_THROW(builder.GetSqlInsert(), RuntimeError);
+
+    QTemporaryDir dir;
+    kelmo::platform::Database db(dir.filePath(QStringLiteral("t.db")), kelmo::platform::Database::OpenMode::Create);
+    db.execute(QStringLiteral("CREATE TABLE T (A INTEGER, \"LANGUAGE\" TEXT)"));
+    const struct {
+        const char *table;
+        const char *column;
+        bool accepted;
+    } cases[] = {
+        {"T; DROP TABLE T", "A", false},
+        {"T", "A) VALUES (1); --", false},
+        {"T", "A, A", false},
+        {"[T]", "A", true},
+        {"T", "\"LANGUAGE\"", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " / " + c.column);
+        builder.reset();
+        builder.SetTable(QString::fromUtf8(c.table));
+        builder.AddColumn(QString::fromUtf8(c.column), 1);
+        if (c.accepted) {
+            EXPECT_NO_THROW(builder.GetSqlInsert());
+            EXPECT_NO_THROW(builder.execute(db));
+        } else {
+            // Neither the text nor the statement run on the connection takes the name.
+            EXPECT_THROW(builder.GetSqlInsert(), RuntimeError);
+            EXPECT_THROW(builder.execute(db), RuntimeError);
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
 }
 
 TEST(RvSqlBuilderTest, StoresTypedValuesThatReadBackAsWritten)

@@ -568,6 +568,39 @@ TEST_F(DatabaseTest, LargestKeyFollowsEveryChangeOfTheTransaction)
     EXPECT_EQ(largest(), 3) << "after the rollback of the transaction";
 }
 
+// A save inserts into several tables by turns and asks for their keys under names written in any
+// case: each table's answer follows its own rows only.
+TEST_F(DatabaseTest, LargestKeysOfTablesFilledByTurnsStayApart)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, NAME TEXT)"));
+    m_db->execute(QStringLiteral("CREATE TABLE VV (ID INTEGER PRIMARY KEY, NAME TEXT)"));
+    const auto largest = [this](const char *table, const char *column) {
+        return m_db->largestKey(QString::fromLatin1(table), QString::fromLatin1(column));
+    };
+    const auto insertInto = [this](const char *table, int id) {
+        m_db->insert(QString::fromLatin1(table), {QStringLiteral("ID")}, {id});
+    };
+    m_db->begin();
+    EXPECT_EQ(largest("T", "ID"), std::nullopt);
+    EXPECT_EQ(largest("v", "id"), std::nullopt);
+    EXPECT_EQ(largest("VV", "ID"), std::nullopt);
+    for (int i = 1; i <= 3; ++i) {
+        insertInto("T", i);
+        insertInto("V", 10 * i);
+        insertInto("vv", 100 * i);
+    }
+    EXPECT_EQ(largest("T", "ID"), 3);
+    EXPECT_EQ(largest("V", "ID"), 30) << "the same key asked for under other cases";
+    EXPECT_EQ(largest("v", "id"), 30);
+    EXPECT_EQ(largest("VV", "id"), 300);
+    m_db->execute(QStringLiteral("DELETE FROM V WHERE ID = 30"));
+    insertInto("T", 4);
+    EXPECT_EQ(largest("v", "id"), 20) << "a delete in one table";
+    EXPECT_EQ(largest("T", "ID"), 4) << "leaves the others followed";
+    EXPECT_EQ(largest("VV", "ID"), 300);
+    m_db->commit();
+}
+
 TEST_F(DatabaseTest, LargestKeyOfAColumnThatIsNotTheRowidIsAlwaysLookedUp)
 {
     m_db->execute(QStringLiteral("CREATE TABLE U (CODE INTEGER, NAME TEXT)"));
