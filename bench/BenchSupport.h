@@ -182,9 +182,10 @@ inline benchmark::internal::Benchmark *medianOfFive(benchmark::internal::Benchma
     return benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-// The time on the clock and the process's processor time that some work took, added up over the
-// iterations of a benchmark. Work measured by turns with its baseline, one after the other in each
-// iteration, meets the same moments of the machine's other work as its baseline does.
+// The time on the clock and the calling thread's processor time (as the benchmarks' own) that
+// some work took, added up over the iterations of a benchmark. Work measured by turns with its
+// baseline, one after the other in each iteration, meets the same moments of the machine's other
+// work as its baseline does.
 class TimeSpent {
 public:
     template <typename Work>
@@ -204,7 +205,7 @@ private:
     static double processorSeconds()
     {
         timespec now {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
 };

@@ -63,12 +63,23 @@ public:
         m_sinceDrawn.restart();
     }
 
-    void processEvents() override { QCoreApplication::processEvents(); }
+    // The window's events run after the first sheet, and then at most once every few
+    // milliseconds: a cancel is seen as soon, and a series of many sheets does not wait on the
+    // event loop for each of them.
+    void processEvents() override
+    {
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventsEveryMs)
+            return;
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
 
 private:
     static constexpr qint64 kDrawEveryMs = 50;
+    static constexpr qint64 kEventsEveryMs = 10;
     QProgressBar &m_bar;
     QElapsedTimer m_sinceDrawn;
+    QElapsedTimer m_sinceEvents;
 };
 
 // The detail's fields that the edit look enables, besides the labels and boxes of the arrays.
