@@ -188,6 +188,12 @@ inline benchmark::internal::Benchmark *medianOfFive(benchmark::internal::Benchma
 // work as its baseline does.
 class TimeSpent {
 public:
+    // The whole process's processor time instead, for work that other threads help with.
+    explicit TimeSpent(clockid_t processorClock = CLOCK_THREAD_CPUTIME_ID)
+        : m_processorClock(processorClock)
+    {
+    }
+
     template <typename Work>
     void add(Work &&work)
     {
@@ -202,12 +208,14 @@ public:
     double processor = 0;
 
 private:
-    static double processorSeconds()
+    double processorSeconds() const
     {
         timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        clock_gettime(m_processorClock, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
+
+    clockid_t m_processorClock;
 };
 
 // Sets the counters "clock ratio" and "processor ratio" of work measured by turns with its baseline.

@@ -1,7 +1,7 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
 // searches are read, and a large thesaurus is read, each against bare SQLite doing the same work. A new
 // metaset's save is measured first against the same rows inserted with statements prepared beforehand, in one
-// transaction; the other figures against the very statements the program ran, caught on its connection with their
+// transaction, each apart and the two by turns in every iteration; the other figures against the very statements the program ran, caught on its connection with their
 // values, prepared beforehand and run again through the SQLite library alone (reading every column of every row).
 // The ratios are printed at the end.
 

@@ -3,8 +3,9 @@
 // still held by the program as a user's reopening finds it), against the simple way of reading the
 // same rows in the same order: the program's statement run through the SQLite library alone, every
 // column of every row read and every text made a string, then the rows sorted by one collation key
-// per title. With the largest memory the process holds while the list opens again. The sizes are
-// the program's arguments after the benchmark's own (default: 100000 1000000).
+// per title; and the two by turns in each repetition, so that both meet the same moments of the
+// machine's other work. With the largest memory the process holds while the list opens again. The
+// sizes are the program's arguments after the benchmark's own (default: 100000 1000000).
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -66,33 +67,49 @@ void prepare(ListSize &size, const GlobalsPtr &main)
 
 // From the command to the list painted: what the main window's list command does when the list was
 // closed, the program still holding the summaries it read before.
-void openTheList(benchmark::State &state, ListSize &size)
+frm_Seleccio_Datasets *openList(ListSize &size)
 {
     objecteArrel().globals = size.globals;
+    auto *list = new frm_Seleccio_Datasets();
+    area->addSubWindow(list);
+    list->resize(1000, 700);
+    list->Form_Load();
+    list->show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(list->grab());
+    return list;
+}
+
+// Notes what the opened list shows and, when asked, the memory it holds, and closes it. Answers the
+// rows listed, or -1 after a box the program showed, which ends the benchmark.
+int closeList(benchmark::State &state, ListSize &size, frm_Seleccio_Datasets *list, bool noteMemory)
+{
+    const int rows = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))->model()->rowCount();
+    if (noteMemory) {
+        size.residentAfterKb = residentKb();
+        size.peakKb = std::max(size.peakKb, peakResidentKb());
+    }
+    const bool refused = !scriptedDialogs->shown().isEmpty();
+    if (refused)
+        state.SkipWithError(scriptedDialogs->shown().first().text.toStdString().c_str());
+    delete list;
+    QCoreApplication::processEvents();
+    return refused ? -1 : rows;
+}
+
+void openTheList(benchmark::State &state, ListSize &size)
+{
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resetPeakResident();
         state.ResumeTiming();
-        auto *list = new frm_Seleccio_Datasets();
-        area->addSubWindow(list);
-        list->resize(1000, 700);
-        list->Form_Load();
-        list->show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(list->grab());
+        frm_Seleccio_Datasets *list = openList(size);
         state.PauseTiming();
-        rows = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))->model()->rowCount();
-        size.residentAfterKb = residentKb();
-        size.peakKb = std::max(size.peakKb, peakResidentKb());
-        if (!scriptedDialogs->shown().isEmpty()) {
-            state.SkipWithError(scriptedDialogs->shown().first().text.toStdString().c_str());
-            delete list;
-            break;
-        }
-        delete list;
-        QCoreApplication::processEvents();
+        rows = closeList(state, size, list, true);
         state.ResumeTiming();
+        if (rows < 0)
+            break;
     }
     state.counters["rows"] = rows;
     state.counters["rss_MB"] = double(size.residentAfterKb) / 1024.0;
@@ -100,42 +117,62 @@ void openTheList(benchmark::State &state, ListSize &size)
 }
 
 // The simple way: the rows read unsorted, each text made a string, then sorted by one collation
-// key per title in the interface language's order.
-void readAndSort(benchmark::State &state, ListSize &size)
+// key per title in the interface language's order. Answers the rows read.
+int readAndSortOnce(ListSize &size)
 {
     const QCollator &collator = platform::nameCollator();
-    for (auto _ : state) {
-        struct Row {
-            qint64 fileIdentifier;
-            qint64 scope;
-            QString title;
-            QString date;
+    struct Row {
+        qint64 fileIdentifier;
+        qint64 scope;
+        QString title;
+        QString date;
+    };
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(size.metasets));
+    // The list's own statement, the last the program ran (the first counts the rows).
+    sqlite3_stmt *statement = size.bare.statement(size.bare.size() - 1);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto text = [statement](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                sqlite3_column_bytes(statement, column));
         };
-        std::vector<Row> rows;
-        rows.reserve(std::size_t(size.metasets));
-        // The list's own statement, the last the program ran (the first counts the rows).
-        sqlite3_stmt *statement = size.bare.statement(size.bare.size() - 1);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto text = [statement](int column) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                    sqlite3_column_bytes(statement, column));
-            };
-            rows.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1), text(2), text(3)});
-        }
-        sqlite3_reset(statement);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(rows.size());
-        for (const Row &row : rows)
-            keys.push_back(collator.sortKey(row.title));
-        std::vector<int> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-            [&keys](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; });
-        benchmark::DoNotOptimize(order.data());
-        state.counters["rows"] = double(rows.size());
+        rows.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1), text(2), text(3)});
     }
+    sqlite3_reset(statement);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (const Row &row : rows)
+        keys.push_back(collator.sortKey(row.title));
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&keys](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; });
+    benchmark::DoNotOptimize(order.data());
+    return int(rows.size());
 }
 
+void readAndSort(benchmark::State &state, ListSize &size)
+{
+    for (auto _ : state)
+        state.counters["rows"] = readAndSortOnce(size);
+}
+
+// The list opened and the simple way by turns in every repetition, in the process's processor
+// time as the benchmarks above take it.
+void openAndReadByTurns(benchmark::State &state, ListSize &size)
+{
+    TimeSpent opened(CLOCK_PROCESS_CPUTIME_ID);
+    TimeSpent simple(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) {
+        frm_Seleccio_Datasets *list = nullptr;
+        opened.add([&] { list = openList(size); });
+        // The memory is noted by the list's own benchmark: here the simple way's rows are about.
+        if (closeList(state, size, list, false) < 0)
+            break;
+        simple.add([&] { readAndSortOnce(size); });
+    }
+    setRatioCounters(state, opened, simple);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,6 +217,9 @@ int main(int argc, char **argv)
         add(benchmark::RegisterBenchmark(("bare/" + name + ", read, then sorted by collation keys").c_str(),
                 [&size](benchmark::State &state) { readAndSort(state, size); }),
             count);
+        add(benchmark::RegisterBenchmark(("turns/" + name + ", list and simple way by turns").c_str(),
+                [&size](benchmark::State &state) { openAndReadByTurns(state, size); }),
+            count);
     }
 
     RatioReporter reporter;
@@ -189,6 +229,8 @@ int main(int argc, char **argv)
         const std::string name = std::to_string(count);
         reporter.printRatio("list of " + name + " painted / read and sorted simply", "list/" + name + ", painted",
             "bare/" + name + ", read, then sorted by collation keys");
+        reporter.printTurns("list of " + name + " painted / read and sorted simply, by turns",
+            "turns/" + name + ", list and simple way by turns");
         std::printf("  list of %d: %.0f MB resident once painted, at most %.0f MB while it opened again\n", count,
             double(size.residentAfterKb) / 1024.0, double(size.peakKb) / 1024.0);
     }
