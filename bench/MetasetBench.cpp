@@ -129,8 +129,7 @@ struct SaveBench {
             if (!rows.rows.isEmpty())
                 inserted << rows;
         }
-        root.BorrarMetaset(record->fileIdentifier);
-        record->fileIdentifier = 0;
+        deleteSaved();
     }
 
     void insertPrepared()
@@ -164,6 +163,13 @@ struct SaveBench {
 
     QString m_file;
 
+    // Deletes the metaset the model saved, so that the next save is a new one again.
+    void deleteSaved()
+    {
+        root.BorrarMetaset(record->fileIdentifier);
+        record->fileIdentifier = 0;
+    }
+
     void deletePrepared()
     {
         raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -180,8 +186,7 @@ void saveThroughTheModel(benchmark::State &state)
     for (auto _ : state) {
         saveBench->root.GravarMetaset(0);
         state.PauseTiming();
-        saveBench->root.BorrarMetaset(saveBench->record->fileIdentifier);
-        saveBench->record->fileIdentifier = 0;
+        saveBench->deleteSaved();
         state.ResumeTiming();
     }
     state.counters["rows"] = saveBench->rowCount;
@@ -194,8 +199,7 @@ void saveAndInsertByTurns(benchmark::State &state)
     TimeSpent prepared;
     for (auto _ : state) {
         model.add([] { saveBench->root.GravarMetaset(0); });
-        saveBench->root.BorrarMetaset(saveBench->record->fileIdentifier);
-        saveBench->record->fileIdentifier = 0;
+        saveBench->deleteSaved();
         prepared.add([] { saveBench->insertPrepared(); });
         saveBench->deletePrepared();
     }

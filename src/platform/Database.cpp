@@ -980,50 +980,33 @@ void Database::rowChanged(void *self, int operation, const char *, const char *t
     if (operation == SQLITE_INSERT) {
         // Rows go into a few tables by turns: each table's keys are found once.
         std::vector<HookTable> &tables = db->m_hookTables;
-        const auto matches = [table](const HookTable &known) {
-            return known.address == table && qstrcmp(known.name, table) == 0;
-        };
-        std::size_t at = db->m_lastHookTable;
-        if (at >= tables.size() || !matches(tables[at])) {
-            at = std::find_if(tables.begin(), tables.end(), matches) - tables.begin();
-            if (at == tables.size()) {
-                HookTable known {table, QByteArray(table), {}};
-                for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
-                    if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
-                        known.keys.push_back(i);
-                }
-                tables.push_back(std::move(known));
+        auto known = std::find_if(tables.begin(), tables.end(), [table](const HookTable &seen) {
+            return seen.address == table && qstrcmp(seen.name, table) == 0;
+        });
+        if (known == tables.end()) {
+            HookTable seen {table, QByteArray(table), {}};
+            for (std::size_t i = 0; i < db->m_keys.size(); ++i) {
+                if (qstricmp(db->m_keys[i].table.constData(), table) == 0)
+                    seen.keys.push_back(i);
             }
-            db->m_lastHookTable = at;
+            known = tables.insert(tables.end(), std::move(seen));
         }
-        for (const std::size_t i : tables[at].keys) {
+        for (const std::size_t i : known->keys) {
             FollowedKey &key = db->m_keys[i];
             if (!key.below || rowid < *key.below)
                 key.largest = key.largest ? std::max<qint64>(*key.largest, rowid) : qint64(rowid);
         }
         return;
     }
+    // A key updated or deleted may lower the largest: the table's keys are looked up again.
     db->m_hookTables.clear();
-    for (auto key = db->m_keys.begin(); key != db->m_keys.end();) {
-        if (qstricmp(key->table.constData(), table) != 0) {
-            ++key;
-            continue;
-        }
-        if (operation != SQLITE_INSERT) {
-            // A key updated or deleted may lower the largest: it is looked up again.
-            key = db->m_keys.erase(key);
-            continue;
-        }
-        if (!key->below || rowid < *key->below)
-            key->largest = key->largest ? std::max<qint64>(*key->largest, rowid) : qint64(rowid);
-        ++key;
-    }
+    std::erase_if(db->m_keys, [table](const FollowedKey &key) { return qstricmp(key.table.constData(), table) == 0; });
 }
 
 const QString &Database::checkedName(const QString &name)
 {
     // A plain name: a letter or "_", then letters, digits and "_"; or such a name between square
-    // brackets or double quotes. Checked by hand, since every insert checks each of its columns.
+    // brackets or double quotes. Checked by hand, since it runs for every name of every statement made.
     const auto isLetter = [](QChar c) {
         return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || c == QLatin1Char('_');

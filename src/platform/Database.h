@@ -213,7 +213,6 @@ private:
         std::vector<std::size_t> keys;
     };
     std::vector<HookTable> m_hookTables;
-    std::size_t m_lastHookTable = 0;
     // Every statement prepared on the connection and maybe still held by a cursor: finalized
     // before the connection closes, which SQLite refuses while any is alive.
     std::vector<std::weak_ptr<PreparedStatement>> m_prepared;
