@@ -1,8 +1,11 @@
 #include "xml.h"
 
 #include "UnknownDate.h"
+#include "platform/Text.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <utility>
 
 namespace kelmo::xml {
 
@@ -15,6 +18,44 @@ void addWrapped(const Element &parent, const QString &tagName, const QString &in
     Element outer = newElement(parent, tagName);
     addTextElement(outer, innerTag, text);
     appendElement(parent, outer);
+}
+
+// The characters that stand for themselves in a URI: unreserved and reserved ones.
+bool isUriCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+        || QStringView(u"-._~:/?#[]@!$&'()*+,;=").contains(QChar(c));
+}
+
+bool isHexDigit(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return false;
+    const char16_t c = text.at(at).unicode();
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )
+bool isScheme(QStringView text)
+{
+    if (text.isEmpty() || !text.at(0).isLetter() || text.at(0).unicode() > 0x7F)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'+'
+            || u == u'-' || u == u'.';
+    });
+}
+
+void appendEncoded(QString &out, QStringView characters)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char byte : characters.toUtf8()) {
+        const auto value = static_cast<unsigned char>(byte);
+        out += QLatin1Char('%');
+        out += QLatin1Char(hex[value >> 4]);
+        out += QLatin1Char(hex[value & 0x0F]);
+    }
 }
 
 void addUnknown(const Element &parent, const QString &tagName)
@@ -74,7 +115,7 @@ void addRecordType(const Element &parent, const QString &tagName, const QString 
 
 void addURL(const Element &parent, const QString &tagName, const QString &text)
 {
-    addWrapped(parent, tagName, QStringLiteral("URL"), text);
+    addWrapped(parent, tagName, QStringLiteral("URL"), uriReference(text));
 }
 
 void addDate(const Element &parent, const QString &tagName, const QDate &date)
@@ -144,6 +185,64 @@ void addRSIdentifier(const Element &parent, const QString &tagName, const QStrin
 void addLocalName(const Element &parent, const QString &tagName, const QString &text)
 {
     addWrapped(parent, tagName, QStringLiteral("gco:LocalName"), text);
+}
+
+QString linkAddress(const QString &link)
+{
+    QStringView address = QStringView(link).trimmed();
+    if (address.size() >= 2 && address.front() == u'<' && address.back() == u'>') {
+        address = address.sliced(1, address.size() - 2).trimmed();
+        if (address.startsWith(u"URL:", Qt::CaseInsensitive))
+            address = address.sliced(4).trimmed();
+    }
+    return address.toString();
+}
+
+QString uriReference(const QString &link)
+{
+    const QString address = platform::withoutLoneSurrogates(linkAddress(link));
+    const QStringView text(address);
+    // The first segment ends at the first "/", "?" or "#"; a colon in it ends the scheme, when
+    // what stands before it is one.
+    qsizetype firstEnd = 0;
+    while (firstEnd < text.size() && !QStringView(u"/?#").contains(text.at(firstEnd)))
+        ++firstEnd;
+    const qsizetype colon = text.left(firstEnd).indexOf(u':');
+    const bool scheme = colon > 0 && isScheme(text.left(colon));
+    // The authority follows "//" at the start of what comes after the scheme.
+    const qsizetype afterScheme = scheme ? colon + 1 : 0;
+    qsizetype authorityEnd = afterScheme;
+    if (text.sliced(afterScheme).startsWith(u"//")) {
+        authorityEnd = afterScheme + 2;
+        while (authorityEnd < text.size() && !QStringView(u"/?#").contains(text.at(authorityEnd)))
+            ++authorityEnd;
+    }
+
+    QString out;
+    out.reserve(text.size());
+    bool fragment = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            appendEncoded(out, text.sliced(i, 2));
+            ++i;
+            continue;
+        }
+        bool kept = isUriCharacter(c);
+        if (c == u'%')
+            kept = isHexDigit(text, i + 1) && isHexDigit(text, i + 2);
+        else if (c == u'#')
+            kept = !std::exchange(fragment, true);
+        else if (c == u'[' || c == u']')
+            kept = i >= afterScheme + 2 && i < authorityEnd;
+        else if (c == u':' && i < firstEnd && !scheme)
+            kept = false;
+        if (kept)
+            out += QChar(c);
+        else
+            appendEncoded(out, text.sliced(i, 1));
+    }
+    return out;
 }
 
 QString numberText(double value)

@@ -27,6 +27,7 @@ void appendElement(Element parent, const Element &child);
 void addCharacterString(const Element &parent, const QString &tagName, const QString &text);
 void addRecord(const Element &parent, const QString &tagName, const QString &text);
 void addRecordType(const Element &parent, const QString &tagName, const QString &text);
+// The link written as uriReference gives it, so that the schemas' xs:anyURI takes it.
 void addURL(const Element &parent, const QString &tagName, const QString &text);
 // "yyyy-mm-dd"; nothing for an invalid date. The unknown date (unknownDate()) is written as the
 // element alone with gco:nilReason "unknown", so that no reader takes it for a fact.
@@ -41,6 +42,16 @@ void addTypedValue(const Element &parent, const QString &tagName, const QString 
 void addUomLength(const Element &parent, const QString &tagName, const QString &text);
 void addRSIdentifier(const Element &parent, const QString &tagName, const QString &code);
 void addLocalName(const Element &parent, const QString &tagName, const QString &text);
+
+// The address of a link as people write it: without the blanks at either end and without the old
+// wrapper "<URL:...>" or "<...>" that some records put around it.
+QString linkAddress(const QString &link);
+// The address (linkAddress) as a URI reference: every character that cannot stand in one is
+// percent-encoded from its UTF-8 bytes (blanks, quotes, angle brackets, braces, backslashes,
+// controls, letters beyond ASCII), as are a "%" that begins no escape, a "#" after the first,
+// brackets outside the host and a colon in a first segment that names no scheme. The characters
+// that can stand in one, escapes included, are kept as they are.
+QString uriReference(const QString &link);
 
 // The text of an XML number: shortest round-trip form, "." as decimal sign, no group separators.
 QString numberText(double value);

@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <algorithm>
+
 namespace kelmo::platform {
 
 bool hasRefusedControl(const QString &text)
@@ -23,6 +25,19 @@ QString withoutRefusedControls(const QString &text, qsizetype *removed)
     }
     if (removed)
         *removed += text.size() - kept.size();
+    return kept;
+}
+
+QString xmlText(const QString &text, qsizetype *removed)
+{
+    const QString mended = withoutLoneSurrogates(text);
+    const auto refused = [](QChar c) { return isNonXmlCharacter(c.unicode()); };
+    if (std::none_of(mended.cbegin(), mended.cend(), refused))
+        return mended;
+    QString kept = mended;
+    kept.removeIf(refused);
+    if (removed)
+        *removed += mended.size() - kept.size();
     return kept;
 }
 

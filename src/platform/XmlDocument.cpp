@@ -73,19 +73,18 @@ xmlAttrPtr findAttribute(xmlNodePtr node, const QString &qualifiedName)
     return nullptr;
 }
 
-// The UTF-8 bytes of a text for libxml2, which keeps a text as a C string: a NUL would end it
-// there and lose the rest. NUL is no character XML can carry: it is dropped, and counted on the
-// document with the other characters XML refuses (XmlDocument::removeRefusedControls).
+// The UTF-8 bytes of a text for libxml2: every text, attribute value, comment and instruction of a
+// document is written through here, without the characters no XML document can hold (xmlText),
+// which would make it no XML at all. Those left out are counted on the document
+// (XmlDocument::droppedCharacters). libxml2 keeps a text as a C string, so a NUL would also have
+// ended it there and lost the rest.
 QByteArray xmlTextBytes(xmlDocPtr doc, const QString &text)
 {
-    QString kept = withoutLoneSurrogates(text);
-    const qsizetype nuls = kept.count(QChar(0));
-    if (nuls > 0) {
-        kept.remove(QChar(0));
-        if (doc)
-            doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(doc->_private) + nuls);
-    }
-    return kept.toUtf8();
+    qsizetype removed = 0;
+    const QByteArray bytes = xmlText(text, &removed).toUtf8();
+    if (removed > 0 && doc)
+        doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(doc->_private) + removed);
+    return bytes;
 }
 
 } // namespace
@@ -222,6 +221,34 @@ XmlElement XmlDocument::createRoot(const QString &qualifiedName, const QList<QPa
 XmlElement XmlDocument::root() const
 {
     return XmlElement(xmlDocGetRootElement(m_doc));
+}
+
+void XmlDocument::appendComment(const QString &text)
+{
+    const QByteArray bytes = xmlTextBytes(m_doc, text);
+    xmlAddChild(reinterpret_cast<xmlNodePtr>(m_doc), xmlNewDocComment(m_doc, utf8(bytes)));
+}
+
+void XmlDocument::appendInstruction(const QString &target, const QString &data)
+{
+    const QByteArray name = xmlTextBytes(m_doc, target);
+    const QByteArray bytes = xmlTextBytes(m_doc, data);
+    xmlAddChild(reinterpret_cast<xmlNodePtr>(m_doc), xmlNewDocPI(m_doc, utf8(name), utf8(bytes)));
+}
+
+QString XmlDocument::writable(const QString &text)
+{
+    qsizetype removed = 0;
+    const QString kept = xmlText(text, &removed);
+    m_doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(m_doc->_private) + removed);
+    return kept;
+}
+
+qsizetype XmlDocument::droppedCharacters()
+{
+    const qsizetype dropped = reinterpret_cast<qintptr>(m_doc->_private);
+    m_doc->_private = nullptr;
+    return dropped;
 }
 
 namespace xmlinput {
@@ -398,60 +425,6 @@ QByteArray XmlDocument::toBytes(const char *encoding, bool indent) const
     QByteArray result(reinterpret_cast<const char *>(buffer), size);
     xmlFree(buffer);
     return result;
-}
-
-} // namespace kelmo::platform
-
-namespace kelmo::platform {
-
-namespace {
-
-// In UTF-8 these characters are single bytes that no other character's bytes contain.
-qsizetype dropRefusedBytes(xmlChar *content)
-{
-    if (!content)
-        return 0;
-    xmlChar *kept = content;
-    xmlChar *c = content;
-    for (; *c; ++c) {
-        if (!isRefusedControl(char16_t(*c)))
-            *kept++ = *c;
-    }
-    *kept = 0;
-    return c - kept;
-}
-
-qsizetype cleanNodes(xmlNodePtr node)
-{
-    qsizetype removed = 0;
-    for (; node; node = node->next) {
-        switch (node->type) {
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-        case XML_COMMENT_NODE:
-        case XML_PI_NODE:
-            removed += dropRefusedBytes(node->content);
-            break;
-        case XML_ELEMENT_NODE:
-            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
-                removed += cleanNodes(attr->children);
-            removed += cleanNodes(node->children);
-            break;
-        default:
-            break;
-        }
-    }
-    return removed;
-}
-
-} // namespace
-
-qsizetype XmlDocument::removeRefusedControls()
-{
-    // The NULs that the texts' writers dropped already.
-    const qsizetype dropped = reinterpret_cast<qintptr>(m_doc->_private);
-    m_doc->_private = nullptr;
-    return dropped + cleanNodes(m_doc->children);
 }
 
 } // namespace kelmo::platform

@@ -32,7 +32,8 @@ public:
 
     QString name() const; // the qualified name, prefix included
     QString text() const;
-    // Texts and attribute values are written without NUL characters, which XML cannot carry.
+    // Texts and attribute values are written without the characters no XML document can hold
+    // (xmlText of Text.h), which XmlDocument::droppedCharacters counts.
     void addText(const QString &text);
     QString attribute(const QString &qualifiedName) const;
     void setAttribute(const QString &qualifiedName, const QString &value);
@@ -73,10 +74,17 @@ public:
     static XmlDocument parseFile(const QString &path);
     static XmlDocument parse(QIODevice &source);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
-    // Drops from every text, attribute value, comment and instruction of the document the control
-    // characters that XML refuses (isRefusedControl), which would make it no XML at all; answers
-    // how many went, with the NULs that were dropped as the texts were written.
-    qsizetype removeRefusedControls();
+    // A comment or processing instruction added at the end of the document's prolog (before the
+    // root when the root is made after it), written as texts are. The caller keeps out what would
+    // end it early ("--", "?>"), after taking the text through writable().
+    void appendComment(const QString &text);
+    void appendInstruction(const QString &target, const QString &data);
+    // The text as it will be written into the document, so that a caller can mend what remains;
+    // what it loses is counted as the document's texts' losses are.
+    QString writable(const QString &text);
+    // How many characters that no XML document can hold were left out of the texts written into
+    // this document since it was made or last asked.
+    qsizetype droppedCharacters();
 
 private:
     xmlDocPtr m_doc = nullptr;

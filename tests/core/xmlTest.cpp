@@ -3,6 +3,7 @@
 #include "platform/XmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <libxml/uri.h>
 
 using namespace kelmo;
 using platform::XmlDocument;
@@ -122,6 +123,41 @@ TEST_F(XmlHelpersTest, NewElementIsNotAttachedAndHasNoTextWhenEmpty)
     xml::addAttribute(element, QStringLiteral("codeList"), QStringLiteral("a"));
     xml::addAttribute(element, QStringLiteral("codeList"), QStringLiteral("b"));
     EXPECT_EQ(body(), QStringLiteral("<gco:CharacterString codeList=\"b\"/>"));
+}
+
+// Links as records hold them: each written as a URI reference that libxml2's check of xs:anyURI
+// (the schemas' type of gmd:URL) takes, escapes kept and nothing encoded twice.
+TEST(XmlLinkTest, EveryLinkIsWrittenAsAUriReference)
+{
+    const struct {
+        const char *link;
+        const char *written;
+    } cases[] = {
+        {"http://example.org/mapa.zip?x=1&y=2#part", "http://example.org/mapa.zip?x=1&y=2#part"},
+        {"<URL:http://example.org/a b.html>", "http://example.org/a%20b.html"},
+        {" <url: ftp://example.org/dades/> ", "ftp://example.org/dades/"},
+        {"<http://example.org/>", "http://example.org/"},
+        {"  http://example.org/x  ", "http://example.org/x"},
+        {"http://example.org/sòls \"1:5000\" <v2>", "http://example.org/s%C3%B2ls%20%221:5000%22%20%3Cv2%3E"},
+        {"http://example.org/{a}|b\\c^`", "http://example.org/%7Ba%7D%7Cb%5Cc%5E%60"},
+        {"http://example.org/100%/a%20b%2", "http://example.org/100%25/a%20b%252"},
+        {"http://example.org/a#b#c", "http://example.org/a#b%23c"},
+        {"http://[2001:db8::1]:80/x[1]", "http://[2001:db8::1]:80/x%5B1%5D"},
+        {"12:30 mapa.pdf", "12%3A30%20mapa.pdf"},
+        {"C:\\dades\\mapa.shp", "C:%5Cdades%5Cmapa.shp"},
+        {"www.example.org/\U0001F5FA\tx", "www.example.org/%F0%9F%97%BA%09x"},
+        {"http://example.org/\uFFFE", "http://example.org/%EF%BF%BE"},
+    };
+    for (const auto &c : cases) {
+        const QString written = xml::uriReference(QString::fromUtf8(c.link));
+        EXPECT_EQ(written, QString::fromUtf8(c.written)) << c.link;
+        xmlURIPtr uri = xmlParseURI(written.toUtf8().constData());
+        EXPECT_NE(uri, nullptr) << c.written;
+        xmlFreeURI(uri);
+    }
+    // A lone surrogate, as a typed text may hold one, is U+FFFD.
+    EXPECT_EQ(xml::uriReference(QStringLiteral("a") + QChar(0xD800)), QStringLiteral("a%EF%BF%BD"));
+    EXPECT_EQ(xml::uriReference(QStringLiteral("<URL:>")), QString());
 }
 
 TEST(XmlNumberTest, NumbersAreWrittenFromTheirValue)

@@ -5,7 +5,6 @@
 #include "md_metadata.h"
 #include "model/content/MD_ContentInformation.h"
 #include "model/content/MD_FeatureCatalogueDescription.h"
-#include "platform/Text.h"
 
 #include <QDateTime>
 #include <libxml/tree.h>
@@ -14,38 +13,29 @@ namespace kelmo {
 
 namespace {
 
-void appendToDocument(xmlDocPtr doc, xmlNodePtr node)
-{
-    xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), node);
-}
-
 // A comment may hold no "--" and may not end in "-", which would end it early or badly: a blank
 // goes between. The installation's comment is the user's own text.
-void appendComment(xmlDocPtr doc, const QString &text)
+void appendComment(platform::XmlDocument &document, const QString &text)
 {
-    QString safe = platform::withoutLoneSurrogates(text);
-    safe.remove(QChar(0));
+    QString safe = document.writable(text);
     while (safe.contains(QLatin1String("--")))
         safe.replace(QLatin1String("--"), QLatin1String("- -"));
     if (safe.endsWith(QLatin1Char('-')))
         safe += QLatin1Char(' ');
-    appendToDocument(doc, xmlNewDocComment(doc, reinterpret_cast<const xmlChar *>(safe.toUtf8().constData())));
+    document.appendComment(safe);
 }
 
 // The stylesheet instruction; a path holding an apostrophe is quoted with double quotes instead.
 // The address is percent-encoded where it would end the instruction ("?>") or its quotes.
-void appendStylesheet(xmlDocPtr doc, const QString &pathXSL)
+void appendStylesheet(platform::XmlDocument &document, const QString &pathXSL)
 {
-    QString href = platform::withoutLoneSurrogates(pathXSL);
-    href.remove(QChar(0));
+    QString href = document.writable(pathXSL);
     href.replace(QLatin1String("?>"), QLatin1String("?%3E"));
     const QChar quote = href.contains(QLatin1Char('\'')) ? QLatin1Char('"') : QLatin1Char('\'');
     if (quote == QLatin1Char('"'))
         href.replace(QLatin1Char('"'), QLatin1String("%22"));
-    const QString data = QStringLiteral("type='text/xsl' href=") + quote + href + quote;
-    appendToDocument(doc,
-        xmlNewDocPI(doc, reinterpret_cast<const xmlChar *>("xml-stylesheet"),
-            reinterpret_cast<const xmlChar *>(data.toUtf8().constData())));
+    document.appendInstruction(
+        QStringLiteral("xml-stylesheet"), QStringLiteral("type='text/xsl' href=") + quote + href + quote);
 }
 
 QString versionComment()
@@ -75,10 +65,10 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
     // without another.
     if (!encoding.isEmpty())
         document.doc()->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>(encoding.toLatin1().constData()));
-    appendComment(document.doc(), versionComment());
-    appendComment(document.doc(), dateComment());
+    appendComment(document, versionComment());
+    appendComment(document, dateComment());
     if (!pathXSL.isEmpty())
-        appendStylesheet(document.doc(), pathXSL);
+        appendStylesheet(document, pathXSL);
 
     platform::XmlElement root = document.createRoot(QStringLiteral("MD_Metadata"), iso19139::rootNamespaces());
     root.setAttribute(QStringLiteral("xsi:schemaLocation"), iso19139::schemaLocation());
@@ -123,11 +113,11 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
     metadataConstraints->fillXMLElement(root, QStringLiteral("metadataConstraints"));
     metadataMaintenance->fillXMLElement(root, QStringLiteral("metadataMaintenance"));
 
-    // Texts typed before such characters were refused may still hold some; the document would
-    // not be XML with them.
-    if (const qsizetype removed = document.removeRefusedControls())
+    // Stored texts may hold characters that no XML document can carry (typed before they were
+    // refused, pasted or imported); they were left out of the document, which is said once.
+    if (const qsizetype removed = document.droppedCharacters())
         logErrors().append(QStringLiteral("md_metadata.getXMLDocument()"), QStringLiteral("Kelmo.Export"), QString(),
-            QStringLiteral("%1 control characters that XML cannot carry were left out of the document %2")
+            QStringLiteral("%1 characters that XML cannot carry were left out of the document %2")
                 .arg(removed)
                 .arg(fileIdentifierText),
             false);

@@ -585,16 +585,19 @@ TEST_F(ExportTest, EverySheetGetsTheDocumentOfARecordReadForItAlone)
     }
 }
 
-TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
+// Texts and links as they may be stored (typed before a check, pasted, imported): every document of
+// every language is XML that the schemas take, and the database keeps what it holds.
+TEST_F(ExportTest, TextsAndLinksThatXmlCannotCarryLeaveEveryDocumentValid)
 {
     QString controls;
     for (char16_t c = 0x01; c < 0x20; ++c) {
         if (c != u'\t' && c != u'\n' && c != u'\r')
             controls += QChar(c);
     }
-    // A lone high surrogate before "x": it becomes U+FFFD and the "x" stays.
-    const QString dirty = QStringLiteral("a") + controls + QStringLiteral("b -- ?> ") + QChar(0xD800)
-        + QStringLiteral("x ") + QChar(0xDC00) + QStringLiteral(" \U0001F600");
+    // A lone high surrogate before "x": it becomes U+FFFD and the "x" stays. The two characters
+    // that are no characters of XML at all (U+FFFE, U+FFFF) go as the controls do.
+    const QString dirty = QStringLiteral("a") + controls + QChar(0xFFFE) + QStringLiteral("b -- ?> ") + QChar(0xD800)
+        + QStringLiteral("x ") + QChar(0xDC00) + QChar(0xFFFF) + QStringLiteral(" \U0001F600");
     const QString clean = QStringLiteral("ab -- ?> ") + QChar(QChar::ReplacementCharacter) + QStringLiteral("x ")
         + QChar(QChar::ReplacementCharacter) + QStringLiteral(" \U0001F600");
     const MetadataPtr record = FullRecordBuilder(m_globals).build();
@@ -603,7 +606,12 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
         record->FULLS->Remove(1);
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty);
     record->identificationInfo->Item(1)->Abstract->setTXT(dirty + QStringLiteral(" es"), QStringLiteral("es"));
-    record->metadataStandardName = QStringLiteral("Norma") + QChar(0x0B);
+    record->metadataStandardName = QStringLiteral("Norma") + QChar(0x0B) + QChar(0xFFFF);
+    // Links in the old wrapper of FGDC records and with what cannot stand in a URI.
+    const QString wrapped = QStringLiteral("<URL:http://example.org/mapa de s\u00F2ls.zip>");
+    record->metadataExtensionInformation_OnLineResource->LINKAGE = wrapped;
+    record->distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->onLine->Item(1)->LINKAGE
+        = QStringLiteral("http://example.org/fulls 1:5000/\u00EDndex 100%.html#a#b") + QChar(0xFFFE);
     // A NUL is stored whole and would end the text where it stands.
     const VersioIdiomaticaPtr &title = record->identificationInfo->Item(1)->citation->title;
     for (const char *code : {"ca", "es", "en"})
@@ -621,9 +629,14 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
     comentariXML().clear();
     ASSERT_EQ(result, ExportResult::Exported);
     ASSERT_EQ(exportacio.documents().size(), 3);
+    EXPECT_EQ(
+        m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_ONLINERESOURCE WHERE LINKAGE = ?"), {wrapped})
+            .toInt(),
+        1);
 
     QString reason;
     const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+    ASSERT_TRUE(schemas) << reason.toStdString();
     for (const QString &file : exportacio.documents()) {
         QFile read(file);
         ASSERT_TRUE(read.open(QIODevice::ReadOnly));
@@ -639,11 +652,18 @@ TEST_F(ExportTest, TextsThatXmlCannotCarryLeaveEveryDocumentValid)
             QStringLiteral("Mapa de ") + code);
         EXPECT_TRUE(bytes.contains("Comentari - - amb guions - -->")) << bytes.left(300).constData();
         EXPECT_TRUE(bytes.contains("href='http://example.org/a?%3Eb.xsl'?>")) << bytes.left(300).constData();
-        if (schemas)
-            EXPECT_EQ(schemas->validate(bytes), QStringList()) << QFileInfo(file).fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("&#65534;") || bytes.contains("&#65535;") || bytes.contains("&#xFFF"));
+        EXPECT_EQ(text(document.root(),
+                      QStringLiteral("metadataExtensionInfo/MD_MetadataExtensionInformation/extensionOnLineResource/"
+                                     "CI_OnlineResource/linkage/URL")),
+            QStringLiteral("http://example.org/mapa%20de%20s%C3%B2ls.zip"));
+        EXPECT_TRUE(
+            bytes.contains("<URL>http://example.org/fulls%201:5000/%C3%ADndex%20100%25.html#a%23b%EF%BF%BE</URL>"))
+            << file.toStdString();
+        EXPECT_EQ(schemas->validate(bytes), QStringList()) << QFileInfo(file).fileName().toStdString();
     }
     // One warning for each document, whatever the number of texts and characters.
-    EXPECT_EQ(logText().count(QLatin1String("control characters that XML cannot carry")), 3);
+    EXPECT_EQ(logText().count(QLatin1String("characters that XML cannot carry")), 3);
 }
 
 } // namespace kelmo::test
