@@ -8,9 +8,12 @@
 #include "model/identification/MD_Format.h"
 #include "model/identification/MD_StandardOrderProcess.h"
 #include "model/record/FullRecordFixture.h"
+#include "model/record/MetasetExport.h"
 #include "support/ModalAnswer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -96,6 +99,45 @@ TEST_F(DistributionTabTest, AnUnknownVersionShowsAsAWordAndGivesWayToATypedOne)
     Funcions_Distribution::DistUpdate(*m_editor);
     EXPECT_EQ(format.version, QStringLiteral("1.3"));
     EXPECT_FALSE(format.versionUnknown());
+}
+
+// The box stands for the unknown version whatever the interface language does while it is open:
+// saved after a switch from Catalan to English, the version is stored unknown, not as the Catalan
+// word, and exported as unknown.
+TEST_F(DistributionTabTest, AnUnknownVersionStaysUnknownAcrossAnInterfaceLanguageSwitch)
+{
+    useLanguage(QStringLiteral("CA"));
+    EditContext &context = m_editor->context();
+    const MetadataPtr record = FullRecordBuilder(context.globals()).build();
+    record->distributionInfo->distributor->Item(1)->distributorFormat->Item(1)->version = MD_Format::unknownVersion();
+    edit(record);
+    Loader::refreshMetadata(*m_editor);
+    context.metasetModificat = true;
+    m_editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(6);
+    ASSERT_EQ(box("txt_D_Version").text(), QStringLiteral("Desconeguda"));
+
+    useLanguage(QStringLiteral("EN"));
+    m_dialogs->clear();
+    m_editor->cbGravar_Click();
+    ASSERT_FALSE(context.metasetModificat) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(VERSION, '|') FROM MD_FORMAT WHERE NAME = 'GeoTIFF'"))
+                  .toString(),
+        MD_Format::unknownVersion());
+
+    QDir().mkpath(path(QStringLiteral("xml")));
+    QDir().mkpath(path(QStringLiteral("zip")));
+    QString xmlFolder = path(QStringLiteral("xml"));
+    QString zipFolder = path(QStringLiteral("zip"));
+    MetasetExport exportacio(objecteArrel(), nullptr);
+    ASSERT_EQ(exportacio.ExportarXML(record->fileIdentifier, xmlFolder, QString(), zipFolder), ExportResult::Exported);
+    ASSERT_FALSE(exportacio.documents().isEmpty());
+    for (const QString &document : exportacio.documents()) {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("<version gco:nilReason=\"unknown\"/>")) << document.toStdString();
+        EXPECT_FALSE(bytes.contains("Desconeguda")) << document.toStdString();
+    }
 }
 
 TEST_F(DistributionTabTest, TheMediumDialogReplacesTheOfflineMediumOnlyWhenSaved)

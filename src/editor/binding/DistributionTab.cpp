@@ -30,18 +30,23 @@ const isoCodeListElement &metasetLanguage(frm_MD_Metadata &editor)
     return *editor.context().globals()->idiomaDelMetaset;
 }
 
-// A version nobody knows shows as the word for it, which the user may leave or replace.
-QString versionText(const MD_Format &format)
+// A version nobody knows shows as the word for it, which the user may leave or replace. Whether
+// the box stands for the unknown version is its own state: the word it showed, kept on it. The box
+// is unknown for as long as it shows that word, whatever the interface language is by then; a
+// version typed over it is the version.
+constexpr const char *kUnknownShownAs = "kelmoUnknownVersionShownAs";
+
+void showVersion(QLineEdit &box, const MD_Format &format)
 {
-    return format.versionUnknown() ? messageText("fmt.versioDesconeguda") : format.version;
+    const QString text = format.versionUnknown() ? messageText("fmt.versioDesconeguda") : format.version;
+    box.setProperty(kUnknownShownAs, format.versionUnknown() ? QVariant(text) : QVariant());
+    box.setText(text);
 }
 
-QString versionOf(const QString &text)
+QString versionOf(const QLineEdit &box)
 {
-    const QString typed = text.trimmed();
-    return typed.compare(messageText("fmt.versioDesconeguda"), Qt::CaseInsensitive) == 0
-        ? MD_Format::unknownVersion()
-        : text;
+    const QVariant shown = box.property(kUnknownShownAs);
+    return shown.isValid() && box.text() == shown.toString() ? MD_Format::unknownVersion() : box.text();
 }
 
 template<class Item, class List> std::shared_ptr<Item> firstOf(List &list)
@@ -65,7 +70,7 @@ void showTransferOption(frm_MD_Metadata &editor, const MD_DigitalTransferOptions
 void showFormat(frm_MD_Metadata &editor, const MD_Format &format)
 {
     need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).setText(format.name);
-    need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).setText(versionText(format));
+    showVersion(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")), format);
     need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).setText(format.specification);
     need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique"))
         .setText(format.fileDecompressionTechnique);
@@ -125,6 +130,8 @@ void Loader::LoadDistribution(frm_MD_Metadata &editor)
 
     if (distributor->distributorTransferOptions->Count() > 0)
         showTransferOption(editor, *distributor->distributorTransferOptions->Item(1));
+    // A box left from a record shown before stands for no unknown version of this one.
+    need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).setProperty(kUnknownShownAs, QVariant());
     if (distributor->distributorFormat->Count() > 0)
         showFormat(editor, *distributor->distributorFormat->Item(1));
     if (distributor->distributionOrderProcess->Count() > 0) {
@@ -150,7 +157,7 @@ void Funcions_Distribution::DistUpdate(frm_MD_Metadata &editor)
 
     const FormatPtr format = firstOf<MD_Format>(*distributor->distributorFormat);
     format->name = need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).text();
-    format->version = versionOf(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")).text());
+    format->version = versionOf(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")));
     format->specification = need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).text();
     format->fileDecompressionTechnique
         = need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique")).text();
