@@ -18,11 +18,8 @@ QString MetasetListModel::cellOf(const isoDatasetSummary &summary, int column, c
     switch (column) {
     case Title:
         return summary.title;
-    case Type: {
-        bool numeric = false;
-        const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-        return numeric ? levelTexts.value(scope) : QString();
-    }
+    case Type:
+        return summary.levelText(levelTexts);
     case Date: {
         // Dates are stored "yyyy-mm-dd", date-times with the time after it.
         const QString &stored = summary.data;

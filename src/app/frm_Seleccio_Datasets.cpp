@@ -236,27 +236,12 @@ void frm_Seleccio_Datasets::loadAllSummaries()
     summaries->Load(*globals->conn);
 }
 
-QHash<int, QString> frm_Seleccio_Datasets::levelTexts() const
-{
-    // Each level the editor offers is named in the interface language; a metaset whose level is
-    // not given shows none.
-    QHash<int, QString> texts;
-    const isoCodeListElement language = interfaceLanguageElement();
-    if (const CodeListPtr &levels = m_context.globals()->scopeCode) {
-        for (const CodeElementPtr &level : levels->items())
-            texts.insert(level->id, level->getName(language));
-    }
-    texts.insert(md_metadata::DatasetLevel, uiText("conjuntDeDades"));
-    texts.insert(md_metadata::SeriesLevel, uiText("listView.serie"));
-    return texts;
-}
-
 void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 {
     try {
         m_model->setHeaders({uiText("listview.titol"), uiText("listview.tipus"), uiText("listview.dataCreacio"),
             uiText("listview.fid")});
-        m_model->setLevelTexts(levelTexts());
+        m_model->setLevelTexts(isoDatasetSummaryCollection::levelTexts(*m_context.globals()));
         // The model shows the summaries themselves, in the order the query gave them; it sorts
         // them only when that is not the list's order.
         const QList<qint64> leftOut = m_model->setSummaries(objecteArrel().globals->sum);

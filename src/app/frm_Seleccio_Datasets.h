@@ -82,8 +82,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    // The type column's text of each hierarchy-level code.
-    QHash<int, QString> levelTexts() const;
     // Esc and Shift+X, whichever control has the focus; true when the key was one of them.
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void makeListView(QWidget *content);

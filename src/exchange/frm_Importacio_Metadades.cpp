@@ -315,16 +315,15 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
     seleccioTots = false;
     Import::ConnectarBDD(path, m_globals->conn.get());
     const auto summaries = Import::CarregarLlistaDatasets(m_globals);
-    const QString series = caption(QStringLiteral("listView.serie"));
+    // Each level named as the metaset list names it.
+    const QHash<int, QString> levels = isoDatasetSummaryCollection::levelTexts(*m_globals);
     for (const isoDatasetSummary &summary : summaries->items()) {
         auto *row = new QTreeWidgetItem(listViewDatasets);
         row->setData(0, kKeyRole, QString::number(summary.fileIdentifier) + QLatin1Char('K'));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
         row->setText(0, summary.title);
-        bool numeric = false;
-        const int scope = summary.scopeCode.trimmed().toInt(&numeric);
-        row->setText(1, numeric && scope == 5 ? caption(QStringLiteral("conjuntDeDades")) : series);
+        row->setText(1, summary.levelText(levels));
         const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
         row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary.data);
         row->setText(3, QString::number(summary.fileIdentifier));

@@ -2,6 +2,7 @@
 
 #include "ImportFixture.h"
 #include "core/MessageTexts.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,43 @@ TEST_F(ImportDialogTest, ListsTheChosenSourceAndChecksRows)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0].text, QStringLiteral("frm_ImportacioMD.importacioFinalitzada"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 0);
+}
+
+// Each level is named as the metaset list names it, in the interface language: a service is no
+// series, and a metaset whose level is not given shows none.
+TEST_F(ImportDialogTest, TheSourceListNamesEachLevelAsTheMetasetListDoes)
+{
+    const qint64 service = 900001;
+    const qint64 noLevel = 900002;
+    {
+        platform::Database source(m_sourcePath);
+        for (const auto &[fileIdentifier, level] : {std::pair(service, QVariant(14)), std::pair(noLevel, QVariant())})
+            source.execute(
+                QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, LANGUAGE_ID, SCOPECD_ID) VALUES (?, 1, ?)"),
+                {fileIdentifier, level});
+    }
+    const struct {
+        const char *language;
+        const char *dataset;
+        const char *series;
+        const char *service;
+    } cases[] = {
+        {"CA", "Conjunt de dades", "Sèrie", "Servei"},
+        {"ES", "Conjunto de datos", "Serie", "Servicio"},
+        {"EN", "Dataset", "Series", "service"},
+    };
+    for (const auto &c : cases) {
+        useInterfaceLanguage(QLatin1String(c.language));
+        frm_Importacio_Metadades dialog(nullptr, m_globals);
+        dialog.escollirBDD(m_sourcePath);
+        const QTreeWidget *list = find<QTreeWidget>(dialog, "listViewDatasets");
+        QHash<qint64, QString> kinds;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            kinds.insert(list->topLevelItem(i)->text(3).toLongLong(), list->topLevelItem(i)->text(1));
+        const QHash<qint64, QString> expected {{m_dataset, QString::fromUtf8(c.dataset)},
+            {m_series, QString::fromUtf8(c.series)}, {service, QString::fromUtf8(c.service)}, {noLevel, QString()}};
+        EXPECT_EQ(kinds, expected) << c.language;
+    }
 }
 
 TEST_F(ImportDialogTest, TheEndMessageCountsTheMetasetsNotImported)

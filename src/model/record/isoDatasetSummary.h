@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QTypeInfo>
 #include <QtGlobal>
@@ -16,6 +17,9 @@ public:
     QString data; // MD_METADATA.DATESTAMP as stored; empty when there is none
     QString scopeCode; // the hierarchy-level identifier as text; empty when there is none
 
+    // The name of its hierarchy level among levelTexts (isoDatasetSummaryCollection::levelTexts);
+    // empty when the level is not given or is no code there.
+    QString levelText(const QHash<int, QString> &levelTexts) const;
     // "<file identifier> --- <title>".
     QString getSummary() const;
     qint64 getfileIdentifier() const { return fileIdentifier; }

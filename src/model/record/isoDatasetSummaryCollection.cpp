@@ -1,6 +1,8 @@
 #include "isoDatasetSummaryCollection.h"
 
+#include "core/LanguageTexts.h"
 #include "core/Readers.h"
+#include "md_metadata.h"
 #include "model/citation/ModelSupport.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -46,6 +48,19 @@ QString containing(const QString &text)
 constexpr qsizetype kSharedDates = 1 << 16;
 
 } // namespace
+
+QHash<int, QString> isoDatasetSummaryCollection::levelTexts(const isoVariablesGlobals &globals)
+{
+    QHash<int, QString> texts;
+    const isoCodeListElement language = interfaceLanguageElement();
+    if (const CodeListPtr &levels = globals.scopeCode) {
+        for (const CodeElementPtr &level : levels->items())
+            texts.insert(level->id, level->getName(language));
+    }
+    texts.insert(md_metadata::DatasetLevel, uiText("conjuntDeDades"));
+    texts.insert(md_metadata::SeriesLevel, uiText("listView.serie"));
+    return texts;
+}
 
 void isoDatasetSummaryCollection::Add(const isoDatasetSummary &elem)
 {

@@ -3,6 +3,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "isoDatasetSummary.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantList>
 
@@ -20,6 +21,11 @@ namespace kelmo {
 // stored citation is listed with an empty title, so that it can still be opened and deleted.
 class isoDatasetSummaryCollection {
 public:
+    // The name of each hierarchy level as the lists of metasets show it, in the interface language:
+    // a dataset and a series by the lists' own words, every other level by its name as the editor
+    // offers it.
+    static QHash<int, QString> levelTexts(const isoVariablesGlobals &globals);
+
     void Add(const isoDatasetSummary &elem);
     // Throws RuntimeError 9 for a position outside the list.
     void Remove(int Index);
