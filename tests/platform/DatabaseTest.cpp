@@ -56,6 +56,8 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
         {{"ID", "NAME"}, {3, QStringLiteral("Ñandú 😀")}},
         {{"ID", "NAME", "DAY"}, {4, lone, QDate(2026, 12, 13)}},
         {{"ID", "SIZE"}, {5, 7}},
+        {{"ID", "NAME", "DAY"}, {6, QStringLiteral("àé"), QStringLiteral("dia ü")}},
+        {{"ID", "NAME"}, {7, QStringLiteral("")}},
     };
     for (const auto &row : rows)
         m_db->insert(QStringLiteral("U"), row.columns, row.values);
@@ -78,6 +80,8 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
         {3, QStringLiteral("Ñandú 😀"), Cursor::Kind::Null},
         {4, QStringLiteral("fi") + QChar(QChar::ReplacementCharacter), Cursor::Kind::Null},
         {5, QString(), Cursor::Kind::Real},
+        {6, QStringLiteral("àé"), Cursor::Kind::Null},
+        {7, QStringLiteral(""), Cursor::Kind::Null},
     };
     for (const auto &row : expected) {
         ASSERT_TRUE(read.next());
@@ -91,6 +95,7 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
     EXPECT_FALSE(read.next());
     EXPECT_THROW(read.text(name), RuntimeError);
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DAY FROM U WHERE ID = 4")).toString(), QStringLiteral("2026-12-13"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DAY FROM U WHERE ID = 6")).toString(), QStringLiteral("dia ü"));
 }
 
 // Inserts are found again by a light hash of the names' lengths and first and last letters: names
