@@ -1,8 +1,11 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
 // searches are read, and a large thesaurus is read, each against bare SQLite doing the same work. A new
 // metaset's save is measured first against the same rows inserted with statements prepared beforehand, in one
-// transaction, each apart and the two by turns in every iteration; the other figures against the very statements the program ran, caught on its connection with their
-// values, prepared beforehand and run again through the SQLite library alone (reading every column of every row).
+// transaction, each apart and the two by turns in every iteration; the rows go into a copy of the database of
+// their own (a connection would otherwise read its pages again after every write of the other), their values
+// encoded beforehand and bound straight through the SQLite library. The other figures are measured against the
+// very statements the program ran, caught on its connection with their values, prepared beforehand and run
+// again through the SQLite library alone (reading every column of every row).
 // The ratios are printed at the end.
 
 #include "BenchSupport.h"
@@ -48,11 +51,62 @@ QSqlDatabase openQtConnection(const QString &file, const QString &name = QString
     return db;
 }
 
+// A value ready to bind: texts already in UTF-8, the database's own encoding.
+struct EncodedValue {
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // of a text or a blob
+};
+
+EncodedValue encoded(const QVariant &value)
+{
+    EncodedValue bound;
+    if (value.isNull())
+        return bound;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        bound.type = SQLITE_INTEGER;
+        bound.integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        bound.type = SQLITE_FLOAT;
+        bound.real = value.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        bound.type = SQLITE_BLOB;
+        bound.bytes = value.toByteArray();
+        break;
+    default:
+        bound.type = SQLITE_TEXT;
+        bound.bytes = value.toString().toUtf8();
+    }
+    return bound;
+}
+
+int bindEncoded(sqlite3_stmt *statement, int index, const EncodedValue &value)
+{
+    switch (value.type) {
+    case SQLITE_INTEGER:
+        return sqlite3_bind_int64(statement, index, value.integer);
+    case SQLITE_FLOAT:
+        return sqlite3_bind_double(statement, index, value.real);
+    case SQLITE_TEXT:
+        return sqlite3_bind_text(statement, index, value.bytes.constData(), int(value.bytes.size()), SQLITE_STATIC);
+    case SQLITE_BLOB:
+        return sqlite3_bind_blob(statement, index, value.bytes.constData(), int(value.bytes.size()), SQLITE_STATIC);
+    default:
+        return sqlite3_bind_null(statement, index);
+    }
+}
+
 // The rows one save of the large metaset inserts into one table.
 struct InsertedRows {
     QString table;
     qint64 lastRowBefore = 0;
     QList<QVariantList> rows;
+    std::vector<std::vector<EncodedValue>> encodedRows;
     sqlite3_stmt *insert = nullptr;
     std::shared_ptr<QSqlQuery> qtInsert;
 };
@@ -69,7 +123,9 @@ struct SaveBench {
 
     platform::Database &db() { return *root.globals->conn; }
 
-    void setUp(const QString &file)
+    // The program saves into file; the baselines work on baselineFile, a copy of it as it is before the
+    // save (the thesaurus entries and directory parties of the metaset stored).
+    void setUp(const QString &file, const QString &baselineFile)
     {
         m_file = file;
         configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
@@ -78,10 +134,19 @@ struct SaveBench {
         root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
         record = test::LargeMetasetBuilder(root.globals).build();
         root.dataset = record;
+        QFile::remove(baselineFile);
+        if (!QFile::copy(file, baselineFile))
+            throw std::runtime_error("cannot copy the database");
         captureRows();
-        raw = std::make_unique<RawDatabase>(file);
-        qt = openQtConnection(file);
+        raw = std::make_unique<RawDatabase>(baselineFile);
+        qt = openQtConnection(baselineFile);
         for (InsertedRows &table : inserted) {
+            for (const QVariantList &values : std::as_const(table.rows)) {
+                std::vector<EncodedValue> row;
+                for (const QVariant &value : values)
+                    row.push_back(encoded(value));
+                table.encodedRows.push_back(std::move(row));
+            }
             const int columns = int(table.rows.first().size());
             QStringList marks;
             for (int i = 0; i < columns; ++i)
@@ -136,11 +201,13 @@ struct SaveBench {
     {
         raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
         for (const InsertedRows &table : std::as_const(inserted)) {
-            for (const QVariantList &values : table.rows) {
-                for (int i = 0; i < values.size(); ++i)
-                    bind(table.insert, i + 1, values[i]);
+            for (const std::vector<EncodedValue> &values : table.encodedRows) {
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    if (bindEncoded(table.insert, int(i) + 1, values[i]) != SQLITE_OK)
+                        throw std::runtime_error("bind failed");
+                }
                 if (sqlite3_step(table.insert) != SQLITE_DONE)
-                    throw std::runtime_error("insert failed");
+                    throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(table.insert)));
                 sqlite3_reset(table.insert);
             }
         }
@@ -155,7 +222,7 @@ struct SaveBench {
                 for (int i = 0; i < values.size(); ++i)
                     table.qtInsert->bindValue(i, values[i]);
                 if (!table.qtInsert->exec())
-                    throw std::runtime_error("insert failed");
+                    throw std::runtime_error(table.qtInsert->lastError().text().toStdString());
             }
         }
         QSqlQuery(qt).exec(QStringLiteral("COMMIT"));
@@ -489,12 +556,13 @@ int main(int argc, char **argv)
     const QString saveFile = folder.filePath(QStringLiteral("mdb/save.mdb"));
     const QString summaryFile = folder.filePath(QStringLiteral("mdb/summaries.mdb"));
     const QString resaveFile = folder.filePath(QStringLiteral("mdb/resave.mdb"));
+    const QString saveBaselineFile = folder.filePath(QStringLiteral("mdb/save-baseline.mdb"));
     test::buildDefaultDatabase(saveFile);
     QFile::copy(saveFile, summaryFile);
     QFile::copy(saveFile, resaveFile);
 
     SaveBench save;
-    save.setUp(saveFile);
+    save.setUp(saveFile, saveBaselineFile);
     saveBench = &save;
     const QList<Search> list = searches();
     SummaryBench summary;

@@ -16,6 +16,22 @@ namespace {
 // Room for the columns of most of the program's rows, taken once rather than as they come.
 constexpr qsizetype kUsualColumns = 16;
 
+// The date as "yyyy-mm-dd", as Qt::ISODate writes it, made by hand for the years Qt writes that
+// way (Qt formats it through a printf of its own, a tenth of a save of many dates).
+QString isoDate(const QDate &date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return date.toString(Qt::ISODate);
+    const char16_t text[] = {char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+        char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10), u'-', char16_t(u'0' + month / 10),
+        char16_t(u'0' + month % 10), u'-', char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
 } // namespace
 
 bool RvSqlBuilder::isEmptyValue(const QVariant &value)
@@ -49,7 +65,7 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
     m_columns.append(columnName);
     switch (columnValue.metaType().id()) {
     case QMetaType::QDate:
-        m_values.append(columnValue.toDate().toString(Qt::ISODate));
+        m_values.append(isoDate(*static_cast<const QDate *>(columnValue.constData())));
         break;
     case QMetaType::QDateTime:
         m_values.append(columnValue.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));

@@ -116,32 +116,6 @@ std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr doc
     return context;
 }
 
-// The directory entries and keywords one file's transaction adds: kept by commit(), forgotten by the
-// run's indexes when the transaction ends without.
-class FileAdditions {
-public:
-    FileAdditions() = default;
-    ~FileAdditions()
-    {
-        if (!m_committed && Shared::KeywordMatches::current())
-            Shared::KeywordMatches::current()->rolledBack();
-    }
-    FileAdditions(const FileAdditions &) = delete;
-    FileAdditions &operator=(const FileAdditions &) = delete;
-
-    void commit()
-    {
-        m_committed = true;
-        m_directory.commit();
-        if (Shared::KeywordMatches::current())
-            Shared::KeywordMatches::current()->committed();
-    }
-
-private:
-    DirectoryAdditions m_directory;
-    bool m_committed = false;
-};
-
 } // namespace
 
 QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiArea *area, QWidget *importDialog)
@@ -165,7 +139,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             // One file, one transaction: the thesauri, keywords and contacts the record names and
             // the metaset itself are stored together or not at all.
             platform::Transaction transaction(db);
-            FileAdditions additions;
+            DirectoryAdditions additions;
             QString failure;
             context = mapRecord(globals, document, failure);
             if (!context)
@@ -192,7 +166,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             // The editor's record names these entries: they are stored again, in one transaction,
             // and the metaset is saved from the editor.
             platform::Transaction transaction(db);
-            FileAdditions additions;
+            DirectoryAdditions additions;
             QString failure;
             context = mapRecord(globals, document, failure);
             if (!context)

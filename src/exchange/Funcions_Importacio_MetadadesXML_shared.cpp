@@ -371,25 +371,8 @@ void KeywordMatches::added(
     Thesaurus &entries = m_thesauri[thesaurus];
     // A length not read yet is read with the new entries when it is.
     const QString key = keywordmatches::keyOf(text, spanish, english);
-    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key)) {
+    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
         entries.ids.insert(key, id);
-        m_pending.append({thesaurus, key, id});
-    }
-}
-
-void KeywordMatches::committed()
-{
-    m_pending.clear();
-}
-
-void KeywordMatches::rolledBack()
-{
-    for (const Added &added : std::as_const(m_pending)) {
-        const auto entries = m_thesauri.find(added.thesaurus);
-        if (entries != m_thesauri.end() && entries->ids.value(added.key) == added.id)
-            entries->ids.remove(added.key);
-    }
-    m_pending.clear();
 }
 
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)

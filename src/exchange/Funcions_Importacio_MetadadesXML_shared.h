@@ -58,9 +58,9 @@ qint64 CrearThesaurus(const QString &title);
 // each keyword compares every entry of its length, the file's own new ones included, and grows
 // with the thesaurus; a file of a few keywords still costs a few queries. Made for one file or for a
 // whole run of files, so that files that share a thesaurus do not compare their keywords with it
-// again in each file: an entry found in memory is read again before it is used (another computer
-// may have changed the thesaurus between two files), and the entries added in a transaction that
-// was rolled back are forgotten (committed(), rolledBack()).
+// again in each file: an entry found in memory is read again before it is used, so that one another
+// computer changed between two files, or one added by a file whose transaction was rolled back, is
+// never given (the thesaurus is then read afresh).
 class KeywordMatches {
 public:
     explicit KeywordMatches(int lookupsBeforeReading = 16);
@@ -76,9 +76,6 @@ public:
         const QString &english);
     // An entry just added to the thesaurus, inside the running transaction.
     void added(qint64 id, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);
-    // The additions since the last commit are stored, or were rolled back.
-    void committed();
-    void rolledBack();
 
 private:
     struct Thesaurus {
@@ -89,13 +86,7 @@ private:
     void readLength(const GlobalsPtr &globals, qint64 thesaurus, Thesaurus &entries, qint64 length);
     static bool stillStored(const GlobalsPtr &globals, qint64 id, qint64 thesaurus, const QString &key);
 
-    struct Added {
-        qint64 thesaurus = 0;
-        QString key;
-        qint64 id = 0;
-    };
     QHash<qint64, Thesaurus> m_thesauri;
-    QList<Added> m_pending; // added since the last commit
     int m_lookupsBeforeReading;
     KeywordMatches *m_previous = nullptr;
 };

@@ -222,26 +222,36 @@ bool isNullValue(const QVariant &value)
     }
 }
 
+// At most this many bytes of UTF-8 for a text of that many UTF-16 code units.
+constexpr qsizetype utf8Room(qsizetype units)
+{
+    return 3 * units;
+}
+
 // Texts are bound in UTF-8, the database's own encoding, so that SQLite converts nothing. A lone
-// surrogate, which no encoding can hold, is bound as U+FFFD. The bytes are made on the stack for
-// short texts; SQLite copies them.
-int bindText(sqlite3_stmt *statement, int index, QStringView text)
+// surrogate, which no encoding can hold, is written as U+FFFD. Answers the number of bytes
+// written to `to`, which has utf8Room(text.size()) bytes.
+qsizetype encodeText(QStringView text, char *to)
 {
     // Most of what is stored is plain ASCII, copied as it is; any other text is encoded whole.
     const char16_t *from = text.utf16();
     const qsizetype size = text.size();
-    QVarLengthArray<char, 512> bytes(size);
     qsizetype ascii = 0;
     while (ascii < size && from[ascii] < 0x80) {
-        bytes[ascii] = char(from[ascii]);
+        to[ascii] = char(from[ascii]);
         ++ascii;
     }
-    qsizetype length = size;
-    if (ascii < size) {
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-        bytes.resize(encoder.requiredSpace(size));
-        length = encoder.appendToBuffer(bytes.data(), text) - bytes.constData();
-    }
+    if (ascii == size)
+        return size;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    return encoder.appendToBuffer(to, text) - to;
+}
+
+// The bytes are made on the stack for short texts; SQLite copies them.
+int bindText(sqlite3_stmt *statement, int index, QStringView text)
+{
+    QVarLengthArray<char, 512> bytes(utf8Room(text.size()));
+    const qsizetype length = encodeText(text, bytes.data());
     return sqlite3_bind_text64(
         statement, index, bytes.constData(), sqlite3_uint64(length), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
@@ -743,8 +753,28 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
     };
     if (sqlite3_bind_parameter_count(handle) != values.size())
         failed(QStringLiteral("Parameter count mismatch"));
+    // The texts are encoded into the connection's buffer and bound without SQLite copying them
+    // (which costs it an allocation each): the row is stepped before the buffer is used again, and
+    // every value is bound afresh before the statement is stepped again.
+    qsizetype room = 1; // an empty text is bound from a real address, never as NULL
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString)
+            room += utf8Room(static_cast<const QString *>(value.constData())->size());
+    }
+    if (m_insertText.size() < std::size_t(room))
+        m_insertText.resize(std::size_t(room));
+    char *next = m_insertText.data();
     for (int i = 0; i < values.size(); ++i) {
-        if (bindValue(handle, i + 1, values[i]) != SQLITE_OK)
+        const QVariant &value = values[i];
+        int bound = SQLITE_OK;
+        if (value.typeId() == QMetaType::QString && !isNullValue(value)) {
+            const qsizetype length = encodeText(*static_cast<const QString *>(value.constData()), next);
+            bound = sqlite3_bind_text64(handle, i + 1, next, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
+            next += length;
+        } else {
+            bound = bindValue(handle, i + 1, value);
+        }
+        if (bound != SQLITE_OK)
             failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
     }
     const int step = sqlite3_step(handle);

@@ -204,6 +204,8 @@ private:
         std::shared_ptr<PreparedStatement> statement;
     };
     std::unordered_multimap<size_t, Insert> m_inserts;
+    // The UTF-8 bytes of the texts of the row being inserted.
+    std::vector<char> m_insertText;
     // For each table rows went into: the keys followed for it, found by the address of the name
     // SQLite hands the update hook (the name is compared too, should the schema be read again);
     // emptied whenever the keys change.

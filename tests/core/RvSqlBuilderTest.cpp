@@ -57,6 +57,20 @@ TEST(RvSqlBuilderTest, StatementTextAndTypedValues)
             QStringLiteral("2005-01-31T13:05:09"), 1234.5}));
 }
 
+// Dates are written as Qt writes an ISO date, its padded years and the years it cannot write so
+// included.
+TEST(RvSqlBuilderTest, DatesAreWrittenAsIsoDates)
+{
+    for (const QDate &date : {QDate(1, 1, 1), QDate(999, 2, 3), QDate(2026, 12, 14), QDate(9999, 12, 31),
+             QDate(10000, 1, 1), QDate(-44, 3, 15)}) {
+        RvSqlBuilder builder;
+        builder.SetTable(QStringLiteral("T"));
+        builder.AddColumn(QStringLiteral("DATA"), date);
+        ASSERT_EQ(builder.values().size(), 1);
+        EXPECT_EQ(builder.values().first(), QVariant(date.toString(Qt::ISODate))) << date.toJulianDay();
+    }
+}
+
 TEST(RvSqlBuilderTest, RefusesAnEmptyStatementAndNamesThatAreNotNames)
 {
     RvSqlBuilder builder;

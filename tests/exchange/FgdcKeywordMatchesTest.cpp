@@ -111,10 +111,8 @@ TEST_F(FgdcTest, ARunsKeywordIndexGivesNoEntryThatIsGoneOrChanged)
     {
         platform::Transaction file(*m_globals->conn);
         EXPECT_GT(resolved(QStringLiteral("Segre")), 0);
-        matches.rolledBack();
     }
     const qint64 segre = resolved(QStringLiteral("Segre"));
-    matches.committed();
     EXPECT_EQ(stored(segre), QStringLiteral("Segre"));
     EXPECT_EQ(resolved(QStringLiteral("SEGRE")), segre);
     {

@@ -56,6 +56,8 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
         {{"ID", "NAME"}, {3, QStringLiteral("Ñandú 😀")}},
         {{"ID", "NAME", "DAY"}, {4, lone, QDate(2026, 12, 13)}},
         {{"ID", "SIZE"}, {5, 7}},
+        {{"ID", "NAME", "DAY"}, {6, QStringLiteral("àé"), QStringLiteral("dia ü")}},
+        {{"ID", "NAME"}, {7, QStringLiteral("")}},
     };
     for (const auto &row : rows)
         m_db->insert(QStringLiteral("U"), row.columns, row.values);
@@ -78,6 +80,8 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
         {3, QStringLiteral("Ñandú 😀"), Cursor::Kind::Null},
         {4, QStringLiteral("fi") + QChar(QChar::ReplacementCharacter), Cursor::Kind::Null},
         {5, QString(), Cursor::Kind::Real},
+        {6, QStringLiteral("àé"), Cursor::Kind::Null},
+        {7, QStringLiteral(""), Cursor::Kind::Null},
     };
     for (const auto &row : expected) {
         ASSERT_TRUE(read.next());
@@ -91,6 +95,42 @@ TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped
     EXPECT_FALSE(read.next());
     EXPECT_THROW(read.text(name), RuntimeError);
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DAY FROM U WHERE ID = 4")).toString(), QStringLiteral("2026-12-13"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DAY FROM U WHERE ID = 6")).toString(), QStringLiteral("dia ü"));
+}
+
+// Inserts are found again by a light hash of the names' lengths and first and last letters: names
+// alike in those (NAME and NOME, U1A and U2A) share it, and each row still goes into its own table
+// and column, the first time and when its insert is found again.
+TEST_F(DatabaseTest, InsertsOfNamesAlikeInLengthAndEndsKeepToTheirOwnColumns)
+{
+    const QString tables[] = {QStringLiteral("U1A"), QStringLiteral("U2A")};
+    const QString columns[] = {QStringLiteral("NAME"), QStringLiteral("NOME")};
+    for (const QString &table : tables)
+        m_db->execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER, NAME TEXT, NOME TEXT)").arg(table));
+    int id = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &table : tables) {
+            for (const QString &column : columns) {
+                ++id;
+                m_db->insert(table, {QStringLiteral("ID"), column}, {id, table + column});
+            }
+        }
+    }
+    id = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &table : tables) {
+            for (const QString &column : columns) {
+                ++id;
+                const QString stored = table + column;
+                Cursor row = m_db->query(QStringLiteral("SELECT NAME, NOME FROM %1 WHERE ID = ?").arg(table), {id});
+                ASSERT_TRUE(row.next()) << stored.toStdString();
+                EXPECT_EQ(row.value(0).toString(), column == columns[0] ? stored : QString()) << stored.toStdString();
+                EXPECT_EQ(row.value(1).toString(), column == columns[1] ? stored : QString()) << stored.toStdString();
+            }
+        }
+    }
+    for (const QString &table : tables)
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 4);
 }
 
 TEST_F(DatabaseTest, RollbackOfAnInnerLevelKeepsTheOuterLevelsWork)
@@ -566,6 +606,51 @@ TEST_F(DatabaseTest, LargestKeyFollowsEveryChangeOfTheTransaction)
     insert(11);
     m_db->rollback();
     EXPECT_EQ(largest(), 3) << "after the rollback of the transaction";
+}
+
+// An installation's identifiers lie below the next installation's range: the largest key below a
+// bound follows the rows inserted below it only, apart from the table's largest, whichever is asked
+// for first, while rows go in above, at and below the bound.
+TEST_F(DatabaseTest, LargestKeyBelowABoundFollowsTheRowsBelowItOnly)
+{
+    constexpr qint64 bound = 100;
+    const auto largest = [this](std::optional<qint64> below = std::nullopt) {
+        return m_db->largestKey(QStringLiteral("T"), QStringLiteral("ID"), below);
+    };
+    insert(5);
+    insert(1000);
+    m_db->begin();
+    EXPECT_EQ(largest(bound), 5) << "looked up below the bound";
+    EXPECT_EQ(largest(), 1000) << "looked up over all";
+    const struct {
+        qint64 id;
+        qint64 below;
+        qint64 all;
+    } rows[] = {
+        {50, 50, 1000}, // below: the bounded largest grows
+        {2000, 50, 2000}, // above: the table's largest alone
+        {30, 50, 2000}, // below, smaller: neither
+        {bound, 50, 2000}, // at the bound: not below it
+        {bound - 1, bound - 1, 2000},
+        {1500, bound - 1, 2000},
+    };
+    for (const auto &row : rows) {
+        m_db->insert(QStringLiteral("T"), {QStringLiteral("ID")}, {row.id});
+        // Asked in both orders, each answer as a query of the stored rows gives it.
+        if (row.id % 2 == 0) {
+            EXPECT_EQ(largest(bound), row.below) << row.id;
+            EXPECT_EQ(largest(), row.all) << row.id;
+        } else {
+            EXPECT_EQ(largest(), row.all) << row.id;
+            EXPECT_EQ(largest(bound), row.below) << row.id;
+        }
+    }
+    EXPECT_EQ(largest(60), 50) << "another bound is looked up on its own";
+    m_db->insert(QStringLiteral("T"), {QStringLiteral("ID")}, {55});
+    EXPECT_EQ(largest(60), 55);
+    EXPECT_EQ(largest(bound), bound - 1);
+    m_db->commit();
+    EXPECT_EQ(largest(bound), bound - 1) << "outside the transaction";
 }
 
 // A save inserts into several tables by turns and asks for their keys under names written in any
