@@ -433,7 +433,6 @@ void Commands::connectReferenceSystem(frm_MD_Metadata &editor)
     QObject::connect(&catalogueList(editor), &CheckList::rowHighlighted, window,
         [window] { lst_RS_ReferenceSystems_Click(*window); });
     // A tick the user gives or takes changes the metaset's reference systems: closing asks to save.
-    // (The list has no field help, whose focus marks the other fields' edits.)
     QObject::connect(&catalogueList(editor), &QListWidget::itemChanged, window,
         [window] { window->context().metasetModificat = true; });
     const struct {
