@@ -414,10 +414,12 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
                 stopped = runStopped(where, e, imported, rest);
                 return;
             }
-            if (result.imported)
+            if (result.imported) {
                 imported << row->text(0);
-            else
+                m_importedAny = true;
+            } else {
                 failures << name + QStringLiteral(": ") + result.reason;
+            }
         }
     });
     if (stopped) {
@@ -573,6 +575,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             }
             if (failure.isEmpty()) {
                 imported << QFileInfo(path).fileName();
+                m_importedAny = true;
                 continue;
             }
             errors = true;
