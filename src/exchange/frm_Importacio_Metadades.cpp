@@ -381,6 +381,9 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
     if (enImportacio)
         return;
     const char *where = "frm_Importacio_Metadades.cmd_importar_mdb_Click()";
+    // Nothing is asked (replace, edit) of an import that could store nothing.
+    if (m_globals->conn && refusedAsReadOnly(this, where, m_globals->conn->path()))
+        return;
     QStringList failures;
     QStringList imported;
     std::optional<QString> stopped;
@@ -544,6 +547,9 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
     if (enImportacio || !m_fgdc)
         return;
     const char *where = "frm_Importacio_Metadades.cmd_importar_xml_Click()";
+    // Nothing is asked (replace, edit) of an import that could store nothing.
+    if (m_globals->conn && refusedAsReadOnly(this, where, m_globals->conn->path()))
+        return;
     bool errors = false;
     QStringList imported;
     std::optional<QString> stopped;
