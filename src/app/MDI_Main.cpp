@@ -489,8 +489,8 @@ void MDI_Main::mnu_Importacio_Metadades_Click()
         dialog.exec();
         if (dialog.editorRequested())
             closeMetasetList();
-        else if (m_list)
-            m_list->CarregarLlistaDatasets(); // so that the list shows the metasets imported
+        else if (m_list && dialog.importedAny())
+            m_list->bMostrarTots_Click(); // read again, a filter dropped, so that the metasets imported show
     });
 }
 

@@ -3,6 +3,8 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/NameOrder.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 
@@ -21,11 +23,12 @@ QString MetasetListModel::cellOf(const isoDatasetSummary &summary, int column, c
     case Type:
         return summary.levelText(levelTexts);
     case Date: {
-        // Dates are stored "yyyy-mm-dd", date-times with the time after it.
+        // Dates are stored "yyyy-mm-dd", date-times with the time after it; they are shown in the
+        // interface language's short form, read when the cell is drawn, so that a language switch
+        // shows them anew.
         const QString &stored = summary.data;
-        const bool isoDate
-            = stored.size() >= 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-');
-        return isoDate ? stored.left(10).replace(QLatin1Char('-'), QLatin1Char('/')) : stored;
+        const QDate date = QDate::fromString(stored.left(10), Qt::ISODate);
+        return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : stored;
     }
     case FileIdentifier:
         return QString::number(summary.fileIdentifier);
@@ -162,7 +165,9 @@ void MetasetListModel::sort(int column, Qt::SortOrder order)
         std::vector<Key> keys;
         keys.reserve(count);
         for (std::size_t row = 0; row < count; ++row) {
-            const QString text = cellOf(summaryAt(int(row)), column, m_levelTexts);
+            // Dates sort by their stored form, which orders them in time whatever the shown form.
+            const QString text = column == Date ? summaryAt(int(row)).data
+                                                : cellOf(summaryAt(int(row)), column, m_levelTexts);
             keys.push_back({collator.sortKey(text), text.toCaseFolded()});
         }
         const auto ascending = [&](int a, int b) {

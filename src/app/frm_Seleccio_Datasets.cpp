@@ -511,6 +511,8 @@ private:
 
 void frm_Seleccio_Datasets::bDuplicar_Click()
 {
+    if (refusedAsReadOnly(this, "bDuplicar_Click()"))
+        return;
     run("bDuplicar_Click()", [this] {
         const qsizetype chosen = ComptaSeleccionats();
         if (chosen != 1) {
@@ -542,6 +544,8 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
 
 void frm_Seleccio_Datasets::bDropMetaSet_Click()
 {
+    if (refusedAsReadOnly(this, "frm_Seleccio_Datasets.bDropMetaSet_Click()"))
+        return;
     run("frm_Seleccio_Datasets.bDropMetaSet_Click()", [this] {
         const QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
         if (selected.size() != 1) {

@@ -229,7 +229,7 @@ namespace {
 
 struct MainDatabaseReadOnly {
     QString path;
-    QString reason;
+    platform::WriteAccess access = platform::WriteAccess::Writable;
 };
 
 MainDatabaseReadOnly &mainDatabaseReadOnly()
@@ -243,17 +243,31 @@ QString comparableDatabasePath(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// The reason is worded when it is shown, so that it follows a switch of the interface language.
+QString readOnlyReason(const MainDatabaseReadOnly &database)
+{
+    switch (database.access) {
+    case platform::WriteAccess::FileReadOnly:
+        return messageText("bdd.arxiuNomesLectura");
+    case platform::WriteAccess::FolderReadOnly:
+        return messageText("bdd.carpetaNomesLectura").arg(QFileInfo(database.path).absolutePath());
+    case platform::WriteAccess::Writable:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QString motiuNomesLectura(const QString &path)
 {
     const MainDatabaseReadOnly &database = mainDatabaseReadOnly();
-    return !path.isEmpty() && comparableDatabasePath(path) == database.path ? database.reason : QString();
+    return !path.isEmpty() && comparableDatabasePath(path) == database.path ? readOnlyReason(database) : QString();
 }
 
-void setMotiuNomesLectura(const QString &path, const QString &reason)
+void setNomesLectura(const QString &path, platform::WriteAccess access)
 {
-    mainDatabaseReadOnly() = {comparableDatabasePath(path), reason};
+    mainDatabaseReadOnly() = {comparableDatabasePath(path), access};
 }
 
 void refuseOnReadOnlyDatabase(const QString &path, const QString &source)
@@ -278,7 +292,7 @@ std::optional<QString> databaseRefusal(const platform::RuntimeError &error, cons
         return messageText(busyKey);
     if (error.number() != platform::ErrorNumber::DatabaseReadOnly)
         return std::nullopt;
-    const QString reason = mainDatabaseReadOnly().reason;
+    const QString reason = readOnlyReason(mainDatabaseReadOnly());
     return messageText("bdd.desarNomesLectura").arg(reason.isEmpty() ? messageText("bdd.arxiuNomesLectura") : reason);
 }
 

@@ -11,6 +11,7 @@
 
 namespace kelmo::platform {
 class RuntimeError;
+enum class WriteAccess;
 } // namespace kelmo::platform
 
 namespace kelmo {
@@ -36,9 +37,10 @@ QList<StartupNotice> &startupNotices();
 bool &startupFailed();
 
 // Why this program cannot write the database file it works on, as found when it opened it: a text
-// in the interface language ending with a full stop, or empty when the file can be written.
+// in the interface language of the moment ending with a full stop, or empty when the file can be
+// written.
 QString motiuNomesLectura(const QString &path);
-void setMotiuNomesLectura(const QString &path, const QString &reason);
+void setNomesLectura(const QString &path, platform::WriteAccess access);
 // Refuses a write to the database at path when it can only be read: RuntimeError
 // DatabaseReadOnly, whose description says why in the interface language.
 void refuseOnReadOnlyDatabase(const QString &path, const QString &source);

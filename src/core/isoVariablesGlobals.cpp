@@ -33,19 +33,6 @@ void warning(const QString &message)
 }
 
 // Why this program cannot write the database file, in the interface language; empty when it can.
-QString readOnlyReasonOf(const QString &mdbPath)
-{
-    switch (platform::writeAccess(mdbPath)) {
-    case platform::WriteAccess::FileReadOnly:
-        return messageText("bdd.arxiuNomesLectura");
-    case platform::WriteAccess::FolderReadOnly:
-        return messageText("bdd.carpetaNomesLectura").arg(QFileInfo(mdbPath).absolutePath());
-    case platform::WriteAccess::Writable:
-        break;
-    }
-    return {};
-}
-
 QString defaultDatabasePath()
 {
     return platform::programPath(QStringLiteral("mdb/Kelmo.mdb"));
@@ -156,8 +143,8 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
 {
     try {
         m_roster.reset();
-        const QString readOnly = readOnlyReasonOf(mdbPath);
-        setMotiuNomesLectura(mdbPath, readOnly);
+        setNomesLectura(mdbPath, platform::writeAccess(mdbPath));
+        const QString readOnly = motiuNomesLectura(mdbPath);
         conn = std::make_shared<Database>(
             mdbPath, readOnly.isEmpty() ? Database::OpenMode::Existing : Database::OpenMode::ReadOnly);
         m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer());

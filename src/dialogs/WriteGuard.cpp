@@ -2,6 +2,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
+#include "model/record/iso19115.h"
+#include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 
 #include <QApplication>
@@ -100,6 +102,21 @@ void WriteGuard::closeWait()
         QApplication::restoreOverrideCursor();
         m_cursor = false;
     }
+}
+
+bool refusedAsReadOnly(QWidget *owner, const char *where)
+{
+    const GlobalsPtr &globals = objecteArrel().globals;
+    return globals && globals->conn && refusedAsReadOnly(owner, where, globals->conn->path());
+}
+
+bool refusedAsReadOnly(QWidget *owner, const char *where, const QString &databasePath)
+{
+    if (motiuNomesLectura(databasePath).isEmpty())
+        return false;
+    WriteGuard guard(owner);
+    guard.run(where, [&] { refuseOnReadOnlyDatabase(databasePath, QString::fromLatin1(where)); });
+    return true;
 }
 
 bool guardedWrite(QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey)

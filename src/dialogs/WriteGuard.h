@@ -50,6 +50,13 @@ private:
     WriteGuard *m_outer = nullptr;
 };
 
+// Tells the read-only refusal, in the words a guard's run would use, when the program's database
+// can only be read: a command that writes calls it before it asks the user anything, so that no
+// question is answered only to be refused. True when the command must stop.
+bool refusedAsReadOnly(QWidget *owner, const char *where);
+// The same for the database file at databasePath.
+bool refusedAsReadOnly(QWidget *owner, const char *where, const QString &databasePath);
+
 // Runs one command through a guard of its own; true when it ended without an error.
 bool guardedWrite(
     QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey = "bdd.ocupada");

@@ -590,6 +590,8 @@ void frm_CI_ResponsibleParty::bEliminarContacte_Click()
             tell("MB007", 1);
         return;
     }
+    if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.bEliminarContacte_Click()"))
+        return;
     if (box(caption(QStringLiteral("MB006")), MessageIcon::None, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);
@@ -604,6 +606,8 @@ void frm_CI_ResponsibleParty::lst_NomContactes_KeyDown(Qt::KeyboardModifiers shi
         BaixaContacte(p);
         return;
     }
+    if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.lst_NomContactes_KeyDown()"))
+        return;
     if (box(caption(QStringLiteral("MB004")), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);

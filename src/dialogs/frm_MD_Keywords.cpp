@@ -527,6 +527,9 @@ void frm_MD_Keywords::EditarKeyword()
             return;
         thesaurusActual = chosenThesaurus();
         const bool editable = isUserThesaurus(*thesaurusActual);
+        // A keyword that could never be stored again is not opened for editing.
+        if (editable && refusedAsReadOnly(this, "frm_MD_Keywords.EditarKeyword()"))
+            return;
         const KeywordPtr entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
         if (!entry) {
             box(QStringLiteral("DEBUG>>> Keyword not found in collection!"), MessageIcon::Warning, MessageButtons::Ok,
@@ -621,6 +624,8 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
                 popup(uiText(selected < 2 ? "MB080" : "MB079"), 2, 2);
                 return;
             }
+            if (refusedAsReadOnly(this, "frm_MD_Keywords.bBaixaKeyword_Click()"))
+                return;
             if (box(uiText("MB076"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
                 != MessageAnswer::Yes)
                 return;

@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cmath>
 
 namespace kelmo {
@@ -422,6 +423,7 @@ void frm_MD_Metadata::Form_Load()
     setDefaultDates();
     applySecondaryConnection();
     m_context->metasetModificat = false;
+    m_shownValues.clear();
     prepareSheetList();
     fillSelector();
     Commands::connectAll(*this);
@@ -707,7 +709,7 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_context->metasetModificat && m_editMode) {
+    if (m_editMode && isModified()) {
         QCoreApplication::processEvents();
         const auto answer = platform::dialogs().message(uiText("MB057"), platform::MessageIcon::Question,
             platform::MessageButtons::YesNo, platform::MessageAnswer::No);
@@ -733,11 +735,67 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 
 void frm_MD_Metadata::fillTab(int tab)
 {
+    // What the user changed on the tab counts before the filler shows the record again.
+    noteChangedValues();
     // The filler selects the record's language in the combo: that is no choice of a language.
     const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
     tabBinding().LoadTab(tab, *this);
     showRefusedTexts(tab);
     estatTabs[tab] = Loaded;
+    if (tab < kTabsWithShownValues)
+        m_shownValues[tab] = shownValues(tab);
+}
+
+QString frm_MD_Metadata::shownValues(int tab) const
+{
+    const QWidget *page = control<QTabWidget>(QStringLiteral("tabMD"))->widget(tab);
+    if (!page)
+        return {};
+    // Every value a control shows, in the order the controls were made; selections and the
+    // current row of a list are where the user looks, not values.
+    QStringList values;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(widget)) {
+            values << line->text();
+        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
+            values << plain->toPlainText();
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            values << combo->currentText();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (button->isCheckable())
+                values << QString::number(button->isChecked());
+        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
+            values << spin->text();
+        } else if (const auto *list = qobject_cast<const QListWidget *>(widget)) {
+            for (int row = 0; row < list->count(); ++row)
+                values << list->item(row)->text() + QString::number(list->item(row)->checkState());
+        } else if (const auto *tree = qobject_cast<const QTreeWidget *>(widget)) {
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+                for (int column = 0; column < (*it)->columnCount(); ++column)
+                    values << (*it)->text(column);
+                values << QString::number((*it)->checkState(0));
+            }
+        }
+    }
+    return values.join(QChar(0x1f));
+}
+
+void frm_MD_Metadata::noteChangedValues()
+{
+    if (m_context->metasetModificat)
+        return;
+    for (auto it = m_shownValues.cbegin(); it != m_shownValues.cend(); ++it) {
+        if (shownValues(it.key()) != it.value()) {
+            m_context->metasetModificat = true;
+            return;
+        }
+    }
+}
+
+bool frm_MD_Metadata::isModified()
+{
+    noteChangedValues();
+    return m_context->metasetModificat;
 }
 
 void frm_MD_Metadata::showRefusedTexts(int tab)
@@ -893,7 +951,12 @@ void frm_MD_Metadata::cbGravar_Click()
         objecteArrel().dataset = m_context->dataset;
         objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
         guard.closeWait();
+        // A new metaset shows the identifier its first save gave it.
+        control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))
+            ->setText(QString::number(m_context->dataset->fileIdentifier));
         m_context->metasetModificat = false;
+        for (auto it = m_shownValues.begin(); it != m_shownValues.end(); ++it)
+            *it = shownValues(it.key());
         saved = true;
         platform::dialogs().popup(uiText("MB060"), 2, 2, false);
     });
@@ -937,7 +1000,7 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
     if (row < 0 || chosen == 0 || m_saving || m_loadingSheets)
         return;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
-        if (!m_context->globals()->connexioSecundaria && m_context->metasetModificat) {
+        if (!m_context->globals()->connexioSecundaria && isModified()) {
             QString save = uiText("cbGravar");
             save.remove(QLatin1Char('&'));
             const auto answer = platform::dialogs().message(save + QStringLiteral(" ? "),

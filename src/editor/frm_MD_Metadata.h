@@ -153,6 +153,18 @@ private:
     bool m_languageSwitchRan = false;
     Inicialitzadors::FocusHelp *m_focusHelp = nullptr;
     void setCommandsEnabled(bool enabled);
+    // The metaset counts as changed when a command said so or a control of a filled tab shows
+    // another value than its filler or the last save left; moving the focus changes nothing.
+    // The series sheets' tab is left out: its list fills while the user works, and its commands
+    // mark their own changes.
+    static constexpr int kTabsWithShownValues = 7;
+    QHash<int, QString> m_shownValues;
+    QString shownValues(int tab) const;
+    void noteChangedValues();
+
+public:
+    // Whether closing would lose a change: the flag, set also by values changed since the fill.
+    bool isModified();
 };
 
 } // namespace kelmo

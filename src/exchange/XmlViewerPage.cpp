@@ -140,9 +140,16 @@ QString indented(const QString &path)
     Doc doc = parse(path, kParseOptions | XML_PARSE_NOBLANKS);
     xmlChar *bytes = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc.get(), &bytes, &size, "UTF-8", 1);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), size);
+    // Written in the encoding the document declares, so that its declaration is shown as the file
+    // has it. One that declares none is UTF-8, and its declaration is shown without an encoding.
+    const char *encoding = doc->encoding ? reinterpret_cast<const char *>(doc->encoding) : "UTF-8";
+    xmlDocDumpFormatMemoryEnc(doc.get(), &bytes, &size, encoding, 1);
+    QString text = decode(QByteArray(reinterpret_cast<const char *>(bytes), size), doc->encoding);
     xmlFree(bytes);
+    const QLatin1String added(" encoding=\"UTF-8\"");
+    const qsizetype end = text.startsWith(QLatin1String("<?xml ")) ? text.indexOf(QLatin1String("?>")) : -1;
+    if (!doc->encoding && end > 0 && QStringView(text).left(end).endsWith(added))
+        text.remove(end - added.size(), added.size());
     return text;
 }
 

@@ -380,6 +380,9 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
     if (enImportacio)
         return;
     const char *where = "frm_Importacio_Metadades.cmd_importar_mdb_Click()";
+    // Nothing is asked (replace, edit) of an import that could store nothing.
+    if (m_globals->conn && refusedAsReadOnly(this, where, m_globals->conn->path()))
+        return;
     QStringList failures;
     QStringList imported;
     std::optional<QString> stopped;
@@ -413,10 +416,12 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
                 stopped = runStopped(where, e, imported, rest);
                 return;
             }
-            if (result.imported)
+            if (result.imported) {
                 imported << row->text(0);
-            else
+                m_importedAny = true;
+            } else {
                 failures << name + QStringLiteral(": ") + result.reason;
+            }
         }
     });
     if (stopped) {
@@ -541,6 +546,9 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
     if (enImportacio || !m_fgdc)
         return;
     const char *where = "frm_Importacio_Metadades.cmd_importar_xml_Click()";
+    // Nothing is asked (replace, edit) of an import that could store nothing.
+    if (m_globals->conn && refusedAsReadOnly(this, where, m_globals->conn->path()))
+        return;
     bool errors = false;
     QStringList imported;
     std::optional<QString> stopped;
@@ -572,6 +580,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             }
             if (failure.isEmpty()) {
                 imported << QFileInfo(path).fileName();
+                m_importedAny = true;
                 continue;
             }
             errors = true;

@@ -43,6 +43,8 @@ public:
 
     // True once an FGDC import asked to edit a metaset: the caller closes the metaset list.
     bool editorRequested() const { return m_editorRequested; }
+    // True once a metaset was imported, by either import.
+    bool importedAny() const { return m_importedAny; }
 
     // Lists the metasets of the database file, as choosing it does.
     void escollirBDD(const QString &path);
@@ -84,6 +86,7 @@ private:
     bool enImportacio = false;
     bool seleccioTots = false;
     bool m_editorRequested = false;
+    bool m_importedAny = false;
 
     QTabWidget *SSTab1;
     QPushButton *cmd_Escollir_BDD;

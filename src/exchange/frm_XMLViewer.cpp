@@ -21,6 +21,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QDir>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -217,7 +218,7 @@ void frm_XMLViewer::mostrar(const QString &path)
     else
         XMLViewer->setPlainText(page.text);
     m_shown = absolute;
-    txtXMLFile->setText(address.toString());
+    txtXMLFile->setText(QDir::toNativeSeparators(absolute));
     txtXMLFile->setCursorPosition(0);
 }
 

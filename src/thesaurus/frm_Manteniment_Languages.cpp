@@ -234,6 +234,8 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
 {
     if (m_idIdioma.isEmpty())
         return;
+    if (refusedAsReadOnly(this, "frm_Manteniment_Languages.cmd_eliminar_Click()"))
+        return;
     if (box(uiText("frm_Language.eliminar"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
         != MessageAnswer::Yes)
         return;

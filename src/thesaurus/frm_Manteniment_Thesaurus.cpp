@@ -471,6 +471,8 @@ void frm_Manteniment_Thesaurus::cmb_Thesaurus_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Importar_Click()
 {
+    if (refusedAsReadOnly(this, "frm_Manteniment_Thesaurus.cmd_Importar_Click()"))
+        return;
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Importar_Click()", [&] {
         const std::shared_ptr<platform::Database> source = thesaurus::connOrigen();
         if (!source || !source->isOpen()) {
@@ -658,6 +660,8 @@ void frm_Manteniment_Thesaurus::cmd_Editar_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
 {
+    if (refusedAsReadOnly(this, "frm_Manteniment_Thesaurus.cmd_Guardar_Keyword_Click()"))
+        return;
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Guardar_Keyword_Click()", [&] {
         const QString ca = txt_Nom_Keyword[0]->text();
         const QString es = txt_Nom_Keyword[1]->text();
@@ -703,6 +707,8 @@ void frm_Manteniment_Thesaurus::cmd_Cancel_Keyword_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
 {
+    if (refusedAsReadOnly(this, "frm_Manteniment_Thesaurus.cmd_Borrar_Click()"))
+        return;
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
         if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
                 MessageAnswer::No)
@@ -735,6 +741,8 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
 
 void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
 {
+    if (refusedAsReadOnly(this, "frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()"))
+        return;
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
         if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
             return;

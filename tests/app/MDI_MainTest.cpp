@@ -8,6 +8,7 @@
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
 #include "exchange/frm_Upload_Publicacio.h"
+#include "exchange/frm_Importacio_Metadades.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
@@ -441,6 +442,49 @@ TEST_F(MainWindowMenusTest, HelpShowsTheStartPageOfTheInterfaceLanguage)
     EXPECT_EQ(help->page(), path(QStringLiteral("resource/help/eng/portada.htm")));
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Kelmo help"));
     delete help;
+}
+
+} // namespace
+
+namespace {
+
+using ImportWithListOpenTest = MainWindowMenusTest;
+
+// Metasets imported while the list is open show in it at once, a filter set before dropped.
+TEST_F(ImportWithListOpenTest, FgdcFilesImportedShowInTheOpenList)
+{
+    addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}, {100002, QStringLiteral("Mapa"), 6, QVariant()}});
+    QDir(m_folder.path()).mkpath(QStringLiteral("resource"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"), path(QStringLiteral("resource/import.ini"))));
+    QFile fixture(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray record = fixture.readAll();
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        QFile file(path(QStringLiteral("rius-%1.xml").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(record).replace("Rivers of the valley", "Rius " + QByteArray::number(i)));
+        files << file.fileName();
+    }
+    MDI_Main *main = openMainWindow();
+    frm_Seleccio_Datasets *list = main->metasetList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(column(*list, 0), QStringList({QStringLiteral("Mapa"), QStringLiteral("Ortofoto")}));
+
+    ModalAnswer answer([&](QWidget *dialog) {
+        auto *import = qobject_cast<frm_Importacio_Metadades *>(dialog);
+        ASSERT_TRUE(import);
+        import->afegirFitxers(files);
+        import->findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+        import->reject();
+    });
+    item(*main, "mnu_Importacio_Metadades")->trigger();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(main->metasetList(), list);
+    EXPECT_EQ(column(*list, 0),
+        QStringList({QStringLiteral("Mapa"), QStringLiteral("Ortofoto"), QStringLiteral("Rius 1"),
+            QStringLiteral("Rius 2"), QStringLiteral("Rius 3")}))
+        << log().toStdString();
 }
 
 } // namespace

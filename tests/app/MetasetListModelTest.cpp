@@ -18,13 +18,17 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         const char *date;
     };
     const Case cases[] = {
-        {"DatasetScope", "5", "2021-03-04", "Dataset", "2021/03/04"},
-        {"SeriesScope", "6", "2021-03-04T10:20:30", "Sèrie", "2021/03/04"},
+        {"DatasetScope", "5", "2021-03-04", "Dataset", "4/3/21"},
+        {"SeriesScope", "6", "2021-03-04T10:20:30", "Sèrie", "4/3/21"},
+        {"ATextThatIsNoDateIsShownAsItIs", "5", "march", "Dataset", "march"},
         {"NoScopeIsNotGiven", "", "", "", ""},
         {"AnUnsetScopeIsNotGiven", "-1", "", "", ""},
         {"OtherScopeIsNamed", "14", "", "Servei", ""},
         {"ACodeOfNoLevelIsNotGiven", "99", "", "", ""},
     };
+    // Dates in the short form of the interface language, Spanish here.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     for (const Case &c : cases) {
         isoDatasetSummary summary;
         summary.fileIdentifier = 100001;
@@ -36,9 +40,10 @@ TEST(MetasetListModelTest, ARowShowsTheSummaryAsTheListCellsDo)
         const auto cell = [&](int column) { return MetasetListModel::cellOf(summary, column, levels); };
         EXPECT_EQ(cell(MetasetListModel::Title), QStringLiteral("Títol")) << c.name;
         EXPECT_EQ(cell(MetasetListModel::Type), QString::fromUtf8(c.type)) << c.name;
-        EXPECT_EQ(cell(MetasetListModel::Date), QString::fromLatin1(c.date)) << c.name;
+        EXPECT_EQ(cell(MetasetListModel::Date), QString::fromUtf8(c.date)) << c.name;
         EXPECT_EQ(cell(MetasetListModel::FileIdentifier), QStringLiteral("100001")) << c.name;
     }
+    QLocale::setDefault(before);
 }
 
 TEST(MetasetListModelTest, AMetasetWithSeveralSummariesIsShownOnceUnderItsFirst)

@@ -5,6 +5,8 @@
 #include "support/ModalAnswer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,10 +111,21 @@ TEST_F(NewMetasetTest, LeavingTheNewMetasetAtOnceAsksBeforeItIsThrownAway)
     EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->citation->title->getTXT(),
         QStringLiteral("Mapa nou"));
 
-    // Stored, the metaset leaves without a question.
+    // Stored, the metaset shows the identifier it was given and leaves without a question, however
+    // the user walked through its fields after the save.
     editor->control<QPushButton>(QStringLiteral("cbGravar"))->click();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), stored + 1)
         << shownTexts().join(QLatin1Char('|')).toStdString();
+    const QString given = db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toString();
+    EXPECT_NE(given, QStringLiteral("0"));
+    EXPECT_EQ(editor->control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))->text(), given);
+    for (const char *field : {"txt_Met_MetadataStandardName", "cb_Met_CharacterSet", "dpick_Met_DateStamp",
+             "txt_Met_fileIdentifier"}) {
+        for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
+            QFocusEvent event(type, Qt::TabFocusReason);
+            QApplication::sendEvent(editor->control(QString::fromLatin1(field)), &event);
+        }
+    }
     m_dialogs->clear();
     leave->click();
     EXPECT_EQ(frm_MD_Metadata::current(), nullptr);

@@ -1,11 +1,14 @@
 #include "app/frm_Seleccio_Datasets.h"
 
 #include "MainWindowFixture.h"
+#include "app/MDI_Main.h"
 #include "app/MetasetListModel.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/NameOrder.h"
 #include "support/ModalAnswer.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,13 +55,15 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
     // A metaset with a second identification stays one row, under its first identification's title.
     addIdentification(100002, QStringLiteral("Annex dels rius"));
 
+    QLocale::setDefault(platform::interfaceLocale(QStringLiteral("CA")));
     frm_Seleccio_Datasets *list = openList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Selecció de registres de metadades"));
     EXPECT_EQ(column(*list, 0), QStringList({"Fulls 1:5000", "Rius", "Sense àmbit", "Visor"}));
     // A level not given is shown as none; every other level by its name, as the editor offers it.
     EXPECT_EQ(column(*list, 1), QStringList({"Sèrie", "Conjunt de dades", "", "Servei"}));
-    EXPECT_EQ(column(*list, 2), QStringList({"", "2021/03/04", "2019/12/31", ""}));
+    // Dates in the interface language's short form.
+    EXPECT_EQ(column(*list, 2), QStringList({"", "4/3/21", "31/12/19", ""}));
     EXPECT_EQ(column(*list, 3), QStringList({"100001", "100002", "100003", "100004"}));
     EXPECT_EQ(list->model()->index(1, 0).data(MetasetListModel::KeyRole), QStringLiteral("100002K"));
     EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal), QStringLiteral("Data creació"));
@@ -68,6 +73,29 @@ TEST_F(MetasetListTest, ListsEachMetasetOnceWithItsTypeDateAndIdentifier)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("events.log")))) << log().toStdString();
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
     EXPECT_TRUE(mainWindow()->formConsultaCarregat);
+}
+
+// The list reopened by a switch of the interface language shows its dates in that language's
+// short form; they still sort in time.
+TEST_F(MetasetListTest, DatesFollowTheInterfaceLanguage)
+{
+    addMetasets({{100001, QStringLiteral("Rius"), 5, QStringLiteral("2019-12-31")},
+        {100002, QStringLiteral("Camins"), 5, QStringLiteral("2021-01-02")}});
+    MDI_Main *main = openMainWindow();
+    const struct {
+        const char *item;
+        QStringList dates;
+    } kSwitches[] = {{"mnu_A_Angles", {"02/01/2021", "31/12/2019"}}, {"mnu_A_Espanyol", {"2/1/21", "31/12/19"}},
+        {"mnu_A_Catala", {"2/1/21", "31/12/19"}}};
+    for (const auto &s : kSwitches) {
+        SCOPED_TRACE(s.item);
+        main->findChild<QAction *>(QLatin1String(s.item))->trigger();
+        frm_Seleccio_Datasets *list = main->metasetList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(column(*list, 2), s.dates);
+        list->model()->sort(MetasetListModel::Date);
+        EXPECT_EQ(column(*list, 0), QStringList({"Rius", "Camins"}));
+    }
 }
 
 TEST_F(MetasetListTest, AnEmptyDatabaseGivesTheHeadersAndNoRows)

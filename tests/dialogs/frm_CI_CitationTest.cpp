@@ -222,8 +222,8 @@ TEST_F(CitationTest, RulesComeFirstThenTheDialogsOwnWordAndOkStaysOpenOnAFailure
                 c.var_date->Add(makeDate(kFrmCICitationTestDay, 1));
                 c.citedResponsibleParty->Add(m_bernat);
             },
-            {"Falta el rol del conctacte.", "Citació incorrecta. Revisa els camps"},
-            {"Falta el rol del conctacte.", "La Citació no es valida. Revisa els camps"}, false},
+            {"Falta el rol del contacte.", "Citació incorrecta. Revisa els camps"},
+            {"Falta el rol del contacte.", "La Citació no es valida. Revisa els camps"}, false},
         {"nothing", [](CI_Citation &) {}, {"Falta titol.", "Falta data.", "Citació incorrecta. Revisa els camps"},
             {"Falta titol.", "Falta data.", "La Citació no es valida. Revisa els camps"}, false},
         {"a valid citation",

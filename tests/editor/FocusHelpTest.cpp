@@ -77,7 +77,7 @@ protected:
     frm_MD_Metadata *m_editor = nullptr;
 };
 
-TEST_F(FocusHelpTest, EveryFieldShowsItsHelpInTheMetasetLanguageTakesTheColourAndMarksTheMetaset)
+TEST_F(FocusHelpTest, EveryFieldShowsItsHelpInTheMetasetLanguageTakesTheColourAndChangesNothing)
 {
     const struct {
         const char *code;
@@ -97,14 +97,12 @@ TEST_F(FocusHelpTest, EveryFieldShowsItsHelpInTheMetasetLanguageTakesTheColourAn
             const QString help = stored(QLatin1String(row.key), column);
             EXPECT_EQ(pane().toPlainText(), help);
             EXPECT_EQ(base(field), checkBox ? designed : info(field));
-            EXPECT_TRUE(modified());
 
-            modified() = false;
             send(field, QEvent::FocusOut);
             const bool empties = row.leave == OnLeave::EmptyPane;
             EXPECT_EQ(pane().toPlainText(), empties ? QString() : help);
             EXPECT_EQ(base(field), designed);
-            EXPECT_EQ(modified(), empties);
+            EXPECT_FALSE(m_editor->isModified()) << "moving the focus changes no value";
         }
     }
 }
@@ -275,6 +273,56 @@ TEST_F(FocusHelpTest, MovingTheFocusShowsHelpThenThePickedCodeThenTheNextFieldsH
     EXPECT_EQ(base(date), info(date));
 }
 
+// A user who walks through the fields without changing one closes the editor without a question;
+// one changed value, of any kind of control, is asked about.
+TEST_F(FocusHelpTest, OnlyAChangedValueCountsAsAChange)
+{
+    const struct {
+        const char *field;
+        std::function<void(QWidget &)> change;
+    } kChanges[] = {
+        {"txt_Id_purpose", [](QWidget &w) { static_cast<QPlainTextEdit &>(w).appendPlainText(QStringLiteral("!")); }},
+        {"cb_Id_Status",
+            [](QWidget &w) {
+                auto &combo = static_cast<QComboBox &>(w);
+                combo.setCurrentIndex((combo.currentIndex() + 1) % combo.count());
+            }},
+        {"lst_Id_Language",
+            [](QWidget &w) {
+                QListWidgetItem *row = static_cast<fields::CheckList &>(w).item(0);
+                row->setCheckState(row->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }},
+        {"dpick_ID_Maintenance_dateOfNextUpdate",
+            [](QWidget &w) { static_cast<dialogs::DateField &>(w).setDate(QDate(2031, 5, 4)); }},
+    };
+    for (const auto &change : kChanges) {
+        SCOPED_TRACE(change.field);
+        if (!m_editor) {
+            m_editor = show(100001);
+            ASSERT_TRUE(m_editor);
+        }
+        QApplication::setActiveWindow(m_editor->window());
+        m_editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        for (const Inicialitzadors::FocusHelpRow &row : Inicialitzadors::focusHelpRows()) {
+            send(control(row.control), QEvent::FocusIn);
+            send(control(row.control), QEvent::FocusOut);
+        }
+        control(change.field)->setFocus(Qt::TabFocusReason);
+        control("txt_Id_credit")->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(m_editor->isModified());
+
+        change.change(*control(change.field));
+        EXPECT_TRUE(m_editor->isModified());
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        m_editor->close();
+        EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB057"))}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frm_MD_Metadata::current());
+        m_editor = nullptr;
+    }
+}
+
 TEST_F(FocusHelpTest, DialogFieldsWriteTheOpenEditorsPaneAndNothingWithoutOne)
 {
     useMetasetLanguage(QStringLiteral("es"));
@@ -290,8 +338,8 @@ TEST_F(FocusHelpTest, DialogFieldsWriteTheOpenEditorsPaneAndNothingWithoutOne)
     send(field, QEvent::FocusIn);
     EXPECT_EQ(pane().toPlainText(), stored(QStringLiteral("title"), "DEF_SP"));
     EXPECT_EQ(base(field), info(field));
-    EXPECT_TRUE(modified());
     send(field, QEvent::FocusOut);
+    EXPECT_FALSE(m_editor->isModified());
     EXPECT_EQ(pane().toPlainText(), QString());
     EXPECT_EQ(base(field), designed);
 

@@ -306,15 +306,25 @@ public:
         return *editor;
     }
 
+    // On a database that can only be read the entry is refused as its editing starts: the command
+    // is then the start itself.
     OpenedWindow referenceSystemSave(bool creating)
     {
         frm_MD_Metadata &editor = referenceSystems();
-        if (creating)
-            RS::b_RS_NouRS_Click(editor);
-        else
-            RS::b_RS_EditarRS_Click(editor);
-        editor.control<QLineEdit>(QStringLiteral("txt_RS_ReferenceSystemIdentifier"))
-            ->setText(QStringLiteral("Sistema propi"));
+        const auto edit = [&editor, creating] {
+            if (creating)
+                RS::b_RS_NouRS_Click(editor);
+            else
+                RS::b_RS_EditarRS_Click(editor);
+            editor.control<QLineEdit>(QStringLiteral("txt_RS_ReferenceSystemIdentifier"))
+                ->setText(QStringLiteral("Sistema propi"));
+        };
+        if (!m_locked.isEmpty())
+            return {nullptr, &editor, [&editor, edit] {
+                        edit();
+                        RS::b_RS_GravarRS_Click(editor);
+                    }};
+        edit();
         return {nullptr, &editor, [&editor] { RS::b_RS_GravarRS_Click(editor); }};
     }
 
@@ -430,7 +440,7 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
         reading.reset();
         read.reset();
     }
-    // The refusal is the one warning shown, after any question the command asked.
+    // The refusal is the one warning shown, after any question the command asked of a busy database.
     QStringList warnings;
     for (const auto &shown : m_dialogs->shown()) {
         EXPECT_FALSE(shown.duringWrite) << shown.text.toStdString();
@@ -440,6 +450,14 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
             warnings << shown.text;
     }
     EXPECT_EQ(warnings, QStringList({expected})) << log().toStdString();
+    // A database that can only be read is told before any question: nothing is asked only to be
+    // refused, and no window opens on what could never be stored.
+    if (refusal == Refusal::ReadOnly) {
+        QStringList shown;
+        for (const auto &box : m_dialogs->shown())
+            shown << box.text;
+        EXPECT_EQ(shown, QStringList({expected}));
+    }
     EXPECT_EQ(platform::openWriteTransactions(), 0);
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_EQ(tablesChanged(before, snapshotOf(db())), QStringList());
@@ -454,6 +472,36 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
             EXPECT_NE(shown.text, expected);
         EXPECT_NE(tablesChanged(before, snapshotOf(db())), QStringList()) << log().toStdString();
     }
+}
+
+// The reason a database can only be read is worded when it is told: after a switch of the
+// interface language it reads in the new language, not in the one of the start.
+TEST_F(EditorTest, TheReadOnlyReasonFollowsALanguageSwitch)
+{
+    useLanguage(QStringLiteral("ES"));
+    const QString file = db().path();
+    const QFile::Permissions permissions = QFile::permissions(file);
+    db().close();
+    QFile::setPermissions(
+        file, permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+    objecteArrel().globals->EstablirConnexioBdD(file);
+    EXPECT_EQ(motiuNomesLectura(file), messageText("bdd.arxiuNomesLectura", QStringLiteral("ES")));
+
+    for (const char *language : {"EN", "CA"}) {
+        SCOPED_TRACE(language);
+        const QString langid = QString::fromLatin1(language);
+        useLanguage(langid);
+        EXPECT_EQ(motiuNomesLectura(file), messageText("bdd.arxiuNomesLectura", langid));
+        frm_Seleccio_Datasets *list = selectInList(100002);
+        m_dialogs->clear();
+        list->findChild<QPushButton *>(QStringLiteral("bDropMetaSet"))->click();
+        QStringList shown;
+        for (const auto &box : m_dialogs->shown())
+            shown << box.text;
+        EXPECT_EQ(shown,
+            QStringList({messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid))}));
+    }
+    QFile::setPermissions(file, permissions);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrite, WritePathsTest,

@@ -509,5 +509,28 @@ TEST_F(FgdcImportTest, AReadOnlyDatabaseStopsTheRunWithOneMessageAndStoresNothin
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
+// A database known to be read-only refuses the import before anything is asked: a record that does
+// not validate is not offered to the editor, which could never store it.
+TEST_F(FgdcImportTest, ADatabaseKnownReadOnlyRefusesBeforeOfferingTheEditor)
+{
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    dialog.afegirFitxers({kFixtures + QStringLiteral("invalid.xml")});
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    const QString database = m_globals->conn->path();
+    setNomesLectura(database, platform::WriteAccess::FileReadOnly);
+    m_dialogs->clear();
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    setNomesLectura(database, platform::WriteAccess::Writable);
+    QStringList shown;
+    for (const auto &box : m_dialogs->shown())
+        shown << box.text;
+    EXPECT_EQ(shown, QStringList({messageText("bdd.desarNomesLectura").arg(messageText("bdd.arxiuNomesLectura"))}));
+    EXPECT_FALSE(dialog.editorRequested());
+    EXPECT_FALSE(frm_MD_Metadata::current());
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
 } // namespace
 } // namespace kelmo::test

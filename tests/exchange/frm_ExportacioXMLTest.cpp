@@ -141,7 +141,7 @@ TEST_F(ExportDialogTest, StatusLineCountsTheMetasetsAndThePercentagesRoundHalfTo
     EXPECT_EQ(percents, (QStringList {"0 %", "33 %", "67 %", "100 %"}));
     EXPECT_EQ(dialog->child<QLabel>("lblPercent")->text(), QStringLiteral("100 %"));
     EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), QStringLiteral("Exportació finalitzada"));
-    EXPECT_EQ(messages(), QStringList {QStringLiteral("3 Medadades exportades Correctament")});
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("3 Metadades exportades correctament")});
     EXPECT_EQ(xmlFiles().size(), 6);
     EXPECT_EQ(setting("XMLPATH"), m_xmlFolder + QLatin1Char('/'));
 
@@ -169,7 +169,7 @@ TEST_F(ExportDialogTest, OneMetasetIsToldInTheSingularAndASeriesDrivesTheBarBySh
     const qint64 dataset = storeMetaset();
     auto one = open({dataset});
     one->bExport_Click();
-    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
     EXPECT_EQ(one->child<QProgressBar>("progBarExport")->maximum(), 1);
 
     m_dialogs->clear();
@@ -179,7 +179,7 @@ TEST_F(ExportDialogTest, OneMetasetIsToldInTheSingularAndASeriesDrivesTheBarBySh
     EXPECT_EQ(watched->child<QProgressBar>("progBarExport")->maximum(), 4);
     EXPECT_TRUE(watched->percents.contains(QStringLiteral("75 %")));
     EXPECT_EQ(watched->barValue(), 4);
-    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
 }
 
 TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingIsStored)
@@ -272,7 +272,7 @@ TEST_F(ExportDialogTest, ACancelStopsTheSeriesBeforeItsNextSheetAndNoFurtherMeta
     dialog->bExport_Click();
     EXPECT_FALSE(dialog->CancelButtonClicked);
     EXPECT_TRUE(QFile::exists(zipOf(series)));
-    EXPECT_EQ(messages().last(), QStringLiteral("2 Medadades exportades Correctament"));
+    EXPECT_EQ(messages().last(), QStringLiteral("2 Metadades exportades correctament"));
 }
 
 TEST_F(ExportDialogTest, ARunPutsItsFilesInPlaceAtItsEndAndReportsThoseThatCouldNotBe)
@@ -307,7 +307,7 @@ TEST_F(ExportDialogTest, ARunPutsItsFilesInPlaceAtItsEndAndReportsThoseThatCould
         const QString failed = QStringLiteral("FID = %1 -[Error desconegut generant XML]");
         EXPECT_EQ(messages().last(),
             lose ? report({failed.arg(first), failed.arg(second)})
-                 : QStringLiteral("2 Medadades exportades Correctament"))
+                 : QStringLiteral("2 Metadades exportades correctament"))
             << lose;
     }
 }
@@ -392,7 +392,7 @@ TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNoth
     written.sort();
     EXPECT_EQ(written, expected);
     EXPECT_EQ(dialog->child<QProgressBar>("progBarExport")->maximum(), 2);
-    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada Correctament")});
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
     EXPECT_TRUE(dialog->child<QLabel>("lblStatus")->text() == QStringLiteral("Exportació finalitzada"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImportFixture.h"
 #include "core/MessageTexts.h"
+#include "platform/DatabaseFile.h"
 #include "support/InterfaceLanguage.h"
 
 #include <QDir>
@@ -283,6 +284,33 @@ TEST_F(ImportDialogTest, TheFgdcQueueReportsEachFailedFileAndStopsAtAnEditorRequ
     EXPECT_TRUE(dialog.editorRequested());
     EXPECT_FALSE(fgdc->imported.contains(QStringLiteral("/d/later.xml")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A database known to be read-only refuses the import before its question: a metaset imported
+// already is not offered for replacing only to be refused.
+TEST_F(ImportDialogTest, ADatabaseKnownReadOnlyRefusesBeforeAskingToReplace)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.escollirBDD(m_sourcePath);
+    click(dialog, "cmd_selectAll_mdb");
+    click(dialog, "cmd_importar_mdb");
+    const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+    ASSERT_GT(stored, 0);
+    click(dialog, "cmd_selectAll_mdb");
+    click(dialog, "cmd_selectAll_mdb");
+
+    const QString database = m_globals->conn->path();
+    setNomesLectura(database, platform::WriteAccess::FileReadOnly);
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(dialog, "cmd_importar_mdb");
+    setNomesLectura(database, platform::WriteAccess::Writable);
+    QStringList shown;
+    for (const auto &box : m_dialogs->shown())
+        shown << box.text;
+    EXPECT_EQ(shown,
+        QStringList({messageText("bdd.desarNomesLectura").arg(messageText("bdd.arxiuNomesLectura"))}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), stored);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/ProgramFolder.h"
 #include "support/ModalAnswer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -70,8 +72,8 @@ TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
     frm_XMLViewer viewer;
     viewer.mostrar(linked);
     EXPECT_TRUE(pageText(viewer).startsWith(QLatin1String("Fitxa: "))) << pageText(viewer).toStdString();
-    EXPECT_EQ(field(viewer), QUrl::fromLocalFile(linked).toString());
-    EXPECT_TRUE(field(viewer).startsWith(QLatin1String("file:///")));
+    // The file is named by its local path, as the user's other windows name files.
+    EXPECT_EQ(field(viewer), QDir::toNativeSeparators(QFileInfo(linked).absoluteFilePath()));
 
     // A relative address is read from the document's folder, as a browser would.
     EXPECT_EQ(
@@ -84,6 +86,24 @@ TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
         << indented.text.toStdString();
     viewer.mostrar(plain);
     EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<MD_Metadata")));
+
+    // The document's own declaration is shown, whatever encoding it declares; its texts read as
+    // they are.
+    const struct {
+        QByteArray bytes;
+        const char *declaration;
+    } kDeclarations[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Cam\xed de ronda</a>",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Cam\xc3\xad de ronda</a>",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"<a>Cam\xc3\xad de ronda</a>", "<?xml version=\"1.0\"?>"},
+    };
+    for (const auto &d : kDeclarations) {
+        const QString shown = XmlViewerPage::render(write(QStringLiteral("declared.xml"), d.bytes)).text;
+        EXPECT_TRUE(shown.startsWith(QLatin1String(d.declaration))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("<a>Cam\u00ed de ronda</a>"))) << shown.toStdString();
+    }
 }
 
 TEST_F(XmlViewerTest, NothingInADocumentOrItsStylesheetWritesAFileOrReachesTheNetwork)
@@ -152,7 +172,7 @@ TEST_F(XmlViewerTest, OpeningAsksForAFileAtOnceAndShowingAgainBlanksWithoutAskin
     m_dialogs->enqueue(std::optional<QString>(document));
     viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser"))->click();
     EXPECT_TRUE(viewer.hasDocument());
-    EXPECT_EQ(field(viewer), QUrl::fromLocalFile(document).toString());
+    EXPECT_EQ(field(viewer), QDir::toNativeSeparators(QFileInfo(document).absoluteFilePath()));
     // The same folder each time; a choice does not move it.
     EXPECT_EQ(shownOf(Kind::OpenFile), (QStringList {platform::programFolder(), platform::programFolder()}));
 

@@ -33,3 +33,27 @@ TEST(CatalanCatalogueTest, LanguageRowIsReadAsLangIdAndStoredAsLangid)
     EXPECT_STREQ(kCatalogue[0].catalan, "CA");
     EXPECT_EQ(kCatalogue[0].section, Section::Lang);
 }
+
+// Words once misspelt are spelt right, and nowhere in the catalogue misspelt again.
+TEST(CatalanCatalogueTest, TheMendedWordsAreSpeltRight)
+{
+    for (const char *wrong : {"coversió", "Tots el fulls", "Exportació de serie", "Correctament", "Medadades",
+             "Instruccions per la comanda", "conctacte"}) {
+        for (int i = 0; i < kCatalogueSize; ++i)
+            EXPECT_FALSE(QString::fromUtf8(kCatalogue[i].catalan).contains(QString::fromUtf8(wrong)))
+                << kCatalogue[i].key << ": " << wrong;
+    }
+    const QHash<QString, QString> right {{"frm_Conversor_Coordendades.frame2", "Paràmetres de la conversió"},
+        {"Label33", "Instruccions per a la comanda"}, {"METADATA_3", "Falta el rol del contacte."},
+        {"frm_ExportacioXML.FrameExportacioSeries", "Exportació de sèrie:"},
+        {"frm_ExportacioXML.Option1", "Tots els fulls"}, {"frm_ExportacioXML.correctament", "correctament"}};
+    int found = 0;
+    for (int i = 0; i < kCatalogueSize; ++i) {
+        const auto it = right.constFind(QString::fromLatin1(kCatalogue[i].key));
+        if (it == right.constEnd())
+            continue;
+        ++found;
+        EXPECT_EQ(QString::fromUtf8(kCatalogue[i].catalan), *it) << kCatalogue[i].key;
+    }
+    EXPECT_EQ(found, right.size());
+}

@@ -405,13 +405,19 @@ void Funcions_ReferenceSystem::RS_forceClick(frm_MD_Metadata &editor)
     lst_RS_ReferenceSystems_Click(editor);
 }
 
+// An entry that could never be stored is not opened for editing, and no question is asked only
+// to be refused.
 void Funcions_ReferenceSystem::b_RS_NouRS_Click(frm_MD_Metadata &editor)
 {
+    if (refusedAsReadOnly(&editor, "frm_MD_Metadata.b_RS_NouRS_Click()"))
+        return;
     trapErrors("frm_MD_Metadata.b_RS_NouRS_Click()", [&] { startCreation(editor); });
 }
 
 void Funcions_ReferenceSystem::b_RS_EditarRS_Click(frm_MD_Metadata &editor)
 {
+    if (refusedAsReadOnly(&editor, "frm_MD_Metadata.b_RS_EditarRS_Click()"))
+        return;
     trapErrors("frm_MD_Metadata.b_RS_EditarRS_Click()", [&] { editOrCancel(editor); });
 }
 
@@ -423,6 +429,8 @@ void Funcions_ReferenceSystem::b_RS_GravarRS_Click(frm_MD_Metadata &editor)
 
 void Funcions_ReferenceSystem::b_RS_EliminarRS_Click(frm_MD_Metadata &editor)
 {
+    if (refusedAsReadOnly(&editor, "frm_MD_Metadata.b_RS_EliminarRS_Click()"))
+        return;
     guardedWrite(&editor, "frm_MD_Metadata.b_RS_EliminarRS_Click()", [&] { remove(editor); });
 }
 
@@ -433,7 +441,6 @@ void Commands::connectReferenceSystem(frm_MD_Metadata &editor)
     QObject::connect(&catalogueList(editor), &CheckList::rowHighlighted, window,
         [window] { lst_RS_ReferenceSystems_Click(*window); });
     // A tick the user gives or takes changes the metaset's reference systems: closing asks to save.
-    // (The list has no field help, whose focus marks the other fields' edits.)
     QObject::connect(&catalogueList(editor), &QListWidget::itemChanged, window,
         [window] { window->context().metasetModificat = true; });
     const struct {

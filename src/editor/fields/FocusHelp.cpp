@@ -250,7 +250,6 @@ QString canviFocus(bool focused, QWidget &control, const QString &helpKey, EditC
             help = texts->getHelp(helpKey, *language);
         }
         paint(control, focused);
-        context.metasetModificat = true;
     } catch (...) {
     }
     return help;

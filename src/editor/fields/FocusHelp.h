@@ -45,9 +45,9 @@ std::span<const DefinitionHelpRow> definitionHelpRows();
 // The focus routine of the editor and of the dialogs it opens. On entering (focused true) the
 // answer is the help text of the key in the context's metaset language ("help.noajuda" for a key
 // without text) and the field takes the tooltip background; on leaving (empty key) the answer is
-// empty and the field gets its own background back. Check boxes keep their colours. Both mark the
-// context's metaset as touched. Nothing here fails aloud: whatever goes wrong ends the routine
-// with what it had found so far, leaving the colour and the flag as they were.
+// empty and the field gets its own background back. Check boxes keep their colours. Moving the focus
+// changes no value, so neither marks the metaset as changed. Nothing here fails aloud: whatever
+// goes wrong ends the routine with what it had found so far, leaving the colour as it was.
 QString canviFocus(bool focused, QWidget &control, const QString &helpKey, EditContext &context);
 
 // The focus help of one editor window: one event filter over every field of focusHelpRows(),
