@@ -96,6 +96,20 @@ QList<qint64> MetasetListModel::setSummaries(std::shared_ptr<const isoDatasetSum
     return leftOut;
 }
 
+QSet<QString> MetasetListModel::typesShown() const
+{
+    QSet<QString> codes;
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+        codes.insert(summaryAt(int(row)).scopeCode);
+    QSet<QString> types;
+    isoDatasetSummary level;
+    for (const QString &code : codes) {
+        level.scopeCode = code;
+        types.insert(cellOf(level, Type, m_levelTexts));
+    }
+    return types;
+}
+
 const isoDatasetSummary &MetasetListModel::summaryAt(int row) const
 {
     return m_summaries->items()[m_rows[std::size_t(row)]];

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     void setHeaders(const QStringList &headers);
     // The type shown for each hierarchy-level code.
     void setLevelTexts(const QHash<int, QString> &texts);
+    // The types the rows show, each once.
+    QSet<QString> typesShown() const;
     // Shows the summaries in their order, one row per metaset: a further summary of a file
     // identifier already shown is left out, and its file identifier answered. Rows that come
     // ordered by title are known to be so, and are not sorted again by title.

@@ -246,6 +246,13 @@ void frm_Seleccio_Datasets::CarregarLlistaDatasets()
         // them only when that is not the list's order.
         const QList<qint64> leftOut = m_model->setSummaries(objecteArrel().globals->sum);
         m_model->sort(m_sortColumn, m_sortOrder);
+        const QFontMetrics metrics = listViewDatasets->fontMetrics();
+        const int cellMargins
+            = 2 * (listViewDatasets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listViewDatasets) + 1)
+            + 2;
+        m_widestType = 0;
+        for (const QString &type : m_model->typesShown())
+            m_widestType = qMax(m_widestType, metrics.horizontalAdvance(type) + cellMargins);
         setColumnWidths();
         showCount();
         if (!leftOut.isEmpty()) {
@@ -277,11 +284,14 @@ void frm_Seleccio_Datasets::setColumnWidths()
     const int width = listViewDatasets->width() - 2 * listViewDatasets->frameWidth()
         - listViewDatasets->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listViewDatasets);
     QHeaderView *header = listViewDatasets->header();
-    // A column is never narrower than its header, whose text differs by language; the title takes
-    // what the others leave, the last few pixels included.
+    // A column is never narrower than its header, whose text differs by language, and the type's
+    // never narrower than the types it shows; the title takes what the others leave, the last few
+    // pixels included.
     int others = 0;
     for (int column = MetasetListModel::Type; column < MetasetListModel::ColumnCount; ++column) {
-        const int size = qMax(int(width * kColumnShares[column]), header->sectionSizeHint(column));
+        int size = qMax(int(width * kColumnShares[column]), header->sectionSizeHint(column));
+        if (column == MetasetListModel::Type)
+            size = qMax(size, m_widestType);
         header->resizeSection(column, size);
         others += size;
     }

@@ -117,6 +117,8 @@ private:
     EditContext m_context;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // The width of the widest type the list shows, its cell's margins included.
+    int m_widestType = 0;
     bool m_filtered = false;
     bool m_dragFromTitle = false;
     QSize m_normalSize;

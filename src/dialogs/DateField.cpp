@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 namespace kelmo::dialogs {
 
@@ -35,6 +38,37 @@ DateField::DateField(QWidget *parent, const QString &name, Kind kind)
     }
     row->addWidget(m_picker, 1);
     connect(m_picker, &QDateEdit::dateChanged, this, &DateField::changed);
+    fitWidestDate();
+}
+
+void DateField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        fitWidestDate();
+}
+
+void DateField::fitWidestDate()
+{
+    // The picker's own size hint measures a date of its range, not the longest month name.
+    const QFontMetrics metrics = m_picker->fontMetrics();
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        widest = std::max(widest,
+            metrics.horizontalAdvance(m_picker->locale().toString(QDate(2000, month, 28), m_picker->displayFormat())));
+    }
+    // The room the box's frame and button take (the style places the line a few pixels further in
+    // than its edit field), and the margin the line keeps each side.
+    QStyleOptionSpinBox option;
+    option.initFrom(m_picker);
+    option.rect = QRect(0, 0, 400, m_picker->sizeHint().height());
+    option.subControls
+        = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.frame = true;
+    const int field
+        = m_picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, m_picker).width();
+    m_picker->setMinimumWidth(widest + 4 + 6 + (option.rect.width() - field));
 }
 
 std::optional<QDate> DateField::date() const

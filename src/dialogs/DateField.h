@@ -33,7 +33,13 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Keeps the picker wide enough for the widest date of its language.
+    void fitWidestDate();
+
     QCheckBox *m_tick = nullptr;
     QDateEdit *m_picker;
 };

@@ -11,6 +11,7 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -147,10 +148,10 @@ void frm_CI_ResponsibleParty::buildWindow()
     plain.setBold(false);
 
     lst_NomContactes = named(new QListWidget(Frame4), QStringLiteral("lst_NomContactes"));
-    lst_NomContactes->setTextElideMode(Qt::ElideRight);
-    lst_NomContactes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lst_NomContactes->setFont(boldFont(lst_NomContactes, 9.75));
     lst_NomContactes->setFixedWidth(230);
+    // A name longer than the list goes on in further lines of its row, never cut.
+    platform::wrapRows(lst_NomContactes);
     lst_NomContactes->installEventFilter(this);
 
     for (int i = 0; i < 2; ++i) {

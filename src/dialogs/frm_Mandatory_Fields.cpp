@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -42,6 +43,10 @@ frm_Mandatory_Fields::MapWindow &mapWindow()
     static frm_Mandatory_Fields::MapWindow open;
     return open;
 }
+
+// The window's designed size in twips; it grows for texts that need more.
+constexpr int kMandatoryDesignWidth = 9555;
+constexpr int kMandatoryDesignHeight = 7515;
 
 QListWidget *checkList(QWidget *parent, const char *name)
 {
@@ -72,7 +77,7 @@ frm_Mandatory_Fields::frm_Mandatory_Fields(QWidget *owner)
 {
     buildWindow();
     Form_Load();
-    setDesignSize(9555, 7515);
+    setDesignSize(kMandatoryDesignWidth, kMandatoryDesignHeight);
 }
 
 frm_Mandatory_Fields::~frm_Mandatory_Fields() = default;
@@ -88,6 +93,8 @@ void frm_Mandatory_Fields::buildWindow()
     txt_Abstract->setTabChangesFocus(true);
     cb_Contact = named(new QComboBox(this), QStringLiteral("cb_Contact"));
     cb_Contact->setEditable(false);
+    // The creator chosen reads whole: the box is as wide as the longest contact's name.
+    cb_Contact->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmd_ContactEdit = named(new QPushButton(this), QStringLiteral("cmd_ContactEdit"));
     lst_Language = checkList(this, "lst_Language");
     cb_Language = named(new QComboBox(this), QStringLiteral("cb_Language"));
@@ -233,6 +240,17 @@ void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
     dialogs::fillCodeCheckList(lst_Language, *m_globals->languageDataCode, data.language.get(), language());
     dialogs::fillCodeCheckList(
         checkedlist_TopicCategoryCode, *m_globals->topicCategoryCode, data.topicCategory.get(), language());
+    // The longest single word of a topic (a category's code name) reads on one line of its row,
+    // however wide the creator's box makes the fields' column.
+    int longestWord = 0;
+    for (int i = 0; i < checkedlist_TopicCategoryCode->count(); ++i) {
+        for (const QString &word : checkedlist_TopicCategoryCode->item(i)->text().split(QLatin1Char(' ')))
+            longestWord = std::max(longestWord, checkedlist_TopicCategoryCode->fontMetrics().horizontalAdvance(word));
+    }
+    checkedlist_TopicCategoryCode->setMinimumWidth(longestWord + 24 + 8
+        + 2 * checkedlist_TopicCategoryCode->frameWidth()
+        + checkedlist_TopicCategoryCode->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    fitContents();
     txtTitle->setText(identification.citation->title->getTXT());
     if (data.geographicBox->Count() > 0) {
         const EX_GeographicBoundingBox &box = *data.geographicBox->Item(1);
@@ -240,7 +258,17 @@ void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
         txt_Id_S->setText(readers::userText(box.southBoundLatitude));
         txt_Id_W->setText(readers::userText(box.westBoundLongitude));
         txt_Id_E->setText(readers::userText(box.eastBoundLongitude));
+        // Each bound shows its degrees first.
+        for (QLineEdit *bound : {txt_Id_N, txt_Id_S, txt_Id_W, txt_Id_E})
+            bound->setCursorPosition(0);
     }
+}
+
+void frm_Mandatory_Fields::fitContents()
+{
+    // The nested rows' minimums are measured again before the window takes its size.
+    layout()->activate();
+    setDesignSize(kMandatoryDesignWidth, kMandatoryDesignHeight);
 }
 
 void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
@@ -258,6 +286,9 @@ void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
         }
         if (cb_Contact->count() > 0)
             cb_Contact->setCurrentIndex(target);
+        // The window widens for the longest name rather than cutting it.
+        cb_Contact->setMinimumWidth(cb_Contact->sizeHint().width());
+        fitContents();
     });
 }
 

@@ -63,6 +63,8 @@ private:
     void Form_Load();
     void NetejaCamps();
     void RefreshContacts(const ResponsiblePartyPtr &party);
+    // Grows the window for what its boxes and lists now hold.
+    void fitContents();
     const isoCodeListElement &language() const;
 
     std::array<QLabel *, 7> lbl_Mandatory_Fields;

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kelmo::map {
 
@@ -587,10 +588,13 @@ void frm_map::ShowBboxValues(const std::optional<MapRect> &box)
             field->clear();
         return;
     }
-    setNumber(txt_bbox[0], box->Left);
-    setNumber(txt_bbox[1], box->Right);
-    setNumber(txt_bbox[2], box->Bottom);
-    setNumber(txt_bbox[3], box->Top);
+    // A box drawn or found is given to a millionth of a degree, about a decimetre, finer than a
+    // mouse can draw; more digits would only hide the degrees in the caller's narrow boxes.
+    const auto rounded = [](double degrees) { return std::round(degrees * 1e6) / 1e6; };
+    setNumber(txt_bbox[0], rounded(box->Left));
+    setNumber(txt_bbox[1], rounded(box->Right));
+    setNumber(txt_bbox[2], rounded(box->Bottom));
+    setNumber(txt_bbox[3], rounded(box->Top));
 }
 
 void frm_map::Form_Inicialitza(QLineEdit *tn, QLineEdit *ts, QLineEdit *tE, QLineEdit *tW)
@@ -652,6 +656,9 @@ void frm_map::cmd_ok_Click()
         m_caller[1]->setText(txt_bbox[2]->text());
         m_caller[2]->setText(txt_bbox[1]->text());
         m_caller[3]->setText(txt_bbox[0]->text());
+        // Each bound shows its degrees first in the caller's narrow box.
+        for (const QPointer<QLineEdit> &box : m_caller)
+            box->setCursorPosition(0);
         close();
     });
 }

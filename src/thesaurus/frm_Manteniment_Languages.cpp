@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -149,17 +150,34 @@ void frm_Manteniment_Languages::CarregarLlistaIdiomes()
     }
     if (QTreeWidgetItem *first = listView_languages->topLevelItem(0))
         listView_languages->setCurrentItem(first);
+    // The list is at least wide enough for every name whole.
+    int names = 0;
+    for (int c = 0; c < 4; ++c)
+        names += columnNeeds(c);
+    listView_languages->setMinimumWidth(names + 2 * listView_languages->frameWidth()
+        + listView_languages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_languages));
+    sizeColumns();
+}
+
+int frm_Manteniment_Languages::columnNeeds(int column) const
+{
+    const int now = listView_languages->columnWidth(column);
+    listView_languages->resizeColumnToContents(column);
+    const int needed
+        = std::max(listView_languages->header()->sectionSizeHint(column), listView_languages->columnWidth(column));
+    listView_languages->setColumnWidth(column, now);
+    return needed;
 }
 
 void frm_Manteniment_Languages::sizeColumns()
 {
     // The code's column is a tenth of the list, or as wide as its header in the interface language;
-    // the three names share the rest.
+    // the three names share the rest, each column as wide as its longest name at least.
     const int width = listView_languages->viewport()->width();
-    const int code = std::max(int(width * 0.1), listView_languages->header()->sectionSizeHint(0));
+    const int code = std::max(int(width * 0.1), columnNeeds(0));
     listView_languages->setColumnWidth(0, code);
     for (int c = 1; c < 4; ++c)
-        listView_languages->setColumnWidth(c, (width - code) / 3);
+        listView_languages->setColumnWidth(c, std::max((width - code) / 3, columnNeeds(c)));
 }
 
 void frm_Manteniment_Languages::activated()

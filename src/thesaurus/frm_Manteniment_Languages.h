@@ -36,6 +36,8 @@ protected:
 private:
     void Form_Load();
     void sizeColumns();
+    // The width a column needs for its header and its longest name.
+    int columnNeeds(int column) const;
     void CarregarLlistaIdiomes();
     void edicioDadesActiu(bool habilitat);
 

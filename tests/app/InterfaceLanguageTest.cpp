@@ -6,7 +6,11 @@
 #include "platform/widgets/QtDialogs.h"
 #include "support/ModalAnswer.h"
 
+#include <QDateEdit>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -193,10 +197,15 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
 // maximised.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
+    // Maximised is maximised on a screen as users have, not on the offscreen platform's small one.
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    ASSERT_GE(screen.width(), 1600);
+    ASSERT_GE(screen.height(), 1000);
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         SCOPED_TRACE(code);
         switchTo(language);
+        MDI_Main::current()->showNormal();
         MDI_Main::current()->resize(1280, 860);
         QStringList found;
         const auto check = [&](const QString &name, const QWidget &window) {
@@ -208,11 +217,16 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
             for (const QString &covered : coveredControls(window))
                 found << language + QLatin1Char(' ') + name + QStringLiteral(": over one another ") + covered;
         };
+        check(QStringLiteral("metaset list"), *MDI_Main::current());
+        MDI_Main::current()->showMaximized();
+        check(QStringLiteral("metaset list, maximised"), *MDI_Main::current());
+        MDI_Main::current()->showNormal();
+        MDI_Main::current()->resize(1280, 860);
         frm_MD_Metadata *editor = show(100001);
         ASSERT_TRUE(editor);
         for (bool maximised : {false, true}) {
             if (maximised)
-                editor->showMaximized();
+                maximise(*editor);
             const QString size = maximised ? QStringLiteral("maximised") : QStringLiteral("design size");
             forEachEditorPage(*editor, [&](const QString &page) {
                 check(QStringLiteral("editor page %1, %2").arg(page, size), *editor);
@@ -279,6 +293,85 @@ TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
     over->move(310, 100);
     EXPECT_EQ(cutTexts(window), QStringList());
     EXPECT_EQ(coveredControls(window), QStringList());
+}
+
+// A value cut in a date box (on the widest date of its year), a line's placeholder, a combo, a tree
+// item, a table cell, or a row of two lines given the height of one, is found and named; the same
+// controls wide (or high) enough read whole.
+TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
+{
+    QWidget window;
+    window.resize(900, 500);
+    auto *date = new QDateEdit(QDate(2026, 1, 1), &window);
+    date->setObjectName(QStringLiteral("date"));
+    date->setLocale(QLocale(QLocale::Catalan, QLocale::Spain));
+    date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    date->setGeometry(0, 0, 200, 24);
+    auto *line = new QLineEdit(&window);
+    line->setObjectName(QStringLiteral("line"));
+    line->setPlaceholderText(QStringLiteral("Choose a record to load"));
+    line->setGeometry(0, 30, 200, 24);
+    auto *combo = new QComboBox(&window);
+    combo->setObjectName(QStringLiteral("combo"));
+    combo->addItem(QStringLiteral("Anna Puig-[Servei de Cartografia de Girona]"));
+    combo->setGeometry(0, 60, 400, 24);
+    auto *tree = new QTreeWidget(&window);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setColumnCount(2);
+    tree->setColumnWidth(0, 200);
+    tree->setColumnWidth(1, 200);
+    auto *first = new QTreeWidgetItem(tree, {QStringLiteral("Conjunt de dades"), QStringLiteral("Sèrie")});
+    auto *second = new QTreeWidgetItem(tree, {QStringLiteral("Servei"), QStringLiteral("Occità (aranès)")});
+    tree->setGeometry(0, 90, 440, 120);
+    auto *table = new QTableWidget(2, 2, &window);
+    table->setObjectName(QStringLiteral("table"));
+    table->setWordWrap(false);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("oc")));
+    table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Occitano (aranés)")));
+    table->setColumnWidth(1, 200);
+    table->setGeometry(450, 0, 400, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(cutTexts(window), QStringList());
+
+    const struct {
+        const char *where;
+        std::function<void()> plant;
+        std::function<void()> undo;
+        QString found;
+    } kPlants[] = {
+        {"date box", [&] { date->resize(105, 24); }, [&] { date->resize(200, 24); },
+            QStringLiteral("date value \"%1\"")
+                .arg(QLocale(QLocale::Catalan).toString(QDate(2026, 3, 22), QStringLiteral("d MMM yyyy")))},
+        {"placeholder", [&] { line->resize(90, 24); }, [&] { line->resize(200, 24); },
+            QStringLiteral("line placeholder \"Choose a record to load\"")},
+        {"combo", [&] { combo->resize(200, 24); }, [&] { combo->resize(400, 24); },
+            QStringLiteral("combo value \"Anna Puig-[Servei de Cartografia de Girona]\"")},
+        {"tree item", [&] { tree->setColumnWidth(0, 90); }, [&] { tree->setColumnWidth(0, 200); },
+            QStringLiteral("tree row 0 column 0 \"Conjunt de dades\"")},
+        {"table cell", [&] { table->setColumnWidth(1, 60); }, [&] { table->setColumnWidth(1, 200); },
+            QStringLiteral("table row 0 column 1 \"Occitano (aranés)\"")},
+        {"row of two lines",
+            [&] {
+                tree->setUniformRowHeights(true);
+                second->setText(0, QStringLiteral("Servei\nde mapes"));
+                tree->doItemsLayout();
+            },
+            [&] {
+                tree->setUniformRowHeights(false);
+                second->setText(0, QStringLiteral("Servei"));
+            },
+            QStringLiteral("tree row 1 column 0 \"Servei\nde mapes\"")},
+    };
+    for (const auto &plant : kPlants) {
+        plant.plant();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(window), QStringList {plant.found}) << plant.where;
+        plant.undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(window), QStringList()) << plant.where;
+    }
+    Q_UNUSED(first);
 }
 
 // A row of a list that the user would scroll sideways to read, or whose word breaks within itself,

@@ -47,6 +47,8 @@
 #include "core/isoVariablesGlobals.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <deque>
@@ -69,6 +71,29 @@ template<class Dialog, class Collection> std::function<std::unique_ptr<QWidget>(
 
 class LanguageWindowsTest : public EditorTest {
 protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        // A contact of the directory with a long name, as a new metaset offers its creators.
+        db().execute(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME, ORGANISATIONNAME) "
+                                    "SELECT COALESCE(MAX(ID), 0) + 1, ?, ? FROM CI_RESPONSIBLEPARTY"),
+            {QStringLiteral("Anna Puig"), QStringLiteral("Servei de Cartografia de Girona")});
+        // The map's layers, as the set-up script puts them in the program folder.
+        const QDir shapes(QStringLiteral(KELMO_BINARY_DIR "/resource/shapes"));
+        QDir().mkpath(path(QStringLiteral("resource/shapes")));
+        for (const QString &file : shapes.entryList(QDir::Files))
+            QFile::copy(shapes.filePath(file), path(QStringLiteral("resource/shapes/")) + file);
+    }
+
+    // The main window and the editor in it both maximised, on the whole screen.
+    static void maximise(frm_MD_Metadata &editor)
+    {
+        MDI_Main::current()->showMaximized();
+        QCoreApplication::processEvents();
+        editor.showMaximized();
+        QCoreApplication::processEvents();
+    }
+
     void TearDown() override
     {
         // Qt's own texts back in English for the tests that follow.
@@ -134,7 +159,12 @@ protected:
         add("image preview", [] { return std::make_unique<frm_ImagePreview>(); });
         add("process step", onNewCollection<frm_LI_ProcessStep, LI_ProcessStepCollection>(globals));
         add("dimension", onNewCollection<frm_MD_Dimension, MD_DimensionCollection>(globals));
-        add("keyword picker", [] {
+        add("keyword picker", [globals] {
+            // The picker lists a record's keywords beside the thesauri's: a new record is edited.
+            EditContext context(globals);
+            context.NouDataset();
+            objecteArrel().dataset = context.dataset;
+            context.dataset->identificationInfo->Add(std::make_shared<MD_Identification>());
             auto dialog = std::make_unique<frm_MD_Keywords>();
             dialog->Form_Inicialitza(4);
             return dialog;

@@ -33,12 +33,18 @@ TEST_F(LanguageScreens, EveryWindow)
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         switchTo(language);
+        MDI_Main::current()->showNormal();
+        MDI_Main::current()->resize(1280, 860);
+        picture(language + QStringLiteral("-list"), *MDI_Main::current());
+        MDI_Main::current()->showMaximized();
+        picture(language + QStringLiteral("-list-max"), *MDI_Main::current());
+        MDI_Main::current()->showNormal();
         MDI_Main::current()->resize(1280, 860);
         frm_MD_Metadata *editor = show(100001);
         ASSERT_TRUE(editor);
         for (bool maximised : {false, true}) {
             if (maximised)
-                editor->showMaximized();
+                maximise(*editor);
             const QString size = maximised ? QStringLiteral("max") : QStringLiteral("design");
             forEachEditorPage(*editor, [&](const QString &page) {
                 picture(QStringLiteral("%1-editor-%2-%3").arg(language, size, page), *MDI_Main::current());

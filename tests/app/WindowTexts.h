@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -194,6 +198,154 @@ inline QList<Shown> textsOf(const QWidget &window)
     return shown;
 }
 
+// The cells of a tree, table or list narrower or lower than what they show (text, icon and tick
+// box, on as many lines as the view lays the text on), column by column; the rows of collapsed
+// branches and the hidden columns are not shown and not measured.
+inline QStringList cutCells(const QAbstractItemView &view)
+{
+    QStringList cut;
+    const QAbstractItemModel &model = *view.model();
+    const QHeaderView *columns = nullptr;
+    bool wrap = false;
+    if (auto *tree = qobject_cast<const QTreeView *>(&view)) {
+        columns = tree->header();
+        wrap = tree->wordWrap();
+    } else if (auto *table = qobject_cast<const QTableView *>(&view)) {
+        columns = table->horizontalHeader();
+        wrap = table->wordWrap();
+    }
+    const std::function<void(const QModelIndex &)> measure = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            for (int column = 0; column < model.columnCount(parent); ++column) {
+                if (columns && columns->isSectionHidden(column))
+                    continue;
+                const QModelIndex index = model.index(row, column, parent);
+                const QRect rect = view.visualRect(index);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (!rect.isValid() || text.isEmpty())
+                    continue;
+                QStyleOptionViewItem option;
+                option.initFrom(&view);
+                option.font = view.font();
+                option.fontMetrics = view.fontMetrics();
+                option.rect = rect;
+                option.decorationSize = view.iconSize().isValid()
+                    ? view.iconSize()
+                    : QSize(view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view),
+                        view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view));
+                option.textElideMode = view.textElideMode();
+                if (wrap)
+                    option.features |= QStyleOptionViewItem::WrapText;
+                const QSize needed = view.itemDelegateForIndex(index)->sizeHint(option, index);
+                if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1)
+                    cut << view.objectName() + QStringLiteral(" row %1 column %2 \"").arg(row).arg(column) + text
+                            + QLatin1Char('"');
+            }
+            const QModelIndex first = model.index(row, 0, parent);
+            if (model.hasChildren(first))
+                measure(first);
+        }
+    };
+    measure({});
+    return cut;
+}
+
+// The name of a control for a report: a box's own line is named after the spin box, date box or
+// combo that holds it.
+inline QString controlName(const QWidget *w)
+{
+    const QWidget *owner = w->parentWidget();
+    if (owner && (qobject_cast<const QAbstractSpinBox *>(owner) || qobject_cast<const QComboBox *>(owner)))
+        return owner->objectName();
+    return w->objectName();
+}
+
+// The widest text a date box shows for a date of the year it shows, a day of two digits in each
+// month, in its language.
+inline QString widestDate(const QDateTimeEdit &box, const QLineEdit &line)
+{
+    QString widest = line.displayText();
+    const int year = box.date().isValid() ? box.date().year() : 2026;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day : {22, 28}) {
+            const QString shown = box.locale().toString(QDate(year, month, day), box.displayFormat());
+            if (line.fontMetrics().horizontalAdvance(shown) > line.fontMetrics().horizontalAdvance(widest))
+                widest = shown;
+        }
+    }
+    return widest;
+}
+
+// The room a line gives its text: its contents less its frame, text margins and the margin of two
+// pixels each side that it draws its text within.
+inline int lineRoom(const QLineEdit &line)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&line);
+    option.rect = line.contentsRect();
+    option.lineWidth = line.hasFrame() ? line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &line) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = line.style()->subElementRect(QStyle::SE_LineEditContents, &option, &line);
+    const QMargins margins = line.textMargins();
+    return contents.width() - margins.left() - margins.right() - 4;
+}
+
+// The values shown cut in a window: the text of a line, spin box or date box (the widest date of
+// its year), or its placeholder when it holds none, wider than its room; the current
+// text (or placeholder) of a combo wider than its field; and the cells of trees, tables and lists
+// (per column) narrower or lower than their text, on one line or on several.
+inline QStringList cutValues(const QWidget &window)
+{
+    QStringList cut;
+    const auto report = [&](const QWidget *w, const QString &what, const QString &text) {
+        cut << controlName(w) + QLatin1Char(' ') + what + QStringLiteral(" \"") + text + QLatin1Char('"');
+    };
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 1)
+            continue;
+        if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
+            const bool placeholder = line->text().isEmpty();
+            QString text = placeholder ? line->placeholderText() : line->displayText();
+            // A date box holds any date of its year: it is measured on the widest of them.
+            if (const auto *date = qobject_cast<const QDateTimeEdit *>(w->parentWidget()); date && !placeholder)
+                text = widestDate(*date, *line);
+            if (text.isEmpty())
+                continue;
+            // A text that fits is drawn from its start whatever the cursor. A longer one may show its
+            // start and give itself whole as the box's tip.
+            const bool startAndTip = !placeholder && line->cursorPosition() == 0 && line->toolTip() == text;
+            if (line->fontMetrics().horizontalAdvance(text) > lineRoom(*line) && !startAndTip)
+                report(w, placeholder ? QStringLiteral("placeholder") : QStringLiteral("value"), text);
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w); combo && !combo->isEditable()) {
+            const bool placeholder = combo->currentIndex() < 0;
+            const QString text = placeholder ? combo->placeholderText() : combo->currentText();
+            if (text.isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            option.frame = combo->hasFrame();
+            option.currentText = text;
+            option.currentIcon = placeholder ? QIcon() : combo->itemIcon(combo->currentIndex());
+            option.iconSize = combo->iconSize();
+            QRect field
+                = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            if (!option.currentIcon.isNull())
+                field.setLeft(field.left() + option.iconSize.width() + 4);
+            // The label is drawn a pixel in from each side of the field.
+            if (combo->fontMetrics().horizontalAdvance(text) > field.width() - 2)
+                report(w, placeholder ? QStringLiteral("placeholder") : QStringLiteral("value"), text);
+        } else if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()
+                   && !qobject_cast<const QHeaderView *>(w) && !qobject_cast<const QListWidget *>(w)
+                   && !insideCombo(w)) {
+            cut << cutCells(*view);
+        }
+    }
+    return cut;
+}
+
 // The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
 // their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
 // lower than their lines, and buttons that show neither a text nor an icon.
@@ -247,6 +399,7 @@ inline QStringList cutTexts(const QWidget &window)
         if (!frame->rect().contains(w->geometry()))
             cut << w->objectName() + QStringLiteral(" reaches beyond its frame ") + frame->objectName();
     }
+    cut << cutValues(window);
     return cut;
 }
 

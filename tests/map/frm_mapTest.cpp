@@ -279,6 +279,31 @@ TEST_F(MapWindowTest, ToolsZoomPanAndSelect)
     EXPECT_EQ(fields(), (QStringList {"", "", "", ""}));
 }
 
+// A box drawn with the mouse arrives to a millionth of a degree, and the caller's boxes show each
+// bound from its start, the sign and the degrees.
+TEST_F(MapWindowTest, ADrawnBoxArrivesToAMillionthOfADegreeShowingItsDegrees)
+{
+    writeLayers();
+    frm_map &window = open();
+    window.mapMain().setExtent({-10.123456789, 10.987654321, 30.31415926, 50.2718281828});
+    const QPoint middle = mapWidget()->rect().center();
+    drag(middle - QPoint(37, 29), middle + QPoint(61, 23));
+    ASSERT_TRUE(window.bboxSeleccio());
+    const double drawn[] = {window.bboxSeleccio()->Left, window.bboxSeleccio()->Right, window.bboxSeleccio()->Bottom,
+        window.bboxSeleccio()->Top};
+    for (int i = 0; i < 4; ++i) {
+        const QString text = field(i)->text();
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        EXPECT_LE(comma < 0 ? 0 : text.size() - comma - 1, 6) << text.toStdString();
+        EXPECT_NEAR(QLocale().toDouble(text), drawn[i], 0.5e-6) << text.toStdString();
+    }
+    const QStringList shown = fields();
+    window.cmd_ok_Click();
+    EXPECT_EQ(callerTexts(), (QStringList {shown[3], shown[2], shown[1], shown[0]}));
+    for (const auto &caller : m_caller)
+        EXPECT_EQ(caller->cursorPosition(), 0) << caller->text().toStdString();
+}
+
 TEST_F(MapWindowTest, ScaleLabelAndLayersFollowTheView)
 {
     writeLayers();

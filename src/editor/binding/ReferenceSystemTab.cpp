@@ -83,8 +83,10 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
         = needArray<QLineEdit>(editor, QStringLiteral("txt_RS_Proj"), kReferenceSystemTabParameters);
     auto &frame = need<QGroupBox>(editor, QStringLiteral("Frame14"));
     if (!system) {
-        for (const TextBinding &binding : kTexts)
+        for (const TextBinding &binding : kTexts) {
             box(editor, binding.box).clear();
+            box(editor, binding.box).setToolTip(QString());
+        }
         for (const NumberBinding &binding : kNumbers)
             box(editor, binding.box).clear();
         for (QLineEdit *parameter : parameters)
@@ -92,8 +94,13 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
         frame.setTitle(uiText("Frame14"));
         return;
     }
-    for (const TextBinding &binding : kTexts)
-        box(editor, binding.box).setText(system->*binding.field);
+    for (const TextBinding &binding : kTexts) {
+        // A name longer than its box (a datum's often is) shows its start, and whole as its tip.
+        QLineEdit &shown = box(editor, binding.box);
+        shown.setText(system->*binding.field);
+        shown.setCursorPosition(0);
+        shown.setToolTip(system->*binding.field);
+    }
     for (const NumberBinding &binding : kNumbers)
         box(editor, binding.box).setText(readers::userText(system->*binding.field));
     for (int i = 0; i < kReferenceSystemTabParameters; ++i)

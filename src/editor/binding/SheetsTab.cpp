@@ -76,6 +76,9 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     boxes[1]->setText(boxText(box.southBoundLatitude));
     boxes[2]->setText(boxText(box.eastBoundLongitude));
     boxes[3]->setText(boxText(box.westBoundLongitude));
+    // Each bound shows its degrees first.
+    for (QLineEdit *bound : boxes)
+        bound->setCursorPosition(0);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataDeVol")).setDate(sheet->dataDeVol);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).setDate(sheet->dataEdicio);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)"))

@@ -10,19 +10,23 @@
 
 namespace kelmo::fields {
 
+// A number longer than its box shows its start: the sign and the whole part.
 void showNumber(QLineEdit &box, std::optional<double> value)
 {
     box.setText(readers::userText(value));
+    box.setCursorPosition(0);
 }
 
 void showNumber(QLineEdit &box, std::optional<double> value, int significantDigits)
 {
     box.setText(readers::userText(value, significantDigits));
+    box.setCursorPosition(0);
 }
 
 void showNumber(QLineEdit &box, std::optional<qint64> value)
 {
     box.setText(readers::userText(value));
+    box.setCursorPosition(0);
 }
 
 namespace {
