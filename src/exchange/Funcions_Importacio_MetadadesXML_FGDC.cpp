@@ -296,6 +296,18 @@ std::optional<qint32> LlegirEscala(const QString &text)
     return qint32(value);
 }
 
+QString LlegirEnllac(const QString &text)
+{
+    static const QRegularExpression wrapped(QStringLiteral("^<?\\s*URL:\\s*(.*?)\\s*>?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString link = text.trimmed();
+    // Only a whole wrapper: both brackets or neither.
+    if (link.startsWith(QLatin1Char('<')) != link.endsWith(QLatin1Char('>')))
+        return link;
+    const QRegularExpressionMatch match = wrapped.match(link);
+    return match.hasMatch() ? match.captured(1) : link;
+}
+
 // ---- Keywords ----
 
 void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QString &thesaurusPath,
@@ -653,7 +665,9 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     MD_DataIdentification &data = *identification->dataid;
     ImportarCitacio(*identification->citation, document, rutesImportacio(QStringLiteral("citation")));
 
-    QStringList links = Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink")));
+    QStringList links;
+    for (const QString &link : Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink"))))
+        links << LlegirEnllac(link);
     links.removeAll(QString());
     // A distributor needs a contact, which the file gives only with its distribution contact;
     // without one the links stay with the citation, where nothing more is needed.
@@ -1044,7 +1058,7 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
         distributor->distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
     MD_DigitalTransferOptions &options = *distributor->distributorTransferOptions->Item(1);
     options.settransferSize(form.text("transize"));
-    if (const QString network = form.text("networkr"); !network.isEmpty()) {
+    if (const QString network = LlegirEnllac(form.text("networkr")); !network.isEmpty()) {
         auto resource = std::make_shared<CI_OnlineResource>();
         options.onLine->Add(resource);
         // The network address is where the resource is reached: without it as the linkage, no

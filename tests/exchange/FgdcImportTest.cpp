@@ -457,6 +457,45 @@ TEST_F(FgdcImportTest, DistributionOfTheCompleteRecord)
     EXPECT_EQ(security->classification->id, 1);
 }
 
+// Links written in the old wrapper arrive as the address inside it, in the distribution and among
+// the citation's details alike.
+TEST_F(FgdcImportTest, ALinkInTheOldUrlWrapperArrivesAsItsAddress)
+{
+    QByteArray content = fixtureBytes(QStringLiteral("complete.xml"));
+    content.replace("<onlink>https://example.org/data/rivers</onlink>",
+        "<onlink>&lt;URL:https://example.org/data/rivers&gt;</onlink>");
+    content.replace("<networkr>https://example.org/data/rivers.zip</networkr>",
+        "<networkr>&lt;URL: https://example.org/data/rivers.zip &gt;</networkr>");
+    const MetadataPtr record = mapped(content);
+    const MD_DigitalTransferOptions &options
+        = *record->distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1);
+    ASSERT_EQ(options.onLine->Count(), 2);
+    EXPECT_EQ(options.onLine->Item(1)->LINKAGE, QStringLiteral("https://example.org/data/rivers"));
+    EXPECT_EQ(options.onLine->Item(2)->LINKAGE, QStringLiteral("https://example.org/data/rivers.zip"));
+
+    QByteArray undistributed = content;
+    undistributed.remove(undistributed.indexOf("<distinfo>"),
+        undistributed.indexOf("</distinfo>") + int(strlen("</distinfo>")) - undistributed.indexOf("<distinfo>"));
+    const MetadataPtr cited = mapped(undistributed);
+    EXPECT_TRUE(cited->identificationInfo->Item(1)->citation->otherCitationDetails->getTXT().endsWith(
+        QStringLiteral("Online link: https://example.org/data/rivers")))
+        << cited->identificationInfo->Item(1)->citation->otherCitationDetails->getTXT().toStdString();
+
+    const struct {
+        const char *written;
+        const char *read;
+    } links[] = {
+        {"<URL:http://example.org/a>", "http://example.org/a"},
+        {"< url:http://example.org/a >", "http://example.org/a"},
+        {"URL:http://example.org/a", "http://example.org/a"},
+        {"http://example.org/a", "http://example.org/a"},
+        {"<http://example.org/a>", "<http://example.org/a>"},
+        {"<URL:http://example.org/a", "<URL:http://example.org/a"},
+    };
+    for (const auto &link : links)
+        EXPECT_EQ(Fgdc::LlegirEnllac(QString::fromLatin1(link.written)), QString::fromLatin1(link.read)) << link.written;
+}
+
 TEST_F(FgdcImportTest, DistributionEdgeCases)
 {
     struct Case {
