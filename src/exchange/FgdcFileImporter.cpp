@@ -98,9 +98,11 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 }
 
 // The record mapped from the document, its keywords, thesauri and contacts found in the database
-// or added to it inside the caller's transaction; an empty context with the reason when the
+// or added to it inside the caller's transaction (with bringNew, the contacts the directory lacks
+// are brought by the record, for its save to store); an empty context with the reason when the
 // document could not be mapped.
-std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr document, QString &failure)
+std::unique_ptr<EditContext> mapRecord(
+    const GlobalsPtr &globals, xmlNodePtr document, QString &failure, bool bringNew = false)
 {
     // The run's index when there is one, otherwise one for this file.
     std::optional<Shared::KeywordMatches> keywords;
@@ -112,7 +114,7 @@ std::unique_ptr<EditContext> mapRecord(const GlobalsPtr &globals, xmlNodePtr doc
         failure = messageText("imp.noMapejat") + QStringLiteral("\r\n") + detail(mapping);
         return nullptr;
     }
-    Shared::ResoldreContactes(record);
+    Shared::ResoldreContactes(record, bringNew);
     return context;
 }
 
@@ -163,12 +165,13 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         if (answer != MessageAnswer::Yes)
             return failedRules(context->globals(), unnamed);
         {
-            // The editor's record names these entries: they are stored again, in one transaction,
-            // and the metaset is saved from the editor.
+            // The record's keywords and thesauri are stored again, in one transaction; its new
+            // directory entries wait in the record for the editor's save, so that a record left
+            // unsaved leaves the directory as it was.
             platform::Transaction transaction(db);
             DirectoryAdditions additions;
             QString failure;
-            context = mapRecord(globals, document, failure);
+            context = mapRecord(globals, document, failure, true);
             if (!context)
                 return failure;
             transaction.commit();

@@ -69,7 +69,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QWidget>
+#include <limits>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
 
@@ -272,6 +274,38 @@ QDate LlegirDataFGDC(const QString &text)
     const int day = text.size() == 8 ? text.mid(6, 2).toInt() : 1;
     // QDate refuses an impossible month or day instead of carrying it over.
     return QDate(text.left(4).toInt(), month, day);
+}
+
+std::optional<qint32> LlegirEscala(const QString &text)
+{
+    // "1:50,000" or "1 : 24 000": the denominator after the one.
+    static const QRegularExpression ratio(QStringLiteral("^1\\s*:\\s*(\\S.*)$"));
+    // Digits alone, or groups of three after the first, all parted by one and the same separator.
+    static const QRegularExpression whole(
+        QStringLiteral("^(?:\\d+|\\d{1,3}([,. \\x{00A0}\\x{202F}])\\d{3}(?:\\1\\d{3})*)$"));
+    QString denominator = text.trimmed();
+    if (const QRegularExpressionMatch match = ratio.match(denominator); match.hasMatch())
+        denominator = match.captured(1).trimmed();
+    if (!whole.match(denominator).hasMatch())
+        return std::nullopt;
+    denominator.remove(QRegularExpression(QStringLiteral("\\D")));
+    bool ok = false;
+    const qint64 value = denominator.toLongLong(&ok);
+    if (!ok || value < 1 || value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
+}
+
+QString LlegirEnllac(const QString &text)
+{
+    static const QRegularExpression wrapped(QStringLiteral("^<?\\s*URL:\\s*(.*?)\\s*>?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString link = text.trimmed();
+    // Only a whole wrapper: both brackets or neither.
+    if (link.startsWith(QLatin1Char('<')) != link.endsWith(QLatin1Char('>')))
+        return link;
+    const QRegularExpressionMatch match = wrapped.match(link);
+    return match.hasMatch() ? match.captured(1) : link;
 }
 
 // ---- Keywords ----
@@ -631,7 +665,9 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     MD_DataIdentification &data = *identification->dataid;
     ImportarCitacio(*identification->citation, document, rutesImportacio(QStringLiteral("citation")));
 
-    QStringList links = Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink")));
+    QStringList links;
+    for (const QString &link : Shared::getNodeTexts(document, rutesImportacio(QStringLiteral("citeinfo_onlink"))))
+        links << LlegirEnllac(link);
     links.removeAll(QString());
     // A distributor needs a contact, which the file gives only with its distribution contact;
     // without one the links stay with the citation, where nothing more is needed.
@@ -759,6 +795,14 @@ QString inside(const char *key)
     return QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key));
 }
 
+// The line of a lineage source's scale: its denominator, or the text as written when it gives none.
+QString scaleLine(const QString &scale)
+{
+    if (const std::optional<qint32> denominator = LlegirEscala(scale))
+        return QStringLiteral("Scale denominator: ") + QString::number(*denominator);
+    return QStringLiteral("Source scale: ") + scale;
+}
+
 // The time of a lineage source's content: its date and what that date stands for.
 QString sourceTime(const FgdcElement &source)
 {
@@ -769,11 +813,14 @@ QString sourceTime(const FgdcElement &source)
     return currentness.isEmpty() ? date : date + QStringLiteral(" (") + currentness + QLatin1Char(')');
 }
 
-// The description of a lineage source: its media type, its contribution and the time of its
-// content, each labelled, a blank line between them.
+// The description of a lineage source: its scale when it is no number (the source keeps it as
+// written), its media type, its contribution and the time of its content, each labelled, a blank
+// line between them.
 QString sourceDescription(const FgdcElement &source)
 {
     QStringList parts;
+    if (const QString scale = source.text("srcscale"); !scale.isEmpty() && !LlegirEscala(scale))
+        parts << scaleLine(scale);
     if (const QString media = source.text("typesrc"); !media.isEmpty())
         parts << QStringLiteral("Type of source media: ") + media;
     if (const QString contribution = source.text("srccontr"); !contribution.isEmpty())
@@ -820,7 +867,7 @@ QString furtherSources(xmlNodePtr document)
         if (const QString date = cite("citeinfo_pubdate"); !date.isEmpty())
             lines << QStringLiteral("Publication date: ") + date;
         if (const QString scale = source.own("srcscale"); !scale.isEmpty())
-            lines << QStringLiteral("Scale denominator: ") + scale;
+            lines << scaleLine(scale);
         if (const QString media = source.own("typesrc"); !media.isEmpty())
             lines << QStringLiteral("Type of source media: ") + media;
         if (const QString contribution = source.own("srccontr"); !contribution.isEmpty())
@@ -854,7 +901,7 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document)
     const QString citationPath = rutesImportacio(QStringLiteral("srccite"));
     const FgdcElement first = firstElement(document, parentPath(citationPath));
     importCitationOf(*source.sourceCitation, first, citationPath);
-    source.setscaleDenominator(first.text("srcscale"));
+    source.scaleDenominator = LlegirEscala(first.text("srcscale"));
     source.sourceCitation->alternateTitle->setTXT(first.text("srccitea"));
     source.description->setTXT(sourceDescription(first));
     // The lineage holds one source: the others are kept in its statement rather than lost.
@@ -1011,7 +1058,7 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
         distributor->distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
     MD_DigitalTransferOptions &options = *distributor->distributorTransferOptions->Item(1);
     options.settransferSize(form.text("transize"));
-    if (const QString network = form.text("networkr"); !network.isEmpty()) {
+    if (const QString network = LlegirEnllac(form.text("networkr")); !network.isEmpty()) {
         auto resource = std::make_shared<CI_OnlineResource>();
         options.onLine->Add(resource);
         // The network address is where the resource is reached: without it as the linkage, no

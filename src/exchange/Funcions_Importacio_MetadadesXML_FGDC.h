@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <libxml/tree.h>
 #include <memory>
+#include <optional>
 
 class QMdiArea;
 class QWidget;
@@ -58,6 +59,14 @@ CodeElementPtr TraduirFormatMitja(const GlobalsPtr &globals, const QString &text
 // such as "Unknown"), an impossible month or day, or a text that is not digits gives no date (an
 // invalid QDate): never a carry into the next month.
 QDate LlegirDataFGDC(const QString &text);
+// The denominator of a map scale as records write it: a whole number ("50000") or a ratio
+// ("1:1000000"), the thousands of either maybe parted by commas, points or blanks ("1:50,000",
+// "1 : 24 000"); nothing for any other text ("Unknown", "1:50,00") or a denominator that is not a
+// positive 32-bit whole number.
+std::optional<qint32> LlegirEscala(const QString &text);
+// The address an online link gives: the one inside the old wrapper "<URL:http://...>" (or
+// "URL:http://..."), else the text as it is.
+QString LlegirEnllac(const QString &text);
 
 // The theme, place, stratum and temporal keywords of the document into the record's keyword sets,
 // each thesaurus and keyword found in the database or added to it.

@@ -1,5 +1,6 @@
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 
+#include "ImportTexts.h"
 #include "RecordParties.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
@@ -131,16 +132,8 @@ QString textOf(xmlNodePtr node)
     return text;
 }
 
-QString orEmpty(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-// The number of characters of a text, as the database's LENGTH counts them.
-qint64 characters(const QString &text)
-{
-    return text.toUcs4().size();
-}
+using importtexts::characterCount;
+using importtexts::orEmpty;
 
 Database &mainConnection(const GlobalsPtr &globals)
 {
@@ -178,45 +171,19 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath)
     return nodes;
 }
 
-QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
-{
-    // Names equal without regard to case have as many characters: the lengths are compared first,
-    // so that the comparison of names runs on the few rows that can match.
-    const QString individual = orEmpty(party.individualName.trimmed());
-    const QString organisation = orEmpty(party.organisationName.trimmed());
-    platform::Cursor rows = mainConnection(globals).query(
-        QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
-                       "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
-                       "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
-                       "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
-        {characters(individual), characters(organisation), individual, organisation});
-    QList<qint64> found;
-    while (rows.next())
-        found << readers::storedId(rows.value(0));
-    return found;
-}
-
-qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party)
-{
-    const QList<qint64> found = BuscarContactes(globals, party);
-    return found.isEmpty() ? -1 : found.first();
-}
-
-bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry)
-{
-    return addsToEntry(party, entry);
-}
-
 void ResoldreContacte(CI_ResponsibleParty &party)
 {
     // The rule the import from another database follows too.
     reuseOrAddParty(party);
 }
 
-void ResoldreContactes(md_metadata &record)
+void ResoldreContactes(md_metadata &record, bool bringNew)
 {
     const model::ImportWritePermission permission(mainConnection(record.globals));
-    forEachParty(record, [](CI_ResponsibleParty &party) { ResoldreContacte(party); });
+    if (bringNew)
+        forEachParty(record, [&record](CI_ResponsibleParty &party) { reuseOrBringParty(record, party); });
+    else
+        forEachParty(record, [](CI_ResponsibleParty &party) { ResoldreContacte(party); });
 }
 
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
@@ -243,7 +210,7 @@ qint64 BuscarKeyword(
                        "AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(KEYWORD_SP, '') = ? COLLATE UNICODE_NOCASE "
                        "AND COALESCE(KEYWORD_EN, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
-        {thesaurus, characters(orEmpty(text)), orEmpty(text), orEmpty(spanish), orEmpty(english)});
+        {thesaurus, characterCount(orEmpty(text)), orEmpty(text), orEmpty(spanish), orEmpty(english)});
     return found.isNull() ? -1 : readers::storedId(found);
 }
 
@@ -283,19 +250,12 @@ namespace keywordmatches {
 
 thread_local KeywordMatches *t_current = nullptr;
 
-// Folded one character at a time, as the name collation compares texts without regard to case.
-QString folded(const QString &text)
-{
-    QList<uint> characters = text.toUcs4();
-    for (uint &c : characters)
-        c = QChar::toCaseFolded(c);
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
-}
+using importtexts::caseFolded;
 
 QString keyOf(const QString &text, const QString &spanish, const QString &english)
 {
     // XML texts hold no U+0000: it cannot join two texts into the same key.
-    return folded(text) + QChar(0) + folded(spanish) + QChar(0) + folded(english);
+    return caseFolded(text) + QChar(0) + caseFolded(spanish) + QChar(0) + caseFolded(english);
 }
 
 } // namespace keywordmatches
@@ -337,7 +297,7 @@ qint64 KeywordMatches::find(
     const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english)
 {
     Thesaurus &entries = m_thesauri[thesaurus];
-    const qint64 length = characters(orEmpty(text));
+    const qint64 length = characterCount(orEmpty(text));
     if (!entries.lengthsRead.contains(length)) {
         // Reading the entries costs more than one query: it pays only for a length sought often.
         if (++entries.lookupsOfLength[length] <= m_lookupsBeforeReading)
@@ -371,7 +331,7 @@ void KeywordMatches::added(
     Thesaurus &entries = m_thesauri[thesaurus];
     // A length not read yet is read with the new entries when it is.
     const QString key = keywordmatches::keyOf(text, spanish, english);
-    if (entries.lengthsRead.contains(characters(orEmpty(text))) && !entries.ids.contains(key))
+    if (entries.lengthsRead.contains(characterCount(orEmpty(text))) && !entries.ids.contains(key))
         entries.ids.insert(key, id);
 }
 

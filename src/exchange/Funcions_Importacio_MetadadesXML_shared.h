@@ -34,17 +34,12 @@ QList<xmlNodePtr> getNodes(xmlNodePtr node, const QString &xpath);
 
 // Every party of the record the mapping made (the metadata contact, cited parties, points of
 // contact, processors and distributors' contacts), each through ResoldreContacte, so that none is
-// dropped when the record is saved.
-void ResoldreContactes(md_metadata &record);
+// dropped when the record is saved. With bringNew, for a record opened in the editor unsaved, an
+// entry the directory lacks is brought by the record (reuseOrBringParty) instead of added.
+void ResoldreContactes(md_metadata &record, bool bringNew = false);
 // The party becomes the directory entry of its names to which it adds nothing, or a new entry
 // (reuseOrAddParty: the rule of both imports). A party that gives nothing stays out (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
-// True when the party gives something the directory entry lacks or holds otherwise.
-bool aportaAlContacte(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
-// The directory entries with the party's individual and organisation names, in identifier order.
-QList<qint64> BuscarContactes(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
-// The first directory entry with the party's individual and organisation names; -1 for none.
-qint64 BuscarContacte(const GlobalsPtr &globals, const CI_ResponsibleParty &party);
 // The thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
 // title; 0 for an empty title, -1 for none.
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);

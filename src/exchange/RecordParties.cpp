@@ -1,5 +1,6 @@
 #include "RecordParties.h"
 
+#include "ImportTexts.h"
 #include "core/Readers.h"
 #include "core/isoString.h"
 #include "model/citation/CI_Address.h"
@@ -8,120 +9,77 @@
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/ModelSupport.h"
-#include "platform/Database.h"
-
-#include "model/identification/MD_DataIdentification.h"
-#include "model/identification/MD_Distributor.h"
-#include "model/quality/DQ_ConformanceResult.h"
-#include "model/quality/DQ_Element.h"
-#include "model/quality/DQ_Result.h"
-#include "model/quality/LI_ProcessStep.h"
-#include "model/quality/LI_Source.h"
-#include "model/quality/dq_dataquality.h"
-#include "model/record/MD_Identification.h"
 #include "model/record/md_metadata.h"
+#include "platform/Database.h"
 
 namespace kelmo {
 
 namespace {
 
-using Visit = std::function<void(CI_ResponsibleParty &)>;
+using importtexts::caseFolded;
+using importtexts::characterCount;
+using importtexts::orEmpty;
 
-void visitParty(const ResponsiblePartyPtr &party, const Visit &visit)
+// The blanks that QString::trimmed takes off, so that SQL's TRIM takes the same off a stored name.
+QString trimmedBlanks()
 {
-    if (party)
-        visit(*party);
-}
-
-void visitParties(const ResponsiblePartyCollectionPtr &parties, const Visit &visit)
-{
-    if (!parties)
-        return;
-    for (const ResponsiblePartyPtr &party : parties->items())
-        visitParty(party, visit);
-}
-
-void visitCitation(const std::shared_ptr<CI_Citation> &citation, const Visit &visit)
-{
-    if (citation)
-        visitParties(citation->citedResponsibleParty, visit);
-}
-
-} // namespace
-
-void forEachParty(md_metadata &record, const Visit &visit)
-{
-    visitParty(record.contact, visit);
-    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
-        visitCitation(identification->citation, visit);
-        visitParties(identification->pointOfContact, visit);
-        if (identification->dataid)
-            visitCitation(identification->dataid->aggregateDataSetName, visit);
-    }
-    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
-        for (const ProcessStepPtr &step : quality->lineage->processStep->items())
-            visitParty(step->processor, visit);
-        for (const ElementPtr &element : quality->Report->items()) {
-            for (const ResultPtr &result : element->result->items())
-                visitCitation(result->confResult->specification, visit);
+    static const QString blanks = [] {
+        QString all;
+        for (char16_t c = 1; c != 0; ++c) {
+            if (QChar::isSpace(c) && !QChar::isSurrogate(c))
+                all += QChar(c);
         }
-        visitCitation(quality->lineage->source->sourceCitation, visit);
-    }
-    if (record.distributionInfo && record.distributionInfo->distributor) {
-        for (const DistributorPtr &distributor : record.distributionInfo->distributor->items())
-            visitParty(distributor->distributorContact, visit);
-    }
+        return all;
+    }();
+    return blanks;
 }
 
-namespace {
-
-QString orEmptyText(const QString &text)
+// Each of the party's names as every comparison of the reuse rule takes it: without blanks at
+// either end, a missing name empty.
+QString individualOf(const CI_ResponsibleParty &party)
 {
-    return text.isNull() ? QStringLiteral("") : text;
+    return orEmpty(party.individualName.trimmed());
 }
 
-// The number of characters of a text, as the database's LENGTH counts them.
-qint64 characterCount(const QString &text)
+QString organisationOf(const CI_ResponsibleParty &party)
 {
-    return text.toUcs4().size();
+    return orEmpty(party.organisationName.trimmed());
 }
 
-// Folded one character at a time, as the name collation compares texts without regard to case.
-QString caseFolded(const QString &text)
+bool hasName(const CI_ResponsibleParty &party)
 {
-    QList<uint> characters = text.toUcs4();
-    for (uint &c : characters)
-        c = QChar::toCaseFolded(c);
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+    return !individualOf(party).isEmpty() || !organisationOf(party).isEmpty();
+}
+
+QString namesKey(const QString &individual, const QString &organisation)
+{
+    return caseFolded(individual) + QChar(0) + caseFolded(organisation);
 }
 
 QString namesKey(const CI_ResponsibleParty &party)
 {
-    return caseFolded(party.individualName.trimmed()) + QChar(0) + caseFolded(party.organisationName.trimmed());
+    return namesKey(individualOf(party), organisationOf(party));
 }
 
-// The key of two names as entriesNamed compares them: folded, an entry's names as stored.
-QString storedNamesKey(const QString &individual, const QString &organisation)
-{
-    return caseFolded(individual) + QChar(0) + caseFolded(organisation);
-}
+// A stored name as the reuse rule compares it, in SQL: trimmed as the party's names are.
+const QString kTrimmedIndividual = QStringLiteral("TRIM(COALESCE(INDIVIDUALNAME, ''), ?)");
+const QString kTrimmedOrganisation = QStringLiteral("TRIM(COALESCE(ORGANISATIONNAME, ''), ?)");
 
 // The directory entries with the party's two names, in identifier order. Names equal without
 // regard to case have as many characters: the lengths are compared first, so that the names are
 // compared on the few rows that can match.
 QList<qint64> entriesNamed(const CI_ResponsibleParty &party)
 {
-    const QString individual = orEmptyText(party.individualName.trimmed());
-    const QString organisation = orEmptyText(party.organisationName.trimmed());
+    const QString individual = individualOf(party);
+    const QString organisation = organisationOf(party);
+    const QString blanks = trimmedBlanks();
     platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
-                                .query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE "
-                                                      "LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
-                                                      "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? "
-                                                      "AND COALESCE(INDIVIDUALNAME, '') = ? COLLATE UNICODE_NOCASE "
-                                                      "AND COALESCE(ORGANISATIONNAME, '') = ? COLLATE UNICODE_NOCASE "
-                                                      "ORDER BY ID"),
-                                    {characterCount(individual), characterCount(organisation), individual,
-                                        organisation});
+                                .query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(%1) = ? "
+                                                      "AND LENGTH(%2) = ? AND %1 = ? COLLATE UNICODE_NOCASE "
+                                                      "AND %2 = ? COLLATE UNICODE_NOCASE ORDER BY ID")
+                                           .arg(kTrimmedIndividual, kTrimmedOrganisation),
+                                    {blanks, characterCount(individual), blanks, characterCount(organisation), blanks,
+                                        individual, blanks, organisation});
     QList<qint64> found;
     while (rows.next())
         found << readers::storedId(rows.value(0));
@@ -248,24 +206,21 @@ void DirectoryMatches::index(Group &group, int position)
 QList<qint64> DirectoryMatches::entriesNamed(const CI_ResponsibleParty &party)
 {
     // As the free entriesNamed finds them, from the names of each pair of lengths read once.
-    const QString individual = orEmptyText(party.individualName.trimmed());
-    const QString organisation = orEmptyText(party.organisationName.trimmed());
-    const Lengths lengths {characterCount(individual), characterCount(organisation)};
+    const Lengths lengths {characterCount(individualOf(party)), characterCount(organisationOf(party))};
     auto named = m_named.find(lengths);
     if (named == m_named.end()) {
         QHash<QString, QList<qint64>> read;
-        platform::Cursor rows
-            = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
-                  .query(QStringLiteral("SELECT ID, COALESCE(INDIVIDUALNAME, ''), COALESCE(ORGANISATIONNAME, '') "
-                                        "FROM CI_RESPONSIBLEPARTY WHERE LENGTH(COALESCE(INDIVIDUALNAME, '')) = ? "
-                                        "AND LENGTH(COALESCE(ORGANISATIONNAME, '')) = ? ORDER BY ID"),
-                      {lengths.first, lengths.second});
+        const QString blanks = trimmedBlanks();
+        platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+                                    .query(QStringLiteral("SELECT ID, %1, %2 FROM CI_RESPONSIBLEPARTY WHERE "
+                                                          "LENGTH(%1) = ? AND LENGTH(%2) = ? ORDER BY ID")
+                                               .arg(kTrimmedIndividual, kTrimmedOrganisation),
+                                        {blanks, blanks, blanks, lengths.first, blanks, lengths.second});
         while (rows.next())
-            read[storedNamesKey(rows.value(1).toString(), rows.value(2).toString())]
-                << readers::storedId(rows.value(0));
+            read[namesKey(rows.value(1).toString(), rows.value(2).toString())] << readers::storedId(rows.value(0));
         named = m_named.insert(lengths, std::move(read));
     }
-    return named->value(storedNamesKey(individual, organisation));
+    return named->value(namesKey(party));
 }
 
 DirectoryMatches::Group &DirectoryMatches::group(const CI_ResponsibleParty &party)
@@ -286,6 +241,9 @@ DirectoryMatches::Group &DirectoryMatches::group(const CI_ResponsibleParty &part
 
 qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
 {
+    // An entry without a name is never taken for another party.
+    if (!hasName(party))
+        return -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Group &entries = group(party);
         // An entry the party adds nothing to holds every detail the party gives: the candidates are
@@ -319,8 +277,7 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
             if (stored && namesKey(*stored) == namesKey(party) && !addsToEntry(party, *stored))
                 return entry.id;
             m_groups.remove(namesKey(party));
-            m_named.remove({characterCount(orEmptyText(party.individualName.trimmed())),
-                characterCount(orEmptyText(party.organisationName.trimmed()))});
+            m_named.remove({characterCount(individualOf(party)), characterCount(organisationOf(party))});
             break;
         }
         if (m_groups.contains(namesKey(party)))
@@ -332,14 +289,11 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
 void DirectoryMatches::added(const CI_ResponsibleParty &party)
 {
     const QString key = namesKey(party);
-    const QString individual = orEmptyText(party.individualName);
-    const QString organisation = orEmptyText(party.organisationName);
-    const Added addition {key, {characterCount(individual), characterCount(organisation)},
-        storedNamesKey(individual, organisation), party.id};
+    const Added addition {key, {characterCount(individualOf(party)), characterCount(organisationOf(party))}, party.id};
     m_pending.append(addition);
     // Lengths not read yet are read with the new entry when they are.
     if (const auto named = m_named.find(addition.lengths); named != m_named.end())
-        (*named)[addition.storedKey] << party.id;
+        (*named)[key] << party.id;
     const auto found = m_groups.find(key);
     // Names not read yet are read with the new entry when they are.
     if (found == m_groups.end())
@@ -361,7 +315,7 @@ void DirectoryMatches::committed()
 void DirectoryMatches::forget(const Added &added)
 {
     if (const auto named = m_named.find(added.lengths); named != m_named.end()) {
-        if (const auto ids = named->find(added.storedKey); ids != named->end())
+        if (const auto ids = named->find(added.key); ids != named->end())
             ids->removeAll(added.id);
     }
     const auto found = m_groups.find(added.key);
@@ -399,30 +353,60 @@ void DirectoryAdditions::commit()
         DirectoryMatches::current()->committed();
 }
 
+namespace {
+
+// The stored entry that stands for the party by the reuse rule; -1 for none.
+qint64 entryFor(const CI_ResponsibleParty &party)
+{
+    if (DirectoryMatches *matches = DirectoryMatches::current())
+        return matches->find(party);
+    for (const qint64 found : entriesNamed(party)) {
+        const std::shared_ptr<CI_ResponsibleParty> entry = storedEntry(party.globals(), found);
+        if (entry && !addsToEntry(party, *entry))
+            return found;
+    }
+    return -1;
+}
+
+} // namespace
+
 void reuseOrAddParty(CI_ResponsibleParty &party)
 {
-    if (DirectoryMatches *matches = DirectoryMatches::current()) {
-        if (const qint64 found = matches->find(party); found > 0) {
+    party.id = 0;
+    // Asked before any lookup: a party with nothing to reach and no name stands for no entry.
+    if (!givesContact(party))
+        return;
+    // An entry without a name is never taken for another party: a nameless party gets its own.
+    if (hasName(party)) {
+        if (const qint64 found = entryFor(party); found > 0) {
             party.id = found;
             return;
         }
-    } else {
-        for (const qint64 found : entriesNamed(party)) {
-            const std::shared_ptr<CI_ResponsibleParty> entry = storedEntry(party.globals(), found);
-            if (entry && !addsToEntry(party, *entry)) {
-                party.id = found;
+    }
+    party.Gravar();
+    if (DirectoryMatches *matches = DirectoryMatches::current(); matches && hasName(party))
+        matches->added(party);
+}
+
+void reuseOrBringParty(md_metadata &record, CI_ResponsibleParty &party)
+{
+    party.id = 0;
+    if (!givesContact(party))
+        return;
+    if (hasName(party)) {
+        if (const qint64 found = entryFor(party); found > 0) {
+            party.id = found;
+            return;
+        }
+        // A party of the record that an entry brought before stands for.
+        for (const md_metadata::BroughtEntry &entry : record.broughtEntries()) {
+            if (namesKey(*entry.party) == namesKey(party) && !addsToEntry(party, *entry.party)) {
+                party.id = entry.id;
                 return;
             }
         }
     }
-    if (!givesContact(party)) {
-        party.id = 0;
-        return;
-    }
-    party.id = 0;
-    party.Gravar();
-    if (DirectoryMatches *matches = DirectoryMatches::current())
-        matches->added(party);
+    party.id = record.bringEntry(party);
 }
 
 } // namespace kelmo

@@ -13,11 +13,6 @@ namespace kelmo {
 class CI_ResponsibleParty;
 class md_metadata;
 
-// Calls visit for every party of the record that stands for a directory entry: the metadata
-// contact, the cited parties of every stored citation, the points of contact, the processors of the
-// process steps and the distributors' contacts. The imports re-point each to their own database.
-void forEachParty(md_metadata &record, const std::function<void(CI_ResponsibleParty &)> &visit);
-
 // True when the party gives anything at all: a name, a position or a contact detail.
 bool givesContact(const CI_ResponsibleParty &party);
 // True when the party gives contact details (a phone, an address, an e-mail, ...) but neither an
@@ -28,11 +23,16 @@ bool hasDetailsButNoName(const CI_ResponsibleParty &party);
 bool addsToEntry(const CI_ResponsibleParty &party, const CI_ResponsibleParty &entry);
 
 // The one rule by which both imports link a party to the contact directory: the party becomes the
-// entry with its individual and organisation names (compared without regard to case, a missing name
-// equal to an empty one) to which it adds nothing, the first such in identifier order; when there is
-// none, it is added as a new entry, so that nothing it gives is lost and no stored entry changes. A
-// party that gives nothing at all stays out of the directory (id 0).
+// entry with its individual and organisation names (each without blanks at either end, compared
+// without regard to case, a missing name equal to an empty one) to which it adds nothing, the first
+// such in identifier order; when there is none, it is added as a new entry, so that nothing it
+// gives is lost and no stored entry changes. A party that gives nothing at all stays out of the
+// directory (id 0), and a party without a name is never taken for an entry: it gets its own.
 void reuseOrAddParty(CI_ResponsibleParty &party);
+// The same rule for a record that is not saved yet (opened in the editor): where a new entry would
+// be added, the record brings it (md_metadata::bringEntry), to be stored with the record's save;
+// a later party of the record to which such an entry stands as a stored one would is given it.
+void reuseOrBringParty(md_metadata &record, CI_ResponsibleParty &party);
 
 // While one exists, reuseOrAddParty reads the directory entries of each pair of names once and
 // keeps them indexed by their details, with the entries the import adds, so that a collection whose
@@ -71,9 +71,8 @@ private:
     };
     using Lengths = QPair<qint64, qint64>; // of the two names, in characters
     struct Added {
-        QString key; // of the group
+        QString key; // of the names
         Lengths lengths;
-        QString storedKey; // of the names as stored
         qint64 id = 0;
     };
     Group &group(const CI_ResponsibleParty &party);
@@ -81,8 +80,8 @@ private:
     static void index(Group &group, int position);
     void forget(const Added &added);
 
-    QHash<QString, Group> m_groups; // by the two names, case-folded
-    QHash<Lengths, QHash<QString, QList<qint64>>> m_named; // entries by their names as stored, case-folded
+    QHash<QString, Group> m_groups; // by the two names, trimmed and case-folded
+    QHash<Lengths, QHash<QString, QList<qint64>>> m_named; // entries by their names, trimmed and case-folded
     QList<Added> m_pending; // added since the last commit
     DirectoryMatches *m_previous = nullptr;
 };

@@ -61,13 +61,4 @@ QString withoutLoneSurrogates(const QString &text)
     return mended.isNull() ? text : mended;
 }
 
-QVariant boundValue(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return value;
-    const QString text = value.toString();
-    const QString mended = withoutLoneSurrogates(text);
-    return mended == text ? value : QVariant(mended);
-}
-
 } // namespace kelmo::platform

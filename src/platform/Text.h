@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 // Texts that reach the database or a document whole: what neither can carry is mended before.
 namespace kelmo::platform {
@@ -30,7 +29,5 @@ QString xmlText(const QString &text, qsizetype *removed = nullptr);
 // The text with each UTF-16 surrogate that has no partner made U+FFFD, each alone: the character
 // after it stays as it was (a converter that pairs blindly would swallow it).
 QString withoutLoneSurrogates(const QString &text);
-// A value bound to a statement: a text mended as above, anything else as it is.
-QVariant boundValue(const QVariant &value);
 
 } // namespace kelmo::platform

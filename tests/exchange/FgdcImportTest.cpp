@@ -21,6 +21,8 @@
 #include "model/identification/MD_SecurityConstraints.h"
 #include "model/identification/MD_StandardOrderProcess.h"
 #include "model/identification/MD_StandardOrderProcessCollection.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/MD_Identification.h"
 #include "model/record/iso19115.h"
@@ -35,6 +37,8 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace kelmo::test {
@@ -231,6 +235,118 @@ TEST_F(FgdcImportTest, AnInvalidRecordAnsweredYesOpensTheEditorAndEndsTheQueue)
     }
 }
 
+// The directory's entries with everything stored with them, row by row.
+QStringList directoryRows(platform::Database &db)
+{
+    QStringList rows;
+    for (const char *table : {"CI_RESPONSIBLEPARTY", "CI_TEL_VOICE", "CI_TEL_FACSIMILE", "DELIVERYPOINT",
+             "ELECTRONICMAILADDRESS", "CI_ONLINERESOURCE"}) {
+        platform::Cursor cursor = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+        while (cursor.next()) {
+            QStringList values {QString::fromLatin1(table)};
+            for (int i = 0; i < cursor.columnCount(); ++i)
+                values << cursor.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// The record opened for editing brings its new directory entries with it: left unsaved, the
+// directory is as it was, and nothing of it is then taken for the parties of later files.
+TEST_F(FgdcImportTest, AnImportLeftUnsavedInTheEditorLeavesTheDirectoryAsItWas)
+{
+    const QStringList before = directoryRows(*m_globals->conn);
+    {
+        auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+        frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+        importer->setImportDialog(&dialog);
+        dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+        ASSERT_TRUE(dialog.editorRequested());
+        frm_MD_Metadata *editor = frm_MD_Metadata::current();
+        ASSERT_NE(editor, nullptr);
+        const md_metadata &record = *editor->context().dataset;
+        // The editor shows the parties the file gives, the nameless one among them.
+        ASSERT_EQ(record.identificationInfo->Item(1)->pointOfContact->Count(), 1);
+        EXPECT_NE(record.identificationInfo->Item(1)->pointOfContact->Item(1)->id, 0);
+        EXPECT_EQ(record.contact->individualName, QStringLiteral("John Doe"));
+        EXPECT_EQ(directoryRows(*m_globals->conn), before) << "nothing enters the directory while it is edited";
+        EXPECT_TRUE(editor->close());
+    }
+    EXPECT_EQ(directoryRows(*m_globals->conn), before);
+
+    // Steps that give no contact stand for no entry.
+    QByteArray steps = fixtureBytes(QStringLiteral("complete.xml"));
+    steps = QString::fromUtf8(steps).remove(QRegularExpression(QStringLiteral("<proccont>.*?</proccont>"))).toUtf8();
+    ASSERT_FALSE(steps.contains("<proccont>"));
+    m_dialogs->clear();
+    const qint64 metasetsBefore = metasets();
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    importer->setImportDialog(&dialog);
+    dialog.afegirFitxers({write(QStringLiteral("steps-without-contact.xml"), steps)});
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    ASSERT_EQ(metasets(), metasetsBefore + 1)
+        << (m_dialogs->shown().isEmpty() ? std::string() : m_dialogs->shown().first().text.toStdString());
+    const qint64 stored = count(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA"));
+    EditContext loaded(m_globals);
+    md_metadata &record = loaded.Load(stored, 0, false);
+    const auto &processSteps = record.dataQualityInfo->Item(1)->lineage->processStep->items();
+    ASSERT_EQ(processSteps.size(), 3);
+    for (const ProcessStepPtr &step : processSteps)
+        EXPECT_EQ(step->processor->id, 0) << step->description->getTXT().toStdString();
+}
+
+// Saved from the editor, the record stores the entries it brought, each party pointing at its own.
+TEST_F(FgdcImportTest, AnImportSavedFromTheEditorStoresTheEntriesItBrought)
+{
+    const qint64 entriesBefore = count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY"));
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    importer->setImportDialog(&dialog);
+    dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    ASSERT_NE(editor, nullptr);
+    const qint64 metasetsBefore = metasets();
+    // The editor saves through the root object, as in the program.
+    const GlobalsPtr rootGlobals = std::exchange(objecteArrel().globals, m_globals);
+    const auto restore = qScopeGuard([&rootGlobals] { objecteArrel().globals = rootGlobals; });
+    editor->cbGravar_Click();
+    QStringList shown;
+    for (const auto &box : m_dialogs->shown())
+        shown << box.text;
+    ASSERT_EQ(metasets(), metasetsBefore + 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    const md_metadata &record = *editor->context().dataset;
+    EXPECT_TRUE(record.broughtEntries().empty());
+    QList<qint64> ids;
+    forEachParty(const_cast<md_metadata &>(record), [&ids](CI_ResponsibleParty &party) {
+        if (party.id != 0)
+            ids << party.id;
+    });
+    ASSERT_FALSE(ids.isEmpty());
+    for (const qint64 id : std::as_const(ids))
+        EXPECT_GT(id, 0);
+    // The metadata contact and the nameless point of contact as the file gave them.
+    CI_ResponsibleParty contact;
+    contact.Inicialitzar(m_globals);
+    contact.Load(record.contact->id);
+    EXPECT_EQ(contact.individualName, QStringLiteral("John Doe"));
+    CI_ResponsibleParty desk;
+    desk.Inicialitzar(m_globals);
+    desk.Load(record.identificationInfo->Item(1)->pointOfContact->Item(1)->id);
+    ASSERT_EQ(desk.contactInfo->address->electronicMailAddress->Count(), 1);
+    EXPECT_EQ(desk.contactInfo->address->electronicMailAddress->Item(1)->str, QStringLiteral("desk@example.org"));
+    // Each entry once, however many parties stand for it.
+    QList<qint64> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")), entriesBefore + distinct.size());
+}
+
 TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
 {
     auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
@@ -339,6 +455,45 @@ TEST_F(FgdcImportTest, DistributionOfTheCompleteRecord)
     ASSERT_NE(security, nullptr);
     EXPECT_EQ(security->classificationSystem, QStringLiteral("None"));
     EXPECT_EQ(security->classification->id, 1);
+}
+
+// Links written in the old wrapper arrive as the address inside it, in the distribution and among
+// the citation's details alike.
+TEST_F(FgdcImportTest, ALinkInTheOldUrlWrapperArrivesAsItsAddress)
+{
+    QByteArray content = fixtureBytes(QStringLiteral("complete.xml"));
+    content.replace("<onlink>https://example.org/data/rivers</onlink>",
+        "<onlink>&lt;URL:https://example.org/data/rivers&gt;</onlink>");
+    content.replace("<networkr>https://example.org/data/rivers.zip</networkr>",
+        "<networkr>&lt;URL: https://example.org/data/rivers.zip &gt;</networkr>");
+    const MetadataPtr record = mapped(content);
+    const MD_DigitalTransferOptions &options
+        = *record->distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1);
+    ASSERT_EQ(options.onLine->Count(), 2);
+    EXPECT_EQ(options.onLine->Item(1)->LINKAGE, QStringLiteral("https://example.org/data/rivers"));
+    EXPECT_EQ(options.onLine->Item(2)->LINKAGE, QStringLiteral("https://example.org/data/rivers.zip"));
+
+    QByteArray undistributed = content;
+    undistributed.remove(undistributed.indexOf("<distinfo>"),
+        undistributed.indexOf("</distinfo>") + int(strlen("</distinfo>")) - undistributed.indexOf("<distinfo>"));
+    const MetadataPtr cited = mapped(undistributed);
+    EXPECT_TRUE(cited->identificationInfo->Item(1)->citation->otherCitationDetails->getTXT().endsWith(
+        QStringLiteral("Online link: https://example.org/data/rivers")))
+        << cited->identificationInfo->Item(1)->citation->otherCitationDetails->getTXT().toStdString();
+
+    const struct {
+        const char *written;
+        const char *read;
+    } links[] = {
+        {"<URL:http://example.org/a>", "http://example.org/a"},
+        {"< url:http://example.org/a >", "http://example.org/a"},
+        {"URL:http://example.org/a", "http://example.org/a"},
+        {"http://example.org/a", "http://example.org/a"},
+        {"<http://example.org/a>", "<http://example.org/a>"},
+        {"<URL:http://example.org/a", "<URL:http://example.org/a"},
+    };
+    for (const auto &link : links)
+        EXPECT_EQ(Fgdc::LlegirEnllac(QString::fromLatin1(link.written)), QString::fromLatin1(link.read)) << link.written;
 }
 
 TEST_F(FgdcImportTest, DistributionEdgeCases)

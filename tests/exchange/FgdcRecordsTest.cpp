@@ -393,6 +393,50 @@ TEST_F(FgdcRecordsTest, EachLineageSourceArrivesFromItsOwnElement)
     expectExportValid(*record, "three-sources.xml");
 }
 
+// Scales as records write them: each arrives as its denominator, in the first source and in the
+// paragraphs of the others alike, or stays in the source's text as written.
+TEST_F(FgdcRecordsTest, SourceScalesArriveAsTheirDenominatorOrAsWritten)
+{
+    const struct {
+        const char *written;
+        std::optional<qint32> denominator;
+    } cases[] = {
+        {"1:50,000", 50000},
+        {"1:1000000", 1000000},
+        {"1 : 24 000", 24000},
+        {"1:24.000", 24000},
+        {"50000", 50000},
+        {"Unknown", std::nullopt},
+        {"1:50,00", std::nullopt},
+        {"1:0", std::nullopt},
+    };
+    QFile file(kFixtures + QStringLiteral("three-sources.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    for (const auto &c : cases) {
+        QByteArray content = original;
+        content.replace("<srcscale>24000</srcscale>", "<srcscale>" + QByteArray(c.written) + "</srcscale>");
+        content.replace("<srcscale>100000</srcscale>", "<srcscale>" + QByteArray(c.written) + "</srcscale>");
+        EditContext mapped(m_globals);
+        md_metadata &record = mapped.NouDataset();
+        const platform::XmlDocument document = platform::XmlDocument::parse(content);
+        ASSERT_EQ(Fgdc::ImportarDocumentFGDC(record, documentNode(document)), QString()) << c.written;
+        const LI_Source &first = *lineage(record).source;
+        const QString statement = lineage(record).statement->getTXT();
+        EXPECT_EQ(first.scaleDenominator, c.denominator) << c.written;
+        if (c.denominator) {
+            const QString line = QStringLiteral("Scale denominator: %1\r\n").arg(*c.denominator);
+            EXPECT_FALSE(first.description->getTXT().contains(QLatin1String("scale"))) << c.written;
+            EXPECT_TRUE(statement.contains(line)) << c.written << ": " << statement.toStdString();
+        } else {
+            const QString line = QStringLiteral("Source scale: ") + QString::fromUtf8(c.written);
+            EXPECT_TRUE(first.description->getTXT().startsWith(line + QStringLiteral("\r\n\r\n")))
+                << c.written << ": " << first.description->getTXT().toStdString();
+            EXPECT_TRUE(statement.contains(line + QStringLiteral("\r\n"))) << c.written;
+        }
+    }
+}
+
 // A format whose file gives no version keeps a version nobody knows: it validates, and the export
 // says it is unknown.
 TEST_F(FgdcRecordsTest, AFormatWithoutVersionArrivesWithTheVersionUnknown)

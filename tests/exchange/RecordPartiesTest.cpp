@@ -46,6 +46,10 @@ const ReuseCase kReuseCases[] = {
         kNew},
     {"AnOrganisationAloneIsNotThePersonInIt", {{"Anna Puig", "Servei", "", "", ""}}, {"", "Servei", "", "", ""},
         kNew},
+    // Blanks at either end of a stored name or of the party's, a tab or a no-break space among
+    // them, are no part of the name.
+    {"BlanksAroundNamesAreNoPartOfThem", {{"Anna Puig  ", "\tServei", "anna@x.org", "", ""}},
+        {" anna puig", "Servei\u00a0", "anna@x.org", "", ""}, 0},
 };
 
 class DirectoryMatchesTest : public FullRecordTest {
@@ -156,6 +160,44 @@ TEST_F(DirectoryMatchesTest, AnEntryChangedSinceItWasReadIsNotReused)
     const qint64 second = resolve(anna, true);
     EXPECT_NE(second, first);
     EXPECT_EQ(resolve(anna, true), second);
+}
+
+// Names padded with blanks are one entry whether the padded one was stored before the run or added
+// in it, with the run's index and without.
+TEST_F(DirectoryMatchesTest, PaddedNamesAreOneEntryWhenAndHoweverTheyWereAdded)
+{
+    for (const bool indexed : {false, true}) {
+        std::optional<DirectoryMatches> index;
+        if (indexed)
+            index.emplace();
+        const QString organisation = indexed ? QStringLiteral("Indexed office") : QStringLiteral("Queried office");
+        const qint64 before = entries();
+        const QByteArray name = organisation.toUtf8();
+        const qint64 padded = resolve({"Joan Roca  ", name.constData(), "", "", ""}, true);
+        EXPECT_EQ(resolve({"Joan Roca", name.constData(), "", "", ""}, true), padded) << indexed;
+        EXPECT_EQ(resolve({" JOAN ROCA", (name + " ").constData(), "", "", ""}, true), padded) << indexed;
+        EXPECT_EQ(entries(), before + 1) << indexed;
+    }
+}
+
+// A party that gives nothing is linked to no entry, even when a nameless one is stored; a nameless
+// entry is never taken for another party, even one that gives what it holds.
+TEST_F(DirectoryMatchesTest, ANamelessEntryIsNeverTakenForAnotherParty)
+{
+    const qint64 nameless = store({"", "", "desk@x.org", "", "555 0177"});
+    ASSERT_GT(nameless, 0);
+    for (const bool indexed : {false, true}) {
+        std::optional<DirectoryMatches> index;
+        if (indexed)
+            index.emplace();
+        const qint64 before = entries();
+        EXPECT_EQ(resolve({"", "", "", "", ""}, true), 0) << indexed;
+        EXPECT_EQ(resolve({"  ", "", "", "", ""}, true), 0) << indexed;
+        EXPECT_EQ(entries(), before) << indexed;
+        const qint64 same = resolve({"", "", "desk@x.org", "", "555 0177"}, true);
+        EXPECT_NE(same, nameless) << indexed;
+        EXPECT_GT(same, 0) << indexed;
+    }
 }
 
 } // namespace

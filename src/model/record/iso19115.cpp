@@ -390,6 +390,7 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
         if (overview)
             overview->undo();
         record.fileIdentifier = storedAs;
+        record.saveRolledBack();
         // A busy or read-only database passes as it is, so that the editor can say so in words.
         if (isDatabaseRefusal(e))
             throw;

@@ -7,6 +7,14 @@
 #include "core/TypedText.h"
 #include "model/citation/ModelSupport.h"
 #include "model/identification/IdentificationSupport.h"
+#include "model/identification/MD_DataIdentification.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/quality/DQ_ConformanceResult.h"
+#include "model/quality/DQ_Element.h"
+#include "model/quality/DQ_Result.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_Source.h"
+#include "model/quality/dq_dataquality.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
@@ -256,10 +264,48 @@ void md_metadata::gravarSeccions()
     contentInfo->Gravar(fileIdentifier);
 }
 
+qint64 md_metadata::bringEntry(const CI_ResponsibleParty &party)
+{
+    const qint64 id = -qint64(m_brought.size()) - 1;
+    std::shared_ptr<CI_ResponsibleParty> entry = party.Clone();
+    entry->id = 0;
+    m_brought.push_back({id, std::move(entry)});
+    return id;
+}
+
+void md_metadata::storeBroughtEntries()
+{
+    for (const BroughtEntry &entry : m_brought) {
+        std::vector<CI_ResponsibleParty *> standing;
+        forEachParty(*this, [&standing, &entry](CI_ResponsibleParty &party) {
+            if (party.id == entry.id)
+                standing.push_back(&party);
+        });
+        // An entry no party stands for any more (the user chose another contact) is not stored.
+        if (standing.empty())
+            continue;
+        const std::shared_ptr<CI_ResponsibleParty> stored = entry.party->Clone();
+        stored->id = 0;
+        const qint64 id = stored->Gravar();
+        for (CI_ResponsibleParty *party : standing) {
+            m_storedBrought.emplace_back(party, entry.id);
+            party->id = id;
+        }
+    }
+}
+
+void md_metadata::saveRolledBack()
+{
+    for (const auto &[party, provisional] : m_storedBrought)
+        party->id = provisional;
+    m_storedBrought.clear();
+}
+
 bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls)
 {
     const qint64 before = fileIdentifier;
     try {
+        storeBroughtEntries();
         if (contact->id > 0)
             model::requireSharedEntry(connection(), QStringLiteral("CI_RESPONSIBLEPARTY"), contact->id,
                 QStringLiteral("The metadata contact '%1'").arg(contact->getDescription()), kMdMetadataSource);
@@ -278,6 +324,7 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
     } catch (const std::exception &e) {
         // A stored metaset stays the stored metaset: the next save must not make a copy of it.
         fileIdentifier = before;
+        saveRolledBack();
         if (isDatabaseRefusal(e))
             throw;
         throw platform::RuntimeError(ErrorGravar, QStringLiteral("MD_Metadata.Gravar"),
@@ -289,6 +336,8 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
 void md_metadata::saveCommitted()
 {
     FULLS->saveCommitted();
+    m_brought.clear();
+    m_storedBrought.clear();
 }
 
 bool md_metadata::Borrar(bool borrarMD_Metadata_i_Fulls)
@@ -398,6 +447,56 @@ bool md_metadata::setmetadataStandardVersion(const QString &str)
 bool md_metadata::isSerie() const
 {
     return codeIdOf(hierarchyLevel) == SeriesLevel;
+}
+
+namespace {
+
+using Visit = std::function<void(CI_ResponsibleParty &)>;
+
+void visitParty(const ResponsiblePartyPtr &party, const Visit &visit)
+{
+    if (party)
+        visit(*party);
+}
+
+void visitParties(const ResponsiblePartyCollectionPtr &parties, const Visit &visit)
+{
+    if (!parties)
+        return;
+    for (const ResponsiblePartyPtr &party : parties->items())
+        visitParty(party, visit);
+}
+
+void visitCitation(const std::shared_ptr<CI_Citation> &citation, const Visit &visit)
+{
+    if (citation)
+        visitParties(citation->citedResponsibleParty, visit);
+}
+
+} // namespace
+
+void forEachParty(md_metadata &record, const Visit &visit)
+{
+    visitParty(record.contact, visit);
+    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
+        visitCitation(identification->citation, visit);
+        visitParties(identification->pointOfContact, visit);
+        if (identification->dataid)
+            visitCitation(identification->dataid->aggregateDataSetName, visit);
+    }
+    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
+        for (const ProcessStepPtr &step : quality->lineage->processStep->items())
+            visitParty(step->processor, visit);
+        for (const ElementPtr &element : quality->Report->items()) {
+            for (const ResultPtr &result : element->result->items())
+                visitCitation(result->confResult->specification, visit);
+        }
+        visitCitation(quality->lineage->source->sourceCitation, visit);
+    }
+    if (record.distributionInfo && record.distributionInfo->distributor) {
+        for (const DistributorPtr &distributor : record.distributionInfo->distributor->items())
+            visitParty(distributor->distributorContact, visit);
+    }
 }
 
 } // namespace kelmo

@@ -18,7 +18,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace kelmo {
 
@@ -78,8 +80,23 @@ public:
     platform::XmlDocument getXMLDocument(const QString &pathXSL, const QString &fid, const QString &encoding);
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
-    // and the sheets marked deleted dropped.
+    // and the sheets marked deleted dropped; the entries the record brought are stored.
     void saveCommitted();
+    // After the caller's transaction that ran Gravar was rolled back, or failed at its commit: the
+    // parties stand for the entries the record brings again, under their provisional ids.
+    void saveRolledBack();
+
+    // A directory entry the record brings that is not stored yet (an imported record opened in the
+    // editor): answers its provisional id, a negative number, which the parties that stand for it
+    // carry. Gravar stores each entry that some party still stands for as a new directory entry
+    // and gives those parties its id: nothing enters the directory before the record is saved.
+    qint64 bringEntry(const CI_ResponsibleParty &party);
+    struct BroughtEntry {
+        qint64 id = 0; // provisional
+        std::shared_ptr<CI_ResponsibleParty> party;
+    };
+    // The entries brought and not stored yet.
+    const std::vector<BroughtEntry> &broughtEntries() const { return m_brought; }
 
     // The whole text as a whole number; false, keeping the value, otherwise.
     bool setfileIdentifier(const QString &str);
@@ -110,8 +127,18 @@ private:
     void gravarSeccions();
     void loadMetadataConstraints(qint64 constraintsId);
     void validarSeccions(bool &result);
+    void storeBroughtEntries();
     platform::Database &connection() const;
+
+    std::vector<BroughtEntry> m_brought;
+    // The parties the running save gave a stored entry, with the provisional id each had.
+    std::vector<std::pair<CI_ResponsibleParty *, qint64>> m_storedBrought;
 };
+
+// Calls visit for every party of the record that stands for a directory entry: the metadata
+// contact, the cited parties of every stored citation, the points of contact, the processors of the
+// process steps and the distributors' contacts.
+void forEachParty(md_metadata &record, const std::function<void(CI_ResponsibleParty &)> &visit);
 
 using MetadataPtr = std::shared_ptr<md_metadata>;
 
