@@ -84,6 +84,14 @@ const MessageRow kMessageRows[] = {
         "Un contacte dona dades (%1) però cap nom, organització ni càrrec: no se sap a qui adrecen.",
         "Un contacto da datos (%1) pero ningún nombre, organización ni cargo: no se sabe a quién se dirigen.",
         "A contact gives details (%1) but no name, organisation or position: nobody can tell whom they reach."},
+    {"imp.entitats",
+        "El document declara entitats (<!ENTITY ...>), que no s'accepten: unes quantes poden fer que un arxiu "
+        "petit valgui per gigabytes de text.",
+        "El documento declara entidades (<!ENTITY ...>), que no se aceptan: unas pocas pueden hacer que un archivo "
+        "pequeño valga por gigabytes de texto.",
+        "The document declares entities (<!ENTITY ...>), which are refused: a few of them can make a small file "
+        "stand for gigabytes of text."},
+    {"imp.noEsFitxer", "%1 no és un arxiu.", "%1 no es un archivo.", "%1 is not a file."},
     {"imp.noMapejat", "El document no s'ha pogut llegir com a metadades FGDC:",
         "El documento no se ha podido leer como metadatos FGDC:", "The document could not be read as FGDC metadata:"},
     {"imp.errorInesperat",

@@ -41,7 +41,9 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         // No network access, no DTD loading, no document that declares entities; read in pieces.
         return platform::XmlDocument::parseFile(path);
     } catch (const RuntimeError &e) {
-        reason = e.description();
+        // The program's own refusal in the user's words; what the parser found as it said it.
+        reason = e.number() == platform::ErrorNumber::XmlEntitiesRefused ? messageText("imp.entitats")
+                                                                          : e.description();
         return std::nullopt;
     }
 }

@@ -516,7 +516,7 @@ void ConnectarBDD(const QString &path, Database *schema)
     TancarBDD();
     const QFileInfo file(path);
     if (!file.isFile())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("%1 is not a file.").arg(path));
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsFitxer").arg(path));
     std::shared_ptr<Database> source;
     QStringList tables;
     try {

@@ -15,6 +15,7 @@ constexpr long DuplicateKey = 457;
 constexpr long NoSuchTable = 0x80040E37L; // the table named in a statement does not exist
 constexpr long DatabaseFailure = 0x80004005L;
 constexpr long DivisionByZero = 11;
+constexpr long XmlEntitiesRefused = 0x80040E40L; // an XML document that declares entities
 } // namespace ErrorNumber
 
 // A numbered run-time error: what every failure of the program carries up to its trap.

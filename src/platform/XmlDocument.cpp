@@ -408,7 +408,7 @@ XmlDocument XmlDocument::parse(QIODevice &source)
     xmlFreeDoc(result.m_doc);
     result.m_doc = doc;
     if (xmlinput::declaresEntities(doc))
-        throw RuntimeError(XmlError, kSource,
+        throw RuntimeError(ErrorNumber::XmlEntitiesRefused, kSource,
             QStringLiteral("The document declares entities (<!ENTITY ...>), which are refused: a few of them "
                            "can make a small file stand for gigabytes of text"));
     return result;

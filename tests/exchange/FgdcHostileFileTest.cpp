@@ -1,9 +1,13 @@
 #include "FgdcFixture.h"
+#include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/record/iso19115.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace kelmo::test {
 namespace {
@@ -70,21 +74,22 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         laughs += "\">";
     }
     laughs += "]>";
+    const QString entities = messageText("imp.entitats");
     const struct {
         const char *what;
         QString path;
-        const char *reason;
+        QString reason;
     } cases[] = {
         {"one entity used 20 000 times", write(QStringLiteral("entity.xml"), {entity + kHead, "&word;", kTail}, 20000),
-            "declares entities"},
+            entities},
         // The parser itself refuses these, before any text is read.
         {"entities nested nine deep", write(QStringLiteral("laughs.xml"), {laughs + kHead, "&l9;", kTail}),
-            "entity reference loop"},
-        {"an external entity", kFixtures + QStringLiteral("external-entity.xml"), "declares entities"},
+            QStringLiteral("entity reference loop")},
+        {"an external entity", kFixtures + QStringLiteral("external-entity.xml"), entities},
         // 50 MB of text on one line: a text node that large is refused, and the reason quotes
         // only the start of its line.
         {"one text of 50 MB", write(QStringLiteral("huge.xml"), {kHead, QByteArray(1 << 20, 'h'), kTail}, 50),
-            "huge text node (line 1: <metadata>"},
+            QStringLiteral("huge text node (line 1: <metadata>")},
     };
     const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     for (const auto &c : cases) {
@@ -93,7 +98,7 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         ASSERT_TRUE(memory.reset()) << "the peak of the resident memory cannot be set back";
         const QString result = Fgdc::ImportarXML(m_globals, c.path, nullptr, nullptr);
         EXPECT_LT(memory.risenMb(), 200) << c.what;
-        EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << c.what << ": " << result.left(400).toStdString();
+        EXPECT_TRUE(result.contains(c.reason)) << c.what << ": " << result.left(400).toStdString();
         EXPECT_LT(result.size(), 500) << c.what;
         // One text for the caller's one box: the reason in words, then the parser's detail.
         EXPECT_TRUE(m_dialogs->messages().isEmpty()) << c.what;
@@ -101,6 +106,41 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
             << c.what;
     }
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
+}
+
+// The program's own refusals of a file are in the user's language: the entities of an FGDC file,
+// and a database import's source that is no file.
+TEST_F(FgdcHostileFileTest, RefusalsOfAFileAreInTheUsersLanguage)
+{
+    // Each language's run has the texts the import reads, under its own language identifier.
+    const LanguageTexts saved = textosIdioma();
+    const QString opening = saved.Item(QStringLiteral("ImportarXML.errorObrint"));
+    const auto restore = qScopeGuard([&saved] { textosIdioma() = saved; });
+    const struct {
+        const char *langid;
+        const char *entities;
+        const char *notAFile;
+    } languages[] = {
+        {"CA", "El document declara entitats", "no és un arxiu"},
+        {"ES", "El documento declara entidades", "no es un archivo"},
+        {"EN", "The document declares entities", "is not a file"},
+    };
+    for (const auto &language : languages) {
+        textosIdioma().clear();
+        textosIdioma().Add(QStringLiteral("ImportarXML.errorObrint"), opening);
+        textosIdioma().Add(QStringLiteral("LANGID"), QString::fromLatin1(language.langid));
+        const QString result
+            = Fgdc::ImportarXML(m_globals, kFixtures + QStringLiteral("external-entity.xml"), nullptr, nullptr);
+        EXPECT_TRUE(result.contains(QString::fromUtf8(language.entities))) << language.langid << ": "
+                                                                           << result.toStdString();
+        try {
+            Funcions_Importacio_MetadadesMDB::ConnectarBDD(m_folder.path());
+            ADD_FAILURE() << "a folder taken for a database";
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(language.notAFile)))
+                << language.langid << ": " << e.description().toStdString();
+        }
+    }
 }
 
 // Records often name the standard's DTD; it is neither fetched nor a reason to refuse them.

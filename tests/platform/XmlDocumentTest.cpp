@@ -119,6 +119,7 @@ TEST(XmlDocumentTest, DocumentsThatDeclareEntitiesAreRefused)
             ADD_FAILURE() << c.what;
         } catch (const RuntimeError &e) {
             EXPECT_TRUE(e.description().contains(QLatin1String("declares entities"))) << c.what;
+            EXPECT_EQ(e.number(), ErrorNumber::XmlEntitiesRefused) << c.what;
         }
     }
     // A document type that names a DTD elsewhere, as many records do, is read; the DTD is not.
