@@ -180,8 +180,8 @@ void MetasetListModel::sort(int column, Qt::SortOrder order)
         keys.reserve(count);
         for (std::size_t row = 0; row < count; ++row) {
             // Dates sort by their stored form, which orders them in time whatever the shown form.
-            const QString text = column == Date ? summaryAt(int(row)).data
-                                                : cellOf(summaryAt(int(row)), column, m_levelTexts);
+            const QString text
+                = column == Date ? summaryAt(int(row)).data : cellOf(summaryAt(int(row)), column, m_levelTexts);
             keys.push_back({collator.sortKey(text), text.toCaseFolded()});
         }
         const auto ascending = [&](int a, int b) {

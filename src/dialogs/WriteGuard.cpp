@@ -2,7 +2,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
-#include "model/record/iso19115.h"
+#include "core/RootGlobals.h"
+#include "core/isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 
@@ -106,7 +107,8 @@ void WriteGuard::closeWait()
 
 bool refusedAsReadOnly(QWidget *owner, const char *where)
 {
-    const GlobalsPtr &globals = objecteArrel().globals;
+    // The run's globals as the root object set them: asking the root object itself would make it.
+    const std::shared_ptr<isoVariablesGlobals> globals = objecteArrelGlobals();
     return globals && globals->conn && refusedAsReadOnly(owner, where, globals->conn->path());
 }
 

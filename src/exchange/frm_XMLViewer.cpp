@@ -8,6 +8,7 @@
 #include "platform/UserSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
-#include <QDir>
 #include <QUrl>
 #include <QVBoxLayout>
 

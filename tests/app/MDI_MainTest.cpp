@@ -7,8 +7,8 @@
 #include "dialogs/DateField.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
-#include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_Importacio_Metadades.h"
+#include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
@@ -455,7 +455,8 @@ TEST_F(ImportWithListOpenTest, FgdcFilesImportedShowInTheOpenList)
 {
     addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}, {100002, QStringLiteral("Mapa"), 6, QVariant()}});
     QDir(m_folder.path()).mkpath(QStringLiteral("resource"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"), path(QStringLiteral("resource/import.ini"))));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"), path(QStringLiteral("resource/import.ini"))));
     QFile fixture(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray record = fixture.readAll();

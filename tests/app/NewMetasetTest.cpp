@@ -6,8 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -119,8 +119,8 @@ TEST_F(NewMetasetTest, LeavingTheNewMetasetAtOnceAsksBeforeItIsThrownAway)
     const QString given = db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toString();
     EXPECT_NE(given, QStringLiteral("0"));
     EXPECT_EQ(editor->control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))->text(), given);
-    for (const char *field : {"txt_Met_MetadataStandardName", "cb_Met_CharacterSet", "dpick_Met_DateStamp",
-             "txt_Met_fileIdentifier"}) {
+    for (const char *field :
+        {"txt_Met_MetadataStandardName", "cb_Met_CharacterSet", "dpick_Met_DateStamp", "txt_Met_fileIdentifier"}) {
         for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
             QFocusEvent event(type, Qt::TabFocusReason);
             QApplication::sendEvent(editor->control(QString::fromLatin1(field)), &event);

@@ -499,7 +499,8 @@ TEST_F(EditorTest, TheReadOnlyReasonFollowsALanguageSwitch)
         for (const auto &box : m_dialogs->shown())
             shown << box.text;
         EXPECT_EQ(shown,
-            QStringList({messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid))}));
+            QStringList(
+                {messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid))}));
     }
     QFile::setPermissions(file, permissions);
 }

@@ -308,8 +308,7 @@ TEST_F(ImportDialogTest, ADatabaseKnownReadOnlyRefusesBeforeAskingToReplace)
     QStringList shown;
     for (const auto &box : m_dialogs->shown())
         shown << box.text;
-    EXPECT_EQ(shown,
-        QStringList({messageText("bdd.desarNomesLectura").arg(messageText("bdd.arxiuNomesLectura"))}));
+    EXPECT_EQ(shown, QStringList({messageText("bdd.desarNomesLectura").arg(messageText("bdd.arxiuNomesLectura"))}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), stored);
 }
 
