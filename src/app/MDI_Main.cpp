@@ -7,6 +7,7 @@
 #include "Twips.h"
 #include "Variables.h"
 #include "core/ErrorTrap.h"
+#include "core/Folders.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -401,7 +402,7 @@ void MDI_Main::mnu_XMLViewer_Click()
         m_xmlViewer = new frm_XMLViewer(this);
         m_xmlViewer->setAttribute(Qt::WA_DeleteOnClose);
         // The viewer starts where the export writes its documents.
-        m_xmlViewer->Form_Inicialitza(configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH")));
+        m_xmlViewer->Form_Inicialitza(exportFolder(QStringLiteral("XMLPATH")));
         m_xmlViewer->show();
     });
 }
@@ -516,7 +517,7 @@ void MDI_Main::mnu_Publicacio_Click()
         PublicationSettings settings;
         settings.defaultAddress = variables().URLPublicacio;
         settings.settingsAddress = configuracio().getClau(QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO"));
-        settings.zipFolder = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+        settings.zipFolder = exportFolder(QStringLiteral("ZIPPATH"));
         settings.identifier = objecteArrel().identificadorRegistre;
         frm_Upload_Publicacio publication(this, settings);
         publication.exec();
