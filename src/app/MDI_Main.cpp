@@ -368,7 +368,8 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
     // version check tells an old database itself.
     try {
         const QString chosen = platform::dialogs().openFile(withoutAccessMarks(uiText("mdiMain.mnu_Arxiu_Escull_BDD")),
-            platform::programPath(QStringLiteral("mdb")), QStringLiteral("Kelmo.mdb (Kelmo.mdb)"));
+            platform::programPath(QStringLiteral("mdb")),
+            uiText("mdiMain.filtreBDD") + QStringLiteral(";;") + uiText("mdiMain.filtreTotsElsFitxers"));
         if (chosen.isEmpty())
             return;
         const GlobalsPtr &globals = objecteArrel().globals;
