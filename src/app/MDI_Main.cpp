@@ -7,6 +7,7 @@
 #include "Twips.h"
 #include "Variables.h"
 #include "core/ErrorTrap.h"
+#include "core/Folders.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -367,7 +368,8 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
     // version check tells an old database itself.
     try {
         const QString chosen = platform::dialogs().openFile(withoutAccessMarks(uiText("mdiMain.mnu_Arxiu_Escull_BDD")),
-            platform::programPath(QStringLiteral("mdb")), QStringLiteral("Kelmo.mdb (Kelmo.mdb)"));
+            platform::programPath(QStringLiteral("mdb")),
+            uiText("mdiMain.filtreBDD") + QStringLiteral(";;") + uiText("mdiMain.filtreTotsElsFitxers"));
         if (chosen.isEmpty())
             return;
         const GlobalsPtr &globals = objecteArrel().globals;
@@ -401,7 +403,7 @@ void MDI_Main::mnu_XMLViewer_Click()
         m_xmlViewer = new frm_XMLViewer(this);
         m_xmlViewer->setAttribute(Qt::WA_DeleteOnClose);
         // The viewer starts where the export writes its documents.
-        m_xmlViewer->Form_Inicialitza(configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH")));
+        m_xmlViewer->Form_Inicialitza(exportFolder(QStringLiteral("XMLPATH")));
         m_xmlViewer->show();
     });
 }
@@ -516,7 +518,7 @@ void MDI_Main::mnu_Publicacio_Click()
         PublicationSettings settings;
         settings.defaultAddress = variables().URLPublicacio;
         settings.settingsAddress = configuracio().getClau(QStringLiteral("DEVOVEZOD"), QStringLiteral("URLPUBLICACIO"));
-        settings.zipFolder = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+        settings.zipFolder = exportFolder(QStringLiteral("ZIPPATH"));
         settings.identifier = objecteArrel().identificadorRegistre;
         frm_Upload_Publicacio publication(this, settings);
         publication.exec();

@@ -1,7 +1,9 @@
 #include "Folders.h"
 
 #include "LanguageTexts.h"
+#include "RvCustomizer.h"
 #include "RvLog.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 
@@ -31,6 +33,12 @@ void createFolder(const QString &path)
             PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
 }
 
+QString programExportFolder(const QString &key)
+{
+    const bool packages = key.compare(QLatin1String("ZIPPATH"), Qt::CaseInsensitive) == 0;
+    return platform::programPath(packages ? QStringLiteral("Zip") : QStringLiteral("xml"));
+}
+
 } // namespace
 
 bool okFolder(const QString &path, bool allowCreate)
@@ -55,6 +63,22 @@ bool okFolder(const QString &path, bool allowCreate)
             e.description(), mostrarErrors());
         return false;
     }
+}
+
+QString defaultExportFolder(const QString &key)
+{
+    const QString folder = programExportFolder(key);
+    // A program folder that cannot be written is told when the export asks for the folder.
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString exportFolder(const QString &key)
+{
+    const QString stored = configuracio().getClau(QStringLiteral("XML"), key).trimmed();
+    if (!stored.isEmpty() && QDir::cleanPath(stored) != programExportFolder(key))
+        return stored;
+    return defaultExportFolder(key);
 }
 
 } // namespace kelmo

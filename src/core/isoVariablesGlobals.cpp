@@ -308,9 +308,9 @@ QString isoVariablesGlobals::getComputer() const
     return platform::computerName();
 }
 
-// Whether another computer had the file open is decided when this connection took its roster slot,
-// atomically with the other programs that open the file: a program that looked later could find
-// one that started at the same moment and both would stay secondary.
+// Whether another program, of this computer or another, had the file open is decided when this
+// connection took its roster slot, atomically with the other programs that open the file: a program
+// that looked later could find one that started at the same moment and both would stay secondary.
 void isoVariablesGlobals::ComprovacioBDD_oberta()
 {
     connexioSecundaria = false;

@@ -45,7 +45,7 @@ public:
     isoVariablesGlobals &operator=(const isoVariablesGlobals &) = delete;
 
     std::shared_ptr<platform::Database> &conn; // the shared connection
-    bool &connexioSecundaria; // shared: another computer had the database open at start-up
+    bool &connexioSecundaria; // shared: another program had the database open at start-up
 
     CodeListPtr scopeCode, characterSetCode, onlineFunctionCode, presentationFormCode, rolecode, keywordTypeCode,
         maintenanceFrequencyCode, MediumFormatCode, MediumNameCode, progressCode, dateTypeCode, cellGeometryCode,

@@ -2,6 +2,7 @@
 
 #include "FieldHelp.h"
 #include "core/LanguageTexts.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -105,11 +106,15 @@ void DialogBase::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (m_keys == KeyPolicy::ClosesOnEscLikeLeave) {
-            if (m_leave)
-                m_leave->click();
-            else
-                done(QDialog::Rejected);
+        if (m_leave.isEmpty()) {
+            closeBoxClicked();
+            return;
+        }
+        for (QPushButton *leave : std::as_const(m_leave)) {
+            if (leave && leave->isEnabled() && leave->isVisibleTo(this)) {
+                leave->click();
+                return;
+            }
         }
         return;
     }
@@ -129,6 +134,8 @@ void DialogBase::showEvent(QShowEvent *event)
     if (!m_centred) {
         m_centred = true;
         centreOnOwner();
+        // Once every control is made and placed: Tab follows the layout, the buttons last.
+        platform::orderTabsByLayout(this);
     }
     activated();
 }

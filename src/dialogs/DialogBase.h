@@ -11,12 +11,10 @@ class QPushButton;
 
 namespace kelmo::dialogs {
 
-// What a dialog does with the keys it sees before its controls.
+// What a dialog does with the keys it sees before its controls: Esc works like the dialog's leave
+// button (its Cancel or Close), or like its close box where it has none; nothing else is written.
 enum class KeyPolicy {
-    // Esc works like the dialog's leave button; nothing else is written.
     ClosesOnEscLikeLeave,
-    // Esc does nothing; the dialog closes only through its buttons or its close box.
-    HandlesNoKeys,
 };
 
 enum class WindowStyle {
@@ -56,8 +54,11 @@ protected:
     // Makes button the only default button; every other push button of the dialog stops being a
     // default candidate, so Enter presses exactly this one. Null: Enter presses no button.
     void setDefaultButton(QPushButton *button);
-    // The button that Esc presses under KeyPolicy::ClosesOnEscLikeLeave.
-    void setLeaveButton(QPushButton *button) { m_leave = button; }
+    // The button that Esc presses; without one, Esc closes the dialog as its close box does.
+    void setLeaveButton(QPushButton *button) { m_leave = {button}; }
+    // Several: Esc presses the first that can be pressed (shown and enabled), as a dialog that
+    // swaps its Close for a Cancel while it works; none that can be, and Esc does nothing.
+    void setLeaveButtons(const QList<QPushButton *> &buttons) { m_leave = buttons; }
     // Sets each widget's caption (window title for the dialog itself) from the texts.
     void applyCaptions(const QList<QPair<QWidget *, QString>> &captions);
     // Sets the design size in twips, grown where the layout needs more; a fixed dialog cannot be
@@ -77,7 +78,7 @@ private:
     void centreOnOwner();
 
     KeyPolicy m_keys;
-    QPushButton *m_leave = nullptr;
+    QList<QPushButton *> m_leave;
     bool m_centred = false;
 };
 

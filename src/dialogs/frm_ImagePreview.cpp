@@ -29,6 +29,7 @@ frm_ImagePreview::frm_ImagePreview(QWidget *owner)
     imatge->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
     cmd_quit->setGeometry((4965 / kTwipsPerPixel - 90) / 2, imatge->height() + 2, 90, 24);
+    connect(cmd_quit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frm_ImagePreview::loadImage(const QString &path, bool stretch)

@@ -99,7 +99,7 @@ void frm_MD_Keywords::setThesaurusMaintenance(std::function<void(QWidget *owner)
 
 frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_MD_Keywords"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_MD_Keywords"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
     , Label3(new QLabel(this))
     , cb_Thesaurus(new QComboBox(this))
     , lblCaptionListKeywordsThesaurus(new QLabel(this))
@@ -198,6 +198,7 @@ frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     connect(b_NouKeyword, &QPushButton::clicked, this, &frm_MD_Keywords::b_NouKeyword_Click);
     connect(bLang_NouKeyword, &QToolButton::clicked, this, &frm_MD_Keywords::bLang_NouKeyword_Click);
     setDefaultButton(nullptr);
+    setLeaveButton(bFinalitzar);
     setDesignSize(8520, 7425);
     Form_Load();
 }

@@ -75,7 +75,7 @@ QString indexed(const char *group, int index)
 
 frm_MultiIdioma::frm_MultiIdioma(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_MultiIdioma"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Sizeable)
+        owner, QStringLiteral("frm_MultiIdioma"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Sizeable)
     , bGravar(new QPushButton(this))
     , bSortir(new QPushButton(this))
 {
@@ -111,6 +111,7 @@ void frm_MultiIdioma::makeRows(int count)
     }
     // No button is pressed by Enter: Enter is a line break in the texts.
     setDefaultButton(nullptr);
+    setLeaveButton(bSortir);
     setTabOrder(m_rows.last().cmd_Borrar, bGravar);
     setTabOrder(bGravar, bSortir);
 }

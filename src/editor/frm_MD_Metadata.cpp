@@ -191,12 +191,17 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         if (design.kind == Kind::Hidden)
             made->setVisible(false);
         break;
-    case Kind::Memo:
-        made = new QPlainTextEdit(parent);
+    case Kind::Memo: {
+        // Tab moves on to the next field, as in the dialogs; a text holds no tab character.
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        made = memo;
         break;
+    }
     case Kind::Help: {
         auto *help = new QPlainTextEdit(parent);
         help->setReadOnly(true);
+        help->setTabChangesFocus(true);
         made = help;
         break;
     }

@@ -90,11 +90,13 @@ public:
 
 frm_ExportacioXML::frm_ExportacioXML(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_ExportacioXML"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_ExportacioXML"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
 {
     makeControls();
     layOut();
     setDefaultButton(bExport);
+    // While it exports, Esc cancels the run as the Cancel button shown in place of Close does.
+    setLeaveButtons({bCancel, bSortir});
     Form_Load();
 }
 
@@ -272,14 +274,10 @@ void frm_ExportacioXML::Form_Inicialitza(const QList<qint64> &fileIdentifiers)
             widget->setEnabled(oneSeries);
         m_fileIdentifiers = fileIdentifiers;
 
-        RvCustomizer &settings = configuracio();
-        const QString programFolder = withSlash(platform::programFolder());
-        for (auto [key, edit] : {std::pair {QStringLiteral("XMLPATH"), txt_XML_Directory},
-                 std::pair {QStringLiteral("ZIPPATH"), txt_ZIP_Directory}}) {
-            const QString stored = settings.getClau(kGroup, key);
-            edit->setText(!stored.isEmpty() && okFolder(stored, false) ? withSlash(stored) : programFolder);
-        }
-        txt_XSL_Template->setText(settings.getClau(kGroup, QStringLiteral("XSLPATH")));
+        // A folder the user chose stays even while it is missing: the export offers to make it.
+        txt_XML_Directory->setText(withSlash(exportFolder(QStringLiteral("XMLPATH"))));
+        txt_ZIP_Directory->setText(withSlash(exportFolder(QStringLiteral("ZIPPATH"))));
+        txt_XSL_Template->setText(configuracio().getClau(kGroup, QStringLiteral("XSLPATH")));
     });
 }
 
@@ -392,7 +390,8 @@ void frm_ExportacioXML::bExport_Click()
 QString frm_ExportacioXML::folderOf(QLineEdit *edit) const
 {
     if (edit->text().trimmed().isEmpty())
-        edit->setText(withSlash(platform::programFolder()));
+        edit->setText(withSlash(
+            defaultExportFolder(edit == txt_ZIP_Directory ? QStringLiteral("ZIPPATH") : QStringLiteral("XMLPATH"))));
     return withSlash(edit->text());
 }
 

@@ -131,7 +131,7 @@ QString runStopped(const char *where, const platform::RuntimeError &error, const
 
 frm_Importacio_Metadades::frm_Importacio_Metadades(
     QWidget *owner, GlobalsPtr globals, std::shared_ptr<FgdcImporter> fgdc)
-    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::KeyPolicy::HandlesNoKeys,
+    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
         dialogs::WindowStyle::Fixed)
     , m_globals(std::move(globals))
     , m_fgdc(std::move(fgdc))
@@ -168,6 +168,7 @@ frm_Importacio_Metadades::frm_Importacio_Metadades(
         trapErrors("frm_Importacio_Metadades.Form_Load()", [&] { fgdcReady = m_fgdc->CarregarImportINI(); });
     cmd_importar_xml->setEnabled(fgdcReady);
     setDefaultButton(nullptr);
+    setLeaveButtons({cmd_sortir_mdb, cmd_sortir_xml});
     SSTab1->setCurrentIndex(0);
 }
 

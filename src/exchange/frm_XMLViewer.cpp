@@ -61,7 +61,7 @@ QString qtFilter(const QString &filter)
 
 frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::HandlesNoKeys, dialogs::WindowStyle::Sizeable)
+        owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Sizeable)
     , Label1(named(new QLabel(this), "Label1"))
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))
@@ -95,6 +95,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     layout->addLayout(buttons);
 
     setDefaultButton(nullptr);
+    setLeaveButton(bSortir);
     setDesignSize(kWidthTwips, kHeightTwips);
     restoreSize();
     connect(bFileChooser, &QToolButton::clicked, this, &frm_XMLViewer::bFileChooser_Click);

@@ -35,7 +35,7 @@ QString key(const char *suffix)
 } // namespace
 
 frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
-    : DialogBase(owner, QStringLiteral("frm_Conversor_Coordenades"), dialogs::KeyPolicy::HandlesNoKeys,
+    : DialogBase(owner, QStringLiteral("frm_Conversor_Coordenades"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
         dialogs::WindowStyle::Fixed)
 {
     const auto label = [this](const char *name, QWidget *parent, const QString &text = {}) {
@@ -147,6 +147,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
         dialogs::declareKeyFilter(ellipsoid, dialogs::KeyFilter::Decimal, dialogs::Minus::Refused);
 
     setDefaultButton(bGravar);
+    setLeaveButton(bQuit);
     connect(bConvert, &QPushButton::clicked, this, &frm_Conversor_Coordenades::bConvert_Click);
     connect(bGravar, &QPushButton::clicked, this, &frm_Conversor_Coordenades::bGravar_Click);
     connect(bQuit, &QPushButton::clicked, this, &frm_Conversor_Coordenades::bQuit_Click);

@@ -83,9 +83,11 @@ std::optional<QString> ScriptedDialogs::secretInput(const QString &prompt, const
     return nextText();
 }
 
-QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &)
+QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
 {
-    record({Kind::OpenFile, folder, title});
+    Shown shown {Kind::OpenFile, folder, title};
+    shown.filter = filter;
+    record(std::move(shown));
     return nextText().value_or(QString());
 }
 

@@ -80,6 +80,21 @@ QString readSlot(int fd, int slot)
     return QString::fromUtf8(buffer, qstrnlen(buffer, size_t(n))).trimmed();
 }
 
+// The names in the live slots other than own (in slot order); a slot counts while another open
+// file holds its lock, whichever process or computer that is.
+QStringList otherSlotNames(int fd, int own)
+{
+    QStringList names;
+    struct stat info = {};
+    if (fstat(fd, &info) != 0)
+        return names;
+    const int slots = qMin(int(info.st_size / Roster::SlotSize), int(Roster::MaxSlots));
+    for (int slot = 0; slot < slots; ++slot)
+        if (slot != own && slotIsHeldElsewhere(fd, slot))
+            names.append(readSlot(fd, slot));
+    return names;
+}
+
 // The lock file's mode: the database file's read and write permissions, whatever this user's
 // umask, since whoever may write the database must be able to take a slot.
 mode_t lockFileMode(const struct stat &database)
@@ -148,11 +163,8 @@ Roster::Roster(const QString &databasePath, const QString &computerName)
             unlockSlot(m_fd, slot);
         break;
     }
-    if (m_slot >= 0) {
-        for (const QString &name : names())
-            if (name != computerName)
-                m_otherComputersAtOpen.append(name);
-    }
+    if (m_slot >= 0)
+        m_othersAtOpen = otherSlotNames(m_fd, m_slot);
     releaseDecisionLock(m_fd);
 }
 

@@ -27,12 +27,14 @@ public:
     QStringList names() const;
     bool holdsSlot() const { return m_slot >= 0; }
 
-    // True when this connection took its slot while no other computer held one. Taking a slot and
-    // reading the others happen under one lock that every opening program takes in turn, so of two
-    // programs that start at the same moment exactly one sees the other.
-    bool isPrimary() const { return holdsSlot() && m_otherComputersAtOpen.isEmpty(); }
-    // The names of the other computers that held a slot when this connection took its own.
-    const QStringList &otherComputersAtOpen() const { return m_otherComputersAtOpen; }
+    // True when this connection took its slot while no other connection held one, whatever computer
+    // the other runs on: a second program of this computer (another user, another program folder) is
+    // told apart from this one by its slot, not by its name. Taking a slot and reading the others
+    // happen under one lock that every opening program takes in turn, so of two programs that start
+    // at the same moment exactly one sees the other.
+    bool isPrimary() const { return holdsSlot() && m_othersAtOpen.isEmpty(); }
+    // The computer names of the other connections that held a slot when this one took its own.
+    const QStringList &othersAtOpen() const { return m_othersAtOpen; }
 
     static constexpr int SlotSize = 64;
     static constexpr int MaxSlots = 255;
@@ -41,7 +43,7 @@ private:
     int m_fd = -1;
     int m_slot = -1;
     QString m_computerName;
-    QStringList m_otherComputersAtOpen;
+    QStringList m_othersAtOpen;
 };
 
 } // namespace kelmo::platform

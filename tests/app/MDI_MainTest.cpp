@@ -390,6 +390,10 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
         m_dialogs->clear();
         m_dialogs->enqueue(std::optional<QString>(c.chosen));
         main->mnu_Arxiu_Escull_BDD_Click();
+        // A copy under another name is listed too, and any file on request.
+        ASSERT_FALSE(m_dialogs->shown().isEmpty());
+        EXPECT_EQ(m_dialogs->shown()[0].filter,
+            QStringLiteral("Bases de dades de Kelmo (*.mdb);;Tots els fitxers (*)"));
         EXPECT_EQ(storedSetting("MDB", "PATH"), c.stored ? c.chosen : before) << c.name;
         QStringList boxes;
         for (const auto &box : m_dialogs->messages())

@@ -2,9 +2,11 @@
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
+#include "platform/UserSettings.h"
 
 #include <QDir>
 #include <QProcess>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,6 +233,129 @@ TEST_F(GlobalsStartTest, ProgramsStartedAtTheSameMomentAgreeOnOnePrimary)
         std::sort(answers.begin(), answers.end());
         ASSERT_EQ(answers, QByteArray("ps")) << "round " << round;
     }
+}
+
+// Another Kelmo on this computer, in a child process: its own program folder (Kelmo.ini naming the
+// shared database) and its own user's settings. It runs the whole start-up, tells 'p' (primary),
+// 's' (secondary) or 'e' (failed), and keeps the database open until it is ended or killed.
+class OtherProgram {
+public:
+    // go: a pipe whose closing lets the program start (so that several start at the same moment).
+    OtherProgram(const QString &folder, const QString &database, const int *go = nullptr)
+    {
+        int results[2], hold[2];
+        if (pipe(results) != 0 || pipe(hold) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid != 0) {
+            ::close(results[1]);
+            ::close(hold[0]);
+            m_results = results[0];
+            m_hold = hold[1];
+            return;
+        }
+        ::close(results[0]);
+        ::close(hold[1]);
+        char byte = 0;
+        if (go) {
+            ::close(go[1]);
+            [[maybe_unused]] ssize_t n = read(go[0], &byte, 1);
+        }
+        char answer = 'e';
+        try {
+            qputenv("KELMO_HOME", folder.toUtf8());
+            qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/settings")).toUtf8());
+            QDir().mkpath(folder + QStringLiteral("/settings"));
+            platform::UserSettings::setFolder(folder + QStringLiteral("/settings"));
+            configuracio() = RvCustomizer();
+            configuracio().setPathFitxerIni(folder + QStringLiteral("/Kelmo.ini"));
+            configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
+            auto globals = std::make_shared<isoVariablesGlobals>();
+            globals->Inicialitzar(100000);
+            answer = globals->connexioSecundaria ? 's' : 'p';
+            [[maybe_unused]] ssize_t n = write(results[1], &answer, 1);
+            ::close(results[1]);
+            n = read(hold[0], &byte, 1); // until ended or killed
+        } catch (...) {
+            [[maybe_unused]] ssize_t n = write(results[1], &answer, 1);
+        }
+        _exit(0);
+    }
+    ~OtherProgram() { end(); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    char answer()
+    {
+        char answer = '?';
+        if (m_results >= 0 && read(m_results, &answer, 1) != 1)
+            answer = '?';
+        return answer;
+    }
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+        end();
+    }
+    void end()
+    {
+        if (m_hold >= 0)
+            ::close(m_hold);
+        if (m_results >= 0)
+            ::close(m_results);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+        m_hold = m_results = -1;
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_results = -1;
+    int m_hold = -1;
+};
+
+// Two users of one workstation, or two installations on it, share a database: the first to open it
+// is its primary, and the other is secondary as a program of another computer would be.
+TEST_F(GlobalsStartTest, TwoProgramsOfOneComputerOnOneDatabaseHaveOnePrimary)
+{
+    platform::setComputerName(QStringLiteral("workstation"));
+    const QString folders[] = {path(QStringLiteral("anna")), path(QStringLiteral("bernat"))};
+    for (const int first : {0, 1}) {
+        SCOPED_TRACE(first);
+        OtherProgram one(folders[first], defaultDatabase());
+        EXPECT_EQ(one.answer(), 'p');
+        OtherProgram other(folders[1 - first], defaultDatabase());
+        EXPECT_EQ(other.answer(), 's');
+    }
+    for (int round = 0; round < 10; ++round) {
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        OtherProgram one(folders[0], defaultDatabase(), go);
+        OtherProgram other(folders[1], defaultDatabase(), go);
+        ::close(go[0]);
+        ::close(go[1]); // both start
+        QByteArray answers;
+        answers.append(one.answer()).append(other.answer());
+        std::sort(answers.begin(), answers.end());
+        ASSERT_EQ(answers, QByteArray("ps")) << "round " << round;
+    }
+
+    // A program of this process is told apart from the others as well.
+    {
+        OtherProgram one(folders[0], defaultDatabase());
+        ASSERT_EQ(one.answer(), 'p');
+        m_globals->Inicialitzar(100000);
+        EXPECT_TRUE(m_globals->connexioSecundaria);
+    }
+    SetUp();
+
+    OtherProgram killed(folders[0], defaultDatabase());
+    ASSERT_EQ(killed.answer(), 'p');
+    killed.kill();
+    OtherProgram next(folders[1], defaultDatabase());
+    EXPECT_EQ(next.answer(), 'p') << "a killed primary leaves no lock behind";
 }
 
 class GlobalsOpenTest : public test::GlobalsTest {

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyPolicyTest,
     ::testing::Values(KeyCase {"EscClosesLikeLeave", openEscDialog, Action::Esc, Outcome::Rejected},
         KeyCase {"EnterPressesTheDefaultButton", openEscDialog, Action::Enter, Outcome::Accepted},
         KeyCase {"CloseBoxCloses", openEscDialog, Action::CloseBox, Outcome::Rejected},
-        KeyCase {"MultiIdiomaIgnoresEsc", openMultiIdioma, Action::Esc, Outcome::StaysOpen},
+        KeyCase {"MultiIdiomaEscClosesLikeItsClose", openMultiIdioma, Action::Esc, Outcome::Rejected},
         KeyCase {"MultiIdiomaHasNoDefaultButton", openMultiIdioma, Action::Enter, Outcome::StaysOpen},
         KeyCase {
             "MultiIdiomaCloseBoxClosesWithoutAskingOrSaving", openMultiIdioma, Action::CloseBox, Outcome::Rejected}),

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -36,6 +37,29 @@ QString captionOf(const frm_MD_Metadata &editor, const QString &name)
     if (auto *button = qobject_cast<QAbstractButton *>(target))
         return button->text();
     return qobject_cast<QGroupBox *>(target)->title();
+}
+
+// Every text box of the editor, on every tab, passes Tab on to the next field and Shift+Tab back,
+// as the dialogs' do: a tab character would be stored in the record's text.
+TEST_F(EditorTest, TabMovesFocusOutOfEveryTextBox)
+{
+    frm_MD_Metadata *editor = show(100002);
+    ASSERT_TRUE(editor);
+    const QList<QPlainTextEdit *> boxes = editor->findChildren<QPlainTextEdit *>();
+    ASSERT_GT(boxes.size(), 5);
+    for (QPlainTextEdit *box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->tabChangesFocus());
+        const QString before = box->toPlainText();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::sendEvent(box, &tab);
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(box, &back);
+        EXPECT_EQ(box->toPlainText(), before);
+        EXPECT_FALSE(box->toPlainText().contains(QLatin1Char('\t')));
+    }
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses)

@@ -109,14 +109,36 @@ TEST_F(ExportDialogTest, SeriesOptionsServeASingleSeriesAndTheSheetListGrowsTheW
     EXPECT_EQ(dialog->y(), top);
 }
 
-TEST_F(ExportDialogTest, FoldersComeFromTheSettingsAndAMissingOneGivesTheProgramFolder)
+TEST_F(ExportDialogTest, FoldersComeFromTheSettingsAndAMissingChosenOneIsKept)
 {
     configuracio().setClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"), path(QStringLiteral("gone")));
     configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"), QStringLiteral("/nowhere/x.xsl"));
     auto dialog = open({storeMetaset()});
     EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), m_xmlFolder + QLatin1Char('/'));
-    EXPECT_EQ(dialog->child<QLineEdit>("txt_ZIP_Directory")->text(), platform::programFolder() + QLatin1Char('/'));
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_ZIP_Directory")->text(), path(QStringLiteral("gone/")));
     EXPECT_EQ(dialog->child<QLineEdit>("txt_XSL_Template")->text(), QStringLiteral("/nowhere/x.xsl"));
+}
+
+// A new installation: nothing stored, no folders made yet. Nothing lands among the program's files.
+TEST_F(ExportDialogTest, WithNoFoldersConfiguredExportsGoToXmlAndZipOfTheProgramFolder)
+{
+    const qint64 fid = storeMetaset();
+    QDir(path(QStringLiteral("xml"))).removeRecursively();
+    for (const char *key : {"XMLPATH", "ZIPPATH"})
+        configuracio().setClau(QStringLiteral("XML"), QString::fromLatin1(key), QString());
+    auto dialog = open({fid});
+    const QString documents = platform::programPath(QStringLiteral("xml")) + QLatin1Char('/');
+    const QString packages = platform::programPath(QStringLiteral("Zip")) + QLatin1Char('/');
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), documents);
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_ZIP_Directory")->text(), packages);
+    dialog->bExport_Click();
+    EXPECT_EQ(xmlFilesIn(documents).size(), 2);
+    EXPECT_TRUE(QFile::exists(packages + QString::number(fid) + QStringLiteral(".zip")));
+    EXPECT_TRUE(xmlFilesIn(platform::programFolder()).isEmpty());
+    EXPECT_TRUE(QDir(platform::programFolder()).entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty());
+    EXPECT_EQ(setting("XMLPATH"), documents);
+    EXPECT_EQ(setting("ZIPPATH"), packages);
+    EXPECT_EQ(messages().size(), 1) << "no question, only the end of the export";
 }
 
 TEST_F(ExportDialogTest, StatusLineCountsTheMetasetsAndThePercentagesRoundHalfToEven)
@@ -353,16 +375,17 @@ TEST_F(ExportDialogTest, AMissingXmlFolderOrStylesheetIsAnsweredBothWays)
     EXPECT_EQ(xmlFilesIn(missingFolder).size(), 2);
 }
 
-TEST_F(ExportDialogTest, AnEmptiedXmlFolderFieldExportsIntoTheProgramFolder)
+TEST_F(ExportDialogTest, AnEmptiedXmlFolderFieldExportsIntoXmlOfTheProgramFolder)
 {
     const qint64 fid = storeMetaset();
     auto dialog = open({fid});
     dialog->child<QLineEdit>("txt_XML_Directory")->setText(QStringLiteral("   "));
     dialog->bExport_Click();
-    const QString programFolder = platform::programFolder() + QLatin1Char('/');
-    EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), programFolder);
-    EXPECT_EQ(xmlFilesIn(programFolder).size(), 2);
-    EXPECT_EQ(setting("XMLPATH"), programFolder);
+    const QString documents = platform::programPath(QStringLiteral("xml")) + QLatin1Char('/');
+    EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), documents);
+    EXPECT_EQ(xmlFilesIn(documents).size(), 2);
+    EXPECT_TRUE(xmlFilesIn(platform::programFolder()).isEmpty());
+    EXPECT_EQ(setting("XMLPATH"), documents);
 }
 
 TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNothing)

@@ -58,7 +58,7 @@ TEST_F(RosterTest, SecondProgramSeesTheFirstOnesComputerAndIsSecondary)
     Roster second(database(), QStringLiteral("beta"));
     EXPECT_EQ(second.names(), (QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}));
     EXPECT_FALSE(second.isPrimary());
-    EXPECT_EQ(second.otherComputersAtOpen(), QStringList {QStringLiteral("alpha")});
+    EXPECT_EQ(second.othersAtOpen(), QStringList {QStringLiteral("alpha")});
 
     stop(first);
     EXPECT_EQ(second.names(), QStringList {QStringLiteral("beta")});

@@ -119,11 +119,11 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     m_overview.clear();
     // The documents go where the package is made from, never into whatever the current folder is.
     if (pathXML.isEmpty())
-        pathXML = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"));
+        pathXML = exportFolder(QStringLiteral("XMLPATH"));
     // Every question is asked before the export begins: nothing waits on the user while the
     // documents are read and written.
     if (pathZIP.isEmpty())
-        pathZIP = configuracio().getClau(QStringLiteral("XML"), QStringLiteral("ZIPPATH"));
+        pathZIP = exportFolder(QStringLiteral("ZIPPATH"));
     const bool zipFolder = okFolder(pathZIP, true);
 
     platform::FileBatch own;
