@@ -23,7 +23,7 @@ public:
         double seconds = 0;
         // Whether a write transaction of this process was open while it was shown.
         bool duringWrite = false;
-        QString filter; // a file picker's name filters
+        QString filter {}; // a file picker's name filters
     };
     using Answer = std::variant<MessageAnswer, std::optional<QString>>;
 

@@ -13,6 +13,15 @@
 
 namespace kelmo::test {
 
+// The built-in Catalan texts, as the program has them before a language file is read.
+inline void loadCatalanTexts()
+{
+    for (int i = 0; i < texts::kCatalogueSize; ++i)
+        textosIdioma().Add(
+            QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+    texts::addProgramTexts(textosIdioma(), QStringLiteral("CA"));
+}
+
 // A program folder holding the default database built from db/, Kelmo.ini naming it, the Catalan
 // interface texts, and a fresh globals object as the root object's.
 class GlobalsTest : public ProgramFolderTest {
@@ -34,10 +43,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        for (int i = 0; i < texts::kCatalogueSize; ++i)
-            textosIdioma().Add(
-                QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
-        texts::addProgramTexts(textosIdioma(), QStringLiteral("CA"));
+        loadCatalanTexts();
         QDir(m_folder.path()).mkpath(QStringLiteral("mdb"));
         buildDefaultDatabase(defaultDatabase());
         configuracio().setPathFitxerIni(path(QStringLiteral("Kelmo.ini")));

@@ -130,11 +130,27 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyPolicyTest,
     ::testing::Values(KeyCase {"EscClosesLikeLeave", openEscDialog, Action::Esc, Outcome::Rejected},
         KeyCase {"EnterPressesTheDefaultButton", openEscDialog, Action::Enter, Outcome::Accepted},
         KeyCase {"CloseBoxCloses", openEscDialog, Action::CloseBox, Outcome::Rejected},
-        KeyCase {"MultiIdiomaEscClosesLikeItsClose", openMultiIdioma, Action::Esc, Outcome::Rejected},
         KeyCase {"MultiIdiomaHasNoDefaultButton", openMultiIdioma, Action::Enter, Outcome::StaysOpen},
         KeyCase {
             "MultiIdiomaCloseBoxClosesWithoutAskingOrSaving", openMultiIdioma, Action::CloseBox, Outcome::Rejected}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+// Esc presses Close, which asks before texts typed are left: No keeps the dialog, Yes leaves it
+// and writes nothing.
+TEST_F(DialogKeyPolicyTest, MultiIdiomaEscAsksAsItsCloseDoes)
+{
+    Opened opened = openMultiIdioma();
+    QDialog &dialog = *opened.dialog;
+    dialog.show();
+    for (const platform::MessageAnswer answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
+        m_dialogs->enqueue(answer);
+        press(dialog, Action::Esc);
+        EXPECT_EQ(dialog.isVisible(), answer == platform::MessageAnswer::No);
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(m_dialogs->shown().size(), 2);
+    EXPECT_TRUE(opened.untouched());
+}
 
 TEST(DialogBaseTest, OnlyTheDeclaredButtonIsADefaultCandidate)
 {

@@ -83,7 +83,7 @@ TEST_F(KeywordDialogTest, CancelTheCloseBoxAndAFailedAcceptEmptyTheHolder)
     }
 }
 
-TEST_F(KeywordDialogTest, ReadOnlyCanOnlyBeCancelledAndEscDoesNothing)
+TEST_F(KeywordDialogTest, ReadOnlyCanOnlyBeCancelledAndEscCancels)
 {
     const VersioIdiomaticaPtr vi = texts();
     TravellerObject holder;
@@ -94,9 +94,10 @@ TEST_F(KeywordDialogTest, ReadOnlyCanOnlyBeCancelledAndEscDoesNothing)
     EXPECT_FALSE(button(dialog, "bGravar")->isEnabled());
     box(dialog)->setText(QStringLiteral("typed"));
     frmEdicioKeywordTestPressKey(box(dialog), Qt::Key_Return);
-    frmEdicioKeywordTestPressKey(&dialog, Qt::Key_Escape);
     dialog.bGravar_Click();
     EXPECT_TRUE(dialog.isVisible());
+    frmEdicioKeywordTestPressKey(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(vi->getTXT(), QStringLiteral("aigua"));
     button(dialog, "bSortir")->click();
     EXPECT_FALSE(dialog.isVisible());

@@ -125,12 +125,13 @@ TEST_F(KeywordPickerTest, ATypeWithoutThesaurusShowsOnlyTheRecordsKeywords)
     EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("1 paraules clau a la Metadada"));
 }
 
-TEST_F(KeywordPickerTest, EscClosesNothingAndNoButtonIsTheDefault)
+TEST_F(KeywordPickerTest, EscClosesAsCancelAndNoButtonIsTheDefault)
 {
     auto picker = open(Theme);
-    pressKey(picker.get(), Qt::Key_Escape);
     pressKey(picker.get(), Qt::Key_Return);
     EXPECT_TRUE(picker->isVisible());
+    pressKey(picker.get(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->isVisible());
     for (const QPushButton *button : picker->findChildren<QPushButton *>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
 }

@@ -102,11 +102,11 @@ protected:
     ResponsiblePartyPtr m_anna, m_bernat, m_carme;
 };
 
-TEST_F(MandatoryFieldsTest, ShowsTheRecordAndOkAndTheCloseBoxWriteItAlike)
+TEST_F(MandatoryFieldsTest, ShowsTheRecordAndOkTheCloseBoxAndEscWriteItAlike)
 {
     addDirectory();
     const QStringList tables = everyTableCount();
-    for (const char *how : {"OK", "close box"}) {
+    for (const char *how : {"OK", "close box", "Esc"}) {
         SCOPED_TRACE(how);
         const MetadataPtr md = fullRecord();
         auto dialog = open(md);
@@ -135,11 +135,11 @@ TEST_F(MandatoryFieldsTest, ShowsTheRecordAndOkAndTheCloseBoxWriteItAlike)
         child<QPlainTextEdit>(dialog.get(), QStringLiteral("txt_Abstract"))->setPlainText(QStringLiteral("Abstract"));
         line(dialog.get(), "txt_Id_N")->setText(QStringLiteral("41,5"));
         line(dialog.get(), "txt_Id_W")->clear();
-        // Esc does nothing here.
-        pressKey(line(dialog.get(), "txtTitle"), Qt::Key_Escape);
-        EXPECT_TRUE(dialog->isVisible());
+        // With OK alone, Esc does what the close box does.
         if (QLatin1String(how) == QLatin1String("OK"))
             click(dialog.get(), "bOK");
+        else if (QLatin1String(how) == QLatin1String("Esc"))
+            pressKey(line(dialog.get(), "txtTitle"), Qt::Key_Escape);
         else
             dialog->close();
         EXPECT_FALSE(dialog->isVisible());

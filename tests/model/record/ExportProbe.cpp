@@ -31,11 +31,15 @@ using namespace kelmo;
 iso19115 &openRoot(const QString &database)
 {
     platform::installScriptedDialogs();
+    test::loadCatalanTexts();
     configuracio().setPathFitxerIni(platform::programPath(QStringLiteral("probe.ini")));
     configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
     iso19115 &root = objecteArrel();
     root.identificadorRegistre = QStringLiteral("2");
     root.Inicialitzar();
+    // The test program opened the database first; the probe stands for the program that was
+    // there before it, the primary, which may save while the test program exports.
+    root.globals->connexioSecundaria = false;
     root.identificadorGUID = test::kGuid;
     root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
     return root;

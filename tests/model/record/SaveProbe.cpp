@@ -6,6 +6,7 @@
 // test kills a save that is surely under way. Without KELMO_SAVE_PROBE, nothing here runs.
 
 #include "LargeMetaset.h"
+#include "core/GlobalsFixture.h"
 #include "core/RvCustomizer.h"
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
@@ -48,11 +49,14 @@ int runSaveProbe(const QString &database)
     using namespace kelmo;
     try {
         platform::installScriptedDialogs();
+        test::loadCatalanTexts();
         configuracio().setPathFitxerIni(platform::programPath(QStringLiteral("probe.ini")));
         configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
         iso19115 &root = objecteArrel();
         root.identificadorRegistre = QStringLiteral("1");
         root.Inicialitzar();
+        // The test program opened the database first; the probe stands for the primary program.
+        root.globals->connexioSecundaria = false;
         root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
         root.dataset = test::LargeMetasetBuilder(root.globals).build();
         registerStopMidway();
