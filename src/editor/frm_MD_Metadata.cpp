@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -698,6 +699,17 @@ void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()
     });
     // The button is usable again whatever happened.
     button->setEnabled(true);
+}
+
+// Esc that no field took leaves the editor as its Close does, asking first when something changed.
+void frm_MD_Metadata::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        control<QPushButton>(QStringLiteral("bTancar"))->click();
+        return;
+    }
+    QMdiSubWindow::keyPressEvent(event);
 }
 
 void frm_MD_Metadata::closeEvent(QCloseEvent *event)

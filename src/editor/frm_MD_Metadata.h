@@ -116,6 +116,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     explicit frm_MD_Metadata(std::unique_ptr<EditContext> context, QWidget *parent = nullptr);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -60,6 +61,21 @@ TEST_F(EditorTest, TabMovesFocusOutOfEveryTextBox)
     }
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Esc that no field takes leaves the editor as its Close does.
+TEST_F(EditorTest, EscFromAFieldClosesTheEditorAsItsCloseDoes)
+{
+    frm_MD_Metadata *editor = show(100002);
+    ASSERT_TRUE(editor);
+    QPointer<frm_MD_Metadata> open(editor);
+    QPlainTextEdit *box = editor->findChildren<QPlainTextEdit *>().value(0);
+    ASSERT_TRUE(box);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!open || !open->isVisible());
+    EXPECT_TRUE(m_dialogs->shown().isEmpty());
 }
 
 TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses)
