@@ -368,21 +368,30 @@ qint64 entryFor(const CI_ResponsibleParty &party)
     return -1;
 }
 
-} // namespace
-
-void reuseOrAddParty(CI_ResponsibleParty &party)
+// The steps of the reuse rule that only read the directory: true when they settle the party's id,
+// 0 for a party that gives nothing, or the stored entry that stands for it.
+bool settledByTheDirectory(CI_ResponsibleParty &party)
 {
     party.id = 0;
     // Asked before any lookup: a party with nothing to reach and no name stands for no entry.
     if (!givesContact(party))
-        return;
+        return true;
     // An entry without a name is never taken for another party: a nameless party gets its own.
     if (hasName(party)) {
         if (const qint64 found = entryFor(party); found > 0) {
             party.id = found;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+} // namespace
+
+void reuseOrAddParty(CI_ResponsibleParty &party)
+{
+    if (settledByTheDirectory(party))
+        return;
     party.Gravar();
     if (DirectoryMatches *matches = DirectoryMatches::current(); matches && hasName(party))
         matches->added(party);
@@ -390,14 +399,9 @@ void reuseOrAddParty(CI_ResponsibleParty &party)
 
 void reuseOrBringParty(md_metadata &record, CI_ResponsibleParty &party)
 {
-    party.id = 0;
-    if (!givesContact(party))
+    if (settledByTheDirectory(party))
         return;
     if (hasName(party)) {
-        if (const qint64 found = entryFor(party); found > 0) {
-            party.id = found;
-            return;
-        }
         // A party of the record that an entry brought before stands for.
         for (const md_metadata::BroughtEntry &entry : record.broughtEntries()) {
             if (namesKey(*entry.party) == namesKey(party) && !addsToEntry(party, *entry.party)) {

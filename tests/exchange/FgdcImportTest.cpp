@@ -252,6 +252,16 @@ QStringList directoryRows(platform::Database &db)
     return rows;
 }
 
+// Imports the file with a point of contact without a name, "edit the record?" answered Yes, and
+// gives the editor that opened on it.
+frm_MD_Metadata *importIntoEditor(frm_Importacio_Metadades &dialog, platform::ScriptedDialogs &dialogs)
+{
+    dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
+    dialogs.enqueue(MessageAnswer::Yes);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    return frm_MD_Metadata::current();
+}
+
 // The record opened for editing brings its new directory entries with it: left unsaved, the
 // directory is as it was, and nothing of it is then taken for the parties of later files.
 TEST_F(FgdcImportTest, AnImportLeftUnsavedInTheEditorLeavesTheDirectoryAsItWas)
@@ -261,11 +271,8 @@ TEST_F(FgdcImportTest, AnImportLeftUnsavedInTheEditorLeavesTheDirectoryAsItWas)
         auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
         frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
         importer->setImportDialog(&dialog);
-        dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
-        m_dialogs->enqueue(MessageAnswer::Yes);
-        dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+        frm_MD_Metadata *editor = importIntoEditor(dialog, *m_dialogs);
         ASSERT_TRUE(dialog.editorRequested());
-        frm_MD_Metadata *editor = frm_MD_Metadata::current();
         ASSERT_NE(editor, nullptr);
         const md_metadata &record = *editor->context().dataset;
         // The editor shows the parties the file gives, the nameless one among them.
@@ -306,10 +313,7 @@ TEST_F(FgdcImportTest, AnImportSavedFromTheEditorStoresTheEntriesItBrought)
     auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
     frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
     importer->setImportDialog(&dialog);
-    dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
-    m_dialogs->enqueue(MessageAnswer::Yes);
-    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
-    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    frm_MD_Metadata *editor = importIntoEditor(dialog, *m_dialogs);
     ASSERT_NE(editor, nullptr);
     const qint64 metasetsBefore = metasets();
     // The editor saves through the root object, as in the program.
