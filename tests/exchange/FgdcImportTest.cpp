@@ -556,6 +556,15 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
     EXPECT_EQ(texts[3], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
     EXPECT_EQ(texts[4], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
     EXPECT_EQ(shown[4].popupIcon, 1);
+    // The queue keeps the files that were not imported, so that importing again stores none twice.
+    auto *queue = dialog.findChild<QTreeWidget *>(QStringLiteral("listview_selectedFiles"));
+    QStringList queued;
+    for (int i = 0; i < queue->topLevelItemCount(); ++i)
+        queued << QFileInfo(queue->topLevelItem(i)->text(0)).fileName();
+    EXPECT_EQ(queued, QStringList({"invalid.xml", "broken.xml", "not-fgdc.xml"}));
+    m_dialogs->enqueue(MessageAnswer::No);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    EXPECT_EQ(metasets(), before + 1);
 
     // A mapping file that cannot be used leaves the command off.
     QFile::remove(path(QStringLiteral("resource/import.ini")));
