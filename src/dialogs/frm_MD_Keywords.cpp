@@ -485,6 +485,11 @@ void frm_MD_Keywords::ResincronitzaKeywordsMetaset()
     int i = 1;
     while (i <= metaset.Count()) {
         const KeywordPtr keyword = metaset.Item(i);
+        // A keyword an imported record brings is in no thesaurus until the record is saved.
+        if (keyword->id < 0) {
+            ++i;
+            continue;
+        }
         if (found)
             last = found->id;
         found = thesauri->getbyId(keyword->CITATION_ID);

@@ -320,9 +320,7 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
     QString title = Shared::getNodeText(document, thesaurusPath);
     if (title.isEmpty())
         title = QStringLiteral("FGDC-CSGDM");
-    qint64 thesaurus = Shared::BuscarCitacio(globals, title);
-    if (thesaurus <= 0)
-        thesaurus = Shared::CrearThesaurus(title);
+    const qint64 thesaurus = Shared::ResoldreThesaurus(globals, title);
     for (const QString &text : std::as_const(texts)) {
         auto keyword = std::make_shared<isoKeyword>();
         keyword->Inicialitzar(globals);

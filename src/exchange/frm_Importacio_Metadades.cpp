@@ -553,6 +553,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
         return;
     bool errors = false;
     QStringList imported;
+    QList<QTreeWidgetItem *> importedRows;
     std::optional<QString> stopped;
     WriteGuard guard(this);
     const bool finished = guard.run(where, [&] {
@@ -582,6 +583,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             }
             if (failure.isEmpty()) {
                 imported << QFileInfo(path).fileName();
+                importedRows << listview_selectedFiles->topLevelItem(i);
                 m_importedAny = true;
                 continue;
             }
@@ -590,6 +592,8 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + listed(failure), MessageIcon::Warning);
         }
     });
+    // The queue keeps only the files not imported, so that importing again stores none twice.
+    qDeleteAll(importedRows);
     if (m_editorRequested) {
         accept();
         return;

@@ -266,6 +266,22 @@ TEST_F(KeywordPickerTest, ResynchronisingFollowsTheStoredThesauriAndKeepsTheOrde
     }
 }
 
+// A keyword an imported record brings is in no thesaurus until the record is saved: following the
+// stored thesauri keeps it.
+TEST_F(KeywordPickerTest, ResynchronisingKeepsTheKeywordsAnUnsavedImportBrings)
+{
+    hold(5, {1, 2});
+    auto brought = std::make_shared<isoKeyword>();
+    brought->id = -1;
+    brought->CITATION_ID = -1;
+    brought->type_id = 5;
+    brought->keyword = QStringLiteral("riera");
+    keywordsOfType(5)->Add(brought);
+    auto picker = open(Theme);
+    picker->ResincronitzaKeywordsMetaset();
+    EXPECT_EQ(heldIds(5), QStringList({"1", "2", "-1"}));
+}
+
 TEST_F(KeywordPickerTest, AfterMaintenanceLeftNoThesaurusOfTheTypeBothListsAreEmpty)
 {
     hold(2, {32, 200});
