@@ -1,6 +1,6 @@
 #include "RecordParties.h"
 
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 #include "core/Readers.h"
 #include "core/isoString.h"
 #include "model/citation/CI_Address.h"
@@ -16,9 +16,9 @@ namespace kelmo {
 
 namespace {
 
-using importtexts::caseFolded;
-using importtexts::characterCount;
-using importtexts::orEmpty;
+using comparisonkeys::caseFolded;
+using comparisonkeys::characterCount;
+using comparisonkeys::orEmpty;
 
 // The blanks that QString::trimmed takes off, so that SQL's TRIM takes the same off a stored name.
 QString trimmedBlanks()
