@@ -226,9 +226,9 @@ private:
         for (int i = 0; i < kFiles; ++i) {
             QByteArray content = record;
             const QByteArray n = QByteArray::number(i);
-            for (const char *name : {"River Survey Office", "Air Photo Unit", "Valley Council", "State Atlas",
-                     "Second Originator", "John Doe", "Ann Smith", "Maria Lopez", "Quality Team",
-                     "Rivers of the valley"})
+            for (const char *name :
+                {"River Survey Office", "Air Photo Unit", "Valley Council", "State Atlas", "Second Originator",
+                    "John Doe", "Ann Smith", "Maria Lopez", "Quality Team", "Rivers of the valley"})
                 content.replace(name, QByteArray(name) + " " + n);
             const QString path = folder.filePath(QStringLiteral("own/%1.xml").arg(i, 4, 10, QLatin1Char('0')));
             QFile file(path);
@@ -247,8 +247,8 @@ private:
     {
         static const char *const given[] = {"Anna", "Joan", "Maria", "Pere", "Laia", "Jordi", "Montserrat", "Xavier",
             "Ana", "Luis", "Elisabet", "Francesc"};
-        static const char *const family[] = {"Puig", "Roca", "Vila", "Soler", "Pons", "Ferrer", "Casals",
-            "Martinez", "Lopez", "Vallverdu", "Serra", "Bosch"};
+        static const char *const family[] = {"Puig", "Roca", "Vila", "Soler", "Pons", "Ferrer", "Casals", "Martinez",
+            "Lopez", "Vallverdu", "Serra", "Bosch"};
         static const char *const bodies[] = {"Servei", "Institut Cartografic", "Ajuntament", "Departament de Territori",
             "Consell Comarcal", "Agencia de l'Aigua", "Universitat", "Museu"};
         bench::RawDatabase raw(database);
@@ -256,10 +256,11 @@ private:
         sqlite3_stmt *insert = raw.prepare(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME, "
                                                           "ORGANISATIONNAME, CITY) VALUES (?, ?, ?, ?)"));
         for (int i = 0; i < kEntries; ++i) {
-            const QString person = i % 5 == 4 ? QString()
-                                              : QStringLiteral("%1 %2 %3")
-                                                    .arg(QLatin1String(given[i % 12]), QLatin1String(family[(i / 12) % 12]))
-                                                    .arg(i);
+            const QString person = i % 5 == 4
+                ? QString()
+                : QStringLiteral("%1 %2 %3")
+                      .arg(QLatin1String(given[i % 12]), QLatin1String(family[(i / 12) % 12]))
+                      .arg(i);
             const QString body = QStringLiteral("%1 %2").arg(QLatin1String(bodies[(i / 7) % 8])).arg(i % 900);
             bench::bind(insert, 1, qint64(100000 + i));
             bench::bind(insert, 2, person.isEmpty() ? QVariant() : QVariant(person));

@@ -7,7 +7,8 @@
 
 namespace kelmo {
 
-void isoTreeNodeCollection::AfegirNode(const QString &camp_Index, const QString &text, bool isNote, const QString &place)
+void isoTreeNodeCollection::AfegirNode(
+    const QString &camp_Index, const QString &text, bool isNote, const QString &place)
 {
     isoTreeNode node;
     node.campIndex = camp_Index;

@@ -1051,8 +1051,7 @@ namespace {
 // One distribution element of the file into a distributor: its contact (unless the distributor has
 // one), its first standard order, that order's first digital form with its own transfer options and
 // link. The first transfer options of a new distributor are those the citation's links went to.
-void importDistribution(
-    md_metadata &record, MD_Distributor &distributor, const FgdcElement &distribution, bool first)
+void importDistribution(md_metadata &record, MD_Distributor &distributor, const FgdcElement &distribution, bool first)
 {
     const GlobalsPtr &globals = record.globals;
     MD_Identification &identification = *record.identificationInfo->Item(1);
@@ -1061,7 +1060,8 @@ void importDistribution(
 
     if (const FgdcElement contact = distribution.first(rutesImportacio(QStringLiteral("distrib")));
         contact.node && distributor.distributorContact->id == 0 && !givesContact(*distributor.distributorContact))
-        ImportarContacte(*distributor.distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
+        ImportarContacte(
+            *distributor.distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
     // The resource has one identifier: the first section's.
     if (first)
         identification.citation->identifier = distribution.text("resdesc");

@@ -113,10 +113,10 @@ QList<qint64> entriesNamed(const CI_ResponsibleParty &party)
 {
     const QString individual = individualOf(party);
     const QString organisation = organisationOf(party);
-    platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
-                                .query(directoryLookups().entriesNamed,
-                                    {characterCount(individual), characterCount(organisation), individual,
-                                        organisation});
+    platform::Cursor rows
+        = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+              .query(directoryLookups().entriesNamed,
+                  {characterCount(individual), characterCount(organisation), individual, organisation});
     QList<qint64> found;
     while (rows.next())
         found << readers::storedId(rows.value(0));
@@ -338,8 +338,8 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
             if (stored && namesKey(*stored) == namesKey(party) && !addsToEntry(party, *stored))
                 return entry.id;
             m_groups.remove(namesKey(party));
-            if (const auto named = m_named.find({characterCount(individualOf(party)),
-                    characterCount(organisationOf(party))});
+            if (const auto named
+                = m_named.find({characterCount(individualOf(party)), characterCount(organisationOf(party))});
                 named != m_named.end()) {
                 for (const QList<qint64> &ids : std::as_const(*named))
                     m_namesHeld -= ids.size();

@@ -514,8 +514,8 @@ QString sourceGiven(const md_metadata &r)
 {
     const LI_Source &source = *lineage(r).source;
     return source.description->getTXT() + QLatin1Char('|')
-        + (source.scaleDenominator ? QString::number(*source.scaleDenominator) : QStringLiteral("none")) + QLatin1Char('|')
-        + source.sourceCitation->title->getTXT();
+        + (source.scaleDenominator ? QString::number(*source.scaleDenominator) : QStringLiteral("none"))
+        + QLatin1Char('|') + source.sourceCitation->title->getTXT();
 }
 
 // Each distributor: its contact's name and its links.
@@ -608,8 +608,7 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
     } cases[] = {
         {"a second process step without a description", "<procdesc>Checked the topology</procdesc>", "",
             reason(messageText("val.pasProces").arg(2), "DATAQUALITY_4")},
-        {"no metadata contact", "<metc>.*?</metc>", "",
-            reason(messageText("val.contacteMetadades"), "METADATA_2")},
+        {"no metadata contact", "<metc>.*?</metc>", "", reason(messageText("val.contacteMetadades"), "METADATA_2")},
         {"a distribution without a distributor", "<distrib>.*?</distrib>", "",
             reason(messageText("val.distribuidor").arg(1), "DISTRIBUTION_4")},
         {"a second distributor's format without a name", "<distinfo>.*?</distinfo>",
@@ -619,7 +618,8 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
     };
     for (const auto &c : cases) {
         m_dialogs->enqueue(MessageAnswer::No);
-        const QString result = Fgdc::ImportarXML(m_globals, variant(c.name, c.pattern, c.replacement), &m_area, nullptr);
+        const QString result
+            = Fgdc::ImportarXML(m_globals, variant(c.name, c.pattern, c.replacement), &m_area, nullptr);
         EXPECT_EQ(result, QStringLiteral("MB059\r\n\r\n\t") + c.expected) << c.name;
     }
 }

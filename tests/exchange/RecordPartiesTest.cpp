@@ -197,8 +197,9 @@ TEST_F(DirectoryMatchesTest, AnIndexPastItsBoundGivesTheSameEntries)
     }
     EXPECT_EQ(entries(), before);
     const qint64 nuri = resolve({"Nuri Mas", "Servei", "", "", ""}, true);
-    EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("SELECT INDIVIDUALNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {nuri})
-                  .toString(),
+    EXPECT_EQ(
+        m_globals->conn->scalar(QStringLiteral("SELECT INDIVIDUALNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {nuri})
+            .toString(),
         QStringLiteral("Nuri Mas"))
         << "rolled back as " << rolledBack;
 }
@@ -216,10 +217,12 @@ TEST_F(DirectoryMatchesTest, LookupsByNameGoThroughTheDirectoryIndex)
     };
     for (const auto &lookup : lookups) {
         QStringList plan;
-        platform::Cursor rows = m_globals->conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup.sql, lookup.values);
+        platform::Cursor rows
+            = m_globals->conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup.sql, lookup.values);
         while (rows.next())
             plan << rows.value(3).toString();
-        EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QLatin1String("USING INDEX CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
+        EXPECT_TRUE(plan.join(QLatin1Char('\n'))
+                        .contains(QLatin1String("USING INDEX CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
             << plan.join(QLatin1Char('\n')).toStdString();
     }
 }
