@@ -6,6 +6,12 @@
 // beforehand) on a bare SQLite connection to a copy of the same starting database. The ratio and
 // the memory growth are printed at the end.
 //
+// Another imports files that each bring names of their own (every person and organisation of the
+// test record numbered): 250 of them into an empty directory and into one of 100 000 entries, to
+// show that a lookup costs no more for a large directory, and 4 000 into an empty one, to show that
+// the run's memory does not grow with the files. It prints the time per file of each, their ratio,
+// and the memory in use and the peak resident memory of each run.
+//
 // A second benchmark imports one file of 1 000, 5 000 and then 20 000 keywords (half theme, half
 // place keywords, of many lengths), each into a fresh copy of the starting database, and prints the
 // time per keyword of each size: the import of a file should grow with its keywords, no faster.
@@ -32,7 +38,9 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <libxml/parser.h>
+#include <malloc.h>
 
 using namespace kelmo;
 
@@ -193,6 +201,169 @@ private:
     }
 };
 
+// Files that bring names of their own, and a starting database whose directory holds 100 000 entries
+// of names of many lengths.
+class OwnNames {
+public:
+    static constexpr int kFiles = 4000;
+    static constexpr int kEntries = 100000;
+
+    static OwnNames &instance()
+    {
+        static OwnNames names;
+        return names;
+    }
+
+    QStringList files;
+    QString largeDirectory;
+
+private:
+    OwnNames()
+    {
+        const QDir folder(Program::instance().folder());
+        folder.mkpath(QStringLiteral("own"));
+        const QByteArray record = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
+        for (int i = 0; i < kFiles; ++i) {
+            QByteArray content = record;
+            const QByteArray n = QByteArray::number(i);
+            for (const char *name :
+                {"River Survey Office", "Air Photo Unit", "Valley Council", "State Atlas", "Second Originator",
+                    "John Doe", "Ann Smith", "Maria Lopez", "Quality Team", "Rivers of the valley"})
+                content.replace(name, QByteArray(name) + " " + n);
+            const QString path = folder.filePath(QStringLiteral("own/%1.xml").arg(i, 4, 10, QLatin1Char('0')));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                throw std::runtime_error("cannot write a generated file");
+            files << path;
+        }
+        largeDirectory = folder.filePath(QStringLiteral("directory.mdb"));
+        QFile::copy(Program::instance().startingDatabase(), largeDirectory);
+        fillDirectory(largeDirectory);
+    }
+
+    // Names of people and organisations as a directory grown over years holds them: of many lengths,
+    // some sharing their organisation, some an organisation alone.
+    static void fillDirectory(const QString &database)
+    {
+        static const char *const given[] = {"Anna", "Joan", "Maria", "Pere", "Laia", "Jordi", "Montserrat", "Xavier",
+            "Ana", "Luis", "Elisabet", "Francesc"};
+        static const char *const family[] = {"Puig", "Roca", "Vila", "Soler", "Pons", "Ferrer", "Casals", "Martinez",
+            "Lopez", "Vallverdu", "Serra", "Bosch"};
+        static const char *const bodies[] = {"Servei", "Institut Cartografic", "Ajuntament", "Departament de Territori",
+            "Consell Comarcal", "Agencia de l'Aigua", "Universitat", "Museu"};
+        bench::RawDatabase raw(database);
+        raw.exec(QStringLiteral("BEGIN"));
+        sqlite3_stmt *insert = raw.prepare(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME, "
+                                                          "ORGANISATIONNAME, CITY) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < kEntries; ++i) {
+            const QString person = i % 5 == 4
+                ? QString()
+                : QStringLiteral("%1 %2 %3")
+                      .arg(QLatin1String(given[i % 12]), QLatin1String(family[(i / 12) % 12]))
+                      .arg(i);
+            const QString body = QStringLiteral("%1 %2").arg(QLatin1String(bodies[(i / 7) % 8])).arg(i % 900);
+            bench::bind(insert, 1, qint64(100000 + i));
+            bench::bind(insert, 2, person.isEmpty() ? QVariant() : QVariant(person));
+            bench::bind(insert, 3, body);
+            bench::bind(insert, 4, QStringLiteral("Girona"));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                throw std::runtime_error("cannot fill the directory");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        raw.exec(QStringLiteral("COMMIT"));
+    }
+};
+
+struct OwnNamesRun {
+    double msPerFile = 0;
+    double inUseMb = 0; // allocated and not freed, at the end of the run, indexes still held
+    double growthMb = 0; // of that, since the run began
+    double peakResidentMb = 0; // of the run
+};
+std::map<std::pair<int, int>, std::vector<OwnNamesRun>> g_ownNames; // by files and directory entries
+
+double inUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The first n files that bring names of their own, into a fresh copy of an empty directory or of
+// one of 100 000 entries, with the run's indexes as the import dialog keeps them.
+void BM_ImportFilesBringingTheirOwnNames(benchmark::State &state)
+{
+    const int files = int(state.range(0));
+    const int entries = int(state.range(1));
+    OwnNames &names = OwnNames::instance();
+    const QString database
+        = QDir(Program::instance().folder()).filePath(QStringLiteral("own-%1-%2.mdb").arg(files).arg(entries));
+    for (auto _ : state) {
+        QFile::remove(database);
+        QFile::copy(entries > 0 ? names.largeDirectory : Program::instance().startingDatabase(), database);
+        const GlobalsPtr globals = openGlobals(database);
+        malloc_trim(0);
+        // The peak resident memory of this run alone.
+        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
+        const double before = inUseMb();
+        OwnNamesRun run;
+        const auto start = Clock::now();
+        {
+            const DirectoryMatches directory;
+            const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+            for (int i = 0; i < files; ++i) {
+                if (!Fgdc::ImportarXML(globals, names.files[i], nullptr, nullptr).isEmpty())
+                    state.SkipWithError("an import failed");
+            }
+            run.msPerFile = seconds(start) * 1000.0 / files;
+            run.inUseMb = inUseMb();
+            run.growthMb = run.inUseMb - before;
+            run.peakResidentMb = double(bench::peakResidentKb()) / 1024.0;
+        }
+        state.SetIterationTime(run.msPerFile * files / 1000.0);
+        g_ownNames[{files, entries}].push_back(run);
+        state.counters["ms_per_file"] = run.msPerFile;
+        state.counters["in_use_MB"] = run.inUseMb;
+        state.counters["peak_rss_MB"] = run.peakResidentMb;
+        globals->conn->close();
+        setObjecteArrelGlobals(nullptr);
+    }
+}
+
+OwnNamesRun medianRun(std::vector<OwnNamesRun> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.msPerFile < b.msPerFile; });
+    return runs[runs.size() / 2];
+}
+
+void printOwnNames()
+{
+    const auto run = [](int files, int entries) -> std::optional<OwnNamesRun> {
+        const auto found = g_ownNames.find({files, entries});
+        if (found == g_ownNames.end() || found->second.empty())
+            return std::nullopt;
+        return medianRun(found->second);
+    };
+    for (const auto &[key, runs] : g_ownNames) {
+        const OwnNamesRun median = medianRun(runs);
+        std::printf("import of %d files bringing their own names into a directory of %d entries: %.2f ms a file "
+                    "(median of %zu, processor time); memory in use at the end %.1f MB (%.1f MB more than at the "
+                    "start); peak resident %.1f MB\n",
+            key.first, key.second, median.msPerFile, runs.size(), median.inUseMb, median.growthMb,
+            median.peakResidentMb);
+    }
+    const auto empty = run(250, 0);
+    if (const auto large = run(250, OwnNames::kEntries); empty && large)
+        std::printf("time per file, 250 files into 100 000 entries against into none: %.2f (at most 1.5 wanted)\n",
+            large->msPerFile / empty->msPerFile);
+    if (const auto many = run(OwnNames::kFiles, 0); empty && many)
+        std::printf("memory of 4 000 files against 250: in use %.2f, peak resident %.2f (at most 1.5 wanted)\n",
+            many->inUseMb / empty->inUseMb, many->peakResidentMb / empty->peakResidentMb);
+}
+
 std::vector<double> g_importRuns; // seconds, each run of all the files
 std::vector<double> g_baselineRuns;
 qint64 g_rows = 0;
@@ -341,6 +512,19 @@ BENCHMARK(BM_ImportFgdcFiles)
     ->Repetitions(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
+    ->Args({250, 0})
+    ->Args({250, OwnNames::kEntries})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
+    ->Args({OwnNames::kFiles, 0})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAFileOfManyKeywords)
     ->Arg(1000)
     ->Arg(5000)
@@ -373,6 +557,7 @@ int main(int argc, char **argv)
                     "(medians, processor time); ratio %.2f\n",
             kFiles, median(g_importRuns), static_cast<long long>(g_rows), median(g_baselineRuns),
             median(g_importRuns) / median(g_baselineRuns));
+    printOwnNames();
     for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
         std::printf("import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords,
             perKeyword * 1e6);

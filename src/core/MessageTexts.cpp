@@ -110,6 +110,12 @@ const MessageRow kMessageRows[] = {
     {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
         "Imported (%1): %2\n\nNot imported (%3): %4"},
     {"imp.cap", "cap", "ninguno", "none"},
+    {"val.contacteMetadades", "Contacte de les metadades", "Contacto de los metadatos", "Metadata contact"},
+    {"val.puntContacte", "Punt de contacte %1", "Punto de contacto %1", "Point of contact %1"},
+    {"val.fontLlinatge", "Font del llinatge", "Fuente del linaje", "Lineage source"},
+    {"val.citacio", "citació", "cita", "citation"},
+    {"val.pasProces", "Pas del procés %1", "Paso del proceso %1", "Process step %1"},
+    {"val.distribuidor", "Distribuïdor %1", "Distribuidor %1", "Distributor %1"},
     {"pub.redireccio",
         "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",
         "El servidor ha respondido con una redirección a %1. El archivo no se ha enviado allí: compruebe la "

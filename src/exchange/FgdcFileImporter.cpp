@@ -89,10 +89,14 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 {
     QString result = uiText("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
-    // Only what refuses the record: a note does not.
+    // Only what refuses the record: a note does not. Each rule is told with the element it failed in,
+    // where the record has several of its kind (sources, process steps, contacts).
     for (int i = 1; entries && i <= entries->Count(); ++i) {
-        if (!entries->Item(i).isNote)
-            result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+        const isoTreeNode &entry = entries->Item(i);
+        if (entry.isNote)
+            continue;
+        result += QStringLiteral("\r\n\t")
+            + (entry.place.isEmpty() ? entry.textError : entry.place + QStringLiteral(": ") + entry.textError);
     }
     for (const QString &reason : unnamed)
         result += QStringLiteral("\r\n\t") + reason;

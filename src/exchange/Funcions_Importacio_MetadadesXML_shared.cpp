@@ -1,6 +1,6 @@
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 #include "RecordParties.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
@@ -132,8 +132,8 @@ QString textOf(xmlNodePtr node)
     return text;
 }
 
-using importtexts::characterCount;
-using importtexts::orEmpty;
+using comparisonkeys::characterCount;
+using comparisonkeys::orEmpty;
 
 Database &mainConnection(const GlobalsPtr &globals)
 {
@@ -299,7 +299,7 @@ namespace keywordmatches {
 
 thread_local KeywordMatches *t_current = nullptr;
 
-using importtexts::caseFolded;
+using comparisonkeys::caseFolded;
 
 QString keyOf(const QString &text, const QString &spanish, const QString &english)
 {

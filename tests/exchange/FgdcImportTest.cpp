@@ -199,7 +199,9 @@ TEST_F(FgdcImportTest, AnInvalidRecordAnsweredNoListsItsRulesAndStoresNothing)
     ASSERT_TRUE(result.startsWith(QStringLiteral("MB059\r\n\r\n\t"))) << result.toStdString();
     const QStringList rules = result.mid(QStringLiteral("MB059\r\n").size()).split(QStringLiteral("\r\n\t"));
     EXPECT_GE(rules.size(), 3); // the empty line, then one line per rule
-    EXPECT_TRUE(rules.contains(QStringLiteral("METADATA_2"))) << result.toStdString(); // no metadata contact
+    // No metadata contact, named as such.
+    EXPECT_TRUE(rules.contains(messageText("val.contacteMetadades") + QStringLiteral(": METADATA_2")))
+        << result.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 

@@ -467,10 +467,13 @@ bool md_metadata::Validar()
         };
         if (!dateStamp.isValid())
             report("METADATA_1", cc.CT_MET_DATE);
-        if (contact->id == 0)
-            report("METADATA_2", cc.CT_MET_CONTACT);
-        else if (codeIdOf(contact->role) == -1)
-            report("METADATA_3", cc.CT_MET_ROLE);
+        {
+            const ValidationPlace place(globals->Errors, messageText("val.contacteMetadades"));
+            if (contact->id == 0)
+                report("METADATA_2", cc.CT_MET_CONTACT);
+            else if (codeIdOf(contact->role) == -1)
+                report("METADATA_3", cc.CT_MET_ROLE);
+        }
         validarSeccions(result);
     } catch (const std::exception &e) {
         const platform::RuntimeError error = asRuntimeError(e);
