@@ -88,8 +88,9 @@ TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses
     EXPECT_FALSE(MDI_Main::current()->metasetList());
     EXPECT_TRUE(MDI_Main::current()->inEditMode);
     EXPECT_EQ(editor->mdiArea(), MDI_Main::current()->mdiArea());
-    // The client area has its designed size.
-    EXPECT_EQ(editor->widget()->size(), QSize(editor::kClientWidth / kTwips, editor::kClientHeight / kTwips));
+    // The client area has its designed size, with the room its navigation tree needs.
+    EXPECT_EQ(editor->widget()->size(),
+        QSize((editor::kClientWidth + editor::kOpeningRoom) / kTwips, editor::kClientHeight / kTwips));
     // The activation has filled tab 0 only.
     EXPECT_EQ(editor->estatTabs[0], frm_MD_Metadata::Loaded);
     for (int tab = 1; tab < 8; ++tab)
