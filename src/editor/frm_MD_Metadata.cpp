@@ -694,8 +694,9 @@ void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()
     trapErrors("frm_MD_Metadata.b_Met_ExpandCollapseTree_Click()", [&] {
         const bool widen = button->text() == QLatin1String(">>");
         const int start = tree->width();
-        // Narrowing never goes below the width the tree is designed with.
-        const int target = widen ? start + px(3000) : std::max(px(1935), start - px(3000));
+        // Narrowing never goes below the width the tree opens with: its design and its half of
+        // the room the editor opens with.
+        const int target = widen ? start + px(3000) : std::max(px(1935 + editor::kOpeningRoom / 2), start - px(3000));
         for (int i = 0; i <= 150; ++i) {
             const double step = std::pow(i / 150.0, 3);
             tree->resize(int(std::lround(start + (target - start) * step)), tree->height());

@@ -267,7 +267,7 @@ TEST_F(InterfaceLanguageTest, ACutInTheSpanishOrEnglishEditorIsFoundInItsOwnPass
         QString ini = QString::fromUtf8(sourceFile(QStringLiteral("resource/") + QLatin1String(file)));
         const QRegularExpression prompt(QStringLiteral("(?m)^escullMetadadesCarregar=.*$"));
         ASSERT_TRUE(ini.contains(prompt)) << file;
-        ini.replace(prompt, QStringLiteral("escullMetadadesCarregar=") + text + text);
+        ini.replace(prompt, QStringLiteral("escullMetadadesCarregar=") + text.repeated(6));
         writeFile(QStringLiteral("planted/") + QLatin1String(file), ini.toUtf8());
     }
     m_languageFolder = path(QStringLiteral("planted/"));

@@ -268,7 +268,8 @@ TEST_F(EditorTest, ControlsTakeTheirSharesOfAResizeAboveTheMinimumSizeOnly)
             twips.setHeight(twips.height() + 4 * kTwips);
         designs.insert(QLatin1String(d.name), twips);
     }
-    const QSize designSize = editor->size();
+    // The editor opens with room beyond its design.
+    const QSize designSize = editor->size() - QSize(editor::kOpeningRoom / kTwips, 0);
     const QList<QPoint> changes = {{3000, 1000}, {-500, 720}, {0, 0}};
     for (const QPoint &change : changes) {
         editor->resize(designSize + QSize(change.x(), change.y()) / kTwips);
