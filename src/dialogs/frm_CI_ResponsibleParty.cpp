@@ -128,7 +128,7 @@ GlobalsPtr withMetasetLanguage(GlobalsPtr globals)
 } // namespace
 
 frm_CI_ResponsibleParty::frm_CI_ResponsibleParty(QWidget *owner, GlobalsPtr globals)
-    : DialogBase(owner, kFrmCIResponsiblePartyName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIResponsiblePartyName, dialogs::WindowStyle::Fixed)
     , m_globals(withMetasetLanguage(globals ? std::move(globals) : objecteArrel().globals))
 {
     buildWindow();

@@ -131,8 +131,7 @@ QString runStopped(const char *where, const platform::RuntimeError &error, const
 
 frm_Importacio_Metadades::frm_Importacio_Metadades(
     QWidget *owner, GlobalsPtr globals, std::shared_ptr<FgdcImporter> fgdc)
-    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
-        dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::WindowStyle::Fixed)
     , m_globals(std::move(globals))
     , m_fgdc(std::move(fgdc))
 {

@@ -122,7 +122,7 @@ TEST_F(KeywordPickerTest, ATypeWithoutThesaurusShowsOnlyTheRecordsKeywords)
     EXPECT_EQ(thesaurusList(*picker).count(), 0);
     EXPECT_EQ(label(*picker, "lblNumKeywords"), QStringLiteral("Carregant la llista de paraules clau..."));
     EXPECT_EQ(lines(metasetList(*picker)), QStringList {"aigua"});
-    EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("1 paraules clau a la Metadada"));
+    EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("1 paraula clau a la metadada"));
 }
 
 TEST_F(KeywordPickerTest, EscClosesAsCancelAndNoButtonIsTheDefault)

@@ -125,6 +125,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     if (pathZIP.isEmpty())
         pathZIP = exportFolder(QStringLiteral("ZIPPATH"));
     const bool zipFolder = okFolder(pathZIP, true);
+    makeOwnExportFolder(pathXML);
 
     platform::FileBatch own;
     platform::FileBatch &files = m_files ? *m_files : own;
