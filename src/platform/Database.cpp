@@ -317,7 +317,9 @@ int openWriteTransactions()
 
 WriteAccess writeAccess(const QString &path)
 {
-    const QFileInfo file(path);
+    // SQLite keeps its journal beside the file that a link leads to, so that file's folder counts.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QFileInfo file(real.isEmpty() ? path : real);
     if (file.exists() && !writableEntry(QFile::encodeName(file.absoluteFilePath())))
         return WriteAccess::FileReadOnly;
     if (!writableEntry(QFile::encodeName(file.absolutePath())))
