@@ -10,6 +10,7 @@
 #include "core/UnknownDate.h"
 #include "core/isoCodeList.h"
 #include "core/isoString.h"
+#include "core/xml.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Citation.h"
@@ -298,14 +299,7 @@ std::optional<qint32> LlegirEscala(const QString &text)
 
 QString LlegirEnllac(const QString &text)
 {
-    static const QRegularExpression wrapped(QStringLiteral("^<?\\s*URL:\\s*(.*?)\\s*>?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QString link = text.trimmed();
-    // Only a whole wrapper: both brackets or neither.
-    if (link.startsWith(QLatin1Char('<')) != link.endsWith(QLatin1Char('>')))
-        return link;
-    const QRegularExpressionMatch match = wrapped.match(link);
-    return match.hasMatch() ? match.captured(1) : link;
+    return xml::linkAddress(text);
 }
 
 // ---- Keywords ----

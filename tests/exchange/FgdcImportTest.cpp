@@ -679,8 +679,8 @@ TEST_F(FgdcImportTest, ALinkInTheOldUrlWrapperArrivesAsItsAddress)
         {"< url:http://example.org/a >", "http://example.org/a"},
         {"URL:http://example.org/a", "http://example.org/a"},
         {"http://example.org/a", "http://example.org/a"},
-        {"<http://example.org/a>", "<http://example.org/a>"},
-        {"<URL:http://example.org/a", "<URL:http://example.org/a"},
+        {"<http://example.org/a>", "http://example.org/a"},
+        {"<URL:http://example.org/a", "http://example.org/a"},
     };
     for (const auto &link : links)
         EXPECT_EQ(Fgdc::LlegirEnllac(QString::fromLatin1(link.written)), QString::fromLatin1(link.read)) << link.written;
