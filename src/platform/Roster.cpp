@@ -98,16 +98,17 @@ struct ParkedDescriptor {
     int fd;
 };
 
+// Never destroyed: a roster held by a static object ends after every function's static.
 std::mutex &parkedMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto *mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<ParkedDescriptor> &parked()
 {
-    static std::vector<ParkedDescriptor> descriptors;
-    return descriptors;
+    static auto *descriptors = new std::vector<ParkedDescriptor>;
+    return *descriptors;
 }
 
 void park(int fd)
