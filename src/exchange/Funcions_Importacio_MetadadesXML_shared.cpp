@@ -245,7 +245,7 @@ qint64 KeywordsBrought::thesaurus(const GlobalsPtr &globals, const QString &titl
 {
     if (const qint64 found = BuscarCitacio(globals, title); found > 0)
         return found;
-    const QString key = importtexts::caseFolded(title);
+    const QString key = comparisonkeys::caseFolded(title);
     if (const auto brought = m_thesauri.constFind(key); brought != m_thesauri.constEnd())
         return *brought;
     return *m_thesauri.insert(key, m_record.bringThesaurus(title));
