@@ -203,6 +203,13 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
                                "kept in '%2'")
                     .arg(mdbPath, copy),
                 false);
+        // Without the index the directory is only slower: a file that cannot take it now opens anyway.
+        try {
+            upgradeDirectoryIndex(*conn);
+        } catch (const RuntimeError &e) {
+            logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                QString::number(e.number()), e.description(), false);
+        }
     } catch (const RuntimeError &e) {
         conn.reset();
         m_roster.reset();
