@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
 #include "texts/CatalanCatalogue.h"
+#include "texts/ProgramTexts.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,6 +24,7 @@ void prepareModelFolder(const QTemporaryDir &folder)
     for (int i = 0; i < texts::kCatalogueSize; ++i)
         textosIdioma().Add(
             QString::fromLatin1(texts::kCatalogue[i].key), QString::fromUtf8(texts::kCatalogue[i].catalan));
+    texts::addProgramTexts(textosIdioma(), QStringLiteral("CA"));
     configuracio().setPathFitxerIni(folder.filePath(QStringLiteral("Kelmo.ini")));
 }
 
