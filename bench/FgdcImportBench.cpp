@@ -10,10 +10,11 @@
 // the end.
 //
 // Another imports files that each bring names of their own (every person and organisation of the
-// test record numbered): 250 of them into an empty directory and into one of 100 000 entries, to
-// show that a lookup costs no more for a large directory, and 4 000 into an empty one, to show that
-// the run's memory does not grow with the files. It prints the time per file of each, their ratio,
-// and the memory in use and the peak resident memory of each run.
+// test record numbered): 250 of them into an empty directory and into one of 100 000 entries, by
+// turns (each side in its own steady state, into a fresh copy of its database every run), to show
+// that a lookup costs no more for a large directory; and 250 and 4 000 into an empty one, to show
+// that the run's memory does not grow with the files. It prints the time per file of each side and
+// their ratio, and the memory in use and the peak resident memory of each memory run.
 //
 // A second benchmark imports one file of 1 000, 5 000 and then 20 000 keywords (half theme, half
 // place keywords, of many lengths), each into a fresh copy of the starting database, and prints the
@@ -336,6 +337,67 @@ void BM_ImportFilesBringingTheirOwnNames(benchmark::State &state)
     }
 }
 
+// The import of the first 250 files that bring names of their own into a fresh copy of a starting
+// database (an empty directory or one of 100 000 entries), with the run's indexes as the import
+// dialog keeps them; the undo makes the fresh copy for the next run.
+class OwnNamesImport {
+public:
+    static constexpr int kFiles = 250;
+
+    OwnNamesImport(QString startingDatabase, const QString &name)
+        : m_starting(std::move(startingDatabase))
+        , m_database(QDir(Program::instance().folder()).filePath(name))
+    {
+        fresh();
+    }
+    ~OwnNamesImport() { close(); }
+    OwnNamesImport(const OwnNamesImport &) = delete;
+    OwnNamesImport &operator=(const OwnNamesImport &) = delete;
+
+    void run()
+    {
+        setObjecteArrelGlobals(m_globals);
+        const OwnNames &names = OwnNames::instance();
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+        for (int i = 0; i < kFiles; ++i) {
+            if (!Fgdc::ImportarXML(m_globals, names.files[i], nullptr, nullptr).isEmpty())
+                throw std::runtime_error("an import failed");
+        }
+    }
+    void fresh()
+    {
+        close();
+        QFile::remove(m_database);
+        QFile::copy(m_starting, m_database);
+        m_globals = openGlobals(m_database);
+    }
+
+private:
+    void close()
+    {
+        if (!m_globals)
+            return;
+        m_globals->conn->close();
+        m_globals.reset();
+        setObjecteArrelGlobals(nullptr);
+    }
+
+    QString m_starting;
+    QString m_database;
+    GlobalsPtr m_globals;
+};
+
+// The 250 files into 100 000 entries and into none, by turns.
+void BM_DirectorySizeByTurns(benchmark::State &state)
+{
+    static OwnNamesImport large(OwnNames::instance().largeDirectory, QStringLiteral("own-large.mdb"));
+    static OwnNamesImport empty(Program::instance().startingDatabase(), QStringLiteral("own-empty.mdb"));
+    static bench::Comparison comparison({[] { large.run(); }, [] { large.fresh(); }},
+        {[] { empty.run(); }, [] { empty.fresh(); }}, CLOCK_PROCESS_CPUTIME_ID);
+    comparison(state);
+}
+
 OwnNamesRun medianRun(std::vector<OwnNamesRun> runs)
 {
     std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.msPerFile < b.msPerFile; });
@@ -359,9 +421,6 @@ void printOwnNames()
             median.peakResidentMb);
     }
     const auto empty = run(250, 0);
-    if (const auto large = run(250, OwnNames::kEntries); empty && large)
-        std::printf("time per file, 250 files into 100 000 entries against into none: %.2f (at most 1.5 wanted)\n",
-            large->msPerFile / empty->msPerFile);
     if (const auto many = run(OwnNames::kFiles, 0); empty && many)
         std::printf("memory of 4 000 files against 250: in use %.2f, peak resident %.2f (at most 1.5 wanted)\n",
             many->inUseMb / empty->inUseMb, many->peakResidentMb / empty->peakResidentMb);
@@ -384,6 +443,7 @@ public:
 
     void run()
     {
+        setObjecteArrelGlobals(m_globals);
         const QStringList &files = Workspace::instance().files;
         const long before = residentKb();
         long half = 0;
@@ -564,9 +624,14 @@ BENCHMARK(BM_ImportFgdcFilesByTurns)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectorySizeByTurns)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
     ->Args({250, 0})
-    ->Args({250, OwnNames::kEntries})
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
@@ -613,6 +678,11 @@ int main(int argc, char **argv)
         std::printf("  %-72s %6.2f %9.2f\n",
             "import of 1 000 files / parsing them and inserting the same rows (at most 3)",
             c.at("against the baseline, clock ratio"), c.at("against the baseline, processor ratio"));
+    }
+    if (reporter.turns.count("BM_DirectorySizeByTurns")) {
+        bench::RatioReporter::printTurnsHeading(
+            "Ratio by turns, each side in its own steady state (median of five; at most 1.5 wanted):");
+        reporter.printTurns("250 files into 100 000 entries / into none", "BM_DirectorySizeByTurns");
     }
     printOwnNames();
     for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
