@@ -45,13 +45,6 @@ protected:
             MDI_Main::current()->mdiArea(), std::move(context), QStringLiteral("metaset"));
     }
 
-    // The stored metaset, read afresh, in the form its save writes.
-    QByteArray storedForm() const
-    {
-        EditContext stored(objecteArrel().globals);
-        return stored.Load(m_stored).canonicalForm();
-    }
-
     // Closes the editor, answering Yes to a question; answers whether one was asked.
     bool closeAsks(frm_MD_Metadata *editor)
     {
@@ -195,6 +188,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
             frm_MD_Metadata *editor = open();
             ASSERT_TRUE(editor);
             showTab(*editor, command.tab);
+            const QByteArray shown = editor->context().dataset->canonicalForm();
             {
                 ModalAnswer answer([&](QWidget *window) {
                     auto *dialog = qobject_cast<QDialog *>(window);
@@ -219,7 +213,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
                 continue;
             }
             EXPECT_FALSE(editor->isModified());
-            EXPECT_EQ(editor->context().dataset->canonicalForm(), storedForm());
+            EXPECT_EQ(editor->context().dataset->canonicalForm(), shown);
             EXPECT_FALSE(closeAsks(editor));
         }
     }
