@@ -169,7 +169,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
             [](QWidget &d) { type(d, "txtDimensionSize", QStringLiteral("77")); }, "bGravar"},
         {"the language versions of the abstract", 1, [](frm_MD_Metadata &e) { click(e, "bLang_Id_Abstract"); },
             [](QWidget &d) {
-                d.findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma(1)"))->setPlainText(QStringLiteral("Altre"));
+                d.findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_1"))->setPlainText(QStringLiteral("Altre"));
             },
             "bGravar"},
         {"the keyword picker: a keyword removed", 1, [](frm_MD_Metadata &e) { click(e, "bt_Keywords(4)"); },
