@@ -202,9 +202,11 @@ TEST_F(CitationTest, AtTheSeriesLevelTheIdentifierAndSeriesAreShownAndKept)
         }
         EXPECT_EQ(child<QWidget>(dialog.get(), QStringLiteral("Frame1"))->isEnabled(), !series);
         click(dialog.get(), "bValidar");
-        EXPECT_EQ(c->identifier, series ? QStringLiteral("ORTO-5") : QStringLiteral("canviat"));
-        EXPECT_EQ(c->series->name, series ? QStringLiteral("Ortofotos") : QStringLiteral("canviat"));
-        EXPECT_EQ(c->series->issueIdentification, series ? QStringLiteral("v2") : QStringLiteral("canviat"));
+        // Validate writes into the copy the dialog edits.
+        const CI_Citation &copy = *dialog->activeCitation;
+        EXPECT_EQ(copy.identifier, series ? QStringLiteral("ORTO-5") : QStringLiteral("canviat"));
+        EXPECT_EQ(copy.series->name, series ? QStringLiteral("Ortofotos") : QStringLiteral("canviat"));
+        EXPECT_EQ(copy.series->issueIdentification, series ? QStringLiteral("v2") : QStringLiteral("canviat"));
     }
 }
 
