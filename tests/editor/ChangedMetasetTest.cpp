@@ -237,6 +237,11 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
             QCoreApplication::processEvents();
         EXPECT_FALSE(editor->isModified()) << "tab " << tab;
     }
+    // Every tab shown and written back: the record holds what was stored, nothing lost on the way.
+    {
+        EditContext stored(objecteArrel().globals);
+        EXPECT_EQ(editor->context().dataset->canonicalForm(), stored.Load(m_stored).canonicalForm());
+    }
 
     for (void (MDI_Main::*language)() : {&MDI_Main::mnu_A_Angles_Click, &MDI_Main::mnu_A_Espanyol_Click}) {
         (MDI_Main::current()->*language)();
