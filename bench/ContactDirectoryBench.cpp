@@ -1,7 +1,8 @@
 // How fast the contact directory is read whole (as the contact window opens it) on 5 000 parties,
 // each with two phones, a postal and an e-mail address, an online resource and its hours and
 // instructions in two languages, against bare SQLite running once the very statements the program
-// ran for it, prepared beforehand, reading every column of every row. The ratio is printed at the end.
+// ran for it, prepared beforehand, reading every column of every row; the two by turns, each in its
+// own steady state. The ratio is printed at the end.
 
 #include "BenchSupport.h"
 #include "core/RootGlobals.h"
@@ -136,27 +137,20 @@ struct DirectoryBench {
 
 DirectoryBench *directoryBench = nullptr;
 
-void directoryThroughTheModel(benchmark::State &state)
+Side directoryThroughTheModel()
 {
-    int read = 0;
-    for (auto _ : state) {
-        std::shared_ptr<CI_ResponsiblePartyCollection> list = directoryBench->root.getResponsiblePartys();
-        // Letting go of the list read is not part of reading it.
-        state.PauseTiming();
-        read = list->Count();
-        list.reset();
-        state.ResumeTiming();
-    }
-    state.counters["parties"] = read;
+    return {[] {
+                std::shared_ptr<CI_ResponsiblePartyCollection> list = directoryBench->root.getResponsiblePartys();
+                benchmark::DoNotOptimize(list->Count());
+                // Letting go of the list read is not part of reading it.
+                TimeSpent::leaveOut([&list] { list.reset(); });
+            },
+        {}};
 }
 
-void directoryBareStatements(benchmark::State &state)
+Side directoryBareStatements()
 {
-    qint64 read = 0;
-    for (auto _ : state)
-        read += directoryBench->replay.run();
-    benchmark::DoNotOptimize(read);
-    state.counters["statements"] = directoryBench->replay.size();
+    return {[] { benchmark::DoNotOptimize(directoryBench->replay.run()); }, {}};
 }
 
 } // namespace
@@ -173,14 +167,16 @@ int main(int argc, char **argv)
     directory.setUp(folder.filePath(QStringLiteral("mdb/directory.mdb")));
     directoryBench = &directory;
 
-    medianOfFive(benchmark::RegisterBenchmark("directory/getResponsiblePartys", directoryThroughTheModel));
-    medianOfFive(benchmark::RegisterBenchmark("directory/same statements, SQLite", directoryBareStatements));
+    Comparison comparison(directoryThroughTheModel(), directoryBareStatements());
+    registerComparison("directory/getResponsiblePartys and the same statements by turns", comparison);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios of the medians (at most 3 wanted):%*s clock  processor\n", 22, "");
-    reporter.printRatio("directory of 5 000 parties / the same statements (SQLite)", "directory/getResponsiblePartys",
-        "directory/same statements, SQLite");
+    std::printf("\n%d statements run again on bare SQLite\n", directory.replay.size());
+    RatioReporter::printTurnsHeading(
+        "Ratios by turns, each side in its own steady state (medians of five; at most 3 wanted):");
+    reporter.printTurns("directory of 5 000 parties / the same statements (SQLite)",
+        "directory/getResponsiblePartys and the same statements by turns");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Opening the metaset editor on a large series metaset, as the list's Show opens it (the metaset
 // read, the window made, filled, shown and painted), with 100 000 metasets in the program's list
-// of summaries, against reading the same metaset alone into a record.
+// of summaries, against reading the same metaset alone into a record; the two by turns, each in its
+// own steady state.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -29,46 +30,41 @@ QMdiArea *area = nullptr;
 platform::ScriptedDialogs *scriptedDialogs = nullptr;
 qint64 largeMetaset = 0;
 
-// From the click to the editor painted: what Show does after it has closed the list.
-void openTheEditor(benchmark::State &state)
+frm_MD_Metadata *opened = nullptr;
+
+// From the click to the editor painted: what Show does after it has closed the list. Undone by
+// closing the editor.
+Side openTheEditor()
 {
-    int offered = 0;
-    for (auto _ : state) {
-        auto context = std::make_unique<EditContext>(objecteArrel().globals);
-        context->Load(largeMetaset);
-        frm_MD_Metadata *editor
-            = frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), QStringLiteral("Metaset gran"));
-        if (!editor) {
-            state.SkipWithError("the editor did not open");
-            break;
-        }
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(editor->grab());
-        state.PauseTiming();
-        // An error on the way shows a box and leaves the editor half filled: no figure then.
-        if (!scriptedDialogs->shown().isEmpty()) {
-            state.SkipWithError(scriptedDialogs->shown().first().text.toStdString().c_str());
-            delete editor;
-            break;
-        }
-        offered = editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->count();
-        delete editor;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["summaries"] = double(objecteArrel().globals->sum->Count());
-    state.counters["offered"] = offered;
+    return {[] {
+                auto context = std::make_unique<EditContext>(objecteArrel().globals);
+                context->Load(largeMetaset);
+                opened = frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), QStringLiteral("Metaset gran"));
+                if (!opened)
+                    throw std::runtime_error("the editor did not open");
+                QCoreApplication::processEvents();
+                benchmark::DoNotOptimize(opened->grab());
+            },
+        [] {
+            // An error on the way shows a box and leaves the editor half filled: no figure then.
+            if (!scriptedDialogs->shown().isEmpty())
+                throw std::runtime_error(scriptedDialogs->shown().first().text.toStdString());
+            delete opened;
+            opened = nullptr;
+            QCoreApplication::processEvents();
+        }};
 }
 
-void loadTheMetaset(benchmark::State &state)
+Side loadTheMetaset()
 {
-    const EditContext context(objecteArrel().globals);
-    for (auto _ : state) {
-        auto record = std::make_shared<md_metadata>();
-        record->Inicialitzar(context.globals());
-        record->Load(largeMetaset, 0, false);
-        benchmark::DoNotOptimize(record);
-    }
+    auto context = std::make_shared<EditContext>(objecteArrel().globals);
+    return {[context] {
+                auto record = std::make_shared<md_metadata>();
+                record->Inicialitzar(context->globals());
+                record->Load(largeMetaset, 0, false);
+                benchmark::DoNotOptimize(record);
+            },
+        {}};
 }
 
 } // namespace
@@ -97,14 +93,16 @@ int main(int argc, char **argv)
     mdi.show();
     area = &mdi;
 
-    medianOfFive(benchmark::RegisterBenchmark("editor/open, painted", openTheEditor));
-    medianOfFive(benchmark::RegisterBenchmark("editor/md_metadata.Load alone", loadTheMetaset));
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the medians (at most 5 wanted):%*s clock  processor\n", 23, "");
-    reporter.printRatio(
-        "editor opened and painted / the metaset's Load", "editor/open, painted", "editor/md_metadata.Load alone");
+    {
+        Comparison comparison(openTheEditor(), loadTheMetaset());
+        registerComparison("editor/open, painted, and md_metadata.Load alone by turns", comparison);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        RatioReporter::printTurnsHeading(
+            "Ratio by turns, each side in its own steady state (median of five; at most 5 wanted):");
+        reporter.printTurns("editor opened and painted / the metaset's Load",
+            "editor/open, painted, and md_metadata.Load alone by turns");
+    }
     benchmark::Shutdown();
     return 0;
 }

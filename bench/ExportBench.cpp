@@ -5,13 +5,14 @@
 // that those ratios weigh the work and not the disk. The export of the metasets is also run into
 // folders on disk (KELMO_BENCH_DISK, else the system's temporary folder) as the export dialog runs
 // it, its files in one batch flushed in groups, against the same baseline writing there with one
-// flush of the file system at the end. Processor and clock time are both given: a flush is time
-// spent waiting, not working. The peak resident memory of each series export is taken alone.
+// flush of the file system at the end. Each export and its baseline are measured by turns, each in
+// its own steady state. Processor and clock time are both given: a flush is time spent waiting, not
+// working. The peak resident memory of each series export is taken alone, before the comparisons.
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
-#include "core/RvLog.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
+#include "core/RvLog.h"
 #include "core/isoVariablesGlobals.h"
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/isoKeyword.h"
@@ -36,9 +37,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -64,18 +63,6 @@ void text(const VersioIdiomaticaPtr &value, const QString &catalan, bool english
         value->setTXT(catalan + QStringLiteral(" (en)"), QStringLiteral("en"));
 }
 
-double processSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double clockSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Why the last export failed: the last record of the error log.
 std::string lastLogged()
 {
@@ -85,21 +72,6 @@ std::string lastLogged()
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
     return "an export failed: " + lines.last().toStdString();
 }
-
-// Processor and clock seconds of a piece of work.
-struct Times {
-    double cpu = 0;
-    double wall = 0;
-};
-
-class Timer {
-public:
-    Times elapsed() const { return {processSeconds() - m_cpu, clockSeconds() - m_wall}; }
-
-private:
-    double m_cpu = processSeconds();
-    double m_wall = clockSeconds();
-};
 
 // A program folder with the default database and a root object on it, kMetasets stored metasets
 // of a usual size in Catalan and Spanish, and two series of that size in Catalan, Spanish and
@@ -278,15 +250,9 @@ private:
     std::shared_ptr<MD_ReferenceSystem> m_system;
 };
 
-// What a benchmark measured, for the ratios after the table: each repetition's times.
-std::map<std::string, std::vector<Times>> g_times;
 std::map<std::string, long> g_peakKb;
 QList<QStringList> g_packages; // the documents of each exported metaset, as written on /dev/shm
 QStringList g_seriesDocuments; // the documents of the long series
-constexpr int kRepetitions = 5;
-
-// How an export into folders on disk finds them: empty, or holding the files of the export before.
-enum DiskFolders { Empty = 0, Overwritten = 1 };
 
 void emptyFolders(const QStringList &folders)
 {
@@ -296,66 +262,29 @@ void emptyFolders(const QStringList &folders)
     }
 }
 
-void record(benchmark::State &state, const std::string &name, const Times &times)
-{
-    g_times[name].push_back(times);
-    state.counters["cpu_s"] = times.cpu;
-    state.counters["wall_s"] = times.wall;
-}
-
 // The export dialog's run: every metaset into one batch, committed in groups and at the end.
-void exportRun(benchmark::State &state, int count, const QString &xmlFolder, const QString &zipFolder,
-    QList<QStringList> *packages, const std::string &name, bool emptyFirst = false)
+// Answers the documents of each metaset.
+QList<QStringList> exportRun(int count, const QString &xmlFolder, const QString &zipFolder)
 {
     Workspace &workspace = Workspace::instance();
     QString xml = xmlFolder;
     QString zip = zipFolder;
-    for (auto _ : state) {
-        if (emptyFirst)
-            emptyFolders({xmlFolder, zipFolder});
-        int documents = 0;
-        const long before = residentKb();
-        const Timer timer;
-        platform::FileBatch files;
-        for (int i = 0; i < count; ++i) {
-            MetasetExport exportacio(workspace.root, nullptr, &files);
-            if (exportacio.ExportarXML(workspace.metasets[i], xml, QString(), zip) != ExportResult::Exported)
-                state.SkipWithError(lastLogged().c_str());
-            documents += int(exportacio.documents().size());
-            if (packages)
-                packages->append(exportacio.documents());
-        }
-        files.commit();
-        const Times times = timer.elapsed();
-        state.counters["rss_growth_kB"] = double(residentKb() - before);
-        state.counters["documents"] = documents;
-        if (count == kMetasets)
-            record(state, name, times);
-    }
-}
-
-void BM_ExportMetasets(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
     QList<QStringList> packages;
-    const int count = int(state.range(0));
-    exportRun(state, count, workspace.xmlFolder, workspace.zipFolder, count == kMetasets ? &packages : nullptr, "export");
-    if (!packages.isEmpty())
-        g_packages = packages;
-}
-
-void BM_ExportMetasetsOnDisk(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
-    const bool empty = state.range(0) == Empty;
-    exportRun(state, kMetasets, workspace.diskXmlFolder, workspace.diskZipFolder, nullptr,
-        empty ? "export_disk_empty" : "export_disk_over", empty);
+    platform::FileBatch files;
+    for (int i = 0; i < count; ++i) {
+        MetasetExport exportacio(workspace.root, nullptr, &files);
+        if (exportacio.ExportarXML(workspace.metasets[i], xml, QString(), zip) != ExportResult::Exported)
+            throw std::runtime_error(lastLogged());
+        packages.append(exportacio.documents());
+    }
+    files.commit();
+    return packages;
 }
 
 // libxml2 parses each written document and writes it again into the folder; libzip packs the
 // documents of each metaset, read back from their files, into a ZIP file of the ZIP folder at
 // the export's compression level.
-bool writeAgain(const QList<QStringList> &packages, const QString &folder, const QString &zipFolder)
+void writeAgain(const QList<QStringList> &packages, const QString &folder, const QString &zipFolder)
 {
     int package = 0;
     for (const QStringList &documents : packages) {
@@ -363,7 +292,7 @@ bool writeAgain(const QList<QStringList> &packages, const QString &folder, const
         int error = 0;
         zip_t *archive = zip_open(zipPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!archive)
-            return false;
+            throw std::runtime_error("libzip could not make a package");
         for (const QString &path : documents) {
             const QString name = QFileInfo(path).fileName();
             const QByteArray again = QFile::encodeName(folder + QLatin1Char('/') + name);
@@ -374,143 +303,93 @@ bool writeAgain(const QList<QStringList> &packages, const QString &folder, const
             const zip_int64_t index = source ? zip_file_add(archive, name.toUtf8().constData(), source, 0) : -1;
             if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0) {
                 zip_discard(archive);
-                return false;
+                throw std::runtime_error("libxml2 or libzip could not read or write a document");
             }
         }
         if (zip_close(archive) != 0)
-            return false;
+            throw std::runtime_error("libzip could not write a package");
     }
-    return true;
 }
 
-void BM_LibxmlLibzipWrite(benchmark::State &state)
+// Makes what is in a folder on disk durable: one flush of its file system.
+void flush(const QString &folder)
 {
-    Workspace &workspace = Workspace::instance();
-    if (g_packages.isEmpty())
-        state.SkipWithError("run after the export of every metaset");
-    for (auto _ : state) {
-        const Timer timer;
-        if (!writeAgain(g_packages, workspace.againFolder, workspace.againZipFolder))
-            state.SkipWithError("libxml2 or libzip could not read or write a document");
-        record(state, "baseline", timer.elapsed());
-    }
-    state.counters["documents"] = double(g_packages.size() * 2);
-}
-
-// The same on disk, made durable with one flush of the file system at the end.
-void BM_LibxmlLibzipWriteOnDisk(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
-    if (g_packages.isEmpty())
-        state.SkipWithError("run after the export of every metaset");
-    const bool empty = state.range(0) == Empty;
-    for (auto _ : state) {
-        if (empty)
-            emptyFolders({workspace.diskAgainFolder, workspace.diskAgainZipFolder});
-        const Timer timer;
-        if (!writeAgain(g_packages, workspace.diskAgainFolder, workspace.diskAgainZipFolder))
-            state.SkipWithError("libxml2 or libzip could not read or write a document");
-        const int fd = ::open(QFile::encodeName(workspace.diskAgainFolder).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::syncfs(fd) != 0)
-            state.SkipWithError("the flush failed");
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
         ::close(fd);
-        record(state, empty ? "baseline_disk_empty" : "baseline_disk_over", timer.elapsed());
-    }
+    if (!flushed)
+        throw std::runtime_error("the flush failed");
 }
 
-// A series exported alone, from a freshly started measure of the peak memory.
-void BM_ExportSeries(benchmark::State &state)
+// How an export into folders on disk finds them: emptied after each run, or holding the files of
+// the run before (each side its own).
+enum class DiskFolders { Empty, Overwritten };
+
+// The comparisons, each the export and libxml2 with libzip doing the same work by turns, each side
+// in its own steady state, in the process's processor time.
+struct Comparisons {
+    Comparisons()
+    {
+        Workspace &w = Workspace::instance();
+        const auto emptied = [](QStringList folders) { return [folders] { emptyFolders(folders); }; };
+        shm = std::make_unique<bench::Comparison>(
+            bench::Side {[&w] { exportRun(kMetasets, w.xmlFolder, w.zipFolder); }, {}},
+            bench::Side {[&w] { writeAgain(g_packages, w.againFolder, w.againZipFolder); }, {}},
+            CLOCK_PROCESS_CPUTIME_ID);
+        diskEmpty = std::make_unique<bench::Comparison>(
+            bench::Side {[&w] { exportRun(kMetasets, w.diskXmlFolder, w.diskZipFolder); },
+                emptied({w.diskXmlFolder, w.diskZipFolder})},
+            bench::Side {[&w] {
+                             writeAgain(g_packages, w.diskAgainFolder, w.diskAgainZipFolder);
+                             flush(w.diskAgainFolder);
+                         },
+                emptied({w.diskAgainFolder, w.diskAgainZipFolder})},
+            CLOCK_PROCESS_CPUTIME_ID);
+        diskOver = std::make_unique<bench::Comparison>(
+            bench::Side {[&w] { exportRun(kMetasets, w.diskXmlFolder, w.diskZipFolder); }, {}},
+            bench::Side {[&w] {
+                             writeAgain(g_packages, w.diskAgainFolder, w.diskAgainZipFolder);
+                             flush(w.diskAgainFolder);
+                         },
+                {}},
+            CLOCK_PROCESS_CPUTIME_ID);
+        series = std::make_unique<bench::Comparison>(
+            bench::Side {[&w] {
+                             QString xml = w.xmlFolder;
+                             QString zip = w.zipFolder;
+                             MetasetExport exportacio(w.root, nullptr);
+                             if (exportacio.ExportarXML(w.sheets, xml, QString(), zip) != ExportResult::Exported)
+                                 throw std::runtime_error(lastLogged());
+                         },
+                {}},
+            bench::Side {[&w] { writeAgain({g_seriesDocuments}, w.againFolder, w.againZipFolder); }, {}},
+            CLOCK_PROCESS_CPUTIME_ID);
+    }
+
+    std::unique_ptr<bench::Comparison> shm;
+    std::unique_ptr<bench::Comparison> diskEmpty;
+    std::unique_ptr<bench::Comparison> diskOver;
+    std::unique_ptr<bench::Comparison> series;
+};
+
+// A series exported alone once, from a freshly started measure of the peak memory; the documents of
+// the long series kept for its baseline.
+void exportSeriesAlone(int sheets)
 {
     Workspace &workspace = Workspace::instance();
-    const int sheets = int(state.range(0));
-    const qint64 fid = sheets == kSheets ? workspace.sheets : workspace.fewSheets;
     QString xml = workspace.xmlFolder;
     QString zip = workspace.zipFolder;
-    for (auto _ : state) {
-        bench::resetPeakResident();
-        const long before = bench::peakResidentKb();
-        const Timer timer;
-        MetasetExport exportacio(workspace.root, nullptr);
-        if (exportacio.ExportarXML(fid, xml, QString(), zip) != ExportResult::Exported)
-            state.SkipWithError(lastLogged().c_str());
-        const Times times = timer.elapsed();
-        const std::string name = "series_" + std::to_string(sheets);
-        record(state, name, times);
-        state.counters["documents"] = double(exportacio.documents().size());
-        state.counters["peak_rss_MB"] = double(bench::peakResidentKb()) / 1024.0;
-        state.counters["ms_per_document"] = times.cpu * 1000.0 / double(exportacio.documents().size());
-        if (!g_peakKb.count(name)) { // the first repetition: what the export added to what was there
-            g_peakKb[name] = bench::peakResidentKb();
-            g_peakKb[name + "_start"] = before;
-        }
-        if (sheets == kSheets)
-            g_seriesDocuments = exportacio.documents();
-    }
-}
-
-void BM_LibxmlLibzipWriteSeries(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
-    if (g_seriesDocuments.isEmpty())
-        state.SkipWithError("run after the export of the long series");
-    for (auto _ : state) {
-        const Timer timer;
-        if (!writeAgain({g_seriesDocuments}, workspace.againFolder, workspace.againZipFolder))
-            state.SkipWithError("libxml2 or libzip could not read or write a document");
-        record(state, "baseline_series", timer.elapsed());
-    }
-    state.counters["documents"] = double(g_seriesDocuments.size());
-}
-
-BENCHMARK(BM_ExportMetasets)->Arg(250)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportMetasets)->Arg(kMetasets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxmlLibzipWrite)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-// Into empty folders (emptied before each repetition, outside the time), then over the files of the
-// export before, each side over its own files.
-BENCHMARK(BM_ExportMetasetsOnDisk)->Arg(Empty)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxmlLibzipWriteOnDisk)->Arg(Empty)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportMetasetsOnDisk)
-    ->Arg(Overwritten)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxmlLibzipWriteOnDisk)
-    ->Arg(Overwritten)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportSeries)->Arg(kFewSheets)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportSeries)->Arg(kSheets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxmlLibzipWriteSeries)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-
-Times median(const std::string &name)
-{
-    std::vector<Times> times = g_times[name];
-    if (times.empty())
-        return {};
-    std::vector<double> cpu;
-    std::vector<double> wall;
-    for (const Times &t : times) {
-        cpu.push_back(t.cpu);
-        wall.push_back(t.wall);
-    }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
-}
-
-// The medians of both and their ratio, in seconds, or in milliseconds per item when a count is given.
-void printRatio(const char *what, const std::string &measured, const std::string &baseline, double items = 0)
-{
-    const Times m = median(measured);
-    const Times b = median(baseline);
-    if (b.cpu <= 0 || b.wall <= 0)
-        return;
-    const double scale = items > 0 ? 1000.0 / items : 1.0;
-    const char *unit = items > 0 ? "ms" : "s";
-    std::printf("%s:\n  processor %.3f %s against %.3f %s: %.2f; clock %.3f %s against %.3f %s: %.2f\n", what,
-        m.cpu * scale, unit, b.cpu * scale, unit, m.cpu / b.cpu, m.wall * scale, unit, b.wall * scale, unit,
-        m.wall / b.wall);
+    bench::resetPeakResident();
+    const std::string name = "series_" + std::to_string(sheets);
+    g_peakKb[name + "_start"] = bench::peakResidentKb();
+    MetasetExport exportacio(workspace.root, nullptr);
+    if (exportacio.ExportarXML(sheets == kSheets ? workspace.sheets : workspace.fewSheets, xml, QString(), zip)
+        != ExportResult::Exported)
+        throw std::runtime_error(lastLogged());
+    g_peakKb[name] = bench::peakResidentKb();
+    if (sheets == kSheets)
+        g_seriesDocuments = exportacio.documents();
 }
 
 } // namespace
@@ -519,20 +398,54 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nMedians of %d repetitions; each ratio is the export against libxml2 and libzip doing the same work.\n",
-        kRepetitions);
-    printRatio("export of 1000 metasets (2 000 documents, 1 000 packages), /dev/shm", "export", "baseline");
-    printRatio("the same into empty folders on disk, the baseline with one flush at the end", "export_disk_empty",
-        "baseline_disk_empty");
-    printRatio("the same over the files of the export before", "export_disk_over", "baseline_disk_over");
-    printRatio("series of 5000 sheets in 3 languages, per document (ms)", "series_" + std::to_string(kSheets),
-        "baseline_series", double(g_seriesDocuments.size()));
+    Workspace &workspace = Workspace::instance();
+    // What each side's first run finds: the series' peak memory taken alone, the documents the
+    // baselines read, and the growth of the resident memory over an export of 250 and 500.
+    for (const int sheets : {kFewSheets, kSheets})
+        exportSeriesAlone(sheets);
+    for (const int count : {250, 500}) {
+        const long before = residentKb();
+        exportRun(count, workspace.xmlFolder, workspace.zipFolder);
+        std::printf(
+            "export of %d metasets: resident memory %ld kB more after it than before\n", count, residentKb() - before);
+    }
+    g_packages = exportRun(kMetasets, workspace.xmlFolder, workspace.zipFolder);
+    int documents = 0;
+    for (const QStringList &package : std::as_const(g_packages))
+        documents += int(package.size());
+
+    Comparisons comparisons;
+    const auto add = [](const char *name, bench::Comparison &comparison) {
+        bench::registerComparison(name, comparison)->Iterations(1)->MeasureProcessCPUTime();
+    };
+    add("export/1 000 metasets, /dev/shm, and the baseline by turns", *comparisons.shm);
+    add("export/on disk, into empty folders, and the baseline by turns", *comparisons.diskEmpty);
+    add("export/on disk, over the files before, and the baseline by turns", *comparisons.diskOver);
+    add("export/series, and the baseline by turns", *comparisons.series);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%d metasets exported: %d documents; the long series: %lld documents\n", kMetasets, documents,
+        static_cast<long long>(g_seriesDocuments.size()));
+    bench::RatioReporter::printTurnsHeading(
+        "Ratios by turns, each side in its own steady state (medians of five; the "
+        "export against libxml2 and libzip doing the same work; at most 3 wanted):");
+    reporter.printTurns("export of 1 000 metasets (2 000 documents, 1 000 packages), /dev/shm",
+        "export/1 000 metasets, /dev/shm, and the baseline by turns");
+    reporter.printTurns("the same into empty folders on disk, the baseline with one flush at the end",
+        "export/on disk, into empty folders, and the baseline by turns");
+    reporter.printTurns("the same over the files of the export before",
+        "export/on disk, over the files before, and the baseline by turns");
+    reporter.printTurns("series of 5 000 sheets in 3 languages", "export/series, and the baseline by turns");
+    const auto series = reporter.turns.find("export/series, and the baseline by turns");
+    if (series != reporter.turns.end() && !g_seriesDocuments.isEmpty())
+        std::printf("  series, per document: %.3f ms against %.3f ms of processor time\n",
+            series->second.measuredMs / double(g_seriesDocuments.size()),
+            series->second.baselineMs / double(g_seriesDocuments.size()));
     for (const int sheets : {kFewSheets, kSheets}) {
         const std::string name = "series_" + std::to_string(sheets);
-        if (g_peakKb.count(name))
-            std::printf("series of %d sheets: peak resident memory %.1f MB (%.1f MB when it began)\n", sheets,
-                double(g_peakKb[name]) / 1024.0, double(g_peakKb[name + "_start"]) / 1024.0);
+        std::printf("series of %d sheets: peak resident memory %.1f MB (%.1f MB when it began)\n", sheets,
+            double(g_peakKb[name]) / 1024.0, double(g_peakKb[name + "_start"]) / 1024.0);
     }
     benchmark::Shutdown();
     return 0;

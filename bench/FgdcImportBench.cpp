@@ -3,8 +3,17 @@
 // contacts and keywords of its own), imported one transaction each. The baseline runs, for each
 // file, libxml2's parse of it and then, in one transaction, the INSERT statements the import ran for
 // it (caught on the program's connection in a first, untimed pass, with their values, and prepared
-// beforehand) on a bare SQLite connection to a copy of the same starting database. The ratio and
-// the memory growth are printed at the end.
+// beforehand) on a bare SQLite connection to a copy of the same starting database. The import of
+// the first 250 files is measured too, so that the cost of a file at both sizes can be compared.
+// The three are measured by turns, each in its own steady state (ByTurns in BenchSupport.h), each
+// run into a fresh copy of the starting database. The ratios and the memory growth are printed at
+// the end.
+//
+// Another imports files that each bring names of their own (every person and organisation of the
+// test record numbered): 250 of them into an empty directory and into one of 100 000 entries, to
+// show that a lookup costs no more for a large directory, and 4 000 into an empty one, to show that
+// the run's memory does not grow with the files. It prints the time per file of each, their ratio,
+// and the memory in use and the peak resident memory of each run.
 //
 // A second benchmark imports one file of 1 000, 5 000 and then 20 000 keywords (half theme, half
 // place keywords, of many lengths), each into a fresh copy of the starting database, and prints the
@@ -32,7 +41,9 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <libxml/parser.h>
+#include <malloc.h>
 
 using namespace kelmo;
 
@@ -193,90 +204,305 @@ private:
     }
 };
 
-std::vector<double> g_importRuns; // seconds, each run of all the files
-std::vector<double> g_baselineRuns;
-qint64 g_rows = 0;
+// Files that bring names of their own, and a starting database whose directory holds 100 000 entries
+// of names of many lengths.
+class OwnNames {
+public:
+    static constexpr int kFiles = 4000;
+    static constexpr int kEntries = 100000;
 
-std::map<int, std::vector<double>> g_msPerFile; // by the number of files, one figure a repetition
+    static OwnNames &instance()
+    {
+        static OwnNames names;
+        return names;
+    }
 
-// The first n files, each run into a fresh copy of the starting database, as the import dialog runs
-// them: one index of the directory entries and one of the thesauri for the run. Every file shares
-// the organisation of its contacts, whose city varies from file to file, so that the directory holds
-// ever more entries of the same names.
-void BM_ImportFgdcFiles(benchmark::State &state)
+    QStringList files;
+    QString largeDirectory;
+
+private:
+    OwnNames()
+    {
+        const QDir folder(Program::instance().folder());
+        folder.mkpath(QStringLiteral("own"));
+        const QByteArray record = readFile(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/complete.xml"));
+        for (int i = 0; i < kFiles; ++i) {
+            QByteArray content = record;
+            const QByteArray n = QByteArray::number(i);
+            for (const char *name :
+                {"River Survey Office", "Air Photo Unit", "Valley Council", "State Atlas", "Second Originator",
+                    "John Doe", "Ann Smith", "Maria Lopez", "Quality Team", "Rivers of the valley"})
+                content.replace(name, QByteArray(name) + " " + n);
+            const QString path = folder.filePath(QStringLiteral("own/%1.xml").arg(i, 4, 10, QLatin1Char('0')));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                throw std::runtime_error("cannot write a generated file");
+            files << path;
+        }
+        largeDirectory = folder.filePath(QStringLiteral("directory.mdb"));
+        QFile::copy(Program::instance().startingDatabase(), largeDirectory);
+        fillDirectory(largeDirectory);
+    }
+
+    // Names of people and organisations as a directory grown over years holds them: of many lengths,
+    // some sharing their organisation, some an organisation alone.
+    static void fillDirectory(const QString &database)
+    {
+        static const char *const given[] = {"Anna", "Joan", "Maria", "Pere", "Laia", "Jordi", "Montserrat", "Xavier",
+            "Ana", "Luis", "Elisabet", "Francesc"};
+        static const char *const family[] = {"Puig", "Roca", "Vila", "Soler", "Pons", "Ferrer", "Casals", "Martinez",
+            "Lopez", "Vallverdu", "Serra", "Bosch"};
+        static const char *const bodies[] = {"Servei", "Institut Cartografic", "Ajuntament", "Departament de Territori",
+            "Consell Comarcal", "Agencia de l'Aigua", "Universitat", "Museu"};
+        bench::RawDatabase raw(database);
+        raw.exec(QStringLiteral("BEGIN"));
+        sqlite3_stmt *insert = raw.prepare(QStringLiteral("INSERT INTO CI_RESPONSIBLEPARTY (ID, INDIVIDUALNAME, "
+                                                          "ORGANISATIONNAME, CITY) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < kEntries; ++i) {
+            const QString person = i % 5 == 4
+                ? QString()
+                : QStringLiteral("%1 %2 %3")
+                      .arg(QLatin1String(given[i % 12]), QLatin1String(family[(i / 12) % 12]))
+                      .arg(i);
+            const QString body = QStringLiteral("%1 %2").arg(QLatin1String(bodies[(i / 7) % 8])).arg(i % 900);
+            bench::bind(insert, 1, qint64(100000 + i));
+            bench::bind(insert, 2, person.isEmpty() ? QVariant() : QVariant(person));
+            bench::bind(insert, 3, body);
+            bench::bind(insert, 4, QStringLiteral("Girona"));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                throw std::runtime_error("cannot fill the directory");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        raw.exec(QStringLiteral("COMMIT"));
+    }
+};
+
+struct OwnNamesRun {
+    double msPerFile = 0;
+    double inUseMb = 0; // allocated and not freed, at the end of the run, indexes still held
+    double growthMb = 0; // of that, since the run began
+    double peakResidentMb = 0; // of the run
+};
+std::map<std::pair<int, int>, std::vector<OwnNamesRun>> g_ownNames; // by files and directory entries
+
+double inUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The first n files that bring names of their own, into a fresh copy of an empty directory or of
+// one of 100 000 entries, with the run's indexes as the import dialog keeps them.
+void BM_ImportFilesBringingTheirOwnNames(benchmark::State &state)
 {
     const int files = int(state.range(0));
-    Workspace &workspace = Workspace::instance();
-    const QString database = QDir(Program::instance().folder()).filePath(QStringLiteral("run-%1.mdb").arg(files));
+    const int entries = int(state.range(1));
+    OwnNames &names = OwnNames::instance();
+    const QString database
+        = QDir(Program::instance().folder()).filePath(QStringLiteral("own-%1-%2.mdb").arg(files).arg(entries));
     for (auto _ : state) {
         QFile::remove(database);
-        QFile::copy(Program::instance().startingDatabase(), database);
+        QFile::copy(entries > 0 ? names.largeDirectory : Program::instance().startingDatabase(), database);
         const GlobalsPtr globals = openGlobals(database);
-        const long before = residentKb();
-        long half = 0;
+        malloc_trim(0);
+        // The peak resident memory of this run alone.
+        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
+        const double before = inUseMb();
+        OwnNamesRun run;
         const auto start = Clock::now();
         {
             const DirectoryMatches directory;
             const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
             for (int i = 0; i < files; ++i) {
-                if (!Fgdc::ImportarXML(globals, workspace.files[i], nullptr, nullptr).isEmpty())
+                if (!Fgdc::ImportarXML(globals, names.files[i], nullptr, nullptr).isEmpty())
                     state.SkipWithError("an import failed");
-                if (i == files / 2)
-                    half = residentKb();
             }
+            run.msPerFile = seconds(start) * 1000.0 / files;
+            run.inUseMb = inUseMb();
+            run.growthMb = run.inUseMb - before;
+            run.peakResidentMb = double(bench::peakResidentKb()) / 1024.0;
         }
-        const double elapsed = seconds(start);
-        state.SetIterationTime(elapsed);
-        g_msPerFile[files].push_back(elapsed * 1000.0 / files);
-        if (files == kFiles)
-            g_importRuns.push_back(elapsed);
-        state.counters["ms_per_file"] = elapsed * 1000.0 / files;
-        state.counters["rss_growth_kB"] = double(residentKb() - before);
-        state.counters["rss_growth_second_half_kB"] = double(residentKb() - half);
+        state.SetIterationTime(run.msPerFile * files / 1000.0);
+        g_ownNames[{files, entries}].push_back(run);
+        state.counters["ms_per_file"] = run.msPerFile;
+        state.counters["in_use_MB"] = run.inUseMb;
+        state.counters["peak_rss_MB"] = run.peakResidentMb;
         globals->conn->close();
         setObjecteArrelGlobals(nullptr);
     }
 }
 
-double median(std::vector<double> values)
+OwnNamesRun medianRun(std::vector<OwnNamesRun> runs)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.msPerFile < b.msPerFile; });
+    return runs[runs.size() / 2];
 }
 
-void BM_ParseAndInsertTheSameRows(benchmark::State &state)
+void printOwnNames()
 {
-    Workspace &workspace = Workspace::instance();
-    for (auto _ : state) {
-        // Each repetition inserts into a fresh copy of the starting database.
-        const QString copy = workspace.baseline + QStringLiteral(".run");
-        QFile::remove(copy);
-        QFile::copy(workspace.baseline, copy);
-        bench::RawDatabase raw(copy);
-        double total = 0;
-        g_rows = 0;
+    const auto run = [](int files, int entries) -> std::optional<OwnNamesRun> {
+        const auto found = g_ownNames.find({files, entries});
+        if (found == g_ownNames.end() || found->second.empty())
+            return std::nullopt;
+        return medianRun(found->second);
+    };
+    for (const auto &[key, runs] : g_ownNames) {
+        const OwnNamesRun median = medianRun(runs);
+        std::printf("import of %d files bringing their own names into a directory of %d entries: %.2f ms a file "
+                    "(median of %zu, processor time); memory in use at the end %.1f MB (%.1f MB more than at the "
+                    "start); peak resident %.1f MB\n",
+            key.first, key.second, median.msPerFile, runs.size(), median.inUseMb, median.growthMb,
+            median.peakResidentMb);
+    }
+    const auto empty = run(250, 0);
+    if (const auto large = run(250, OwnNames::kEntries); empty && large)
+        std::printf("time per file, 250 files into 100 000 entries against into none: %.2f (at most 1.5 wanted)\n",
+            large->msPerFile / empty->msPerFile);
+    if (const auto many = run(OwnNames::kFiles, 0); empty && many)
+        std::printf("memory of 4 000 files against 250: in use %.2f, peak resident %.2f (at most 1.5 wanted)\n",
+            many->inUseMb / empty->inUseMb, many->peakResidentMb / empty->peakResidentMb);
+}
+
+// The first n files imported as the import dialog runs them: one index of the directory entries
+// and one of the thesauri for the run. Every file shares the organisation of its contacts, whose
+// city varies from file to file, so that the directory holds ever more entries of the same names.
+// Each run goes into a fresh copy of the starting database, which the undo makes and opens for the
+// next run.
+class ImportFiles {
+public:
+    explicit ImportFiles(int files)
+        : m_files(files)
+        , m_database(QDir(Program::instance().folder()).filePath(QStringLiteral("run-%1.mdb").arg(files)))
+    {
+        fresh();
+    }
+    ~ImportFiles() { close(); }
+
+    void run()
+    {
+        const QStringList &files = Workspace::instance().files;
+        const long before = residentKb();
+        long half = 0;
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+        for (int i = 0; i < m_files; ++i) {
+            if (!Fgdc::ImportarXML(m_globals, files[i], nullptr, nullptr).isEmpty())
+                throw std::runtime_error("an import failed");
+            if (i == m_files / 2)
+                half = residentKb();
+        }
+        growthKb = residentKb() - before;
+        secondHalfGrowthKb = residentKb() - half;
+    }
+    void fresh()
+    {
+        close();
+        QFile::remove(m_database);
+        QFile::copy(Program::instance().startingDatabase(), m_database);
+        m_globals = openGlobals(m_database);
+    }
+
+    long growthKb = 0;
+    long secondHalfGrowthKb = 0;
+
+private:
+    void close()
+    {
+        if (!m_globals)
+            return;
+        m_globals->conn->close();
+        m_globals.reset();
+        setObjecteArrelGlobals(nullptr);
+    }
+
+    int m_files;
+    QString m_database;
+    GlobalsPtr m_globals;
+};
+
+// libxml2 parsing each file and SQLite inserting the rows the import stored for it, with the
+// statements prepared beforehand, one transaction per file, into a fresh copy of the starting
+// database that the undo makes for the next run.
+class ParseAndInsert {
+public:
+    ParseAndInsert()
+        : m_database(Workspace::instance().baseline + QStringLiteral(".run"))
+    {
+        fresh();
+    }
+
+    void run()
+    {
+        const Workspace &workspace = Workspace::instance();
         for (int i = 0; i < kFiles; ++i) {
             bench::Replay rows;
-            rows.prepare(raw, workspace.inserts[i]);
-            g_rows += rows.size();
+            bench::TimeSpent::leaveOut([&] { rows.prepare(*m_raw, workspace.inserts[i]); });
             const QByteArray path = QFile::encodeName(workspace.files[i]);
-            const auto start = Clock::now();
             xmlDocPtr document = xmlReadFile(path.constData(), nullptr, XML_PARSE_NONET);
             if (!document)
-                state.SkipWithError("libxml2 could not parse a file");
+                throw std::runtime_error("libxml2 could not parse a file");
             xmlFreeDoc(document);
-            raw.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            m_raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
             rows.run();
-            raw.exec(QStringLiteral("COMMIT"));
-            total += seconds(start);
+            m_raw->exec(QStringLiteral("COMMIT"));
+            bench::TimeSpent::leaveOut([&] { rows.clear(); });
         }
-        g_baselineRuns.push_back(total);
-        state.SetIterationTime(total);
-        state.counters["ms_per_file"] = total * 1000.0 / kFiles;
-        state.counters["rows"] = double(g_rows);
     }
+    void fresh()
+    {
+        m_raw.reset();
+        QFile::remove(m_database);
+        QFile::copy(Workspace::instance().baseline, m_database);
+        m_raw = std::make_unique<bench::RawDatabase>(m_database);
+    }
+
+private:
+    QString m_database;
+    std::unique_ptr<bench::RawDatabase> m_raw;
+};
+
+constexpr int kFewFiles = 250;
+
+// The import of all the files, of the first 250, and the baseline of all the files, by turns.
+struct Comparison {
+    Comparison()
+        : all(kFiles)
+        , few(kFewFiles)
+        , turns({{[this] { all.run(); }, [this] { all.fresh(); }}, {[this] { few.run(); }, [this] { few.fresh(); }},
+                    {[this] { baseline.run(); }, [this] { baseline.fresh(); }}},
+              CLOCK_PROCESS_CPUTIME_ID)
+    {
+    }
+
+    ImportFiles all;
+    ImportFiles few;
+    ParseAndInsert baseline;
+    bench::ByTurns turns;
+};
+
+Comparison *g_comparison = nullptr;
+
+void BM_ImportFgdcFilesByTurns(benchmark::State &state)
+{
+    Comparison &comparison = *g_comparison;
+    const std::vector<bench::TimeSpent> spent = comparison.turns.run(state);
+    // The cost of a file at the largest size against the smallest.
+    bench::setRatioCounters(state, spent[0], spent[1], double(kFewFiles) / kFiles);
+    state.counters["ms a file, all"] = spent[0].processor * 1000 / spent[0].runs / kFiles;
+    state.counters["ms a file, few"] = spent[1].processor * 1000 / spent[1].runs / kFewFiles;
+    state.counters["baseline ms a file"] = spent[2].processor * 1000 / spent[2].runs / kFiles;
+    state.counters["against the baseline, processor ratio"] = spent[0].processor / spent[2].processor;
+    state.counters["against the baseline, clock ratio"] = spent[0].clock / spent[2].clock;
+    state.counters["rss_growth_kB"] = double(comparison.all.growthKb);
+    state.counters["rss_growth_second_half_kB"] = double(comparison.all.secondHalfGrowthKb);
+    qint64 rows = 0;
+    for (const QStringList &inserts : std::as_const(Workspace::instance().inserts))
+        rows += inserts.size();
+    state.counters["rows"] = double(rows);
 }
 
 // The test record with count more keywords, half in its second theme list and half in its place
@@ -332,13 +558,23 @@ void BM_ImportAFileOfManyKeywords(benchmark::State &state)
     state.counters["us_per_keyword"] = g_secondsPerKeyword[keywords] * 1e6;
 }
 
-BENCHMARK(BM_ParseAndInsertTheSameRows)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportFgdcFiles)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
+BENCHMARK(BM_ImportFgdcFilesByTurns)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
+    ->Args({250, 0})
+    ->Args({250, OwnNames::kEntries})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
+    ->Args({OwnNames::kFiles, 0})
+    ->Iterations(1)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAFileOfManyKeywords)
@@ -355,24 +591,30 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto &[files, perFile] : g_msPerFile)
-        std::printf("import of %d FGDC files: %.2f ms a file (median of %zu, processor time)\n", files, median(perFile),
-            perFile.size());
-    if (g_msPerFile.size() > 1) {
-        double lowest = 1e300;
-        double highest = 0;
-        for (const auto &[files, perFile] : g_msPerFile) {
-            lowest = std::min(lowest, median(perFile));
-            highest = std::max(highest, median(perFile));
-        }
-        std::printf("time per file, highest against lowest: %.2f\n", highest / lowest);
+    Workspace::instance();
+    Comparison comparison;
+    g_comparison = &comparison;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto found = reporter.counters.find("BM_ImportFgdcFilesByTurns");
+    if (found != reporter.counters.end()) {
+        const std::map<std::string, double> &c = found->second;
+        std::printf("\nimport of %d FGDC files: %.2f ms a file; of %d: %.2f ms a file; parsing %d files and inserting "
+                    "the same %.0f rows: %.2f ms a file (medians of five, processor time)\n",
+            kFewFiles, c.at("ms a file, few"), kFiles, c.at("ms a file, all"), kFiles, c.at("rows"),
+            c.at("baseline ms a file"));
+        std::printf("resident memory of the import of %d files: %.0f kB more after them than before, %.0f kB more than "
+                    "after %d (medians)\n",
+            kFiles, c.at("rss_growth_kB"), c.at("rss_growth_second_half_kB"), kFiles / 2);
+        bench::RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five):");
+        std::printf("  %-72s %6.2f %9.2f\n", "time a file, 1 000 files against 250 (at most 1.3 wanted)",
+            c.at("clock ratio"), c.at("processor ratio"));
+        std::printf("  %-72s %6.2f %9.2f\n",
+            "import of 1 000 files / parsing them and inserting the same rows (at most 3)",
+            c.at("against the baseline, clock ratio"), c.at("against the baseline, processor ratio"));
     }
-    if (!g_baselineRuns.empty() && !g_importRuns.empty())
-        std::printf("import of %d FGDC files: %.3f s; parsing them and inserting the same %lld rows: %.3f s "
-                    "(medians, processor time); ratio %.2f\n",
-            kFiles, median(g_importRuns), static_cast<long long>(g_rows), median(g_baselineRuns),
-            median(g_importRuns) / median(g_baselineRuns));
+    printOwnNames();
     for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
         std::printf("import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords,
             perKeyword * 1e6);

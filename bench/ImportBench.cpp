@@ -1,10 +1,12 @@
 // How fast metasets are imported from another database file, against bare SQLite doing the same
 // work: reading the source rows of each metaset (the import's own statements on the source, caught
 // with their values, reading every column of every row) and inserting the rows the import stored
-// for it, with statements prepared beforehand, one transaction per metaset. Also against saving
-// the same records directly through the program, each read from the source beforehand and saved as
-// a new metaset, one transaction each, into a copy of the source, where everything it refers to
-// exists. The ratios and the memory growth are printed at the end.
+// for it, with statements prepared beforehand and values encoded beforehand, bound with SQLite's
+// own calls, one transaction per metaset. Also against saving the same records directly through the
+// program, each read from the source beforehand and saved as a new metaset, one transaction each,
+// into a copy of the source, where everything it refers to exists. The three are measured by turns,
+// each in its own steady state (ByTurns in BenchSupport.h), each undone by deleting the rows it
+// added on its own connection. The ratios and the memory growth are printed at the end.
 
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
@@ -157,17 +159,6 @@ private:
     QTemporaryDir m_folder;
 };
 
-double g_importSeconds = 0;
-double g_saveSeconds = 0;
-double g_bareSeconds = 0;
-double g_importCpu = 0; // processor seconds of the process
-double g_bareCpu = 0;
-
-double processorSeconds()
-{
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // What importing one metaset read from the source and stored in the destination.
 struct ImportedWork {
     QStringList reads; // the statements run on the source, with their values
@@ -218,119 +209,243 @@ void captureTheImportsWork()
     setObjecteArrelGlobals(nullptr);
 }
 
-// Bare SQLite: per metaset, the source rows read and the same rows inserted in one transaction.
-void BM_BareReadAndInsert(benchmark::State &state)
+// The largest rowid of every table of a destination before anything went into it.
+QMap<QString, qint64> lastRows(const QString &database)
 {
-    Workspace &workspace = Workspace::instance();
-    if (g_work.isEmpty())
-        captureTheImportsWork();
-    bench::RawDatabase source(workspace.source);
-    bench::RawDatabase destination(workspace.bare);
-    std::vector<std::unique_ptr<bench::Replay>> reads;
-    QMap<QString, sqlite3_stmt *> inserts;
-    qint64 rows = 0;
-    for (const ImportedWork &work : std::as_const(g_work)) {
-        reads.push_back(std::make_unique<bench::Replay>());
-        reads.back()->prepare(source, work.reads);
-        for (const auto &[table, inserted] : work.rows) {
-            rows += inserted.size();
-            if (inserts.contains(table))
-                continue;
-            QStringList marks;
-            for (qsizetype i = 0; i < inserted.first().size(); ++i)
-                marks << QStringLiteral("?");
-            inserts[table] = destination.prepare(
-                QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(QLatin1Char(','))));
+    bench::RawDatabase raw(database);
+    QMap<QString, qint64> last;
+    sqlite3_stmt *tables = raw.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(tables, 0)));
+        sqlite3_stmt *largest = raw.prepare(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(table));
+        sqlite3_step(largest);
+        last[table] = sqlite3_column_int64(largest, 0);
+        sqlite3_finalize(largest);
+    }
+    sqlite3_finalize(tables);
+    return last;
+}
+
+// Deletes every row added since last was taken, on the connection given: each side undoes its run
+// with the same statements on its own connection.
+void deleteAdded(sqlite3 *handle, const QMap<QString, qint64> &last)
+{
+    bench::execute(handle, QStringLiteral("BEGIN IMMEDIATE"));
+    for (auto table = last.cbegin(); table != last.cend(); ++table)
+        bench::execute(
+            handle, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(table.key()).arg(table.value()));
+    bench::execute(handle, QStringLiteral("COMMIT"));
+}
+
+// Bare SQLite: per metaset, the source rows read and the same rows inserted in one transaction.
+class BareReadAndInsert {
+public:
+    BareReadAndInsert()
+        : m_source(Workspace::instance().source)
+        , m_destination(Workspace::instance().bare)
+        , m_last(lastRows(Workspace::instance().bare))
+    {
+        for (const ImportedWork &work : std::as_const(g_work)) {
+            m_reads.push_back(std::make_unique<bench::Replay>());
+            m_reads.back()->prepare(m_source, work.reads);
+            Metaset metaset;
+            for (const auto &[table, inserted] : work.rows) {
+                rows += inserted.size();
+                if (!m_inserts.contains(table)) {
+                    QStringList marks;
+                    for (qsizetype i = 0; i < inserted.first().size(); ++i)
+                        marks << QStringLiteral("?");
+                    m_inserts[table] = m_destination.prepare(
+                        QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(QLatin1Char(','))));
+                }
+                Rows encoded {m_inserts[table], {}};
+                for (const QVariantList &values : inserted) {
+                    std::vector<bench::EncodedValue> row;
+                    for (const QVariant &value : values)
+                        row.push_back(bench::encoded(value));
+                    encoded.rows.push_back(std::move(row));
+                }
+                metaset.push_back(std::move(encoded));
+            }
+            m_rows.push_back(std::move(metaset));
         }
     }
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double startCpu = processorSeconds();
+    ~BareReadAndInsert()
+    {
+        for (sqlite3_stmt *insert : std::as_const(m_inserts))
+            sqlite3_finalize(insert);
+    }
+
+    void run()
+    {
         qint64 read = 0;
-        for (qsizetype m = 0; m < g_work.size(); ++m) {
-            read += reads[std::size_t(m)]->run();
-            destination.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            for (const auto &[table, inserted] : g_work[m].rows) {
-                sqlite3_stmt *insert = inserts[table];
-                for (const QVariantList &values : inserted) {
-                    for (qsizetype i = 0; i < values.size(); ++i)
-                        bench::bind(insert, int(i + 1), values[i]);
-                    if (sqlite3_step(insert) != SQLITE_DONE)
-                        state.SkipWithError("an insert failed");
-                    sqlite3_reset(insert);
+        for (std::size_t m = 0; m < m_rows.size(); ++m) {
+            read += m_reads[m]->run();
+            m_destination.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            for (const Rows &table : m_rows[m]) {
+                for (const std::vector<bench::EncodedValue> &values : table.rows) {
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        bench::bindEncoded(table.insert, int(i + 1), values[i]);
+                    if (sqlite3_step(table.insert) != SQLITE_DONE)
+                        throw std::runtime_error("an insert failed");
+                    sqlite3_reset(table.insert);
                 }
             }
-            destination.exec(QStringLiteral("COMMIT"));
+            m_destination.exec(QStringLiteral("COMMIT"));
         }
-        g_bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_bareCpu = processorSeconds() - startCpu;
         benchmark::DoNotOptimize(read);
-        state.counters["ms_per_metaset"] = g_bareSeconds * 1000.0 / kMetasets;
     }
-    state.counters["rows"] = double(rows);
-    for (sqlite3_stmt *insert : std::as_const(inserts))
-        sqlite3_finalize(insert);
-}
+    void undo() { deleteAdded(m_destination.handle(), m_last); }
 
-void BM_ImportMetasets(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
-    const int count = int(state.range(0));
-    const GlobalsPtr globals = openGlobals(workspace.imported);
-    Funcions_Importacio_MetadadesMDB::ConnectarBDD(workspace.source);
-    for (auto _ : state) {
+    qint64 rows = 0;
+
+private:
+    struct Rows {
+        sqlite3_stmt *insert;
+        std::vector<std::vector<bench::EncodedValue>> rows;
+    };
+    using Metaset = std::vector<Rows>;
+    bench::RawDatabase m_source;
+    bench::RawDatabase m_destination;
+    QMap<QString, qint64> m_last;
+    std::vector<std::unique_ptr<bench::Replay>> m_reads;
+    QMap<QString, sqlite3_stmt *> m_inserts;
+    std::vector<Metaset> m_rows;
+};
+
+// The import of every metaset of the source, as the import dialog runs it, with the growth of the
+// resident memory of its last run.
+class Import {
+public:
+    Import()
+        : m_last(lastRows(Workspace::instance().imported))
+        , m_globals(openGlobals(Workspace::instance().imported))
+    {
+        Funcions_Importacio_MetadadesMDB::ConnectarBDD(Workspace::instance().source);
+    }
+    ~Import()
+    {
+        Funcions_Importacio_MetadadesMDB::TancarBDD();
+        setObjecteArrelGlobals(nullptr);
+    }
+
+    void run()
+    {
+        const QList<qint64> &metasets = Workspace::instance().metasets;
         const long before = residentKb();
         long half = 0;
-        const auto start = std::chrono::steady_clock::now();
-        const double startCpu = processorSeconds();
         const DirectoryMatches directory;
-        for (int i = 0; i < count; ++i) {
-            if (!Funcions_Importacio_MetadadesMDB::ImportFromBDD(globals, workspace.metasets[i], {}).imported)
-                state.SkipWithError("an import failed");
-            if (i == count / 2)
+        for (int i = 0; i < metasets.size(); ++i) {
+            if (!Funcions_Importacio_MetadadesMDB::ImportFromBDD(m_globals, metasets[i], {}).imported)
+                throw std::runtime_error("an import failed");
+            if (i == metasets.size() / 2)
                 half = residentKb();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["ms_per_metaset"] = seconds * 1000.0 / count;
-        state.counters["rss_growth_kB"] = double(residentKb() - before);
-        state.counters["rss_growth_second_half_kB"] = double(residentKb() - half);
-        if (count == kMetasets) {
-            g_importSeconds = seconds;
-            g_importCpu = processorSeconds() - startCpu;
+        growthKb = residentKb() - before;
+        secondHalfGrowthKb = residentKb() - half;
+    }
+    void undo() { deleteAdded(bench::programHandle(Workspace::instance().imported), m_last); }
+    const GlobalsPtr &globals() const { return m_globals; }
+
+    long growthKb = 0;
+    long secondHalfGrowthKb = 0;
+
+private:
+    QMap<QString, qint64> m_last;
+    GlobalsPtr m_globals;
+};
+
+// The same records read from the source beforehand and saved directly through the program, each
+// as a new metaset in a transaction of its own.
+class SaveSameRecords {
+public:
+    SaveSameRecords(const GlobalsPtr &globals)
+        : m_last(lastRows(Workspace::instance().saved))
+        , m_globals(globals)
+    {
+        auto source = std::make_shared<platform::Database>(
+            Workspace::instance().source, platform::Database::OpenMode::ReadOnly);
+        for (const qint64 metaset : std::as_const(Workspace::instance().metasets)) {
+            const GlobalsPtr reader = m_globals->Clone(source);
+            auto record = std::make_shared<md_metadata>();
+            record->Inicialitzar(reader);
+            record->Load(metaset, 0, true);
+            reader->conn = m_globals->conn;
+            m_records.push_back({reader, record});
         }
     }
-    Funcions_Importacio_MetadadesMDB::TancarBDD();
-    setObjecteArrelGlobals(nullptr);
-}
 
-void BM_SaveSameRecords(benchmark::State &state)
-{
-    Workspace &workspace = Workspace::instance();
-    const GlobalsPtr globals = openGlobals(workspace.saved);
-    auto source = std::make_shared<platform::Database>(workspace.source, platform::Database::OpenMode::ReadOnly);
-    for (auto _ : state) {
-        double seconds = 0;
-        for (int i = 0; i < kMetasets; ++i) {
-            const GlobalsPtr reader = globals->Clone(source);
-            md_metadata record;
-            record.Inicialitzar(reader);
-            record.Load(workspace.metasets[i], 0, true);
-            reader->conn = globals->conn;
-            const auto start = std::chrono::steady_clock::now();
-            platform::Transaction transaction(*globals->conn);
-            record.Gravar(0, false, true);
+    void run()
+    {
+        for (const auto &[reader, record] : m_records) {
+            platform::Transaction transaction(*m_globals->conn);
+            record->Gravar(0, false, true);
             transaction.commit();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        state.counters["ms_per_metaset"] = seconds * 1000.0 / kMetasets;
-        g_saveSeconds = seconds;
     }
-    setObjecteArrelGlobals(nullptr);
+    void undo()
+    {
+        deleteAdded(bench::programHandle(Workspace::instance().saved), m_last);
+        for (const auto &[reader, record] : m_records)
+            record->fileIdentifier = 0;
+    }
+
+private:
+    QMap<QString, qint64> m_last;
+    GlobalsPtr m_globals;
+    std::vector<std::pair<GlobalsPtr, std::shared_ptr<md_metadata>>> m_records;
+};
+
+// The import, the bare baseline and the direct saves, set up once for every repetition.
+struct Comparison {
+    Comparison()
+        : saveGlobals(openGlobals(Workspace::instance().saved))
+        , save(saveGlobals)
+        , turns(
+              {{[this] { import.run(); }, [this] { import.undo(); }}, {[this] { bare.run(); }, [this] { bare.undo(); }},
+                  {[this] {
+                       // The root object's globals are those of the program doing the work.
+                       setObjecteArrelGlobals(saveGlobals);
+                       save.run();
+                       setObjecteArrelGlobals(import.globals());
+                   },
+                      [this] { save.undo(); }}},
+              CLOCK_PROCESS_CPUTIME_ID)
+    {
+    }
+
+    GlobalsPtr saveGlobals;
+    SaveSameRecords save;
+    BareReadAndInsert bare;
+    Import import; // last, so that its globals are the root object's
+    bench::ByTurns turns;
+};
+
+Comparison *g_comparison = nullptr;
+
+// The three by turns, in the process's processor time (SQLite's and Qt's threads included).
+void BM_ImportByTurns(benchmark::State &state)
+{
+    Comparison &comparison = *g_comparison;
+    const std::vector<bench::TimeSpent> spent = comparison.turns.run(state);
+    bench::setRatioCounters(state, spent[0], spent[1]);
+    if (spent[2].processor > 0) {
+        state.counters["against saving, processor ratio"] = spent[0].processor / spent[2].processor;
+        state.counters["against saving, clock ratio"] = spent[0].clock / spent[2].clock;
+        state.counters["saving ms"] = spent[2].processor * 1000 / spent[2].runs;
+    }
+    state.counters["rows"] = double(comparison.bare.rows);
+    state.counters["rss_growth_kB"] = double(comparison.import.growthKb);
+    state.counters["rss_growth_second_half_kB"] = double(comparison.import.secondHalfGrowthKb);
 }
 
-BENCHMARK(BM_BareReadAndInsert)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveSameRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportMetasets)->Arg(kMetasets)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportByTurns)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -338,15 +453,30 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_bareSeconds > 0 && g_bareCpu > 0)
-        std::printf("import of %d metasets: %.3f s (%.3f s of processor time); bare SQLite reading the source rows "
-                    "and inserting the same rows: %.3f s (%.3f s); ratio %.2f on the clock, %.2f in processor time\n",
-            kMetasets, g_importSeconds, g_importCpu, g_bareSeconds, g_bareCpu, g_importSeconds / g_bareSeconds,
-            g_importCpu / g_bareCpu);
-    if (g_saveSeconds > 0)
-        std::printf("import of %d metasets: %.3f s; saving the same records: %.3f s; ratio %.2f\n", kMetasets,
-            g_importSeconds, g_saveSeconds, g_importSeconds / g_saveSeconds);
+    captureTheImportsWork();
+    Comparison comparison;
+    g_comparison = &comparison;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto found = reporter.turns.find("BM_ImportByTurns");
+    if (found != reporter.turns.end()) {
+        const bench::RatioReporter::Turns &t = found->second;
+        std::printf("\nimport of %d metasets: %.3f s of processor time; bare SQLite reading the source rows and "
+                    "inserting the same rows: %.3f s\n",
+            kMetasets, t.measuredMs / 1000, t.baselineMs / 1000);
+        bench::RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five; at most 3 wanted):");
+        reporter.printTurns(
+            "import of 1 000 metasets / bare SQLite reading and inserting the same rows", "BM_ImportByTurns");
+        const std::map<std::string, double> &counters = reporter.counters.at("BM_ImportByTurns");
+        std::printf("  %-72s %6.2f %9.2f %11.2f %11.2f\n",
+            "import of 1 000 metasets / saving the same records directly", counters.at("against saving, clock ratio"),
+            counters.at("against saving, processor ratio"), t.measuredMs, counters.at("saving ms"));
+        std::printf(
+            "\nresident memory of the import's last run: %.0f kB more after 1 000 metasets than before, %.0f kB "
+            "more than after 500 (medians)\n",
+            counters.at("rss_growth_kB"), counters.at("rss_growth_second_half_kB"));
+    }
     benchmark::Shutdown();
     return 0;
 }

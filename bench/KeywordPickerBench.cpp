@@ -1,6 +1,6 @@
 // Choosing a thesaurus of 40 000 entries in the keyword picker until its list shows them, against
 // the bare query that reads the same rows in the same order through the SQLite library itself,
-// every column of every row read.
+// every column of every row read; the two by turns, each in its own steady state.
 #include "BenchSupport.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
@@ -53,42 +53,40 @@ void fillThesaurus(platform::Database &db)
 frm_MD_Keywords *picker = nullptr;
 QComboBox *thesauri = nullptr;
 
-void chooseTheThesaurus(benchmark::State &state)
+// The large thesaurus chosen until its list shows it, undone by choosing the first one again.
+bench::Side chooseTheThesaurus()
 {
-    const int large = thesauri->count() - 1;
-    int shown = 0;
-    for (auto _ : state) {
-        thesauri->setCurrentIndex(large);
-        shown = picker->findChild<QListWidget *>(QStringLiteral("lst_KeywordsGlobal"))->count();
-        state.PauseTiming();
-        thesauri->setCurrentIndex(0);
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = shown;
+    return {[] {
+                thesauri->setCurrentIndex(thesauri->count() - 1);
+                benchmark::DoNotOptimize(
+                    picker->findChild<QListWidget *>(QStringLiteral("lst_KeywordsGlobal"))->count());
+            },
+        [] { thesauri->setCurrentIndex(0); }};
 }
 
 sqlite3 *bare = nullptr;
 sqlite3_stmt *bareStatement = nullptr;
 
-void bareQuery(benchmark::State &state)
+bench::Side bareQuery()
 {
-    qint64 read = 0;
-    for (auto _ : state) {
-        sqlite3_reset(bareStatement);
-        sqlite3_bind_int64(bareStatement, 1, kThesaurus);
-        sqlite3_bind_int64(bareStatement, 2, 5);
-        while (sqlite3_step(bareStatement) == SQLITE_ROW) {
-            read += sqlite3_column_int64(bareStatement, 0) + sqlite3_column_int64(bareStatement, 4)
-                + sqlite3_column_int64(bareStatement, 5);
-            for (int column = 1; column <= 3; ++column)
-                read += sqlite3_column_bytes16(bareStatement, column) > 0
-                    ? QString(static_cast<const QChar *>(sqlite3_column_text16(bareStatement, column)),
-                        sqlite3_column_bytes16(bareStatement, column) / 2)
-                          .size()
-                    : 0;
-        }
-    }
-    benchmark::DoNotOptimize(read);
+    return {[] {
+                qint64 read = 0;
+                sqlite3_reset(bareStatement);
+                sqlite3_bind_int64(bareStatement, 1, kThesaurus);
+                sqlite3_bind_int64(bareStatement, 2, 5);
+                while (sqlite3_step(bareStatement) == SQLITE_ROW) {
+                    read += sqlite3_column_int64(bareStatement, 0) + sqlite3_column_int64(bareStatement, 4)
+                        + sqlite3_column_int64(bareStatement, 5);
+                    for (int column = 1; column <= 3; ++column)
+                        read += sqlite3_column_bytes16(bareStatement, column) > 0
+                            ? QString(static_cast<const QChar *>(sqlite3_column_text16(bareStatement, column)),
+                                sqlite3_column_bytes16(bareStatement, column) / 2)
+                                  .size()
+                            : 0;
+                }
+                benchmark::DoNotOptimize(read);
+            },
+        {}};
 }
 
 } // namespace
@@ -122,19 +120,25 @@ int main(int argc, char **argv)
     picker = &window;
     thesauri = window.findChild<QComboBox *>(QStringLiteral("cb_Thesaurus"));
 
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+    if (sqlite3_open_v2(
+            QFile::encodeName(file).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK
         || !platform::Database::registerFunctions(bare)
         || sqlite3_prepare_v2(bare, kQuery.toUtf8().constData(), -1, &bareStatement, nullptr) != SQLITE_OK)
         return 1;
 
-    bench::medianOfFive(benchmark::RegisterBenchmark("picker/choose a thesaurus of 40 000 entries", chooseTheThesaurus)
-                            ->MeasureProcessCPUTime());
-    bench::medianOfFive(benchmark::RegisterBenchmark("picker/bare query, SQLite", bareQuery)->MeasureProcessCPUTime());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the medians (at most 2 wanted):%*s clock  processor\n", 23, "");
-    reporter.printRatio("choosing the thesaurus / the bare query (SQLite)",
-        "picker/choose a thesaurus of 40 000 entries", "picker/bare query, SQLite");
+    {
+        // The process's processor time, as the list's own work may use other threads.
+        bench::Comparison comparison(chooseTheThesaurus(), bareQuery(), CLOCK_PROCESS_CPUTIME_ID);
+        bench::registerComparison("picker/choose a thesaurus of 40 000 entries and the bare query by turns", comparison)
+            ->MeasureProcessCPUTime();
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        bench::RatioReporter::printTurnsHeading(
+            "Ratio by turns, each side in its own steady state (median of five; at most 2 wanted):");
+        reporter.printTurns("choosing the thesaurus / the bare query (SQLite)",
+            "picker/choose a thesaurus of 40 000 entries and the bare query by turns");
+    }
     sqlite3_finalize(bareStatement);
     sqlite3_close_v2(bare);
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
 // Loading a language file of 20 MB (every key of the program in its section, among many keys the
 // program does not read) as the program loads it at start-up, against reading the same file,
-// decoding it and splitting it into lines once.
+// decoding it and splitting it into lines once; the two by turns, each in its own steady state.
 
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
@@ -57,29 +57,23 @@ void writeLanguageFile(const QString &path)
         throw std::runtime_error("cannot write the language file");
 }
 
-void loadTheLanguageFile(benchmark::State &state)
+Side loadTheLanguageFile()
 {
-    RvCustomizer customizer;
-    customizer.setPathFitxerIni(languageFile);
-    for (auto _ : state)
-        Inicialitzadors::LoadLang(&customizer);
-    // A file the loader refuses shows a box and loads the built-in texts instead: no figure then.
-    if (!scripted->shown().isEmpty())
-        state.SkipWithError("the language file was refused");
+    auto customizer = std::make_shared<RvCustomizer>();
+    customizer->setPathFitxerIni(languageFile);
+    return {[customizer] { Inicialitzadors::LoadLang(customizer.get()); }, {}};
 }
 
-void readAndSplitOnce(benchmark::State &state)
+Side readAndSplitOnce()
 {
-    qsizetype lines = 0;
-    for (auto _ : state) {
-        QFile file(languageFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read the language file");
-        const QString text = QString::fromUtf8(file.readAll());
-        lines = text.split(QStringLiteral("\r\n")).size();
-        benchmark::DoNotOptimize(lines);
-    }
-    state.counters["lines"] = double(lines);
+    return {[] {
+                QFile file(languageFile);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("cannot read the language file");
+                const QString text = QString::fromUtf8(file.readAll());
+                benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
+            },
+        {}};
 }
 
 } // namespace
@@ -96,14 +90,20 @@ int main(int argc, char **argv)
     writeLanguageFile(languageFile);
     std::printf("language file of %.1f MB\n", double(QFile(languageFile).size()) / 1024.0 / 1024.0);
 
-    medianOfFive(benchmark::RegisterBenchmark("language file/LoadLang", loadTheLanguageFile));
-    medianOfFive(benchmark::RegisterBenchmark("language file/read, decode and split once", readAndSplitOnce));
+    Comparison comparison(loadTheLanguageFile(), readAndSplitOnce());
+    registerComparison("language file/LoadLang and reading it once by turns", comparison);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the medians (at most 2 wanted):%*s clock  processor\n", 23, "");
-    reporter.printRatio("loading the 20 MB language file / reading and splitting it", "language file/LoadLang",
-        "language file/read, decode and split once");
+    // A file the loader refuses shows a box and loads the built-in texts instead: no figure then.
+    if (!scripted->shown().isEmpty()) {
+        std::printf("the language file was refused\n");
+        return 1;
+    }
+    RatioReporter::printTurnsHeading(
+        "Ratio by turns, each side in its own steady state (median of five; at most 2 wanted):");
+    reporter.printTurns("loading the 20 MB language file / reading and splitting it",
+        "language file/LoadLang and reading it once by turns");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // A full redraw of the map at 1 200 x 800 pixels, the world layers with their labels and a
 // generated layer of 10 000 polygons of 50 vertices all in view, against QPainter alone drawing the
-// same shapes and labels, made in pixels beforehand. The layers are read once, before the redraws,
-// and their files are then deleted: a redraw works on what the layers hold.
+// same shapes and labels, made in pixels beforehand, the two by turns, each in its own steady state.
+// The layers are read once, before the redraws, and their files are then deleted: a redraw works
+// on what the layers hold.
 //   bench_map [folder of the set-up's layers, by default the build's resource/shapes]
 #include "BenchSupport.h"
 #include "map/MapControl.h"
@@ -194,22 +195,14 @@ QImage drawWithQPainter(const Drawing &drawing)
     return image;
 }
 
-void redraw(benchmark::State &state)
+bench::Side redraw()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(g_map->renderLayers());
+    return {[] { benchmark::DoNotOptimize(g_map->renderLayers()); }, {}};
 }
 
-void drawAlone(benchmark::State &state)
+bench::Side drawAlone()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(drawWithQPainter(*g_drawing));
-    std::size_t shapes = 0;
-    for (const Drawing::Shapes &layer : g_drawing->layers)
-        shapes += layer.polygons.size() + layer.paths.size() + layer.lines.size() + layer.points.size()
-            + layer.dots.size();
-    state.counters["shapes"] = double(shapes);
-    state.counters["labels"] = double(g_drawing->labels.size());
+    return {[] { benchmark::DoNotOptimize(drawWithQPainter(*g_drawing)); }, {}};
 }
 
 } // namespace
@@ -255,14 +248,21 @@ int main(int argc, char **argv)
         return 1;
 
     ::benchmark::Initialize(&argc, argv);
-    bench::medianOfFive(benchmark::RegisterBenchmark("map/full redraw", redraw))->MeasureProcessCPUTime();
-    bench::medianOfFive(benchmark::RegisterBenchmark("map/the same shapes and labels, QPainter alone", drawAlone))
+    std::size_t shapes = 0;
+    for (const Drawing::Shapes &layer : drawing.layers)
+        shapes += layer.polygons.size() + layer.paths.size() + layer.lines.size() + layer.points.size()
+            + layer.dots.size();
+    std::printf("%zu shapes and %zu labels drawn\n", shapes, drawing.labels.size());
+    // The process's processor time: QPainter may draw with threads of its own.
+    bench::Comparison comparison(redraw(), drawAlone(), CLOCK_PROCESS_CPUTIME_ID);
+    bench::registerComparison("map/full redraw and the same drawing with QPainter alone by turns", comparison)
         ->MeasureProcessCPUTime();
     bench::RatioReporter reporter;
     ::benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the medians (at most 4 wanted):%*s clock  processor\n", 23, "");
-    reporter.printRatio("map redraw / the same drawing with QPainter alone", "map/full redraw",
-        "map/the same shapes and labels, QPainter alone");
+    bench::RatioReporter::printTurnsHeading(
+        "Ratio by turns, each side in its own steady state (median of five; at most 4 wanted):");
+    reporter.printTurns("map redraw / the same drawing with QPainter alone",
+        "map/full redraw and the same drawing with QPainter alone by turns");
     ::benchmark::Shutdown();
     return 0;
 }

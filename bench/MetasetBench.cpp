@@ -1,12 +1,13 @@
 // How fast a whole metaset is saved (new, and again after an edit), and the metaset list and its
-// searches are read, and a large thesaurus is read, each against bare SQLite doing the same work. A new
-// metaset's save is measured first against the same rows inserted with statements prepared beforehand, in one
-// transaction, each apart and the two by turns in every iteration; the rows go into a copy of the database of
-// their own (a connection would otherwise read its pages again after every write of the other), their values
-// encoded beforehand and bound straight through the SQLite library. The other figures are measured against the
-// very statements the program ran, caught on its connection with their values, prepared beforehand and run
-// again through the SQLite library alone (reading every column of every row).
-// The ratios are printed at the end.
+// searches and a large thesaurus are read, each against bare SQLite (or Qt SQL) doing the same work,
+// the two measured by turns, each side in its own steady state (ByTurns in BenchSupport.h).
+// A new metaset's save is compared with the same rows inserted with statements prepared beforehand,
+// in one transaction, into a copy of the database of their own (a connection would otherwise read
+// its pages again after every write of the other), their values encoded beforehand and bound
+// straight through the SQLite library; each side is undone by the same deletes on its own
+// connection. The other figures are measured against the very statements the program ran, caught
+// on its connection with their values, prepared beforehand and run again through the SQLite library
+// alone (reading every column of every row). The ratios are printed at the end.
 
 #include "BenchSupport.h"
 #include "core/RootGlobals.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -49,56 +52,6 @@ QSqlDatabase openQtConnection(const QString &file, const QString &name = QString
     const QVariant handle = db.driver()->handle();
     platform::Database::registerFunctions(*static_cast<sqlite3 *const *>(handle.constData()));
     return db;
-}
-
-// A value ready to bind: texts already in UTF-8, the database's own encoding.
-struct EncodedValue {
-    int type = SQLITE_NULL;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes; // of a text or a blob
-};
-
-EncodedValue encoded(const QVariant &value)
-{
-    EncodedValue bound;
-    if (value.isNull())
-        return bound;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        bound.type = SQLITE_INTEGER;
-        bound.integer = value.toLongLong();
-        break;
-    case QMetaType::Double:
-        bound.type = SQLITE_FLOAT;
-        bound.real = value.toDouble();
-        break;
-    case QMetaType::QByteArray:
-        bound.type = SQLITE_BLOB;
-        bound.bytes = value.toByteArray();
-        break;
-    default:
-        bound.type = SQLITE_TEXT;
-        bound.bytes = value.toString().toUtf8();
-    }
-    return bound;
-}
-
-int bindEncoded(sqlite3_stmt *statement, int index, const EncodedValue &value)
-{
-    switch (value.type) {
-    case SQLITE_INTEGER:
-        return sqlite3_bind_int64(statement, index, value.integer);
-    case SQLITE_FLOAT:
-        return sqlite3_bind_double(statement, index, value.real);
-    case SQLITE_TEXT:
-        return sqlite3_bind_text(statement, index, value.bytes.constData(), int(value.bytes.size()), SQLITE_STATIC);
-    case SQLITE_BLOB:
-        return sqlite3_bind_blob(statement, index, value.bytes.constData(), int(value.bytes.size()), SQLITE_STATIC);
-    default:
-        return sqlite3_bind_null(statement, index);
-    }
 }
 
 // The rows one save of the large metaset inserts into one table.
@@ -230,75 +183,154 @@ struct SaveBench {
 
     QString m_file;
 
-    // Deletes the metaset the model saved, so that the next save is a new one again.
+    // Deletes the rows a save inserted, on the connection given: each side's own, so that each
+    // side is undone by the same statements and its connection keeps its pages.
+    void deleteInserted(sqlite3 *handle) const
+    {
+        execute(handle, QStringLiteral("BEGIN IMMEDIATE"));
+        for (const InsertedRows &table : std::as_const(inserted))
+            execute(handle,
+                QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(table.table).arg(table.lastRowBefore));
+        execute(handle, QStringLiteral("COMMIT"));
+    }
+
+    // Undoes the model's save, so that the next save is a new one again.
     void deleteSaved()
     {
-        root.BorrarMetaset(record->fileIdentifier);
+        deleteInserted(programHandle(m_file));
         record->fileIdentifier = 0;
     }
 
-    void deletePrepared()
-    {
-        raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
-        for (const InsertedRows &table : std::as_const(inserted))
-            raw->exec(QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(table.table).arg(table.lastRowBefore));
-        raw->exec(QStringLiteral("COMMIT"));
-    }
+    void deletePrepared() const { deleteInserted(raw->handle()); }
+    void deletePreparedQt() const { deleteInserted(*static_cast<sqlite3 *const *>(qt.driver()->handle().constData())); }
 };
 
 SaveBench *saveBench = nullptr;
 
-void saveThroughTheModel(benchmark::State &state)
+// The model's save, and what undoes it.
+Side savedByTheModel()
 {
-    for (auto _ : state) {
-        saveBench->root.GravarMetaset(0);
-        state.PauseTiming();
-        saveBench->deleteSaved();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = saveBench->rowCount;
+    return {[] { saveBench->root.GravarMetaset(0); }, [] { saveBench->deleteSaved(); }};
 }
 
-// The save and its baseline by turns in every iteration, each undone outside the time taken.
-void saveAndInsertByTurns(benchmark::State &state)
-{
-    TimeSpent model;
-    TimeSpent prepared;
-    for (auto _ : state) {
-        model.add([] { saveBench->root.GravarMetaset(0); });
-        saveBench->deleteSaved();
-        prepared.add([] { saveBench->insertPrepared(); });
-        saveBench->deletePrepared();
+// The tables of a database as it was before some statements ran, put back on any connection to a
+// copy of it: every row of each table the statements write, deleted and inserted again in one
+// transaction, the same work on every connection.
+class TableSnapshot {
+public:
+    TableSnapshot(const QString &file, const QStringList &statements)
+    {
+        static const QRegularExpression written(
+            QStringLiteral("^\\s*(?:INSERT\\s+INTO|DELETE\\s+FROM|UPDATE)\\s+[\"\\[]?(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList tables;
+        for (const QString &sql : statements) {
+            const QRegularExpressionMatch match = written.match(sql);
+            if (match.hasMatch() && !tables.contains(match.captured(1), Qt::CaseInsensitive))
+                tables << match.captured(1);
+        }
+        RawDatabase raw(file);
+        for (const QString &name : std::as_const(tables)) {
+            Table table;
+            table.name = name;
+            sqlite3_stmt *read = raw.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                std::vector<EncodedValue> row;
+                for (int i = 0; i < sqlite3_column_count(read); ++i) {
+                    EncodedValue value;
+                    value.type = sqlite3_column_type(read, i);
+                    if (value.type == SQLITE_INTEGER)
+                        value.integer = sqlite3_column_int64(read, i);
+                    else if (value.type == SQLITE_FLOAT)
+                        value.real = sqlite3_column_double(read, i);
+                    else if (value.type != SQLITE_NULL)
+                        value.bytes = QByteArray(
+                            static_cast<const char *>(sqlite3_column_blob(read, i)), sqlite3_column_bytes(read, i));
+                    row.push_back(std::move(value));
+                }
+                table.rows.push_back(std::move(row));
+            }
+            table.columns = sqlite3_column_count(read);
+            sqlite3_finalize(read);
+            m_tables.push_back(std::move(table));
+        }
     }
-    setRatioCounters(state, model, prepared);
-}
+    ~TableSnapshot()
+    {
+        for (auto &[handle, inserts] : m_inserts) {
+            for (sqlite3_stmt *insert : inserts)
+                sqlite3_finalize(insert);
+        }
+    }
+    TableSnapshot(const TableSnapshot &) = delete;
+    TableSnapshot &operator=(const TableSnapshot &) = delete;
 
-void runTheSameStatements(benchmark::State &state)
-{
-    for (auto _ : state) {
-        saveBench->replay.run();
-        state.PauseTiming();
-        saveBench->deletePrepared();
-        state.ResumeTiming();
+    void restore(sqlite3 *handle)
+    {
+        std::vector<sqlite3_stmt *> &inserts = m_inserts[handle];
+        execute(handle, QStringLiteral("BEGIN IMMEDIATE"));
+        for (std::size_t t = 0; t < m_tables.size(); ++t) {
+            const Table &table = m_tables[t];
+            execute(handle, QStringLiteral("DELETE FROM \"%1\"").arg(table.name));
+            if (inserts.size() <= t) {
+                QStringList marks;
+                for (int i = 0; i < table.columns; ++i)
+                    marks << QStringLiteral("?");
+                const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)")
+                                           .arg(table.name, marks.join(QLatin1Char(',')))
+                                           .toUtf8();
+                sqlite3_stmt *insert = nullptr;
+                if (sqlite3_prepare_v2(handle, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+                    throw std::runtime_error(sqlite3_errmsg(handle));
+                inserts.push_back(insert);
+            }
+            for (const std::vector<EncodedValue> &row : table.rows) {
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    bindEncoded(inserts[t], int(i) + 1, row[i]);
+                if (sqlite3_step(inserts[t]) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(handle));
+                sqlite3_reset(inserts[t]);
+            }
+        }
+        execute(handle, QStringLiteral("COMMIT"));
     }
-    state.counters["statements"] = saveBench->replay.size();
-    state.counters["key look-ups"] = double(saveBench->statements.filter(QStringLiteral("SELECT MAX(")).size());
-}
+
+    // The statements this snapshot keeps on a connection, finalized before it closes.
+    void forget(sqlite3 *handle)
+    {
+        for (sqlite3_stmt *insert : m_inserts[handle])
+            sqlite3_finalize(insert);
+        m_inserts.erase(handle);
+    }
+
+private:
+    struct Table {
+        QString name;
+        int columns = 0;
+        std::vector<std::vector<EncodedValue>> rows;
+    };
+    std::vector<Table> m_tables;
+    std::map<sqlite3 *, std::vector<sqlite3_stmt *>> m_inserts;
+};
 
 // The large metaset stored, read back as the editor reads it, and saved again after an edit; its
 // baseline runs the statements of one such save again on a copy of the database as it was before.
+// Each side is undone by putting the tables the save writes back as they were, on its own
+// connection.
 struct ResaveBench {
     iso19115 root;
     MetadataPtr record;
     QStringList statements;
-    QString before; // the database before the save that was caught
+    QString file;
     QString work;
     std::unique_ptr<RawDatabase> raw;
     Replay replay;
+    std::unique_ptr<TableSnapshot> before;
     int edits = 0;
 
-    void setUp(const GlobalsPtr &main, const QString &file)
+    void setUp(const GlobalsPtr &main, const QString &resaveFile)
     {
+        file = resaveFile;
         root.globals = main->Clone(std::make_shared<platform::Database>(file));
         root.dataset = test::LargeMetasetBuilder(root.globals).build();
         root.GravarMetaset(0);
@@ -307,13 +339,27 @@ struct ResaveBench {
         record->Inicialitzar(root.globals);
         record->Load(fid, 0, true);
         root.dataset = record;
-        before = file + QStringLiteral(".before");
         work = file + QStringLiteral(".work");
-        QFile::copy(file, before);
-        StatementTrace trace(file);
-        edit();
-        root.GravarMetaset(fid);
-        statements = trace.statements;
+        QFile::remove(work);
+        QFile::copy(file, work);
+        {
+            StatementTrace trace(file);
+            edit();
+            root.GravarMetaset(fid);
+            statements = trace.statements;
+        }
+        before = std::make_unique<TableSnapshot>(work, statements);
+        raw = std::make_unique<RawDatabase>(work);
+        replay.prepare(*raw, statements);
+        restoreTheModel();
+    }
+
+    ~ResaveBench()
+    {
+        if (before) {
+            before->forget(programHandle(file));
+            before->forget(raw->handle());
+        }
     }
 
     void edit()
@@ -321,62 +367,11 @@ struct ResaveBench {
         record->identificationInfo->Item(1)->citation->title->setTXT(QStringLiteral("Editat %1").arg(++edits));
     }
 
-    // The database as it was before the save caught, with the statements prepared on it.
-    void restore()
-    {
-        replay.clear();
-        raw.reset();
-        QFile::remove(work);
-        QFile::copy(before, work);
-        raw = std::make_unique<RawDatabase>(work);
-        replay.prepare(*raw, statements);
-    }
+    void restoreTheModel() { before->restore(programHandle(file)); }
+    void restoreTheBaseline() { before->restore(raw->handle()); }
 };
 
 ResaveBench *resaveBench = nullptr;
-
-void resaveThroughTheModel(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        resaveBench->edit();
-        state.ResumeTiming();
-        resaveBench->root.GravarMetaset(resaveBench->record->fileIdentifier);
-    }
-}
-
-void resaveTheSameStatements(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        resaveBench->restore();
-        state.ResumeTiming();
-        resaveBench->replay.run();
-    }
-    state.counters["statements"] = int(resaveBench->statements.size());
-}
-
-void insertTheSameRowsPreparedQt(benchmark::State &state)
-{
-    for (auto _ : state) {
-        saveBench->insertPreparedQt();
-        state.PauseTiming();
-        saveBench->deletePrepared();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = saveBench->rowCount;
-}
-
-void insertTheSameRowsPrepared(benchmark::State &state)
-{
-    for (auto _ : state) {
-        saveBench->insertPrepared();
-        state.PauseTiming();
-        saveBench->deletePrepared();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = saveBench->rowCount;
-}
 
 // A search that finds a few metasets, and one that finds most of them.
 const QString kKeyword = QStringLiteral("palabra 1234");
@@ -437,22 +432,17 @@ QList<Search> searches()
     };
 }
 
-void summaries(benchmark::State &state, const Search &search)
+// The list read by the program, into a list it keeps, as the main window keeps its own.
+Side summariesThroughTheModel(const Search &search)
 {
-    isoDatasetSummaryCollection list;
-    list.Inicialitzar(summaryBench->globals);
-    for (auto _ : state)
-        search.load(list);
-    state.counters["metasets"] = list.Count();
+    auto list = std::make_shared<isoDatasetSummaryCollection>();
+    list->Inicialitzar(summaryBench->globals);
+    return {[list, &search] { search.load(*list); }, {}};
 }
 
-void bareQuery(benchmark::State &state, const Search &search)
+Side summariesBare(const Search &search)
 {
-    qint64 read = 0;
-    for (auto _ : state)
-        read += summaryBench->bare.at(search.name)->run();
-    benchmark::DoNotOptimize(read);
-    state.counters["statements"] = summaryBench->statements.at(search.name);
+    return {[&search] { benchmark::DoNotOptimize(summaryBench->bare.at(search.name)->run()); }, {}};
 }
 
 constexpr int kLargeThesaurus = 40000;
@@ -507,41 +497,52 @@ struct ThesaurusBench {
 
 ThesaurusBench *thesaurusBench = nullptr;
 
-void thesaurusThroughTheModel(benchmark::State &state)
+Side thesaurusThroughTheModel()
 {
-    qint64 entries = 0;
-    for (auto _ : state)
-        entries = thesaurusBench->root.getKeywords(thesaurusBench->citation, kThesaurusType, true)->Count();
-    state.counters["entries"] = double(entries);
+    return {[] {
+                benchmark::DoNotOptimize(
+                    thesaurusBench->root.getKeywords(thesaurusBench->citation, kThesaurusType, true)->Count());
+            },
+        {}};
 }
 
 // The same query through Qt SQL, forward only, every column of every row read as the model reads it.
-void thesaurusBareQt(benchmark::State &state)
+Side thesaurusBareQt()
 {
-    qint64 read = 0;
-    for (auto _ : state) {
-        QSqlQuery query(thesaurusBench->qt);
-        query.setForwardOnly(true);
-        query.prepare(kThesaurusQuery);
-        query.addBindValue(kLargeThesaurusCitation);
-        query.addBindValue(kThesaurusType);
-        if (!query.exec())
-            throw std::runtime_error(query.lastError().text().toStdString());
-        while (query.next()) {
-            read += query.value(0).toLongLong() + query.value(4).toLongLong() + query.value(5).toLongLong();
-            read += query.value(1).toString().size() + query.value(2).toString().size()
-                + query.value(3).toString().size();
-        }
-    }
-    benchmark::DoNotOptimize(read);
+    return {[] {
+                qint64 read = 0;
+                QSqlQuery query(thesaurusBench->qt);
+                query.setForwardOnly(true);
+                query.prepare(kThesaurusQuery);
+                query.addBindValue(kLargeThesaurusCitation);
+                query.addBindValue(kThesaurusType);
+                if (!query.exec())
+                    throw std::runtime_error(query.lastError().text().toStdString());
+                while (query.next()) {
+                    read += query.value(0).toLongLong() + query.value(4).toLongLong() + query.value(5).toLongLong();
+                    read += query.value(1).toString().size() + query.value(2).toString().size()
+                        + query.value(3).toString().size();
+                }
+                benchmark::DoNotOptimize(read);
+            },
+        {}};
 }
 
-void thesaurusBareSqlite(benchmark::State &state)
+Side thesaurusBareSqlite()
 {
-    qint64 read = 0;
-    for (auto _ : state)
-        read += readAll(thesaurusBench->bare);
-    benchmark::DoNotOptimize(read);
+    return {[] { benchmark::DoNotOptimize(readAll(thesaurusBench->bare)); }, {}};
+}
+
+// The filter given with --benchmark_filter, empty for none.
+std::string benchmarkFilter(int argc, char **argv)
+{
+    std::string filter;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--benchmark_filter=", 0) == 0)
+            filter = argument.substr(std::string("--benchmark_filter=").size());
+    }
+    return filter;
 }
 
 } // namespace
@@ -549,6 +550,7 @@ void thesaurusBareSqlite(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const std::string filter = benchmarkFilter(argc, argv);
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir folder;
@@ -561,56 +563,76 @@ int main(int argc, char **argv)
     QFile::copy(saveFile, summaryFile);
     QFile::copy(saveFile, resaveFile);
 
+    // The databases of the benchmarks that a --benchmark_filter leaves out are not built.
+    const auto wanted = [&filter](const std::string &prefix) {
+        return filter.empty() || filter == "all"
+            || (filter.front() == '-' ? !std::regex_search(prefix, std::regex(filter.substr(1)))
+                                      : std::regex_search(prefix, std::regex(filter)));
+    };
+
     SaveBench save;
     save.setUp(saveFile, saveBaselineFile);
     saveBench = &save;
     const QList<Search> list = searches();
     SummaryBench summary;
-    summary.setUp(save.root.globals, summaryFile, list);
     ResaveBench resave;
-    resave.setUp(save.root.globals, resaveFile);
-    resaveBench = &resave;
     ThesaurusBench thesaurus;
-    thesaurus.setUp(summary.globals, summaryFile);
-    thesaurusBench = &thesaurus;
 
-    medianOfFive(benchmark::RegisterBenchmark("save/model", saveThroughTheModel));
-    medianOfFive(benchmark::RegisterBenchmark("save/same statements, SQLite", runTheSameStatements));
-    medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, Qt SQL", insertTheSameRowsPreparedQt));
-    medianOfFive(benchmark::RegisterBenchmark("save/prepared inserts, SQLite", insertTheSameRowsPrepared));
-    medianOfFive(benchmark::RegisterBenchmark("save/model and prepared inserts by turns", saveAndInsertByTurns));
-    medianOfFive(benchmark::RegisterBenchmark("resave/model", resaveThroughTheModel));
-    medianOfFive(benchmark::RegisterBenchmark("resave/same statements, SQLite", resaveTheSameStatements));
-    for (const Search &search : list) {
-        medianOfFive(benchmark::RegisterBenchmark((std::string("summaries/") + search.name).c_str(),
-            [&search](benchmark::State &state) { summaries(state, search); }));
-        medianOfFive(benchmark::RegisterBenchmark((std::string("bare/") + search.name).c_str(),
-            [&search](benchmark::State &state) { bareQuery(state, search); }));
+    // Each comparison by turns, each side in its own steady state; what is compared, its benchmark.
+    struct Compared {
+        std::string what;
+        std::string name;
+        std::unique_ptr<Comparison> comparison;
+    };
+    std::vector<Compared> comparisons;
+    const auto compare = [&comparisons](
+                             const std::string &what, const std::string &name, Side measured, Side baseline) {
+        comparisons.push_back({what, name, std::make_unique<Comparison>(std::move(measured), std::move(baseline))});
+        registerComparison(name, *comparisons.back().comparison);
+    };
+    compare("save of the large metaset / the same rows prepared (SQLite)", "save/prepared inserts, SQLite",
+        savedByTheModel(), {[&save] { save.insertPrepared(); }, [&save] { save.deletePrepared(); }});
+    compare("save of the large metaset / the same rows prepared (Qt SQL)", "save/prepared inserts, Qt SQL",
+        savedByTheModel(), {[&save] { save.insertPreparedQt(); }, [&save] { save.deletePreparedQt(); }});
+    compare("save of the large metaset / the same statements (SQLite)", "save/same statements, SQLite",
+        savedByTheModel(),
+        {[&save] { benchmark::DoNotOptimize(save.replay.run()); }, [&save] { save.deletePrepared(); }});
+    if (wanted("resave/")) {
+        resave.setUp(save.root.globals, resaveFile);
+        resaveBench = &resave;
+        compare("save again after an edit / the same statements (SQLite)", "resave/same statements, SQLite",
+            {[&resave] {
+                 resave.edit();
+                 resave.root.GravarMetaset(resave.record->fileIdentifier);
+             },
+                [&resave] { resave.restoreTheModel(); }},
+            {[&resave] { benchmark::DoNotOptimize(resave.replay.run()); }, [&resave] { resave.restoreTheBaseline(); }});
     }
-
-    medianOfFive(benchmark::RegisterBenchmark("thesaurus/getKeywords", thesaurusThroughTheModel));
-    medianOfFive(benchmark::RegisterBenchmark("thesaurus/bare query, Qt SQL", thesaurusBareQt));
-    medianOfFive(benchmark::RegisterBenchmark("thesaurus/bare query, SQLite", thesaurusBareSqlite));
+    if (wanted("summaries/") || wanted("thesaurus/")) {
+        summary.setUp(save.root.globals, summaryFile, list);
+        for (const Search &search : list)
+            compare(std::string("summaries, ") + search.name + " / the same statements (SQLite)",
+                std::string("summaries/") + search.name, summariesThroughTheModel(search), summariesBare(search));
+        thesaurus.setUp(summary.globals, summaryFile);
+        thesaurusBench = &thesaurus;
+        compare("thesaurus of 40 000 entries / bare query (Qt SQL)", "thesaurus/bare query, Qt SQL",
+            thesaurusThroughTheModel(), thesaurusBareQt());
+        compare("thesaurus of 40 000 entries / bare query (SQLite)", "thesaurus/bare query, SQLite",
+            thesaurusThroughTheModel(), thesaurusBareSqlite());
+    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nsave of the large metaset: %d rows; its statements: %d, of them %d key look-ups; save again "
+                "after an edit: %d statements\n",
+        save.rowCount, save.replay.size(), int(save.statements.filter(QStringLiteral("SELECT MAX(")).size()),
+        int(resave.statements.size()));
     // The time on the clock, and the processor time, which leaves out the wait for the disk at each
     // commit: the same on both sides, and the figure that other work on the machine moves most.
-    std::printf("\nRatios of the medians (at most 2 wanted):%*s clock  processor\n", 22, "");
-    const auto ratio = [&reporter](const std::string &what, const std::string &measured, const std::string &baseline) {
-        reporter.printRatio(what, measured, baseline);
-    };
-    ratio("save of the large metaset / the same rows prepared (SQLite)", "save/model", "save/prepared inserts, SQLite");
-    reporter.printTurns(
-        "save of the large metaset / the same rows prepared (SQLite), by turns", "save/model and prepared inserts by turns");
-    ratio("save of the large metaset / the same rows prepared (Qt SQL)", "save/model", "save/prepared inserts, Qt SQL");
-    ratio("save of the large metaset / the same statements (SQLite)", "save/model", "save/same statements, SQLite");
-    ratio("save again after an edit / the same statements (SQLite)", "resave/model", "resave/same statements, SQLite");
-    for (const Search &search : list)
-        ratio(std::string("summaries, ") + search.name + " / the same statements (SQLite)",
-            std::string("summaries/") + search.name, std::string("bare/") + search.name);
-    ratio("thesaurus of 40 000 entries / bare query (Qt SQL)", "thesaurus/getKeywords", "thesaurus/bare query, Qt SQL");
-    ratio("thesaurus of 40 000 entries / bare query (SQLite)", "thesaurus/getKeywords", "thesaurus/bare query, SQLite");
+    RatioReporter::printTurnsHeading("Ratios by turns, each side in its own steady state (medians of five; at most 2 "
+                                     "wanted, 1.5 for the save against the rows prepared):");
+    for (const Compared &compared : comparisons)
+        reporter.printTurns(compared.what, compared.name);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,8 +3,8 @@
 // still held by the program as a user's reopening finds it), against the simple way of reading the
 // same rows in the same order: the program's statement run through the SQLite library alone, every
 // column of every row read and every text made a string, then the rows sorted by one collation key
-// per title; and the two by turns in each repetition, so that both meet the same moments of the
-// machine's other work. With the largest memory the process holds while the list opens again. The
+// per title; the two by turns, each in its own steady state, so that both meet the same moments of
+// the machine's other work. With the largest memory the process holds while the list opens again. The
 // sizes are the program's arguments after the benchmark's own (default: 100000 1000000).
 
 #include "BenchSupport.h"
@@ -151,28 +151,33 @@ int readAndSortOnce(ListSize &size)
     return int(rows.size());
 }
 
-void readAndSort(benchmark::State &state, ListSize &size)
-{
-    for (auto _ : state)
-        state.counters["rows"] = readAndSortOnce(size);
-}
-
-// The list opened and the simple way by turns in every repetition, in the process's processor
-// time as the benchmarks above take it.
-void openAndReadByTurns(benchmark::State &state, ListSize &size)
-{
-    TimeSpent opened(CLOCK_PROCESS_CPUTIME_ID);
-    TimeSpent simple(CLOCK_PROCESS_CPUTIME_ID);
-    for (auto _ : state) {
-        frm_Seleccio_Datasets *list = nullptr;
-        opened.add([&] { list = openList(size); });
-        // The memory is noted by the list's own benchmark: here the simple way's rows are about.
-        if (closeList(state, size, list, false) < 0)
-            break;
-        simple.add([&] { readAndSortOnce(size); });
+// The list opened and the simple way by turns, each in its own steady state, in the process's
+// processor time as the list's own benchmark takes it. The list is closed after each opening.
+struct ListComparison {
+    explicit ListComparison(ListSize &size)
+        : turns({{[this, &size] { opened = openList(size); },
+                     [this, &size] {
+                         // The memory is noted by the list's own benchmark: here the simple way's rows are about.
+                         if (closeList(*state, size, opened, false) < 0)
+                             throw std::runtime_error("the program showed a box");
+                         opened = nullptr;
+                     }},
+                    {[&size] { readAndSortOnce(size); }, {}}},
+            CLOCK_PROCESS_CPUTIME_ID)
+    {
     }
-    setRatioCounters(state, opened, simple);
-}
+
+    void operator()(benchmark::State &benchmarkState)
+    {
+        state = &benchmarkState;
+        const std::vector<TimeSpent> spent = turns.run(benchmarkState);
+        setRatioCounters(benchmarkState, spent[0], spent[1]);
+    }
+
+    benchmark::State *state = nullptr;
+    frm_Seleccio_Datasets *opened = nullptr;
+    ByTurns turns;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,6 +208,7 @@ int main(int argc, char **argv)
             benchmark->Iterations(1);
         benchmark->ReportAggregatesOnly(true);
     };
+    std::vector<std::unique_ptr<ListComparison>> comparisons;
     for (const int count : counts) {
         ListSize &size = sizes[count];
         size.metasets = count;
@@ -214,22 +220,20 @@ int main(int argc, char **argv)
         add(benchmark::RegisterBenchmark(
                 ("list/" + name + ", painted").c_str(), [&size](benchmark::State &state) { openTheList(state, size); }),
             count);
-        add(benchmark::RegisterBenchmark(("bare/" + name + ", read, then sorted by collation keys").c_str(),
-                [&size](benchmark::State &state) { readAndSort(state, size); }),
-            count);
+        comparisons.push_back(std::make_unique<ListComparison>(size));
+        ListComparison &comparison = *comparisons.back();
         add(benchmark::RegisterBenchmark(("turns/" + name + ", list and simple way by turns").c_str(),
-                [&size](benchmark::State &state) { openAndReadByTurns(state, size); }),
+                [&comparison](benchmark::State &state) { comparison(state); }),
             count);
     }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios of the medians (at most 1.5 wanted):%*s clock  processor\n", 20, "");
+    RatioReporter::printTurnsHeading(
+        "Ratios by turns, each side in its own steady state (medians of five; at most 1.5 wanted):");
     for (const auto &[count, size] : sizes) {
         const std::string name = std::to_string(count);
-        reporter.printRatio("list of " + name + " painted / read and sorted simply", "list/" + name + ", painted",
-            "bare/" + name + ", read, then sorted by collation keys");
-        reporter.printTurns("list of " + name + " painted / read and sorted simply, by turns",
+        reporter.printTurns("list of " + name + " painted / read and sorted simply",
             "turns/" + name + ", list and simple way by turns");
         std::printf("  list of %d: %.0f MB resident once painted, at most %.0f MB while it opened again\n", count,
             double(size.residentAfterKb) / 1024.0, double(size.peakKb) / 1024.0);

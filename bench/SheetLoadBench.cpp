@@ -2,7 +2,7 @@
 // (the progress frame shown, the window's events run after every sheet so that its cancel can be
 // pressed, the list filled and drawn), against reading the same sheets into a collection without
 // progress; and that reading of the collection against bare SQLite reading the same rows and
-// texts in two statements.
+// texts in two statements; each pair by turns, each side in its own steady state.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -62,48 +62,39 @@ MetadataPtr seriesWithSheets(const GlobalsPtr &globals)
 }
 
 // From the press of the load button to the list filled and drawn; the tab is put back to its
-// not-loaded look between presses, as a new editor shows it.
-void loadThroughTheTab(benchmark::State &state)
+// not-loaded look after each press, as a new editor shows it.
+Side loadThroughTheTab()
 {
     auto *button = editor->control<QPushButton>(QStringLiteral("bt_CarregarFulls"));
     auto *list = editor->control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
-    int listed = 0;
-    for (auto _ : state) {
-        button->click();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        listed = list->topLevelItemCount();
-        if (!scripted->shown().isEmpty()) {
-            state.SkipWithError(scripted->shown().first().text.toStdString().c_str());
-            break;
-        }
-        if (listed != kSheets) {
-            state.SkipWithError("the list does not show every sheet");
-            break;
-        }
-        MD_FullCollection &sheets = *editor->context().dataset->FULLS;
-        sheets.RemoveAll();
-        sheets.FullsCarregats = false;
-        Funcions_Fulls::activaFulls(*editor, false);
-        Funcions_Fulls::listSheets(*editor);
-        button->setEnabled(true);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["sheets"] = listed;
+    return {[button] {
+                button->click();
+                QCoreApplication::processEvents();
+            },
+        [button, list] {
+            if (!scripted->shown().isEmpty())
+                throw std::runtime_error(scripted->shown().first().text.toStdString());
+            if (list->topLevelItemCount() != kSheets)
+                throw std::runtime_error("the list does not show every sheet");
+            MD_FullCollection &sheets = *editor->context().dataset->FULLS;
+            sheets.RemoveAll();
+            sheets.FullsCarregats = false;
+            Funcions_Fulls::activaFulls(*editor, false);
+            Funcions_Fulls::listSheets(*editor);
+            button->setEnabled(true);
+            QCoreApplication::processEvents();
+        }};
 }
 
-void loadTheCollection(benchmark::State &state)
+Side loadTheCollection()
 {
-    int read = 0;
-    for (auto _ : state) {
-        auto sheets = std::make_shared<MD_FullCollection>();
-        sheets->Inicialitzar(editor->context().globals());
-        sheets->Load(series);
-        read = sheets->Count();
-        benchmark::DoNotOptimize(sheets);
-    }
-    state.counters["sheets"] = read;
+    return {[] {
+                auto sheets = std::make_shared<MD_FullCollection>();
+                sheets->Inicialitzar(editor->context().globals());
+                sheets->Load(series);
+                benchmark::DoNotOptimize(sheets->Count());
+            },
+        {}};
 }
 
 std::unique_ptr<RawDatabase> raw;
@@ -111,14 +102,9 @@ sqlite3_stmt *bareSheets = nullptr;
 sqlite3_stmt *bareTexts = nullptr;
 
 // The sheets' rows and their descriptions in other languages, every column of every row read.
-void readTheRowsAndTexts(benchmark::State &state)
+Side readTheRowsAndTexts()
 {
-    qint64 read = 0;
-    for (auto _ : state) {
-        read += readAll(bareSheets);
-        read += readAll(bareTexts);
-    }
-    benchmark::DoNotOptimize(read);
+    return {[] { benchmark::DoNotOptimize(readAll(bareSheets) + readAll(bareTexts)); }, {}};
 }
 
 void prepareTheBareReads(const QString &file)
@@ -167,17 +153,21 @@ int main(int argc, char **argv)
     tabs->setCurrentIndex(7);
     QCoreApplication::processEvents();
 
-    medianOfFive(benchmark::RegisterBenchmark("sheets/load button, list filled", loadThroughTheTab));
-    medianOfFive(benchmark::RegisterBenchmark("sheets/MD_FullCollection.Load alone", loadTheCollection));
-    medianOfFive(benchmark::RegisterBenchmark("sheets/bare SQLite, two statements", readTheRowsAndTexts));
+    {
+        Comparison tab(loadThroughTheTab(), loadTheCollection());
+        Comparison collection(loadTheCollection(), readTheRowsAndTexts());
+        registerComparison("sheets/load button and the collection's Load by turns", tab);
+        registerComparison("sheets/the collection's Load and bare SQLite by turns", collection);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the medians (at most 2 wanted), clock and processor:\n");
-    reporter.printRatio("sheets loaded through the tab / the collection's Load", "sheets/load button, list filled",
-        "sheets/MD_FullCollection.Load alone");
-    reporter.printRatio("the collection's Load / bare SQLite, two statements", "sheets/MD_FullCollection.Load alone",
-        "sheets/bare SQLite, two statements");
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five; at most 2 wanted):");
+        reporter.printTurns("sheets loaded through the tab / the collection's Load",
+            "sheets/load button and the collection's Load by turns");
+        reporter.printTurns("the collection's Load / bare SQLite, two statements",
+            "sheets/the collection's Load and bare SQLite by turns");
+    }
     for (sqlite3_stmt *statement : {bareSheets, bareTexts})
         sqlite3_finalize(statement);
     raw.reset();

@@ -33,9 +33,16 @@ CREATE TABLE CI_RESPONSIBLEPARTY (
 );
 CREATE INDEX CI_RESPONSIBLEPARTY_INDIVIDUALNAME ON CI_RESPONSIBLEPARTY (INDIVIDUALNAME);
 -- Names equal without regard to case have as many characters: the importers look a party up by
--- the lengths of its names first, then compare the names of the few rows left.
-CREATE INDEX CI_RESPONSIBLEPARTY_NAME_LENGTHS ON CI_RESPONSIBLEPARTY
-    (LENGTH(COALESCE(INDIVIDUALNAME, '')), LENGTH(COALESCE(ORGANISATIONNAME, '')));
+-- the lengths of its names, trimmed of blanks at either end, then compare the names of the few rows
+-- left. The expressions are the very ones the importers' statements compare (the blanks by their
+-- code points), or the index would not serve them.
+CREATE INDEX CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS ON CI_RESPONSIBLEPARTY (
+    LENGTH(TRIM(COALESCE(INDIVIDUALNAME, ''),
+        char(9, 10, 11, 12, 13, 32, 133, 160, 5760, 8192, 8193, 8194, 8195,
+            8196, 8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288))),
+    LENGTH(TRIM(COALESCE(ORGANISATIONNAME, ''),
+        char(9, 10, 11, 12, 13, 32, 133, 160, 5760, 8192, 8193, 8194, 8195,
+            8196, 8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288))));
 CREATE TABLE CI_TEL_VOICE (
     ID INTEGER PRIMARY KEY,
     RESPARTY_ID INTEGER NOT NULL,

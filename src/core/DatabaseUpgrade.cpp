@@ -121,4 +121,39 @@ QString upgradeOldSchema(Database &db)
     }
 }
 
+QString directoryIndexStatement()
+{
+    // The blanks by their code points, as the lookups trim them.
+    const QString blanks = QStringLiteral("char(9, 10, 11, 12, 13, 32, 133, 160, 5760, 8192, 8193, 8194, 8195, "
+                                          "8196, 8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288)");
+    return QStringLiteral("CREATE INDEX CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS ON CI_RESPONSIBLEPARTY ("
+                          "LENGTH(TRIM(COALESCE(INDIVIDUALNAME, ''), %1)), "
+                          "LENGTH(TRIM(COALESCE(ORGANISATIONNAME, ''), %1)))")
+        .arg(blanks);
+}
+
+bool upgradeDirectoryIndex(Database &db)
+{
+    const auto exists = [&db](const QString &type, const QString &name) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name})
+                   .toInt()
+            > 0;
+    };
+    if (!exists(QStringLiteral("table"), QStringLiteral("CI_RESPONSIBLEPARTY"))
+        || exists(QStringLiteral("index"), QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
+        return false;
+    try {
+        platform::Transaction transaction(db);
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS CI_RESPONSIBLEPARTY_NAME_LENGTHS"));
+        db.execute(directoryIndexStatement());
+        transaction.commit();
+        return true;
+    } catch (const RuntimeError &e) {
+        throw RuntimeError(e.number(), kSource,
+            QStringLiteral("The contact directory's index of the database '%1' could not be made and the file is as "
+                           "it was: %2")
+                .arg(db.path(), e.description()));
+    }
+}
+
 } // namespace kelmo

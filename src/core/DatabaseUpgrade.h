@@ -16,4 +16,13 @@ namespace kelmo {
 // upgrade. Throws RuntimeError when the upgrade fails; the file is then as it was.
 QString upgradeOldSchema(platform::Database &db);
 
+// Files made by earlier versions index the contact directory by the lengths of its names as
+// stored, which the lookups, comparing names trimmed, cannot use: each lookup then reads the whole
+// directory. This replaces that index with the one on the trimmed lengths, in one transaction.
+// Answers whether the file needed it. Throws RuntimeError when it fails; the file is then as it was.
+bool upgradeDirectoryIndex(platform::Database &db);
+
+// The statement that makes the directory's index of trimmed name lengths, as the schema has it.
+QString directoryIndexStatement();
+
 } // namespace kelmo

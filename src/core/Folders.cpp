@@ -41,10 +41,20 @@ QString programExportFolder(const QString &key)
 
 } // namespace
 
+bool makeOwnExportFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    if (!path.isEmpty() && !QFileInfo(folder).isDir()
+        && (folder == programExportFolder(QStringLiteral("XMLPATH"))
+            || folder == programExportFolder(QStringLiteral("ZIPPATH"))))
+        QDir().mkpath(folder);
+    return !path.isEmpty() && QFileInfo(folder).isDir();
+}
+
 bool okFolder(const QString &path, bool allowCreate)
 {
     try {
-        if (!path.isEmpty() && QFileInfo(path).isDir())
+        if (makeOwnExportFolder(path))
             return true;
         if (!allowCreate)
             return false;
@@ -67,10 +77,7 @@ bool okFolder(const QString &path, bool allowCreate)
 
 QString defaultExportFolder(const QString &key)
 {
-    const QString folder = programExportFolder(key);
-    // A program folder that cannot be written is told when the export asks for the folder.
-    QDir().mkpath(folder);
-    return folder;
+    return programExportFolder(key);
 }
 
 QString exportFolder(const QString &key)

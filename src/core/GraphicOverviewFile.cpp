@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <filesystem>
 #include <system_error>
@@ -118,6 +119,13 @@ bool esFitxerImatge(const QString &path)
             return true;
     }
     return false;
+}
+
+bool esAdrecaWeb(const QString &name)
+{
+    static const QRegularExpression address(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]+)://"));
+    const QRegularExpressionMatch match = address.match(name.trimmed());
+    return match.hasMatch() && match.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0;
 }
 
 QString fitxerGrafic(const QString &fileIdentifier)

@@ -33,6 +33,11 @@ QString renombraFitxerTemporal(const QString &temporaryPath, const QString &file
 // PNG, GIF, BMP or TIFF image: what the save is willing to copy into the images folder.
 bool esFitxerImatge(const QString &path);
 
+// True for an image named by its address on the network ("https://example.org/vista.png"): a
+// scheme of two letters or more, other than "file", then "//". Such an image has no file here to
+// copy or pack; the address itself is the overview. A drive letter ("C:\...") is no scheme.
+bool esAdrecaWeb(const QString &name);
+
 // The path the metaset's image has in the images folder, whether it exists or not.
 QString fitxerGrafic(const QString &fileIdentifier);
 

@@ -64,6 +64,60 @@ const MessageRow kMessageRows[] = {
         "This computer cannot enter itself in the list of users of the database: the file %1 cannot be written. "
         "Other computers cannot see that the database is open here, so you can consult it, but you cannot modify "
         "it."},
+    {"bdd.llistaOcupada",
+        "Un altre programa s'estava inscrivint a la llista d'usuaris de la base de dades (%1) i no ha acabat a "
+        "temps, de manera que aquest programa no pot saber si un altre la té oberta: podeu consultar-la, però no "
+        "modificar-la. Torneu a engegar el programa d'aquí a una estona.",
+        "Otro programa se estaba inscribiendo en la lista de usuarios de la base de datos (%1) y no ha terminado a "
+        "tiempo, de modo que este programa no puede saber si otro la tiene abierta: puede consultarla, pero no "
+        "modificarla. Vuelva a iniciar el programa dentro de un rato.",
+        "Another program was entering itself in the list of users of the database (%1) and did not finish in time, "
+        "so this program cannot tell whether another one has the database open: you can consult it, but you cannot "
+        "modify it. Start the program again in a moment."},
+    {"bdd.llistaSenseBloqueigs",
+        "El sistema d'arxius de la carpeta de la base de dades no admet els bloquejos que necessita la llista "
+        "d'usuaris (%1), de manera que aquest programa no pot saber si un altre té la base de dades oberta: podeu "
+        "consultar-la, però no modificar-la. Per modificar-la, poseu-la en una carpeta que admeti bloquejos "
+        "d'arxius (un disc local, o una carpeta compartida muntada amb bloquejos).",
+        "El sistema de archivos de la carpeta de la base de datos no admite los bloqueos que necesita la lista de "
+        "usuarios (%1), de modo que este programa no puede saber si otro tiene la base de datos abierta: puede "
+        "consultarla, pero no modificarla. Para modificarla, póngala en una carpeta que admita bloqueos de "
+        "archivos (un disco local, o una carpeta compartida montada con bloqueos).",
+        "The file system of the database's folder refuses the locks that its list of users (%1) needs, so this "
+        "program cannot tell whether another one has the database open: you can consult it, but you cannot modify "
+        "it. To modify it, keep it in a folder whose file system allows file locks (a local disk, or a shared "
+        "folder mounted with locking)."},
+    {"bdd.llistaDunAltre",
+        "La llista d'usuaris de la base de dades, %1, és de l'usuari %2 i aquest usuari no hi pot escriure, de "
+        "manera que els altres programes no poden saber que la teniu oberta: podeu consultar-la, però no "
+        "modificar-la. L'arxiu ha de tenir el grup i els permisos d'escriptura de la base de dades; mentre cap "
+        "programa no tingui la base de dades oberta, també es pot esborrar.",
+        "La lista de usuarios de la base de datos, %1, es del usuario %2 y este usuario no puede escribir en ella, "
+        "de modo que los demás programas no pueden saber que la tiene abierta: puede consultarla, pero no "
+        "modificarla. El archivo debe tener el grupo y los permisos de escritura de la base de datos; mientras "
+        "ningún programa tenga la base de datos abierta, también se puede borrar.",
+        "The list of users of the database, %1, belongs to the user %2 and this user cannot write it, so other "
+        "programs cannot see that the database is open here: you can consult it, but you cannot modify it. The file "
+        "needs the database's group and write permissions; while no program has the database open, it may also be "
+        "removed."},
+    {"bdd.llistaNoArxiu",
+        "On hi hauria d'haver la llista d'usuaris de la base de dades, %1, hi ha %2, que aquest programa no fa "
+        "servir com a llista; no s'hi ha tocat res. Aquest programa no pot saber si un altre té la base de dades "
+        "oberta: podeu consultar-la, però no modificar-la. Traieu-ho d'allà mentre cap programa no tingui la base "
+        "de dades oberta.",
+        "Donde debería estar la lista de usuarios de la base de datos, %1, hay %2, que este programa no usa como "
+        "lista; no se ha tocado nada. Este programa no puede saber si otro tiene la base de datos abierta: puede "
+        "consultarla, pero no modificarla. Quítelo de allí mientras ningún programa tenga la base de datos abierta.",
+        "Where the list of users of the database should be, %1, there is %2, which this program does not use as its "
+        "list; it was left untouched. This program cannot tell whether another one has the database open: you can "
+        "consult it, but you cannot modify it. Remove it from there while no program has the database open."},
+    {"bdd.esEnllac", "un enllaç simbòlic", "un enlace simbólico", "a symbolic link"},
+    {"bdd.esFifo", "una canonada amb nom (FIFO)", "una tubería con nombre (FIFO)", "a named pipe (FIFO)"},
+    {"bdd.esCarpeta", "una carpeta", "una carpeta", "a folder"},
+    {"bdd.teAltresNoms", "un arxiu que també té altres noms (un enllaç dur)",
+        "un archivo que también tiene otros nombres (un enlace duro)", "a file that has other names too (a hard link)"},
+    {"bdd.esEspecial", "un arxiu especial (un dispositiu o un sòcol)",
+        "un archivo especial (un dispositivo o un socket)", "a special file (a device or a socket)"},
     {"bdd.motiuOcupada", "un altre programa la té bloquejada i no l'ha alliberada a temps.",
         "otro programa la tiene bloqueada y no la ha liberado a tiempo.",
         "another program keeps it locked and did not release it in time."},
@@ -110,6 +164,12 @@ const MessageRow kMessageRows[] = {
     {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
         "Imported (%1): %2\n\nNot imported (%3): %4"},
     {"imp.cap", "cap", "ninguno", "none"},
+    {"val.contacteMetadades", "Contacte de les metadades", "Contacto de los metadatos", "Metadata contact"},
+    {"val.puntContacte", "Punt de contacte %1", "Punto de contacto %1", "Point of contact %1"},
+    {"val.fontLlinatge", "Font del llinatge", "Fuente del linaje", "Lineage source"},
+    {"val.citacio", "citació", "cita", "citation"},
+    {"val.pasProces", "Pas del procés %1", "Paso del proceso %1", "Process step %1"},
+    {"val.distribuidor", "Distribuïdor %1", "Distribuidor %1", "Distributor %1"},
     {"pub.redireccio",
         "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",
         "El servidor ha respondido con una redirección a %1. El archivo no se ha enviado allí: compruebe la "

@@ -7,12 +7,14 @@
 
 namespace kelmo {
 
-void isoTreeNodeCollection::AfegirNode(const QString &camp_Index, const QString &text, bool isNote)
+void isoTreeNodeCollection::AfegirNode(
+    const QString &camp_Index, const QString &text, bool isNote, const QString &place)
 {
     isoTreeNode node;
     node.campIndex = camp_Index;
     node.textError = text;
     node.isNote = isNote;
+    node.place = place;
     m_nodes.append(node);
 }
 
@@ -38,12 +40,13 @@ void isoTractamentErrorsValidacio::generarErrorValidacio(
         platform::dialogs().popup(text, 2, 4, false);
         return;
     }
-    m_globals->TreeNodes->AfegirNode(const_del_camp, text);
+    m_globals->TreeNodes->AfegirNode(const_del_camp, text, false, m_places.join(QStringLiteral(", ")));
 }
 
 void isoTractamentErrorsValidacio::generarNotaValidacio(const QString &clauINI, const QString &const_del_camp)
 {
-    m_globals->TreeNodes->AfegirNode(const_del_camp, textosIdioma().Item(clauINI), true);
+    m_globals->TreeNodes->AfegirNode(
+        const_del_camp, textosIdioma().Item(clauINI), true, m_places.join(QStringLiteral(", ")));
 }
 
 void isoTractamentErrorsValidacio::generarmsgbox_OLD(const QString &clauINI)
@@ -56,6 +59,19 @@ TreeNodesPtr isoTractamentErrorsValidacio::getTreeNodes()
     TreeNodesPtr taken = std::move(m_globals->TreeNodes);
     m_globals->TreeNodes = std::make_shared<isoTreeNodeCollection>();
     return taken;
+}
+
+ValidationPlace::ValidationPlace(const std::shared_ptr<isoTractamentErrorsValidacio> &errors, const QString &place)
+    : m_errors(errors.get())
+{
+    if (m_errors)
+        m_errors->enterPlace(place);
+}
+
+ValidationPlace::~ValidationPlace()
+{
+    if (m_errors)
+        m_errors->leavePlace();
 }
 
 } // namespace kelmo

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace kelmo {
@@ -17,6 +18,9 @@ struct isoTreeNode {
     bool isField = false;
     QString campIndex;
     QString textError;
+    // Where in the record the rule failed, in the interface language ("Process step 2"), or empty
+    // for the record itself: the field alone does not tell one process step or contact from another.
+    QString place;
     // A note tells the user something without refusing the record.
     bool isNote = false;
 };
@@ -24,7 +28,7 @@ struct isoTreeNode {
 // An ordered, 1-based list of tree nodes.
 class isoTreeNodeCollection {
 public:
-    void AfegirNode(const QString &camp_Index, const QString &text, bool isNote = false);
+    void AfegirNode(const QString &camp_Index, const QString &text, bool isNote = false, const QString &place = {});
     void Remove(int Index);
     int Count() const { return int(m_nodes.size()); }
     // Throws RuntimeError 9 for a position outside the list.
@@ -50,8 +54,27 @@ public:
     // Hands over the nodes collected in its globals object and starts a new list.
     TreeNodesPtr getTreeNodes();
 
+    // The element being validated, inside those entered before it; see ValidationPlace.
+    void enterPlace(const QString &place) { m_places.append(place); }
+    void leavePlace() { m_places.removeLast(); }
+
 private:
     isoVariablesGlobals *m_globals = nullptr;
+    QStringList m_places;
+};
+
+// While it exists, every rule that fails is told to have failed in this element of the record (a
+// process step, a distributor, the metadata contact), inside the elements entered before it.
+class ValidationPlace {
+public:
+    // No place is entered without a collector.
+    ValidationPlace(const std::shared_ptr<isoTractamentErrorsValidacio> &errors, const QString &place);
+    ~ValidationPlace();
+    ValidationPlace(const ValidationPlace &) = delete;
+    ValidationPlace &operator=(const ValidationPlace &) = delete;
+
+private:
+    isoTractamentErrorsValidacio *m_errors;
 };
 
 } // namespace kelmo

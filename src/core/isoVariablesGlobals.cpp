@@ -43,6 +43,51 @@ QString programVersion()
     return QStringLiteral("%1.%2.%3").arg(KELMO_VERSION_MAJOR).arg(KELMO_VERSION_MINOR).arg(KELMO_VERSION_PATCH);
 }
 
+QString obstacleText(platform::Roster::Obstacle obstacle)
+{
+    using Obstacle = platform::Roster::Obstacle;
+    switch (obstacle) {
+    case Obstacle::Link:
+        return messageText("bdd.esEnllac");
+    case Obstacle::Fifo:
+        return messageText("bdd.esFifo");
+    case Obstacle::Folder:
+        return messageText("bdd.esCarpeta");
+    case Obstacle::HardLinked:
+        return messageText("bdd.teAltresNoms");
+    case Obstacle::None:
+    case Obstacle::Special:
+        break;
+    }
+    return messageText("bdd.esEspecial");
+}
+
+// Why this program is not the primary one. Where it holds no slot, the other programs cannot see
+// it, so it must not save either.
+QString rosterNotice(const platform::Roster &roster, const QString &database)
+{
+    using Standing = platform::Roster::Standing;
+    const QString lockFile = roster.lockFilePath();
+    switch (roster.standing()) {
+    case Standing::Primary:
+    case Standing::Secondary:
+        break;
+    case Standing::Reader:
+        return messageText("bdd.nomesLectura").arg(database, messageText("bdd.arxiuNomesLectura"));
+    case Standing::DecisionBusy:
+        return messageText("bdd.llistaOcupada").arg(lockFile);
+    case Standing::LocksRefused:
+        return messageText("bdd.llistaSenseBloqueigs").arg(lockFile);
+    case Standing::OtherUsersLockFile:
+        return messageText("bdd.llistaDunAltre").arg(lockFile, roster.lockFileOwner());
+    case Standing::NotAFile:
+        return messageText("bdd.llistaNoArxiu").arg(lockFile, obstacleText(roster.obstacle()));
+    case Standing::Unwritable:
+        return messageText("bdd.senseLlocALaLlista").arg(lockFile);
+    }
+    return uiText("globals.BddOberta");
+}
+
 } // namespace
 
 isoVariablesGlobals::isoVariablesGlobals()
@@ -147,7 +192,7 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
         const QString readOnly = motiuNomesLectura(mdbPath);
         conn = std::make_shared<Database>(
             mdbPath, readOnly.isEmpty() ? Database::OpenMode::Existing : Database::OpenMode::ReadOnly);
-        m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer());
+        m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer(), readOnly.isEmpty());
         if (!readOnly.isEmpty())
             return;
         const QString copy = upgradeOldSchema(*conn);
@@ -158,6 +203,13 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
                                "kept in '%2'")
                     .arg(mdbPath, copy),
                 false);
+        // Without the index the directory is only slower: a file that cannot take it now opens anyway.
+        try {
+            upgradeDirectoryIndex(*conn);
+        } catch (const RuntimeError &e) {
+            logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                QString::number(e.number()), e.description(), false);
+        }
     } catch (const RuntimeError &e) {
         conn.reset();
         m_roster.reset();
@@ -318,12 +370,9 @@ void isoVariablesGlobals::ComprovacioBDD_oberta()
     if (const QString readOnly = motiuNomesLectura(path); !readOnly.isEmpty()) {
         warning(messageText("bdd.nomesLectura").arg(path, readOnly));
         connexioSecundaria = true;
-    } else if (!m_roster || !m_roster->holdsSlot()) {
-        // The other computers cannot see a program that holds no slot, so it must not save.
-        warning(messageText("bdd.senseLlocALaLlista").arg(path + QStringLiteral(".ldb")));
-        connexioSecundaria = true;
-    } else if (!m_roster->isPrimary()) {
-        warning(uiText("globals.BddOberta"));
+    } else if (!m_roster || !m_roster->isPrimary()) {
+        warning(m_roster ? rosterNotice(*m_roster, path)
+                         : messageText("bdd.senseLlocALaLlista").arg(path + QStringLiteral(".ldb")));
         connexioSecundaria = true;
     }
 }

@@ -7,6 +7,8 @@
 #include "platform/RuntimeError.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace kelmo {
 
@@ -181,11 +183,27 @@ void isoVersioIdiomatica::writeRows(
     const QString &table, qint64 tablePK, const QString &column, const QString &storedInColumn)
 {
     Database &db = connection();
-    Borrar(table, tablePK, column);
+    // The largest owner key among the column's stored texts, read once per write transaction and
+    // raised by the texts written since: an owner above it (a row just made) has no texts to
+    // delete. Every text row is written here, so nothing else can raise it unseen.
+    QString note;
+    note.reserve(qsizetype(sizeof "TEXTIDIOMES") + table.size() + 1 + column.size());
+    note.append(QLatin1String(Table)).append(QLatin1Char(' ')).append(table).append(QLatin1Char(' ')).append(column);
+    std::optional<qint64> *largestOwner = db.transactionNote(note);
+    if (largestOwner && !largestOwner->has_value()) {
+        const QVariant stored = db.scalar(
+            QStringLiteral("SELECT MAX(TAULA_PK) FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ?"), {table, column});
+        *largestOwner = stored.isNull() ? std::numeric_limits<qint64>::min() : stored.toLongLong();
+    }
+    if (!largestOwner || tablePK <= **largestOwner)
+        Borrar(table, tablePK, column);
+    else
+        **largestOwner = tablePK;
+    static const QString textTable = QString::fromLatin1(Table);
     RvSqlBuilder builder;
     const auto insert = [&](const QString &codi, const QString &txt) {
         builder.reset();
-        builder.SetTable(QString::fromLatin1(Table));
+        builder.SetTable(textTable);
         builder.AddColumn(QStringLiteral("TAULA"), table);
         builder.AddColumn(QStringLiteral("COLUMNA"), column);
         builder.AddColumn(QStringLiteral("TAULA_PK"), tablePK);

@@ -4,8 +4,10 @@
 #include "platform/Text.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelmo::xml {
 
@@ -62,6 +64,74 @@ void addUnknown(const Element &parent, const QString &tagName)
 {
     Element element = addEmptyElement(parent, tagName);
     addAttribute(element, QStringLiteral("gco:nilReason"), QStringLiteral("unknown"));
+}
+
+// What becomes of one character of a link's authority beyond the rules of the whole reference.
+enum class Treatment { Default, Encode, Drop };
+
+bool isPort(QStringView text)
+{
+    // Five digits at most: every port there is, and a number that every reader can hold.
+    return !text.isEmpty() && text.size() <= 5
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The authority [begin, end) of the text is user part "@" host ":" port. The user part holds no
+// "@" and no bracket; the host is a whole bracketed address or a name without brackets or colons;
+// the port is a number. A colon whose port is empty goes; every colon of a host and port that are
+// not so is encoded, which leaves them a host name that reads as it was written.
+std::vector<Treatment> authorityTreatment(QStringView text, qsizetype begin, qsizetype end)
+{
+    std::vector<Treatment> treatment(std::size_t(std::max<qsizetype>(end - begin, 0)), Treatment::Default);
+    if (end <= begin)
+        return treatment;
+    const auto set = [&](qsizetype at, Treatment value) { treatment[std::size_t(at - begin)] = value; };
+    const QStringView authority = text.sliced(begin, end - begin);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    for (qsizetype i = 0; i < at; ++i) {
+        if (QStringView(u"@[]").contains(authority.at(i)))
+            set(begin + i, Treatment::Encode);
+    }
+    const qsizetype host = at + 1;
+    const QStringView hostPort = authority.sliced(host);
+    // A bracketed address ends at its "]", after which only a port may follow.
+    if (hostPort.startsWith(u'[')) {
+        const qsizetype close = hostPort.indexOf(u']');
+        if (close > 0) {
+            const QStringView rest = hostPort.sliced(close + 1);
+            if (rest.isEmpty() || rest == u":" || (rest.startsWith(u':') && isPort(rest.sliced(1)))) {
+                if (rest == u":")
+                    set(begin + host + close + 1, Treatment::Drop);
+                return treatment;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < hostPort.size(); ++i) {
+        if (hostPort.at(i) == u'[' || hostPort.at(i) == u']')
+            set(begin + host + i, Treatment::Encode);
+    }
+    const qsizetype colon = hostPort.indexOf(u':');
+    if (colon < 0)
+        return treatment;
+    const QStringView port = hostPort.sliced(colon + 1);
+    if (port.isEmpty()) {
+        set(begin + host + colon, Treatment::Drop);
+    } else if (!isPort(port)) {
+        for (qsizetype i = colon; i < hostPort.size(); ++i) {
+            if (hostPort.at(i) == u':')
+                set(begin + host + i, Treatment::Encode);
+        }
+    }
+    return treatment;
+}
+
+// gml:UomIdentifier: a symbol without colons or white space, or a URI that names its scheme or
+// starts with "./", "../" or "#".
+bool isUnitIdentifier(const QString &unit)
+{
+    static const QRegularExpression symbol(QStringLiteral("^[^: \\n\\r\\t]+$"));
+    static const QRegularExpression uri(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]*:|\\.\\./|\\./|#)[^\\s]*$"));
+    return symbol.match(unit).hasMatch() || (uri.match(unit).hasMatch() && platform::isAnyUri(unit));
 }
 
 } // namespace
@@ -189,12 +259,20 @@ void addLocalName(const Element &parent, const QString &tagName, const QString &
 
 QString linkAddress(const QString &link)
 {
+    // No address begins with "<", so one there is the wrapper's, even when its end was lost; a ">"
+    // at the end is the wrapper's only after its beginning.
     QStringView address = QStringView(link).trimmed();
-    if (address.size() >= 2 && address.front() == u'<' && address.back() == u'>') {
-        address = address.sliced(1, address.size() - 2).trimmed();
-        if (address.startsWith(u"URL:", Qt::CaseInsensitive))
-            address = address.sliced(4).trimmed();
+    bool wrapped = false;
+    if (address.startsWith(u'<')) {
+        address = address.sliced(1).trimmed();
+        wrapped = true;
     }
+    if (address.startsWith(u"URL:", Qt::CaseInsensitive)) {
+        address = address.sliced(4).trimmed();
+        wrapped = true;
+    }
+    if (wrapped && address.endsWith(u'>'))
+        address = address.chopped(1).trimmed();
     return address.toString();
 }
 
@@ -217,6 +295,7 @@ QString uriReference(const QString &link)
         while (authorityEnd < text.size() && !QStringView(u"/?#").contains(text.at(authorityEnd)))
             ++authorityEnd;
     }
+    const std::vector<Treatment> authority = authorityTreatment(text, afterScheme + 2, authorityEnd);
 
     QString out;
     out.reserve(text.size());
@@ -237,10 +316,52 @@ QString uriReference(const QString &link)
             kept = i >= afterScheme + 2 && i < authorityEnd;
         else if (c == u':' && i < firstEnd && !scheme)
             kept = false;
+        if (i >= afterScheme + 2 && i < authorityEnd) {
+            const Treatment treatment = authority[std::size_t(i - afterScheme - 2)];
+            if (treatment == Treatment::Drop)
+                continue;
+            if (treatment == Treatment::Encode)
+                kept = false;
+        }
         if (kept)
             out += QChar(c);
         else
             appendEncoded(out, text.sliced(i, 1));
+    }
+    // Whatever the rules above miss, a reference of unreserved characters, slashes and escapes
+    // alone is one that every reader takes.
+    if (!platform::isAnyUri(out)) {
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            const bool unreserved = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || QStringView(u"-._~/").contains(QChar(c));
+            if (unreserved) {
+                plain += QChar(c);
+            } else {
+                const qsizetype length = QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1;
+                appendEncoded(plain, text.sliced(i, length));
+                i += length - 1;
+            }
+        }
+        return plain;
+    }
+    return out;
+}
+
+QString unitIdentifier(const QString &unit)
+{
+    const QString written = unit.trimmed();
+    if (written.isEmpty() || isUnitIdentifier(written))
+        return written;
+    QString out;
+    out.reserve(written.size() + 8);
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QChar c = written.at(i);
+        if (QStringView(u"%: \t\n\r").contains(c))
+            appendEncoded(out, QStringView(written).sliced(i, 1));
+        else
+            out += c;
     }
     return out;
 }

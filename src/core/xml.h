@@ -43,15 +43,24 @@ void addUomLength(const Element &parent, const QString &tagName, const QString &
 void addRSIdentifier(const Element &parent, const QString &tagName, const QString &code);
 void addLocalName(const Element &parent, const QString &tagName, const QString &text);
 
-// The address of a link as people write it: without the blanks at either end and without the old
-// wrapper "<URL:...>" or "<...>" that some records put around it.
+// The address of a link as people write it, the one rule of both the imports and the export:
+// without the blanks at either end and without the old wrapper "<URL:...>" that some records put
+// around it, whole or in part ("<...>", "URL:...", a bracket lost at either end). Empty when the
+// link gives no address ("<URL:>", "<>"): such a link is no link.
 QString linkAddress(const QString &link);
-// The address (linkAddress) as a URI reference: every character that cannot stand in one is
-// percent-encoded from its UTF-8 bytes (blanks, quotes, angle brackets, braces, backslashes,
-// controls, letters beyond ASCII), as are a "%" that begins no escape, a "#" after the first,
-// brackets outside the host and a colon in a first segment that names no scheme. The characters
-// that can stand in one, escapes included, are kept as they are.
+// The address (linkAddress) as a URI reference that the schemas' xs:anyURI takes: every character
+// that cannot stand in one is percent-encoded from its UTF-8 bytes (blanks, quotes, angle
+// brackets, braces, backslashes, controls, letters beyond ASCII), as are a "%" that begins no
+// escape, a "#" after the first, brackets outside the host and a colon in a first segment that
+// names no scheme. In the authority, an "@" of the user part, a bracket of no whole host address
+// and the colons of a port that is not a number ("localhost:port") are encoded too, and the colon
+// of an empty port is left out. The characters that can stand in one, escapes included, are kept.
 QString uriReference(const QString &link);
+// A unit of measure as the schemas' unit identifier (gml:UomIdentifier) takes it: as written,
+// without blanks at either end, when it is a symbol ("m", "%") or a URI; otherwise with the blanks,
+// colons, tabs, line ends and "%" percent-encoded ("m a.s.l." as "m%20a.s.l."), so that the unit
+// reads back whole. Empty for a unit of blanks, which no identifier can stand for.
+QString unitIdentifier(const QString &unit);
 
 // The text of an XML number: shortest round-trip form, "." as decimal sign, no group separators.
 QString numberText(double value);

@@ -31,9 +31,8 @@ Qt::WindowFlags flagsFor(WindowStyle style)
 
 } // namespace
 
-DialogBase::DialogBase(QWidget *owner, const QString &name, KeyPolicy keys, WindowStyle style)
+DialogBase::DialogBase(QWidget *owner, const QString &name, WindowStyle style)
     : QDialog(owner, flagsFor(style))
-    , m_keys(keys)
 {
     setObjectName(name);
     setSizeGripEnabled(style == WindowStyle::Sizeable);

@@ -11,12 +11,6 @@ class QPushButton;
 
 namespace kelmo::dialogs {
 
-// What a dialog does with the keys it sees before its controls: Esc works like the dialog's leave
-// button (its Cancel or Close), or like its close box where it has none; nothing else is written.
-enum class KeyPolicy {
-    ClosesOnEscLikeLeave,
-};
-
 enum class WindowStyle {
     // Fixed size, no minimise or maximise button, centred on its owner.
     Fixed,
@@ -24,7 +18,8 @@ enum class WindowStyle {
     Sizeable,
 };
 
-// The base of every dialog of the metaset dialogs: window style, key policy, exactly one declared
+// The base of every dialog of the metaset dialogs: window style, Esc as the dialog's leave button
+// (its Cancel or Close) or as its close box where it has none, exactly one declared
 // default button (or none), captions from the interface texts, and an activation hook that the
 // base runs when the dialog is shown and again after every box or nested dialog opened over it
 // through box(), popup() or nested() closes, so the dialog does not depend on the window manager
@@ -33,9 +28,7 @@ class DialogBase : public QDialog {
     Q_OBJECT
 
 public:
-    DialogBase(QWidget *owner, const QString &name, KeyPolicy keys, WindowStyle style);
-
-    KeyPolicy keyPolicy() const { return m_keys; }
+    DialogBase(QWidget *owner, const QString &name, WindowStyle style);
 
     // The interface text of a key; throws RuntimeError 5 when the key is missing.
     static QString caption(const QString &key);
@@ -77,7 +70,6 @@ protected:
 private:
     void centreOnOwner();
 
-    KeyPolicy m_keys;
     QList<QPushButton *> m_leave;
     bool m_centred = false;
 };

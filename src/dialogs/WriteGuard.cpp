@@ -1,6 +1,7 @@
 #include "WriteGuard.h"
 
 #include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/isoVariablesGlobals.h"
@@ -119,6 +120,16 @@ bool refusedAsReadOnly(QWidget *owner, const char *where, const QString &databas
     WriteGuard guard(owner);
     guard.run(where, [&] { refuseOnReadOnlyDatabase(databasePath, QString::fromLatin1(where)); });
     return true;
+}
+
+void enableWriting(QWidget *command, bool enabled, bool readOnly)
+{
+    const QString why = uiText("bdd.nomesLecturaOrdre");
+    command->setEnabled(enabled && !readOnly);
+    if (readOnly)
+        command->setToolTip(why);
+    else if (command->toolTip() == why)
+        command->setToolTip(QString());
 }
 
 bool guardedWrite(QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey)

@@ -57,6 +57,10 @@ bool refusedAsReadOnly(QWidget *owner, const char *where);
 // The same for the database file at databasePath.
 bool refusedAsReadOnly(QWidget *owner, const char *where, const QString &databasePath);
 
+// Enables a command that writes as asked, unless this program can only read its database: then the
+// command stays disabled and its tip says why, in the interface language.
+void enableWriting(QWidget *command, bool enabled, bool readOnly);
+
 // Runs one command through a guard of its own; true when it ended without an error.
 bool guardedWrite(
     QWidget *owner, const char *where, const std::function<void()> &command, const char *busyKey = "bdd.ocupada");

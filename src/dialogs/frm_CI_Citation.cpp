@@ -11,6 +11,7 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ int selectedRow(const QListWidget *list)
 } // namespace
 
 frm_CI_Citation::frm_CI_Citation(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kName, dialogs::WindowStyle::Fixed)
 {
     buildWindow();
     Form_Load();
@@ -292,9 +293,9 @@ void frm_CI_Citation::activated()
         txtEdition->setText(c.edition);
         datePickerEditionDate->setDate(
             c.editionDate.isValid() ? std::optional<QDate>(c.editionDate) : std::optional<QDate>());
-        txt_ResponsibleParty->setText(c.citedResponsibleParty->Count() > 0
-                ? c.citedResponsibleParty->Item(1)->getDescription()
-                : caption(QStringLiteral("frm_CI_Citation.senseResponsable")));
+        platform::showFromStart(*txt_ResponsibleParty,
+            c.citedResponsibleParty->Count() > 0 ? c.citedResponsibleParty->Item(1)->getDescription()
+                                                 : caption(QStringLiteral("frm_CI_Citation.senseResponsable")));
         dialogs::fillCodeCombo(cb_Role, *m_globals->rolecode, c.rolecode, true, language());
         txtCitationDetails->setPlainText(c.otherCitationDetails->getTXT());
         txtISBN->setText(c.ISBN);
@@ -353,7 +354,7 @@ void frm_CI_Citation::b_RespPartyDetail_Click()
         return;
     cited.RemoveAll();
     cited.Add(chosen);
-    txt_ResponsibleParty->setText(cited.Item(1)->getDescription());
+    platform::showFromStart(*txt_ResponsibleParty, cited.Item(1)->getDescription());
 }
 
 void frm_CI_Citation::bAddDate_Click()

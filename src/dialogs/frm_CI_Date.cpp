@@ -27,7 +27,7 @@ const QString kFrmCIDateName = QStringLiteral("frm_CI_Date");
 } // namespace
 
 frm_CI_Date::frm_CI_Date(QWidget *owner)
-    : DialogBase(owner, kFrmCIDateName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIDateName, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , datePicker(new dialogs::DateField(this, QStringLiteral("datePicker")))
     , Label2(named(new QLabel(this), "Label2"))

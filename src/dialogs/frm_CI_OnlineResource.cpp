@@ -26,7 +26,7 @@ const QString kFrmCIOnlineResourceName = QStringLiteral("frm_CI_OnlineResource")
 } // namespace
 
 frm_CI_OnlineResource::frm_CI_OnlineResource(QWidget *owner)
-    : DialogBase(owner, kFrmCIOnlineResourceName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIOnlineResourceName, dialogs::WindowStyle::Fixed)
     , Label16(named(new QLabel(this), "Label16"))
     , txt_linkage(lineField(this, "txt_linkage", "linkage"))
     , lbl_protocol(named(new QLabel(this), "lbl_protocol"))

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -127,7 +128,7 @@ GlobalsPtr withMetasetLanguage(GlobalsPtr globals)
 } // namespace
 
 frm_CI_ResponsibleParty::frm_CI_ResponsibleParty(QWidget *owner, GlobalsPtr globals)
-    : DialogBase(owner, kFrmCIResponsiblePartyName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmCIResponsiblePartyName, dialogs::WindowStyle::Fixed)
     , m_globals(withMetasetLanguage(globals ? std::move(globals) : objecteArrel().globals))
 {
     buildWindow();
@@ -337,8 +338,10 @@ bool frm_CI_ResponsibleParty::Form_Inicialitza(TravellerObject &tObj, bool allow
 {
     const bool ready = trapErrors("frm_CI_ResponsibleParty.Form_Inicialitza()", [&] {
         setEditing(false);
+        const ResponsiblePartyPtr given = tObj.getObject<CI_ResponsibleParty>();
+        m_brought = given && given->id < 0 ? given->Clone() : nullptr;
         LoadContacts();
-        RefreshContacts(tObj.getObject<CI_ResponsibleParty>());
+        RefreshContacts(given);
         bSeleccionar->setVisible(allowSelection);
         m_tObj = &tObj;
         bNouContacte->setEnabled(allowEditing);
@@ -365,6 +368,8 @@ void frm_CI_ResponsibleParty::LoadContacts()
     m_contactes.reset();
     trapErrors("frm_CI_ResponsibleParty.LoadContacts()",
         [this] { m_contactes = objecteArrel().getResponsiblePartys(m_globals); });
+    if (m_contactes && m_brought)
+        m_contactes->Add(m_brought);
 }
 
 void frm_CI_ResponsibleParty::RefreshContacts(const ResponsiblePartyPtr &party)
@@ -412,7 +417,8 @@ void frm_CI_ResponsibleParty::lst_NomContactes_Click()
     const ResponsiblePartyPtr p = shownParty();
     if (!p)
         return;
-    lblID[1]->setText(QString::number(p->id));
+    // A party not in the directory shows 0, whether it is new or brought by the record.
+    lblID[1]->setText(QString::number(std::max<qint64>(p->id, 0)));
     txt_detall[0]->setText(p->individualName);
     txt_detall[1]->setText(p->organisationName);
     txt_detall[2]->setText(p->positionName);
@@ -560,11 +566,22 @@ void frm_CI_ResponsibleParty::bGravar_Click()
     if (!Actualitza(p))
         return;
     bool stored = false;
+    // The party the record brings is added to the directory as a new entry; until it is, it keeps
+    // its provisional id.
+    const qint64 provisional = std::min<qint64>(p->id, 0);
     // A refused save keeps the window as it was: the party still being edited, nothing stored.
     // The log keeps what the database said; the user reads it in words.
     WriteGuard guard(this);
     guard.setErrorBox(false);
-    if (!guard.run("frm_CI_ResponsibleParty.bGravar_Click()", [&] { stored = p->Modificar(); })) {
+    const bool ran = guard.run("frm_CI_ResponsibleParty.bGravar_Click()", [&] {
+        p->id = std::max<qint64>(p->id, 0);
+        stored = p->Modificar();
+    });
+    if (ran && stored && p == m_brought)
+        m_brought = nullptr;
+    else if (provisional < 0)
+        p->id = provisional;
+    if (!ran) {
         if (!guard.refused())
             box(caption(QStringLiteral("MB010")) + QLatin1Char('\n') + messageText("bdd.motiuAlRegistre"),
                 MessageIcon::Warning);
@@ -618,6 +635,11 @@ void frm_CI_ResponsibleParty::BaixaContacte(const ResponsiblePartyPtr &party)
 {
     if (!party)
         return;
+    // Not in the directory, and the record being edited refers to it.
+    if (party == m_brought) {
+        tell("MB002", 1);
+        return;
+    }
     bool deleted = false;
     WriteGuard guard(this);
     if (!guard.run("frm_CI_ResponsibleParty.BaixaContacte()", [&] { deleted = party->Borrar(); })) {

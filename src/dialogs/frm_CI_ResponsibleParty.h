@@ -33,7 +33,9 @@ public:
     ~frm_CI_ResponsibleParty() override;
 
     // tObj holds the party to show first, or nothing; the dialog keeps it to write the choice
-    // into. False when the directory could not be set up (logged): the caller then does not show
+    // into. A party the caller's record brings (not in the directory yet) is listed after the
+    // stored ones and shown; choosing it hands back a copy that still stands for what the record
+    // brings. False when the directory could not be set up (logged): the caller then does not show
     // the dialog.
     bool Form_Inicialitza(TravellerObject &tObj, bool allowSelection = false, bool allowEditing = false);
 
@@ -84,6 +86,10 @@ private:
 
     GlobalsPtr m_globals;
     ResponsiblePartyCollectionPtr m_contactes;
+    // A copy of the caller's party when the record brings it (an imported record not saved yet,
+    // its id provisional, below 0): listed with the stored parties, so that it can be shown and
+    // chosen again, until it is saved into the directory.
+    ResponsiblePartyPtr m_brought;
     TravellerObject *m_tObj = nullptr;
     bool m_enEdicio = false;
     bool m_contacteNouPendent = false;

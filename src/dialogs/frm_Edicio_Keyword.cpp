@@ -15,7 +15,7 @@ namespace kelmo {
 
 frm_Edicio_Keyword::frm_Edicio_Keyword(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_Edicio_Keyword"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_Edicio_Keyword"), dialogs::WindowStyle::Fixed)
     , frame_Nou_Keyword(new QGroupBox(this))
     , bLang_Keyword(new dialogs::LanguageButton(frame_Nou_Keyword, QStringLiteral("Keyword")))
     , txt_Keyword(new QLineEdit(frame_Nou_Keyword))

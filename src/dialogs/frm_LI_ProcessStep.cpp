@@ -10,6 +10,7 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +37,7 @@ constexpr int kProcessorRole = 9;
 } // namespace
 
 frm_LI_ProcessStep::frm_LI_ProcessStep(QWidget *owner)
-    : DialogBase(owner, kName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kName, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , bLang_Description(new dialogs::LanguageButton(this, QStringLiteral("Description")))
     , txt_Description(named(new QPlainTextEdit(this), "txt_Description"))
@@ -154,8 +155,8 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
             m_step->processor = m_original->processor->Clone();
         txt_Description->setPlainText(m_step->description->getTXT());
         const ResponsiblePartyPtr &processor = m_step->processor;
-        txtProcessor->setText(processor && processor->id != 0 ? processor->getDescription() : caption(kNoProcessor));
-        txtProcessor->setCursorPosition(0);
+        platform::showFromStart(
+            *txtProcessor, processor && processor->id != 0 ? processor->getDescription() : caption(kNoProcessor));
         dpick_Date->setDate(
             m_step->dateTime.isValid() ? std::optional<QDate>(m_step->dateTime) : std::optional<QDate>());
         const CodeElementPtr role = processor ? processor->role : nullptr;
@@ -222,8 +223,7 @@ void frm_LI_ProcessStep::bProcessorDetail_Click()
     // The party chosen, or the one given when the directory was left without a choice.
     if (const ResponsiblePartyPtr party = holder.getObject<CI_ResponsibleParty>()) {
         m_step->processor = party;
-        txtProcessor->setText(party->getDescription());
-        txtProcessor->setCursorPosition(0);
+        platform::showFromStart(*txtProcessor, party->getDescription());
     }
 }
 
@@ -236,7 +236,7 @@ void frm_LI_ProcessStep::cmdEliminarProcessador_Click()
     auto none = std::make_shared<CI_ResponsibleParty>();
     none->Inicialitzar(m_globals);
     m_step->processor = none;
-    txtProcessor->setText(none->getDescription());
+    platform::showFromStart(*txtProcessor, none->getDescription());
     fillRoles(-1);
 }
 

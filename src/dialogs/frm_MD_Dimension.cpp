@@ -29,7 +29,7 @@ const QString kTexts = QStringLiteral("frm_md_dimension");
 } // namespace
 
 frm_MD_Dimension::frm_MD_Dimension(QWidget *owner)
-    : DialogBase(owner, kFrmMDDimensionName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMDDimensionName, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , combo_DimensionName(named(new QComboBox(this), "combo_DimensionName"))
     , Label2(named(new QLabel(this), "Label2"))

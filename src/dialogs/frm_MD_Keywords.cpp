@@ -99,7 +99,7 @@ void frm_MD_Keywords::setThesaurusMaintenance(std::function<void(QWidget *owner)
 
 frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_MD_Keywords"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_MD_Keywords"), dialogs::WindowStyle::Fixed)
     , Label3(new QLabel(this))
     , cb_Thesaurus(new QComboBox(this))
     , lblCaptionListKeywordsThesaurus(new QLabel(this))
@@ -218,8 +218,8 @@ void frm_MD_Keywords::Form_Load()
     lst_KeywordsGlobal->setToolTip(uiText("frm_MD_Keywords.lst_KeywordsGlobal_ToolTip"));
     const GlobalsPtr &globals = objecteArrel().globals;
     const bool secondary = globals && globals->connexioSecundaria;
-    b_NouKeyword->setEnabled(!secondary);
-    bBaixaKeyword->setEnabled(!secondary);
+    enableWriting(b_NouKeyword, true, secondary);
+    enableWriting(bBaixaKeyword, true, secondary);
 }
 
 void frm_MD_Keywords::Form_Inicialitza(int typeIndex)
@@ -300,7 +300,7 @@ void frm_MD_Keywords::CarregaLlistesKeywords()
     } else if (!primeraActivacio && thesaurusActual) {
         // After maintenance left no thesaurus of the type: nothing of the old lists can be added.
         emptyThesaurus();
-        lblNumKeywords->setText(QStringLiteral("0") + uiText("frm_MD_Keywords.lblNumKeywords_B"));
+        lblNumKeywords->setText(thesaurusCount(0));
     }
     lblNumKeywordsMetaset->setText(uiText("frm_MD_Keywords.lblNumKeywordsMetaset_C"));
     processPendingEvents();
@@ -319,7 +319,15 @@ void frm_MD_Keywords::fillMetasetList()
 
 void frm_MD_Keywords::setMetasetCount(const char *key)
 {
-    lblNumKeywordsMetaset->setText(QString::number(lst_KeywordsMetaset->count()) + uiText(key));
+    const int count = lst_KeywordsMetaset->count();
+    lblNumKeywordsMetaset->setText(
+        QString::number(count) + uiText(count == 1 ? "frm_MD_Keywords.unaParaulaMetadada" : key));
+}
+
+QString frm_MD_Keywords::thesaurusCount(qsizetype count)
+{
+    return QString::number(count)
+        + uiText(count == 1 ? "frm_MD_Keywords.unaParaulaTesaurus" : "frm_MD_Keywords.lblNumKeywords_B");
 }
 
 KeywordCitationPtr frm_MD_Keywords::chosenThesaurus() const
@@ -358,7 +366,7 @@ void frm_MD_Keywords::RefrescaLlistaKeywords(const MD_Keyword_Citation &citation
         for (const KeywordPtr &keyword : list->items())
             lines << keyword->getKeyword(language);
         setLines(*lst_KeywordsGlobal, lines);
-        lblNumKeywords->setText(QString::number(list->Count()) + uiText("frm_MD_Keywords.lblNumKeywords_B"));
+        lblNumKeywords->setText(thesaurusCount(list->Count()));
     });
     if (!read)
         lblNumKeywords->setText(uiText("frm_MD_Keywords.lblNumKeywords_C"));
@@ -485,6 +493,11 @@ void frm_MD_Keywords::ResincronitzaKeywordsMetaset()
     int i = 1;
     while (i <= metaset.Count()) {
         const KeywordPtr keyword = metaset.Item(i);
+        // A keyword an imported record brings is in no thesaurus until the record is saved.
+        if (keyword->id < 0) {
+            ++i;
+            continue;
+        }
         if (found)
             last = found->id;
         found = thesauri->getbyId(keyword->CITATION_ID);

@@ -71,6 +71,8 @@ private:
     const isoCodeListElement &metasetLanguage() const;
     void fillMetasetList();
     void setMetasetCount(const char *key);
+    // The count of the thesaurus's keywords with its words, singular for one.
+    static QString thesaurusCount(qsizetype count);
     void emptyThesaurus();
     KeywordCitationPtr chosenThesaurus() const;
 

@@ -30,7 +30,7 @@ const QString kFrmMDMediumName = QStringLiteral("frm_MD_Medium");
 } // namespace
 
 frm_MD_Medium::frm_MD_Medium(QWidget *owner, GlobalsPtr globals)
-    : DialogBase(owner, kFrmMDMediumName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMDMediumName, dialogs::WindowStyle::Fixed)
     , Label1(named(new QLabel(this), "Label1"))
     , cb_Name(named(new QComboBox(this), "cb_Name"))
     , Label6(named(new QLabel(this), "Label6"))

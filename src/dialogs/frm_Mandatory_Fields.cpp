@@ -73,7 +73,7 @@ void frm_Mandatory_Fields::setMapWindow(MapWindow open)
 }
 
 frm_Mandatory_Fields::frm_Mandatory_Fields(QWidget *owner)
-    : DialogBase(owner, kFrmMandatoryFieldsName, dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, kFrmMandatoryFieldsName, dialogs::WindowStyle::Fixed)
 {
     buildWindow();
     Form_Load();

@@ -75,7 +75,7 @@ QString indexed(const char *group, int index)
 
 frm_MultiIdioma::frm_MultiIdioma(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_MultiIdioma"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Sizeable)
+        owner, QStringLiteral("frm_MultiIdioma"), dialogs::WindowStyle::Sizeable)
     , bGravar(new QPushButton(this))
     , bSortir(new QPushButton(this))
 {

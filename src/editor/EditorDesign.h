@@ -63,6 +63,9 @@ inline constexpr int kDesignWidth = 12000;
 inline constexpr int kDesignHeight = 8280;
 inline constexpr int kClientWidth = 11880;
 inline constexpr int kClientHeight = 7875;
+// The editor opens this much wider than its design, the room shared by the navigation tree and the
+// tabs as when the user widens it: the tree's names then break between their words, never within.
+inline constexpr int kOpeningRoom = 1800;
 
 // Every control of the window, each container before what it holds.
 std::span<const ControlDesign> controlDesigns();

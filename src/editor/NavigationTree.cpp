@@ -111,7 +111,7 @@ const Node kNodes[] = {
     {&CC::CT_SPATIAL_REPRESENTATION_VECTORIAL_TOPOLOGYLEVEL, Field, 0, 3, "Topology_level", "Nivell_topològic", "Nivel_topológico", "Livello_topologico"},
     {&CC::CT_SPATIAL_REPRESENTATION_VECTORIAL_GEOMETRIC_OBJECTS, Field, 0, 3, "Geometric_object_types", "Tipus_d-objectes_geomètrics", "Tipo_de_objetos_geométricos", "Tipo_di_oggetti_geometrici"},
     {&CC::CT_SPATIAL_REPRESENTATION_VECTORIAL_GEOMETRIC_OBJECTS_COUNT, Field, 0, 3, "Geometric_object_count", "Quantitat_d-objectes_geomètrics", "Cantidad_de_objetos_geométricos", "Numero_de_oggetti_geometrici"},
-    {&CC::CT_SPATIAL_REPRESENTATION_GRID, Option, 0, 2, "Grid_spatial_representation", "Representació_espacial_amb_grid", "Representación_espacial_con_grid", "Rappresentazione_con_grid"},
+    {&CC::CT_SPATIAL_REPRESENTATION_GRID, Option, 0, 2, "Grid_spatial_representation", "Representació_espacial_en_malla", "Representación_espacial_de_malla", "Rappresentazione_con_grid"},
     {&CC::CT_SPATIAL_REPRESENTATION_GRID_NUMBER_OF_DIMENSIONS, Field, 0, 3, "Number_of_dimensions", "Nombre_de_dimensions", "Número_de_dimensiones", "Numero_di_dimensioni"},
     {&CC::CT_SPATIAL_REPRESENTATION_GRID_CELL_GEOMETRY, Field, 0, 3, "Cell_geometry", "Geometria_de_la_cel·la", "Geometría_de_la_celda", "Geometria_della_cella"},
     {&CC::CT_SPATIAL_REPRESENTATION_GRID_TRANSFORM_PARAMETERS_AVAILABILITY, Field, 0, 3, "Transformation_parameter_availability", "Disponibilitat_dels_paràmetres_de_transformació", "Disponibilidad_de_los_parámetros_de_transformación", "Disponibilità_dei_parametri_di_trasformazione"},

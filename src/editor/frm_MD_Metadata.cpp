@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ProportionalLayout.h"
+#include "platform/widgets/WrappedRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -216,9 +217,14 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         // The pickers are made without a date; the opening gives each its default.
         made = new dialogs::DateField(parent, name);
         break;
-    case Kind::List:
-        made = new QListWidget(parent);
+    case Kind::List: {
+        // A row longer than the list (a process step's description, a link) goes on over further
+        // lines of the row, whole, never beyond the list's edge.
+        auto *list = new QListWidget(parent);
+        platform::wrapRows(list);
+        made = list;
         break;
+    }
     case Kind::CheckList:
         made = new fields::CheckList(parent);
         break;
@@ -259,12 +265,11 @@ QWidget *makeControl(const editor::ControlDesign &design, QWidget *parent)
         // lays out without measuring every row.
         if (design.kind == Kind::SheetList)
             tree->setUniformRowHeights(true);
-        // The navigation tree is narrow: its names are never cut short, they scroll sideways.
+        // The navigation tree is narrow: a name longer than its row goes on over further lines of
+        // the row, whole, within the tree's width whatever its size.
         if (design.kind == Kind::Tree) {
-            tree->setTextElideMode(Qt::ElideNone);
-            tree->header()->setStretchLastSection(false);
-            tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
             tree->setIndentation(12);
+            platform::wrapTreeRows(tree);
         }
         made = tree;
         break;
@@ -447,10 +452,11 @@ void frm_MD_Metadata::setDesignSize()
 {
     // The client area gets its designed size whatever the frame the style draws around it; the
     // frame is known once the window has been laid out, so this runs again after it is shown.
+    const QSize opening = clientDesignSize() + QSize(px(editor::kOpeningRoom), 0);
     if (size().isEmpty() || !isVisible())
-        resize(px(editor::kDesignWidth), px(editor::kDesignHeight));
+        resize(px(editor::kDesignWidth + editor::kOpeningRoom), px(editor::kDesignHeight));
     if (isVisible())
-        resize(size() + clientDesignSize() - m_content->size());
+        resize(size() + opening - m_content->size());
 }
 
 void frm_MD_Metadata::registerLayout()
@@ -548,9 +554,9 @@ void frm_MD_Metadata::applySecondaryConnection()
 {
     const bool secondary = m_context->globals()->connexioSecundaria;
     for (const char *name : {"cbGravar", "b_RS_NouRS", "b_RS_EliminarRS", "b_RS_EditarRS"})
-        control(QString::fromLatin1(name))->setEnabled(!secondary);
+        enableWriting(control(QString::fromLatin1(name)), true, secondary);
     // Saving a reference system is offered only while one is being edited.
-    control(QStringLiteral("b_RS_GravarRS"))->setEnabled(false);
+    enableWriting(control(QStringLiteral("b_RS_GravarRS")), false, secondary);
 }
 
 void frm_MD_Metadata::prepareSheetList()
@@ -690,8 +696,9 @@ void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()
     trapErrors("frm_MD_Metadata.b_Met_ExpandCollapseTree_Click()", [&] {
         const bool widen = button->text() == QLatin1String(">>");
         const int start = tree->width();
-        // Narrowing never goes below the width the tree is designed with.
-        const int target = widen ? start + px(3000) : std::max(px(1935), start - px(3000));
+        // Narrowing never goes below the width the tree opens with: its design and its half of
+        // the room the editor opens with.
+        const int target = widen ? start + px(3000) : std::max(px(1935 + editor::kOpeningRoom / 2), start - px(3000));
         for (int i = 0; i <= 150; ++i) {
             const double step = std::pow(i / 150.0, 3);
             tree->resize(int(std::lround(start + (target - start) * step)), tree->height());
@@ -925,7 +932,7 @@ void frm_MD_Metadata::cbValidar_Click()
 void frm_MD_Metadata::setCommandsEnabled(bool enabled)
 {
     const bool secondary = m_context->globals()->connexioSecundaria;
-    control(QStringLiteral("cbGravar"))->setEnabled(enabled && !secondary);
+    enableWriting(control(QStringLiteral("cbGravar")), enabled, secondary);
     for (const char *name : {"cbValidar", "bTancar", "imgComboSelector"})
         control(QString::fromLatin1(name))->setEnabled(enabled);
 }

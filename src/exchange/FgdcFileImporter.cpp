@@ -89,10 +89,14 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 {
     QString result = uiText("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
-    // Only what refuses the record: a note does not.
+    // Only what refuses the record: a note does not. Each rule is told with the element it failed in,
+    // where the record has several of its kind (sources, process steps, contacts).
     for (int i = 1; entries && i <= entries->Count(); ++i) {
-        if (!entries->Item(i).isNote)
-            result += QStringLiteral("\r\n\t") + entries->Item(i).textError;
+        const isoTreeNode &entry = entries->Item(i);
+        if (entry.isNote)
+            continue;
+        result += QStringLiteral("\r\n\t")
+            + (entry.place.isEmpty() ? entry.textError : entry.place + QStringLiteral(": ") + entry.textError);
     }
     for (const QString &reason : unnamed)
         result += QStringLiteral("\r\n\t") + reason;
@@ -100,9 +104,9 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
 }
 
 // The record mapped from the document, its keywords, thesauri and contacts found in the database
-// or added to it inside the caller's transaction (with bringNew, the contacts the directory lacks
-// are brought by the record, for its save to store); an empty context with the reason when the
-// document could not be mapped.
+// or added to it inside the caller's transaction (with bringNew, the contacts, thesauri and
+// keywords the database lacks are brought by the record, for its save to store); an empty context
+// with the reason when the document could not be mapped.
 std::unique_ptr<EditContext> mapRecord(
     const GlobalsPtr &globals, xmlNodePtr document, QString &failure, bool bringNew = false)
 {
@@ -112,6 +116,9 @@ std::unique_ptr<EditContext> mapRecord(
         keywords.emplace();
     auto context = std::make_unique<EditContext>(globals);
     md_metadata &record = context->NouDataset();
+    std::optional<Shared::KeywordsBrought> brought;
+    if (bringNew)
+        brought.emplace(record);
     if (const QString mapping = Fgdc::ImportarDocumentFGDC(record, document); !mapping.isEmpty()) {
         failure = messageText("imp.noMapejat") + QStringLiteral("\r\n") + detail(mapping);
         return nullptr;
@@ -167,9 +174,9 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         if (answer != MessageAnswer::Yes)
             return failedRules(context->globals(), unnamed);
         {
-            // The record's keywords and thesauri are stored again, in one transaction; its new
-            // directory entries wait in the record for the editor's save, so that a record left
-            // unsaved leaves the directory as it was.
+            // Mapped again, writing nothing: the record's new directory entries, thesauri and
+            // keywords wait in it for the editor's save, so that a record left unsaved leaves the
+            // database as it was.
             platform::Transaction transaction(db);
             DirectoryAdditions additions;
             QString failure;

@@ -1,6 +1,6 @@
 #include "Funcions_Importacio_MetadadesMDB.h"
 
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 #include "RecordParties.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
@@ -393,9 +393,9 @@ const QString kSameTranslation
 
 qint64 MetasetImport::importarKeyword(const isoKeyword &keyword, qint64 thesaurus)
 {
-    const QString ca = importtexts::orEmpty(keyword.keyword);
-    const QString es = importtexts::orEmpty(keyword.keyword_sp);
-    const QString en = importtexts::orEmpty(keyword.keyword_en);
+    const QString ca = comparisonkeys::orEmpty(keyword.keyword);
+    const QString es = comparisonkeys::orEmpty(keyword.keyword_sp);
+    const QString en = comparisonkeys::orEmpty(keyword.keyword_en);
     const QVariant found = m_db.scalar(
         QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? "
                        "AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE AND ")

@@ -10,6 +10,7 @@
 #include "core/UnknownDate.h"
 #include "core/isoCodeList.h"
 #include "core/isoString.h"
+#include "core/xml.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Citation.h"
@@ -298,14 +299,7 @@ std::optional<qint32> LlegirEscala(const QString &text)
 
 QString LlegirEnllac(const QString &text)
 {
-    static const QRegularExpression wrapped(QStringLiteral("^<?\\s*URL:\\s*(.*?)\\s*>?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QString link = text.trimmed();
-    // Only a whole wrapper: both brackets or neither.
-    if (link.startsWith(QLatin1Char('<')) != link.endsWith(QLatin1Char('>')))
-        return link;
-    const QRegularExpressionMatch match = wrapped.match(link);
-    return match.hasMatch() ? match.captured(1) : link;
+    return xml::linkAddress(text);
 }
 
 // ---- Keywords ----
@@ -320,9 +314,7 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
     QString title = Shared::getNodeText(document, thesaurusPath);
     if (title.isEmpty())
         title = QStringLiteral("FGDC-CSGDM");
-    qint64 thesaurus = Shared::BuscarCitacio(globals, title);
-    if (thesaurus <= 0)
-        thesaurus = Shared::CrearThesaurus(title);
+    const qint64 thesaurus = Shared::ResoldreThesaurus(globals, title);
     for (const QString &text : std::as_const(texts)) {
         auto keyword = std::make_shared<isoKeyword>();
         keyword->Inicialitzar(globals);
@@ -588,11 +580,15 @@ void importCitationOf(CI_Citation &citation, const FgdcElement &element, const Q
         ImportarCitacio(citation, found.node, QStringLiteral("."));
 }
 
-// The topic-category thesaurus, as records name it: in any letter case, singular or plural.
+// The topic-category thesaurus, as records name it: in any letter case, with any blanks between its
+// words or none, singular or plural, with or without the standard's number, part and year ("ISO
+// 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category").
 bool isTopicThesaurus(const QString &title)
 {
-    return title.compare(QLatin1String("ISO 19115 Topic Category"), Qt::CaseInsensitive) == 0
-        || title.compare(QLatin1String("ISO 19115 Topic Categories"), Qt::CaseInsensitive) == 0;
+    static const QRegularExpression name(
+        QStringLiteral("^iso\\s*(?:19115(?:-1)?(?:\\s*:\\s*\\d{4})?\\s*)?topic\\s*categor(?:y|ies)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return name.match(title.simplified()).hasMatch();
 }
 
 // Theme keywords of the topic-category thesaurus name ISO topic categories.
@@ -813,13 +809,44 @@ QString sourceTime(const FgdcElement &source)
     return currentness.isEmpty() ? date : date + QStringLiteral(" (") + currentness + QLatin1Char(')');
 }
 
-// The description of a lineage source: its scale when it is no number (the source keeps it as
-// written), its media type, its contribution and the time of its content, each labelled, a blank
-// line between them.
-QString sourceDescription(const FgdcElement &source)
+// What a source's citation gives that the citation cannot hold when the file gives it no title (a
+// citation is stored only with one): its alternate title, its originators, where and when it was
+// published, one a line.
+QString untitledCitation(const FgdcElement &source, const QString &citationPath)
+{
+    const FgdcElement citation = source.first(citationPath);
+    const auto cite = [&citation](const char *key) {
+        QStringList texts = citation.node
+            ? Shared::getNodeTexts(citation.node, QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key)))
+            : QStringList();
+        texts.removeAll(QString());
+        return texts;
+    };
+    if (!cite("citeinfo_title").isEmpty())
+        return {};
+    QStringList lines;
+    if (const QString alternate = source.text("srccitea"); !alternate.isEmpty())
+        lines << QStringLiteral("Source citation: ") + alternate;
+    if (const QStringList origins = cite("citeinfo_origin"); !origins.isEmpty())
+        lines << QStringLiteral("Originator: ") + origins.join(QStringLiteral("; "));
+    if (const QStringList places = cite("citeinfo_pubinfo_pubplace"); !places.isEmpty())
+        lines << QStringLiteral("Publication place: ") + places.first();
+    if (const QStringList dates = cite("citeinfo_pubdate"); !dates.isEmpty())
+        lines << QStringLiteral("Publication date: ") + dates.first();
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The description of a lineage source: what its untitled citation gives, its scale when it is no
+// number (the source keeps it as written), its media type, its contribution and the time of its
+// content, each labelled, a blank line between them. A source that gives none of these but a scale
+// or a citation is described by that, so that no source is without a description.
+QString sourceDescription(const FgdcElement &source, const CI_Citation &citation, const QString &citationPath)
 {
     QStringList parts;
-    if (const QString scale = source.text("srcscale"); !scale.isEmpty() && !LlegirEscala(scale))
+    if (const QString untitled = untitledCitation(source, citationPath); !untitled.isEmpty())
+        parts << untitled;
+    const QString scale = source.text("srcscale");
+    if (!scale.isEmpty() && !LlegirEscala(scale))
         parts << scaleLine(scale);
     if (const QString media = source.text("typesrc"); !media.isEmpty())
         parts << QStringLiteral("Type of source media: ") + media;
@@ -827,6 +854,14 @@ QString sourceDescription(const FgdcElement &source)
         parts << QStringLiteral("Source contribution: ") + contribution;
     if (const QString time = sourceTime(source); !time.isEmpty())
         parts << QStringLiteral("Source time period of content: ") + time;
+    if (parts.isEmpty() && !scale.isEmpty())
+        parts << QStringLiteral("Source scale: ") + scale;
+    if (parts.isEmpty() && !citation.title->getTXT().isEmpty()) {
+        QString cited = QStringLiteral("Source citation: ") + citation.title->getTXT();
+        if (const QString alternate = citation.alternateTitle->getTXT(); !alternate.isEmpty())
+            cited += QStringLiteral(" (") + alternate + QLatin1Char(')');
+        parts << cited;
+    }
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
@@ -903,7 +938,7 @@ void ImportarQualitat(md_metadata &record, xmlNodePtr document)
     importCitationOf(*source.sourceCitation, first, citationPath);
     source.scaleDenominator = LlegirEscala(first.text("srcscale"));
     source.sourceCitation->alternateTitle->setTXT(first.text("srccitea"));
-    source.description->setTXT(sourceDescription(first));
+    source.description->setTXT(sourceDescription(first, *source.sourceCitation, citationPath));
     // The lineage holds one source: the others are kept in its statement rather than lost.
     if (const QString others = furtherSources(document); !others.isEmpty())
         quality->lineage->statement->setTXT(others);
@@ -1003,42 +1038,38 @@ QString joined(QStringList texts, const QString &separator = QStringLiteral("\r\
 
 void ImportarBuit(md_metadata &, xmlNodePtr) { }
 
-void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
+namespace {
+
+// One distribution element of the file into a distributor: its contact (unless the distributor has
+// one), its first standard order, that order's first digital form with its own transfer options and
+// link. The first transfer options of a new distributor are those the citation's links went to.
+void importDistribution(md_metadata &record, MD_Distributor &distributor, const FgdcElement &distribution, bool first)
 {
     const GlobalsPtr &globals = record.globals;
     MD_Identification &identification = *record.identificationInfo->Item(1);
-    MD_DistributorCollection &distributors = *record.distributionInfo->distributor;
-    const bool created = distributors.Count() == 0;
-    DistributorPtr distributor;
-    if (created) {
-        distributor = std::make_shared<MD_Distributor>();
-        distributor->Inicialitzar(globals);
-    } else {
-        distributor = distributors.Item(1);
-    }
-
-    // One distributor: every field from the first distribution element, its first standard order
-    // and that order's first digital form, never a field of one with a field of another.
-    const QString contactPath = rutesImportacio(QStringLiteral("distrib"));
-    const FgdcElement distribution = firstElement(document, parentPath(contactPath));
     const FgdcElement order = distribution.first(parentPath(rutesImportacio(QStringLiteral("nondig"))));
     const FgdcElement form = order.first(parentPath(parentPath(rutesImportacio(QStringLiteral("formname")))));
 
-    if (const FgdcElement contact = distribution.first(contactPath); contact.node)
-        ImportarContacte(*distributor->distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
-    identification.citation->identifier = distribution.text("resdesc");
+    if (const FgdcElement contact = distribution.first(rutesImportacio(QStringLiteral("distrib")));
+        contact.node && distributor.distributorContact->id == 0 && !givesContact(*distributor.distributorContact))
+        ImportarContacte(
+            *distributor.distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
+    // The resource has one identifier: the first section's.
+    if (first)
+        identification.citation->identifier = distribution.text("resdesc");
 
     const QString liability = distribution.text("distliab");
     if (!liability.isEmpty() && identification.resourceConstraints->Count() > 0) {
         const auto legal
             = std::dynamic_pointer_cast<MD_LegalConstraints>(identification.resourceConstraints->Item(1)->subClasse());
-        if (legal)
-            legal->otherConstraints->setTXT(
-                appended(legal->otherConstraints->getTXT(), QStringLiteral("Distribution Liability: ") + liability));
+        const QString addition = QStringLiteral("Distribution Liability: ") + liability;
+        // Sections that repeat one liability give it once.
+        if (legal && !legal->otherConstraints->getTXT().contains(addition))
+            legal->otherConstraints->setTXT(appended(legal->otherConstraints->getTXT(), addition));
     }
 
     auto orderProcess = std::make_shared<MD_StandardOrderProcess>();
-    distributor->distributionOrderProcess->Add(orderProcess);
+    distributor.distributionOrderProcess->Add(orderProcess);
     orderProcess->orderingInstructions->setTXT(order.text("nondig"));
 
     auto format = std::make_shared<MD_Format>();
@@ -1052,11 +1083,13 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
     if (format->inUse() && format->version.isEmpty())
         format->version = MD_Format::unknownVersion();
     if (format->inUse())
-        distributor->distributorFormat->Add(format);
+        distributor.distributorFormat->Add(format);
 
-    if (distributor->distributorTransferOptions->Count() == 0)
-        distributor->distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
-    MD_DigitalTransferOptions &options = *distributor->distributorTransferOptions->Item(1);
+    if (!first || distributor.distributorTransferOptions->Count() == 0)
+        distributor.distributorTransferOptions->Add(std::make_shared<MD_DigitalTransferOptions>());
+    MD_DigitalTransferOptions &options = first
+        ? *distributor.distributorTransferOptions->Item(1)
+        : *distributor.distributorTransferOptions->Item(distributor.distributorTransferOptions->Count());
     options.settransferSize(form.text("transize"));
     if (const QString network = LlegirEnllac(form.text("networkr")); !network.isEmpty()) {
         auto resource = std::make_shared<CI_OnlineResource>();
@@ -1077,20 +1110,64 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
     medium.mediumNote = form.text("compat");
 
     if (const QString fees = order.text("fees"); !fees.isEmpty()) {
-        MD_StandardOrderProcess &first = *distributor->distributionOrderProcess->Item(1);
-        first.fees = fees;
-        first.orderingInstructions->setTXT(joined({order.text("ordering"), distribution.text("custom")}));
-        first.turnaround->setTXT(order.text("turnarnd"));
+        orderProcess->fees = fees;
+        orderProcess->orderingInstructions->setTXT(joined({order.text("ordering"), distribution.text("custom")}));
+        orderProcess->turnaround->setTXT(order.text("turnarnd"));
         // A missing or unreadable availability date stays not given.
-        first.plannedAvailableDateTime = LlegirDataFGDC(distribution.text("availabl_caldate"));
+        orderProcess->plannedAvailableDateTime = LlegirDataFGDC(distribution.text("availabl_caldate"));
     }
 
     if (const QString prerequisites = distribution.text("techpreq"); !prerequisites.isEmpty()) {
         VersioIdiomaticaPtr &supplemental = identification.dataid->supplementalInformation;
-        supplemental->setTXT(
-            appended(supplemental->getTXT(), QStringLiteral("Technical Prerequisites: ") + prerequisites));
+        const QString addition = QStringLiteral("Technical Prerequisites: ") + prerequisites;
+        if (!supplemental->getTXT().contains(addition))
+            supplemental->setTXT(appended(supplemental->getTXT(), addition));
+    }
+}
+
+} // namespace
+
+void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
+{
+    const GlobalsPtr &globals = record.globals;
+    MD_DistributorCollection &distributors = *record.distributionInfo->distributor;
+    const bool created = distributors.Count() == 0;
+    DistributorPtr firstDistributor;
+    if (created) {
+        firstDistributor = std::make_shared<MD_Distributor>();
+        firstDistributor->Inicialitzar(globals);
+    } else {
+        firstDistributor = distributors.Item(1);
+    }
+
+    // Each distribution element is a distributor of its own, every field read inside that element:
+    // its first standard order and that order's first digital form, never a field of one with a
+    // field of another. A file without one still maps its (empty) first.
+    const QString sectionPath = parentPath(rutesImportacio(QStringLiteral("distrib")));
+    QList<xmlNodePtr> sections = sectionPath.isEmpty() ? QList<xmlNodePtr>() : Shared::getNodes(document, sectionPath);
+    if (sections.isEmpty())
+        sections << nullptr;
+    QList<DistributorPtr> added;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const FgdcElement section {document, sections[i], sectionPath};
+        if (i == 0) {
+            importDistribution(record, *firstDistributor, section, true);
+            continue;
+        }
+        auto distributor = std::make_shared<MD_Distributor>();
+        distributor->Inicialitzar(globals);
+        if (const FgdcElement contact = section.first(rutesImportacio(QStringLiteral("distrib"))); contact.node)
+            ImportarContacte(
+                *distributor->distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
+        // A section that names no distributor of its own is more of what the first one distributes.
+        const bool own = givesContact(*distributor->distributorContact);
+        importDistribution(record, own ? *distributor : *firstDistributor, section, false);
+        if (own)
+            added << distributor;
     }
     if (created)
+        distributors.Add(firstDistributor);
+    for (const DistributorPtr &distributor : std::as_const(added))
         distributors.Add(distributor);
 }
 

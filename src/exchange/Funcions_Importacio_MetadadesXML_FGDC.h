@@ -64,8 +64,8 @@ QDate LlegirDataFGDC(const QString &text);
 // "1 : 24 000"); nothing for any other text ("Unknown", "1:50,00") or a denominator that is not a
 // positive 32-bit whole number.
 std::optional<qint32> LlegirEscala(const QString &text);
-// The address an online link gives: the one inside the old wrapper "<URL:http://...>" (or
-// "URL:http://..."), else the text as it is.
+// The address an online link gives, by the export's own rule (xml::linkAddress): the one inside
+// the old wrapper "<URL:http://...>", whole or in part, else the text without its end blanks.
 QString LlegirEnllac(const QString &text);
 
 // The theme, place, stratum and temporal keywords of the document into the record's keyword sets,

@@ -1,6 +1,6 @@
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 #include "RecordParties.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
@@ -132,8 +132,8 @@ QString textOf(xmlNodePtr node)
     return text;
 }
 
-using importtexts::characterCount;
-using importtexts::orEmpty;
+using comparisonkeys::characterCount;
+using comparisonkeys::orEmpty;
 
 Database &mainConnection(const GlobalsPtr &globals)
 {
@@ -180,10 +180,12 @@ void ResoldreContacte(CI_ResponsibleParty &party)
 void ResoldreContactes(md_metadata &record, bool bringNew)
 {
     const model::ImportWritePermission permission(mainConnection(record.globals));
-    if (bringNew)
+    if (bringNew) {
+        record.setSharedEntryRule(importRule());
         forEachParty(record, [&record](CI_ResponsibleParty &party) { reuseOrBringParty(record, party); });
-    else
+    } else {
         forEachParty(record, [](CI_ResponsibleParty &party) { ResoldreContacte(party); });
+    }
 }
 
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
@@ -200,6 +202,53 @@ qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
 qint64 CrearThesaurus(const QString &title)
 {
     return Funcions_Manteniment_Thesaurus::CrearCitacioThesaurus(title, title, title);
+}
+
+namespace {
+
+thread_local KeywordsBrought *t_keywordsBrought = nullptr;
+
+// The thesaurus as the import finds or makes it, whatever brings its keywords.
+qint64 storedThesaurus(const GlobalsPtr &globals, const QString &title)
+{
+    const qint64 found = BuscarCitacio(globals, title);
+    return found > 0 ? found : CrearThesaurus(title);
+}
+
+} // namespace
+
+qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title)
+{
+    if (KeywordsBrought *brought = KeywordsBrought::current())
+        return brought->thesaurus(globals, title);
+    return storedThesaurus(globals, title);
+}
+
+KeywordsBrought::KeywordsBrought(md_metadata &record)
+    : m_record(record)
+    , m_previous(std::exchange(t_keywordsBrought, this))
+{
+    m_record.setSharedEntryRule(importRule());
+}
+
+KeywordsBrought::~KeywordsBrought()
+{
+    t_keywordsBrought = m_previous;
+}
+
+KeywordsBrought *KeywordsBrought::current()
+{
+    return t_keywordsBrought;
+}
+
+qint64 KeywordsBrought::thesaurus(const GlobalsPtr &globals, const QString &title)
+{
+    if (const qint64 found = BuscarCitacio(globals, title); found > 0)
+        return found;
+    const QString key = comparisonkeys::caseFolded(title);
+    if (const auto brought = m_thesauri.constFind(key); brought != m_thesauri.constEnd())
+        return *brought;
+    return *m_thesauri.insert(key, m_record.bringThesaurus(title));
 }
 
 qint64 BuscarKeyword(
@@ -250,7 +299,7 @@ namespace keywordmatches {
 
 thread_local KeywordMatches *t_current = nullptr;
 
-using importtexts::caseFolded;
+using comparisonkeys::caseFolded;
 
 QString keyOf(const QString &text, const QString &spanish, const QString &english)
 {
@@ -335,8 +384,64 @@ void KeywordMatches::added(
         entries.ids.insert(key, id);
 }
 
+void KeywordsBrought::keyword(const GlobalsPtr &globals, isoKeyword &keyword)
+{
+    if (keyword.CITATION_ID > 0) {
+        KeywordMatches *matches = KeywordMatches::current();
+        const qint64 found = matches
+            ? matches->find(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en)
+            : BuscarKeyword(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en);
+        if (found != -1) {
+            keyword.id = found;
+            return;
+        }
+    }
+    // The same texts in the same thesaurus are one keyword, as BuscarKeyword would find them.
+    const QString key = QString::number(keyword.CITATION_ID) + QChar(0)
+        + keywordmatches::keyOf(orEmpty(keyword.keyword), orEmpty(keyword.keyword_sp), orEmpty(keyword.keyword_en));
+    auto brought = m_keywords.constFind(key);
+    if (brought == m_keywords.constEnd())
+        brought = m_keywords.insert(key, m_record.bringKeyword());
+    keyword.id = *brought;
+}
+
+namespace {
+
+class ImportRule : public SharedEntryRule {
+public:
+    qint64 party(CI_ResponsibleParty &party) override
+    {
+        reuseOrAddParty(party);
+        return party.id;
+    }
+    qint64 thesaurus(const GlobalsPtr &globals, const QString &title) override
+    {
+        return storedThesaurus(globals, title);
+    }
+    qint64 keyword(isoKeyword &keyword) override
+    {
+        // A keyword that cannot be stored fails the save: the record would lose it.
+        if (!ResoldreKeyword(keyword.globals(), keyword))
+            throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+                QStringLiteral("The keyword '%1' could not be added to its thesaurus").arg(keyword.keyword));
+        return keyword.id;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SharedEntryRule> importRule()
+{
+    static const std::shared_ptr<SharedEntryRule> rule = std::make_shared<ImportRule>();
+    return rule;
+}
+
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword)
 {
+    if (KeywordsBrought *brought = KeywordsBrought::current()) {
+        brought->keyword(globals, keyword);
+        return true;
+    }
     KeywordMatches *matches = KeywordMatches::current();
     qint64 id = matches
         ? matches->find(globals, keyword.CITATION_ID, keyword.keyword, keyword.keyword_sp, keyword.keyword_en)

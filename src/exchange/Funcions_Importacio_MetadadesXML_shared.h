@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <libxml/tree.h>
+#include <memory>
 
 namespace kelmo {
 class CI_ResponsibleParty;
 class isoKeyword;
 class md_metadata;
+class SharedEntryRule;
 } // namespace kelmo
 
 // What the FGDC import shares between its driver and its mapping: reading the document through
@@ -45,6 +47,35 @@ void ResoldreContacte(CI_ResponsibleParty &party);
 qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
 // A new thesaurus whose three names are the title; answers its ID.
 qint64 CrearThesaurus(const QString &title);
+// The thesaurus with that title (BuscarCitacio), created when there is none (CrearThesaurus); while
+// a KeywordsBrought exists, one the database lacks is brought by its record instead.
+qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title);
+
+// While one exists, the keyword mapping writes nothing: a thesaurus or keyword the database lacks is
+// brought by the record (md_metadata::bringThesaurus, bringKeyword) under a provisional id, the
+// same one for the same title or texts, for the record's save to store by the rule of an import
+// (importRule). Made for a record opened in the editor unsaved, so that a record left unsaved
+// leaves the thesauri as they were.
+class KeywordsBrought {
+public:
+    explicit KeywordsBrought(md_metadata &record);
+    ~KeywordsBrought();
+    KeywordsBrought(const KeywordsBrought &) = delete;
+    KeywordsBrought &operator=(const KeywordsBrought &) = delete;
+
+    // The last one made that still exists, or none.
+    static KeywordsBrought *current();
+
+    qint64 thesaurus(const GlobalsPtr &globals, const QString &title);
+    // As ResoldreKeyword, a keyword its thesaurus lacks brought instead of added.
+    void keyword(const GlobalsPtr &globals, isoKeyword &keyword);
+
+private:
+    md_metadata &m_record;
+    QHash<QString, qint64> m_thesauri; // by title, case-folded
+    QHash<QString, qint64> m_keywords; // by thesaurus and texts, case-folded
+    KeywordsBrought *m_previous = nullptr;
+};
 // While one exists, ResoldreKeyword looks keywords up in memory once a file seeks many of the
 // same length: the entries of a thesaurus whose keyword has as many characters as the one sought
 // (equal texts have as many) are read once, at the lookupsBeforeReading+1-th lookup of that length,
@@ -87,8 +118,12 @@ private:
 };
 
 // The keyword becomes the entry of its thesaurus with its three texts (whatever its type), added
-// under its type when there is none. False, keeping the keyword as it was, when it cannot be added.
+// under its type when there is none (brought while a KeywordsBrought exists). False, keeping the
+// keyword as it was, when it cannot be added.
 bool ResoldreKeyword(const GlobalsPtr &globals, isoKeyword &keyword);
+// The rule of an import, by which a record's save stores what the record brings: the directory
+// reuse rule (reuseOrAddParty), ResoldreThesaurus and ResoldreKeyword.
+std::shared_ptr<SharedEntryRule> importRule();
 // The entry of the thesaurus with the three texts; -1 for none.
 qint64 BuscarKeyword(
     const GlobalsPtr &globals, qint64 thesaurus, const QString &text, const QString &spanish, const QString &english);

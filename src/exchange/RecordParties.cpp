@@ -1,6 +1,6 @@
 #include "RecordParties.h"
 
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 #include "core/Readers.h"
 #include "core/isoString.h"
 #include "model/citation/CI_Address.h"
@@ -16,9 +16,9 @@ namespace kelmo {
 
 namespace {
 
-using importtexts::caseFolded;
-using importtexts::characterCount;
-using importtexts::orEmpty;
+using comparisonkeys::caseFolded;
+using comparisonkeys::characterCount;
+using comparisonkeys::orEmpty;
 
 // The blanks that QString::trimmed takes off, so that SQL's TRIM takes the same off a stored name.
 QString trimmedBlanks()
@@ -32,6 +32,30 @@ QString trimmedBlanks()
         return all;
     }();
     return blanks;
+}
+
+// A stored name as the reuse rule compares it, in SQL: trimmed of those blanks as the party's names
+// are. The blanks are written into the statement, not bound, so that it is the very expression the
+// directory's index of name lengths is made on.
+QString trimmedColumn(const char *column)
+{
+    QStringList codes;
+    for (const QChar c : trimmedBlanks())
+        codes << QString::number(c.unicode());
+    return QStringLiteral("TRIM(COALESCE(%1, ''), char(%2))")
+        .arg(QLatin1String(column), codes.join(QStringLiteral(", ")));
+}
+
+const QString &trimmedIndividual()
+{
+    static const QString expression = trimmedColumn("INDIVIDUALNAME");
+    return expression;
+}
+
+const QString &trimmedOrganisation()
+{
+    static const QString expression = trimmedColumn("ORGANISATIONNAME");
+    return expression;
 }
 
 // Each of the party's names as every comparison of the reuse rule takes it: without blanks at
@@ -61,9 +85,26 @@ QString namesKey(const CI_ResponsibleParty &party)
     return namesKey(individualOf(party), organisationOf(party));
 }
 
-// A stored name as the reuse rule compares it, in SQL: trimmed as the party's names are.
-const QString kTrimmedIndividual = QStringLiteral("TRIM(COALESCE(INDIVIDUALNAME, ''), ?)");
-const QString kTrimmedOrganisation = QStringLiteral("TRIM(COALESCE(ORGANISATIONNAME, ''), ?)");
+} // namespace
+
+const DirectoryLookups &directoryLookups()
+{
+    static const DirectoryLookups lookups = [] {
+        const QString &individual = trimmedIndividual();
+        const QString &organisation = trimmedOrganisation();
+        const QString lengths = QStringLiteral("LENGTH(%1) = ? AND LENGTH(%2) = ?").arg(individual, organisation);
+        return DirectoryLookups {
+            QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE %1 AND %2 = ? COLLATE UNICODE_NOCASE "
+                           "AND %3 = ? COLLATE UNICODE_NOCASE ORDER BY ID")
+                .arg(lengths, individual, organisation),
+            QStringLiteral("SELECT ID, %1, %2 FROM CI_RESPONSIBLEPARTY WHERE %3 ORDER BY ID")
+                .arg(individual, organisation, lengths),
+        };
+    }();
+    return lookups;
+}
+
+namespace {
 
 // The directory entries with the party's two names, in identifier order. Names equal without
 // regard to case have as many characters: the lengths are compared first, so that the names are
@@ -72,14 +113,10 @@ QList<qint64> entriesNamed(const CI_ResponsibleParty &party)
 {
     const QString individual = individualOf(party);
     const QString organisation = organisationOf(party);
-    const QString blanks = trimmedBlanks();
-    platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
-                                .query(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE LENGTH(%1) = ? "
-                                                      "AND LENGTH(%2) = ? AND %1 = ? COLLATE UNICODE_NOCASE "
-                                                      "AND %2 = ? COLLATE UNICODE_NOCASE ORDER BY ID")
-                                           .arg(kTrimmedIndividual, kTrimmedOrganisation),
-                                    {blanks, characterCount(individual), blanks, characterCount(organisation), blanks,
-                                        individual, blanks, organisation});
+    platform::Cursor rows
+        = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
+              .query(directoryLookups().entriesNamed,
+                  {characterCount(individual), characterCount(organisation), individual, organisation});
     QList<qint64> found;
     while (rows.next())
         found << readers::storedId(rows.value(0));
@@ -180,8 +217,12 @@ bool hasDetailsButNoName(const CI_ResponsibleParty &party)
         && party.positionName.trimmed().isEmpty() && !detailsOf(party).isEmpty();
 }
 
-DirectoryMatches::DirectoryMatches()
-    : m_previous(std::exchange(t_currentMatches, this))
+// Beyond what it keeps the index starts afresh: a run whose files share names stays well within it,
+// and one whose every file brings names of its own keeps no more.
+DirectoryMatches::DirectoryMatches(qsizetype groupsKept, qsizetype namesKept)
+    : m_groupsKept(groupsKept)
+    , m_namesKept(namesKept)
+    , m_previous(std::exchange(t_currentMatches, this))
 {
 }
 
@@ -210,14 +251,18 @@ QList<qint64> DirectoryMatches::entriesNamed(const CI_ResponsibleParty &party)
     auto named = m_named.find(lengths);
     if (named == m_named.end()) {
         QHash<QString, QList<qint64>> read;
-        const QString blanks = trimmedBlanks();
         platform::Cursor rows = model::connectionOf(party.globals(), QStringLiteral("RecordParties"))
-                                    .query(QStringLiteral("SELECT ID, %1, %2 FROM CI_RESPONSIBLEPARTY WHERE "
-                                                          "LENGTH(%1) = ? AND LENGTH(%2) = ? ORDER BY ID")
-                                               .arg(kTrimmedIndividual, kTrimmedOrganisation),
-                                        {blanks, blanks, blanks, lengths.first, blanks, lengths.second});
-        while (rows.next())
+                                    .query(directoryLookups().namesOfLengths, {lengths.first, lengths.second});
+        qsizetype count = 0;
+        while (rows.next()) {
             read[namesKey(rows.value(1).toString(), rows.value(2).toString())] << readers::storedId(rows.value(0));
+            ++count;
+        }
+        if (m_namesHeld + count > m_namesKept) {
+            m_named.clear();
+            m_namesHeld = 0;
+        }
+        m_namesHeld += count;
         named = m_named.insert(lengths, std::move(read));
     }
     return named->value(namesKey(party));
@@ -226,8 +271,24 @@ QList<qint64> DirectoryMatches::entriesNamed(const CI_ResponsibleParty &party)
 DirectoryMatches::Group &DirectoryMatches::group(const CI_ResponsibleParty &party)
 {
     const QString key = namesKey(party);
-    if (const auto found = m_groups.find(key); found != m_groups.end())
+    if (const auto found = m_groups.find(key); found != m_groups.end()) {
+        found->soughtAgain = true;
         return *found;
+    }
+    // Full: the names not sought again since it was last full are let go of, so that names many
+    // files share stay while those of one file go.
+    if (m_groups.size() >= m_groupsKept) {
+        for (auto it = m_groups.begin(); it != m_groups.end();) {
+            if (it->soughtAgain) {
+                it->soughtAgain = false;
+                ++it;
+            } else {
+                it = m_groups.erase(it);
+            }
+        }
+        if (m_groups.size() >= m_groupsKept)
+            m_groups.clear();
+    }
     // Read once: every stored entry of these names, in identifier order.
     Group read;
     for (const qint64 id : entriesNamed(party)) {
@@ -277,7 +338,13 @@ qint64 DirectoryMatches::find(const CI_ResponsibleParty &party)
             if (stored && namesKey(*stored) == namesKey(party) && !addsToEntry(party, *stored))
                 return entry.id;
             m_groups.remove(namesKey(party));
-            m_named.remove({characterCount(individualOf(party)), characterCount(organisationOf(party))});
+            if (const auto named
+                = m_named.find({characterCount(individualOf(party)), characterCount(organisationOf(party))});
+                named != m_named.end()) {
+                for (const QList<qint64> &ids : std::as_const(*named))
+                    m_namesHeld -= ids.size();
+                m_named.erase(named);
+            }
             break;
         }
         if (m_groups.contains(namesKey(party)))
@@ -292,8 +359,10 @@ void DirectoryMatches::added(const CI_ResponsibleParty &party)
     const Added addition {key, {characterCount(individualOf(party)), characterCount(organisationOf(party))}, party.id};
     m_pending.append(addition);
     // Lengths not read yet are read with the new entry when they are.
-    if (const auto named = m_named.find(addition.lengths); named != m_named.end())
+    if (const auto named = m_named.find(addition.lengths); named != m_named.end()) {
         (*named)[key] << party.id;
+        ++m_namesHeld;
+    }
     const auto found = m_groups.find(key);
     // Names not read yet are read with the new entry when they are.
     if (found == m_groups.end())
@@ -316,7 +385,7 @@ void DirectoryMatches::forget(const Added &added)
 {
     if (const auto named = m_named.find(added.lengths); named != m_named.end()) {
         if (const auto ids = named->find(added.key); ids != named->end())
-            ids->removeAll(added.id);
+            m_namesHeld -= ids->removeAll(added.id);
     }
     const auto found = m_groups.find(added.key);
     if (found == m_groups.end())

@@ -34,17 +34,29 @@ void reuseOrAddParty(CI_ResponsibleParty &party);
 // a later party of the record to which such an entry stands as a stored one would is given it.
 void reuseOrBringParty(md_metadata &record, CI_ResponsibleParty &party);
 
+// The statements by which the reuse rule finds directory entries by their names, trimmed: the
+// entries of two names, and the names of every entry whose names have two lengths. Both compare the
+// lengths through the directory's index of trimmed name lengths.
+struct DirectoryLookups {
+    QString entriesNamed; // binds the two lengths, then the two names
+    QString namesOfLengths; // binds the two lengths
+};
+const DirectoryLookups &directoryLookups();
+
 // While one exists, reuseOrAddParty reads the directory entries of each pair of names once and
 // keeps them indexed by their details, with the entries the import adds, so that a collection whose
 // files share a contact (one organisation with varying details) costs one lookup in memory for each
 // party instead of reading every stored entry of those names each time. The names themselves are
 // read once for each pair of name lengths, so that finding the entries of new names does not compare
 // them with every stored name of the same lengths again and again. The entry chosen is read again
-// before it is used (another computer may have changed it since). Made for one import run; its
+// before it is used (another computer may have changed it since). What it keeps is bounded: past a
+// number of names it lets go of what it read and reads again what it needs, so that a long run of
+// files that bring names of their own does not grow with them. Made for one import run; its
 // additions follow the import's transactions through DirectoryAdditions.
 class DirectoryMatches {
 public:
-    DirectoryMatches();
+    // What it keeps: the entries of groupsKept pairs of names, the names of namesKept entries.
+    explicit DirectoryMatches(qsizetype groupsKept = 256, qsizetype namesKept = 10000);
     ~DirectoryMatches();
     DirectoryMatches(const DirectoryMatches &) = delete;
     DirectoryMatches &operator=(const DirectoryMatches &) = delete;
@@ -68,6 +80,7 @@ private:
     struct Group {
         std::vector<Entry> entries; // in identifier order
         QHash<QString, QList<int>> byDetail; // detail -> positions in entries
+        bool soughtAgain = false; // since it was read, or since the index last let go of names
     };
     using Lengths = QPair<qint64, qint64>; // of the two names, in characters
     struct Added {
@@ -82,6 +95,9 @@ private:
 
     QHash<QString, Group> m_groups; // by the two names, trimmed and case-folded
     QHash<Lengths, QHash<QString, QList<qint64>>> m_named; // entries by their names, trimmed and case-folded
+    qsizetype m_namesHeld = 0; // in m_named
+    qsizetype m_groupsKept;
+    qsizetype m_namesKept;
     QList<Added> m_pending; // added since the last commit
     DirectoryMatches *m_previous = nullptr;
 };

@@ -90,7 +90,7 @@ public:
 
 frm_ExportacioXML::frm_ExportacioXML(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_ExportacioXML"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_ExportacioXML"), dialogs::WindowStyle::Fixed)
 {
     makeControls();
     layOut();

@@ -131,8 +131,7 @@ QString runStopped(const char *where, const platform::RuntimeError &error, const
 
 frm_Importacio_Metadades::frm_Importacio_Metadades(
     QWidget *owner, GlobalsPtr globals, std::shared_ptr<FgdcImporter> fgdc)
-    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
-        dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Importacio_Metadades"), dialogs::WindowStyle::Fixed)
     , m_globals(std::move(globals))
     , m_fgdc(std::move(fgdc))
 {
@@ -567,6 +566,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
         return;
     bool errors = false;
     QStringList imported;
+    QList<QTreeWidgetItem *> importedRows;
     std::optional<QString> stopped;
     WriteGuard guard(this);
     const bool finished = guard.run(where, [&] {
@@ -596,6 +596,7 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             }
             if (failure.isEmpty()) {
                 imported << QFileInfo(path).fileName();
+                importedRows << listview_selectedFiles->topLevelItem(i);
                 m_importedAny = true;
                 continue;
             }
@@ -604,6 +605,8 @@ void frm_Importacio_Metadades::cmd_importar_xml_Click()
             box(QLatin1Char(' ') + path + QStringLiteral("\n\n") + listed(failure), MessageIcon::Warning);
         }
     });
+    // The queue keeps only the files not imported, so that importing again stores none twice.
+    qDeleteAll(importedRows);
     if (m_editorRequested) {
         accept();
         return;

@@ -69,7 +69,7 @@ QVariant CataloguePage::loadResource(int, const QUrl &)
 
 frm_Upload_Publicacio::frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings)
     : DialogBase(
-        owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Fixed)
+        owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::WindowStyle::Fixed)
     , m_settings(std::move(settings))
 {
     buildControls();

@@ -61,7 +61,7 @@ QString qtFilter(const QString &filter)
 
 frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_XMLViewer"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Sizeable)
+        owner, QStringLiteral("frm_XMLViewer"), dialogs::WindowStyle::Sizeable)
     , Label1(named(new QLabel(this), "Label1"))
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))

@@ -35,8 +35,7 @@ QString key(const char *suffix)
 } // namespace
 
 frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
-    : DialogBase(owner, QStringLiteral("frm_Conversor_Coordenades"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
-        dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Conversor_Coordenades"), dialogs::WindowStyle::Fixed)
 {
     const auto label = [this](const char *name, QWidget *parent, const QString &text = {}) {
         auto *l = new QLabel(text, parent);

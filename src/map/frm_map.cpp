@@ -124,7 +124,7 @@ frm_map *frm_map::existing()
 
 frm_map::frm_map(QWidget *owner)
     : DialogBase(
-        owner, QStringLiteral("frm_map"), dialogs::KeyPolicy::ClosesOnEscLikeLeave, dialogs::WindowStyle::Sizeable)
+        owner, QStringLiteral("frm_map"), dialogs::WindowStyle::Sizeable)
     , m_map(new MapControl(this))
 {
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);

@@ -223,6 +223,13 @@ bool isNullValue(const QVariant &value)
 }
 
 // At most this many bytes of UTF-8 for a text of that many UTF-16 code units.
+// The names the program gives are mostly its own constants, held where the kept copies are: those
+// match without their characters being compared.
+bool sameKeptName(const QString &kept, const QString &given)
+{
+    return kept.size() == given.size() && (kept.constData() == given.constData() || kept == given);
+}
+
 constexpr qsizetype utf8Room(qsizetype units)
 {
     return 3 * units;
@@ -310,7 +317,9 @@ int openWriteTransactions()
 
 WriteAccess writeAccess(const QString &path)
 {
-    const QFileInfo file(path);
+    // SQLite keeps its journal beside the file that a link leads to, so that file's folder counts.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QFileInfo file(real.isEmpty() ? path : real);
     if (file.exists() && !writableEntry(QFile::encodeName(file.absoluteFilePath())))
         return WriteAccess::FileReadOnly;
     if (!writableEntry(QFile::encodeName(file.absolutePath())))
@@ -729,9 +738,18 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
     size_t hash = mix(0, table);
     for (const QString &column : columns)
         hash = mix(hash, column);
+    const auto sameColumns = [](const QStringList &kept, const QStringList &given) {
+        if (kept.size() != given.size())
+            return false;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (!sameKeptName(kept[i], given[i]))
+                return false;
+        }
+        return true;
+    };
     PreparedStatement *found = nullptr;
     for (auto [at, end] = m_inserts.equal_range(hash); at != end && !found; ++at) {
-        if (at->second.table == table && at->second.columns == columns)
+        if (sameKeptName(at->second.table, table) && sameColumns(at->second.columns, columns))
             found = at->second.statement.get();
     }
     if (!found) {
@@ -767,7 +785,8 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values[i];
         int bound = SQLITE_OK;
-        if (value.typeId() == QMetaType::QString && !isNullValue(value)) {
+        // A variant holding a text is null exactly when its text is.
+        if (value.typeId() == QMetaType::QString && !static_cast<const QString *>(value.constData())->isNull()) {
             const qsizetype length = encodeText(*static_cast<const QString *>(value.constData()), next);
             bound = sqlite3_bind_text64(handle, i + 1, next, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
             next += length;
@@ -894,6 +913,7 @@ void Database::begin()
         // A transaction waits for other connections as long as the program says at that moment.
         run(QStringLiteral("BEGIN IMMEDIATE"));
         forgetKeys();
+        forgetNotes();
         setWriting(true);
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
@@ -920,6 +940,7 @@ void Database::commit()
     if (m_depth == 1) {
         run(QStringLiteral("COMMIT"));
         forgetKeys();
+        forgetNotes();
         setWriting(false);
     } else {
         run(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
@@ -935,6 +956,7 @@ void Database::rollback()
     // What the rolled-back level inserted is gone: the keys are looked up again.
     forgetKeys();
     if (m_depth == 0) {
+        forgetNotes();
         setWriting(false);
         // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
         if (m_handle && sqlite3_get_autocommit(m_handle))
@@ -952,7 +974,7 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
     if (inWrite) {
         // A save asks for the same few keys, named the same way, before each of its rows.
         for (const FollowedKey &key : m_keys) {
-            if (key.below == below && key.givenTable == table && key.givenColumn == column)
+            if (key.below == below && sameKeptName(key.givenTable, table) && sameKeptName(key.givenColumn, column))
                 return key.largest;
         }
     }
@@ -978,6 +1000,13 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
         m_hookTables.clear();
     }
     return largest;
+}
+
+std::optional<qint64> *Database::transactionNote(const QString &name)
+{
+    if (!m_writing || m_depth == 0)
+        return nullptr;
+    return &m_notes[name];
 }
 
 bool Database::isRowidColumn(const QString &table, const QString &column)

@@ -142,6 +142,12 @@ public:
     std::optional<qint64> largestKey(
         const QString &table, const QString &column, std::optional<qint64> below = std::nullopt);
 
+    // A number the program keeps under a name of its own for the rest of the write transaction:
+    // for what no other connection can change while the transaction lasts. Null outside a write
+    // transaction; empty until the caller first sets it; forgotten when the outermost level ends,
+    // committed or rolled back.
+    std::optional<qint64> *transactionNote(const QString &name);
+
     // Registers on a SQLite connection what the program's statements rely on: the collation
     // UNICODE_NOCASE and LIKE without regard to case. False when SQLite refuses.
     static bool registerFunctions(sqlite3 *handle);
@@ -172,6 +178,7 @@ private:
         m_keys.clear();
         m_hookTables.clear();
     }
+    void forgetNotes() { m_notes.clear(); }
     bool isRowidColumn(const QString &table, const QString &column);
     static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
 
@@ -193,6 +200,7 @@ private:
     bool m_writing = false; // the outermost level is a write transaction
     sqlite3 *m_handle = nullptr;
     std::vector<FollowedKey> m_keys;
+    std::unordered_map<QString, std::optional<qint64>> m_notes;
     // Per table (upper case): its INTEGER PRIMARY KEY column in upper case, empty when it has none.
     QHash<QString, QString> m_rowidColumns;
     std::unordered_map<QString, std::shared_ptr<PreparedStatement>> m_statements;

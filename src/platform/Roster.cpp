@@ -3,22 +3,34 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelmo::platform {
 
 namespace {
 
-// The byte past the last slot: whoever takes or leaves a slot holds it meanwhile, so that the
-// roster read while taking a slot is complete and no two programs decide at once.
-constexpr off_t DecisionByte = off_t(Roster::MaxSlots) * Roster::SlotSize;
+// The locks on the database file itself: far past any data, so that no file system that enforces
+// byte-range locks keeps a reader from a page, and far from the bytes SQLite locks.
+constexpr off_t DecisionByte = off_t(1) << 62;
+constexpr off_t PresenceByte = DecisionByte + 1;
+
 // Another program holds the decision lock for the time of a few system calls; a program stopped
 // while holding it must not hang this one for ever.
-constexpr int DecisionWaitMs = 5000;
+std::atomic<int> &decisionWait()
+{
+    static std::atomic<int> milliseconds {5000};
+    return milliseconds;
+}
 
 struct flock range(short type, off_t start, off_t length)
 {
@@ -30,45 +42,132 @@ struct flock range(short type, off_t start, off_t length)
     return lock;
 }
 
+// A lock held by another open file answers one of these; anything else is the file system refusing.
+bool heldElsewhere(int error)
+{
+    return error == EAGAIN || error == EACCES;
+}
+
 // Open-file-description locks belong to the open file, not to the process: two connections of
 // one process see each other, and closing another descriptor of the file releases nothing.
-bool lockSlot(int fd, int slot)
+bool setLock(int fd, short type, off_t start, off_t length)
 {
-    struct flock lock = range(F_WRLCK, off_t(slot) * Roster::SlotSize, Roster::SlotSize);
+    struct flock lock = range(type, start, length);
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-void unlockSlot(int fd, int slot)
-{
-    struct flock lock = range(F_UNLCK, off_t(slot) * Roster::SlotSize, Roster::SlotSize);
-    fcntl(fd, F_OFD_SETLK, &lock);
-}
+enum class Held { No, Yes, Unknown };
 
-bool slotIsHeldElsewhere(int fd, int slot)
+Held heldByAnother(int fd, off_t start, off_t length)
 {
-    struct flock lock = range(F_WRLCK, off_t(slot) * Roster::SlotSize, Roster::SlotSize);
+    struct flock lock = range(F_WRLCK, start, length);
     if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
-        return false;
-    return lock.l_type != F_UNLCK;
+        return Held::Unknown;
+    return lock.l_type == F_UNLCK ? Held::No : Held::Yes;
 }
 
-bool takeDecisionLock(int fd)
+enum class Decision { Taken, Busy, Refused };
+
+Decision takeDecisionLock(int database)
 {
-    const QDeadlineTimer deadline(DecisionWaitMs);
+    const QDeadlineTimer deadline(decisionWait().load());
     for (;;) {
-        struct flock lock = range(F_WRLCK, DecisionByte, 1);
-        if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || deadline.hasExpired())
-            return false;
-        QThread::usleep(200);
+        if (setLock(database, F_WRLCK, DecisionByte, 1))
+            return Decision::Taken;
+        if (errno != EINTR && !heldElsewhere(errno))
+            return Decision::Refused;
+        if (deadline.hasExpired())
+            return Decision::Busy;
+        QThread::msleep(2);
     }
 }
 
-void releaseDecisionLock(int fd)
+void releaseDecisionLock(int database)
 {
-    struct flock lock = range(F_UNLCK, DecisionByte, 1);
-    fcntl(fd, F_OFD_SETLK, &lock);
+    setLock(database, F_UNLCK, DecisionByte, 1);
+}
+
+// Descriptors of database files are never closed while the program runs: closing any descriptor
+// of a file drops every lock that the process's SQLite connections hold on it. A roster that ends
+// leaves its descriptor, unlocked, to the next roster of the same file in this process; a child
+// process that inherited one leaves it alone, since its open file is its parent's too.
+struct ParkedDescriptor {
+    pid_t process;
+    dev_t device;
+    ino_t inode;
+    int fd;
+};
+
+// Never destroyed: a roster held by a static object ends after every function's static.
+std::mutex &parkedMutex()
+{
+    static auto *mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<ParkedDescriptor> &parked()
+{
+    static auto *descriptors = new std::vector<ParkedDescriptor>;
+    return *descriptors;
+}
+
+void park(int fd)
+{
+    struct stat info = {};
+    if (fstat(fd, &info) != 0)
+        info = {};
+    const std::lock_guard guard(parkedMutex());
+    parked().push_back({getpid(), info.st_dev, info.st_ino, fd});
+}
+
+// The database file opened for reading and writing, or -1.
+int openDatabase(const QByteArray &path)
+{
+    struct stat named = {};
+    if (::stat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return -1;
+    {
+        const std::lock_guard guard(parkedMutex());
+        auto &descriptors = parked();
+        for (auto it = descriptors.begin(); it != descriptors.end(); ++it) {
+            if (it->process == getpid() && it->device == named.st_dev && it->inode == named.st_ino) {
+                const int fd = it->fd;
+                descriptors.erase(it);
+                return fd;
+            }
+        }
+    }
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat opened = {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        park(fd);
+        return -1;
+    }
+    return fd;
+}
+
+Roster::Obstacle obstacleOf(const struct stat &info)
+{
+    if (S_ISLNK(info.st_mode))
+        return Roster::Obstacle::Link;
+    if (S_ISFIFO(info.st_mode))
+        return Roster::Obstacle::Fifo;
+    if (S_ISDIR(info.st_mode))
+        return Roster::Obstacle::Folder;
+    if (!S_ISREG(info.st_mode))
+        return Roster::Obstacle::Special;
+    // A lock file of ours has one name; a second one may be a link to anybody's file.
+    if (info.st_nlink > 1)
+        return Roster::Obstacle::HardLinked;
+    return Roster::Obstacle::None;
+}
+
+QString userName(uid_t uid)
+{
+    const passwd *user = getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
 }
 
 QString readSlot(int fd, int slot)
@@ -80,106 +179,182 @@ QString readSlot(int fd, int slot)
     return QString::fromUtf8(buffer, qstrnlen(buffer, size_t(n))).trimmed();
 }
 
+int slotCount(int fd)
+{
+    struct stat info = {};
+    if (fstat(fd, &info) != 0)
+        return 0;
+    return qMin(int(info.st_size / Roster::SlotSize), int(Roster::MaxSlots));
+}
+
 // The names in the live slots other than own (in slot order); a slot counts while another open
 // file holds its lock, whichever process or computer that is.
 QStringList otherSlotNames(int fd, int own)
 {
     QStringList names;
-    struct stat info = {};
-    if (fstat(fd, &info) != 0)
-        return names;
-    const int slots = qMin(int(info.st_size / Roster::SlotSize), int(Roster::MaxSlots));
+    const int slots = slotCount(fd);
     for (int slot = 0; slot < slots; ++slot)
-        if (slot != own && slotIsHeldElsewhere(fd, slot))
+        if (slot != own && heldByAnother(fd, off_t(slot) * Roster::SlotSize, Roster::SlotSize) == Held::Yes)
             names.append(readSlot(fd, slot));
     return names;
 }
 
-// The lock file's mode: the database file's read and write permissions, whatever this user's
-// umask, since whoever may write the database must be able to take a slot.
-mode_t lockFileMode(const struct stat &database)
+bool writeSlot(int fd, int slot, const QByteArray &name)
 {
-    return (database.st_mode & 0666) | 0600;
+    QByteArray bytes = name.left(Roster::SlotSize - 1);
+    bytes.append(QByteArray(Roster::SlotSize - bytes.size(), '\0'));
+    return pwrite(fd, bytes.constData(), Roster::SlotSize, off_t(slot) * Roster::SlotSize) == Roster::SlotSize;
 }
 
-// Makes the lock file with the database file's mode and group (with this user's umask where the
-// database file cannot be read). Answers -1 with errno set when the file exists already or cannot
-// be made.
-int createLockFile(const QByteArray &lockPath, const struct stat *database)
+// A lock file just made gets the database's group and read and write permissions, whatever this
+// user's umask, since whoever may write the database must be able to take a slot. Where this user
+// may not give it that group (not one of its groups), it keeps the one it was made with.
+void shapeNewLockFile(int lockFile, int database)
 {
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, database ? 0600 : 0666);
-    if (fd < 0 || !database)
-        return fd;
-    // The group first: a change of owner may clear mode bits. Where this user may not give the
-    // file that group (not one of its groups), the file keeps the one it was made with.
-    [[maybe_unused]] const int grouped = fchown(fd, uid_t(-1), database->st_gid);
-    [[maybe_unused]] const int moded = fchmod(fd, lockFileMode(*database));
-    return fd;
-}
-
-int openLockFile(const QByteArray &lockPath, const QByteArray &databasePath, bool &writable)
-{
-    struct stat database = {};
-    const struct stat *known = ::stat(databasePath.constData(), &database) == 0 ? &database : nullptr;
-    writable = true;
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = createLockFile(lockPath, known);
-        if (fd < 0 && errno == EEXIST)
-            fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
-    } else if (fd >= 0 && known) {
-        // A lock file left by an earlier version with its maker's umask gets the database's
-        // permissions from its owner.
-        struct stat lock = {};
-        const mode_t wanted = lockFileMode(database);
-        if (fstat(fd, &lock) == 0 && lock.st_uid == geteuid() && (lock.st_mode & wanted) != wanted) {
-            [[maybe_unused]] const int moded = fchmod(fd, (lock.st_mode & 07777) | wanted);
-        }
-    }
-    if (fd >= 0)
-        return fd;
-    writable = false;
-    return ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info = {};
+    if (fstat(database, &info) != 0)
+        return;
+    // The group first: a change of group may clear mode bits.
+    [[maybe_unused]] const int grouped = fchown(lockFile, uid_t(-1), info.st_gid);
+    [[maybe_unused]] const int moded = fchmod(lockFile, (info.st_mode & 0666) | 0600);
 }
 
 } // namespace
 
-Roster::Roster(const QString &databasePath, const QString &computerName)
+void Roster::setDecisionWait(int milliseconds)
+{
+    decisionWait() = qMax(0, milliseconds);
+}
+
+Roster::Roster(const QString &databasePath, const QString &computerName, bool writer)
     : m_computerName(computerName)
 {
-    bool writable = false;
-    m_fd = openLockFile(
-        QFile::encodeName(databasePath + QStringLiteral(".ldb")), QFile::encodeName(databasePath), writable);
-    if (m_fd < 0 || !writable || !takeDecisionLock(m_fd))
-        return;
-    for (int slot = 0; slot < MaxSlots; ++slot) {
-        if (!lockSlot(m_fd, slot))
-            continue;
-        QByteArray name = computerName.toUtf8().left(SlotSize - 1);
-        name.append(QByteArray(SlotSize - name.size(), '\0'));
-        if (pwrite(m_fd, name.constData(), SlotSize, off_t(slot) * SlotSize) == SlotSize)
-            m_slot = slot;
-        else
-            unlockSlot(m_fd, slot);
+    const QFileInfo database(databasePath);
+    const QString real = database.canonicalFilePath();
+    m_lockPath = (real.isEmpty() ? database.absoluteFilePath() : real) + QStringLiteral(".ldb");
+    if (writer)
+        m_standing = open(databasePath, computerName);
+}
+
+Roster::Standing Roster::open(const QString &databasePath, const QString &computerName)
+{
+    m_database = openDatabase(QFile::encodeName(databasePath));
+    if (m_database < 0)
+        return Standing::Reader;
+    switch (takeDecisionLock(m_database)) {
+    case Decision::Busy:
+        return Standing::DecisionBusy;
+    case Decision::Refused:
+        return Standing::LocksRefused;
+    case Decision::Taken:
         break;
     }
-    if (m_slot >= 0)
-        m_othersAtOpen = otherSlotNames(m_fd, m_slot);
-    releaseDecisionLock(m_fd);
+    const std::optional<Standing> unusable = openLockFile();
+    const Standing standing = unusable ? *unusable : takeSlot(computerName);
+    releaseDecisionLock(m_database);
+    return standing;
+}
+
+// Opens the lock file, or makes it, without following a link and without opening anything but a
+// plain file: a FIFO would block the start, a device might act on being opened. Answers why it
+// cannot be used, or nothing when it is open.
+std::optional<Roster::Standing> Roster::openLockFile()
+{
+    const QFileInfo lock(m_lockPath);
+    const QByteArray name = QFile::encodeName(lock.fileName());
+    const int folder = ::open(QFile::encodeName(lock.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return Standing::Unwritable;
+    Standing standing = Standing::Unwritable;
+    // Twice at most: a lock file that another program makes or removes meanwhile is looked at again.
+    for (int attempt = 0; attempt < 2 && m_fd < 0; ++attempt) {
+        struct stat found = {};
+        if (fstatat(folder, name.constData(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                break;
+            m_fd = openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                shapeNewLockFile(m_fd, m_database);
+            else if (errno != EEXIST)
+                break;
+            continue;
+        }
+        if ((m_obstacle = obstacleOf(found)) != Obstacle::None) {
+            standing = Standing::NotAFile;
+            break;
+        }
+        m_fd = openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd >= 0 || errno == ENOENT)
+            continue;
+        if (errno == ELOOP) {
+            m_obstacle = Obstacle::Link;
+            standing = Standing::NotAFile;
+        } else if ((errno == EACCES || errno == EPERM) && found.st_uid != geteuid()) {
+            m_owner = userName(found.st_uid);
+            standing = Standing::OtherUsersLockFile;
+        }
+        break;
+    }
+    ::close(folder);
+    if (m_fd < 0)
+        return standing;
+
+    // What was opened may have replaced what was looked at.
+    struct stat opened = {};
+    m_obstacle = fstat(m_fd, &opened) == 0 ? obstacleOf(opened) : Obstacle::Special;
+    if (m_obstacle != Obstacle::None) {
+        ::close(m_fd);
+        m_fd = -1;
+        return Standing::NotAFile;
+    }
+    return std::nullopt;
+}
+
+// Takes the first free slot, writes this computer's name into it and looks for the others: in this
+// lock file, and on the database file for programs that reached it by another name.
+Roster::Standing Roster::takeSlot(const QString &computerName)
+{
+    int slot = 0;
+    for (; slot < MaxSlots; ++slot) {
+        if (setLock(m_fd, F_WRLCK, off_t(slot) * SlotSize, SlotSize))
+            break;
+        if (!heldElsewhere(errno))
+            return Standing::LocksRefused;
+    }
+    if (slot == MaxSlots)
+        return Standing::Unwritable;
+    if (!writeSlot(m_fd, slot, computerName.toUtf8())) {
+        setLock(m_fd, F_UNLCK, off_t(slot) * SlotSize, SlotSize);
+        return Standing::Unwritable;
+    }
+    const Held elsewhere = heldByAnother(m_database, PresenceByte, 1);
+    if (elsewhere == Held::Unknown || !setLock(m_database, F_RDLCK, PresenceByte, 1)) {
+        writeSlot(m_fd, slot, {});
+        setLock(m_fd, F_UNLCK, off_t(slot) * SlotSize, SlotSize);
+        return Standing::LocksRefused;
+    }
+    m_slot = slot;
+    m_othersAtOpen = otherSlotNames(m_fd, m_slot);
+    return m_othersAtOpen.isEmpty() && elsewhere == Held::No ? Standing::Primary : Standing::Secondary;
 }
 
 Roster::~Roster()
 {
-    if (m_fd < 0)
-        return;
     if (m_slot >= 0) {
         // Blanked under the decision lock, so that a program deciding meanwhile never reads a live
-        // slot without its name. Closing the file releases every lock of this connection.
-        takeDecisionLock(m_fd);
-        const QByteArray blank(SlotSize, '\0');
-        [[maybe_unused]] const ssize_t n = pwrite(m_fd, blank.constData(), SlotSize, off_t(m_slot) * SlotSize);
+        // slot without its name.
+        const bool decided = takeDecisionLock(m_database) == Decision::Taken;
+        writeSlot(m_fd, m_slot, {});
+        if (decided)
+            releaseDecisionLock(m_database);
     }
-    ::close(m_fd);
+    // Closing the lock file releases its slot.
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_database >= 0) {
+        setLock(m_database, F_UNLCK, DecisionByte, 2);
+        park(m_database);
+    }
 }
 
 QStringList Roster::names() const
@@ -187,14 +362,11 @@ QStringList Roster::names() const
     QStringList names;
     if (m_fd < 0)
         return names;
-    struct stat info = {};
-    if (fstat(m_fd, &info) != 0)
-        return names;
-    const int slots = qMin(int(info.st_size / SlotSize), int(MaxSlots));
+    const int slots = slotCount(m_fd);
     for (int slot = 0; slot < slots; ++slot) {
         if (slot == m_slot)
             names.append(m_computerName);
-        else if (slotIsHeldElsewhere(m_fd, slot))
+        else if (heldByAnother(m_fd, off_t(slot) * SlotSize, SlotSize) == Held::Yes)
             names.append(readSlot(m_fd, slot));
     }
     return names;

@@ -2,46 +2,88 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelmo::platform {
 
-// Which computers have a database file open. Each open connection holds a slot in the lock file
-// "<database file>.ldb": it writes its computer name into the slot and keeps a lock on the slot's
-// bytes while it is open. A slot counts only while its lock is held, so a program that crashed
-// leaves no live entry.
+// Which computers have a database file open. Each program that may write the database holds a slot
+// in the lock file "<database file>.ldb" beside the file itself (the database's real path, whatever
+// link reached it): it writes its computer name into the slot and keeps a lock on the slot's bytes
+// while it is open. A slot counts only while its lock is held, so a program that crashed leaves no
+// live entry.
 //
-// The lock file is made with the database file's write permissions and group, so that every user
-// who may write the database may also take a slot: a program that cannot take one is seen by
-// nobody, and is therefore never the primary connection.
+// The lock file can be planted by anyone who may create files in the database's folder, so it is
+// used only when it is a plain file with no other name, it is opened without following links, and
+// the program changes the group and mode only of a lock file it made itself.
+//
+// The lock file is found by the database's path, so names of the file in other folders (hard links)
+// have lock files of their own: the database file itself therefore carries two locks far past any
+// data and past the bytes that SQLite locks. One is taken by whoever decides, so that programs
+// reaching the file by any name decide in turn; the other is shared by every program that holds a
+// slot, so that a program that reached the file by another name is seen as well.
 class Roster {
 public:
-    // Takes a free slot and decides whether this connection is the primary one. Where the lock
-    // file cannot be written (a read-only folder, a lock file of another user's making) the
-    // roster can still be read but holds no slot of this connection.
-    Roster(const QString &databasePath, const QString &computerName);
+    // Where the program stands after opening, decided once.
+    enum class Standing {
+        Primary, // the first program on the file
+        Secondary, // another program held a slot, of this computer or another
+        Reader, // cannot write the database: takes no slot and makes no lock file
+        DecisionBusy, // another program kept the decision lock past the wait
+        LocksRefused, // the file system refuses the locks
+        OtherUsersLockFile, // a lock file of another user that this user may not write
+        NotAFile, // the lock file's name is taken by a link, a FIFO, a folder...
+        Unwritable, // the lock file cannot be made or written for another reason
+    };
+    // What stands at the lock file's name when it is not a plain file.
+    enum class Obstacle { None, Link, Fifo, Folder, HardLinked, Special };
+
+    // Opens the roster of the database file at databasePath. A program that may write the database
+    // takes a free slot and decides whether it is the primary one; one that may not (writer false)
+    // touches nothing and is a reader.
+    Roster(const QString &databasePath, const QString &computerName, bool writer);
     ~Roster();
     Roster(const Roster &) = delete;
     Roster &operator=(const Roster &) = delete;
 
-    // The computer names of the live slots, this connection's included, in slot order.
-    QStringList names() const;
+    Standing standing() const { return m_standing; }
+    // True when this program took its slot while no other program held one, whatever computer the
+    // other runs on and by whatever name it reached the file: a second program of this computer
+    // (another user, another program folder) is told apart by its slot, not by its name. Slots are
+    // taken and read under one lock that every opening program takes in turn, so of two programs
+    // that start at the same moment exactly one sees the other.
+    bool isPrimary() const { return m_standing == Standing::Primary; }
     bool holdsSlot() const { return m_slot >= 0; }
 
-    // True when this connection took its slot while no other connection held one, whatever computer
-    // the other runs on: a second program of this computer (another user, another program folder) is
-    // told apart from this one by its slot, not by its name. Taking a slot and reading the others
-    // happen under one lock that every opening program takes in turn, so of two programs that start
-    // at the same moment exactly one sees the other.
-    bool isPrimary() const { return holdsSlot() && m_othersAtOpen.isEmpty(); }
+    // The lock file this roster uses or would use: beside the database's real path.
+    const QString &lockFilePath() const { return m_lockPath; }
+    // For OtherUsersLockFile, the lock file's owner (a user name, or the number when it has none).
+    const QString &lockFileOwner() const { return m_owner; }
+    // For NotAFile, what stands at the lock file's name.
+    Obstacle obstacle() const { return m_obstacle; }
+
+    // The computer names of the live slots, this connection's included, in slot order.
+    QStringList names() const;
     // The computer names of the other connections that held a slot when this one took its own.
     const QStringList &othersAtOpen() const { return m_othersAtOpen; }
+
+    // How long a program waits for another one that is deciding (5 seconds unless set).
+    static void setDecisionWait(int milliseconds);
 
     static constexpr int SlotSize = 64;
     static constexpr int MaxSlots = 255;
 
 private:
-    int m_fd = -1;
+    Standing open(const QString &databasePath, const QString &computerName);
+    std::optional<Standing> openLockFile();
+    Standing takeSlot(const QString &computerName);
+
+    Standing m_standing = Standing::Reader;
+    Obstacle m_obstacle = Obstacle::None;
+    int m_database = -1; // the database file itself, for the decision and presence locks
+    int m_fd = -1; // the lock file
     int m_slot = -1;
+    QString m_lockPath;
+    QString m_owner;
     QString m_computerName;
     QStringList m_othersAtOpen;
 };

@@ -13,6 +13,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlschemastypes.h>
 
 namespace kelmo::platform {
 
@@ -425,6 +426,13 @@ QByteArray XmlDocument::toBytes(const char *encoding, bool indent) const
     QByteArray result(reinterpret_cast<const char *>(buffer), size);
     xmlFree(buffer);
     return result;
+}
+
+bool isAnyUri(const QString &text)
+{
+    const xmlSchemaTypePtr type = xmlSchemaGetBuiltInType(XML_SCHEMAS_ANYURI);
+    const QByteArray bytes = text.toUtf8();
+    return type && xmlSchemaValidatePredefinedType(type, utf8(bytes), nullptr) == 0;
 }
 
 } // namespace kelmo::platform

@@ -90,4 +90,7 @@ private:
     xmlDocPtr m_doc = nullptr;
 };
 
+// Whether libxml2 takes the text as an xs:anyURI: the very check that schema validation makes.
+bool isAnyUri(const QString &text);
+
 } // namespace kelmo::platform

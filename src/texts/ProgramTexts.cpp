@@ -10,8 +10,8 @@ namespace {
 const ProgramText kProgramTexts[] = {
     // Texts of messages and windows that the language files do not carry.
     {"SPATIALREPRESENTATION_6",
-        "Falta el tipus de representació espacial: grid o vectorial.",
-        "Falta el tipo de representación espacial: malla (grid) o vectorial.",
+        "Falta el tipus de representació espacial: malla o vectorial.",
+        "Falta el tipo de representación espacial: malla o vectorial.",
         "Missing spatial representation type: grid or vector."},
     {"TEXTS_1",
         "El text conté caràcters de control (com un salt de línia manual) que no es poden desar: esborreu-los.",
@@ -223,6 +223,18 @@ const ProgramText kProgramTexts[] = {
         "Primero validar, después grabar. [Anónimo]",
         "Validate first, save later. [Anonymous]"},
     {"frm_Xtra.Command1", "&Continuar arriscant", "&Continuar arriesgando", "&Carry on regardless"},
+    {"bdd.nomesLecturaOrdre",
+        "Desactivat: aquest programa només pot llegir la base de dades.",
+        "Desactivado: este programa solo puede leer la base de datos.",
+        "Disabled: this program can only read the database."},
+    {"frm_MD_Keywords.unaParaulaTesaurus",
+        " paraula clau al tesaurus",
+        " palabra clave en el tesauro",
+        " keyword in the thesaurus"},
+    {"frm_MD_Keywords.unaParaulaMetadada",
+        " paraula clau a la metadada",
+        " palabra clave en el metadato",
+        " keyword in the metadata"},
 };
 // clang-format on
 

@@ -39,8 +39,7 @@ bool isLanguageCode(const QString &code)
 } // namespace
 
 frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
-    : DialogBase(owner, QStringLiteral("frm_Manteniment_Languages"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
-        dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Manteniment_Languages"), dialogs::WindowStyle::Fixed)
     , lbl_idiomes_disponibles(new QLabel(this))
     , listView_languages(new QTreeWidget(this))
     , cmd_afegir(new QPushButton(this))
@@ -109,7 +108,6 @@ frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
     connect(txt_codi, &QLineEdit::editingFinished, this, [this] { txt_codi->setText(txt_codi->text().toLower()); });
     setLeaveButton(cmd_Sortir);
     setDefaultButton(nullptr);
-    setDesignSize(9600, 5400);
     Form_Load();
 }
 
@@ -156,6 +154,8 @@ void frm_Manteniment_Languages::CarregarLlistaIdiomes()
         names += columnNeeds(c);
     listView_languages->setMinimumWidth(names + 2 * listView_languages->frameWidth()
         + listView_languages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_languages));
+    // The window grows with the list, at its first filling and whenever a longer name is saved.
+    setDesignSize(9600, 5400);
     sizeColumns();
 }
 
@@ -172,12 +172,32 @@ int frm_Manteniment_Languages::columnNeeds(int column) const
 void frm_Manteniment_Languages::sizeColumns()
 {
     // The code's column is a tenth of the list, or as wide as its header in the interface language;
-    // the three names share the rest, each column as wide as its longest name at least.
+    // the three names share the rest, each column as wide as its longest name at least. What a
+    // column needs beyond its share is taken from the columns with room to spare, so that the last
+    // one still ends within the list.
     const int width = listView_languages->viewport()->width();
-    const int code = std::max(int(width * 0.1), columnNeeds(0));
-    listView_languages->setColumnWidth(0, code);
+    int needs[4];
+    int widths[4];
+    for (int c = 0; c < 4; ++c)
+        needs[c] = columnNeeds(c);
+    widths[0] = std::max(int(width * 0.1), needs[0]);
     for (int c = 1; c < 4; ++c)
-        listView_languages->setColumnWidth(c, std::max((width - code) / 3, columnNeeds(c)));
+        widths[c] = std::max((width - widths[0]) / 3, needs[c]);
+    int excess = widths[0] + widths[1] + widths[2] + widths[3] - width;
+    while (excess > 0) {
+        int roomiest = 0;
+        for (int c = 1; c < 4; ++c) {
+            if (widths[c] - needs[c] > widths[roomiest] - needs[roomiest])
+                roomiest = c;
+        }
+        const int spare = std::min(excess, widths[roomiest] - needs[roomiest]);
+        if (spare <= 0)
+            break;
+        widths[roomiest] -= spare;
+        excess -= spare;
+    }
+    for (int c = 0; c < 4; ++c)
+        listView_languages->setColumnWidth(c, widths[c]);
 }
 
 void frm_Manteniment_Languages::activated()

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,8 +105,7 @@ void frm_Manteniment_Thesaurus::setEnvironment(Environment e)
 }
 
 frm_Manteniment_Thesaurus::frm_Manteniment_Thesaurus(QWidget *owner)
-    : DialogBase(owner, QStringLiteral("frm_Manteniment_Thesaurus"), dialogs::KeyPolicy::ClosesOnEscLikeLeave,
-        dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Manteniment_Thesaurus"), dialogs::WindowStyle::Fixed)
     , tabThesaurus(named(new QTabWidget(this), QStringLiteral("tabThesaurus")))
     , txt_Debug(named(new QPlainTextEdit(this), QStringLiteral("txt_Debug")))
     , cmd_Sortir(named(new QPushButton(this), QStringLiteral("cmd_Sortir")))
@@ -695,6 +695,16 @@ void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
         refresh();
         listView_Keywords->setFocus();
     });
+}
+
+void frm_Manteniment_Thesaurus::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && cmd_Cancel_Keyword->isEnabled()) {
+        event->accept();
+        cmd_Cancel_Keyword->click();
+        return;
+    }
+    DialogBase::keyPressEvent(event);
 }
 
 void frm_Manteniment_Thesaurus::cmd_Cancel_Keyword_Click()

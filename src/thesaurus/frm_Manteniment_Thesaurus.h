@@ -62,6 +62,8 @@ public:
 
 protected:
     void activated() override;
+    // Esc ends a keyword being added or edited, as its Cancel does, before it leaves the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildImportTab();

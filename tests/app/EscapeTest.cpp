@@ -85,76 +85,96 @@ TEST_F(EscapeTest, EscClosesEveryWindowAsItsCancelOrCloseDoes)
     EXPECT_EQ(walked.size(), kLeaveButtons.size());
 }
 
-// The controls that Tab reaches from the window's start, in the order it reaches them.
-// The controls that Tab stops at, in the order it reaches them, ending with the one given.
-QList<QWidget *> tabChainEndingAt(QWidget *window, QWidget *last)
+// The controls Tab stops at, from the one that has the focus when the window opens round to it
+// again.
+QStringList tabStops(QWidget &window)
 {
-    QList<QWidget *> chain;
-    QWidget *next = last->nextInFocusChain();
-    for (int steps = 0; next && steps < 5000; ++steps, next = next->nextInFocusChain()) {
+    QStringList names;
+    QWidget *first = window.focusWidget();
+    if (!first)
+        return names;
+    QWidget *next = first;
+    for (int steps = 0; next && steps < 5000; ++steps) {
         // Qt passes over a control that hands its focus to another.
-        if (next->window() == window && next->isVisibleTo(window) && (next->focusPolicy() & Qt::TabFocus)
+        if (next->window() == &window && next->isVisibleTo(&window) && (next->focusPolicy() & Qt::TabFocus)
             && !next->focusProxy())
-            chain.append(next);
-        if (next == last)
+            names << next->objectName();
+        next = next->nextInFocusChain();
+        if (next == first)
             break;
     }
-    return chain;
+    return names;
 }
 
-// Every window's Tab order, followed round to its Cancel or Close, reaches its fields before its
-// commands and goes from the last command back to a field; the contact directory goes down its
-// names and texts, then the address column, then its buttons.
+// The buttons of each window that act on the whole window (its commands), in the order Tab reaches
+// them after every field of the window: left to right along the window's lowest row, or down the
+// column of buttons at its right.
+const QMap<QString, QStringList> kCommands {
+    {QStringLiteral("metaset filter"), {QStringLiteral("bSortir")}},
+    {QStringLiteral("citation"), {QStringLiteral("bValidar"), QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("date"), {QStringLiteral("bOK"), QStringLiteral("bCancel")}},
+    {QStringLiteral("online resource"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("contact directory"),
+        {QStringLiteral("bNouContacte"), QStringLiteral("bEliminarContacte"), QStringLiteral("bStartEditing"),
+            QStringLiteral("bValidar"), QStringLiteral("bGravar"), QStringLiteral("bSeleccionar"),
+            QStringLiteral("bSortir")}},
+    {QStringLiteral("thesaurus keyword"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("process step"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("dimension"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("keyword picker"), {QStringLiteral("bFinalitzar")}},
+    {QStringLiteral("medium"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+    {QStringLiteral("export"), {QStringLiteral("bExport"), QStringLiteral("bSortir")}},
+    {QStringLiteral("xml viewer"), {QStringLiteral("bPrint"), QStringLiteral("bSortir")}},
+    {QStringLiteral("data languages"), {QStringLiteral("cmd_Sortir")}},
+    {QStringLiteral("thesaurus maintenance"), {QStringLiteral("cmd_Sortir")}},
+    {QStringLiteral("language versions"), {QStringLiteral("bGravar"), QStringLiteral("bSortir")}},
+};
+
+// A window where Tab goes by the rows of a grid: each row's field, then the button beside it.
+const QMap<QString, QStringList> kRows {
+    {QStringLiteral("process step"),
+        {QStringLiteral("txtProcessor"), QStringLiteral("bProcessorDetail"), QStringLiteral("cb_Role"),
+            QStringLiteral("cmdEliminarProcessador"), QStringLiteral("dpick_Date_tick")}},
+};
+
+// Every window's Tab order reaches all its fields, then its commands, and goes from the last command
+// back to a field; the contact directory goes down its names and texts, then the address column.
 TEST_F(EscapeTest, TabReachesEveryFieldBeforeTheCommands)
 {
     switchTo(QStringLiteral("CA"));
     for (const auto &[name, make] : windows()) {
-        const QString leave = kLeaveButtons.value(name);
-        if (leave.isEmpty())
+        if (!kCommands.contains(name))
             continue;
         SCOPED_TRACE(name.toStdString());
         std::unique_ptr<QWidget> window = make();
         window->show();
         QCoreApplication::processEvents();
-        auto *leaveButton = window->findChild<QPushButton *>(leave);
-        ASSERT_TRUE(leaveButton);
-        const QList<QWidget *> chain = tabChainEndingAt(window.get(), leaveButton);
-        QStringList names;
-        for (QWidget *w : chain)
-            names << w->objectName();
-        const QString order = names.join(QLatin1Char(' '));
-        // A push button with no field below it is one of the window's commands; no field follows one.
-        const auto place = [&](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
-        const auto isCommand = [&](QWidget *button) {
-            if (!qobject_cast<QPushButton *>(button))
-                return false;
-            for (QWidget *field : chain) {
-                if (qobject_cast<QPushButton *>(field))
-                    continue;
-                const bool over
-                    = place(field).left() < place(button).right() && place(button).left() < place(field).right();
-                if (over && place(field).bottom() > place(button).top())
-                    return false;
-            }
-            return true;
-        };
-        bool commandsBegun = false;
-        for (QWidget *w : chain) {
-            if (commandsBegun && !isCommand(w))
-                ADD_FAILURE() << w->objectName().toStdString() << " comes after the commands: " << order.toStdString();
-            commandsBegun = commandsBegun || isCommand(w);
-        }
-        if (!std::all_of(chain.begin(), chain.end(), isCommand))
-            EXPECT_FALSE(isCommand(chain.first())) << "Tab from the last command goes back to a field";
+        const QStringList commands = kCommands.value(name);
+        QStringList stops = tabStops(*window);
+        const std::string order = stops.join(QLatin1Char(' ')).toStdString();
+        // Round the cycle so that it ends with the last command: the fields, then the commands.
+        const qsizetype last = stops.indexOf(commands.last());
+        ASSERT_GE(last, 0) << order;
+        stops = stops.mid(last + 1) + stops.first(last + 1);
+        ASSERT_GT(stops.size(), commands.size()) << order;
+        EXPECT_EQ(stops.mid(stops.size() - commands.size()), commands) << order;
+        for (const QString &field : stops.first(stops.size() - commands.size()))
+            EXPECT_FALSE(commands.contains(field)) << field.toStdString() << ": " << order;
 
+        if (kRows.contains(name)) {
+            const QStringList expected = kRows.value(name);
+            const qsizetype from = stops.indexOf(expected.first());
+            ASSERT_GE(from, 0) << order;
+            EXPECT_EQ(stops.mid(from, expected.size()), expected) << order;
+        }
         if (name == QStringLiteral("contact directory")) {
+            // Down the column of names and texts, then the address column.
             const QStringList expected {QStringLiteral("txt_detall_ContactInstructions"), QStringLiteral("txt_detall_7"),
                 QStringLiteral("cb_function"), QStringLiteral("txt_detall_3"), QStringLiteral("txt_detall_4"),
                 QStringLiteral("txt_detall_5"), QStringLiteral("txt_detall_6")};
-            const qsizetype from = names.indexOf(expected.first());
-            ASSERT_GE(from, 0) << order.toStdString();
-            EXPECT_EQ(names.mid(from, expected.size()), expected) << order.toStdString();
-            EXPECT_EQ(names.last(), QStringLiteral("bSortir"));
+            const qsizetype from = stops.indexOf(expected.first());
+            ASSERT_GE(from, 0) << order;
+            EXPECT_EQ(stops.mid(from, expected.size()), expected) << order;
         }
         window->close();
     }

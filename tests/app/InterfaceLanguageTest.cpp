@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -192,53 +193,50 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
     }
 }
 
+// What a window shows cut, in rows to scroll or with controls over one another, one line each.
+QStringList notReadWhole(const QString &where, const QWidget &window)
+{
+    QCoreApplication::processEvents();
+    QStringList found;
+    for (const QString &cut : cutTexts(window))
+        found << where + QStringLiteral(": cut ") + cut;
+    for (const QString &row : cutRows(window))
+        found << where + QStringLiteral(": to scroll ") + row;
+    for (const QString &covered : coveredControls(window))
+        found << where + QStringLiteral(": over one another ") + covered;
+    return found;
+}
+
 // The texts of the editor's tabs, the map window and the dialogs read whole, the rows of their lists
 // too, and no control lies over another, in each interface language, at the design size and
-// maximised.
+// maximised; the editor shows a record as real ones are, with process steps, sources and long names.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
     // Maximised is maximised on a screen as users have, not on the offscreen platform's small one.
     const QSize screen = QGuiApplication::primaryScreen()->availableSize();
     ASSERT_GE(screen.width(), 1600);
     ASSERT_GE(screen.height(), 1000);
+    const qint64 record = importLibraryRecord();
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         SCOPED_TRACE(code);
         switchTo(language);
-        MDI_Main::current()->showNormal();
-        MDI_Main::current()->resize(1280, 860);
         QStringList found;
         const auto check = [&](const QString &name, const QWidget &window) {
-            QCoreApplication::processEvents();
-            for (const QString &cut : cutTexts(window))
-                found << language + QLatin1Char(' ') + name + QStringLiteral(": cut ") + cut;
-            for (const QString &row : cutRows(window))
-                found << language + QLatin1Char(' ') + name + QStringLiteral(": to scroll ") + row;
-            for (const QString &covered : coveredControls(window))
-                found << language + QLatin1Char(' ') + name + QStringLiteral(": over one another ") + covered;
+            found << notReadWhole(language + QLatin1Char(' ') + name, window);
         };
+        restoreAndWait(*MDI_Main::current(), QSize(1280, 860));
         check(QStringLiteral("metaset list"), *MDI_Main::current());
-        MDI_Main::current()->showMaximized();
+        maximiseAndWait(*MDI_Main::current());
         check(QStringLiteral("metaset list, maximised"), *MDI_Main::current());
-        MDI_Main::current()->showNormal();
-        MDI_Main::current()->resize(1280, 860);
-        frm_MD_Metadata *editor = show(100001);
-        ASSERT_TRUE(editor);
-        for (bool maximised : {false, true}) {
-            if (maximised)
-                maximise(*editor);
-            const QString size = maximised ? QStringLiteral("maximised") : QStringLiteral("design size");
-            forEachEditorPage(*editor, [&](const QString &page) {
-                check(QStringLiteral("editor page %1, %2").arg(page, size), *editor);
-            });
-        }
-        editor->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        visitEditor(record, [&](const QString &size, const QString &page, frm_MD_Metadata &editor) {
+            check(QStringLiteral("editor page %1, %2").arg(page, size), editor);
+        });
 
         map::frm_map &map = map::frm_map::Form(nullptr);
         map.show();
         check(QStringLiteral("map"), map);
-        map.showMaximized();
+        maximiseAndWait(map);
         check(QStringLiteral("map, maximised"), map);
         map.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -248,7 +246,7 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
             window->show();
             check(name, *window);
             if (window->maximumWidth() > window->minimumWidth()) {
-                window->showMaximized();
+                maximiseAndWait(*window);
                 check(name + QStringLiteral(", maximised"), *window);
             }
             window->close();
@@ -257,8 +255,48 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
     }
 }
 
-// A label, a button or a group title narrower than its text, a button without text or icon, and
-// two controls over one another are each found.
+// Each language measures an editor of its own: a value cut only in the Spanish texts is found in
+// the Spanish pass and one cut only in the English texts in the English pass, at the design size
+// and maximised; a process step's text that cannot wrap is found on the quality tab.
+TEST_F(InterfaceLanguageTest, ACutInTheSpanishOrEnglishEditorIsFoundInItsOwnPass)
+{
+    const QString planted = QStringLiteral("Triylaselecciónparacargarsinespacios");
+    const QString plantedEn = QStringLiteral("Chooseonemetadatarecordtoloadnowwithoutspaces");
+    QDir().mkpath(path(QStringLiteral("planted")));
+    for (const auto &[file, text] : {std::pair {"espanyol.ini", planted}, std::pair {"english.ini", plantedEn}}) {
+        QString ini = QString::fromUtf8(sourceFile(QStringLiteral("resource/") + QLatin1String(file)));
+        const QRegularExpression prompt(QStringLiteral("(?m)^escullMetadadesCarregar=.*$"));
+        ASSERT_TRUE(ini.contains(prompt)) << file;
+        ini.replace(prompt, QStringLiteral("escullMetadadesCarregar=") + text.repeated(6));
+        writeFile(QStringLiteral("planted/") + QLatin1String(file), ini.toUtf8());
+    }
+    m_languageFolder = path(QStringLiteral("planted/"));
+    const qint64 record = importLibraryRecord();
+    const QString step = QStringLiteral("Scannedthecountymapsanddigitisedthecentrelinesofeveryroadinthecounty").repeated(3);
+    db().execute(QStringLiteral("UPDATE LI_PROCESSSTEP SET DESCRIPTION = ? WHERE DESCRIPTION LIKE 'Scanned%'"), {step});
+
+    for (const char *code : kLanguages) {
+        const QString language = QString::fromLatin1(code);
+        SCOPED_TRACE(code);
+        switchTo(language);
+        QStringList prompts, steps;
+        visitEditor(record, [&](const QString &size, const QString &page, frm_MD_Metadata &editor) {
+            for (const QString &line : notReadWhole(size + QLatin1Char(' ') + page, editor)) {
+                if (line.contains(planted) || line.contains(plantedEn))
+                    prompts << size;
+                if (line.contains(step))
+                    steps << size;
+            }
+        });
+        prompts.removeDuplicates();
+        steps.removeDuplicates();
+        EXPECT_EQ(prompts, language == QLatin1String("CA") ? QStringList() : QStringList({QStringLiteral("design"), QStringLiteral("max")}));
+        EXPECT_EQ(steps, QStringList({QStringLiteral("design"), QStringLiteral("max")}));
+    }
+}
+
+// A label, a button or a group title narrower than its text, a button without text or icon, two
+// controls over one another and a label's text over a control are each found.
 TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
 {
     QWidget window;
@@ -278,26 +316,31 @@ TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
     auto *over = new QPushButton(QStringLiteral("L"), &window);
     over->setObjectName(QStringLiteral("over"));
     over->setGeometry(280, 100, 30, 24);
+    // A label as wide as its text reaching into the box beside it.
+    auto *end = new QLabel(QStringLiteral("Fi"), &window);
+    end->setObjectName(QStringLiteral("end"));
+    end->setGeometry(94, 100, end->sizeHint().width(), 24);
     window.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(cutTexts(window),
         (QStringList {QStringLiteral("label \"A label longer than its width\""),
             QStringLiteral("button \"A button longer than its width\""),
             QStringLiteral("blank shows neither a text nor an icon")}));
-    EXPECT_EQ(coveredControls(window), QStringList {QStringLiteral("box and over")});
+    EXPECT_EQ(coveredControls(window), (QStringList {QStringLiteral("box and over"), QStringLiteral("end over box")}));
 
     label->resize(label->sizeHint());
     button->resize(button->sizeHint());
     blank->setText(QStringLiteral("OK"));
     blank->resize(blank->sizeHint());
     over->move(310, 100);
+    end->move(100 - end->width() - 4, 100);
     EXPECT_EQ(cutTexts(window), QStringList());
     EXPECT_EQ(coveredControls(window), QStringList());
 }
 
 // A value cut in a date box (on the widest date of its year), a line's placeholder, a combo, a tree
-// item, a table cell, or a row of two lines given the height of one, is found and named; the same
-// controls wide (or high) enough read whole.
+// item, a table cell, tree cells beyond the tree's width, or a row of two lines given the height of
+// one, is found and named; the same controls wide (or high) enough read whole.
 TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
 {
     QWidget window;
@@ -338,19 +381,21 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
         const char *where;
         std::function<void()> plant;
         std::function<void()> undo;
-        QString found;
+        QStringList found;
     } kPlants[] = {
         {"date box", [&] { date->resize(105, 24); }, [&] { date->resize(200, 24); },
-            QStringLiteral("date value \"%1\"")
-                .arg(QLocale(QLocale::Catalan).toString(QDate(2026, 3, 22), QStringLiteral("d MMM yyyy")))},
+            {QStringLiteral("date value \"%1\"")
+                    .arg(QLocale(QLocale::Catalan).toString(QDate(2026, 3, 22), QStringLiteral("d MMM yyyy")))}},
         {"placeholder", [&] { line->resize(90, 24); }, [&] { line->resize(200, 24); },
-            QStringLiteral("line placeholder \"Choose a record to load\"")},
+            {QStringLiteral("line placeholder \"Choose a record to load\"")}},
         {"combo", [&] { combo->resize(200, 24); }, [&] { combo->resize(400, 24); },
-            QStringLiteral("combo value \"Anna Puig-[Servei de Cartografia de Girona]\"")},
+            {QStringLiteral("combo value \"Anna Puig-[Servei de Cartografia de Girona]\"")}},
         {"tree item", [&] { tree->setColumnWidth(0, 90); }, [&] { tree->setColumnWidth(0, 200); },
-            QStringLiteral("tree row 0 column 0 \"Conjunt de dades\"")},
+            {QStringLiteral("tree row 0 column 0 \"Conjunt de dades\"")}},
         {"table cell", [&] { table->setColumnWidth(1, 60); }, [&] { table->setColumnWidth(1, 200); },
-            QStringLiteral("table row 0 column 1 \"Occitano (aranés)\"")},
+            {QStringLiteral("table row 0 column 1 \"Occitano (aranés)\"")}},
+        {"cells beyond the tree's width", [&] { tree->setColumnWidth(0, 420); }, [&] { tree->setColumnWidth(0, 200); },
+            {QStringLiteral("tree row 0 column 1 \"Sèrie\""), QStringLiteral("tree row 1 column 1 \"Occità (aranès)\"")}},
         {"row of two lines",
             [&] {
                 tree->setUniformRowHeights(true);
@@ -361,12 +406,12 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
                 tree->setUniformRowHeights(false);
                 second->setText(0, QStringLiteral("Servei"));
             },
-            QStringLiteral("tree row 1 column 0 \"Servei\nde mapes\"")},
+            {QStringLiteral("tree row 1 column 0 \"Servei\nde mapes\"")}},
     };
     for (const auto &plant : kPlants) {
         plant.plant();
         QCoreApplication::processEvents();
-        EXPECT_EQ(cutTexts(window), QStringList {plant.found}) << plant.where;
+        EXPECT_EQ(cutTexts(window), plant.found) << plant.where;
         plant.undo();
         QCoreApplication::processEvents();
         EXPECT_EQ(cutTexts(window), QStringList()) << plant.where;
@@ -375,7 +420,7 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
 }
 
 // A row of a list that the user would scroll sideways to read, or whose word breaks within itself,
-// is found; the same rows wrapped within the list's width read whole.
+// is found; the same rows wrapped within the list's width read whole, names joined of words too.
 TEST_F(InterfaceLanguageTest, ARowOfAListNotReadWholeIsFound)
 {
     QWidget window;
@@ -395,7 +440,11 @@ TEST_F(InterfaceLanguageTest, ARowOfAListNotReadWholeIsFound)
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 
-    const QString oneWord = QStringLiteral("climatologyMeteorologyAtmosphere");
+    // A name joined of words breaks between them and reads whole; one word longer than the row does not.
+    list->addItems({QStringLiteral("climatologyMeteorologyAtmosphere"), QStringLiteral("DQ_ThematicClassificationCorrectness")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutRows(window), QStringList());
+    const QString oneWord = QStringLiteral("Supercalifragilisticexpialidocious");
     list->addItem(oneWord);
     QCoreApplication::processEvents();
     EXPECT_EQ(cutRows(window), QStringList {QStringLiteral("list row \"") + oneWord + QLatin1Char('"')});

@@ -21,6 +21,7 @@
 #include "dialogs/frm_Mandatory_Fields.h"
 #include "dialogs/frm_MultiIdioma.h"
 #include "editor/EditorFixture.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "exchange/frm_ExportacioXML.h"
 #include "exchange/frm_Importacio_Metadades.h"
 #include "exchange/frm_Upload_Publicacio.h"
@@ -48,8 +49,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScreen>
 #include <QTabWidget>
 #include <deque>
 #include <functional>
@@ -85,13 +89,89 @@ protected:
             QFile::copy(shapes.filePath(file), path(QStringLiteral("resource/shapes/")) + file);
     }
 
-    // The main window and the editor in it both maximised, on the whole screen.
-    static void maximise(frm_MD_Metadata &editor)
+    // A metaset shaped as a library's records are, with process steps and sources and long contact
+    // and distributor names, imported from its FGDC file as the import dialog stores it; gives its
+    // file identifier.
+    qint64 importLibraryRecord()
     {
-        MDI_Main::current()->showMaximized();
+        writeFile(QStringLiteral("resource/import.ini"), sourceFile(QStringLiteral("resource/import.ini")));
+        EXPECT_TRUE(Funcions_Importacio_MetadadesXML_FGDC::CarregarFitxerImportacio());
+        const QString result = Funcions_Importacio_MetadadesXML_FGDC::ImportarXML(objecteArrel().globals,
+            QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/library-roads.xml"), nullptr, nullptr);
+        EXPECT_EQ(result, QString());
+        return db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
+    }
+
+    // Closes the editor as its close box does, answering Yes where it asks whether to leave what
+    // was edited, and checks that it is gone: each language opens an editor of its own.
+    void closeEditor(frm_MD_Metadata *editor)
+    {
+        const QPointer<frm_MD_Metadata> open(editor);
+        const qsizetype asked = m_dialogs->shown().size();
+        editor->close();
+        if (open && open->isVisible() && m_dialogs->shown().size() > asked) {
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            editor->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!open || !open->isVisible()) << "the editor is still open";
+        EXPECT_EQ(frm_MD_Metadata::current(), nullptr) << "an editor is still the open one";
+    }
+
+    // Whether a window covers the whole of its screen's room, as maximised.
+    static bool isMaximised(const QWidget &window)
+    {
+        const QRect room = window.screen()->availableGeometry();
+        return window.isMaximized() && window.frameGeometry().width() >= room.width() - 2
+            && window.frameGeometry().height() >= room.height() - 2;
+    }
+
+    // Asks for a window maximised and waits until it is: a window manager maximises a window in its
+    // own time, after the request.
+    static void maximiseAndWait(QWidget &window)
+    {
+        window.showMaximized();
+        waitFor([&] { return isMaximised(window); });
+    }
+
+    // Gives a window its normal state at a size, and waits for the window manager to do so.
+    static void restoreAndWait(QWidget &window, const QSize &size)
+    {
+        window.showNormal();
+        waitFor([&] { return !window.isMaximized(); });
+        window.resize(size);
+        waitFor([&] { return window.size() == size; });
+    }
+
+    static void waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
         QCoreApplication::processEvents();
-        editor.showMaximized();
+        while (!done() && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
+    }
+
+    // The main window at the design size, the record's editor opened in it; visit gets every page
+    // of the editor ("design" or "max", then the page's name) at the design size, then with the main
+    // window and the editor maximised. The editor is closed after.
+    void visitEditor(qint64 record, const std::function<void(const QString &, const QString &, frm_MD_Metadata &)> &visit)
+    {
+        restoreAndWait(*MDI_Main::current(), QSize(1280, 860));
+        frm_MD_Metadata *editor = show(record);
+        ASSERT_TRUE(editor);
+        for (bool maximised : {false, true}) {
+            if (maximised) {
+                maximiseAndWait(*MDI_Main::current());
+                editor->showMaximized();
+                QCoreApplication::processEvents();
+            }
+            const QString size = maximised ? QStringLiteral("max") : QStringLiteral("design");
+            forEachEditorPage(*editor, [&](const QString &page) { visit(size, page, *editor); });
+        }
+        closeEditor(editor);
+        restoreAndWait(*MDI_Main::current(), QSize(1280, 860));
     }
 
     void TearDown() override
@@ -105,7 +185,7 @@ protected:
     // new metaset list.
     void switchTo(const QString &language)
     {
-        useLanguage(language);
+        useInterfaceLanguage(language, m_languageFolder);
         app::followInterfaceLanguage(language);
         frmSplash::loadNavigationTree(language);
         MDI_Main *main = MDI_Main::current() ? MDI_Main::current() : openMainWindow();
@@ -261,6 +341,8 @@ protected:
         }
     }
 
+    // Where the Spanish and English texts are read from: a test may give a copy of its own.
+    QString m_languageFolder = QStringLiteral(KELMO_SOURCE_DIR "/resource/");
     // What the dialogs above return their choice in; they outlive the dialogs.
     std::deque<TravellerObject> m_holders;
 };

@@ -22,6 +22,7 @@ TEST_F(LanguageScreens, EveryWindow)
     QStringList report;
     const auto picture = [&](const QString &name, QWidget &window) {
         QCoreApplication::processEvents();
+        settleLists(window);
         window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         for (const QString &cut : cutTexts(window))
             report << name + QStringLiteral(": cut ") + cut;
@@ -30,35 +31,35 @@ TEST_F(LanguageScreens, EveryWindow)
         for (const QString &covered : coveredControls(window))
             report << name + QStringLiteral(": over one another ") + covered;
     };
+    // A window the program asked to maximise that the window system left otherwise is reported.
+    const auto pictureMaximised = [&](const QString &name, QWidget &window) {
+        if (!isMaximised(window))
+            report << name + QStringLiteral(": not maximised");
+        picture(name, window);
+    };
+    const qint64 record = importLibraryRecord();
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         switchTo(language);
-        MDI_Main::current()->showNormal();
-        MDI_Main::current()->resize(1280, 860);
-        picture(language + QStringLiteral("-list"), *MDI_Main::current());
-        MDI_Main::current()->showMaximized();
-        picture(language + QStringLiteral("-list-max"), *MDI_Main::current());
-        MDI_Main::current()->showNormal();
-        MDI_Main::current()->resize(1280, 860);
-        frm_MD_Metadata *editor = show(100001);
-        ASSERT_TRUE(editor);
-        for (bool maximised : {false, true}) {
-            if (maximised)
-                maximise(*editor);
-            const QString size = maximised ? QStringLiteral("max") : QStringLiteral("design");
-            forEachEditorPage(*editor, [&](const QString &page) {
-                picture(QStringLiteral("%1-editor-%2-%3").arg(language, size, page), *MDI_Main::current());
-            });
-        }
-        editor->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        picture(language + QStringLiteral("-main"), *MDI_Main::current());
+        MDI_Main &main = *MDI_Main::current();
+        restoreAndWait(main, QSize(1280, 860));
+        picture(language + QStringLiteral("-list"), main);
+        maximiseAndWait(main);
+        pictureMaximised(language + QStringLiteral("-list-max"), main);
+        visitEditor(record, [&](const QString &size, const QString &page, frm_MD_Metadata &) {
+            const QString name = QStringLiteral("%1-editor-%2-%3").arg(language, size, page);
+            if (size == QLatin1String("max"))
+                pictureMaximised(name, main);
+            else
+                picture(name, main);
+        });
+        picture(language + QStringLiteral("-main"), main);
 
         map::frm_map &map = map::frm_map::Form(nullptr);
         map.show();
         picture(language + QStringLiteral("-map"), map);
-        map.showMaximized();
-        picture(language + QStringLiteral("-map-max"), map);
+        maximiseAndWait(map);
+        pictureMaximised(language + QStringLiteral("-map-max"), map);
         map.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -69,8 +70,8 @@ TEST_F(LanguageScreens, EveryWindow)
                 = QString(language + QLatin1Char('-') + name).replace(QLatin1Char(' '), QLatin1Char('-'));
             picture(file, *window);
             if (window->maximumWidth() > window->minimumWidth()) {
-                window->showMaximized();
-                picture(file + QStringLiteral("-max"), *window);
+                maximiseAndWait(*window);
+                pictureMaximised(file + QStringLiteral("-max"), *window);
             }
             window->close();
         }

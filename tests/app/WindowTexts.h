@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -62,7 +63,7 @@ inline const struct {
         "citation bounding box degrees page role processor keywords keyword title date name file folder language "
         "languages quality reference system content distribution sheets sheet the of and with for from search open "
         "yes cities gazetteer gazetter metadata converter list type method scale source target english spanish "
-        "catalan next online credit theme place"},
+        "catalan next online offline grid credit theme place"},
     {"CA ES",
         "guardar editar eliminar mostrar seleccionar conversor idioma idiomas convertir escala origen mapa exportar "
         "importar validar"},
@@ -199,8 +200,9 @@ inline QList<Shown> textsOf(const QWidget &window)
 }
 
 // The cells of a tree, table or list narrower or lower than what they show (text, icon and tick
-// box, on as many lines as the view lays the text on), column by column; the rows of collapsed
-// branches and the hidden columns are not shown and not measured.
+// box, on as many lines as the view lays the text on), or whose text reaches beyond the view's
+// width, column by column; the rows of collapsed branches and the hidden columns are not shown
+// and not measured.
 inline QStringList cutCells(const QAbstractItemView &view)
 {
     QStringList cut;
@@ -237,7 +239,10 @@ inline QStringList cutCells(const QAbstractItemView &view)
                 if (wrap)
                     option.features |= QStyleOptionViewItem::WrapText;
                 const QSize needed = view.itemDelegateForIndex(index)->sizeHint(option, index);
-                if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1)
+                // A text reaching beyond the view's width is read only by scrolling sideways.
+                const bool beyond = rect.left() < -1
+                    || rect.left() + std::min(rect.width(), needed.width()) > view.viewport()->width() + 1;
+                if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1 || beyond)
                     cut << view.objectName() + QStringLiteral(" row %1 column %2 \"").arg(row).arg(column) + text
                             + QLatin1Char('"');
             }
@@ -346,11 +351,22 @@ inline QStringList cutValues(const QWidget &window)
     return cut;
 }
 
+// Lays out now the rows of the lists that follow their width: a list lays its rows out again a
+// tenth of a second after it is resized, which a user never sees undone.
+inline void settleLists(const QWidget &window)
+{
+    for (QListView *list : window.findChildren<QListView *>()) {
+        if (list->isVisible() && list->resizeMode() == QListView::Adjust)
+            list->doItemsLayout();
+    }
+}
+
 // The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
 // their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
 // lower than their lines, and buttons that show neither a text nor an icon.
 inline QStringList cutTexts(const QWidget &window)
 {
+    settleLists(window);
     QStringList cut;
     const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
     for (const QWidget *w : window.findChildren<QWidget *>()) {
@@ -408,6 +424,7 @@ inline QStringList cutTexts(const QWidget &window)
 // lines of the row's width, and a row with a word longer than the row, which breaks within it.
 inline QStringList cutRows(const QWidget &window)
 {
+    settleLists(window);
     QStringList cut;
     for (const QListWidget *list : window.findChildren<QListWidget *>()) {
         if (!list->isVisible())
@@ -416,7 +433,8 @@ inline QStringList cutRows(const QWidget &window)
         for (int row = 0; row < list->count(); ++row) {
             const QListWidgetItem *item = list->item(row);
             const QRect rect = list->visualItemRect(item);
-            const int tick = (item->flags() & Qt::ItemIsUserCheckable) ? 24 : 4;
+            // A row draws a tick box when it has a check state, whatever its flags allow.
+            const int tick = item->data(Qt::CheckStateRole).isValid() ? 24 : 4;
             const int advance = list->fontMetrics().horizontalAdvance(item->text());
             // A row of a list that does not wrap is as wide as the list's widest row.
             const bool beyond = rect.left() < 0 || rect.left() + std::min(rect.width(), tick + advance) > room + 2;
@@ -424,9 +442,11 @@ inline QStringList cutRows(const QWidget &window)
             // rounding of its margins.
             const int textRoom = std::min(rect.width(), room - rect.left()) - tick + 2;
             const int lines = platform::wrappedHeight(item->text(), list->font(), textRoom);
-            // A word longer than the row is broken within itself.
+            // A word longer than the row is broken within itself; a name joined of words (by
+            // underscores or capitals) reads as well broken between them.
+            static const QRegularExpression between(QStringLiteral("\\s+|(?<=_)|(?<=\\p{Ll})(?=\\p{Lu})"));
             int longest = 0;
-            for (const QString &word : item->text().split(QLatin1Char(' ')))
+            for (const QString &word : item->text().split(between, Qt::SkipEmptyParts))
                 longest = std::max(longest, list->fontMetrics().horizontalAdvance(word));
             if (beyond || lines > rect.height() || longest > textRoom)
                 cut << list->objectName() + QStringLiteral(" row \"") + item->text() + QLatin1Char('"');
@@ -476,6 +496,23 @@ inline QStringList coveredControls(const QWidget &window)
             if (overlap.width() > 2 && overlap.height() > 2)
                 covered << controls[i].widget->objectName() + QStringLiteral(" and ")
                         + controls[j].widget->objectName();
+        }
+    }
+    // A label's text, where it is drawn, over a control.
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull() || label->isWindow()
+            || insideControl(label, window))
+            continue;
+        QString text = label->text();
+        QRect drawn = label->contentsRect();
+        if (!label->wordWrap() && label->textFormat() != Qt::RichText && !Qt::mightBeRichText(text))
+            drawn = label->style()->itemTextRect(label->fontMetrics(), drawn, int(label->alignment()),
+                label->isEnabled(), text.remove(QLatin1Char('&')));
+        const QRect onWindow(label->mapTo(&window, drawn.topLeft()), drawn.size());
+        for (const Placed &control : std::as_const(controls)) {
+            const QRect overlap = onWindow.intersected(control.rect);
+            if (overlap.width() > 2 && overlap.height() > 2)
+                covered << label->objectName() + QStringLiteral(" over ") + control.widget->objectName();
         }
     }
     return covered;

@@ -106,4 +106,37 @@ TEST_F(DatabaseUpgradeTest, AFailedUpgradeLeavesTheFileAsItWas)
     EXPECT_EQ(readFile(QStringLiteral("old.mdb")), original);
 }
 
+TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchema)
+{
+    const auto normalised = [](QString sql) { return sql.simplified().remove(QLatin1Char(' ')); };
+    const QString built = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(built);
+    QString builtIndex;
+    {
+        Database db(built);
+        builtIndex = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                           {QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")})
+                         .toString();
+        EXPECT_FALSE(upgradeDirectoryIndex(db)) << "a file of this version has the index";
+    }
+    ASSERT_FALSE(builtIndex.isEmpty());
+    EXPECT_EQ(normalised(directoryIndexStatement()), normalised(builtIndex));
+
+    const QString old = makeOldFile(QStringLiteral(
+        "CREATE TABLE CI_RESPONSIBLEPARTY (ID INTEGER PRIMARY KEY, INDIVIDUALNAME TEXT, ORGANISATIONNAME TEXT);"
+        "CREATE INDEX CI_RESPONSIBLEPARTY_NAME_LENGTHS ON CI_RESPONSIBLEPARTY"
+        " (LENGTH(COALESCE(INDIVIDUALNAME, '')), LENGTH(COALESCE(ORGANISATIONNAME, '')));"
+        "INSERT INTO CI_RESPONSIBLEPARTY VALUES (1, ' Anna ', NULL);"));
+    Database db(old);
+    EXPECT_TRUE(upgradeDirectoryIndex(db));
+    EXPECT_FALSE(upgradeDirectoryIndex(db)) << "once only";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
+                    {QStringLiteral("CI_RESPONSIBLEPARTY_NAME_LENGTHS")})
+                  .toInt(),
+        0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT INDIVIDUALNAME FROM CI_RESPONSIBLEPARTY WHERE ID = 1")).toString(),
+        QStringLiteral(" Anna "));
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "GlobalsFixture.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
 #include "platform/UserSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <csignal>
 #include <sys/wait.h>
@@ -176,15 +178,24 @@ TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
 }
 
-TEST_F(GlobalsStartTest, ProgramThatCannotEnterTheRosterIsSecondaryWithAWarning)
+TEST_F(GlobalsStartTest, ProgramThatCannotEnterTheRosterIsSecondaryAndToldWhy)
 {
-    // A lock file that cannot be opened for writing, whoever runs the test: a folder of its name.
-    ASSERT_TRUE(QDir().mkpath(defaultDatabase() + QStringLiteral(".ldb")));
+    // A lock file that cannot be used, whoever runs the test: a folder of its name.
+    const QString lockFile = defaultDatabase() + QStringLiteral(".ldb");
+    ASSERT_TRUE(QDir().mkpath(lockFile));
     m_globals->Inicialitzar(100000);
     EXPECT_TRUE(m_globals->connexioSecundaria);
     ASSERT_EQ(m_dialogs->shown().size(), 1);
-    EXPECT_TRUE(m_dialogs->shown()[0].text.contains(defaultDatabase() + QStringLiteral(".ldb")));
+    EXPECT_EQ(m_dialogs->shown()[0].text, messageText("bdd.llistaNoArxiu").arg(lockFile, messageText("bdd.esCarpeta")));
     EXPECT_EQ(m_dialogs->shown()[0].icon, platform::MessageIcon::Warning);
+}
+
+TEST_F(GlobalsStartTest, DatabaseThatCannotBeWrittenMakesNoLockFile)
+{
+    ASSERT_TRUE(QFile::setPermissions(defaultDatabase(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    m_globals->Inicialitzar(100000);
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    EXPECT_FALSE(QFileInfo::exists(defaultDatabase() + QStringLiteral(".ldb")));
 }
 
 // Two programs started at the same moment: each waits at a barrier, then runs the whole start-up.

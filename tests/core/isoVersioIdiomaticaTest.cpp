@@ -1,6 +1,7 @@
 #include "core/isoVersioIdiomatica.h"
 
 #include "model/ModelFixture.h"
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 using namespace kelmo;
@@ -148,6 +149,44 @@ TEST_F(VersioIdiomaticaTest, MultilingualRoundTrip)
 
     newText()->LoadTXTIdiomes(kTable, 7, kColumn);
     EXPECT_EQ(languagesInUse().size(), 2) << "a language already in use is not added twice";
+}
+
+// Inside a write transaction the texts of an owner above every stored owner are written without a
+// delete first: texts left under any key (an older database's), or written earlier in the same
+// transaction, must still be replaced.
+TEST_F(VersioIdiomaticaTest, EveryWriteInATransactionReplacesWhatTheFieldHeld)
+{
+    platform::Database &db = *m_globals->conn;
+    const auto leftOver = [&db](qint64 pk) {
+        db.execute(QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                                  "VALUES (?, ?, ?, 'en', 'left over')"),
+            {kTable, kColumn, pk});
+    };
+    const auto write = [this](qint64 pk, const QString &english) {
+        const VersioIdiomaticaPtr t = newText();
+        t->setTXT(QStringLiteral("Mapa"));
+        t->setTXT(english, QStringLiteral("en"));
+        t->GravarTXTIdiomes(kTable, pk, kColumn);
+    };
+    const QList<QPair<QString, QString>> map {{QStringLiteral("en"), QStringLiteral("Map")}};
+    const QList<QPair<QString, QString>> chart {{QStringLiteral("en"), QStringLiteral("Chart")}};
+
+    leftOver(9);
+    platform::Transaction transaction(db);
+    write(9, QStringLiteral("Map"));
+    EXPECT_EQ(storedRows(9), map) << "a left-over text at the largest key";
+    write(10, QStringLiteral("Map"));
+    write(10, QStringLiteral("Chart"));
+    EXPECT_EQ(storedRows(10), chart) << "texts written before in the same transaction";
+    leftOver(3);
+    write(3, QStringLiteral("Map"));
+    EXPECT_EQ(storedRows(3), map) << "a left-over text below the largest key";
+    transaction.commit();
+
+    platform::Transaction next(db);
+    write(10, QStringLiteral("Map"));
+    EXPECT_EQ(storedRows(10), map) << "texts of a transaction before";
+    next.commit();
 }
 
 TEST_F(VersioIdiomaticaTest, OnlyTheMetasetTextStoresNoRowAndAClearedTextIsStoredCleared)

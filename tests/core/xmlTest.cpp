@@ -2,6 +2,7 @@
 
 #include "platform/XmlDocument.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <libxml/uri.h>
 
@@ -147,6 +148,18 @@ TEST(XmlLinkTest, EveryLinkIsWrittenAsAUriReference)
         {"C:\\dades\\mapa.shp", "C:%5Cdades%5Cmapa.shp"},
         {"www.example.org/\U0001F5FA\tx", "www.example.org/%F0%9F%97%BA%09x"},
         {"http://example.org/\uFFFE", "http://example.org/%EF%BF%BE"},
+        {"http://localhost:port/wms", "http://localhost%3Aport/wms"},
+        {"http://x.org:8O80/", "http://x.org%3A8O80/"},
+        {"http://x.org:80:90/", "http://x.org%3A80%3A90/"},
+        {"http://x.org:123456/", "http://x.org%3A123456/"},
+        {"http://x.org:/", "http://x.org/"},
+        {"http://[::1]:/", "http://[::1]/"},
+        {"http://a@b@x.org/", "http://a%40b@x.org/"},
+        {"http://u[1]:p@x.org:8080/", "http://u%5B1%5D:p@x.org:8080/"},
+        {"http://[::1/", "http://%5B%3A%3A1/"},
+        {"http://[::1]x/", "http://%5B%3A%3A1%5Dx/"},
+        {"<http://x.org/a", "http://x.org/a"},
+        {"URL:http://x.org/a>", "http://x.org/a"},
     };
     for (const auto &c : cases) {
         const QString written = xml::uriReference(QString::fromUtf8(c.link));
@@ -158,6 +171,58 @@ TEST(XmlLinkTest, EveryLinkIsWrittenAsAUriReference)
     // A lone surrogate, as a typed text may hold one, is U+FFFD.
     EXPECT_EQ(xml::uriReference(QStringLiteral("a") + QChar(0xD800)), QStringLiteral("a%EF%BF%BD"));
     EXPECT_EQ(xml::uriReference(QStringLiteral("<URL:>")), QString());
+}
+
+// The import and the export take a link's address by this one rule.
+TEST(XmlLinkTest, TheOldWrapperComesOffWholeOrInPart)
+{
+    const struct {
+        const char *link;
+        const char *address;
+    } cases[] = {
+        {"<URL:http://example.org/a>", "http://example.org/a"},
+        {" < url: http://example.org/a > ", "http://example.org/a"},
+        {"URL:http://example.org/a", "http://example.org/a"},
+        {"<http://example.org/a>", "http://example.org/a"},
+        {"<URL:http://example.org/a", "http://example.org/a"},
+        {"URL:http://example.org/a>", "http://example.org/a"},
+        {"http://example.org/<a>", "http://example.org/<a>"},
+        {"<URL:>", ""},
+        {"<>", ""},
+        {" ", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(xml::linkAddress(QString::fromUtf8(c.link)), QString::fromUtf8(c.address)) << c.link;
+}
+
+// Units kept as written where the schemas' unit identifier takes them, else with what it refuses
+// encoded so that the unit reads back whole.
+TEST(XmlUnitTest, UnitsAreWrittenAsUnitIdentifiers)
+{
+    const struct {
+        const char *unit;
+        const char *written;
+    } cases[] = {
+        {"m", "m"},
+        {" m ", "m"},
+        {"%", "%"},
+        {"m a.s.l.", "m%20a.s.l."},
+        {"1:1000", "1%3A1000"},
+        {"graus\tdecimals\r\n", "graus%09decimals"},
+        {"% a", "%25%20a"},
+        {"%20 a", "%2520%20a"},
+        {"urn:ogc:def:uom:EPSG::9001", "urn:ogc:def:uom:EPSG::9001"},
+        {"http://www.opengis.net/def/uom/UCUM/0/m", "http://www.opengis.net/def/uom/UCUM/0/m"},
+        {"urn:ogc:def:uom:a b", "urn%3Aogc%3Adef%3Auom%3Aa%20b"},
+        {"  ", ""},
+    };
+    for (const auto &c : cases) {
+        const QString unit = QString::fromUtf8(c.unit);
+        const QString written = xml::unitIdentifier(unit);
+        EXPECT_EQ(written, QString::fromUtf8(c.written)) << c.unit;
+        if (written != unit.trimmed())
+            EXPECT_EQ(QUrl::fromPercentEncoding(written.toUtf8()), unit.trimmed()) << c.unit;
+    }
 }
 
 TEST(XmlNumberTest, NumbersAreWrittenFromTheirValue)

@@ -9,6 +9,7 @@
 #include "texts/Inicialitzadors.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +25,7 @@ namespace {
 class EscDialog : public DialogBase {
 public:
     EscDialog()
-        : DialogBase(nullptr, QStringLiteral("EscDialog"), KeyPolicy::ClosesOnEscLikeLeave, WindowStyle::Fixed)
+        : DialogBase(nullptr, QStringLiteral("EscDialog"), WindowStyle::Fixed)
     {
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         auto *leave = new QPushButton(QStringLiteral("Sortir"), this);
@@ -90,7 +91,7 @@ void press(QDialog &dialog, Action action)
     QApplication::sendEvent(&dialog, &event);
 }
 
-class DialogKeyPolicyTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<KeyCase> {
+class DialogKeysTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<KeyCase> {
 protected:
     void SetUp() override
     {
@@ -99,7 +100,7 @@ protected:
     }
 };
 
-TEST_P(DialogKeyPolicyTest, KeyDoesWhatTheDialogDeclares)
+TEST_P(DialogKeysTest, KeyDoesWhatTheDialogDeclares)
 {
     const KeyCase &c = GetParam();
     Opened opened = c.open();
@@ -126,7 +127,7 @@ TEST_P(DialogKeyPolicyTest, KeyDoesWhatTheDialogDeclares)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyPolicyTest,
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeysTest,
     ::testing::Values(KeyCase {"EscClosesLikeLeave", openEscDialog, Action::Esc, Outcome::Rejected},
         KeyCase {"EnterPressesTheDefaultButton", openEscDialog, Action::Enter, Outcome::Accepted},
         KeyCase {"CloseBoxCloses", openEscDialog, Action::CloseBox, Outcome::Rejected},
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyPolicyTest,
 
 // Esc presses Close, which asks before texts typed are left: No keeps the dialog, Yes leaves it
 // and writes nothing.
-TEST_F(DialogKeyPolicyTest, MultiIdiomaEscAsksAsItsCloseDoes)
+TEST_F(DialogKeysTest, MultiIdiomaEscAsksAsItsCloseDoes)
 {
     Opened opened = openMultiIdioma();
     QDialog &dialog = *opened.dialog;
@@ -150,6 +151,69 @@ TEST_F(DialogKeyPolicyTest, MultiIdiomaEscAsksAsItsCloseDoes)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(m_dialogs->shown().size(), 2);
     EXPECT_TRUE(opened.untouched());
+}
+
+// The names of the controls Tab stops at, from the one that has the focus round to it again.
+QStringList tabStops(QWidget &window)
+{
+    QStringList names;
+    QWidget *first = window.focusWidget();
+    if (!first)
+        return names;
+    QWidget *each = first;
+    do {
+        if (each->isVisibleTo(&window) && (each->focusPolicy() & Qt::TabFocus) && !each->focusProxy()
+            && each->window() == &window)
+            names << each->objectName();
+        each = each->nextInFocusChain();
+    } while (each && each != first && names.size() < 50);
+    return names;
+}
+
+template<class W> W *placed(QWidget *parent, const char *name, const QRect &where = {})
+{
+    auto *widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    if (where.isValid())
+        widget->setGeometry(where);
+    return widget;
+}
+
+class TabDialog : public DialogBase {
+public:
+    TabDialog()
+        : DialogBase(nullptr, QStringLiteral("TabDialog"), WindowStyle::Sizeable)
+    {
+    }
+};
+
+// Tab goes through a grid by rows, whatever order its cells were filled in, and through controls
+// placed without a layout in reading order, top to bottom and left to right; a button beside a
+// field keeps its place among the fields, and the buttons of the window's last row come last; Tab
+// from the last goes back to the first field.
+TEST(TabOrderTest, GridByRowsLooseControlsInReadingOrderCommandsLast)
+{
+    TabDialog dialog;
+    dialog.resize(480, 320);
+    auto *grid = new QGridLayout;
+    auto *gridBox = placed<QWidget>(&dialog, "gridBox", QRect(0, 0, 480, 80));
+    gridBox->setLayout(grid);
+    // Filled column by column.
+    grid->addWidget(placed<QLineEdit>(gridBox, "name"), 0, 0);
+    grid->addWidget(placed<QLineEdit>(gridBox, "city"), 1, 0);
+    grid->addWidget(placed<QLineEdit>(gridBox, "code"), 0, 1);
+    grid->addWidget(placed<QLineEdit>(gridBox, "zip"), 1, 1);
+    // Made in no particular order, placed by hand.
+    placed<QPushButton>(&dialog, "cancel", QRect(380, 280, 80, 24));
+    placed<QLineEdit>(&dialog, "notes", QRect(10, 200, 460, 60));
+    placed<QPushButton>(&dialog, "browse", QRect(400, 120, 60, 24));
+    placed<QPushButton>(&dialog, "ok", QRect(290, 280, 80, 24));
+    placed<QLineEdit>(&dialog, "file", QRect(10, 120, 380, 24));
+    placed<QLineEdit>(&dialog, "title", QRect(10, 160, 460, 24));
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tabStops(dialog),
+        QStringList({"name", "code", "city", "zip", "file", "browse", "title", "notes", "ok", "cancel"}));
 }
 
 TEST(DialogBaseTest, OnlyTheDeclaredButtonIsADefaultCandidate)

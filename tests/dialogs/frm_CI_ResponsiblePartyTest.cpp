@@ -316,6 +316,46 @@ TEST_F(DirectoryDialogTest, TheHolderChangesOnlyOnAChoice)
     EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->id, m_bernat->id);
 }
 
+// A contact an imported record brings is not in the directory until the record is saved: the
+// window lists it after the stored ones and opens on it, and choosing it hands back a party that
+// still stands for what the record brings. It cannot be deleted; Gravar adds it as a new entry.
+TEST_F(DirectoryDialogTest, AContactTheRecordBringsIsShownAndChosenAsTheRecordsOwn)
+{
+    auto brought = std::make_shared<CI_ResponsibleParty>();
+    brought->Inicialitzar(m_globals);
+    brought->individualName = QStringLiteral("Dídac Mas");
+    brought->organisationName = QStringLiteral("IDESCAT");
+    brought->id = -1;
+    const auto before = snapshotOf(*m_globals->conn);
+    open(brought);
+    EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Bernat Soler", "Carme Vidal-[SMC]", "Dídac Mas-[IDESCAT]"}));
+    EXPECT_EQ(list()->currentRow(), 3);
+    EXPECT_EQ(field(0)->text(), QStringLiteral("Dídac Mas"));
+    EXPECT_EQ(shownId(), QStringLiteral("0"));
+
+    key(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), QStringList({"No es possible eliminar el contacte. Alguna metadada el referencia."}));
+    EXPECT_EQ(rows().size(), 4);
+
+    press("bSeleccionar");
+    EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+    const ResponsiblePartyPtr chosen = m_holder.getObject<CI_ResponsibleParty>();
+    EXPECT_EQ(chosen->id, -1);
+    EXPECT_EQ(chosen->getDescription(), QStringLiteral("Dídac Mas-[IDESCAT]"));
+    EXPECT_EQ(tablesChanged(before, snapshotOf(*m_globals->conn)), QStringList());
+
+    // Saved from the window, it is an entry of the directory like any other; the record's party is
+    // left to the record.
+    m_holder.reset();
+    open(brought);
+    press("bStartEditing");
+    press("bGravar");
+    EXPECT_FALSE(m_dialog->enEdicio());
+    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 4);
+    EXPECT_GT(shownId().toLongLong(), m_carme->id);
+    EXPECT_EQ(brought->id, -1);
+}
+
 TEST_F(DirectoryDialogTest, APendingNewPartyIsDiscardedOnlyWhenTheUserSaysSo)
 {
     open(m_carme);

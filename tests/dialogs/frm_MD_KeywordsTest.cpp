@@ -122,7 +122,7 @@ TEST_F(KeywordPickerTest, ATypeWithoutThesaurusShowsOnlyTheRecordsKeywords)
     EXPECT_EQ(thesaurusList(*picker).count(), 0);
     EXPECT_EQ(label(*picker, "lblNumKeywords"), QStringLiteral("Carregant la llista de paraules clau..."));
     EXPECT_EQ(lines(metasetList(*picker)), QStringList {"aigua"});
-    EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("1 paraules clau a la Metadada"));
+    EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("1 paraula clau a la metadada"));
 }
 
 TEST_F(KeywordPickerTest, EscClosesAsCancelAndNoButtonIsTheDefault)
@@ -264,6 +264,22 @@ TEST_F(KeywordPickerTest, ResynchronisingFollowsTheStoredThesauriAndKeepsTheOrde
         EXPECT_EQ(heldIds(5), c.ids);
         EXPECT_EQ(keywordsOfType(5)->getbyId(2)->keyword, c.textOf2);
     }
+}
+
+// A keyword an imported record brings is in no thesaurus until the record is saved: following the
+// stored thesauri keeps it.
+TEST_F(KeywordPickerTest, ResynchronisingKeepsTheKeywordsAnUnsavedImportBrings)
+{
+    hold(5, {1, 2});
+    auto brought = std::make_shared<isoKeyword>();
+    brought->id = -1;
+    brought->CITATION_ID = -1;
+    brought->type_id = 5;
+    brought->keyword = QStringLiteral("riera");
+    keywordsOfType(5)->Add(brought);
+    auto picker = open(Theme);
+    picker->ResincronitzaKeywordsMetaset();
+    EXPECT_EQ(heldIds(5), QStringList({"1", "2", "-1"}));
 }
 
 TEST_F(KeywordPickerTest, AfterMaintenanceLeftNoThesaurusOfTheTypeBothListsAreEmpty)

@@ -373,7 +373,12 @@ TEST_P(ReadOnlyDatabaseTest, TheStartSaysWhyTheDatabaseCanOnlyBeReadAndASaveIsRe
 
     frm_MD_Metadata *editor = editValidMetaset(record);
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
+    // The commands that would write are off, and each says why in its tip.
+    for (const char *name : {"cbGravar", "b_RS_NouRS", "b_RS_EditarRS", "b_RS_GravarRS", "b_RS_EliminarRS"}) {
+        const QWidget *command = editor->control(QString::fromLatin1(name));
+        EXPECT_FALSE(command->isEnabled()) << name;
+        EXPECT_EQ(command->toolTip(), uiText("bdd.nomesLecturaOrdre")) << name;
+    }
     m_dialogs->clear();
     editor->cbGravar_Click();
     EXPECT_EQ(shownTexts(), QStringList({messageText("bdd.desarNomesLectura").arg(reason)}));

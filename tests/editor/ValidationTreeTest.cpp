@@ -217,11 +217,9 @@ TEST_F(ValidationTreeTest, ErrorsMarkTheirNodesAndListTheirRowsAndAMendedErrorLe
     EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaArbre()")), 1);
     EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaLlistaErrors()")), 1);
 
-    // After every repaint the names still set the column's width: none is cut short.
-    QHeaderView *header = tree(*editor)->header();
-    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    // After every repaint the names still wrap within the tree's width: nothing to scroll sideways.
     QCoreApplication::processEvents();
-    EXPECT_GE(tree(*editor)->columnWidth(0), static_cast<QAbstractItemView *>(tree(*editor))->sizeHintForColumn(0));
+    EXPECT_EQ(tree(*editor)->columnWidth(0), tree(*editor)->viewport()->width());
 }
 
 TEST_F(ValidationTreeTest, NavigationOpensThePagesAndOptionsOnTheWayAndShowsTheErrorBeforeTheFocus)

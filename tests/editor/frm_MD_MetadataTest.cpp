@@ -88,8 +88,9 @@ TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses
     EXPECT_FALSE(MDI_Main::current()->metasetList());
     EXPECT_TRUE(MDI_Main::current()->inEditMode);
     EXPECT_EQ(editor->mdiArea(), MDI_Main::current()->mdiArea());
-    // The client area has its designed size.
-    EXPECT_EQ(editor->widget()->size(), QSize(editor::kClientWidth / kTwips, editor::kClientHeight / kTwips));
+    // The client area has its designed size, with the room its navigation tree needs.
+    EXPECT_EQ(editor->widget()->size(),
+        QSize((editor::kClientWidth + editor::kOpeningRoom) / kTwips, editor::kClientHeight / kTwips));
     // The activation has filled tab 0 only.
     EXPECT_EQ(editor->estatTabs[0], frm_MD_Metadata::Loaded);
     for (int tab = 1; tab < 8; ++tab)
@@ -267,7 +268,8 @@ TEST_F(EditorTest, ControlsTakeTheirSharesOfAResizeAboveTheMinimumSizeOnly)
             twips.setHeight(twips.height() + 4 * kTwips);
         designs.insert(QLatin1String(d.name), twips);
     }
-    const QSize designSize = editor->size();
+    // The editor opens with room beyond its design.
+    const QSize designSize = editor->size() - QSize(editor::kOpeningRoom / kTwips, 0);
     const QList<QPoint> changes = {{3000, 1000}, {-500, 720}, {0, 0}};
     for (const QPoint &change : changes) {
         editor->resize(designSize + QSize(change.x(), change.y()) / kTwips);

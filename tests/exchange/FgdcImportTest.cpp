@@ -4,6 +4,8 @@
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "exchange/frm_Importacio_Metadades.h"
 #include "model/citation/CI_OnlineResourceCollection.h"
+#include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/content/MD_ContentInformation.h"
 #include "model/content/MD_ContentInformationC.h"
 #include "model/content/MD_CoverageDescription.h"
@@ -35,6 +37,7 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPushButton>
@@ -197,7 +200,9 @@ TEST_F(FgdcImportTest, AnInvalidRecordAnsweredNoListsItsRulesAndStoresNothing)
     ASSERT_TRUE(result.startsWith(QStringLiteral("MB059\r\n\r\n\t"))) << result.toStdString();
     const QStringList rules = result.mid(QStringLiteral("MB059\r\n").size()).split(QStringLiteral("\r\n\t"));
     EXPECT_GE(rules.size(), 3); // the empty line, then one line per rule
-    EXPECT_TRUE(rules.contains(QStringLiteral("METADATA_2"))) << result.toStdString(); // no metadata contact
+    // No metadata contact, named as such.
+    EXPECT_TRUE(rules.contains(messageText("val.contacteMetadades") + QStringLiteral(": METADATA_2")))
+        << result.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before);
 }
 
@@ -253,11 +258,12 @@ QStringList directoryRows(platform::Database &db)
     return rows;
 }
 
-// Imports the file with a point of contact without a name, "edit the record?" answered Yes, and
-// gives the editor that opened on it.
-frm_MD_Metadata *importIntoEditor(frm_Importacio_Metadades &dialog, platform::ScriptedDialogs &dialogs)
+// Imports the file (by default one with a point of contact without a name), "edit the record?"
+// answered Yes, and gives the editor that opened on it.
+frm_MD_Metadata *importIntoEditor(frm_Importacio_Metadades &dialog, platform::ScriptedDialogs &dialogs,
+    const QString &path = kFixtures + QStringLiteral("unnamed-contact.xml"))
 {
-    dialog.afegirFitxers({kFixtures + QStringLiteral("unnamed-contact.xml")});
+    dialog.afegirFitxers({path});
     dialogs.enqueue(MessageAnswer::Yes);
     dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
     return frm_MD_Metadata::current();
@@ -399,6 +405,177 @@ TEST_F(FgdcImportTest, AnImportSavedFromTheEditorStoresTheEntriesItBrought)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")), entriesBefore + distinct.size());
 }
 
+// The thesauri with their keywords, row by row.
+QStringList thesaurusRows(platform::Database &db)
+{
+    QStringList rows;
+    for (const char *sql : {"SELECT ID, TITLE, ORIGEN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' ORDER BY ID",
+             "SELECT * FROM KEYWORDLIST ORDER BY ID"}) {
+        platform::Cursor cursor = db.query(QString::fromLatin1(sql));
+        while (cursor.next()) {
+            QStringList values;
+            for (int i = 0; i < cursor.columnCount(); ++i)
+                values << cursor.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// Every keyword of the record's first identification.
+QList<KeywordPtr> keywordsOf(const md_metadata &record)
+{
+    const MD_Keywords &sets = *record.identificationInfo->Item(1)->descriptiveKeywords;
+    QList<KeywordPtr> all;
+    for (const KeywordCollectionPtr &list :
+        {sets.keyword_discipline, sets.keyword_place, sets.keyword_stratum, sets.keyword_temporal, sets.keyword_theme})
+        all << list->items();
+    return all;
+}
+
+class EditedImportTest : public FgdcImportTest {
+protected:
+    // The file imported into the editor, "edit the record?" answered Yes.
+    frm_MD_Metadata *edit(const QString &path = kFixtures + QStringLiteral("unnamed-contact.xml"))
+    {
+        delete frm_MD_Metadata::current();
+        auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+        frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+        importer->setImportDialog(&dialog);
+        frm_MD_Metadata *editor = importIntoEditor(dialog, *m_dialogs, path);
+        EXPECT_NE(editor, nullptr);
+        m_dialogs->clear();
+        return editor;
+    }
+
+    // Saves the editor's record as the editor's Save does: true when a metaset was stored.
+    bool save(frm_MD_Metadata &editor)
+    {
+        const qint64 before = metasets();
+        // The editor saves through the root object, as in the program.
+        const GlobalsPtr rootGlobals = std::exchange(objecteArrel().globals, m_globals);
+        const auto restore = qScopeGuard([&rootGlobals] { objecteArrel().globals = rootGlobals; });
+        editor.cbGravar_Click();
+        return metasets() == before + 1;
+    }
+
+    qint64 entriesNamed(const QString &individual, const QString &organisation) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = ? AND "
+                                    "ORGANISATIONNAME = ?"),
+            {individual, organisation});
+    }
+};
+
+// What the record brings (directory entries, thesauri, keywords) stays out of the database until
+// the record is saved; a save that fails gives every party and keyword its provisional id back, so
+// that the next save stores them, each once.
+TEST_F(EditedImportTest, WhatTheRecordBringsIsStoredByItsSaveOnlyAndOnceAfterAFailedOne)
+{
+    const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
+    const QStringList thesauriBefore = thesaurusRows(*m_globals->conn);
+    frm_MD_Metadata *editor = edit();
+    ASSERT_NE(editor, nullptr);
+    md_metadata &record = *editor->context().dataset;
+    EXPECT_EQ(rowCounts(*m_globals->conn), before) << "nothing is stored while the record is edited";
+    const QList<KeywordPtr> keywords = keywordsOf(record);
+    ASSERT_FALSE(keywords.isEmpty());
+    QList<qint64> provisional;
+    for (const KeywordPtr &keyword : keywords) {
+        EXPECT_LT(keyword->id, 0) << keyword->keyword.toStdString();
+        provisional << keyword->id;
+    }
+    QList<qint64> partyIds;
+    forEachParty(record, [&partyIds](CI_ResponsibleParty &party) { partyIds << party.id; });
+    ASSERT_TRUE(std::any_of(partyIds.begin(), partyIds.end(), [](qint64 id) { return id < 0; }));
+
+    // The save fails at the lineage, after the entries and keywords were stored in its transaction.
+    m_globals->conn->execute(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON LI_PROCESSSTEP "
+                                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    EXPECT_FALSE(save(*editor));
+    EXPECT_EQ(rowCounts(*m_globals->conn), before);
+    QList<qint64> partyIdsAfter;
+    forEachParty(record, [&partyIdsAfter](CI_ResponsibleParty &party) { partyIdsAfter << party.id; });
+    EXPECT_EQ(partyIdsAfter, partyIds);
+    QList<qint64> keywordIdsAfter;
+    for (const KeywordPtr &keyword : keywordsOf(record))
+        keywordIdsAfter << keyword->id;
+    EXPECT_EQ(keywordIdsAfter, provisional);
+
+    m_globals->conn->execute(QStringLiteral("DROP TRIGGER injected"));
+    ASSERT_TRUE(save(*editor));
+    EXPECT_TRUE(record.broughtEntries().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'River Thesaurus'")), 1);
+    EXPECT_EQ(entriesNamed(QStringLiteral("John Doe"), QStringLiteral("River Survey Office")), 1);
+    // The stored metaset holds every keyword it was imported with, under the stored rows.
+    EditContext stored(m_globals);
+    const md_metadata &loaded = stored.Load(record.fileIdentifier, 0, false);
+    QStringList savedTexts, importedTexts;
+    for (const KeywordPtr &keyword : keywordsOf(loaded))
+        savedTexts << keyword->keyword;
+    for (const KeywordPtr &keyword : keywords) {
+        EXPECT_GT(keyword->id, 0) << keyword->keyword.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE KEYWORD = ? AND CITATION_ID = ?"),
+                      {keyword->keyword, keyword->CITATION_ID}),
+            1)
+            << keyword->keyword.toStdString();
+        importedTexts << keyword->keyword;
+    }
+    savedTexts.sort();
+    importedTexts.sort();
+    EXPECT_EQ(savedTexts, importedTexts);
+    EXPECT_NE(thesaurusRows(*m_globals->conn), thesauriBefore);
+
+    // Left unsaved, a record that brings them leaves the thesauri and keywords as they were.
+    QByteArray others = fixtureBytes(QStringLiteral("unnamed-contact.xml"));
+    others.replace("River Thesaurus", "Lake Thesaurus").replace("Riverton", "Laketon");
+    const QStringList thesauriSaved = thesaurusRows(*m_globals->conn);
+    ASSERT_NE(edit(write(QStringLiteral("lakes.xml"), others)), nullptr);
+    delete frm_MD_Metadata::current();
+    EXPECT_EQ(thesaurusRows(*m_globals->conn), thesauriSaved);
+}
+
+// Entries stored while the record is edited (here by another import of the same contacts, thesauri
+// and keywords) are the ones its save uses: no duplicate.
+TEST_F(EditedImportTest, WhatIsStoredWhileTheRecordIsEditedIsReusedByItsSave)
+{
+    frm_MD_Metadata *editor = edit();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(import(kFixtures + QStringLiteral("complete.xml")), QString());
+    const qint64 entries = count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY"));
+    const QStringList thesauri = thesaurusRows(*m_globals->conn);
+    const qint64 john = m_globals->conn
+                            ->scalar(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = "
+                                                    "'John Doe'"))
+                            .toLongLong();
+    ASSERT_GT(john, 0);
+
+    ASSERT_TRUE(save(*editor));
+    const md_metadata &record = *editor->context().dataset;
+    EXPECT_EQ(record.contact->id, john);
+    // Only the nameless point of contact, which no stored entry stands for, is added.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY")), entries + 1);
+    EXPECT_EQ(thesaurusRows(*m_globals->conn), thesauri);
+}
+
+// One new contact that two parties of the record name is one entry: stored once, both parties on it.
+TEST_F(EditedImportTest, OneNewContactOfTwoPartiesIsStoredOnce)
+{
+    QByteArray twice = fixtureBytes(QStringLiteral("unnamed-contact.xml"));
+    twice.replace("<cntper>Ann Smith</cntper>", "<cntper>John Doe</cntper>");
+    frm_MD_Metadata *editor = edit(write(QStringLiteral("twice.xml"), twice));
+    ASSERT_NE(editor, nullptr);
+    const md_metadata &record = *editor->context().dataset;
+    const ResponsiblePartyPtr distributor = record.distributionInfo->distributor->Item(1)->distributorContact;
+    ASSERT_LT(record.contact->id, 0);
+    EXPECT_EQ(distributor->id, record.contact->id);
+
+    ASSERT_TRUE(save(*editor));
+    EXPECT_EQ(entriesNamed(QStringLiteral("John Doe"), QStringLiteral("River Survey Office")), 1);
+    EXPECT_GT(record.contact->id, 0);
+    EXPECT_EQ(distributor->id, record.contact->id);
+}
+
 TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
 {
     auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
@@ -429,6 +606,15 @@ TEST_F(FgdcImportTest, TheQueueReportsEachFailedFileAndEndsWithErrors)
     EXPECT_EQ(texts[3], QStringLiteral(" ") + kFixtures + QStringLiteral("not-fgdc.xml\n\nfrm_ImportacioMD.noEsFGDC"));
     EXPECT_EQ(texts[4], QStringLiteral("frm_ImportacioMD.importacioFinalitzadaAmbErrors"));
     EXPECT_EQ(shown[4].popupIcon, 1);
+    // The queue keeps the files that were not imported, so that importing again stores none twice.
+    auto *queue = dialog.findChild<QTreeWidget *>(QStringLiteral("listview_selectedFiles"));
+    QStringList queued;
+    for (int i = 0; i < queue->topLevelItemCount(); ++i)
+        queued << QFileInfo(queue->topLevelItem(i)->text(0)).fileName();
+    EXPECT_EQ(queued, QStringList({"invalid.xml", "broken.xml", "not-fgdc.xml"}));
+    m_dialogs->enqueue(MessageAnswer::No);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmd_importar_xml"))->click();
+    EXPECT_EQ(metasets(), before + 1);
 
     // A mapping file that cannot be used leaves the command off.
     QFile::remove(path(QStringLiteral("resource/import.ini")));
@@ -541,8 +727,8 @@ TEST_F(FgdcImportTest, ALinkInTheOldUrlWrapperArrivesAsItsAddress)
         {"< url:http://example.org/a >", "http://example.org/a"},
         {"URL:http://example.org/a", "http://example.org/a"},
         {"http://example.org/a", "http://example.org/a"},
-        {"<http://example.org/a>", "<http://example.org/a>"},
-        {"<URL:http://example.org/a", "<URL:http://example.org/a"},
+        {"<http://example.org/a>", "http://example.org/a"},
+        {"<URL:http://example.org/a", "http://example.org/a"},
     };
     for (const auto &link : links)
         EXPECT_EQ(Fgdc::LlegirEnllac(QString::fromLatin1(link.written)), QString::fromLatin1(link.read)) << link.written;

@@ -38,6 +38,7 @@
 #include "support/SchemaValidator.h"
 
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <functional>
 
 namespace kelmo::test {
@@ -51,15 +52,34 @@ using platform::MessageAnswer;
 class FgdcRecordsTest : public FgdcLoadedTest {
 protected:
     // The metaset stored from the fixture, or null (after a failure) when it was not stored.
-    md_metadata *imported(const QString &name)
+    md_metadata *imported(const QString &name) { return importedFile(kFixtures + name); }
+
+    md_metadata *importedFile(const QString &file)
     {
         const qint64 fid = m_globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
-        const QString result = Fgdc::ImportarXML(m_globals, kFixtures + name, &m_area, nullptr);
-        EXPECT_EQ(result, QString()) << name.toStdString();
+        const QString result = Fgdc::ImportarXML(m_globals, file, &m_area, nullptr);
+        EXPECT_EQ(result, QString()) << file.toStdString();
         if (!result.isEmpty())
             return nullptr;
         m_stored = std::make_unique<EditContext>(m_globals);
         return &m_stored->Load(fid, 0, true);
+    }
+
+    // The complete record with the first match of the pattern replaced, written as a file of the test.
+    QString variant(const char *name, const char *pattern, const char *replacement)
+    {
+        QFile file(kFixtures + QStringLiteral("complete.xml"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString content = QString::fromUtf8(file.readAll());
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromUtf8(pattern)).match(content);
+        EXPECT_TRUE(match.hasMatch()) << name;
+        content.replace(match.capturedStart(), match.capturedLength(),
+            QString::fromUtf8(replacement).replace(QStringLiteral("\\0"), match.captured(0)));
+        const QString written = path(QString::fromUtf8(name) + QStringLiteral(".xml"));
+        QFile out(written);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content.toUtf8());
+        return written;
     }
 
     QString thesaurusOf(const isoKeyword &keyword) const
@@ -488,6 +508,120 @@ TEST_F(FgdcRecordsTest, AContactWithoutANameIsKeptOrNamedAsTheReasonOfARefusal)
     EXPECT_EQ(contact.positionName, QStringLiteral("Help desk"));
     EXPECT_EQ(strings(*contact.contactInfo->phone->VOICE), QStringLiteral("+1 555 0177"));
     EXPECT_EQ(strings(*contact.contactInfo->address->electronicMailAddress), QStringLiteral("desk@example.org"));
+}
+
+QString sourceGiven(const md_metadata &r)
+{
+    const LI_Source &source = *lineage(r).source;
+    return source.description->getTXT() + QLatin1Char('|')
+        + (source.scaleDenominator ? QString::number(*source.scaleDenominator) : QStringLiteral("none"))
+        + QLatin1Char('|') + source.sourceCitation->title->getTXT();
+}
+
+// Each distributor: its contact's name and its links.
+QString distributors(const md_metadata &r)
+{
+    QStringList each;
+    for (const DistributorPtr &distributor : r.distributionInfo->distributor->items()) {
+        QStringList links;
+        for (const auto &options : distributor->distributorTransferOptions->items()) {
+            for (const auto &resource : options->onLine->items())
+                links << resource->LINKAGE;
+        }
+        each << distributor->distributorContact->individualName + QLatin1Char(' ') + links.join(QLatin1Char(' '));
+    }
+    return each.join(QLatin1Char('|'));
+}
+
+const char *const kFirstSource = "<srcinfo>.*?</srcinfo>";
+const char *const kSecondDistribution
+    = "\\0<distinfo><distrib><cntinfo><cntperp><cntper>Ola Berg</cntper><cntorg>Valley Archive</cntorg></cntperp>"
+      "<cntemail>ola@example.org</cntemail></cntinfo></distrib><stdorder><digform><digtinfo><formname>KML</formname>"
+      "<formvern>2.2</formvern></digtinfo><digtopt><onlinopt><computer><networka><networkr>"
+      "https://example.org/data/rivers.kml</networkr></networka></computer></onlinopt></digtopt></digform>"
+      "<fees>None</fees></stdorder></distinfo>";
+
+// Records shaped as collections write them, each the complete record changed where collections
+// differ: each arrives, with what it gives, and exports valid.
+TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive)
+{
+    const QString links = QStringLiteral("https://example.org/data/rivers https://example.org/data/rivers.zip");
+    const struct {
+        const char *name;
+        const char *pattern;
+        const char *replacement;
+        Read read;
+        QString expected;
+    } cases[] = {
+        {"a first source that gives only its scale", kFirstSource, "<srcinfo><srcscale>1:24,000</srcscale></srcinfo>",
+            sourceGiven, QStringLiteral("Source scale: 1:24,000|24000|")},
+        {"a plain number", kFirstSource, "<srcinfo><srcscale>100000</srcscale></srcinfo>", sourceGiven,
+            QStringLiteral("Source scale: 100000|100000|")},
+        {"an untitled first source with originators", kFirstSource,
+            "<srcinfo><srccite><citeinfo><origin>County Survey</origin><origin>Lee, Ana</origin><pubdate>1998"
+            "</pubdate><pubinfo><pubplace>Salem</pubplace></pubinfo></citeinfo></srccite><srcscale>1:24,000"
+            "</srcscale><srccitea>Survey sheets</srccitea></srcinfo>",
+            sourceGiven,
+            QStringLiteral("Source citation: Survey sheets\r\nOriginator: County Survey; Lee, Ana\r\nPublication "
+                           "place: Salem\r\nPublication date: 1998|24000|")},
+        {"a first source that gives only its citation", kFirstSource,
+            "<srcinfo><srccite><citeinfo><origin>County Survey</origin><pubdate>1998</pubdate><title>Survey "
+            "sheets</title></citeinfo></srccite></srcinfo>",
+            sourceGiven, QStringLiteral("Source citation: Survey sheets|none|Survey sheets")},
+        {"two distribution sections", "<distinfo>.*?</distinfo>", kSecondDistribution, distributors,
+            QStringLiteral("Ann Smith %1|Ola Berg https://example.org/data/rivers.kml").arg(links)},
+        {"a second section without a distributor of its own", "<distinfo>.*?</distinfo>",
+            "\\0<distinfo><stdorder><digform><digtinfo><formname>KML</formname><formvern>2.2</formvern></digtinfo>"
+            "<digtopt><onlinopt><computer><networka><networkr>https://example.org/data/rivers.kml</networkr>"
+            "</networka></computer></onlinopt></digtopt></digform><fees>None</fees></stdorder></distinfo>",
+            distributors, QStringLiteral("Ann Smith %1 https://example.org/data/rivers.kml").arg(links)},
+        {"topics under ISO Topic Category", "ISO 19115 Topic Category", "ISO Topic Category",
+            [](auto &r) { return codes(*data(r).topicCategory); }, QStringLiteral("inlandWaters|environment")},
+        {"topics under a name with a double and a trailing blank", "ISO 19115 Topic Category",
+            "ISO 19115  Topic Category\u00a0", [](auto &r) { return codes(*data(r).topicCategory); },
+            QStringLiteral("inlandWaters|environment")},
+        {"topics under the standard's year, in lower case", "ISO 19115 Topic Category",
+            "iso 19115:2003 topic categories", [](auto &r) { return codes(*data(r).topicCategory); },
+            QStringLiteral("inlandWaters|environment")},
+    };
+    for (const auto &c : cases) {
+        md_metadata *record = importedFile(variant(c.name, c.pattern, c.replacement));
+        if (!record)
+            continue;
+        compare(*record, {{c.name, c.read, c.expected}}, c.name);
+        expectExportValid(*record, c.name);
+    }
+}
+
+// A refused record says which element each failed rule concerns: the process step, the metadata
+// contact or the distributor, by its position among its kind.
+TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
+{
+    const auto reason = [](const QString &place, const char *rule) {
+        return place + QStringLiteral(": ") + textosIdioma().Item(QString::fromLatin1(rule));
+    };
+    const struct {
+        const char *name;
+        const char *pattern;
+        const char *replacement;
+        QString expected;
+    } cases[] = {
+        {"a second process step without a description", "<procdesc>Checked the topology</procdesc>", "",
+            reason(messageText("val.pasProces").arg(2), "DATAQUALITY_4")},
+        {"no metadata contact", "<metc>.*?</metc>", "", reason(messageText("val.contacteMetadades"), "METADATA_2")},
+        {"a distribution without a distributor", "<distrib>.*?</distrib>", "",
+            reason(messageText("val.distribuidor").arg(1), "DISTRIBUTION_4")},
+        {"a second distributor's format without a name", "<distinfo>.*?</distinfo>",
+            "\\0<distinfo><distrib><cntinfo><cntperp><cntper>Ola Berg</cntper></cntperp></cntinfo></distrib>"
+            "<stdorder><digform><digtinfo><formvern>2.2</formvern></digtinfo></digform></stdorder></distinfo>",
+            reason(messageText("val.distribuidor").arg(2), "DISTRIBUTION_2")},
+    };
+    for (const auto &c : cases) {
+        m_dialogs->enqueue(MessageAnswer::No);
+        const QString result
+            = Fgdc::ImportarXML(m_globals, variant(c.name, c.pattern, c.replacement), &m_area, nullptr);
+        EXPECT_EQ(result, QStringLiteral("MB059\r\n\r\n\t") + c.expected) << c.name;
+    }
 }
 
 } // namespace

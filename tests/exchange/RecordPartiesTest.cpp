@@ -180,6 +180,53 @@ TEST_F(DirectoryMatchesTest, PaddedNamesAreOneEntryWhenAndHoweverTheyWereAdded)
     }
 }
 
+// Past what it keeps, the run's index starts afresh and gives each party the entry it gave before;
+// an entry rolled back meanwhile is not given to anyone.
+TEST_F(DirectoryMatchesTest, AnIndexPastItsBoundGivesTheSameEntries)
+{
+    const DirectoryMatches index(2, 3);
+    const char *const names[] = {"Anna Puig", "Joan Roca", "Pere Vila", "Laia Pons", "Marta Soler"};
+    QList<qint64> ids;
+    for (const char *name : names)
+        ids << resolve({name, "Servei", "x@x.org", "", ""}, true);
+    const qint64 rolledBack = resolve({"Nuri Mas", "Servei", "", "", ""}, false);
+    const qint64 before = entries();
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(resolve({names[i], " SERVEI", "x@x.org", "", ""}, true), ids[i]) << names[i];
+    }
+    EXPECT_EQ(entries(), before);
+    const qint64 nuri = resolve({"Nuri Mas", "Servei", "", "", ""}, true);
+    EXPECT_EQ(
+        m_globals->conn->scalar(QStringLiteral("SELECT INDIVIDUALNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {nuri})
+            .toString(),
+        QStringLiteral("Nuri Mas"))
+        << "rolled back as " << rolledBack;
+}
+
+// Both lookups by name go through the directory's index of trimmed name lengths: a scan of every
+// entry would make each lookup cost as much as the directory is large.
+TEST_F(DirectoryMatchesTest, LookupsByNameGoThroughTheDirectoryIndex)
+{
+    const struct {
+        QString sql;
+        QVariantList values;
+    } lookups[] = {
+        {directoryLookups().entriesNamed, {9, 6, QStringLiteral("Anna Puig"), QStringLiteral("Servei")}},
+        {directoryLookups().namesOfLengths, {9, 6}},
+    };
+    for (const auto &lookup : lookups) {
+        QStringList plan;
+        platform::Cursor rows
+            = m_globals->conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup.sql, lookup.values);
+        while (rows.next())
+            plan << rows.value(3).toString();
+        EXPECT_TRUE(plan.join(QLatin1Char('\n'))
+                        .contains(QLatin1String("USING INDEX CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
+            << plan.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A party that gives nothing is linked to no entry, even when a nameless one is stored; a nameless
 // entry is never taken for another party, even one that gives what it holds.
 TEST_F(DirectoryMatchesTest, ANamelessEntryIsNeverTakenForAnotherParty)

@@ -1,6 +1,8 @@
 #include "exchange/frm_ExportacioXML.h"
 
 #include "ExchangeFixture.h"
+#include "core/Folders.h"
+#include "exchange/frm_XMLViewer.h"
 #include "platform/ProgramFolder.h"
 #include "texts/ProgramTexts.h"
 
@@ -131,6 +133,11 @@ TEST_F(ExportDialogTest, WithNoFoldersConfiguredExportsGoToXmlAndZipOfTheProgram
     const QString packages = platform::programPath(QStringLiteral("Zip")) + QLatin1Char('/');
     EXPECT_EQ(dialog->child<QLineEdit>("txt_XML_Directory")->text(), documents);
     EXPECT_EQ(dialog->child<QLineEdit>("txt_ZIP_Directory")->text(), packages);
+    // The folders are made by what writes into them, not by a dialog that names them.
+    frm_XMLViewer viewer;
+    viewer.Form_Inicialitza(exportFolder(QStringLiteral("XMLPATH")));
+    EXPECT_FALSE(QFileInfo::exists(documents));
+    EXPECT_FALSE(QFileInfo::exists(packages));
     dialog->bExport_Click();
     EXPECT_EQ(xmlFilesIn(documents).size(), 2);
     EXPECT_TRUE(QFile::exists(packages + QString::number(fid) + QStringLiteral(".zip")));

@@ -608,6 +608,33 @@ TEST_F(DatabaseTest, LargestKeyFollowsEveryChangeOfTheTransaction)
     EXPECT_EQ(largest(), 3) << "after the rollback of the transaction";
 }
 
+// A note lives as long as the write transaction it was taken in, through its inner levels, and
+// exists in no other.
+TEST_F(DatabaseTest, ANoteLastsAsLongAsItsWriteTransaction)
+{
+    const QString name = QStringLiteral("note");
+    EXPECT_EQ(m_db->transactionNote(name), nullptr) << "outside a transaction";
+    m_db->beginRead();
+    EXPECT_EQ(m_db->transactionNote(name), nullptr) << "in a transaction that only reads";
+    m_db->commit();
+    for (const bool committed : {true, false}) {
+        m_db->begin();
+        ASSERT_NE(m_db->transactionNote(name), nullptr);
+        EXPECT_FALSE(m_db->transactionNote(name)->has_value()) << "a note of a transaction before";
+        *m_db->transactionNote(name) = 5;
+        m_db->begin();
+        EXPECT_EQ(*m_db->transactionNote(name), 5) << "an inner level";
+        m_db->rollback();
+        EXPECT_EQ(*m_db->transactionNote(name), 5) << "after an inner level";
+        EXPECT_FALSE(m_db->transactionNote(QStringLiteral("other"))->has_value());
+        if (committed)
+            m_db->commit();
+        else
+            m_db->rollback();
+        EXPECT_EQ(m_db->transactionNote(name), nullptr);
+    }
+}
+
 // An installation's identifiers lie below the next installation's range: the largest key below a
 // bound follows the rows inserted below it only, apart from the table's largest, whichever is asked
 // for first, while rows go in above, at and below the bound.

@@ -2,6 +2,7 @@
 
 #include "ThesaurusFixture.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -271,6 +272,48 @@ TEST_F(ThesaurusWindowTest, AddsAndEditsKeywordsWithTheirThreeTexts)
     window.cmd_Guardar_Keyword_Click();
     EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny range"});
     EXPECT_EQ(buttons(window), QStringLiteral("1110110"));
+}
+
+// Esc ends a keyword being added or edited as its Cancel does, with nothing stored and the window
+// open; with nothing under way it leaves the window.
+TEST_F(ThesaurusWindowTest, EscEndsTheKeywordUnderWayBeforeItLeavesTheWindow)
+{
+    frm_Manteniment_Thesaurus window;
+    window.show();
+    list(window, 3, 2);
+    window.cmd_Alta_Click();
+    for (int i = 0; i < 3; ++i)
+        box(window, "txt_Nom_Keyword", i).setText(QStringLiteral("Montseny"));
+    window.cmd_Guardar_Keyword_Click();
+    const QStringList stored = keywords(3);
+    ASSERT_EQ(stored.size(), 1);
+    const auto esc = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &key);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> begin;
+    } kUnderWay[] = {
+        {"adding", [&] { window.cmd_Alta_Click(); }},
+        {"editing",
+            [&] {
+                selectRows(tree(window, "listView_Keywords"), {QStringLiteral("Montseny")});
+                window.cmd_Editar_Click();
+            }},
+    };
+    for (const auto &underWay : kUnderWay) {
+        underWay.begin();
+        box(window, "txt_Nom_Keyword", 0).setFocus();
+        box(window, "txt_Nom_Keyword", 0).setText(QStringLiteral("Tibidabo"));
+        esc();
+        EXPECT_TRUE(window.isVisible()) << underWay.what;
+        EXPECT_FALSE(button(window, "cmd_Guardar_Keyword").isEnabled()) << underWay.what;
+        EXPECT_NE(box(window, "txt_Nom_Keyword", 0).text(), QStringLiteral("Tibidabo")) << underWay.what;
+        EXPECT_EQ(keywords(3), stored) << underWay.what;
+    }
+    esc();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ThesaurusWindowTest, DeletingKeepsTheUsedKeywordsAndReportsThem)

@@ -12,6 +12,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ void b_D_OpenDistributorContactDetail_Click(frm_MD_Metadata &editor)
         return;
     // The role shown stays selected: the tab's update gives it to the new contact.
     distributor->distributorContact = chosen;
-    need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")).setText(chosen->getDescription());
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), chosen->getDescription());
 }
 
 void b_D_DeleteDistributor_Click(frm_MD_Metadata &editor)
@@ -65,7 +66,7 @@ void b_D_DeleteDistributor_Click(frm_MD_Metadata &editor)
     none->Inicialitzar(globals);
     const DistributorPtr distributor = distributors.Item(1);
     distributor->distributorContact = none;
-    need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")).setText(none->getDescription());
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), none->getDescription());
     Inicialitzadors::InicialitzaCombo(need<QComboBox>(editor, QStringLiteral("combo_D_Role")), *globals->rolecode,
         nullptr, true, *globals->idiomaDelMetaset);
 }

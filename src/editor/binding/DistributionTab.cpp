@@ -10,6 +10,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/identification/MD_Format.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -120,8 +121,8 @@ void Loader::LoadDistribution(frm_MD_Metadata &editor)
 {
     const GlobalsPtr &globals = editor.context().globals();
     const DistributorPtr distributor = Funcions_Distribution::firstDistributor(editor);
-    need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact"))
-        .setText(distributor->distributorContact->getDescription());
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")),
+        distributor->distributorContact->getDescription());
     CodeElementPtr role = distributor->distributorContact->role;
     if (!role || role->id == -1)
         role = globals->rolecode->getbyId(kDistributorRole);

@@ -11,6 +11,7 @@
 #include "map/frm_map.h"
 #include "model/record/MD_IdentificationCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ void b_Met_ContactDetail_Click(frm_MD_Metadata &editor)
     md_metadata &record = *editor.context().dataset;
     if (const ResponsiblePartyPtr chosen = chooseParty(editor, record.contact)) {
         record.contact = chosen;
-        need<QLineEdit>(editor, QStringLiteral("txt_Met_Contact")).setText(chosen->getDescription());
+        platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_Met_Contact")), chosen->getDescription());
     }
 }
 
@@ -93,7 +94,7 @@ void editCitation(frm_MD_Metadata &editor, const CitationPtr &citation, const QS
     dialog.Form_Inicialitza(citation, true,
         [&editor] { return need<QComboBox>(editor, QStringLiteral("combo_HierarchyLevel")).currentText(); });
     dialog.exec();
-    need<QLineEdit>(editor, box).setText(citation->getDescription());
+    platform::showFromStart(need<QLineEdit>(editor, box), citation->getDescription());
 }
 
 void bt_Keywords_Click(frm_MD_Metadata &editor, int index)
@@ -195,7 +196,8 @@ void Funcions_Identification::IdOpenContactClick(frm_MD_Metadata &editor)
             return;
         contacts.RemoveAll();
         contacts.Add(chosen);
-        need<QLineEdit>(editor, QStringLiteral("txt_Id_PointOfContact")).setText(contacts.Item(1)->getDescription());
+        platform::showFromStart(
+            need<QLineEdit>(editor, QStringLiteral("txt_Id_PointOfContact")), contacts.Item(1)->getDescription());
     });
 }
 

@@ -15,6 +15,7 @@
 #include "model/record/MD_IdentificationCollection.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -130,7 +131,7 @@ void loadMainFields(frm_MD_Metadata &editor, const MD_Identification &identifica
 
     fillCombo(editor, QStringLiteral("cb_Id_Status"), globals->progressCode,
         identification.status->Count() > 0 ? identification.status->Item(1) : nullptr);
-    setText(editor, QStringLiteral("txt_Id_PointOfContact"),
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_Id_PointOfContact")),
         identification.pointOfContact->Count() > 0
             ? identification.pointOfContact->Item(1)->getDescription()
             : textosIdioma().Item(QStringLiteral("frm_MD_Metadata.senseContacte")));

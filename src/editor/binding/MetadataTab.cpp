@@ -11,6 +11,7 @@
 #include "editor/fields/Fillers.h"
 #include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -174,7 +175,7 @@ void Loader::refreshMetadata(frm_MD_Metadata &editor)
         }
         fillCombo(editor, "combo_HierarchyLevel", *globals.scopeCode,
             record.hierarchyLevel->name.trimmed().isEmpty() ? nullptr : record.hierarchyLevel, true, language);
-        setText(editor, "txt_Met_Contact", record.contact->getDescription());
+        platform::showFromStart(need<QLineEdit>(editor, name("txt_Met_Contact")), record.contact->getDescription());
         // A contact without a role is offered the role of point of contact.
         const CodeElementPtr &role = record.contact->role;
         fillCombo(

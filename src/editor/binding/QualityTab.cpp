@@ -14,6 +14,7 @@
 #include "model/citation/CI_Citation.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,9 +130,7 @@ QString binding::processStepRow(const LI_ProcessStep &step)
 
 void binding::showCitation(const frm_MD_Metadata &editor, const QString &box, const CI_Citation &citation)
 {
-    auto &shown = need<QLineEdit>(editor, box);
-    shown.setText(citation.getDescription());
-    shown.setCursorPosition(0);
+    platform::showFromStart(need<QLineEdit>(editor, box), citation.getDescription());
 }
 
 void binding::fillProcessSteps(const frm_MD_Metadata &editor, const LI_ProcessStepCollection &steps)

@@ -365,10 +365,10 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
 {
     const bool readOnly = secondary(editor);
     setDetailEnabled(editor, enabled);
-    button(editor, "b_RS_GravarRS").setEnabled(enabled && !readOnly);
+    enableWriting(&button(editor, "b_RS_GravarRS"), enabled, readOnly);
     catalogueList(editor).setEnabled(!enabled);
-    button(editor, "b_RS_NouRS").setEnabled(!enabled && !readOnly);
-    button(editor, "b_RS_EliminarRS").setEnabled(!enabled && !readOnly);
+    enableWriting(&button(editor, "b_RS_NouRS"), !enabled, readOnly);
+    enableWriting(&button(editor, "b_RS_EliminarRS"), !enabled, readOnly);
     button(editor, "b_RS_EditarRS").setText(uiText(enabled ? kCancel : kEdit));
 }
 
@@ -385,7 +385,7 @@ void Funcions_ReferenceSystem::estatControlsFrameDetallRS(frm_MD_Metadata &edito
         for (const int tab : kOtherTabs)
             tabs.setTabEnabled(tab, !enabled);
         // A secondary connection never gets the metaset's Save back.
-        button(editor, "cbGravar").setEnabled(!enabled && !secondary(editor));
+        enableWriting(&button(editor, "cbGravar"), !enabled, secondary(editor));
         button(editor, "cbValidar").setEnabled(!enabled);
         button(editor, "bTancar").setEnabled(!enabled);
     });

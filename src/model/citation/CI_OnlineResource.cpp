@@ -116,7 +116,7 @@ bool CI_OnlineResource::Validar(bool isMsgBox, const QString &const_del_camp)
 {
     if (!inUse())
         return true;
-    if (LINKAGE.isEmpty()) {
+    if (xml::linkAddress(LINKAGE).isEmpty()) {
         m_globals->Errors->generarErrorValidacio(QStringLiteral("RESPONSIBLEPARTY_2"), const_del_camp, isMsgBox);
         return false;
     }
@@ -125,7 +125,9 @@ bool CI_OnlineResource::Validar(bool isMsgBox, const QString &const_del_camp)
 
 void CI_OnlineResource::fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const
 {
-    if (!inUse())
+    // The schemas require the address of every online resource: one without any ("<URL:>" is
+    // none) cannot stand in a document, and validation asks for it.
+    if (xml::linkAddress(LINKAGE).isEmpty())
         return;
     const xml::Element property = xml::newElement(pare, tagName);
     const xml::Element resource = xml::newElement(property, QStringLiteral("CI_OnlineResource"));

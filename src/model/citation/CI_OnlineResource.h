@@ -52,9 +52,11 @@ public:
     // stored row is missing.
     qint64 Update();
     bool inUse() const;
-    // A resource in use needs a linkage: "RESPONSIBLEPARTY_2" on const_del_camp otherwise.
+    // A resource in use needs a linkage that gives an address (xml::linkAddress):
+    // "RESPONSIBLEPARTY_2" on const_del_camp otherwise.
     bool Validar(bool isMsgBox, const QString &const_del_camp);
-    // tagName / CI_OnlineResource with what is given; nothing when the resource is not in use.
+    // tagName / CI_OnlineResource with what is given; nothing when the linkage gives no address,
+    // which the schemas require.
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
 
     bool setlinkage(const QString &str);

@@ -5,8 +5,6 @@
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
 
-#include <cmath>
-
 namespace kelmo {
 
 using namespace identification;
@@ -132,9 +130,8 @@ std::shared_ptr<EX_GeographicBoundingBox> EX_GeographicBoundingBox::Clone() cons
 
 QString EX_GeographicBoundingBox::boundText(double value)
 {
-    // nearbyint rounds a value half-way between to the even neighbour.
-    const double rounded = std::nearbyint(value * 1e5) / 1e5;
-    return xml::numberText(rounded == 0 ? 0.0 : rounded);
+    // A bound of -0 is the meridian or the equator, as 0 is.
+    return xml::numberText(value == 0 ? 0.0 : value);
 }
 
 bool EX_GeographicBoundingBox::setwestBoundLongitude(const QString &str)

@@ -47,7 +47,7 @@ public:
     // Sets the type code when it is 0 or 1.
     bool setextentTypeCode(qint16 bol);
 
-    // A bound as written in XML: rounded to five decimals, "." as decimal sign.
+    // A bound as written in XML: the value as stored, every decimal it has, "." as decimal sign.
     static QString boundText(double value);
 
     static constexpr const char *Table = "EX_GEOGRAPHICBOUNDINGBOX";

@@ -1,5 +1,6 @@
 #include "MD_DistributorCollection.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "model/citation/ModelSupport.h"
@@ -42,6 +43,18 @@ void MD_DistributorCollection::Load(qint64 ID_FK)
         distributor->Load(*distributorId);
         append(distributor);
     }
+}
+
+bool MD_DistributorCollection::Validar()
+{
+    if (!inUse())
+        return true;
+    bool valid = true;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const ValidationPlace place(m_globals->Errors, messageText("val.distribuidor").arg(i + 1));
+        valid = m_items[i]->Validar() && valid;
+    }
+    return valid;
 }
 
 void MD_DistributorCollection::Borrar(qint64 ID_FK)

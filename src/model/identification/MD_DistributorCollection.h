@@ -14,6 +14,8 @@ public:
     void Load(qint64 ID_FK);
     // Deletes the distribution's link rows, then the distributors held.
     void Borrar(qint64 ID_FK);
+    // Every distributor is validated, each failed rule told with the distributor's position.
+    bool Validar();
 };
 
 using DistributorCollectionPtr = std::shared_ptr<MD_DistributorCollection>;

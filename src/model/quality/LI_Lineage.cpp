@@ -1,6 +1,7 @@
 #include "LI_Lineage.h"
 
 #include "QualityRows.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
@@ -70,7 +71,11 @@ bool LI_Lineage::Validar(const CodeElementPtr &hierarchyLevel) const
     Q_UNUSED(hierarchyLevel);
     if (!inUse())
         return true;
-    const bool sourceValid = source->Validar(false, globals->CC->CT_QUALITY);
+    bool sourceValid = true;
+    {
+        const ValidationPlace place(globals->Errors, messageText("val.fontLlinatge"));
+        sourceValid = source->Validar(false, globals->CC->CT_QUALITY);
+    }
     const bool stepsValid = processStep->Validar(false, globals->CC->CT_QUALITY_PROCESS_STEPS);
     return sourceValid && stepsValid;
 }

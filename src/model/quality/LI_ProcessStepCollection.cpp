@@ -1,6 +1,7 @@
 #include "LI_ProcessStepCollection.h"
 
 #include "QualityRows.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
@@ -37,8 +38,10 @@ void LI_ProcessStepCollection::Load(qint64 lineage_id)
 bool LI_ProcessStepCollection::Validar(bool isMsgBox, const QString &const_del_camp) const
 {
     bool valid = true;
-    for (const ProcessStepPtr &item : m_items)
-        valid = item->Validar(isMsgBox, const_del_camp) && valid;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const ValidationPlace place(m_globals->Errors, messageText("val.pasProces").arg(i + 1));
+        valid = m_items[i]->Validar(isMsgBox, const_del_camp) && valid;
+    }
     return valid;
 }
 

@@ -1,6 +1,7 @@
 #include "LI_Source.h"
 
 #include "QualityRows.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
@@ -87,8 +88,11 @@ bool LI_Source::Validar(bool isMsgBox, const QString & /*const_del_camp*/) const
             QStringLiteral("DATAQUALITY_10"), globals->CC->CT_QUALITY_FONT_DESCRIPTION, isMsgBox);
         valid = false;
     }
-    if (sourceCitation->inUse() && !sourceCitation->Validar(isMsgBox, globals->CC->CT_QUALITY_FONT_CITATION))
-        valid = false;
+    if (sourceCitation->inUse()) {
+        const ValidationPlace place(globals->Errors, messageText("val.citacio"));
+        if (!sourceCitation->Validar(isMsgBox, globals->CC->CT_QUALITY_FONT_CITATION))
+            valid = false;
+    }
     return valid;
 }
 

@@ -81,7 +81,7 @@ bool MD_Dimension::Validar(bool generarMsgBox)
         report("SPATIALREPRESENTATION_3", cc.CT_SPATIAL_REPRESENTATION_GRID_NUMBER_OF_DIMENSIONS);
     if (dimensionName->id == -1)
         report("SPATIALREPRESENTATION_4", cc.CT_SPATIAL_REPRESENTATION_GRID);
-    if (resolution && resolutionUom.isEmpty())
+    if (resolution && xml::unitIdentifier(resolutionUom).isEmpty())
         report("SPATIALREPRESENTATION_5", cc.CT_SPATIAL_REPRESENTATION_GRID);
     return valid;
 }
@@ -103,16 +103,23 @@ void MD_Dimension::fillXMLElement(const platform::XmlElement &pare, const QStrin
     xml::appendElement(pare, element);
 }
 
-// The resolution with its unit, as every number of a document: "." as decimal sign.
+// The resolution with its unit, as every number of a document: "." as decimal sign. A measure
+// cannot stand without its unit: without one, the resolution is written as missing, and
+// validation asks for the unit.
 void MD_Dimension::addMeasure(const platform::XmlElement &pare, const QString &tagName) const
 {
     if (!resolution)
         return;
     platform::XmlElement property = xml::newElement(pare, tagName);
-    platform::XmlElement measure
-        = xml::newElement(property, QStringLiteral("gco:Measure"), xml::numberText(*resolution));
-    xml::addAttribute(measure, QStringLiteral("uom"), resolutionUom);
-    xml::appendElement(property, measure);
+    const QString unit = xml::unitIdentifier(resolutionUom);
+    if (unit.isEmpty()) {
+        xml::addAttribute(property, QStringLiteral("gco:nilReason"), QStringLiteral("missing"));
+    } else {
+        platform::XmlElement measure
+            = xml::newElement(property, QStringLiteral("gco:Measure"), xml::numberText(*resolution));
+        xml::addAttribute(measure, QStringLiteral("uom"), unit);
+        xml::appendElement(property, measure);
+    }
     xml::appendElement(pare, property);
 }
 

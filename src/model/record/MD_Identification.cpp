@@ -1,5 +1,6 @@
 #include "MD_Identification.h"
 
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
 #include "core/xml.h"
@@ -66,8 +67,9 @@ bool MD_Identification::Validar(const isoCodeListElement &hierarchyLevel) const
         valid = false;
     }
     if (codeIdOf(rolecode) == -1) {
-        for (const ResponsiblePartyPtr &party : pointOfContact->items()) {
-            if (party->id != 0) {
+        for (int i = 1; i <= pointOfContact->Count(); ++i) {
+            if (pointOfContact->Item(i)->id != 0) {
+                const ValidationPlace place(m_globals->Errors, messageText("val.puntContacte").arg(i));
                 report("IDENTIFICATION_5", cc.CT_IDENT_ROLE);
                 valid = false;
             }

@@ -3,6 +3,7 @@
 #include "SeriesSheetExport.h"
 #include "ZipPackage.h"
 #include "core/Folders.h"
+#include "core/GraphicOverviewFile.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "iso19115.h"
@@ -125,6 +126,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     if (pathZIP.isEmpty())
         pathZIP = exportFolder(QStringLiteral("ZIPPATH"));
     const bool zipFolder = okFolder(pathZIP, true);
+    makeOwnExportFolder(pathXML);
 
     platform::FileBatch own;
     platform::FileBatch &files = m_files ? *m_files : own;
@@ -266,6 +268,9 @@ QByteArray MetasetExport::exportarDocument(
 void MetasetExport::renombrarOverview(md_metadata &record, const QString &fileIdentifier)
 {
     m_overview = getNomFitxerOverview(record);
+    // An overview given by its address is written as that address, and there is no file to pack.
+    if (GraphicOverviewFile::esAdrecaWeb(m_overview))
+        m_overview.clear();
     if (!m_overview.isEmpty())
         record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName
             = nomOverviewExportat(fileIdentifier, m_overview);

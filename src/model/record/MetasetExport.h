@@ -78,6 +78,8 @@ private:
     // The document's file content.
     QByteArray exportarDocument(
         md_metadata &record, const QString &pathXSL, const QString &partFull, const QString &codiIdioma);
+    // The overview's file as the package holds it (nomOverviewExportat); an overview given by its
+    // web address keeps it, with nothing to pack.
     void renombrarOverview(md_metadata &record, const QString &fileIdentifier);
     // Writes the document file into the batch for the XML folder and answers its path; commits
     // the batch first when it is full.

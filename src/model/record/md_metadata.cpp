@@ -5,7 +5,10 @@
 #include "core/RvLog.h"
 #include "core/RvSqlBuilder.h"
 #include "core/TypedText.h"
+#include "model/citation/MD_Keywords.h"
 #include "model/citation/ModelSupport.h"
+#include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/identification/IdentificationSupport.h"
 #include "model/identification/MD_DataIdentification.h"
 #include "model/identification/MD_Distributor.h"
@@ -18,6 +21,7 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <QHash>
 #include <limits>
 
 namespace kelmo {
@@ -286,12 +290,79 @@ void md_metadata::storeBroughtEntries()
             continue;
         const std::shared_ptr<CI_ResponsibleParty> stored = entry.party->Clone();
         stored->id = 0;
-        const qint64 id = stored->Gravar();
+        // By the import's rule, an entry stored since the record was imported (by another import,
+        // by the directory window) stands for the party rather than a second entry of it.
+        const qint64 id = m_rule ? m_rule->party(*stored) : stored->Gravar();
         for (CI_ResponsibleParty *party : standing) {
             m_storedBrought.emplace_back(party, entry.id);
             party->id = id;
         }
     }
+    storeBroughtKeywords();
+}
+
+qint64 md_metadata::bringThesaurus(const QString &title)
+{
+    const qint64 id = -qint64(m_broughtThesauri.size()) - 1;
+    m_broughtThesauri.emplace_back(id, title);
+    return id;
+}
+
+QString md_metadata::broughtThesaurus(qint64 provisionalId) const
+{
+    for (const auto &[id, title] : m_broughtThesauri) {
+        if (id == provisionalId)
+            return title;
+    }
+    return {};
+}
+
+namespace {
+
+void forEachKeywordList(md_metadata &record, const std::function<void(isoKeywordCollection &)> &visit)
+{
+    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
+        const MD_Keywords &sets = *identification->descriptiveKeywords;
+        for (const KeywordCollectionPtr &list : {sets.keyword_discipline, sets.keyword_place, sets.keyword_stratum,
+                 sets.keyword_temporal, sets.keyword_theme})
+            visit(*list);
+    }
+}
+
+} // namespace
+
+void md_metadata::storeBroughtKeywords()
+{
+    // Only what a keyword of the record still holds is stored, each thesaurus and keyword once.
+    QHash<qint64, qint64> thesauri;
+    QHash<qint64, std::pair<qint64, qint64>> keywords; // the stored id and thesaurus of each provisional id
+    forEachKeywordList(*this, [&](isoKeywordCollection &list) {
+        for (const KeywordPtr &keyword : list.items()) {
+            if (keyword->id >= 0)
+                continue;
+            auto found = keywords.constFind(keyword->id);
+            if (found == keywords.constEnd()) {
+                if (!m_rule)
+                    throw platform::RuntimeError(ErrorGravar, kMdMetadataSource,
+                        QStringLiteral("The keyword '%1' the record brings has no rule to be stored by")
+                            .arg(keyword->keyword));
+                qint64 thesaurus = keyword->CITATION_ID;
+                if (thesaurus < 0) {
+                    auto stored = thesauri.constFind(thesaurus);
+                    if (stored == thesauri.constEnd())
+                        stored = thesauri.insert(thesaurus, m_rule->thesaurus(globals, broughtThesaurus(thesaurus)));
+                    thesaurus = *stored;
+                }
+                isoKeyword entry = *keyword;
+                entry.id = 0;
+                entry.CITATION_ID = thesaurus;
+                found = keywords.insert(keyword->id, {m_rule->keyword(entry), thesaurus});
+            }
+            m_storedKeywords.push_back({keyword, keyword->id, keyword->CITATION_ID});
+            keyword->id = found->first;
+            keyword->CITATION_ID = found->second;
+        }
+    });
 }
 
 void md_metadata::saveRolledBack()
@@ -299,6 +370,11 @@ void md_metadata::saveRolledBack()
     for (const auto &[party, provisional] : m_storedBrought)
         party->id = provisional;
     m_storedBrought.clear();
+    for (const StoredKeyword &stored : m_storedKeywords) {
+        stored.keyword->id = stored.id;
+        stored.keyword->CITATION_ID = stored.thesaurus;
+    }
+    m_storedKeywords.clear();
 }
 
 bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls)
@@ -338,6 +414,17 @@ void md_metadata::saveCommitted()
     FULLS->saveCommitted();
     m_brought.clear();
     m_storedBrought.clear();
+    m_broughtThesauri.clear();
+    if (!m_storedKeywords.empty()) {
+        // The lists hold their entries by the id each had when added: now the stored one.
+        forEachKeywordList(*this, [](isoKeywordCollection &list) {
+            const QList<KeywordPtr> entries = list.items();
+            list.RemoveAll();
+            for (const KeywordPtr &entry : entries)
+                list.Add(entry);
+        });
+    }
+    m_storedKeywords.clear();
 }
 
 bool md_metadata::Borrar(bool borrarMD_Metadata_i_Fulls)
@@ -380,10 +467,13 @@ bool md_metadata::Validar()
         };
         if (!dateStamp.isValid())
             report("METADATA_1", cc.CT_MET_DATE);
-        if (contact->id == 0)
-            report("METADATA_2", cc.CT_MET_CONTACT);
-        else if (codeIdOf(contact->role) == -1)
-            report("METADATA_3", cc.CT_MET_ROLE);
+        {
+            const ValidationPlace place(globals->Errors, messageText("val.contacteMetadades"));
+            if (contact->id == 0)
+                report("METADATA_2", cc.CT_MET_CONTACT);
+            else if (codeIdOf(contact->role) == -1)
+                report("METADATA_3", cc.CT_MET_ROLE);
+        }
         validarSeccions(result);
     } catch (const std::exception &e) {
         const platform::RuntimeError error = asRuntimeError(e);

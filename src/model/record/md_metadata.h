@@ -24,6 +24,22 @@
 
 namespace kelmo {
 
+class isoKeyword;
+
+// The rule by which what an unsaved record brings (see md_metadata::bringEntry) becomes rows of the
+// shared tables when the record is saved: the rule of the import that brought them, which this
+// layer does not know. Each runs inside the save's transaction.
+class SharedEntryRule {
+public:
+    virtual ~SharedEntryRule() = default;
+    // The directory entry that stands for the party (given with id 0), added when there is none.
+    virtual qint64 party(CI_ResponsibleParty &party) = 0;
+    // The thesaurus of that title, added when there is none.
+    virtual qint64 thesaurus(const GlobalsPtr &globals, const QString &title) = 0;
+    // The entry of the keyword's thesaurus (a stored one) with its texts, added when there is none.
+    virtual qint64 keyword(isoKeyword &keyword) = 0;
+};
+
 // One metaset: the metadata entity with every section that hangs from it, tied together by its
 // file identifier in the one MD_METADATA row. It knows the order in which the sections are
 // loaded, stored, deleted and validated. It never begins, commits or rolls back a transaction:
@@ -85,10 +101,10 @@ public:
     QByteArray canonicalForm();
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
-    // and the sheets marked deleted dropped; the entries the record brought are stored.
+    // and the sheets marked deleted dropped; what the record brought is stored.
     void saveCommitted();
     // After the caller's transaction that ran Gravar was rolled back, or failed at its commit: the
-    // parties stand for the entries the record brings again, under their provisional ids.
+    // parties and keywords stand for what the record brings again, under their provisional ids.
     void saveRolledBack();
 
     // A directory entry the record brings that is not stored yet (an imported record opened in the
@@ -102,6 +118,17 @@ public:
     };
     // The entries brought and not stored yet.
     const std::vector<BroughtEntry> &broughtEntries() const { return m_brought; }
+    // Thesauri and keywords the record brings, in the same way: a keyword the thesauri lack carries
+    // a provisional id (negative), and its thesaurus is a stored one or one the record brings, under
+    // a provisional id of its own. Gravar stores those that a keyword of the record still holds.
+    qint64 bringThesaurus(const QString &title);
+    qint64 bringKeyword() { return --m_lastBroughtKeyword; }
+    // The title of a thesaurus brought; empty for any other id.
+    QString broughtThesaurus(qint64 provisionalId) const;
+    // The rule by which Gravar stores what the record brings; without one, a brought directory entry
+    // is added as it is, and a brought keyword cannot be stored.
+    void setSharedEntryRule(std::shared_ptr<SharedEntryRule> rule) { m_rule = std::move(rule); }
+    const std::shared_ptr<SharedEntryRule> &sharedEntryRule() const { return m_rule; }
 
     // The whole text as a whole number; false, keeping the value, otherwise.
     bool setfileIdentifier(const QString &str);
@@ -135,9 +162,21 @@ private:
     void storeBroughtEntries();
     platform::Database &connection() const;
 
+    void storeBroughtKeywords();
+
     std::vector<BroughtEntry> m_brought;
+    std::vector<std::pair<qint64, QString>> m_broughtThesauri; // provisional id, title
+    qint64 m_lastBroughtKeyword = 0;
+    std::shared_ptr<SharedEntryRule> m_rule;
     // The parties the running save gave a stored entry, with the provisional id each had.
     std::vector<std::pair<CI_ResponsibleParty *, qint64>> m_storedBrought;
+    // The keywords the running save gave stored rows, with the provisional ids each had.
+    struct StoredKeyword {
+        std::shared_ptr<isoKeyword> keyword;
+        qint64 id = 0;
+        qint64 thesaurus = 0;
+    };
+    std::vector<StoredKeyword> m_storedKeywords;
 };
 
 // Calls visit for every party of the record that stands for a directory entry: the metadata

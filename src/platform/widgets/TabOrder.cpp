@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -91,7 +92,10 @@ private:
     QSet<QWidget *> m_seen;
 };
 
-bool isBelowEveryFieldOverIt(QWidget *window, const QList<QWidget *> &controls, QWidget *button)
+// A window's command stands apart from its fields: no field lies below it, and no box to type in
+// or choose from lies beside it on its row. A button beside such a box (a ">>" that opens the
+// box's list) belongs to that box; one beside options may still be the window's.
+bool isWindowCommand(QWidget *window, const QList<QWidget *> &controls, QWidget *button)
 {
     const QRect place(button->mapTo(window, QPoint()), button->size());
     for (QWidget *control : controls) {
@@ -99,7 +103,10 @@ bool isBelowEveryFieldOverIt(QWidget *window, const QList<QWidget *> &controls, 
             continue;
         const QRect field(control->mapTo(window, QPoint()), control->size());
         const bool over = field.left() < place.right() && place.left() < field.right();
-        if (over && field.bottom() > place.top())
+        const bool box = qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control)
+            || qobject_cast<QAbstractSpinBox *>(control);
+        const bool beside = box && field.top() < place.bottom() && place.top() < field.bottom();
+        if ((over && field.bottom() > place.top()) || beside)
             return false;
     }
     return true;
@@ -111,10 +118,10 @@ QList<QWidget *> tabOrderByLayout(QWidget *window)
 {
     Collector collector;
     collector.children(window);
-    // The buttons with no field below them (the window's commands) come last, in reading order.
+    // The buttons that stand apart from the fields (the window's commands) come last, in reading order.
     QList<QWidget *> fields, commands;
     for (QWidget *control : std::as_const(collector.controls)) {
-        if (qobject_cast<QPushButton *>(control) && isBelowEveryFieldOverIt(window, collector.controls, control))
+        if (qobject_cast<QPushButton *>(control) && isWindowCommand(window, collector.controls, control))
             commands.append(control);
         else
             fields.append(control);

@@ -72,7 +72,7 @@ TEST_F(OnlineResourceTest, InsertLoadAndDelete)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_ONLINERESOURCE")), 0);
 }
 
-TEST_F(OnlineResourceTest, OnlyAFunctionIsInUseButInvalidAndWritesFunctionOnly)
+TEST_F(OnlineResourceTest, OnlyAFunctionIsStoredButInvalidAndWritesNothing)
 {
     const OnlineResourcePtr r = resource();
     r->var_function = function(2);
@@ -88,19 +88,40 @@ TEST_F(OnlineResourceTest, OnlyAFunctionIsInUseButInvalidAndWritesFunctionOnly)
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
 
     r->fillXMLElement(m_root, QStringLiteral("onLine"));
-    EXPECT_EQ(body(),
-        QStringLiteral("<onLine><CI_OnlineResource><function><CI_OnLineFunctionCode "
-                       "codeList=\"http://www.isotc211.org/2005/resources/codelistRegistry?CI_OnLineFunctionCode\" "
-                       "codeListValue=\"information\"/></function></CI_OnlineResource></onLine>"));
+    EXPECT_EQ(body(), QString()) << "ISO 19139 requires a linkage: without one the resource cannot stand";
 }
 
-TEST_F(OnlineResourceTest, TheSchemaCheckSeesAMissingLinkage)
+// A linkage that gives no address is no link: validation asks for it and nothing is written, while
+// the text stays as it was typed.
+TEST_F(OnlineResourceTest, ALinkageWithoutAnAddressIsNoLink)
 {
-    const OnlineResourcePtr r = resource();
-    r->var_function = function(2);
-    r->fillXMLElement(m_root, QStringLiteral("onLine"));
-    EXPECT_FALSE(schemaErrorsOfWritten(QStringLiteral("onLine")).isEmpty())
-        << "ISO 19139 requires a linkage, which the rule RESPONSIBLEPARTY_2 asks for";
+    const struct {
+        const char *linkage;
+        const char *written; // null: nothing written, the link is asked for
+    } cases[] = {
+        {"<URL:>", nullptr},
+        {"<>", nullptr},
+        {"  ", nullptr},
+        {"<URL:http://a>", "http://a"},
+    };
+    for (const auto &c : cases) {
+        newDocument();
+        const OnlineResourcePtr r = resource();
+        r->name = QStringLiteral("Descàrrega");
+        r->LINKAGE = QString::fromUtf8(c.linkage);
+        EXPECT_EQ(r->Validar(false, m_globals->CC->CT_DISTRIBUTION_ONLINE), c.written != nullptr) << c.linkage;
+        EXPECT_EQ(m_globals->Errors->getTreeNodes()->Count(), c.written ? 0 : 1) << c.linkage;
+        r->fillXMLElement(m_root, QStringLiteral("onLine"));
+        if (c.written) {
+            EXPECT_TRUE(body().startsWith(QStringLiteral("<onLine><CI_OnlineResource><linkage><URL>")
+                + QString::fromUtf8(c.written) + QStringLiteral("</URL></linkage>")))
+                << c.linkage;
+            EXPECT_EQ(schemaErrorsOfWritten(QStringLiteral("onLine")), QStringList()) << c.linkage;
+        } else {
+            EXPECT_EQ(body(), QString()) << c.linkage;
+        }
+        EXPECT_EQ(r->LINKAGE, QString::fromUtf8(c.linkage));
+    }
 }
 
 TEST_F(OnlineResourceTest, ValidationAsAPopUpAndWithoutRules)

@@ -141,7 +141,7 @@ TEST_F(BoundingBoxTest, ZeroIsStoredAsAValueAndNotGivenAsNull)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EX_GEOGRAPHICBOUNDINGBOX WHERE DATAIDENT_ID = 8")), 1);
 }
 
-TEST_F(BoundingBoxTest, BoundsAreWrittenRoundedWithAPointAndAMissingOneIsMarked)
+TEST_F(BoundingBoxTest, BoundsAreWrittenAsHeldWithAPointAndAMissingOneIsMarked)
 {
     test::CommaDecimalLocale comma;
     box({}, {}, {}, {})->fillXMLElement(m_root, QStringLiteral("geographicElement"));
@@ -155,9 +155,9 @@ TEST_F(BoundingBoxTest, BoundsAreWrittenRoundedWithAPointAndAMissingOneIsMarked)
             + QStringLiteral("</EX_GeographicBoundingBox></geographicElement>");
     };
     EXPECT_EQ(body(),
-        written(bound.arg(QStringLiteral("westBoundLongitude"), QStringLiteral("2.12346")),
+        written(bound.arg(QStringLiteral("westBoundLongitude"), QStringLiteral("2.123456789")),
             bound.arg(QStringLiteral("eastBoundLongitude"), QStringLiteral("0")),
-            bound.arg(QStringLiteral("southBoundLatitude"), QStringLiteral("0")),
+            bound.arg(QStringLiteral("southBoundLatitude"), QStringLiteral("-0.000001")),
             bound.arg(QStringLiteral("northBoundLatitude"), QStringLiteral("41.5")))
             + written(bound.arg(QStringLiteral("westBoundLongitude"), QStringLiteral("1")),
                 bound.arg(QStringLiteral("eastBoundLongitude"), QStringLiteral("2")),
@@ -166,8 +166,8 @@ TEST_F(BoundingBoxTest, BoundsAreWrittenRoundedWithAPointAndAMissingOneIsMarked)
     test::GmdSchema &schema = test::GmdSchema::instance();
     for (const platform::XmlElement &element : m_root.children())
         EXPECT_EQ(schema.errors(element.firstChild()), QStringList());
-    EXPECT_EQ(EX_GeographicBoundingBox::boundText(0.125000001), QStringLiteral("0.125"));
-    EXPECT_EQ(EX_GeographicBoundingBox::boundText(-179.999996), QStringLiteral("-180"));
+    EXPECT_EQ(EX_GeographicBoundingBox::boundText(-179.999996), QStringLiteral("-179.999996"));
+    EXPECT_EQ(EX_GeographicBoundingBox::boundText(-0.0), QStringLiteral("0"));
 }
 
 TEST_F(BoundingBoxTest, CloneSharesNothingAndIsNotStored)

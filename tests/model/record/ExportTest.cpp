@@ -666,6 +666,134 @@ TEST_F(ExportTest, TextsAndLinksThatXmlCannotCarryLeaveEveryDocumentValid)
     EXPECT_EQ(logText().count(QLatin1String("characters that XML cannot carry")), 3);
 }
 
+// Links and units as records hold them (typed, imported, from templates): every document takes
+// them as the schemas' types do, readable, or the record's validation asks for the field.
+TEST_F(ExportTest, LinksAndUnitsAreWrittenAsTheirSchemaTypesTakeThem)
+{
+    QString reason;
+    const SchemaValidator *schemas = SchemaValidator::instance(&reason);
+    ASSERT_TRUE(schemas) << reason.toStdString();
+    struct Case {
+        const char *shows;
+        const char *link;
+        const char *written; // null: no online resource, the validation asks for the link
+        const char *unit;
+        const char *uom; // null: the resolution is missing, the validation asks for the unit
+    } cases[] = {
+        {"a template's port and a unit with blanks", "http://localhost:port/wms", "http://localhost%3Aport/wms",
+            "m a.s.l.", "m%20a.s.l."},
+        {"a port with a letter and a scale", "http://x.org:8O80/", "http://x.org%3A8O80/", "1:1000", "1%3A1000"},
+        {"two ports and a unit with blanks at its ends", "http://x.org:80:90/", "http://x.org%3A80%3A90/", " m ", "m"},
+        {"two user parts and a unit URN", "http://a@b@x.org/", "http://a%40b@x.org/", "urn:ogc:def:uom:EPSG::9001",
+            "urn:ogc:def:uom:EPSG::9001"},
+        {"an address without its bracket and a tab", "http://[::1/", "http://%5B%3A%3A1/", "graus\tdecimals",
+            "graus%09decimals"},
+        {"an empty port and a percent sign", "http://x.org:/", "http://x.org/", "%", "%"},
+        {"a bracketed host and port kept", "http://[::1]:8080/x", "http://[::1]:8080/x", "m", "m"},
+        {"a wrapper without its end", "<URL:http://x.org/a", "http://x.org/a", "m", "m"},
+        {"a wrapper without brackets", "URL:http://x.org/b", "http://x.org/b", "m", "m"},
+        {"an empty wrapper and no unit", "<URL:>", nullptr, "", nullptr},
+        {"empty brackets and a unit of blanks", "<>", nullptr, "  ", nullptr},
+    };
+    const QString options
+        = QStringLiteral("distributionInfo/MD_Distribution/distributor/MD_Distributor/distributorTransferOptions/"
+                         "MD_DigitalTransferOptions/");
+    const QString resolution = QStringLiteral(
+        "spatialRepresentationInfo/MD_GridSpatialRepresentation/axisDimensionProperties/MD_Dimension/resolution");
+    const auto element = [](platform::XmlElement current, const QString &path) {
+        for (const QString &name : path.split(QLatin1Char('/'))) {
+            if (!current.isNull())
+                current = current.firstChild(name);
+        }
+        return current;
+    };
+    const auto reports = [this](const char *key) {
+        const TreeNodesPtr nodes = m_globals->Errors->getTreeNodes();
+        for (int i = 1; i <= nodes->Count(); ++i) {
+            if (nodes->Item(i).textError == textosIdioma().Item(QString::fromLatin1(key)))
+                return true;
+        }
+        return false;
+    };
+    for (const Case &c : cases) {
+        const MetadataPtr record = FullRecordBuilder(m_globals).build();
+        record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+        while (record->FULLS->Count() > 0)
+            record->FULLS->Remove(1);
+        CI_OnlineResource &online
+            = *record->distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->onLine->Item(1);
+        online.LINKAGE = QString::fromUtf8(c.link);
+        auto grid = std::dynamic_pointer_cast<MD_GridSpatialRepresentation>(
+            record->spatialRepresentationInfo->Item(1)->subClasse);
+        ASSERT_TRUE(grid);
+        grid->axisDimensionProperties->Item(1)->resolutionUom = QString::fromUtf8(c.unit);
+        m_globals->Errors->getTreeNodes();
+        online.Validar(false, QString());
+        EXPECT_EQ(reports("RESPONSIBLEPARTY_2"), c.written == nullptr) << c.shows;
+        grid->axisDimensionProperties->Validar();
+        EXPECT_EQ(reports("SPATIALREPRESENTATION_5"), c.uom == nullptr) << c.shows;
+
+        const qint64 fid = store(*record);
+        ASSERT_EQ(exportMetaset(fid), ExportResult::Exported) << c.shows;
+        ASSERT_EQ(m_written.size(), 3) << c.shows;
+        for (const QString &file : std::as_const(m_written)) {
+            QFile read(file);
+            ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+            const QByteArray bytes = read.readAll();
+            EXPECT_EQ(schemas->validate(bytes), QStringList()) << c.shows;
+            const platform::XmlDocument document = platform::XmlDocument::parse(bytes);
+            const platform::XmlElement link = element(document.root(), options + QStringLiteral("onLine"));
+            EXPECT_EQ(link.isNull(), c.written == nullptr) << c.shows;
+            if (c.written)
+                EXPECT_EQ(text(link, QStringLiteral("CI_OnlineResource/linkage/URL")), QString::fromUtf8(c.written))
+                    << c.shows;
+            const platform::XmlElement measure = element(document.root(), resolution);
+            ASSERT_FALSE(measure.isNull()) << c.shows;
+            if (c.uom) {
+                EXPECT_EQ(measure.firstChild(QStringLiteral("gco:Measure")).attribute(QStringLiteral("uom")),
+                    QString::fromUtf8(c.uom))
+                    << c.shows;
+            } else {
+                EXPECT_EQ(measure.attribute(QStringLiteral("gco:nilReason")), QStringLiteral("missing")) << c.shows;
+            }
+        }
+    }
+}
+
+// An overview given by its web address and a box of six decimals, as the editor and the database
+// hold them: the export writes both as they are, and packs no file for the address.
+TEST_F(ExportTest, AnOverviewAddressAndTheBoxAreWrittenAsStored)
+{
+    const QString address = QStringLiteral("https://example.org/vistes/mapa.png");
+    const MetadataPtr record = FullRecordBuilder(m_globals).build();
+    record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+    while (record->FULLS->Count() > 0)
+        record->FULLS->Remove(1);
+    record->identificationInfo->Item(1)->graphicOverview->Item(1)->FileName = address;
+    EX_GeographicBoundingBox &box = *record->identificationInfo->Item(1)->dataid->geographicBox->Item(1);
+    box.westBoundLongitude = -0.000001;
+    box.eastBoundLongitude = 3.123456;
+    box.southBoundLatitude = 40.654321;
+    box.northBoundLatitude = 42.999999;
+    const qint64 fid = store(*record);
+    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+
+    ASSERT_EQ(m_written.size(), 3);
+    EXPECT_EQ(zipEntries(zipOf(fid)).size(), 3) << "the documents alone";
+    const QString identification = QStringLiteral("identificationInfo/MD_DataIdentification/");
+    const QString bounds
+        = identification + QStringLiteral("extent/EX_Extent/geographicElement/EX_GeographicBoundingBox/");
+    for (const QString &file : std::as_const(m_written)) {
+        const platform::XmlDocument document = readDocument(QFileInfo(file).fileName());
+        EXPECT_EQ(text(document.root(), identification + QStringLiteral("graphicOverview/MD_BrowseGraphic/fileName")),
+            address);
+        for (const auto &[bound, value] :
+            {std::pair {"westBoundLongitude", "-0.000001"}, std::pair {"eastBoundLongitude", "3.123456"},
+                std::pair {"southBoundLatitude", "40.654321"}, std::pair {"northBoundLatitude", "42.999999"}})
+            EXPECT_EQ(text(document.root(), bounds + QLatin1String(bound)), QLatin1String(value)) << bound;
+    }
+}
+
 } // namespace kelmo::test
 
 namespace kelmo::test {

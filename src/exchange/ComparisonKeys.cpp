@@ -1,8 +1,8 @@
-#include "ImportTexts.h"
+#include "ComparisonKeys.h"
 
 #include <QList>
 
-namespace kelmo::importtexts {
+namespace kelmo::comparisonkeys {
 
 QString orEmpty(const QString &text)
 {
@@ -22,4 +22,4 @@ QString caseFolded(const QString &text)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
 }
 
-} // namespace kelmo::importtexts
+} // namespace kelmo::comparisonkeys

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace kelmo::platform {
+
+// Shows a name in a box from its start, and whole as the box's tip: the start of a long name says
+// whom or what it names, where its end alone would not.
+inline void showFromStart(QLineEdit &box, const QString &text)
+{
+    box.setText(text);
+    box.setCursorPosition(0);
+    box.setToolTip(text);
+}
+
+} // namespace kelmo::platform
