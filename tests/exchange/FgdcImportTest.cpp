@@ -247,13 +247,8 @@ QStringList directoryRows(platform::Database &db)
     QStringList rows;
     for (const char *table : {"CI_RESPONSIBLEPARTY", "CI_TEL_VOICE", "CI_TEL_FACSIMILE", "DELIVERYPOINT",
              "ELECTRONICMAILADDRESS", "CI_ONLINERESOURCE"}) {
-        platform::Cursor cursor = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-        while (cursor.next()) {
-            QStringList values {QString::fromLatin1(table)};
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                values << cursor.value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
+        rows << test::rowsOf(
+            db, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)), QString::fromLatin1(table));
     }
     return rows;
 }
@@ -410,15 +405,8 @@ QStringList thesaurusRows(platform::Database &db)
 {
     QStringList rows;
     for (const char *sql : {"SELECT ID, TITLE, ORIGEN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' ORDER BY ID",
-             "SELECT * FROM KEYWORDLIST ORDER BY ID"}) {
-        platform::Cursor cursor = db.query(QString::fromLatin1(sql));
-        while (cursor.next()) {
-            QStringList values;
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                values << cursor.value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-    }
+             "SELECT * FROM KEYWORDLIST ORDER BY ID"})
+        rows << test::rowsOf(db, QString::fromLatin1(sql));
     return rows;
 }
 
