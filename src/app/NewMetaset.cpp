@@ -34,12 +34,9 @@ frm_MD_Metadata *NouMetaset(QWidget *owner, QMdiArea *area, QWidget *metasetList
         metasetList->close();
         QCoreApplication::processEvents();
     }
-    frm_MD_Metadata *editor = frm_MD_Metadata::ObrirMetasetEditor(
+    // A record never stored counts as changed: closing the editor asks before it is thrown away.
+    return frm_MD_Metadata::ObrirMetasetEditor(
         area, std::move(context), textosIdioma().Item(QStringLiteral("frm_Seleccio_Datasets.editantNova")));
-    // What the dialog wrote is the user's: closing the editor asks before it is thrown away.
-    if (editor)
-        editor->context().metasetModificat = true;
-    return editor;
 }
 
 } // namespace kelmo::app

@@ -537,11 +537,15 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
         {
             Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.carregant"));
             bool ambFulls = false;
-            if (SeriesSheetExport::esSerie(root.globals, fileIdentifier))
-                ambFulls
-                    = platform::dialogs().message(uiText("frm_Seleccio_Datasets.duplicarfulls"),
-                          platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
-                    == platform::MessageAnswer::Yes;
+            if (SeriesSheetExport::esSerie(root.globals, fileIdentifier)) {
+                // Both Yes and No make a copy; Cancel, and Esc with it, makes none.
+                const platform::MessageAnswer answer = platform::dialogs().message(
+                    uiText("frm_Seleccio_Datasets.duplicarfulls"), platform::MessageIcon::Question,
+                    platform::MessageButtons::YesNoCancel, platform::MessageAnswer::No);
+                if (answer == platform::MessageAnswer::Cancel)
+                    return;
+                ambFulls = answer == platform::MessageAnswer::Yes;
+            }
             OverviewOfCopy overview;
             root.CopiarMetaset(fileIdentifier, ambFulls,
                 [&overview](md_metadata &copia, qint64 target) { overview.prepare(copia, target); });

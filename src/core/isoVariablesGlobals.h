@@ -61,6 +61,9 @@ public:
     CodeElementPtr idiomaDelMetaset;
     CodeElementPtr idiomaExportacio;
     CodeListPtr idiomesUtilitzats;
+    // While set, a multilingual text written into a document gives every language version it
+    // holds (md_metadata::canonicalForm), not the export language's alone.
+    bool totesLesVersions = false;
 
     // A globals object for a context of its own: it shares the code lists, the control identifiers
     // and, unless newConn names another database, the connection and installation with this one;

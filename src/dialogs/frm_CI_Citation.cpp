@@ -233,11 +233,12 @@ const isoCodeListElement &frm_CI_Citation::language() const
 void frm_CI_Citation::Form_Inicialitza(CitationPtr cit, bool allowEditing, HierarchyLevel hierarchyLevel)
 {
     trapErrors("frm_CI_Citation.Form_Inicialitza ()", [&] {
-        activeCitation = std::move(cit);
-        if (!activeCitation)
+        m_original = std::move(cit);
+        if (!m_original)
             throw platform::RuntimeError(
                 platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("No citation to edit"));
-        m_globals = activeCitation->globals ? activeCitation->globals : objecteArrel().globals;
+        m_globals = m_original->globals ? m_original->globals : objecteArrel().globals;
+        activeCitation = m_original->Clone();
         activeCitation->Inicialitzar(m_globals);
         for (QPushButton *command : {bValidar, bGravar, b_RespPartyDetail, bAddDate, bDropDate})
             command->setEnabled(allowEditing);
@@ -424,6 +425,10 @@ void frm_CI_Citation::bGravar_Click()
         popup(caption(QStringLiteral("MB103")), 2, 1);
         return;
     }
+    // The caller's citation takes the copy's values and keeps its own stored row.
+    const qint64 id = m_original->id;
+    *m_original = std::move(*activeCitation);
+    m_original->id = id;
     activeCitation.reset();
     done(QDialog::Accepted);
 }

@@ -20,12 +20,11 @@ namespace dialogs {
 class DateField;
 }
 
-// Edits one citation of the record being edited, in place: title, alternate and collective
+// Edits a copy of one citation of the record being edited: title, alternate and collective
 // titles, dates, edition and edition date, identifier and series, the cited party with its role,
-// presentation forms, ISBN, ISSN and other details. The fields are written back into the citation
-// by ">>", "+", Validate and OK; dates and the cited party change at the moment of their command.
-// There is no undo: leaving (Sortir, Esc, the close box) drops only what was typed since the last
-// write-back. OK closes only on a citation that passes its rules.
+// presentation forms, ISBN, ISSN and other details. OK, on a copy that passes its rules, gives the
+// caller's citation the copy's values; leaving (Sortir, Esc, the close box) leaves it as it was,
+// whatever ">>", "+", Validate or the date and party commands did meanwhile.
 //
 //     frm_CI_Citation dialog(owner);
 //     dialog.Form_Inicialitza(citation, true, [&] { return hierarchyCombo->currentText(); });
@@ -46,11 +45,12 @@ public:
     explicit frm_CI_Citation(QWidget *owner = nullptr);
     ~frm_CI_Citation() override;
 
-    // cit is the caller's citation itself. allowEditing false disables the commands that change
-    // it (Validate, OK, ">>", "+", "--"). Without hierarchyLevel the record is taken for no series.
+    // cit is the caller's citation, changed by OK alone. allowEditing false disables the commands
+    // that change the copy (Validate, OK, ">>", "+", "--"). Without hierarchyLevel the record is
+    // taken for no series.
     void Form_Inicialitza(CitationPtr cit, bool allowEditing = false, HierarchyLevel hierarchyLevel = {});
 
-    // The citation being edited; null once OK has accepted it.
+    // The copy being edited; null once OK has handed it back.
     CitationPtr activeCitation;
 
     void b_RespPartyDetail_Click();
@@ -78,6 +78,7 @@ private:
     const isoCodeListElement &language() const;
 
     GlobalsPtr m_globals;
+    CitationPtr m_original;
     bool primeraActivacio = true;
 
     QLabel *Label2;

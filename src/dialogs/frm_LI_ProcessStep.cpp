@@ -144,7 +144,15 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
             fillRoles(kProcessorRole);
             return;
         }
-        m_step = std::move(psToShow);
+        // The dialog works on a copy: the caller's step changes by OK alone.
+        m_original = std::move(psToShow);
+        m_step = std::make_shared<LI_ProcessStep>();
+        m_step->Inicialitzar(m_globals);
+        m_step->id = m_original->id;
+        m_step->description = m_original->description->Clone();
+        m_step->dateTime = m_original->dateTime;
+        if (m_original->processor)
+            m_step->processor = m_original->processor->Clone();
         txt_Description->setPlainText(m_step->description->getTXT());
         const ResponsiblePartyPtr &processor = m_step->processor;
         platform::showFromStart(
@@ -183,8 +191,13 @@ void frm_LI_ProcessStep::bGravar_Click()
         m_step->processor->Inicialitzar(m_globals);
     }
     m_step->processor->role = working->processor->role;
-    if (m_adding)
+    if (m_adding) {
         m_psCol->Add(m_step);
+    } else {
+        m_original->description = m_step->description;
+        m_original->dateTime = m_step->dateTime;
+        m_original->processor = m_step->processor;
+    }
     done(QDialog::Accepted);
 }
 

@@ -18,11 +18,10 @@ class DateField;
 
 // One process step of a lineage: its description (with its language versions), its date, its
 // processor from the contact directory and the processor's role. Opened to add a step to the
-// collection or to change one of it; the choice is fixed by Form_Inicialitza. OK checks the typed
-// description, date and role on a working copy and writes them only when the check passes: a new
-// step is appended, a given one changed in place. The processor chosen or removed, and the
-// language versions edited, change the step at once. Leaving (Sortir, Esc, the close box) writes
-// nothing more.
+// collection or to change one of it; the choice is fixed by Form_Inicialitza. The dialog works on
+// a copy of the step: OK checks it and, when it passes, appends the new step or gives the caller's
+// step the copy's values. A refused OK and leaving (Sortir, Esc, the close box) change nothing,
+// whatever processor was chosen or removed and whatever language versions were edited meanwhile.
 //
 //     frm_LI_ProcessStep dialog(owner);
 //     dialog.Form_Inicialitza(lineage->processStep);          // adds
@@ -64,7 +63,8 @@ private:
 
     GlobalsPtr m_globals;
     ProcessStepCollectionPtr m_psCol;
-    ProcessStepPtr m_step;
+    ProcessStepPtr m_step; // the working copy
+    ProcessStepPtr m_original; // the caller's step when one is changed
     bool m_adding = true;
 };
 

@@ -306,6 +306,8 @@ frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
         area->addSubWindow(editor);
     if (!trapErrors("frm_MD_Metadata.Form_Load()", [editor] { editor->Form_Load(); })) {
         QCoreApplication::processEvents();
+        // The record was never shown: nothing of the user's is lost.
+        editor->m_discardChanges = true;
         editor->close();
         return nullptr;
     }
@@ -317,6 +319,7 @@ frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     connect(editor, &QMdiSubWindow::aboutToActivate, editor,
         [editor] { trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); }); });
     trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); });
+    editor->takeSavedForm();
     return editor;
 }
 
@@ -434,7 +437,6 @@ void frm_MD_Metadata::Form_Load()
     setDefaultDates();
     applySecondaryConnection();
     m_context->metasetModificat = false;
-    m_shownValues.clear();
     prepareSheetList();
     fillSelector();
     Commands::connectAll(*this);
@@ -733,7 +735,7 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_editMode && isModified()) {
+    if (m_editMode && !m_discardChanges && isModified()) {
         QCoreApplication::processEvents();
         const auto answer = platform::dialogs().message(uiText("MB057"), platform::MessageIcon::Question,
             platform::MessageButtons::YesNo, platform::MessageAnswer::No);
@@ -759,67 +761,47 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 
 void frm_MD_Metadata::fillTab(int tab)
 {
-    // What the user changed on the tab counts before the filler shows the record again.
-    noteChangedValues();
-    // The filler selects the record's language in the combo: that is no choice of a language.
-    const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
-    tabBinding().LoadTab(tab, *this);
+    // A tab shown the first time writes back what its fields make of the record (a default role,
+    // an empty extent): the save writes that whether or not the user looks at the tab again, and
+    // the user changed nothing. The record that was unchanged so far stays unchanged.
+    const bool first = estatTabs[tab] == NotLoaded && tab < kWrittenTabs && !m_savedForm.isEmpty();
+    QByteArray before;
+    if (first)
+        trapErrors("frm_MD_Metadata.fillTab()", [&] { before = m_context->dataset->canonicalForm(); });
+    {
+        // The filler selects the record's language in the combo: that is no choice of a language.
+        const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
+        tabBinding().LoadTab(tab, *this);
+    }
     showRefusedTexts(tab);
     estatTabs[tab] = Loaded;
-    if (tab < kTabsWithShownValues)
-        m_shownValues[tab] = shownValues(tab);
+    if (first && before == m_savedForm) {
+        tabBinding().update(tab, *this, false);
+        takeSavedForm();
+    }
 }
 
-QString frm_MD_Metadata::shownValues(int tab) const
+void frm_MD_Metadata::takeSavedForm()
 {
-    const QWidget *page = control<QTabWidget>(QStringLiteral("tabMD"))->widget(tab);
-    if (!page)
-        return {};
-    // Every value a control shows, in the order the controls were made; selections and the
-    // current row of a list are where the user looks, not values.
-    QStringList values;
-    for (const QWidget *widget : page->findChildren<QWidget *>()) {
-        if (const auto *line = qobject_cast<const QLineEdit *>(widget)) {
-            values << line->text();
-        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
-            values << plain->toPlainText();
-        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
-            values << combo->currentText();
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
-            if (button->isCheckable())
-                values << QString::number(button->isChecked());
-        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
-            values << spin->text();
-        } else if (const auto *list = qobject_cast<const QListWidget *>(widget)) {
-            for (int row = 0; row < list->count(); ++row)
-                values << list->item(row)->text() + QString::number(list->item(row)->checkState());
-        } else if (const auto *tree = qobject_cast<const QTreeWidget *>(widget)) {
-            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
-                for (int column = 0; column < (*it)->columnCount(); ++column)
-                    values << (*it)->text(column);
-                values << QString::number((*it)->checkState(0));
-            }
-        }
-    }
-    return values.join(QChar(0x1f));
-}
-
-void frm_MD_Metadata::noteChangedValues()
-{
-    if (m_context->metasetModificat)
-        return;
-    for (auto it = m_shownValues.cbegin(); it != m_shownValues.cend(); ++it) {
-        if (shownValues(it.key()) != it.value()) {
-            m_context->metasetModificat = true;
-            return;
-        }
-    }
+    m_savedForm.clear();
+    trapErrors("frm_MD_Metadata.takeSavedForm()", [this] {
+        if (m_context->dataset)
+            m_savedForm = m_context->dataset->canonicalForm();
+    });
 }
 
 bool frm_MD_Metadata::isModified()
 {
-    noteChangedValues();
-    return m_context->metasetModificat;
+    const MetadataPtr &record = m_context->dataset;
+    if (m_context->metasetModificat || !record || record->fileIdentifier == 0 || m_savedForm.isEmpty())
+        return true;
+    // A record that cannot be compared counts as changed: the user is asked rather than losing it.
+    bool modified = true;
+    trapErrors("frm_MD_Metadata.isModified()", [&] {
+        writeBackVisited(true);
+        modified = record->canonicalForm() != m_savedForm;
+    });
+    return modified;
 }
 
 void frm_MD_Metadata::showRefusedTexts(int tab)
@@ -846,7 +828,7 @@ void frm_MD_Metadata::writeBackVisited(bool takeLanguage)
         if (estatTabs[tab] == Stale)
             fillTab(tab);
     }
-    for (int tab = 0; tab < 7; ++tab) {
+    for (int tab = 0; tab < kWrittenTabs; ++tab) {
         if (estatTabs[tab] == Loaded)
             tabBinding().update(tab, *this, tab == 0 && takeLanguage);
     }
@@ -973,14 +955,16 @@ void frm_MD_Metadata::cbGravar_Click()
         }
         guard.showWait();
         objecteArrel().dataset = m_context->dataset;
+        const bool first = m_context->dataset->fileIdentifier == 0;
         objecteArrel().GravarMetaset(m_context->dataset->fileIdentifier);
         guard.closeWait();
+        if (first)
+            setWindowTitle(savedCaption());
         // A new metaset shows the identifier its first save gave it.
         control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))
             ->setText(QString::number(m_context->dataset->fileIdentifier));
         m_context->metasetModificat = false;
-        for (auto it = m_shownValues.begin(); it != m_shownValues.end(); ++it)
-            *it = shownValues(it.key());
+        takeSavedForm();
         saved = true;
         platform::dialogs().popup(uiText("MB060"), 2, 2, false);
     });
@@ -988,6 +972,16 @@ void frm_MD_Metadata::cbGravar_Click()
     setCommandsEnabled(true);
     if (saved)
         Q_EMIT metasetSaved();
+}
+
+QString frm_MD_Metadata::savedCaption() const
+{
+    // As the metaset list names it: by its title, or by its identifier while it has none.
+    const md_metadata &record = *m_context->dataset;
+    QString title;
+    if (record.identificationInfo->Count() > 0)
+        title = record.identificationInfo->Item(1)->citation->title->getTXT().trimmed();
+    return title.isEmpty() ? QString::number(record.fileIdentifier) : title;
 }
 
 void frm_MD_Metadata::setSheetLoadRunning(bool running)
@@ -1023,6 +1017,7 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
     const qint64 chosen = Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString());
     if (row < 0 || chosen == 0 || m_saving || m_loadingSheets)
         return;
+    bool discard = false;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
         if (!m_context->globals()->connexioSecundaria && isModified()) {
             QString save = uiText("cbGravar");
@@ -1034,16 +1029,20 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
             if (answer == platform::MessageAnswer::Yes)
                 cbGravar_Click();
             else
-                m_context->metasetModificat = false;
+                discard = true;
         }
         // The chosen metaset is read before this one is let go: one that cannot be read leaves the
         // editor on its own metaset.
         auto next = std::make_unique<EditContext>(objecteArrel().globals);
         next->Load(chosen);
         QMdiArea *area = mdiArea();
+        // The user said No to saving: the closing asks no second question.
+        m_discardChanges = discard;
         close();
-        if (current() == this)
+        if (current() == this) {
+            m_discardChanges = false;
             return;
+        }
         QCoreApplication::processEvents();
         const QString caption = QString::number(next->dataset->fileIdentifier);
         ObrirMetasetEditor(area, std::move(next), caption);

@@ -154,17 +154,19 @@ private:
     bool m_languageSwitchRan = false;
     Inicialitzadors::FocusHelp *m_focusHelp = nullptr;
     void setCommandsEnabled(bool enabled);
-    // The metaset counts as changed when a command said so or a control of a filled tab shows
-    // another value than its filler or the last save left; moving the focus changes nothing.
-    // The series sheets' tab is left out: its list fills while the user works, and its commands
-    // mark their own changes.
-    static constexpr int kTabsWithShownValues = 7;
-    QHash<int, QString> m_shownValues;
-    QString shownValues(int tab) const;
-    void noteChangedValues();
+    // The tabs written back into the record; the series sheets' tab is not.
+    static constexpr int kWrittenTabs = 7;
+    // What the save would store, as the fill or the last save left the record.
+    QByteArray m_savedForm;
+    void takeSavedForm();
+    bool m_discardChanges = false;
+    // The window title of a metaset once stored.
+    QString savedCaption() const;
 
 public:
-    // Whether closing would lose a change: the flag, set also by values changed since the fill.
+    // Whether closing would lose a change: a record never stored, one a command marked changed, or
+    // one whose save would store other values than the fill or the last save left, the fields
+    // shown being written back first. Showing, re-wording and undoing are no change.
     bool isModified();
 };
 

@@ -588,13 +588,9 @@ namespace {
 
 // Steps run in the order that lets each find what the one before it added.
 void importRecord(const GlobalsPtr &globals, Database &source, const QList<SourceLanguage> &languages,
-    qint64 fileIdentifier, const ReplaceQuestion &replace, ImportResult &result)
+    qint64 fileIdentifier, bool replacing, ImportResult &result)
 {
     Database &db = *globals->conn;
-    // Asked before anything is written: no write waits for the user's answer. Replacing would
-    // delete a metaset that another computer may have open, so a secondary connection never does.
-    const bool replacing = ExisteixMetaset(db, fileIdentifier) && !globals->connexioSecundaria && replace
-        && replace(fileIdentifier);
     platform::Transaction transaction(db);
     DirectoryAdditions additions;
 
@@ -653,6 +649,18 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
             sourceLanguages() = readSourceLanguages(source);
         }
         const QList<SourceLanguage> &languages = *sourceLanguages();
+        // Asked before anything is written: no write waits for the user's answer, and Cancel
+        // leaves the database as it was. Replacing would delete a metaset that another computer
+        // may have open, so a secondary connection never does.
+        bool replacing = false;
+        if (ExisteixMetaset(*globals->conn, fileIdentifier) && !globals->connexioSecundaria && replace) {
+            const std::optional<bool> answer = replace(fileIdentifier);
+            if (!answer) {
+                result.cancelled = true;
+                return result;
+            }
+            replacing = *answer;
+        }
         bool changed = false;
         {
             // The languages stay even when the metaset then fails.
@@ -662,7 +670,7 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
         }
         if (changed)
             DataLanguages::reloadLanguageLists(globals);
-        importRecord(globals, source, languages, fileIdentifier, replace, result);
+        importRecord(globals, source, languages, fileIdentifier, replacing, result);
         result.imported = true;
     } catch (const RuntimeError &e) {
         // A busy or read-only database ends the whole run, which says so once.

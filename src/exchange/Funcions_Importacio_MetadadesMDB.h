@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace kelmo::platform {
@@ -41,11 +42,13 @@ std::shared_ptr<isoDatasetSummaryCollection> CarregarLlistaDatasets(const Global
 bool ExisteixMetaset(platform::Database &conn, qint64 fileIdentifier);
 
 // Asked when the file identifier is already taken in the open database: true replaces the stored
-// metaset, false adds the imported one under a new file identifier of the installation's range.
-using ReplaceQuestion = std::function<bool(qint64 fileIdentifier)>;
+// metaset, false adds the imported one under a new file identifier of the installation's range,
+// no answer (the user cancelled) imports nothing.
+using ReplaceQuestion = std::function<std::optional<bool>(qint64 fileIdentifier)>;
 
 struct ImportResult {
     bool imported = false;
+    bool cancelled = false; // the replace question was cancelled: nothing was written
     qint64 fileIdentifier = 0; // the file identifier the metaset was saved under
     QString reason; // why it was not imported
 };

@@ -369,11 +369,19 @@ void frm_Importacio_Metadades::listViewDatasets_DblClick(QTreeWidgetItem *item)
         item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-bool frm_Importacio_Metadades::askReplace(qint64 fileIdentifier)
+std::optional<bool> frm_Importacio_Metadades::askReplace(qint64 fileIdentifier)
 {
     const QString text = QStringLiteral("FileIdentifier:") + QString::number(fileIdentifier) + QLatin1Char('\n')
         + caption(QStringLiteral("frm_ImportacioMD.substituirMD"));
-    return box(text, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes) == MessageAnswer::Yes;
+    // Both Yes and No write; Cancel, and Esc with it, is the way out that writes nothing.
+    switch (box(text, MessageIcon::Question, MessageButtons::YesNoCancel, MessageAnswer::Yes)) {
+    case MessageAnswer::Yes:
+        return true;
+    case MessageAnswer::No:
+        return false;
+    default:
+        return std::nullopt;
+    }
 }
 
 void frm_Importacio_Metadades::cmd_importar_mdb_Click()
@@ -387,6 +395,7 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
     QStringList failures;
     QStringList imported;
     std::optional<QString> stopped;
+    bool cancelled = false;
     // A wait for another computer's lock shows the wait window once; a database that stays busy
     // stops the run, which then says what was imported and what was not.
     WriteGuard guard(this);
@@ -417,6 +426,11 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
                 stopped = runStopped(where, e, imported, rest);
                 return;
             }
+            // Cancel at the question ends the run: the rest is not imported either.
+            if (result.cancelled) {
+                cancelled = true;
+                return;
+            }
             if (result.imported) {
                 imported << row->text(0);
                 m_importedAny = true;
@@ -429,7 +443,7 @@ void frm_Importacio_Metadades::cmd_importar_mdb_Click()
         box(*stopped, MessageIcon::Warning);
         return;
     }
-    if (!finished)
+    if (!finished || (cancelled && imported.isEmpty() && failures.isEmpty()))
         return;
     if (failures.isEmpty()) {
         box(caption(QStringLiteral("frm_ImportacioMD.importacioFinalitzada")), MessageIcon::Information);

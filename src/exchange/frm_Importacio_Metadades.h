@@ -4,6 +4,7 @@
 #include "dialogs/DialogBase.h"
 
 #include <memory>
+#include <optional>
 
 class QFileSystemModel;
 class QLabel;
@@ -79,7 +80,7 @@ private:
     QWidget *buildDatabaseTab();
     QWidget *buildFgdcTab();
     void prepareDatasetColumns();
-    bool askReplace(qint64 fileIdentifier);
+    std::optional<bool> askReplace(qint64 fileIdentifier);
 
     GlobalsPtr m_globals;
     std::shared_ptr<FgdcImporter> m_fgdc;

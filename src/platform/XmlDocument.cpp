@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <QBuffer>
 #include <QFile>
@@ -74,6 +76,63 @@ xmlAttrPtr findAttribute(xmlNodePtr node, const QString &qualifiedName)
     return nullptr;
 }
 
+// What a document made here keeps beside its tree, in the document's _private: the characters
+// its texts lost, and every element made for it, so that one never attached (a writer that
+// stopped half-way on an error, or an element a writer chose to leave out) is freed with the
+// document. Documents that libxml2 made elsewhere carry none.
+struct DocumentState {
+    qsizetype dropped = 0;
+    std::vector<xmlNodePtr> created;
+};
+
+DocumentState *stateOf(xmlDocPtr doc)
+{
+    return doc ? static_cast<DocumentState *>(doc->_private) : nullptr;
+}
+
+xmlDocPtr withState(xmlDocPtr doc)
+{
+    if (doc && !doc->_private)
+        doc->_private = new DocumentState;
+    return doc;
+}
+
+// Forgets the elements made for the document that lie in the tree below top, which is about to be
+// freed with them.
+void forgetBelow(xmlDocPtr doc, xmlNodePtr top)
+{
+    DocumentState *state = stateOf(doc);
+    if (!state)
+        return;
+    std::erase_if(state->created, [top](xmlNodePtr node) {
+        for (; node; node = node->parent) {
+            if (node == top)
+                return true;
+        }
+        return false;
+    });
+}
+
+// Frees the document with the elements made for it that were never attached. The loose ones are
+// all found before any is freed: freeing one frees what was attached below it.
+void freeDocument(xmlDocPtr doc)
+{
+    if (!doc)
+        return;
+    if (DocumentState *state = stateOf(doc)) {
+        std::vector<xmlNodePtr> loose;
+        for (xmlNodePtr node : state->created) {
+            if (!node->parent)
+                loose.push_back(node);
+        }
+        for (xmlNodePtr node : loose)
+            xmlFreeNode(node);
+        delete state;
+        doc->_private = nullptr;
+    }
+    xmlFreeDoc(doc);
+}
+
 // The UTF-8 bytes of a text for libxml2: every text, attribute value, comment and instruction of a
 // document is written through here, without the characters no XML document can hold (xmlText),
 // which would make it no XML at all. Those left out are counted on the document
@@ -83,8 +142,10 @@ QByteArray xmlTextBytes(xmlDocPtr doc, const QString &text)
 {
     qsizetype removed = 0;
     const QByteArray bytes = xmlText(text, &removed).toUtf8();
-    if (removed > 0 && doc)
-        doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(doc->_private) + removed);
+    if (removed > 0) {
+        if (DocumentState *state = stateOf(doc))
+            state->dropped += removed;
+    }
     return bytes;
 }
 
@@ -95,6 +156,8 @@ XmlElement XmlElement::createElement(const QString &qualifiedName) const
     const QualifiedName name = split(qualifiedName);
     xmlNsPtr ns = findNamespace(m_node, name.prefix, qualifiedName);
     xmlNodePtr node = xmlNewDocNode(m_node->doc, ns, utf8(name.local), nullptr);
+    if (DocumentState *state = stateOf(m_node->doc))
+        state->created.push_back(node);
     return XmlElement(node);
 }
 
@@ -179,14 +242,13 @@ XmlElement XmlElement::parent() const
 }
 
 XmlDocument::XmlDocument()
-    : m_doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")))
+    : m_doc(withState(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"))))
 {
 }
 
 XmlDocument::~XmlDocument()
 {
-    if (m_doc)
-        xmlFreeDoc(m_doc);
+    freeDocument(m_doc);
 }
 
 XmlDocument::XmlDocument(XmlDocument &&other) noexcept
@@ -197,8 +259,7 @@ XmlDocument::XmlDocument(XmlDocument &&other) noexcept
 XmlDocument &XmlDocument::operator=(XmlDocument &&other) noexcept
 {
     if (this != &other) {
-        if (m_doc)
-            xmlFreeDoc(m_doc);
+        freeDocument(m_doc);
         m_doc = std::exchange(other.m_doc, nullptr);
     }
     return *this;
@@ -209,8 +270,10 @@ XmlElement XmlDocument::createRoot(const QString &qualifiedName, const QList<QPa
     const QualifiedName name = split(qualifiedName);
     xmlNodePtr root = xmlNewDocNode(m_doc, nullptr, utf8(name.local), nullptr);
     // libxml2 hands back the replaced root unlinked; nothing else owns it.
-    if (xmlNodePtr replaced = xmlDocSetRootElement(m_doc, root))
+    if (xmlNodePtr replaced = xmlDocSetRootElement(m_doc, root)) {
+        forgetBelow(m_doc, replaced);
         xmlFreeNode(replaced);
+    }
     for (const auto &[prefix, uri] : namespaces) {
         const QByteArray p = prefix.toUtf8();
         xmlNewNs(root, utf8(uri.toUtf8()), prefix.isEmpty() ? nullptr : utf8(p));
@@ -241,15 +304,13 @@ QString XmlDocument::writable(const QString &text)
 {
     qsizetype removed = 0;
     const QString kept = xmlText(text, &removed);
-    m_doc->_private = reinterpret_cast<void *>(reinterpret_cast<qintptr>(m_doc->_private) + removed);
+    stateOf(m_doc)->dropped += removed;
     return kept;
 }
 
 qsizetype XmlDocument::droppedCharacters()
 {
-    const qsizetype dropped = reinterpret_cast<qintptr>(m_doc->_private);
-    m_doc->_private = nullptr;
-    return dropped;
+    return std::exchange(stateOf(m_doc)->dropped, 0);
 }
 
 namespace xmlinput {
@@ -406,8 +467,8 @@ XmlDocument XmlDocument::parse(QIODevice &source)
         throw RuntimeError(XmlError, kSource, QStringLiteral("%1 (%2)").arg(reason, where));
     }
     XmlDocument result;
-    xmlFreeDoc(result.m_doc);
-    result.m_doc = doc;
+    freeDocument(result.m_doc);
+    result.m_doc = withState(doc);
     if (xmlinput::declaresEntities(doc))
         throw RuntimeError(ErrorNumber::XmlEntitiesRefused, kSource,
             QStringLiteral("The document declares entities (<!ENTITY ...>), which are refused: a few of them "

@@ -26,7 +26,7 @@ public:
     bool isNull() const { return m_node == nullptr; }
     bool operator==(const XmlElement &other) const { return m_node == other.m_node; }
 
-    // A new element in this element's document, not yet attached anywhere.
+    // A new element in this element's document, not yet attached (if never, its XmlDocument frees it).
     XmlElement createElement(const QString &qualifiedName) const;
     void appendChild(const XmlElement &child);
 

@@ -166,6 +166,8 @@ TEST_F(MetasetListCommandsTest, DuplicateCopiesUnderTheNextIdentifierWithSheetsW
         qint64 sheets;
         bool asked;
     } cases[] = {
+        // Both other answers copy: Cancel (and Esc, which answers it) is the way out.
+        {"a series, cancelled", 1, MessageAnswer::Cancel, 100003, 0, true},
         {"a series, sheets not wanted", 1, MessageAnswer::No, 100003, 0, true},
         {"a series with its sheets", 1, MessageAnswer::Yes, 100004, 2, true},
         {"a metaset that is no series", 0, MessageAnswer::Yes, 100005, 0, false},
@@ -176,8 +178,16 @@ TEST_F(MetasetListCommandsTest, DuplicateCopiesUnderTheNextIdentifierWithSheetsW
         select(*list, {c.row});
         if (c.asked)
             m_dialogs->enqueue(c.answer);
+        const qint64 before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong();
         button(*list, "bDuplicar")->click();
-        EXPECT_EQ(m_dialogs->messages().size(), c.asked ? 1 : 0) << c.shows;
+        ASSERT_EQ(m_dialogs->messages().size(), c.asked ? 1 : 0) << c.shows;
+        if (c.asked)
+            EXPECT_EQ(m_dialogs->messages().constFirst().buttons, platform::MessageButtons::YesNoCancel);
+        if (c.answer == MessageAnswer::Cancel) {
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), before);
+            EXPECT_EQ(popups(), QStringList()) << c.shows;
+            continue;
+        }
         EXPECT_EQ(sheetsOf(c.copy), c.sheets) << c.shows;
         EXPECT_EQ(popups(), QStringList {QStringLiteral("Duplicació concluida /2")}) << c.shows;
         EXPECT_TRUE(column(*list, 3).contains(QString::number(c.copy))) << c.shows;

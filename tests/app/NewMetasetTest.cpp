@@ -64,7 +64,7 @@ TEST_F(NewMetasetTest, TheListAndTheFileMenuOpenTheEditorOnTheCompletedRecord)
         EXPECT_EQ(context.globals()->idiomaDelMetaset->definition, QStringLiteral("en"));
         EXPECT_EQ(context.dataset->identificationInfo->Item(1)->citation->title->getTXT(), QStringLiteral("New map"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), stored);
-        editor->context().metasetModificat = false;
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
         editor->close();
         EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
     }
@@ -111,14 +111,15 @@ TEST_F(NewMetasetTest, LeavingTheNewMetasetAtOnceAsksBeforeItIsThrownAway)
     EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->citation->title->getTXT(),
         QStringLiteral("Mapa nou"));
 
-    // Stored, the metaset shows the identifier it was given and leaves without a question, however
-    // the user walked through its fields after the save.
+    // Stored, the metaset shows the identifier it was given, its window names it, and it leaves
+    // without a question, however the user walked through its fields after the save.
     editor->control<QPushButton>(QStringLiteral("cbGravar"))->click();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), stored + 1)
         << shownTexts().join(QLatin1Char('|')).toStdString();
     const QString given = db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toString();
     EXPECT_NE(given, QStringLiteral("0"));
     EXPECT_EQ(editor->control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))->text(), given);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Mapa nou"));
     for (const char *field :
         {"txt_Met_MetadataStandardName", "cb_Met_CharacterSet", "dpick_Met_DateStamp", "txt_Met_fileIdentifier"}) {
         for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {

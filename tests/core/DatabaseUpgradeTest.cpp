@@ -34,19 +34,6 @@ protected:
         Database(file, Database::OpenMode::Create).executeScript(QString::fromUtf8(kOldSchema) + extra);
         return file;
     }
-
-    static QStringList rowsOf(Database &db, const QString &sql)
-    {
-        QStringList rows;
-        platform::Cursor cursor = db.query(sql);
-        while (cursor.next()) {
-            QStringList values;
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                values << cursor.value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
 };
 
 TEST_F(DatabaseUpgradeTest, TheBuiltDefaultDatabaseIsPlainSqlite)
@@ -67,19 +54,19 @@ TEST_F(DatabaseUpgradeTest, AnOldFileIsUpgradedOnceAfterACopyIsKept)
     QStringList before;
     {
         Database db(file);
-        before = rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID"));
+        before = test::rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID"));
         const QString copy = upgradeOldSchema(db);
         EXPECT_EQ(copy, file + QStringLiteral(".before-upgrade"));
         EXPECT_EQ(readFile(QStringLiteral("old.mdb.before-upgrade")), original) << "the copy is the file as it was";
 
-        EXPECT_EQ(rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID")), before);
-        EXPECT_EQ(rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info('CI_CITATION')")),
+        EXPECT_EQ(test::rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID")), before);
+        EXPECT_EQ(test::rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info('CI_CITATION')")),
             QStringList({"ID", "TITLE", "EDITION", "ISBN"}));
-        EXPECT_EQ(rowsOf(db,
+        EXPECT_EQ(test::rowsOf(db,
                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
                                      "AND tbl_name = 'CI_CITATION'")),
             QStringList {QStringLiteral("CI_CITATION_TITLE")});
-        EXPECT_EQ(rowsOf(db, QStringLiteral("SELECT KEYWORD_SP FROM KEYWORDLIST")), QStringList {"Órbitas"});
+        EXPECT_EQ(test::rowsOf(db, QStringLiteral("SELECT KEYWORD_SP FROM KEYWORDLIST")), QStringList {"Órbitas"});
         // The program still compares and sorts the names through its queries.
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT ID FROM CI_CITATION WHERE TITLE = ? COLLATE UNICODE_NOCASE"),
                         {QStringLiteral("ÀMBITS")})

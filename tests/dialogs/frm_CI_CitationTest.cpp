@@ -164,13 +164,17 @@ TEST_F(CitationTest, ShowsEveryFieldWritesItBackAndShowsItAgain)
     tick(dialog.get(), QStringLiteral("Document imprès"), true);
     click(dialog.get(), "bValidar");
     EXPECT_EQ(popups(), QStringList({"Citació correcte"}));
-    for (const TextField &f : kTextFields)
-        EXPECT_EQ(f.value(*c), QStringLiteral("nou ") + QString::fromLatin1(f.control)) << f.control;
-    EXPECT_FALSE(c->editionDate.isValid());
-    EXPECT_EQ(c->rolecode->id, 11);
-    ASSERT_EQ(c->presentationForm->Count(), 2);
-    EXPECT_EQ(c->presentationForm->Item(1)->id, 2);
-    EXPECT_EQ(c->presentationForm->Item(2)->id, 5);
+    // Validate writes the fields into the dialog's copy; the caller's citation waits for OK.
+    const CI_Citation &copy = *dialog->activeCitation;
+    for (const TextField &f : kTextFields) {
+        EXPECT_EQ(f.value(copy), QStringLiteral("nou ") + QString::fromLatin1(f.control)) << f.control;
+        EXPECT_NE(f.value(*c), f.value(copy)) << f.control;
+    }
+    EXPECT_FALSE(copy.editionDate.isValid());
+    EXPECT_EQ(copy.rolecode->id, 11);
+    ASSERT_EQ(copy.presentationForm->Count(), 2);
+    EXPECT_EQ(copy.presentationForm->Item(1)->id, 2);
+    EXPECT_EQ(copy.presentationForm->Item(2)->id, 5);
     click(dialog.get(), "bGravar");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->activeCitation, nullptr);
@@ -198,9 +202,11 @@ TEST_F(CitationTest, AtTheSeriesLevelTheIdentifierAndSeriesAreShownAndKept)
         }
         EXPECT_EQ(child<QWidget>(dialog.get(), QStringLiteral("Frame1"))->isEnabled(), !series);
         click(dialog.get(), "bValidar");
-        EXPECT_EQ(c->identifier, series ? QStringLiteral("ORTO-5") : QStringLiteral("canviat"));
-        EXPECT_EQ(c->series->name, series ? QStringLiteral("Ortofotos") : QStringLiteral("canviat"));
-        EXPECT_EQ(c->series->issueIdentification, series ? QStringLiteral("v2") : QStringLiteral("canviat"));
+        // Validate writes into the copy the dialog edits.
+        const CI_Citation &copy = *dialog->activeCitation;
+        EXPECT_EQ(copy.identifier, series ? QStringLiteral("ORTO-5") : QStringLiteral("canviat"));
+        EXPECT_EQ(copy.series->name, series ? QStringLiteral("Ortofotos") : QStringLiteral("canviat"));
+        EXPECT_EQ(copy.series->issueIdentification, series ? QStringLiteral("v2") : QStringLiteral("canviat"));
     }
 }
 
@@ -261,6 +267,7 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
     c->var_date->Add(makeDate(kFrmCICitationTestDay, 1));
     c->var_date->Add(makeDate(kFrmCICitationTestUnknown, 2));
     auto dialog = open(c);
+    const CitationPtr copy = dialog->activeCitation;
     const QString first = shortDate(kFrmCICitationTestDay) + QStringLiteral(" Creació");
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"), QStringList({first, "Data desconeguda"}));
 
@@ -268,7 +275,7 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
     click(dialog.get(), "bDropDate");
     dialog->lst_CI_Dates_DblClick();
     EXPECT_EQ(popups(), QStringList({"Cap data seleccionada"}));
-    EXPECT_EQ(c->var_date->Count(), 2);
+    EXPECT_EQ(copy->var_date->Count(), 2);
 
     // "+" writes the fields back first, then appends the new date in the first form.
     type(dialog.get(), "txtEdition", QStringLiteral("2a"));
@@ -281,8 +288,8 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
         click(dialog.get(), "bAddDate");
         EXPECT_TRUE(answer.answered());
     }
-    EXPECT_EQ(c->edition, QStringLiteral("2a"));
-    ASSERT_EQ(c->var_date->Count(), 3);
+    EXPECT_EQ(copy->edition, QStringLiteral("2a"));
+    ASSERT_EQ(copy->var_date->Count(), 3);
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates").last(), shortDate(QDate(2022, 7, 8)) + QStringLiteral(" Revisió"));
 
     // A date left in the date dialog adds no row.
@@ -290,12 +297,12 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
         ModalAnswer answer([this](QWidget *w) { click(w, "bCancel"); });
         click(dialog.get(), "bAddDate");
     }
-    EXPECT_EQ(c->var_date->Count(), 3);
+    EXPECT_EQ(copy->var_date->Count(), 3);
 
     selectDate(dialog.get(), 0);
     click(dialog.get(), "bDropDate");
-    EXPECT_EQ(c->var_date->Count(), 2);
-    EXPECT_EQ(c->var_date->Item(1)->var_date, kFrmCICitationTestUnknown);
+    EXPECT_EQ(copy->var_date->Count(), 2);
+    EXPECT_EQ(copy->var_date->Item(1)->var_date, kFrmCICitationTestUnknown);
 
     // An edit changes the date in place and lists every row again in the second form.
     selectDate(dialog.get(), 1);
@@ -308,7 +315,7 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
         dialog->lst_CI_Dates_DblClick();
         EXPECT_TRUE(answer.answered());
     }
-    EXPECT_EQ(c->var_date->Item(2)->dateType->id, 1);
+    EXPECT_EQ(copy->var_date->Item(2)->dateType->id, 1);
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"),
         QStringList({"Data desconeguda\t[Publicació]", shortDate(QDate(2022, 7, 8)) + QStringLiteral("\t[Creació]")}));
     {
@@ -316,6 +323,7 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
         click(dialog.get(), "bAddDate");
     }
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates").last(), QStringLiteral("Data desconeguda"));
+    EXPECT_EQ(c->var_date->Count(), 2) << "the caller's dates wait for OK";
 }
 
 TEST_F(CitationTest, OnlyAPartyChosenInTheDirectoryReplacesTheCitedParties)
@@ -353,8 +361,8 @@ TEST_F(CitationTest, OnlyAPartyChosenInTheDirectoryReplacesTheCitedParties)
             EXPECT_TRUE(answer.answered());
         }
         EXPECT_EQ(editable, !k.secondary);
-        EXPECT_EQ(c->title->getTXT(), QStringLiteral("Escrit abans"));
-        EXPECT_EQ(partyNames(*c), k.parties);
+        EXPECT_EQ(dialog->activeCitation->title->getTXT(), QStringLiteral("Escrit abans"));
+        EXPECT_EQ(partyNames(*dialog->activeCitation), k.parties);
         EXPECT_EQ(text(dialog.get(), "txt_ResponsibleParty"), k.shown);
         EXPECT_EQ(combo(dialog.get(), "cb_Role")->currentText(), QStringLiteral("Custodi"));
     }
@@ -377,14 +385,19 @@ TEST_F(CitationTest, WithoutEditingNothingTypedReachesTheCitation)
     EXPECT_EQ(c->title->getTXT(), QStringLiteral("Ortofoto 1:5 000"));
 }
 
-TEST_F(CitationTest, LeavingKeepsWhatWasWrittenBackAndDropsWhatWasTypedSince)
+// Leaving hands nothing back: what Validate or "--" wrote went into the dialog's copy only.
+TEST_F(CitationTest, LeavingLeavesTheCitationAsItWasGiven)
 {
     for (const char *how : {"bSortir", "Esc in a field", "close box"}) {
         SCOPED_TRACE(how);
         const CitationPtr c = fullCitation();
+        const QString edition = c->edition;
+        const int dates = c->var_date->Count();
         auto dialog = open(c);
         type(dialog.get(), "txtEdition", QStringLiteral("validada"));
         click(dialog.get(), "bValidar");
+        selectDate(dialog.get(), 0);
+        click(dialog.get(), "bDropDate");
         type(dialog.get(), "txtEdition", QStringLiteral("després"));
         if (QLatin1String(how) == QLatin1String("bSortir"))
             click(dialog.get(), "bSortir");
@@ -394,7 +407,8 @@ TEST_F(CitationTest, LeavingKeepsWhatWasWrittenBackAndDropsWhatWasTypedSince)
             pressKey(child<QLineEdit>(dialog.get(), QStringLiteral("txtEdition")), Qt::Key_Escape);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
-        EXPECT_EQ(c->edition, QStringLiteral("validada"));
+        EXPECT_EQ(c->edition, edition);
+        EXPECT_EQ(c->var_date->Count(), dates);
     }
 }
 

@@ -174,17 +174,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessStepTest,
         StepCase {"EscWhileAddingAddsNothing", true, Processor::None, kTyped, Leave::Esc, true, 0, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedChangesTheStepAtOnce)
+TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedReachesTheStepByOkAlone)
 {
     const ResponsiblePartyPtr carme = addParty({QStringLiteral("Carme Vidal"), QStringLiteral("SMC")});
     const ProcessStepPtr step = givenStep(Processor::FromDirectory);
     const ResponsiblePartyPtr anna = step->processor;
-    frm_LI_ProcessStep dialog;
-    dialog.Form_Inicialitza(m_steps, step);
-    dialog.show();
-    EXPECT_EQ(processorBox(&dialog), QStringLiteral("Anna Puig-[ICGC]"));
-
-    {
+    const auto chooseCarme = [&](frm_LI_ProcessStep &dialog) {
         ModalAnswer answer([&](QWidget *directory) {
             auto *contacts = child<QListWidget>(directory, QStringLiteral("lst_NomContactes"));
             contacts->setCurrentItem(contacts->findItems(QStringLiteral("Carme Vidal-[SMC]"), Qt::MatchExactly)[0]);
@@ -192,29 +187,43 @@ TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedChangesTheStepAtOnce)
         });
         click(&dialog, "bProcessorDetail");
         EXPECT_TRUE(answer.answered());
+    };
+    {
+        frm_LI_ProcessStep dialog;
+        dialog.Form_Inicialitza(m_steps, step);
+        dialog.show();
+        EXPECT_EQ(processorBox(&dialog), QStringLiteral("Anna Puig-[ICGC]"));
+        chooseCarme(dialog);
+        EXPECT_EQ(processorBox(&dialog), QStringLiteral("Carme Vidal-[SMC]"));
+        // The role is the list's until the next save.
+        EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), kGiven.role);
+
+        // Removing asks first; No keeps the processor, Yes takes it away and empties the role.
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::No);
+        click(&dialog, "cmdEliminarProcessador");
+        EXPECT_EQ(shown(), QStringList({text("MB050")}));
+        EXPECT_EQ(processorBox(&dialog), QStringLiteral("Carme Vidal-[SMC]"));
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        click(&dialog, "cmdEliminarProcessador");
+        EXPECT_EQ(processorBox(&dialog), textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
+        EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), QString());
+
+        // Left, the dialog leaves the step as it was given; the directory keeps its parties.
+        click(&dialog, "bSortir");
+        EXPECT_EQ(step->processor, anna);
+        EXPECT_EQ(anna->role, roleNamed(kGiven.role));
+        EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 2);
+        EXPECT_EQ(m_steps->Count(), 1);
     }
-    EXPECT_EQ(step->processor->id, carme->id);
-    EXPECT_EQ(processorBox(&dialog), QStringLiteral("Carme Vidal-[SMC]"));
-    // The role is the list's until the next save.
-    EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), kGiven.role);
 
-    // Removing asks first; No keeps the processor, Yes takes it away and empties the role.
-    m_dialogs->clear();
-    m_dialogs->enqueue(platform::MessageAnswer::No);
-    click(&dialog, "cmdEliminarProcessador");
-    EXPECT_EQ(shown(), QStringList({text("MB050")}));
+    // OK hands the processor chosen back.
+    frm_LI_ProcessStep dialog;
+    dialog.Form_Inicialitza(m_steps, step);
+    dialog.show();
+    chooseCarme(dialog);
+    click(&dialog, "bGravar");
     EXPECT_EQ(step->processor->id, carme->id);
-    m_dialogs->enqueue(platform::MessageAnswer::Yes);
-    click(&dialog, "cmdEliminarProcessador");
-    EXPECT_EQ(step->processor->id, 0);
-    EXPECT_EQ(processorBox(&dialog), textosIdioma().Item(QStringLiteral("CI_ResponsibleParty.senseNom")));
-    EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), QString());
-
-    // Both stay when the dialog is left; the directory keeps its parties.
-    click(&dialog, "bSortir");
-    EXPECT_EQ(step->processor->id, 0);
-    EXPECT_NE(anna->id, 0);
-    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 2);
     EXPECT_EQ(m_steps->Count(), 1);
 }
 

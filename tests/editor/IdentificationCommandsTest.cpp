@@ -265,7 +265,7 @@ TEST_F(IdentificationCommandsTest, TheMapWindowGoesWithTheEditorThatOpenedIt)
     EXPECT_FALSE(map::frm_map::existing());
 }
 
-TEST_F(IdentificationCommandsTest, TheCitationDialogsEditTheCitationsInPlaceAndTheBoxesShowThem)
+TEST_F(IdentificationCommandsTest, TheCitationDialogsHandTheirChangeBackByOkAndTheBoxesShowIt)
 {
     const struct {
         const char *button;

@@ -180,8 +180,8 @@ TEST_F(IdentificationTabTest, AFullRecordComesBackWhole)
     const QStringList firstScreen = screen();
 
     update();
-    // Of several status values the one shown is the one kept.
-    EXPECT_EQ(identification.status->Count(), 1);
+    // Of several status values the first is shown and written back; the others are kept.
+    EXPECT_EQ(identification.status->Count(), 2);
     EXPECT_EQ(shownValues(identification), before);
     EXPECT_EQ(identification.resourceConstraints->Count(), 2) << "the second constraint stays as it was";
 

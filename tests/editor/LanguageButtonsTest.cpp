@@ -246,7 +246,10 @@ TEST_F(LanguageButtonsTest, EveryButtonEditsItsValueMakingTheOwnerItNeedsAndTheV
         auto *button = e.control<QToolButton>(QString::fromLatin1(c.button));
         ASSERT_TRUE(button && button->isEnabled());
         QWidget *box = e.control(QString::fromLatin1(c.box));
+        // A tab shown on an unchanged record has already written back the owner its save would
+        // make; otherwise the button makes it.
         const int ownersBefore = c.owners ? c.owners(e) : 0;
+        const int ownersNeeded = std::max(ownersBefore, 1);
 
         // No metadata language: only the warning, and the owner made first stays.
         const CodeElementPtr language = record(e).language;
@@ -257,7 +260,7 @@ TEST_F(LanguageButtonsTest, EveryButtonEditsItsValueMakingTheOwnerItNeedsAndTheV
         }
         EXPECT_EQ(messages(), QStringList {QStringLiteral("Cal especificar l'idioma de la metadada")});
         if (c.owners) {
-            EXPECT_EQ(c.owners(e), ownersBefore + 1);
+            EXPECT_EQ(c.owners(e), ownersNeeded);
         }
         record(e).language = language;
 
@@ -280,7 +283,7 @@ TEST_F(LanguageButtonsTest, EveryButtonEditsItsValueMakingTheOwnerItNeedsAndTheV
         EXPECT_EQ(firstRowShown, QStringLiteral("Tecleig"));
         EXPECT_EQ(boxText(box), QStringLiteral("Text editat"));
         if (c.owners) {
-            EXPECT_EQ(c.owners(e), ownersBefore + 1);
+            EXPECT_EQ(c.owners(e), ownersNeeded);
         }
 
         c.writeBack(e);

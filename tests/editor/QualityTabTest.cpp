@@ -469,8 +469,9 @@ TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndAddingAStepWaitsForTheR
         click("cmd_Quality_SourceCitation");
         EXPECT_TRUE(answer.answered());
     }
-    EXPECT_EQ(section().lineage->source->sourceCitation->title->getTXT(), QStringLiteral("Vol de 2020"));
-    EXPECT_EQ(box("txt_Quality_SourceCitation"), QStringLiteral(" Vol de 2020"));
+    // Validate wrote into the dialog's copy; leaving hands nothing back.
+    EXPECT_EQ(section().lineage->source->sourceCitation->title->getTXT(), QString());
+    EXPECT_EQ(box("txt_Quality_SourceCitation"), QStringLiteral(" "));
     click("b_DQ_EditReport");
     EXPECT_TRUE(enabled("b_DQ_Specification"));
     EXPECT_FALSE(enabled("b_DQ_AddProcessStep"));

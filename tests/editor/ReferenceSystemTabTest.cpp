@@ -137,7 +137,7 @@ TEST_F(ReferenceSystemTabTest, OnlyTheUsersTickMarksTheMetasetChanged)
     Loader::LoadReferenceSystem(*m_editor);
     EXPECT_FALSE(m_editor->context().metasetModificat) << "the program's own marks";
     list().item(6)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(m_editor->context().metasetModificat);
+    EXPECT_TRUE(m_editor->isModified());
 }
 
 TEST_F(ReferenceSystemTabTest, TheUpdateLinksExactlyTheCheckedEntriesWhateverAnotherProgramChanged)

@@ -38,6 +38,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -246,13 +247,8 @@ QStringList directoryRows(platform::Database &db)
     QStringList rows;
     for (const char *table : {"CI_RESPONSIBLEPARTY", "CI_TEL_VOICE", "CI_TEL_FACSIMILE", "DELIVERYPOINT",
              "ELECTRONICMAILADDRESS", "CI_ONLINERESOURCE"}) {
-        platform::Cursor cursor = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-        while (cursor.next()) {
-            QStringList values {QString::fromLatin1(table)};
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                values << cursor.value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
+        rows << test::rowsOf(
+            db, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)), QString::fromLatin1(table));
     }
     return rows;
 }
@@ -286,6 +282,7 @@ TEST_F(FgdcImportTest, AnImportLeftUnsavedInTheEditorLeavesTheDirectoryAsItWas)
         EXPECT_NE(record.identificationInfo->Item(1)->pointOfContact->Item(1)->id, 0);
         EXPECT_EQ(record.contact->individualName, QStringLiteral("John Doe"));
         EXPECT_EQ(directoryRows(*m_globals->conn), before) << "nothing enters the directory while it is edited";
+        m_dialogs->enqueue(MessageAnswer::Yes);
         EXPECT_TRUE(editor->close());
     }
     EXPECT_EQ(directoryRows(*m_globals->conn), before);
@@ -310,6 +307,52 @@ TEST_F(FgdcImportTest, AnImportLeftUnsavedInTheEditorLeavesTheDirectoryAsItWas)
     ASSERT_EQ(processSteps.size(), 3);
     for (const ProcessStepPtr &step : processSteps)
         EXPECT_EQ(step->processor->id, 0) << step->description->getTXT().toStdString();
+}
+
+// The imported record exists only in the editor: every way out asks first, and No keeps the editor
+// with what it holds.
+TEST_F(FgdcImportTest, AnImportedRecordInTheEditorAsksBeforeEveryWayOut)
+{
+    auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+    frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+    importer->setImportDialog(&dialog);
+    frm_MD_Metadata *editor = importIntoEditor(dialog, *m_dialogs);
+    ASSERT_NE(editor, nullptr);
+    const MetadataPtr record = editor->context().dataset;
+    const QString title = editor->windowTitle();
+    const QByteArray imported = record->canonicalForm();
+    const struct {
+        const char *way;
+        std::function<void()> leave;
+    } kWays[] = {
+        {"Close", [&] { editor->control<QPushButton>(QStringLiteral("bTancar"))->click(); }},
+        {"Esc",
+            [&] {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(editor, &esc);
+            }},
+        {"another metaset opened",
+            [&] {
+                auto next = std::make_unique<EditContext>(m_globals);
+                next->NouDataset();
+                EXPECT_EQ(frm_MD_Metadata::ObrirMetasetEditor(&m_area, std::move(next), QString()), nullptr);
+            }},
+    };
+    for (const auto &way : kWays) {
+        SCOPED_TRACE(way.way);
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::No);
+        way.leave();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().constFirst().text, textosIdioma().Item(QStringLiteral("MB057")));
+        ASSERT_EQ(frm_MD_Metadata::current(), editor);
+        EXPECT_EQ(editor->context().dataset, record);
+        EXPECT_EQ(record->canonicalForm(), imported);
+        EXPECT_EQ(editor->windowTitle(), title);
+    }
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    EXPECT_TRUE(editor->close());
 }
 
 // Saved from the editor, the record stores the entries it brought, each party pointing at its own.
@@ -362,15 +405,8 @@ QStringList thesaurusRows(platform::Database &db)
 {
     QStringList rows;
     for (const char *sql : {"SELECT ID, TITLE, ORIGEN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' ORDER BY ID",
-             "SELECT * FROM KEYWORDLIST ORDER BY ID"}) {
-        platform::Cursor cursor = db.query(QString::fromLatin1(sql));
-        while (cursor.next()) {
-            QStringList values;
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                values << cursor.value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-    }
+             "SELECT * FROM KEYWORDLIST ORDER BY ID"})
+        rows << test::rowsOf(db, QString::fromLatin1(sql));
     return rows;
 }
 

@@ -152,6 +152,31 @@ TEST_F(ImportDialogTest, TheEndMessageCountsTheMetasetsNotImported)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
 }
 
+// Both answers of the replace question write; Cancel, which Esc answers, ends the run with nothing
+// written, the data languages included.
+TEST_F(ImportDialogTest, CancelAtTheReplaceQuestionWritesNothing)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.escollirBDD(m_sourcePath);
+    click(dialog, "cmd_selectAll_mdb");
+    click(dialog, "cmd_importar_mdb");
+    const auto rows = [this] {
+        return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM MD_METADATA) + (SELECT COUNT(*) FROM CI_CITATION) "
+                                    "+ (SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY) + (SELECT COUNT(*) FROM \"LANGUAGE\")"));
+    };
+    const qint64 before = rows();
+    m_globals->conn->execute(QStringLiteral("DELETE FROM \"LANGUAGE\" WHERE ID = (SELECT MAX(ID) FROM \"LANGUAGE\")"));
+    const qint64 withoutALanguage = rows();
+    ASSERT_EQ(withoutALanguage, before - 1);
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(MessageAnswer::Cancel);
+    click(dialog, "cmd_importar_mdb");
+    ASSERT_EQ(messages().size(), 1) << "one question, then the run ends without its end message";
+    EXPECT_EQ(messages()[0].buttons, platform::MessageButtons::YesNoCancel);
+    EXPECT_EQ(rows(), withoutALanguage);
+}
+
 TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
 {
     const QString text = path(QStringLiteral("notes.mdb"));

@@ -38,6 +38,33 @@ TEST(XmlDocumentTest, UndeclaredPrefixIsRefused)
     EXPECT_THROW(root.createElement(QStringLiteral("gml:TimePeriod")), RuntimeError);
 }
 
+// Run under the sanitizers, this catches a leak or a use after free.
+TEST(XmlDocumentTest, ElementsNeverAttachedAreFreedWithTheDocument)
+{
+    XmlDocument doc;
+    XmlElement root = doc.createRoot(QStringLiteral("MD_Metadata"), kNamespaces);
+    // A writer stopped half-way: its element, with a child, a text and an attribute, is never
+    // attached.
+    const auto writer = [&root] {
+        XmlElement section = root.createElement(QStringLiteral("identificationInfo"));
+        XmlElement value = section.createElement(QStringLiteral("gco:CharacterString"));
+        value.addText(QStringLiteral("half written\u0001"));
+        value.setAttribute(QStringLiteral("id"), QStringLiteral("id1"));
+        section.appendChild(value);
+        throw RuntimeError(1, QStringLiteral("test"), QStringLiteral("stopped"));
+    };
+    EXPECT_THROW(writer(), RuntimeError);
+    root.appendChild(root.createElement(QStringLiteral("contact")));
+    root.createElement(QStringLiteral("leftOut"));
+
+    XmlDocument moved = std::move(doc);
+    EXPECT_EQ(moved.droppedCharacters(), 1);
+    EXPECT_EQ(moved.toBytes("UTF-8", false).count("<"), 4); // the declaration, the root open and closed, contact
+    // A root made again frees the old tree with what was attached to it.
+    XmlElement again = moved.createRoot(QStringLiteral("MD_Metadata"), kNamespaces);
+    again.createElement(QStringLiteral("leftOut"));
+}
+
 TEST(XmlDocumentTest, IsoLatin1OutputWritesOtherCharactersAsReferences)
 {
     XmlDocument doc;

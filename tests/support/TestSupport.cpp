@@ -92,6 +92,21 @@ QString plainSqliteProblems(const QString &path)
     return {};
 }
 
+QStringList rowsOf(platform::Database &db, const QString &sql, const QString &prefix)
+{
+    QStringList rows;
+    platform::Cursor cursor = db.query(sql);
+    while (cursor.next()) {
+        QStringList values;
+        if (!prefix.isEmpty())
+            values << prefix;
+        for (int i = 0; i < cursor.columnCount(); ++i)
+            values << cursor.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 void buildDefaultDatabase(const QString &path)
 {
     // In the order of db/CMakeLists.txt: the core schema, each area's schema, the seed rows.

@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,6 +13,10 @@
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+namespace kelmo::platform {
+class Database;
 }
 
 namespace kelmo::test {
@@ -32,6 +37,9 @@ protected:
     platform::ScriptedDialogs *m_dialogs = nullptr;
     platform::MemorySecretStore *m_secrets = nullptr;
 };
+
+// The rows a query gives, each as its values joined by '|', each value prefixed by prefix.
+QStringList rowsOf(platform::Database &db, const QString &sql, const QString &prefix = {});
 
 // The default database built from db/ by the same code the program uses, at path.
 void buildDefaultDatabase(const QString &path);

@@ -286,8 +286,13 @@ void updateStatusAndRole(frm_MD_Metadata &editor, MD_Identification &identificat
 {
     const GlobalsPtr &globals = editor.context().globals();
     const CodeElementPtr status = picked(editor, QStringLiteral("cb_Id_Status"), globals->progressCode);
+    // The tab shows the first status only: the others stay as they are, so that a tab only looked
+    // at loses nothing at the save.
+    const QList<CodeElementPtr> others = identification.status->items().mid(1);
     identification.status->RemoveAll();
     identification.status->Add(status);
+    for (const CodeElementPtr &other : others)
+        identification.status->Add(other);
     identification.rolecode = picked(editor, QStringLiteral("cb_Id_Role"), globals->rolecode);
 }
 

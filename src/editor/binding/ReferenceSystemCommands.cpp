@@ -440,9 +440,6 @@ void Commands::connectReferenceSystem(frm_MD_Metadata &editor)
     frm_MD_Metadata *window = &editor;
     QObject::connect(&catalogueList(editor), &CheckList::rowHighlighted, window,
         [window] { lst_RS_ReferenceSystems_Click(*window); });
-    // A tick the user gives or takes changes the metaset's reference systems: closing asks to save.
-    QObject::connect(&catalogueList(editor), &QListWidget::itemChanged, window,
-        [window] { window->context().metasetModificat = true; });
     const struct {
         const char *name;
         void (*command)(frm_MD_Metadata &);

@@ -81,12 +81,10 @@ void MD_Keywords::fillXMLElement(const platform::XmlElement &pare, const QString
         for (const KeywordPtr &entry : block.value())
             xml::addCharacterString(keywords, QStringLiteral("keyword"),
                 keywordForExport(exportLanguage, entry->keyword, entry->keyword_sp, entry->keyword_en));
-        // MD_Keywords needs a keyword: a block whose keywords have no text at all is left out.
-        if (keywords.firstChild(QStringLiteral("keyword")).isNull()) {
-            xmlFreeNode(keywords.node());
-            xmlFreeNode(property.node());
+        // MD_Keywords needs a keyword: a block whose keywords have no text at all is left out (the
+        // document frees the elements never attached).
+        if (keywords.firstChild(QStringLiteral("keyword")).isNull())
             continue;
-        }
         if (const CodeElementPtr type = m_globals->keywordTypeCode->getbyId(block.key().first))
             type->fillXMLElement(keywords, QStringLiteral("type"), QStringLiteral("MD_KeywordTypeCode"));
         xml::appendElement(property, keywords);

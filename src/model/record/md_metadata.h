@@ -94,6 +94,11 @@ public:
     bool Borrar(bool borrarMD_Metadata_i_Fulls);
     // The ISO 19139 document of the record.
     platform::XmlDocument getXMLDocument(const QString &pathXSL, const QString &fid, const QString &encoding);
+    // What Gravar would store of the record, in a form that two records storing the same metaset
+    // share: the document of the record with every language version of its texts, then the
+    // directory entries its parties stand for and its sheets' pending changes. The record is
+    // left as it was.
+    QByteArray canonicalForm();
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
     // and the sheets marked deleted dropped; what the record brought is stored.
