@@ -999,10 +999,11 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
 {
     const bool inWrite = m_writing && m_depth > 0;
     if (inWrite) {
-        // A save asks for the same few keys, named the same way, before each of its rows.
-        for (const FollowedKey &key : m_keys) {
-            if (key.below == below && sameKeptName(key.givenTable, table) && sameKeptName(key.givenColumn, column))
-                return key.largest;
+        // A save asks for the same few keys, named the same way, before each of its rows; mostly
+        // keys it began to follow lately, so the latest are looked at first.
+        for (auto key = m_keys.rbegin(); key != m_keys.rend(); ++key) {
+            if (key->below == below && sameKeptName(key->givenTable, table) && sameKeptName(key->givenColumn, column))
+                return key->largest;
         }
     }
     const QString upperTable = checkedName(table).toUpper();
