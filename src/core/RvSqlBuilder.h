@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 namespace kelmo {
 
@@ -24,6 +25,12 @@ public:
     void AddColumn(const QString &columnName, int number) { AddColumn(columnName, qint64(number)); }
     void AddColumn(const QString &columnName, double number);
     void AddColumn(const QString &columnName, float number) = delete;
+    // A value that may be not given: its column is left out when it is not.
+    template<class T> void AddColumn(const QString &columnName, const std::optional<T> &value)
+    {
+        if (value)
+            AddColumn(columnName, *value);
+    }
     // Throws RuntimeError 5 when no pair was accepted.
     QString GetSqlInsert() const;
     // The values taken, in the order of their columns.
