@@ -13,9 +13,6 @@ using platform::ErrorNumber::InvalidArgument;
 
 namespace {
 
-// Room for the columns of most of the program's rows, taken once rather than as they come.
-constexpr qsizetype kUsualColumns = 16;
-
 // The date as "yyyy-mm-dd", as Qt::ISODate writes it, made by hand for the years Qt writes that
 // way (Qt formats it through a printf of its own, a tenth of a save of many dates).
 QString isoDate(const QDate &date)
@@ -58,21 +55,57 @@ void RvSqlBuilder::AddColumn(const QString &columnName, const QVariant &columnVa
 {
     if (isEmptyValue(columnValue))
         return;
-    if (m_columns.isEmpty()) {
-        m_columns.reserve(kUsualColumns);
-        m_values.reserve(kUsualColumns);
-    }
     m_columns.append(columnName);
-    switch (columnValue.metaType().id()) {
+    switch (columnValue.typeId()) {
     case QMetaType::QDate:
         m_values.append(isoDate(*static_cast<const QDate *>(columnValue.constData())));
         break;
     case QMetaType::QDateTime:
         m_values.append(columnValue.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
         break;
+    case QMetaType::QString:
+        m_values.append(*static_cast<const QString *>(columnValue.constData()));
+        break;
+    case QMetaType::LongLong:
+        m_values.append(qint64(*static_cast<const qlonglong *>(columnValue.constData())));
+        break;
+    case QMetaType::Int:
+        m_values.append(qint64(*static_cast<const int *>(columnValue.constData())));
+        break;
+    case QMetaType::Double:
+        m_values.append(*static_cast<const double *>(columnValue.constData()));
+        break;
     default:
         m_values.append(columnValue);
     }
+}
+
+void RvSqlBuilder::AddColumn(const QString &columnName, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_columns.append(columnName);
+    m_values.append(text);
+}
+
+void RvSqlBuilder::AddColumn(const QString &columnName, qint64 number)
+{
+    m_columns.append(columnName);
+    m_values.append(number);
+}
+
+void RvSqlBuilder::AddColumn(const QString &columnName, double number)
+{
+    m_columns.append(columnName);
+    m_values.append(number);
+}
+
+QVariantList RvSqlBuilder::values() const
+{
+    QVariantList variants;
+    for (const platform::RowValue &value : m_values)
+        variants << std::visit([](const auto &held) { return QVariant::fromValue(held); }, value);
+    return variants;
 }
 
 QString RvSqlBuilder::GetSqlInsert() const

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
-#include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVariantList>
-
-namespace kelmo::platform {
-class Database;
-}
+#include <optional>
 
 namespace kelmo {
 
@@ -19,9 +18,23 @@ class RvSqlBuilder {
 public:
     void SetTable(const QString &T);
     void AddColumn(const QString &columnName, const QVariant &columnValue);
+    // The values most rows hold, taken as they are, without a variant made for each. A float is
+    // refused: as a variant it has always been written as its text.
+    void AddColumn(const QString &columnName, const QString &text);
+    void AddColumn(const QString &columnName, qint64 number);
+    void AddColumn(const QString &columnName, int number) { AddColumn(columnName, qint64(number)); }
+    void AddColumn(const QString &columnName, double number);
+    void AddColumn(const QString &columnName, float number) = delete;
+    // A value that may be not given: its column is left out when it is not.
+    template<class T> void AddColumn(const QString &columnName, const std::optional<T> &value)
+    {
+        if (value)
+            AddColumn(columnName, *value);
+    }
     // Throws RuntimeError 5 when no pair was accepted.
     QString GetSqlInsert() const;
-    const QVariantList &values() const { return m_values; }
+    // The values taken, in the order of their columns.
+    QVariantList values() const;
     void reset();
 
     // Runs the statement on the connection.
@@ -32,9 +45,12 @@ public:
 private:
     void checkComplete() const;
 
+    // Room for the columns of most of the program's rows, kept in the builder: no allocation a row.
+    static constexpr qsizetype kUsualColumns = 16;
+
     QString m_table;
-    QStringList m_columns;
-    QVariantList m_values;
+    QVarLengthArray<QString, kUsualColumns> m_columns;
+    QVarLengthArray<platform::RowValue, kUsualColumns> m_values;
 };
 
 } // namespace kelmo

@@ -716,16 +716,22 @@ int Database::execute(const QString &sql, const QVariantList &params)
     return changed;
 }
 
-QString Database::insertText(const QString &table, const QStringList &columns)
+QString Database::insertText(const QString &table, std::span<const QString> columns)
 {
+    QString names;
     QString placeholders;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
-    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );")
-        .arg(table, columns.join(QLatin1Char(',')), placeholders);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            names += QLatin1Char(',');
+            placeholders += QLatin1Char(',');
+        }
+        names += columns[i];
+        placeholders += QLatin1Char('?');
+    }
+    return QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 );").arg(table, names, placeholders);
 }
 
-void Database::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+void Database::insert(const QString &table, std::span<const QString> columns, std::span<const RowValue> values)
 {
     if (!m_handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
@@ -738,18 +744,18 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
     size_t hash = mix(0, table);
     for (const QString &column : columns)
         hash = mix(hash, column);
-    const auto sameColumns = [](const QStringList &kept, const QStringList &given) {
-        if (kept.size() != given.size())
+    const auto sameColumns = [columns](const QStringList &kept) {
+        if (std::size_t(kept.size()) != columns.size())
             return false;
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            if (!sameKeptName(kept[i], given[i]))
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (!sameKeptName(kept[qsizetype(i)], columns[i]))
                 return false;
         }
         return true;
     };
     PreparedStatement *found = nullptr;
     for (auto [at, end] = m_inserts.equal_range(hash); at != end && !found; ++at) {
-        if (sameKeptName(at->second.table, table) && sameColumns(at->second.columns, columns))
+        if (sameKeptName(at->second.table, table) && sameColumns(at->second.columns))
             found = at->second.statement.get();
     }
     if (!found) {
@@ -759,39 +765,54 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
             checkedName(column);
         if (m_inserts.size() > 512)
             m_inserts.clear();
-        found = m_inserts.emplace(hash, Insert {table, columns, prepare(insertText(table, columns))})
+        QStringList kept(columns.begin(), columns.end());
+        found = m_inserts.emplace(hash, Insert {table, std::move(kept), prepare(insertText(table, columns))})
                     ->second.statement.get();
     }
-    PreparedStatement &statement = *found;
-    sqlite3_stmt *handle = statement.statement;
-    sqlite3_reset(handle);
+    // Every statement here is reset once stepped, also when it fails: it is ready to be bound.
+    sqlite3_stmt *handle = found->statement;
     const auto failed = [&](const QString &reason) {
         sqlite3_reset(handle);
         fail(reason, insertText(table, columns));
     };
-    if (sqlite3_bind_parameter_count(handle) != values.size())
+    if (std::size_t(sqlite3_bind_parameter_count(handle)) != values.size())
         failed(QStringLiteral("Parameter count mismatch"));
     // The texts are encoded into the connection's buffer and bound without SQLite copying them
     // (which costs it an allocation each): the row is stepped before the buffer is used again, and
     // every value is bound afresh before the statement is stepped again.
     qsizetype room = 1; // an empty text is bound from a real address, never as NULL
-    for (const QVariant &value : values) {
-        if (value.typeId() == QMetaType::QString)
-            room += utf8Room(static_cast<const QString *>(value.constData())->size());
+    for (const RowValue &value : values) {
+        if (const auto *text = std::get_if<QString>(&value))
+            room += utf8Room(text->size());
+        else if (const auto *other = std::get_if<QVariant>(&value); other && other->typeId() == QMetaType::QString)
+            room += utf8Room(static_cast<const QString *>(other->constData())->size());
     }
     if (m_insertText.size() < std::size_t(room))
         m_insertText.resize(std::size_t(room));
     char *next = m_insertText.data();
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values[i];
+    const auto bindText = [&](int index, const QString &text) {
+        const qsizetype length = encodeText(text, next);
+        const int bound = sqlite3_bind_text64(handle, index, next, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
+        next += length;
+        return bound;
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int index = int(i) + 1;
+        const RowValue &value = values[i];
         int bound = SQLITE_OK;
-        // A variant holding a text is null exactly when its text is.
-        if (value.typeId() == QMetaType::QString && !static_cast<const QString *>(value.constData())->isNull()) {
-            const qsizetype length = encodeText(*static_cast<const QString *>(value.constData()), next);
-            bound = sqlite3_bind_text64(handle, i + 1, next, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
-            next += length;
+        if (const auto *number = std::get_if<qint64>(&value)) {
+            bound = sqlite3_bind_int64(handle, index, *number);
+        } else if (const auto *real = std::get_if<double>(&value)) {
+            bound = sqlite3_bind_double(handle, index, *real);
+        } else if (const auto *text = std::get_if<QString>(&value)) {
+            bound = text->isNull() ? sqlite3_bind_null(handle, index) : bindText(index, *text);
         } else {
-            bound = bindValue(handle, i + 1, value);
+            // A variant holding a text is null exactly when its text is.
+            const QVariant &other = *std::get_if<QVariant>(&value);
+            if (other.typeId() == QMetaType::QString && !static_cast<const QString *>(other.constData())->isNull())
+                bound = bindText(index, *static_cast<const QString *>(other.constData()));
+            else
+                bound = bindValue(handle, index, other);
         }
         if (bound != SQLITE_OK)
             failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
@@ -800,6 +821,12 @@ void Database::insert(const QString &table, const QStringList &columns, const QV
     if (step != SQLITE_DONE && step != SQLITE_ROW)
         failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
     sqlite3_reset(handle);
+}
+
+void Database::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    const QVarLengthArray<RowValue, 16> row(values.begin(), values.end());
+    insert(table, std::span(columns.constData(), std::size_t(columns.size())), row);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
@@ -972,10 +999,11 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
 {
     const bool inWrite = m_writing && m_depth > 0;
     if (inWrite) {
-        // A save asks for the same few keys, named the same way, before each of its rows.
-        for (const FollowedKey &key : m_keys) {
-            if (key.below == below && sameKeptName(key.givenTable, table) && sameKeptName(key.givenColumn, column))
-                return key.largest;
+        // A save asks for the same few keys, named the same way, before each of its rows; mostly
+        // keys it began to follow lately, so the latest are looked at first.
+        for (auto key = m_keys.rbegin(); key != m_keys.rend(); ++key) {
+            if (key->below == below && sameKeptName(key->givenTable, table) && sameKeptName(key->givenColumn, column))
+                return key->largest;
         }
     }
     const QString upperTable = checkedName(table).toUpper();

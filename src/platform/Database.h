@@ -7,7 +7,9 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -17,6 +19,11 @@ namespace kelmo::platform {
 
 // A prepared statement that a connection keeps for reuse; busy while a cursor reads it. Null once
 // its connection has closed.
+// One value of a row that Database::insert writes: a whole number, a real or a text held as what
+// it is, so that nothing is asked of a variant for the values most rows hold; or any other value,
+// bound as execute binds it. A null text is written as NULL.
+using RowValue = std::variant<qint64, double, QString, QVariant>;
+
 struct PreparedStatement {
     PreparedStatement() = default;
     ~PreparedStatement();
@@ -105,9 +112,11 @@ public:
     // Inserts one row of values into the columns of a table, both names of the program's own
     // (checked as checkedName does). One prepared statement per table and list of columns is kept
     // for the connection's life, found again without the statement's text being made.
+    void insert(const QString &table, std::span<const QString> columns, std::span<const RowValue> values);
+    // The same with values of any type, each bound as execute binds it.
     void insert(const QString &table, const QStringList &columns, const QVariantList &values);
     // The text of that insert: "INSERT INTO T ( A,B ) VALUES ( ?,? );".
-    static QString insertText(const QString &table, const QStringList &columns);
+    static QString insertText(const QString &table, std::span<const QString> columns);
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements; only for the program's own SQL files.

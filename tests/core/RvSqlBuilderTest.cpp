@@ -133,3 +133,37 @@ TEST(RvSqlBuilderTest, StoresTypedValuesThatReadBackAsWritten)
     EXPECT_EQ(row.value(4).toString(), QStringLiteral("l'any"));
     EXPECT_TRUE(row.value(5).isNull());
 }
+
+// A value given as what it is and the same value given as a variant are stored alike: the same
+// type and the same value, or no value at all.
+TEST(RvSqlBuilderTest, ValuesGivenTypedAreStoredAsTheirVariants)
+{
+    QTemporaryDir dir;
+    kelmo::platform::Database db(dir.filePath(QStringLiteral("t.db")), kelmo::platform::Database::OpenMode::Create);
+    db.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, V)"));
+    qint64 id = 0;
+    const auto stored = [&](auto add) {
+        RvSqlBuilder builder;
+        builder.SetTable(QStringLiteral("T"));
+        builder.AddColumn(QStringLiteral("ID"), ++id);
+        add(builder);
+        builder.execute(db);
+        auto row = db.query(QStringLiteral("SELECT typeof(V), V FROM T WHERE ID = ?"), {id});
+        EXPECT_TRUE(row.next());
+        return row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
+    };
+    const auto compare = [&](const char *what, auto value) {
+        const QString typed = stored([&](RvSqlBuilder &builder) { builder.AddColumn(QStringLiteral("V"), value); });
+        const QString variant = stored(
+            [&](RvSqlBuilder &builder) { builder.AddColumn(QStringLiteral("V"), QVariant::fromValue(value)); });
+        EXPECT_EQ(typed, variant) << what;
+    };
+    compare("zero", 0);
+    compare("negative number", -5);
+    compare("large number", qint64(1) << 40);
+    compare("truth value", true);
+    compare("real", 0.25);
+    compare("text", QStringLiteral("l'àrea €"));
+    compare("empty text", QString(QLatin1String("")));
+    compare("null text", QString());
+}

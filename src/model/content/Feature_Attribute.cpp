@@ -90,8 +90,8 @@ qint64 Feature_Attribute::Gravar()
     builder.AddColumn(QStringLiteral("MEMBERNAME"), memberName);
     builder.AddColumn(QStringLiteral("VALUETYPE"), valueType);
     builder.AddColumn(QStringLiteral("DEFINITION"), definition);
-    builder.AddColumn(QStringLiteral("CARDINALITYLOWER"), readers::boundValue(cardinalityLower));
-    builder.AddColumn(QStringLiteral("CARDINALITYUPPER"), readers::boundValue(cardinalityUpper));
+    builder.AddColumn(QStringLiteral("CARDINALITYLOWER"), cardinalityLower);
+    builder.AddColumn(QStringLiteral("CARDINALITYUPPER"), cardinalityUpper);
     builder.execute(db);
     getCharacterizedby()->Gravar(id, QString::fromLatin1(Feature_AttributeCollection::CharacterizedByLinks));
     return id;

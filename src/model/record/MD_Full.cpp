@@ -146,10 +146,10 @@ qint64 MD_Full::sqlINSERT(qint64 metadata_id)
     builder.AddColumn(QStringLiteral("ESCALADEVOL"), escalaDeVol);
     builder.AddColumn(QStringLiteral("DATADEVOL"), dataDeVol);
     builder.AddColumn(kDescription, descripcio->getTXT());
-    builder.AddColumn(QStringLiteral("NORTHBOUNDLATITUDE"), readers::boundValue(caixa->northBoundLatitude));
-    builder.AddColumn(QStringLiteral("SOUTHBOUNDLATITUDE"), readers::boundValue(caixa->southBoundLatitude));
-    builder.AddColumn(QStringLiteral("EASTBOUNDLONGITUDE"), readers::boundValue(caixa->eastBoundLongitude));
-    builder.AddColumn(QStringLiteral("WESTBOUNDLONGITUDE"), readers::boundValue(caixa->westBoundLongitude));
+    builder.AddColumn(QStringLiteral("NORTHBOUNDLATITUDE"), caixa->northBoundLatitude);
+    builder.AddColumn(QStringLiteral("SOUTHBOUNDLATITUDE"), caixa->southBoundLatitude);
+    builder.AddColumn(QStringLiteral("EASTBOUNDLONGITUDE"), caixa->eastBoundLongitude);
+    builder.AddColumn(QStringLiteral("WESTBOUNDLONGITUDE"), caixa->westBoundLongitude);
     builder.execute(db);
     descripcio->GravarTXTIdiomes(kTable, id, kDescription);
     return id;
