@@ -17,13 +17,13 @@ struct sqlite3_stmt;
 
 namespace kelmo::platform {
 
-// A prepared statement that a connection keeps for reuse; busy while a cursor reads it. Null once
-// its connection has closed.
 // One value of a row that Database::insert writes: a whole number, a real or a text held as what
 // it is, so that nothing is asked of a variant for the values most rows hold; or any other value,
 // bound as execute binds it. A null text is written as NULL.
 using RowValue = std::variant<qint64, double, QString, QVariant>;
 
+// A prepared statement that a connection keeps for reuse; busy while a cursor reads it. Null once
+// its connection has closed.
 struct PreparedStatement {
     PreparedStatement() = default;
     ~PreparedStatement();
