@@ -337,33 +337,24 @@ void BM_ImportFilesBringingTheirOwnNames(benchmark::State &state)
     }
 }
 
-// The import of the first 250 files that bring names of their own into a fresh copy of a starting
-// database (an empty directory or one of 100 000 entries), with the run's indexes as the import
-// dialog keeps them; the undo makes the fresh copy for the next run.
-class OwnNamesImport {
+// A fresh copy of a starting database with globals of its own, made again by fresh().
+class FreshCopy {
 public:
-    static constexpr int kFiles = 250;
-
-    OwnNamesImport(QString startingDatabase, const QString &name)
+    FreshCopy(QString startingDatabase, const QString &name)
         : m_starting(std::move(startingDatabase))
         , m_database(QDir(Program::instance().folder()).filePath(name))
     {
         fresh();
     }
-    ~OwnNamesImport() { close(); }
-    OwnNamesImport(const OwnNamesImport &) = delete;
-    OwnNamesImport &operator=(const OwnNamesImport &) = delete;
+    ~FreshCopy() { close(); }
+    FreshCopy(const FreshCopy &) = delete;
+    FreshCopy &operator=(const FreshCopy &) = delete;
 
-    void run()
+    // The copy's globals, made the program's root for the work that follows.
+    const GlobalsPtr &use()
     {
         setObjecteArrelGlobals(m_globals);
-        const OwnNames &names = OwnNames::instance();
-        const DirectoryMatches directory;
-        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
-        for (int i = 0; i < kFiles; ++i) {
-            if (!Fgdc::ImportarXML(m_globals, names.files[i], nullptr, nullptr).isEmpty())
-                throw std::runtime_error("an import failed");
-        }
+        return m_globals;
     }
     void fresh()
     {
@@ -386,6 +377,35 @@ private:
     QString m_starting;
     QString m_database;
     GlobalsPtr m_globals;
+};
+
+// The import of the first 250 files that bring names of their own into a fresh copy of a starting
+// database (an empty directory or one of 100 000 entries), with the run's indexes as the import
+// dialog keeps them; the undo makes the fresh copy for the next run.
+class OwnNamesImport {
+public:
+    static constexpr int kFiles = 250;
+
+    OwnNamesImport(QString startingDatabase, const QString &name)
+        : m_copy(std::move(startingDatabase), name)
+    {
+    }
+
+    void run()
+    {
+        const GlobalsPtr &globals = m_copy.use();
+        const OwnNames &names = OwnNames::instance();
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+        for (int i = 0; i < kFiles; ++i) {
+            if (!Fgdc::ImportarXML(globals, names.files[i], nullptr, nullptr).isEmpty())
+                throw std::runtime_error("an import failed");
+        }
+    }
+    void fresh() { m_copy.fresh(); }
+
+private:
+    FreshCopy m_copy;
 };
 
 // The 250 files into 100 000 entries and into none, by turns.
@@ -435,22 +455,20 @@ class ImportFiles {
 public:
     explicit ImportFiles(int files)
         : m_files(files)
-        , m_database(QDir(Program::instance().folder()).filePath(QStringLiteral("run-%1.mdb").arg(files)))
+        , m_copy(Program::instance().startingDatabase(), QStringLiteral("run-%1.mdb").arg(files))
     {
-        fresh();
     }
-    ~ImportFiles() { close(); }
 
     void run()
     {
-        setObjecteArrelGlobals(m_globals);
+        const GlobalsPtr &globals = m_copy.use();
         const QStringList &files = Workspace::instance().files;
         const long before = residentKb();
         long half = 0;
         const DirectoryMatches directory;
         const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
         for (int i = 0; i < m_files; ++i) {
-            if (!Fgdc::ImportarXML(m_globals, files[i], nullptr, nullptr).isEmpty())
+            if (!Fgdc::ImportarXML(globals, files[i], nullptr, nullptr).isEmpty())
                 throw std::runtime_error("an import failed");
             if (i == m_files / 2)
                 half = residentKb();
@@ -458,30 +476,14 @@ public:
         growthKb = residentKb() - before;
         secondHalfGrowthKb = residentKb() - half;
     }
-    void fresh()
-    {
-        close();
-        QFile::remove(m_database);
-        QFile::copy(Program::instance().startingDatabase(), m_database);
-        m_globals = openGlobals(m_database);
-    }
+    void fresh() { m_copy.fresh(); }
 
     long growthKb = 0;
     long secondHalfGrowthKb = 0;
 
 private:
-    void close()
-    {
-        if (!m_globals)
-            return;
-        m_globals->conn->close();
-        m_globals.reset();
-        setObjecteArrelGlobals(nullptr);
-    }
-
     int m_files;
-    QString m_database;
-    GlobalsPtr m_globals;
+    FreshCopy m_copy;
 };
 
 // libxml2 parsing each file and SQLite inserting the rows the import stored for it, with the
