@@ -1,4 +1,5 @@
 #include "LanguageFixture.h"
+#include "support/TabStops.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -83,27 +84,6 @@ TEST_F(EscapeTest, EscClosesEveryWindowAsItsCancelOrCloseDoes)
         byEsc->close();
     }
     EXPECT_EQ(walked.size(), kLeaveButtons.size());
-}
-
-// The controls Tab stops at, from the one that has the focus when the window opens round to it
-// again.
-QStringList tabStops(QWidget &window)
-{
-    QStringList names;
-    QWidget *first = window.focusWidget();
-    if (!first)
-        return names;
-    QWidget *next = first;
-    for (int steps = 0; next && steps < 5000; ++steps) {
-        // Qt passes over a control that hands its focus to another.
-        if (next->window() == &window && next->isVisibleTo(&window) && (next->focusPolicy() & Qt::TabFocus)
-            && !next->focusProxy())
-            names << next->objectName();
-        next = next->nextInFocusChain();
-        if (next == first)
-            break;
-    }
-    return names;
 }
 
 // The buttons of each window that act on the whole window (its commands), in the order Tab reaches

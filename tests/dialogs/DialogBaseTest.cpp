@@ -5,6 +5,7 @@
 #include "dialogs/FieldHelp.h"
 #include "dialogs/LanguageButton.h"
 #include "dialogs/frm_MultiIdioma.h"
+#include "support/TabStops.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -153,23 +154,6 @@ TEST_F(DialogKeysTest, MultiIdiomaEscAsksAsItsCloseDoes)
     EXPECT_TRUE(opened.untouched());
 }
 
-// The names of the controls Tab stops at, from the one that has the focus round to it again.
-QStringList tabStops(QWidget &window)
-{
-    QStringList names;
-    QWidget *first = window.focusWidget();
-    if (!first)
-        return names;
-    QWidget *each = first;
-    do {
-        if (each->isVisibleTo(&window) && (each->focusPolicy() & Qt::TabFocus) && !each->focusProxy()
-            && each->window() == &window)
-            names << each->objectName();
-        each = each->nextInFocusChain();
-    } while (each && each != first && names.size() < 50);
-    return names;
-}
-
 template<class W> W *placed(QWidget *parent, const char *name, const QRect &where = {})
 {
     auto *widget = new W(parent);
@@ -212,7 +196,7 @@ TEST(TabOrderTest, GridByRowsLooseControlsInReadingOrderCommandsLast)
     placed<QLineEdit>(&dialog, "title", QRect(10, 160, 460, 24));
     dialog.show();
     QApplication::processEvents();
-    EXPECT_EQ(tabStops(dialog),
+    EXPECT_EQ(test::tabStops(dialog),
         QStringList({"name", "code", "city", "zip", "file", "browse", "title", "notes", "ok", "cancel"}));
 }
 
