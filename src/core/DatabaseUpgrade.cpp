@@ -1,12 +1,17 @@
 #include "DatabaseUpgrade.h"
 
+#include "MessageTexts.h"
+#include "RvLog.h"
 #include "platform/Database.h"
+#include "platform/DatabaseFile.h"
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 
 namespace kelmo {
 
@@ -38,15 +43,51 @@ QStringList objectsWithCollation(Database &db, const QString &type)
     return names;
 }
 
-QString keepCopy(const QString &path)
+// The copy is taken by SQLite from the file as last committed: opening and closing the file here
+// would drop the locks of this process's connections, the write transaction's among them.
+QString keepCopy(const Database &db)
 {
+    const QString path = db.path();
     QString copy = path + QStringLiteral(".before-upgrade");
-    for (int n = 2; QFile::exists(copy); ++n)
+    for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = path + QStringLiteral(".before-upgrade-%1").arg(n);
-    if (!QFile::copy(path, copy))
-        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
-            QStringLiteral("The database '%1' was not upgraded: no copy of it could be made at '%2'").arg(path, copy));
+    db.copyCommittedTo(copy);
     return copy;
+}
+
+bool needsUpgrade(Database &db)
+{
+    return !objectsWithCollation(db, QStringLiteral("table")).isEmpty()
+        || !objectsWithCollation(db, QStringLiteral("index")).isEmpty();
+}
+
+// What the file was when the write transaction began: the schema objects the upgrade changes,
+// and SQLite's count of other connections' commits.
+struct FileState {
+    QStringList objects;
+    qint64 dataVersion = 0;
+};
+
+FileState stateOf(Database &db)
+{
+    return {objectsWithCollation(db, QStringLiteral("table")) + objectsWithCollation(db, QStringLiteral("index")),
+        db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong()};
+}
+
+// After the transaction was undone: the file is as it was when the connection is out of its
+// transaction, no other connection committed since it began, the schema still has what the upgrade
+// would have changed, and the file passes its integrity check. Any doubt answers false.
+bool isAsItWas(Database &db, const FileState &before)
+{
+    try {
+        if (db.transactionDepth() != 0)
+            return false;
+        const FileState now = stateOf(db);
+        return now.dataVersion == before.dataVersion && now.objects == before.objects
+            && db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+    } catch (const RuntimeError &) {
+        return false;
+    }
 }
 
 void rebuildTable(Database &db, const QString &table)
@@ -88,14 +129,20 @@ void rebuildTable(Database &db, const QString &table)
 
 QString upgradeOldSchema(Database &db)
 {
-    if (objectsWithCollation(db, QStringLiteral("table")).isEmpty()
-        && objectsWithCollation(db, QStringLiteral("index")).isEmpty())
+    if (!needsUpgrade(db))
         return {};
 
+    std::optional<FileState> before;
+    QString copy;
     try {
         platform::Transaction transaction(db);
-        // The copy is taken inside the write transaction: no other connection writes meanwhile.
-        const QString copy = keepCopy(db.path());
+        before = stateOf(db);
+        // Another program may have upgraded the file while this one waited for the write lock.
+        if (before->objects.isEmpty()) {
+            transaction.commit();
+            return {};
+        }
+        copy = keepCopy(db);
         const QStringList tables = objectsWithCollation(db, QStringLiteral("table"));
         for (const QString &table : tables)
             rebuildTable(db, table);
@@ -115,9 +162,23 @@ QString upgradeOldSchema(Database &db)
         transaction.commit();
         return copy;
     } catch (const RuntimeError &e) {
-        throw RuntimeError(e.number(), kSource,
-            QStringLiteral("The database '%1' could not be upgraded and is as it was: %2")
-                .arg(db.path(), e.description()));
+        // A program that never took the write lock changed nothing.
+        const bool asItWas = !before || isAsItWas(db, *before);
+        logErrors().append(QStringLiteral("upgradeOldSchema()"), e.source(), QString::number(e.number()),
+            QStringLiteral("The database '%1' could not be upgraded (%2); %3")
+                .arg(db.path(), e.description(),
+                    asItWas              ? QStringLiteral("it was checked to be as it was")
+                        : copy.isEmpty() ? QStringLiteral("it may have changed and no copy was made")
+                                         : QStringLiteral("it may have changed; its copy is '%1'").arg(copy)),
+            false);
+        const QString path = QDir::toNativeSeparators(db.path());
+        if (asItWas)
+            throw RuntimeError(e.number() == platform::ErrorNumber::DatabaseBusy ? e.number() : ErrorNotUpgraded,
+                kSource, messageText("bdd.noActualitzadaIgual").arg(path));
+        if (copy.isEmpty())
+            throw RuntimeError(ErrorNotUpgraded, kSource, messageText("bdd.noActualitzadaSenseCopia").arg(path));
+        throw RuntimeError(ErrorNotUpgraded, kSource,
+            messageText("bdd.noActualitzadaCopia").arg(path, QDir::toNativeSeparators(copy)));
     }
 }
 

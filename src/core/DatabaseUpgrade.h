@@ -8,12 +8,21 @@ class Database;
 
 namespace kelmo {
 
+// An upgrade that failed for another reason than a database kept locked by another program.
+constexpr long ErrorNotUpgraded = 0x80040203L;
+
 // Files made by earlier versions of the program declare the program's own name collation on
 // their name columns, so that other SQLite tools can neither sort, compare nor check them. This
 // rebuilds every such table without it, keeping its rows, indexes and column order: once, in one
-// transaction, after a copy of the file has been kept beside it ("<file>.before-upgrade", numbered
-// when that name is taken). Answers the copy's path, or the empty text when the file needed no
-// upgrade. Throws RuntimeError when the upgrade fails; the file is then as it was.
+// write transaction, after a copy of the file has been kept beside it ("<file>.before-upgrade",
+// numbered when that name is taken), taken by SQLite inside that transaction. Another program that
+// upgraded the file while this one waited for it leaves nothing to do and no copy. Answers the
+// copy's path, or the empty text when the file needed no upgrade.
+// Throws RuntimeError when the upgrade fails, with a description in the user's language that says
+// what is true of the file: as it was only when that was checked (the transaction undone, no other
+// program's commit meanwhile, the integrity check passed), otherwise where the copy is and how to
+// put it back. The number is ErrorNumber::DatabaseBusy for a file another program kept locked and
+// found as it was, ErrorNotUpgraded for any other failure; the log keeps the cause.
 QString upgradeOldSchema(platform::Database &db);
 
 // Files made by earlier versions index the contact directory by the lengths of its names as

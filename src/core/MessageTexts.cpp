@@ -121,6 +121,45 @@ const MessageRow kMessageRows[] = {
     {"bdd.motiuOcupada", "un altre programa la té bloquejada i no l'ha alliberada a temps.",
         "otro programa la tiene bloqueada y no la ha liberado a tiempo.",
         "another program keeps it locked and did not release it in time."},
+    {"bdd.noActualitzadaIgual",
+        "la base de dades %1 no s'ha pogut actualitzar per a aquesta versió del programa i ha quedat tal com era. "
+        "El registre d'errors (events.log) en diu el motiu.",
+        "la base de datos %1 no se ha podido actualizar para esta versión del programa y ha quedado tal como era. "
+        "El registro de errores (events.log) indica el motivo.",
+        "the database %1 could not be upgraded for this version of the program and is as it was. The error log "
+        "(events.log) says why."},
+    {"bdd.noActualitzadaCopia",
+        "la base de dades %1 no s'ha pogut actualitzar per a aquesta versió del programa i no es pot assegurar que "
+        "hagi quedat tal com era. Abans d'actualitzar-la se n'ha desat una còpia a %2. Per recuperar-la, tanqueu "
+        "tots els programes que tinguin la base de dades oberta i poseu la còpia al lloc de %1, amb el mateix nom "
+        "(guardeu l'arxiu actual amb un altre nom fins que sapigueu que ja no us cal). El registre d'errors "
+        "(events.log) en diu el motiu.",
+        "la base de datos %1 no se ha podido actualizar para esta versión del programa y no se puede asegurar que "
+        "haya quedado tal como era. Antes de actualizarla se ha guardado una copia en %2. Para recuperarla, cierre "
+        "todos los programas que tengan la base de datos abierta y ponga la copia en el lugar de %1, con el mismo "
+        "nombre (guarde el archivo actual con otro nombre hasta que sepa que ya no lo necesita). El registro de "
+        "errores (events.log) indica el motivo.",
+        "the database %1 could not be upgraded for this version of the program, and it cannot be confirmed that it "
+        "is as it was. A copy of it was kept in %2 before the upgrade. To put it back, close every program that has "
+        "the database open and put the copy in the place of %1, under the same name (keep the current file under "
+        "another name until you know you no longer need it). The error log (events.log) says why."},
+    {"bdd.noActualitzadaSenseCopia",
+        "la base de dades %1 no s'ha pogut actualitzar per a aquesta versió del programa, no es pot assegurar que "
+        "hagi quedat tal com era i no se n'ha pogut fer cap còpia abans. Comproveu-ne la integritat amb una eina "
+        "de SQLite abans de tornar-la a fer servir. El registre d'errors (events.log) en diu el motiu.",
+        "la base de datos %1 no se ha podido actualizar para esta versión del programa, no se puede asegurar que "
+        "haya quedado tal como era y no se ha podido hacer ninguna copia antes. Compruebe su integridad con una "
+        "herramienta de SQLite antes de volver a usarla. El registro de errores (events.log) indica el motivo.",
+        "the database %1 could not be upgraded for this version of the program, it cannot be confirmed that it is "
+        "as it was, and no copy of it could be made before. Check its integrity with a SQLite tool before you use "
+        "it again. The error log (events.log) says why."},
+    {"bdd.esLaBaseOberta",
+        "%1 és la base de dades que aquest programa té oberta: no es llegeix ni s'escriu com un altre tipus "
+        "d'arxiu. Trieu-ne un altre.",
+        "%1 es la base de datos que este programa tiene abierta: no se lee ni se escribe como otro tipo de "
+        "archivo. Elija otro.",
+        "%1 is the database this program has open: it is not read or written as another kind of file. Choose "
+        "another one."},
     {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
         "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",

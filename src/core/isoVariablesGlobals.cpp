@@ -213,8 +213,9 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
     } catch (const RuntimeError &e) {
         conn.reset();
         m_roster.reset();
-        // A file another program kept locked is told apart from one that cannot be opened.
-        if (e.number() == ErrorNumber::DatabaseBusy)
+        // A file another program kept locked, and an upgrade that failed, are told apart from a
+        // file that cannot be opened: their descriptions say in words what became of the file.
+        if (e.number() == ErrorNumber::DatabaseBusy || e.number() == ErrorNotUpgraded)
             throw;
         throw RuntimeError(ErrorCannotOpen, QStringLiteral("iso.globals.EstablirConnexioBdD()"),
             QStringLiteral("Error opening database '%1': %2").arg(mdbPath, e.description()));
@@ -252,8 +253,12 @@ void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
         }
         reason = uiText("globals.motiuAltraVersio");
     } catch (const RuntimeError &e) {
-        reason = e.number() == ErrorNumber::DatabaseBusy ? messageText("bdd.motiuOcupada")
-                                                         : reasonNotOpened(configured, e.description());
+        if (e.number() == ErrorNumber::DatabaseBusy)
+            reason = messageText("bdd.motiuOcupada");
+        else if (e.number() == ErrorNotUpgraded)
+            reason = e.description();
+        else
+            reason = reasonNotOpened(configured, e.description());
         number = e.number();
     }
     conn.reset();
@@ -268,6 +273,9 @@ QString isoVariablesGlobals::reasonNotOpened(const QString &path, const QString 
         return uiText("globals.motiuNoExisteix");
     if (file.isDir())
         return uiText("globals.motiuCarpeta");
+    // A file open in this process is read by SQLite alone.
+    if (platform::Database::isOpenDatabaseFile(path))
+        return description;
     QFile header(path);
     if (file.size() > 0 && header.open(QIODevice::ReadOnly) && header.read(16) != QByteArray("SQLite format 3\0", 16))
         return uiText("globals.motiuNoBdD");

@@ -5,8 +5,8 @@
 #include "RuntimeError.h"
 #include "Text.h"
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -17,6 +17,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +167,31 @@ bool writableEntry(const QByteArray &path)
     if (::stat(path.constData(), &info) != 0)
         return false;
     return (info.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
+}
+
+using FileIdentity = std::pair<quint64, quint64>;
+
+// The device and inode of the file a path names, links followed; nothing when it names none.
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// The files that connections of this process have open, once per connection. Never destroyed: a
+// connection held by a static object closes after every function's static.
+std::mutex &openFilesMutex()
+{
+    static auto *mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<FileIdentity> &openFiles()
+{
+    static auto *files = new std::vector<FileIdentity>;
+    return *files;
 }
 
 QString nextConnectionName()
@@ -559,6 +585,62 @@ Database::Database(const QString &path, OpenMode mode)
     m_handle = sqliteHandle(m_db);
     sqlite3_busy_handler(m_handle, waitForLock, nullptr);
     sqlite3_update_hook(m_handle, &Database::rowChanged, this);
+    m_identity = identityOf(path);
+    if (m_identity) {
+        const std::lock_guard guard(openFilesMutex());
+        openFiles().push_back(*m_identity);
+    }
+}
+
+bool Database::isOpenDatabaseFile(const QString &path)
+{
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return false;
+    const std::lock_guard guard(openFilesMutex());
+    return std::find(openFiles().cbegin(), openFiles().cend(), *identity) != openFiles().cend();
+}
+
+void Database::copyCommittedTo(const QString &target) const
+{
+    const auto failure = [&](const QString &reason) {
+        return RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("No copy of '%1' could be made at '%2': %3").arg(m_path, target, reason));
+    };
+    if (QFileInfo::exists(target))
+        throw failure(QStringLiteral("a file of that name exists"));
+    struct Connection {
+        sqlite3 *handle = nullptr;
+        ~Connection() { sqlite3_close_v2(handle); }
+    } source, copy;
+    const QByteArray targetName = QFile::encodeName(target);
+    // SQLite keeps the descriptor of a connection that closes while another connection of this
+    // process holds a lock on the file, and closes it only once the last lock is released.
+    int code = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &source.handle, SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_busy_timeout(source.handle, busyTimeout());
+        code = sqlite3_open_v2(
+            targetName.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    if (code == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy.handle, "main", source.handle, "main");
+        if (!backup) {
+            code = sqlite3_errcode(copy.handle);
+        } else {
+            const int stepped = sqlite3_backup_step(backup, -1);
+            code = sqlite3_backup_finish(backup);
+            if (stepped != SQLITE_DONE && stepped != SQLITE_OK)
+                code = stepped;
+        }
+    }
+    if (code == SQLITE_OK)
+        return;
+    const QString reason = QString::fromUtf8(sqlite3_errstr(code));
+    sqlite3_close_v2(copy.handle);
+    copy.handle = nullptr;
+    QFile::remove(target);
+    QFile::remove(target + QStringLiteral("-journal"));
+    throw failure(reason);
 }
 
 bool Database::registerFunctions(sqlite3 *handle)
@@ -606,6 +688,13 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_depth = 0;
+    if (m_identity) {
+        const std::lock_guard guard(openFilesMutex());
+        auto &files = openFiles();
+        if (const auto it = std::find(files.begin(), files.end(), *m_identity); it != files.end())
+            files.erase(it);
+        m_identity.reset();
+    }
 }
 
 std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -133,6 +134,20 @@ public:
     // quotes, with each double quote inside doubled, whatever characters it holds.
     static QString quotedName(const QString &name);
 
+    // True when the path names, by whatever name or link, a file that a connection of this process
+    // has open. Closing any descriptor of a file drops every lock the process holds on it, SQLite's
+    // too, so such a file is touched only through SQLite while it is open: whatever would open it
+    // as another kind of file (an image, a document, a package) asks this first. False for a path
+    // that names nothing.
+    static bool isOpenDatabaseFile(const QString &path);
+
+    // Writes the database as last committed into a new file at target, through SQLite's backup
+    // from a second connection of this process, so that no descriptor of the file is opened and
+    // closed beside SQLite. Inside this connection's write transaction, before it changes anything,
+    // the copy is the file as it was before the transaction: no other program can commit meanwhile.
+    // Throws RuntimeError when the copy cannot be made; a partial copy is removed.
+    void copyCommittedTo(const QString &target) const;
+
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.
     void begin();
@@ -204,6 +219,8 @@ private:
 
     QString m_path;
     QString m_connectionName;
+    // The file's device and inode while the connection is open, for isOpenDatabaseFile.
+    std::optional<std::pair<quint64, quint64>> m_identity;
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_writing = false; // the outermost level is a write transaction

@@ -1,12 +1,17 @@
 #include "core/DatabaseUpgrade.h"
 
+#include "core/MessageTexts.h"
 #include "platform/Database.h"
+#include "platform/Roster.h"
 #include "platform/RuntimeError.h"
 #include "support/PlainSqlite.h"
+#include "support/ProcessLocks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 using namespace kelmo;
 using platform::Database;
@@ -28,11 +33,28 @@ INSERT INTO VERTICAL_EXTENTS VALUES (1, '5703', 'NAP');
 
 class DatabaseUpgradeTest : public test::ProgramFolderTest {
 protected:
-    QString makeOldFile(const QString &extra = {})
+    void TearDown() override
     {
-        const QString file = path(QStringLiteral("old.mdb"));
+        test::setCommitObserver({});
+        test::setProgressObserver({});
+        test::ProgramFolderTest::TearDown();
+    }
+
+    QString makeOldFile(const QString &extra = {}, const QString &name = QStringLiteral("old.mdb"))
+    {
+        const QString file = path(name);
         Database(file, Database::OpenMode::Create).executeScript(QString::fromUtf8(kOldSchema) + extra);
         return file;
+    }
+
+    // What the file holds, schema and rows, as text.
+    static QStringList contentOf(const QString &file)
+    {
+        Database db(file, Database::OpenMode::ReadOnly);
+        return test::rowsOf(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"))
+            + test::rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID"))
+            + test::rowsOf(db, QStringLiteral("SELECT * FROM KEYWORDLIST ORDER BY ID"))
+            + test::rowsOf(db, QStringLiteral("SELECT * FROM VERTICAL_EXTENTS ORDER BY ID"));
     }
 };
 
@@ -50,14 +72,15 @@ TEST_F(DatabaseUpgradeTest, AnOldFileIsUpgradedOnceAfterACopyIsKept)
 {
     const QString file = makeOldFile();
     EXPECT_NE(test::plainSqliteProblems(file), QString()) << "the shell cannot sort the old name columns";
-    const QByteArray original = readFile(QStringLiteral("old.mdb"));
+    const QStringList original = contentOf(file);
     QStringList before;
     {
         Database db(file);
         before = test::rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID"));
         const QString copy = upgradeOldSchema(db);
         EXPECT_EQ(copy, file + QStringLiteral(".before-upgrade"));
-        EXPECT_EQ(readFile(QStringLiteral("old.mdb.before-upgrade")), original) << "the copy is the file as it was";
+        EXPECT_EQ(contentOf(copy), original) << "the copy is the file as it was";
+        EXPECT_EQ(test::plainSqliteProblems(copy).isEmpty(), false) << "the copy keeps the old name columns";
 
         EXPECT_EQ(test::rowsOf(db, QStringLiteral("SELECT * FROM CI_CITATION ORDER BY ID")), before);
         EXPECT_EQ(test::rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info('CI_CITATION')")),
@@ -79,18 +102,105 @@ TEST_F(DatabaseUpgradeTest, AnOldFileIsUpgradedOnceAfterACopyIsKept)
     EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("old.mdb.before*")}).size(), 1);
 }
 
-// A table the upgrade cannot rebuild, met after others were rebuilt: everything is undone.
-TEST_F(DatabaseUpgradeTest, AFailedUpgradeLeavesTheFileAsItWas)
+// Another program may not write from the moment the upgrade takes its write lock to its commit,
+// whatever the upgrade does with the file meanwhile, its copy among it. The probe is another
+// process trying to begin writing, once the copy is made and the tables are being rebuilt, and
+// again when the upgrade is about to commit. With the roster's kept descriptor closed instead, the
+// same probe gets through: it sees locks that are lost.
+TEST_F(DatabaseUpgradeTest, NoOtherProgramWritesWhileTheUpgradeRuns)
 {
-    const QString file = makeOldFile(QStringLiteral("CREATE TABLE \"odd name\" (NAME TEXT COLLATE UNICODE_NOCASE);"
-                                                    "INSERT INTO \"odd name\" VALUES ('a');"));
-    const QByteArray original = readFile(QStringLiteral("old.mdb"));
-    {
+    const struct {
+        const char *shows;
+        bool closeRosterDescriptor;
+        const char *found;
+    } cases[] = {
+        {"the roster's descriptor kept, as the program keeps it", false, "locked"},
+        {"the roster's descriptor closed instead", true, "began"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shows);
+        const QString file = makeOldFile({}, QStringLiteral("old%1.mdb").arg(++round));
+        const QStringList original = contentOf(file);
+        // Opened as the program opens it: the connection, then the roster.
         Database db(file);
-        EXPECT_THROW(upgradeOldSchema(db), platform::RuntimeError);
-        EXPECT_EQ(db.transactionDepth(), 0);
+        const platform::Roster roster(file, QStringLiteral("workstation"), true);
+        ASSERT_TRUE(roster.isPrimary());
+        QStringList found;
+        const auto probe = [&] {
+            if (c.closeRosterDescriptor && found.isEmpty() && !test::closeRosterDescriptor(file))
+                found << QStringLiteral("no roster descriptor");
+            found << test::whatAnotherProcessFinds(file);
+        };
+        test::setProgressObserver([&] {
+            if (found.isEmpty() && QFileInfo::exists(file + QStringLiteral(".before-upgrade")))
+                probe();
+        });
+        test::setCommitObserver(probe);
+        const QString copy = upgradeOldSchema(db);
+        test::setProgressObserver({});
+        test::setCommitObserver({});
+        ASSERT_EQ(found.size(), 2);
+        EXPECT_EQ(found.first(), QString::fromLatin1(c.found)) << "while the tables are rebuilt";
+        if (!c.closeRosterDescriptor) {
+            EXPECT_EQ(found.last(), QString::fromLatin1(c.found)) << "at the commit";
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(contentOf(copy), original);
+        EXPECT_EQ(test::whatAnotherProcessFinds(file), QStringLiteral("began")) << "the lock ends with the commit";
     }
-    EXPECT_EQ(readFile(QStringLiteral("old.mdb")), original);
+}
+
+// A failed upgrade says what is true of the file. A table the upgrade cannot rebuild is met after
+// others were rebuilt; another program writes meanwhile where a descriptor closed beside SQLite let
+// it, as an earlier version did when it copied the file.
+TEST_F(DatabaseUpgradeTest, AFailedUpgradeSaysWhatBecameOfTheFile)
+{
+    const QString odd = QStringLiteral("CREATE TABLE \"odd name\" (NAME TEXT COLLATE UNICODE_NOCASE);"
+                                       "INSERT INTO \"odd name\" VALUES ('a');");
+    const struct {
+        const char *shows;
+        bool anotherProgramWrites;
+    } cases[] = {
+        {"nothing else happened: the file is as it was", false},
+        {"another program wrote meanwhile: where the copy is", true},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shows);
+        const QString file = makeOldFile(odd, QStringLiteral("failing%1.mdb").arg(++round));
+        const QStringList original = contentOf(file);
+        const QString copy = file + QStringLiteral(".before-upgrade");
+        {
+            Database db(file);
+            const platform::Roster roster(file, QStringLiteral("workstation"), true);
+            bool wrote = false;
+            test::setProgressObserver([&] {
+                if (!c.anotherProgramWrites || wrote || !QFileInfo::exists(copy))
+                    return;
+                wrote = true;
+                test::closeRosterDescriptor(file);
+                QProcess::execute(QStringLiteral("sqlite3"),
+                    {file, QStringLiteral("INSERT INTO VERTICAL_EXTENTS VALUES (2, '5705', 'other');")});
+            });
+            try {
+                upgradeOldSchema(db);
+                ADD_FAILURE() << "the upgrade succeeded";
+            } catch (const platform::RuntimeError &e) {
+                EXPECT_EQ(e.number(), ErrorNotUpgraded);
+                EXPECT_EQ(e.description(),
+                    c.anotherProgramWrites ? messageText("bdd.noActualitzadaCopia").arg(file, copy)
+                                           : messageText("bdd.noActualitzadaIgual").arg(file));
+            }
+            test::setProgressObserver({});
+            EXPECT_EQ(db.transactionDepth(), 0);
+            EXPECT_EQ(wrote, c.anotherProgramWrites);
+        }
+        EXPECT_EQ(contentOf(copy), original) << "the copy is the file as it was before";
+        if (!c.anotherProgramWrites) {
+            EXPECT_EQ(contentOf(file), original);
+        }
+    }
 }
 
 TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchema)

@@ -5,6 +5,7 @@
 #include "platform/System.h"
 #include "platform/UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -156,6 +157,72 @@ TEST_F(GlobalsStartTest, DuplicateCatalanNameInACodeTableEndsTheStart)
         FAIL() << "the start went on";
     } catch (const RuntimeError &e) {
         EXPECT_EQ(e.number(), isoVariablesGlobals::ErrorCodeLists);
+    }
+}
+
+// Two programs started together on a database of an earlier version, ten times over: exactly one
+// upgrades it, keeping one copy; the other is secondary, having waited for the upgrade and found
+// nothing left to do. Neither fails nor says the file could not be upgraded, and the file passes its
+// integrity check with every row.
+TEST_F(GlobalsStartTest, TwoProgramsStartedTogetherOnAnOlderDatabaseUpgradeItOnce)
+{
+    const QString counts = QStringLiteral("SELECT COUNT(*), SUM(ID), SUM(LENGTH(NAME)) FROM OLD_NAMES");
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        const QString file = path(QStringLiteral("older%1.mdb").arg(round));
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), file));
+        QStringList before;
+        {
+            platform::Database db(file);
+            db.executeScript(
+                QStringLiteral("CREATE TABLE OLD_NAMES (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                               "INSERT INTO OLD_NAMES SELECT i, 'Nom ' || i FROM n;"
+                               "CREATE INDEX OLD_NAMES_NAME ON OLD_NAMES (NAME);"));
+            before = test::rowsOf(db, counts);
+        }
+
+        QProcess programs[2];
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELMO_START_PROBE"), file);
+        for (QProcess &program : programs) {
+            program.setProcessEnvironment(environment);
+            program.start(QCoreApplication::applicationFilePath(), {});
+            ASSERT_TRUE(program.waitForStarted());
+        }
+        for (QProcess &program : programs)
+            program.write("\n");
+        QStringList answers;
+        // The test program's own banner comes first.
+        for (QProcess &program : programs) {
+            QString answer = QStringLiteral("no answer");
+            while (answer == QLatin1String("no answer") && (program.canReadLine() || program.waitForReadyRead(60000))) {
+                const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                if (line.contains(QLatin1Char('|')))
+                    answer = line;
+            }
+            answers << answer;
+        }
+        for (QProcess &program : programs) {
+            program.closeWriteChannel();
+            EXPECT_TRUE(program.waitForFinished(30000));
+        }
+        answers.sort();
+        ASSERT_EQ(answers.size(), 2);
+        EXPECT_EQ(answers[0], QStringLiteral("primary|")) << answers.join(QStringLiteral(" || ")).toStdString();
+        EXPECT_TRUE(answers[1].startsWith(QStringLiteral("secondary|"))) << answers[1].toStdString();
+        // Every text of a failed upgrade says this after the file's name.
+        const QString notUpgraded = messageText("bdd.noActualitzadaIgual").section(QStringLiteral("%1"), 1).left(30);
+        EXPECT_FALSE(answers.join(QLatin1Char(' ')).contains(notUpgraded.simplified())) << notUpgraded.toStdString();
+
+        EXPECT_EQ(QDir(m_folder.path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".before-upgrade*")}),
+            QStringList {QFileInfo(file).fileName() + QStringLiteral(".before-upgrade")});
+        platform::Database db(file);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(test::rowsOf(db, counts), before);
+        EXPECT_FALSE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'OLD_NAMES'"))
+                         .toString()
+                         .contains(QLatin1String("COLLATE")));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kelmo::platform;
 
@@ -34,6 +35,38 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
 };
+
+// The open database is known by whatever name reaches it, and only while a connection has it open.
+TEST_F(DatabaseTest, TheOpenDatabaseIsKnownByAnyNameWhileItIsOpen)
+{
+    const QString file = m_db->path();
+    const QString link = m_dir.filePath(QStringLiteral("link.jpg"));
+    const QString second = m_dir.filePath(QStringLiteral("second.xml"));
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+    ASSERT_TRUE(QFile::copy(file, other));
+    const struct {
+        const char *shows;
+        QString path;
+        bool open;
+    } names[] = {
+        {"its path", file, true},
+        {"a symbolic link", link, true},
+        {"a second name (a hard link)", second, true},
+        {"a copy", other, false},
+        {"a name of nothing", m_dir.filePath(QStringLiteral("gone.db")), false},
+        {"no name", QString(), false},
+    };
+    for (const auto &name : names)
+        EXPECT_EQ(Database::isOpenDatabaseFile(name.path), name.open) << name.shows;
+    {
+        Database again(link);
+        m_db->close();
+        EXPECT_TRUE(Database::isOpenDatabaseFile(file)) << "while another connection has it open";
+    }
+    EXPECT_FALSE(Database::isOpenDatabaseFile(file)) << "once every connection closed";
+}
 
 TEST_F(DatabaseTest, AStoredTextNeverSwallowsTheCharacterAfterALoneSurrogate)
 {

@@ -1,6 +1,8 @@
 #include "platform/Roster.h"
 
+#include "platform/Database.h"
 #include "platform/DatabaseFile.h"
+#include "support/ProcessLocks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,6 +106,24 @@ TEST_F(RosterTest, ConnectionsOfOneProgramSeeEachOtherAndReleaseTheirSlots)
     EXPECT_EQ(first->names(), QStringList {QStringLiteral("alpha")});
     first.reset();
     EXPECT_TRUE(open(QStringLiteral("gamma"))->isPrimary()) << "a roster that ended keeps no lock";
+}
+
+// Closing any descriptor of the database file drops every lock this process holds on it, SQLite's
+// too: rosters that open and end while a connection writes leave its write lock in place, where a
+// descriptor closed beside them lets another process begin writing.
+TEST_F(RosterTest, RostersThatOpenAndEndKeepTheWriteLockOfAConnection)
+{
+    kelmo::platform::Database db(database(), kelmo::platform::Database::OpenMode::Existing);
+    db.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    auto first = open(QStringLiteral("alpha"));
+    db.begin();
+    db.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    open(QStringLiteral("beta")).reset();
+    first.reset();
+    EXPECT_EQ(kelmo::test::whatAnotherProcessFinds(database()), QStringLiteral("locked"));
+    ::close(::open(QFile::encodeName(database()).constData(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(kelmo::test::whatAnotherProcessFinds(database()), QStringLiteral("began")) << "the probe sees lost locks";
+    db.rollback();
 }
 
 TEST_F(RosterTest, LockFileMadeHereTakesTheDatabaseFilesWritePermissionsAndGroupAndNoOtherIsChanged)
