@@ -1,5 +1,6 @@
 #include "Funcions_Fitxers.h"
 
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ bool okFileAndSize(const QString &path, qint64 size)
 
 bool okFileReadable(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile() || platform::Database::isOpenDatabaseFile(path))
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadOnly);

@@ -19,7 +19,8 @@ bool okFile(const QString &path);
 // True when a file exists at path and has exactly size bytes.
 bool okFileAndSize(const QString &path, qint64 size);
 
-// True when the file can be opened for reading; it is closed again at once.
+// True when the file can be opened for reading; it is closed again at once. False, without opening
+// it, for a database file this program has open.
 bool okFileReadable(const QString &path);
 
 } // namespace kelmo::Funcions_Fitxers

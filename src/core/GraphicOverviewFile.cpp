@@ -1,5 +1,6 @@
 #include "core/GraphicOverviewFile.h"
 
+#include "platform/Database.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -74,6 +75,8 @@ QString copiaFitxerTemporal(const QString &source)
     if (source.isEmpty())
         return {};
     const QFileInfo sourceFile(source);
+    if (platform::Database::isOpenDatabaseFile(source))
+        return {};
     const bool exists = sourceFile.isFile();
     const QString temporary
         = QDir(carpetaImatges()).filePath((exists ? sourceFile.fileName() : QString()) + kTemporarySuffix);
@@ -101,7 +104,7 @@ QString renombraFitxerTemporal(const QString &temporaryPath, const QString &file
 bool esFitxerImatge(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    if (path.isEmpty() || !info.isFile() || platform::Database::isOpenDatabaseFile(path))
         return false;
     QFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))

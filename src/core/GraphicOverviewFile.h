@@ -19,7 +19,8 @@ QString carpetaImatges();
 
 // Copies the source image, bytes unchanged, to "<images>/<source's file name>.tmp", first creating
 // the images folder when needed and removing an earlier copy of that name (two sources with the
-// same name share it). Answers the copy's path; "" for an empty source or when the copy fails.
+// same name share it). Answers the copy's path; "" for an empty source, for a database file this
+// program has open (never opened here: see Database::isOpenDatabaseFile), or when the copy fails.
 // A source that does not exist is not copied and the path answered names no file.
 QString copiaFitxerTemporal(const QString &source);
 
@@ -30,7 +31,8 @@ QString copiaFitxerTemporal(const QString &source);
 QString renombraFitxerTemporal(const QString &temporaryPath, const QString &fileIdentifier);
 
 // True for a regular file (not a folder, device or pipe) whose first bytes are those of a JPEG,
-// PNG, GIF, BMP or TIFF image: what the save is willing to copy into the images folder.
+// PNG, GIF, BMP or TIFF image: what the save is willing to copy into the images folder. False,
+// without opening it, for a database file this program has open.
 bool esFitxerImatge(const QString &path);
 
 // True for an image named by its address on the network ("https://example.org/vista.png"): a

@@ -1,6 +1,7 @@
 #include "dialogs/frm_ImagePreview.h"
 
 #include "core/LanguageTexts.h"
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QLabel>
@@ -36,7 +37,8 @@ void frm_ImagePreview::loadImage(const QString &path, bool stretch)
 {
     imatge->setScaledContents(stretch);
     QPixmap picture;
-    if (!picture.load(path))
+    // The open database is no picture, and is opened by SQLite alone.
+    if (platform::Database::isOpenDatabaseFile(path) || !picture.load(path))
         throw platform::RuntimeError(
             481, QStringLiteral("frm_ImagePreview"), QStringLiteral("The picture '%1' cannot be loaded").arg(path));
     imatge->setPixmap(picture);

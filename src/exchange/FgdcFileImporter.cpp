@@ -5,16 +5,17 @@
 #include "RecordParties.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "core/isoString.h"
+#include "core/isoTractamentErrorsValidacio.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Contact.h"
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/CI_Telephone.h"
-#include "model/record/md_metadata.h"
-#include "core/RvLog.h"
-#include "core/isoTractamentErrorsValidacio.h"
 #include "model/citation/ModelSupport.h"
 #include "model/record/EditContext.h"
+#include "model/record/md_metadata.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
@@ -42,8 +43,12 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         return platform::XmlDocument::parseFile(path);
     } catch (const RuntimeError &e) {
         // The program's own refusal in the user's words; what the parser found as it said it.
-        reason = e.number() == platform::ErrorNumber::XmlEntitiesRefused ? messageText("imp.entitats")
-                                                                          : e.description();
+        if (e.number() == platform::ErrorNumber::XmlEntitiesRefused)
+            reason = messageText("imp.entitats");
+        else if (e.number() == platform::ErrorNumber::OpenDatabaseFile)
+            reason = messageText("bdd.esLaBaseOberta").arg(path);
+        else
+            reason = e.description();
         return std::nullopt;
     }
 }

@@ -517,6 +517,9 @@ void ConnectarBDD(const QString &path, Database *schema)
     const QFileInfo file(path);
     if (!file.isFile())
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsFitxer").arg(path));
+    // The open database is no source of its own: its metasets are there already.
+    if (Database::isOpenDatabaseFile(path))
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("bdd.esLaBaseOberta").arg(path));
     std::shared_ptr<Database> source;
     QStringList tables;
     try {

@@ -1,5 +1,7 @@
 #include "XmlViewerPage.h"
 
+#include "core/MessageTexts.h"
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -31,6 +33,21 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 void ignoreMessage(void *, const char *, ...) { }
 
+// No file the stylesheet or the document names (an import, document(), a DTD) is opened when it
+// is a database this program has open: opening it beside SQLite would drop the program's locks.
+xmlParserInputPtr noNetNorOpenDatabase(const char *url, const char *id, xmlParserCtxtPtr context)
+{
+    if (url) {
+        const QUrl address(QString::fromUtf8(url));
+        const QString local = address.isLocalFile() ? address.toLocalFile()
+            : address.scheme().isEmpty()            ? QString::fromUtf8(url)
+                                                    : QString();
+        if (!local.isEmpty() && platform::Database::isOpenDatabaseFile(local))
+            return nullptr;
+    }
+    return xmlNoNetExternalEntityLoader(url, id, context);
+}
+
 // For as long as it lives: no external entity or document comes from the network, whatever the
 // parser options of the caller (a stylesheet's imports are parsed by the library's own), and the
 // libraries' messages stay off the terminal.
@@ -41,7 +58,7 @@ public:
         , m_prefs(xsltNewSecurityPrefs())
         , m_defaultPrefs(xsltGetDefaultSecurityPrefs())
     {
-        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        xmlSetExternalEntityLoader(noNetNorOpenDatabase);
         for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
                  XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
             xsltSetSecurityPrefs(m_prefs, option, xsltSecurityForbid);
@@ -71,6 +88,9 @@ private:
 
 Doc parse(const QString &path, int options)
 {
+    if (platform::Database::isOpenDatabaseFile(path))
+        throw RuntimeError(
+            platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, messageText("bdd.esLaBaseOberta").arg(path));
     xmlResetLastError();
     Doc doc(xmlReadFile(QFile::encodeName(path).constData(), nullptr, options));
     if (!doc) {
@@ -107,6 +127,8 @@ QString decode(const QByteArray &bytes, const xmlChar *encoding)
 // transformation stops (as it does when the stylesheet tries what the confinement forbids).
 QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
 {
+    if (platform::Database::isOpenDatabaseFile(stylesheet))
+        return {};
     Doc styleDoc(xmlReadFile(QFile::encodeName(stylesheet).constData(), nullptr, kParseOptions));
     if (!styleDoc)
         return {};

@@ -7,6 +7,7 @@
 #include "exchange/FormPost.h"
 #include "exchange/Funcions_Upload.h"
 #include "exchange/PublishKey.h"
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QCheckBox>
@@ -196,6 +197,11 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         return;
     const QString address = txt_URL->text();
     const QString path = txt_File->text();
+    // The open database is no package: it is neither opened beside SQLite nor sent anywhere.
+    if (platform::Database::isOpenDatabaseFile(path)) {
+        popup(messageText("bdd.esLaBaseOberta").arg(path), kPopupSeconds, kPopupIcon);
+        return;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
         popup(uiText("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
         return;

@@ -9,6 +9,7 @@ namespace kelmo::platform {
 namespace ErrorNumber {
 constexpr long DatabaseBusy = 3218; // another connection kept its lock past the wait
 constexpr long DatabaseReadOnly = 3027; // a write to a database file that cannot be written
+constexpr long OpenDatabaseFile = 3029; // a database file this program has open, named as another kind of file
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

@@ -1,5 +1,6 @@
 #include "FileBatch.h"
 
+#include "Database.h"
 #include "RuntimeError.h"
 #include "System.h"
 
@@ -26,6 +27,15 @@ const QString kFileBatchSource = QStringLiteral("Kelmo.FileBatch");
 {
     throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
         path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A file the batch would put in the place of a database this program has open: the database would
+// lose its name to a file of another kind.
+void refuseOpenDatabase(const QString &path)
+{
+    if (Database::isOpenDatabaseFile(path))
+        throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
+            path + QStringLiteral(": the database file the program has open is not replaced"));
 }
 
 // The computer's name as it can stand in a file name.
@@ -160,6 +170,7 @@ void FileBatch::closeFolders()
 
 QString FileBatch::reserve(const QString &path)
 {
+    refuseOpenDatabase(path);
     watchFolder(QFileInfo(path).absolutePath());
     const QString temporary = batchTemporaryOf(path);
     if (!m_temporaries.contains(path))
@@ -171,6 +182,7 @@ QString FileBatch::reserve(const QString &path)
 
 void FileBatch::write(const QString &path, const QByteArray &content)
 {
+    refuseOpenDatabase(path);
     watchFolder(QFileInfo(path).absolutePath());
     const QString temporary = batchTemporaryOf(path);
     const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -14,7 +14,8 @@ namespace kelmo::platform {
 // whole, old or new. The folders are flushed once for the batch, after the renames.
 // A batch may serve many exports: its owner commits it when it holds enough files, and each
 // commit opens a new generation, so that a writer can tell later whether its files got in place.
-// Errors are RuntimeError 75 (file access) with the path and the system's reason.
+// Errors are RuntimeError 75 (file access) with the path and the system's reason. A path that names
+// a database file this program has open is refused: it is never replaced.
 class FileBatch {
 public:
     FileBatch() = default;

@@ -1,21 +1,22 @@
 #include "XmlDocument.h"
 
+#include "Database.h"
+#include "DatabaseFile.h"
 #include "RuntimeError.h"
 #include "Text.h"
 
-#include <algorithm>
-#include <cstring>
-#include <utility>
-#include <vector>
-
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <libxml/globals.h>
 #include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemastypes.h>
+#include <utility>
+#include <vector>
 
 namespace kelmo::platform {
 
@@ -443,6 +444,9 @@ XmlDocument XmlDocument::parse(const QByteArray &data)
 
 XmlDocument XmlDocument::parseFile(const QString &path)
 {
+    if (Database::isOpenDatabaseFile(path))
+        throw RuntimeError(ErrorNumber::OpenDatabaseFile, kSource,
+            QStringLiteral("'%1' is the database file the program has open; it is not read as XML").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError(XmlError, kSource, file.errorString());

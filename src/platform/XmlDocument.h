@@ -70,7 +70,8 @@ public:
     // ten million characters is refused as well.
     static XmlDocument parse(const QByteArray &data);
     // The same, read from the file in pieces, never whole in memory; a file that cannot be opened
-    // throws with the reason.
+    // throws with the reason. A database file this program has open is not opened at all: it throws
+    // ErrorNumber::OpenDatabaseFile.
     static XmlDocument parseFile(const QString &path);
     static XmlDocument parse(QIODevice &source);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;

@@ -90,6 +90,9 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         // only the start of its line.
         {"one text of 50 MB", write(QStringLiteral("huge.xml"), {kHead, QByteArray(1 << 20, 'h'), kTail}, 50),
             QStringLiteral("huge text node (line 1: <metadata>")},
+        // Never opened beside SQLite, which would drop the program's locks on it.
+        {"the open database itself", m_globals->conn->path(),
+            messageText("bdd.esLaBaseOberta").arg(m_globals->conn->path()).left(100)},
     };
     const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     for (const auto &c : cases) {

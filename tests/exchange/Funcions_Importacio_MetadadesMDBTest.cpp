@@ -210,6 +210,9 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
             [](const QString &file) {
                 return messageText("imp.faltenColumnes").arg(file, QStringLiteral("MD_DATAIDENTIFICATION.PURPOSE"));
             }},
+        // The open database itself, by a link: its metasets are there already.
+        {"open.mdb", [this](const QString &file) { ASSERT_TRUE(QFile::link(m_globals->conn->path(), file)); },
+            [](const QString &file) { return messageText("bdd.esLaBaseOberta").arg(file); }},
     };
     const QMap<QString, qint64> before = rowCounts(*m_globals->conn);
     for (const Case &c : cases) {

@@ -1,9 +1,12 @@
 #include "exchange/frm_XMLViewer.h"
 
 #include "ExchangeFixture.h"
+#include "core/MessageTexts.h"
 #include "exchange/XmlViewerPage.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
+#include "support/ProcessLocks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,6 +157,33 @@ TEST_F(XmlViewerTest, NothingInADocumentOrItsStylesheetWritesAFileOrReachesTheNe
         EXPECT_FALSE(page.text.contains(QLatin1String("SECRET"))) << c.shows;
         EXPECT_FALSE(server.waitForNewConnection(50)) << c.shows;
     }
+}
+
+// The open database is never read as a document, as its stylesheet or as a file its stylesheet
+// reads: opening it beside SQLite would drop the program's locks, here a write transaction's.
+TEST_F(XmlViewerTest, TheOpenDatabaseIsNeverReadAsADocumentNorByOne)
+{
+    const QString database = m_globals->conn->path();
+    ASSERT_TRUE(QFile::link(database, path(QStringLiteral("database.xsl"))));
+    const QString styled
+        = write(QStringLiteral("styled.xml"), "<?xml-stylesheet type='text/xsl' href='database.xsl'?><a>1</a>");
+    write(QStringLiteral("reads.xsl"),
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template "
+        "match=\"/\"><p><xsl:value-of select=\"document('database.xsl')\"/></p></xsl:template></xsl:stylesheet>");
+    const QString reads
+        = write(QStringLiteral("reads.xml"), "<?xml-stylesheet type='text/xsl' href='reads.xsl'?><a>1</a>");
+
+    m_globals->conn->begin();
+    try {
+        XmlViewerPage::render(database);
+        ADD_FAILURE() << "the database was shown";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.description(), messageText("bdd.esLaBaseOberta").arg(database));
+    }
+    EXPECT_FALSE(XmlViewerPage::render(styled).html) << "shown indented, without its stylesheet";
+    EXPECT_NO_THROW(XmlViewerPage::render(reads));
+    EXPECT_EQ(test::whatAnotherProcessFinds(database), QStringLiteral("locked"));
+    m_globals->conn->rollback();
 }
 
 TEST_F(XmlViewerTest, OpeningAsksForAFileAtOnceAndShowingAgainBlanksWithoutAsking)

@@ -1,9 +1,11 @@
 #include "platform/FileBatch.h"
 
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,24 @@ TEST_F(FileBatchTest, AFailedCommitLeavesEachFileWholeAndIsTold)
     EXPECT_TRUE(batch.committed(1));
     EXPECT_FALSE(batch.committed(0));
     EXPECT_EQ(read(QStringLiteral("b.xml")), "newer b");
+}
+
+// A file written in the place of the open database would take its name from it.
+TEST_F(FileBatchTest, TheOpenDatabaseIsNeverReplaced)
+{
+    const QString database = path(QStringLiteral("Kelmo.mdb"));
+    Database db(database, Database::OpenMode::Create);
+    db.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    const QString link = path(QStringLiteral("42.xml"));
+    ASSERT_TRUE(QFile::link(database, link));
+    for (const QString &target : {database, link}) {
+        FileBatch batch;
+        EXPECT_THROW(batch.write(target, "<a/>"), RuntimeError);
+        EXPECT_THROW(batch.reserve(target), RuntimeError);
+        batch.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(FileBatchTest, AFolderThatDoesNotExistFailsAtTheWrite)

@@ -4,6 +4,7 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 
@@ -51,6 +52,9 @@ QString loadPreview(frm_MD_Metadata &editor, const QString &path)
         return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
     if (!file.isFile())
         return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu"));
+    // The open database is no picture, and opening it beside SQLite would drop the program's locks.
+    if (platform::Database::isOpenDatabaseFile(path))
+        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"));
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

@@ -331,7 +331,8 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
         if (package.count() == 0) {
             // An older package would publish documents that this export no longer makes.
             files.drop(zipPath);
-            QFile::remove(zipPath);
+            if (!platform::Database::isOpenDatabaseFile(zipPath))
+                QFile::remove(zipPath);
             throw RuntimeError(
                 ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), QStringLiteral("Nothing to pack"));
         }

@@ -1,5 +1,6 @@
 #include "ZipPackage.h"
 
+#include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -39,6 +40,9 @@ void ZipPackage::addFile(const QString &filePath, const QString &entryName)
 {
     if (!QFileInfo(filePath).isFile())
         throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": no such file"));
+    if (platform::Database::isOpenDatabaseFile(filePath))
+        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+            filePath + QStringLiteral(": the database file the program has open is not packed"));
     m_entries.append({entryName, {}, filePath});
 }
 
@@ -104,6 +108,9 @@ QByteArray ZipPackage::bytes() const
 
 void ZipPackage::write(const QString &filePath) const
 {
+    if (platform::Database::isOpenDatabaseFile(filePath))
+        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+            filePath + QStringLiteral(": the database file the program has open is not replaced"));
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {

@@ -15,12 +15,13 @@ public:
     // Packs the content under entryName, a name without folders.
     void addBytes(const QByteArray &content, const QString &entryName);
     // Packs the file's content, as it is when the archive is written, under entryName. Throws when
-    // there is no such file.
+    // there is no such file, or when it is a database file this program has open.
     void addFile(const QString &filePath, const QString &entryName);
     int count() const { return int(m_entries.size()); }
     // The archive of every entry added, in the order added.
     QByteArray bytes() const;
-    // Writes the archive of every entry added, in the order added, as the file filePath.
+    // Writes the archive of every entry added, in the order added, as the file filePath; never in
+    // the place of a database file this program has open.
     void write(const QString &filePath) const;
 
     static constexpr long ErrorZip = 666;

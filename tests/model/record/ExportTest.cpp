@@ -5,8 +5,10 @@
 #include "model/record/MetasetExport.h"
 #include "model/record/SeriesSheetExport.h"
 #include "model/record/ZipPackage.h"
+#include "platform/DatabaseFile.h"
 #include "platform/FileBatch.h"
 #include "platform/RuntimeError.h"
+#include "support/ProcessLocks.h"
 #include "support/SchemaValidator.h"
 
 #include <QCoreApplication>
@@ -235,6 +237,66 @@ TEST_F(ExportTest, OverviewIsPackedOnlyAsTheImagesCopyOfTheMetaset)
         EXPECT_EQ(zipEntries(zipOf(fid)).contains(exported), c.packed) << c.shows;
         EXPECT_EQ(zipEntries(zipOf(fid)).size(), c.packed ? 3 : 2) << c.shows;
         EXPECT_EQ(logText().contains(stored), !c.packed) << c.shows;
+    }
+}
+
+// A graphic overview may name the database file itself (an FGDC file's browse name can). The save
+// stores the metaset without opening that file beside SQLite, so that no other program can write
+// until it commits, and keeps the name as given; the export packs no such file. With the roster's
+// kept descriptor closed instead, the same probe gets through: it sees locks that are lost.
+TEST_F(ExportTest, AnOverviewNamingTheDatabaseIsSavedAndExportedWithoutOpeningIt)
+{
+    const QString database = m_globals->conn->path();
+    const QString link = path(QStringLiteral("vista.jpg"));
+    ASSERT_TRUE(QFile::link(database, link));
+    const struct {
+        const char *shows;
+        QString named;
+        bool closeRosterDescriptor;
+        const char *found;
+    } cases[] = {
+        {"by its path", database, false, "locked"},
+        {"by a link", link, false, "locked"},
+        {"by its path, the roster's descriptor closed instead of kept", database, true, "began"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shows);
+        MetadataPtr record = newRecord();
+        auto graphic = std::make_shared<MD_BrowseGraphic>();
+        record->identificationInfo->Item(1)->graphicOverview->Add(graphic);
+        graphic->FileName = c.named;
+        m_root.dataset = record;
+        // Another process tries to begin writing now and then while the save's transaction writes,
+        // and once more as it is about to commit.
+        QStringList found;
+        const auto probe = [&] {
+            if (c.closeRosterDescriptor && found.isEmpty() && !test::closeRosterDescriptor(database))
+                found << QStringLiteral("no roster descriptor");
+            found << test::whatAnotherProcessFinds(database);
+        };
+        int steps = 0;
+        test::setProgressObserver([&] {
+            if (platform::openWriteTransactions() > 0 && ++steps % 3 == 1 && found.size() < 5)
+                probe();
+        });
+        test::setCommitObserver(probe);
+        EXPECT_TRUE(m_root.GravarMetaset(0));
+        test::setProgressObserver({});
+        test::setCommitObserver({});
+        ASSERT_GE(found.size(), 2);
+        EXPECT_EQ(found.first(), QString::fromLatin1(c.found));
+        if (!c.closeRosterDescriptor) {
+            EXPECT_EQ(found.count(QStringLiteral("locked")), found.size())
+                << found.join(QStringLiteral(", ")).toStdString();
+        }
+        EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(graphic->FileName, c.named);
+        EXPECT_EQ(QDir(path(QStringLiteral("images"))).entryList(QDir::Files), QStringList());
+
+        const qint64 fid = record->fileIdentifier;
+        EXPECT_EQ(exportMetaset(fid), ExportResult::Exported);
+        EXPECT_EQ(zipEntries(zipOf(fid)), QStringList {documentName(fid, {}, QStringLiteral("ca"))});
+        EXPECT_EQ(test::whatAnotherProcessFinds(database), QStringLiteral("began")) << "nothing stays locked";
     }
 }
 
