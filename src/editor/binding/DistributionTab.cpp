@@ -70,7 +70,7 @@ void showTransferOption(frm_MD_Metadata &editor, const MD_DigitalTransferOptions
 
 void showFormat(frm_MD_Metadata &editor, const MD_Format &format)
 {
-    need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).setText(format.name);
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_Name")), format.name);
     showVersion(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")), format);
     need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).setText(format.specification);
     need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique"))
