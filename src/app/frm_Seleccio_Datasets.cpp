@@ -199,10 +199,8 @@ void frm_Seleccio_Datasets::Form_Load()
             m_filtered = false;
             CarregarLlistaDatasets();
             // New, Delete and Duplicate write the database, which a secondary connection does not.
-            if (objecteArrel().globals->connexioSecundaria) {
-                for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
-                    button->setEnabled(false);
-            }
+            for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
+                enableWriting(button, true, objecteArrel().globals->connexioSecundaria);
         },
         true);
 }

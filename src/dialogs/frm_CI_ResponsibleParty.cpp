@@ -344,9 +344,9 @@ bool frm_CI_ResponsibleParty::Form_Inicialitza(TravellerObject &tObj, bool allow
         RefreshContacts(given);
         bSeleccionar->setVisible(allowSelection);
         m_tObj = &tObj;
-        bNouContacte->setEnabled(allowEditing);
-        bEliminarContacte->setEnabled(allowEditing);
-        bStartEditing->setEnabled(allowEditing);
+        // On a secondary connection the commands that write the directory say why they are off.
+        for (QPushButton *command : {bNouContacte, bEliminarContacte, bStartEditing})
+            enableWriting(command, allowEditing, m_globals->connexioSecundaria);
         bValidar->setEnabled(false);
         bGravar->setEnabled(false);
     });

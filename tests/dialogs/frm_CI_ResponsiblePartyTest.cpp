@@ -1,6 +1,7 @@
 #include "dialogs/frm_CI_ResponsibleParty.h"
 
 #include "DirectoryFixture.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "support/InterfaceLanguage.h"
@@ -280,6 +281,23 @@ TEST_F(DirectoryDialogTest, WithoutEditingOnlyChoosingWorks)
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>(), m_dialog->contactes()->Item(3));
     EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->id, m_carme->id);
+}
+
+// Where the program can only read its database, the commands that write the directory are off and
+// say why in their tips, as the editor's do; off only because the caller offers no editing, they
+// say nothing.
+TEST_F(DirectoryDialogTest, OnASecondaryConnectionTheWritingCommandsSayWhyTheyAreOff)
+{
+    for (bool secondary : {true, false}) {
+        SCOPED_TRACE(secondary ? "secondary" : "editing not offered");
+        m_globals->connexioSecundaria = secondary;
+        open(m_bernat, false);
+        for (const char *name : {"bNouContacte", "bEliminarContacte", "bStartEditing"}) {
+            const QPushButton *command = child<QPushButton>(m_dialog.get(), QString::fromLatin1(name));
+            EXPECT_FALSE(command->isEnabled()) << name;
+            EXPECT_EQ(command->toolTip(), secondary ? uiText("bdd.nomesLecturaOrdre") : QString()) << name;
+        }
+    }
 }
 
 TEST_F(DirectoryDialogTest, TheHolderChangesOnlyOnAChoice)
