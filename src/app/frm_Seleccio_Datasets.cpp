@@ -199,10 +199,8 @@ void frm_Seleccio_Datasets::Form_Load()
             m_filtered = false;
             CarregarLlistaDatasets();
             // New, Delete and Duplicate write the database, which a secondary connection does not.
-            if (objecteArrel().globals->connexioSecundaria) {
-                for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
-                    button->setEnabled(false);
-            }
+            for (QPushButton *button : {bNouDataset, bDropMetaSet, bDuplicar})
+                enableWriting(button, true, objecteArrel().globals->connexioSecundaria);
         },
         true);
 }
@@ -372,6 +370,14 @@ void frm_Seleccio_Datasets::bMostrar_Click()
         }
         lblLoadStatus->setText(QStringLiteral("OK!"));
         QApplication::restoreOverrideCursor();
+        // The open editor asks first whether to leave what was edited: kept, it keeps the list too.
+        if (frm_MD_Metadata *open = frm_MD_Metadata::current()) {
+            open->close();
+            if (frm_MD_Metadata::current() == open) {
+                lblLoadStatus->clear();
+                return;
+            }
+        }
         QMdiArea *area = mdiArea();
         close();
         QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -93,7 +94,12 @@ void DialogBase::applyCaptions(const QList<QPair<QWidget *, QString>> &captions)
 
 void DialogBase::setDesignSize(int widthTwips, int heightTwips)
 {
-    // A design measured with another font must not cut the controls off: the layout's minimum wins.
+    // A design measured with another font must not cut the controls off: the layout's minimum wins,
+    // worked out again now, since a control's minimum may have just grown within a nested layout.
+    if (QLayout *controls = layout()) {
+        controls->invalidate();
+        controls->activate();
+    }
     const QSize size = QSize(widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel).expandedTo(minimumSizeHint());
     if (windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
         setFixedSize(size);

@@ -344,9 +344,9 @@ bool frm_CI_ResponsibleParty::Form_Inicialitza(TravellerObject &tObj, bool allow
         RefreshContacts(given);
         bSeleccionar->setVisible(allowSelection);
         m_tObj = &tObj;
-        bNouContacte->setEnabled(allowEditing);
-        bEliminarContacte->setEnabled(allowEditing);
-        bStartEditing->setEnabled(allowEditing);
+        // On a secondary connection the commands that write the directory say why they are off.
+        for (QPushButton *command : {bNouContacte, bEliminarContacte, bStartEditing})
+            enableWriting(command, allowEditing, m_globals->connexioSecundaria);
         bValidar->setEnabled(false);
         bGravar->setEnabled(false);
     });
@@ -503,8 +503,30 @@ void frm_CI_ResponsibleParty::setEditing(bool enabled)
         field->setEnabled(enabled);
     bStartEditing->setText(
         caption(enabled ? QStringLiteral("frm_ExportacioXML.bCancel") : kFrmCIResponsiblePartyName + QStringLiteral(".bStartEditing")));
+    m_formAtEdit = enabled ? editedForm() : QStringList();
     if (enabled)
         txt_detall[0]->setFocus();
+}
+
+QStringList frm_CI_ResponsibleParty::editedForm() const
+{
+    QStringList form;
+    for (const QLineEdit *field : txt_detall)
+        form << field->text();
+    for (const QListWidget *list : lst_detall) {
+        form << QString::number(list->count());
+        for (int row = 0; row < list->count(); ++row)
+            form << list->item(row)->text();
+    }
+    form << QString::number(cb_function->currentIndex()) << txt_detall_HoursOfService->toPlainText()
+         << txt_detall_ContactInstructions->toPlainText();
+    if (const ResponsiblePartyPtr party = shownParty(); party && party->contactInfo) {
+        for (const auto &text : {party->contactInfo->hoursOfService, party->contactInfo->contactInstructions}) {
+            for (int i = 1; i <= text->campIdiomatic.Count(); ++i)
+                form << text->campIdiomatic.Key(i) << text->campIdiomatic.Item(i)->str;
+        }
+    }
+    return form;
 }
 
 void frm_CI_ResponsibleParty::tell(const char *key, int icon)
@@ -687,7 +709,7 @@ void frm_CI_ResponsibleParty::lst_NomContactes_DblClick()
 
 bool frm_CI_ResponsibleParty::mayClose()
 {
-    if (!m_contacteNouPendent)
+    if (!m_contacteNouPendent && (!m_enEdicio || editedForm() == m_formAtEdit))
         return true;
     return box(caption(QStringLiteral("MB001")), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
         == MessageAnswer::Yes;

@@ -79,7 +79,11 @@ private:
     void lst_NomContactes_KeyDown(Qt::KeyboardModifiers shift);
     // The party of the selected row, or null.
     ResponsiblePartyPtr shownParty() const;
-    // Asks MB001 while a new party is pending; true when the dialog may close.
+    // What the edit shows of the party: its boxes, rows and function, and its texts of every
+    // language (the language-versions dialog edits those in place).
+    QStringList editedForm() const;
+    // Asks MB001 while a new party is pending or an edit holds what was typed and not saved; true
+    // when the dialog may close.
     bool mayClose();
     void choose();
     void tell(const char *key, int icon);
@@ -94,6 +98,8 @@ private:
     bool m_enEdicio = false;
     bool m_contacteNouPendent = false;
     bool m_primeraActivacio = true;
+    // The edited form of the party when its edit began.
+    QStringList m_formAtEdit;
 
     QGroupBox *Frame4;
     QGroupBox *Frame2;

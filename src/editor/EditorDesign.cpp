@@ -194,10 +194,12 @@ const ControlDesign kControls[] = {
     {"cb_extent_VSR", Kind::Combo, "Frame3(1)", {4320, 180, 890, 345}},
     {"txt_extent(2)", Kind::Hidden, "Frame3(1)", {120, 180, 600, 345}},
     {"Frame3(2)", Kind::Frame, "SSTab1:4", {120, 875, 5330, 645}},
-    {"lbl_Identificacio(20)", Kind::Label, "Frame3(2)", {120, 225, 560, 240}},
-    {"dpick_extent(0)", Kind::Date, "Frame3(2)", {700, 180, 1960, 345}},
-    {"lbl_Identificacio(21)", Kind::Label, "Frame3(2)", {2720, 225, 560, 240}},
-    {"dpick_extent(1)", Kind::Date, "Frame3(2)", {3300, 180, 1960, 345}},
+    // Each date box holds the widest date of the interface languages ("28 de febr. 2000") beside
+    // its tick box; the labels before them are only as wide as their words.
+    {"lbl_Identificacio(20)", Kind::Label, "Frame3(2)", {120, 225, 480, 240}},
+    {"dpick_extent(0)", Kind::Date, "Frame3(2)", {620, 180, 2080, 345}},
+    {"lbl_Identificacio(21)", Kind::Label, "Frame3(2)", {2740, 225, 440, 240}},
+    {"dpick_extent(1)", Kind::Date, "Frame3(2)", {3200, 180, 2080, 345}},
     {"Frame5", Kind::Frame, "SSTab1:4", {120, 30, 5330, 815}},
     {"bLang_ID_ExtentDescription", Kind::LangButton, "Frame5", {4850, 160, 360, 285}},
     {"txt_ID_ExtentDescription", Kind::Memo, "Frame5", {120, 180, 4670, 515}},

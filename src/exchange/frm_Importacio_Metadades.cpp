@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -325,8 +326,12 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
         row->setCheckState(0, Qt::Unchecked);
         row->setText(0, summary.title);
         row->setText(1, summary.levelText(levels));
+        // A cell cut short shows its whole text as its tip.
+        row->setToolTip(0, summary.title);
+        row->setToolTip(1, row->text(1));
+        // Dates in the interface's short form, as the metaset list shows them.
         const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
-        row->setText(2, stamp.isValid() ? stamp.toString(QStringLiteral("yyyy/MM/dd")) : summary.data);
+        row->setText(2, stamp.isValid() ? QLocale().toString(stamp, QLocale::ShortFormat) : summary.data);
         row->setText(3, QString::number(summary.fileIdentifier));
         for (int column = 1; column < 4; ++column)
             row->setTextAlignment(column, Qt::AlignCenter);
@@ -339,9 +344,9 @@ void frm_Importacio_Metadades::cmd_Escollir_BDD_Click()
     if (enImportacio)
         return;
     trapErrors("frm_Importacio_Metadades.cmd_Escollir_BDD_Click()", [&] {
-        const QString path
-            = platform::dialogs().openFile(caption(QStringLiteral("frm_Manteniment_Thesaurus.dialegEscullBDD")),
-                platform::programFolder(), QStringLiteral("Kelmo (*.mdb);;* (*)"));
+        const QString path = platform::dialogs().openFile(
+            caption(QStringLiteral("frm_ImportacioMD.escullBDD")).remove(QLatin1Char('&')), platform::programFolder(),
+            QStringLiteral("Kelmo (*.mdb);;* (*)"));
         if (path.isEmpty())
             return;
         try {

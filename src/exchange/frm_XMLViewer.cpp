@@ -190,6 +190,13 @@ void frm_XMLViewer::bFileChooser_Click()
             m_directoriInicial = platform::programFolder();
         const QString chosen = platform::dialogs().openFile(caption(QStringLiteral("frm_XMLViewer.comDialog_XMLTitle")),
             m_directoriInicial, qtFilter(caption(QStringLiteral("frm_XMLViewer.comDialog_XMLFilter"))));
+        // The chooser opens as the viewer appears, before a window manager may have made the
+        // viewer the active window; closed, it would hand the keys back to the window it took as
+        // its owner. The viewer takes them back, so that Esc closes it.
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
         if (chosen.isEmpty())
             return;
         QCoreApplication::processEvents();

@@ -154,6 +154,8 @@ const ProgramText kProgramTexts[] = {
     {"frm_MD_Metadata.tabAjuda", "Ajuda", "Ayuda", "Help"},
     {"frm_MD_Metadata.tabErrors", "Errors", "Errores", "Errors"},
     {"frm_MD_Metadata.senseContacte", "[sense contacte]", "[sin contacto]", "[no contact]"},
+    {"frm_MD_Metadata.senseNom", "[sense nom]", "[sin nombre]", "[no name]"},
+    {"frm_MD_Metadata.senseEnllac", "[sense enllaç]", "[sin enlace]", "[no linkage]"},
     {"frm_MD_Metadata.vistaPrevia", "Vista prèvia:", "Vista previa:", "Preview:"},
     {"frm_MD_Metadata.senseVistaPrevia", "Sense vista prèvia", "Sin vista previa", "No preview"},
     {"frm_MD_Metadata.carregantFulls", "Carregant...", "Cargando...", "Loading..."},

@@ -208,15 +208,16 @@ QStringList notReadWhole(const QString &where, const QWidget &window)
 }
 
 // The texts of the editor's tabs, the map window and the dialogs read whole, the rows of their lists
-// too, and no control lies over another, in each interface language, at the design size and
-// maximised; the editor shows a record as real ones are, with process steps, sources and long names.
+// too, no control is cut off by what holds it and none lies over another, in each interface
+// language, at the design size and maximised; the editor shows a record as real ones are, with
+// process steps, sources, and long titles and names.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
     // Maximised is maximised on a screen as users have, not on the offscreen platform's small one.
     const QSize screen = QGuiApplication::primaryScreen()->availableSize();
     ASSERT_GE(screen.width(), 1600);
     ASSERT_GE(screen.height(), 1000);
-    const qint64 record = importLibraryRecord();
+    const qint64 record = importLongNamedRecord();
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         SCOPED_TRACE(code);
@@ -340,7 +341,9 @@ TEST_F(InterfaceLanguageTest, ACutTextOrACoveredControlIsFound)
 
 // A value cut in a date box (on the widest date of its year), a line's placeholder, a combo, a tree
 // item, a table cell, tree cells beyond the tree's width, or a row of two lines given the height of
-// one, is found and named; the same controls wide (or high) enough read whole.
+// one, and a control cut off by the widget that holds it, is found and named; the same controls
+// wide (or high) enough read whole, and so does a cell that shows its start and its whole text as
+// its tip.
 TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
 {
     QWidget window;
@@ -366,6 +369,12 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
     auto *first = new QTreeWidgetItem(tree, {QStringLiteral("Conjunt de dades"), QStringLiteral("Sèrie")});
     auto *second = new QTreeWidgetItem(tree, {QStringLiteral("Servei"), QStringLiteral("Occità (aranès)")});
     tree->setGeometry(0, 90, 440, 120);
+    auto *holder = new QWidget(&window);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setGeometry(0, 220, 200, 30);
+    auto *held = new QLineEdit(holder);
+    held->setObjectName(QStringLiteral("held"));
+    held->setGeometry(0, 0, 200, 24);
     auto *table = new QTableWidget(2, 2, &window);
     table->setObjectName(QStringLiteral("table"));
     table->setWordWrap(false);
@@ -388,10 +397,22 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
                     .arg(QLocale(QLocale::Catalan).toString(QDate(2026, 3, 22), QStringLiteral("d MMM yyyy")))}},
         {"placeholder", [&] { line->resize(90, 24); }, [&] { line->resize(200, 24); },
             {QStringLiteral("line placeholder \"Choose a record to load\"")}},
+        {"control cut off by what holds it", [&] { holder->resize(150, 30); }, [&] { holder->resize(200, 30); },
+            {QStringLiteral("held reaches beyond holder")}},
         {"combo", [&] { combo->resize(200, 24); }, [&] { combo->resize(400, 24); },
             {QStringLiteral("combo value \"Anna Puig-[Servei de Cartografia de Girona]\"")}},
         {"tree item", [&] { tree->setColumnWidth(0, 90); }, [&] { tree->setColumnWidth(0, 200); },
             {QStringLiteral("tree row 0 column 0 \"Conjunt de dades\"")}},
+        {"tree item with its text as its tip",
+            [&] {
+                tree->setColumnWidth(0, 90);
+                first->setToolTip(0, first->text(0));
+            },
+            [&] {
+                tree->setColumnWidth(0, 200);
+                first->setToolTip(0, QString());
+            },
+            {}},
         {"table cell", [&] { table->setColumnWidth(1, 60); }, [&] { table->setColumnWidth(1, 200); },
             {QStringLiteral("table row 0 column 1 \"Occitano (aranés)\"")}},
         {"cells beyond the tree's width", [&] { tree->setColumnWidth(0, 420); }, [&] { tree->setColumnWidth(0, 200); },
@@ -416,7 +437,6 @@ TEST_F(InterfaceLanguageTest, ACutValueIsFoundWhereverItIsShown)
         QCoreApplication::processEvents();
         EXPECT_EQ(cutTexts(window), QStringList()) << plant.where;
     }
-    Q_UNUSED(first);
 }
 
 // A row of a list that the user would scroll sideways to read, or whose word breaks within itself,

@@ -52,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
@@ -100,6 +101,48 @@ protected:
             QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/library-roads.xml"), nullptr, nullptr);
         EXPECT_EQ(result, QString());
         return db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
+    }
+
+    // The library's record with long titles and names in every field of it that holds one or can:
+    // the titles of each of its citations, the names of its parties, online resources, formats,
+    // measures and feature types, each given where the file left it empty. Gives its identifier.
+    qint64 importLongNamedRecord()
+    {
+        const struct {
+            const char *table;
+            const char *column;
+            const char *given;
+        } kNamed[] = {
+            {"CI_CITATION", "TITLE", "Roads of Lakeland County"},
+            {"CI_CITATION", "ALTERNATETITLE", "Lakeland County road centre lines"},
+            {"CI_CITATION", "COLLECTIVETITLE", "Lakeland County base maps"},
+            {"CI_SERIES", "NAME", "Lakeland County base map series"},
+            {"CI_RESPONSIBLEPARTY", "INDIVIDUALNAME", "Ana Lee"},
+            {"CI_RESPONSIBLEPARTY", "ORGANISATIONNAME", "Northfield University Library"},
+            {"CI_RESPONSIBLEPARTY", "POSITIONNAME", "GIS Librarian"},
+            {"CI_ONLINERESOURCE", "NAME", "Roads of Lakeland County"},
+            {"MD_FORMAT", "NAME", "Shapefile"},
+            {"DQ_ELEMENT", "NAMEOFMEASURE", "Positional accuracy"},
+            {"FEA_TYPE", "TYPENAME", "Road"},
+            {"FEA_ATTRIBUTE", "MEMBERNAME", "Surface"},
+        };
+        // The rows the import adds are the record's.
+        QHash<QString, qint64> before;
+        for (const auto &named : kNamed) {
+            const QString table = QString::fromLatin1(named.table);
+            before[table] = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table)).toLongLong();
+        }
+        const qint64 record = importLibraryRecord();
+        const QString longer = QStringLiteral(
+            ", as the library digitised it from the county highway maps of 1987 to 2011 and checked it against the "
+            "state's aerial photographs");
+        for (const auto &named : kNamed) {
+            const QString table = QString::fromLatin1(named.table);
+            db().execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(NULLIF(%2, ''), ?) || ? WHERE ID > ?")
+                             .arg(table, QString::fromLatin1(named.column)),
+                {QString::fromLatin1(named.given), longer, before[table]});
+        }
+        return record;
     }
 
     // Closes the editor as its close box does, answering Yes where it asks whether to leave what

@@ -37,7 +37,7 @@ TEST_F(LanguageScreens, EveryWindow)
             report << name + QStringLiteral(": not maximised");
         picture(name, window);
     };
-    const qint64 record = importLibraryRecord();
+    const qint64 record = importLongNamedRecord();
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         switchTo(language);

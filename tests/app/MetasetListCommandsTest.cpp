@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "app/frm_Seleccio_Datasets.h"
 #include "core/GraphicOverviewFile.h"
+#include "core/LanguageTexts.h"
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -282,8 +283,11 @@ TEST_F(MetasetListCommandsTest, OnASecondaryConnectionOnlyExportShowAllAndFilter
     addFixture();
     objecteArrel().globals->connexioSecundaria = true;
     frm_Seleccio_Datasets *list = openList();
-    for (const char *name : {"bNouDataset", "bDuplicar", "bDropMetaSet"})
+    // The commands that would write are off, and each says why in its tip, as the editor's do.
+    for (const char *name : {"bNouDataset", "bDuplicar", "bDropMetaSet"}) {
         EXPECT_FALSE(button(*list, name)->isEnabled()) << name;
+        EXPECT_EQ(button(*list, name)->toolTip(), uiText("bdd.nomesLecturaOrdre")) << name;
+    }
     for (const char *name : {"bExportarXML", "bMostrarTots", "bFiltrar", "bMostrar"})
         EXPECT_TRUE(button(*list, name)->isEnabled()) << name;
     EXPECT_THROW(objecteArrel().CopiarMetaset(100001), platform::RuntimeError);

@@ -200,9 +200,9 @@ inline QList<Shown> textsOf(const QWidget &window)
 }
 
 // The cells of a tree, table or list narrower or lower than what they show (text, icon and tick
-// box, on as many lines as the view lays the text on), or whose text reaches beyond the view's
-// width, column by column; the rows of collapsed branches and the hidden columns are not shown
-// and not measured.
+// box, on as many lines as the view lays the text on) unless they show the start of a line whose
+// whole text is their tip, or whose text reaches beyond the view's width, column by column; the
+// rows of collapsed branches and the hidden columns are not shown and not measured.
 inline QStringList cutCells(const QAbstractItemView &view)
 {
     QStringList cut;
@@ -242,7 +242,12 @@ inline QStringList cutCells(const QAbstractItemView &view)
                 // A text reaching beyond the view's width is read only by scrolling sideways.
                 const bool beyond = rect.left() < -1
                     || rect.left() + std::min(rect.width(), needed.width()) > view.viewport()->width() + 1;
-                if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1 || beyond)
+                // A text on one line may show its start, the rest elided, and give itself whole as the
+                // cell's tip.
+                const bool startAndTip
+                    = !wrap && view.textElideMode() == Qt::ElideRight && index.data(Qt::ToolTipRole).toString() == text;
+                if ((needed.width() > rect.width() + 1 && !startAndTip) || needed.height() > rect.height() + 1
+                    || beyond)
                     cut << view.objectName() + QStringLiteral(" row %1 column %2 \"").arg(row).arg(column) + text
                             + QLatin1Char('"');
             }
@@ -351,6 +356,42 @@ inline QStringList cutValues(const QWidget &window)
     return cut;
 }
 
+// The controls a user works with: buttons, boxes, lists and combos, without the parts Qt builds
+// inside them (a combo's list, a scroll area's bars, a spin box's line).
+inline bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+inline bool insideControl(const QWidget *w, const QWidget &window)
+{
+    for (const QWidget *up = w->parentWidget(); up && up != &window; up = up->parentWidget()) {
+        if (isControl(up) || qobject_cast<const QTabBar *>(up))
+            return true;
+    }
+    return false;
+}
+
+// The controls and frames that reach beyond the widget that holds them (a frame, a page, a field
+// made of several controls), which cuts them off where they pass its edge; what scrolls within a
+// view and the parts Qt builds inside a control are not measured.
+inline QStringList clippedControls(const QWidget &window)
+{
+    QStringList cut;
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        const QWidget *container = w->parentWidget();
+        if (!w->isVisible() || w->isWindow() || !container || !(isControl(w) || qobject_cast<const QGroupBox *>(w)))
+            continue;
+        if (insideControl(w, window) || qobject_cast<const QAbstractScrollArea *>(container->parentWidget()))
+            continue;
+        if (!container->rect().contains(w->geometry()))
+            cut << w->objectName() + QStringLiteral(" reaches beyond ") + container->objectName();
+    }
+    return cut;
+}
+
 // Lays out now the rows of the lists that follow their width: a list lays its rows out again a
 // tenth of a second after it is resized, which a user never sees undone.
 inline void settleLists(const QWidget &window)
@@ -363,7 +404,8 @@ inline void settleLists(const QWidget &window)
 
 // The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
 // their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
-// lower than their lines, and buttons that show neither a text nor an icon.
+// lower than their lines, buttons that show neither a text nor an icon, controls cut off by what
+// holds them, and the values shown cut.
 inline QStringList cutTexts(const QWidget &window)
 {
     settleLists(window);
@@ -407,14 +449,7 @@ inline QStringList cutTexts(const QWidget &window)
         if (isCut)
             cut << w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
     }
-    // A control that reaches beyond the frame that holds it is cut by the frame.
-    for (const QWidget *w : window.findChildren<QWidget *>()) {
-        const QGroupBox *frame = qobject_cast<const QGroupBox *>(w->parentWidget());
-        if (!w->isVisible() || !frame || w->isWindow())
-            continue;
-        if (!frame->rect().contains(w->geometry()))
-            cut << w->objectName() + QStringLiteral(" reaches beyond its frame ") + frame->objectName();
-    }
+    cut << clippedControls(window);
     cut << cutValues(window);
     return cut;
 }
@@ -453,24 +488,6 @@ inline QStringList cutRows(const QWidget &window)
         }
     }
     return cut;
-}
-
-// The controls a user works with: buttons, boxes, lists and combos, without the parts Qt builds
-// inside them (a combo's list, a scroll area's bars, a spin box's line).
-inline bool isControl(const QWidget *w)
-{
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
-        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QComboBox *>(w)
-        || qobject_cast<const QAbstractSpinBox *>(w);
-}
-
-inline bool insideControl(const QWidget *w, const QWidget &window)
-{
-    for (const QWidget *up = w->parentWidget(); up && up != &window; up = up->parentWidget()) {
-        if (isControl(up) || qobject_cast<const QTabBar *>(up))
-            return true;
-    }
-    return false;
 }
 
 // Pairs of visible controls of which one lies over the other (more than a pixel or two, that a

@@ -1,6 +1,7 @@
 #include "dialogs/frm_CI_ResponsibleParty.h"
 
 #include "DirectoryFixture.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "support/InterfaceLanguage.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -282,6 +284,23 @@ TEST_F(DirectoryDialogTest, WithoutEditingOnlyChoosingWorks)
     EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->id, m_carme->id);
 }
 
+// Where the program can only read its database, the commands that write the directory are off and
+// say why in their tips, as the editor's do; off only because the caller offers no editing, they
+// say nothing.
+TEST_F(DirectoryDialogTest, OnASecondaryConnectionTheWritingCommandsSayWhyTheyAreOff)
+{
+    for (bool secondary : {true, false}) {
+        SCOPED_TRACE(secondary ? "secondary" : "editing not offered");
+        m_globals->connexioSecundaria = secondary;
+        open(m_bernat, false);
+        for (const char *name : {"bNouContacte", "bEliminarContacte", "bStartEditing"}) {
+            const QPushButton *command = child<QPushButton>(m_dialog.get(), QString::fromLatin1(name));
+            EXPECT_FALSE(command->isEnabled()) << name;
+            EXPECT_EQ(command->toolTip(), secondary ? uiText("bdd.nomesLecturaOrdre") : QString()) << name;
+        }
+    }
+}
+
 TEST_F(DirectoryDialogTest, TheHolderChangesOnlyOnAChoice)
 {
     // Leaving in any way keeps what the caller held and rejects.
@@ -376,6 +395,63 @@ TEST_F(DirectoryDialogTest, APendingNewPartyIsDiscardedOnlyWhenTheUserSaysSo)
     EXPECT_FALSE(m_dialog->enEdicio());
     EXPECT_EQ(rows().size(), 3);
     EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+}
+
+// An edit of a stored party that holds what was typed asks before Esc or the exit button drops it,
+// as the language-versions dialog asks; an edit that changed nothing closes at once.
+TEST_F(DirectoryDialogTest, ATypedEditOfAStoredPartyIsDroppedOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        const char *edit;
+        std::function<void()> type;
+        bool asks;
+    } kEdits[] = {
+        {"nothing typed", [] {}, false},
+        {"a name typed", [this] { field(2)->setText(QStringLiteral("Cap de secció")); }, true},
+        {"a telephone added", [this] { items(0)->addItem(QStringLiteral("972 20 30 40")); }, true},
+        {"the hours of service typed",
+            [this] {
+                child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_HoursOfService"))
+                    ->setPlainText(QStringLiteral("De 9 a 14 h"));
+            },
+            true},
+        {"a name typed and typed back",
+            [this] {
+                const QString name = field(0)->text();
+                field(0)->setText(QStringLiteral("Bernat Soler i Puig"));
+                field(0)->setText(name);
+            },
+            false},
+    };
+    for (const auto &e : kEdits) {
+        SCOPED_TRACE(e.edit);
+        open(m_bernat);
+        press("bStartEditing");
+        e.type();
+        if (e.asks) {
+            m_dialogs->enqueue(MessageAnswer::No);
+            key(field(0), Qt::Key_Escape);
+            EXPECT_TRUE(m_dialog->isVisible());
+            EXPECT_TRUE(m_dialog->enEdicio());
+            m_dialogs->enqueue(MessageAnswer::No);
+            press("bSortir");
+            EXPECT_TRUE(m_dialog->isVisible());
+            ASSERT_EQ(m_dialogs->shown().size(), 2);
+            for (const auto &asked : m_dialogs->shown()) {
+                EXPECT_EQ(asked.text, QStringLiteral("Descartar canvis?"));
+                EXPECT_EQ(asked.icon, platform::MessageIcon::Question);
+            }
+            m_dialogs->enqueue(MessageAnswer::Yes);
+        }
+        key(field(0), Qt::Key_Escape);
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialogs->shown().size(), e.asks ? 3 : 0);
+        EXPECT_TRUE(
+            m_globals->conn
+                ->scalar(QStringLiteral("SELECT POSITIONNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {m_bernat->id})
+                .isNull());
+    }
     EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
 }
 

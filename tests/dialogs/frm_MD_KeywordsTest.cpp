@@ -109,7 +109,7 @@ TEST_F(KeywordPickerTest, ShowsTheThesauriOfTheTypeAndTheirEntriesInTheMetasetLa
         EXPECT_EQ(label(*picker, "lblNumKeywords"), QStringLiteral("4 paraules clau al tesaurus"));
         // The record's keywords keep their stored texts, in their order.
         EXPECT_EQ(metasetList(*picker).count(), 2);
-        EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("2 paraules clau a la Metadada"));
+        EXPECT_EQ(label(*picker, "lblNumKeywordsMetaset"), QStringLiteral("2 paraules clau a la metadada"));
     }
     EXPECT_EQ(lines(metasetList(*open(Place))), (QStringList {"", "Catalonia"}));
 }
@@ -151,7 +151,7 @@ TEST_F(KeywordPickerTest, AddingAppendsNewEntriesAndNamesTheOnesTheRecordHolds)
     ASSERT_EQ(m_dialogs->messages().size(), 1);
     EXPECT_EQ(m_dialogs->messages().last().text,
         QStringLiteral(
-            "La paraula clau: \n      -->aigua\nja apareix a la Metadada La resta s'han afegit correctament"));
+            "La paraula clau: \n      -->aigua\nja apareix a la metadada La resta s'han afegit correctament"));
 
     m_dialogs->clear();
     select(thesaurus, {"aigua", "bosc"});
@@ -159,7 +159,7 @@ TEST_F(KeywordPickerTest, AddingAppendsNewEntriesAndNamesTheOnesTheRecordHolds)
     EXPECT_EQ(heldIds(5), (QStringList {"1", "4", "6"}));
     ASSERT_EQ(m_dialogs->messages().size(), 1);
     EXPECT_EQ(m_dialogs->messages().last().text,
-        QStringLiteral("Les seguents paraules clau: \n      -->aigua\n      -->bosc\nja apareixen a la Metadada Res a "
+        QStringLiteral("Les seguents paraules clau: \n      -->aigua\n      -->bosc\nja apareixen a la metadada Res a "
                        "afegir."));
 
     m_dialogs->clear();

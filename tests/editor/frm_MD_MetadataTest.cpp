@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -115,6 +116,34 @@ TEST_F(EditorTest, ShowWithoutOneSelectedRowSaysSoAndOpensNothing)
         QStringList({textosIdioma().Item(QStringLiteral("MB135")), textosIdioma().Item(QStringLiteral("MB125"))}));
     EXPECT_FALSE(frm_MD_Metadata::current());
     EXPECT_TRUE(MDI_Main::current()->metasetList());
+}
+
+// Show on the list while an edited metaset is open asks first: kept, the editor and the list both
+// stay as they were; left, the other metaset opens in its place and the list closes.
+TEST_F(EditorTest, ShowOverAnEditedMetasetKeepsTheListWhenTheEditorIsKept)
+{
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    editor->context().metasetModificat = true;
+    m_dialogs->clear();
+    frm_Seleccio_Datasets *list = selectInList(100002);
+    auto *status = list->findChild<QLabel *>(QStringLiteral("lblLoadStatus"));
+    m_dialogs->enqueue(platform::MessageAnswer::No);
+    list->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB057"))}));
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+    EXPECT_EQ(editor->context().dataset->fileIdentifier, 100001);
+    ASSERT_EQ(MDI_Main::current()->metasetList(), list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(status->text(), QString());
+
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    list->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(frm_MD_Metadata::current());
+    EXPECT_EQ(frm_MD_Metadata::current()->context().dataset->fileIdentifier, 100002);
+    EXPECT_FALSE(MDI_Main::current()->metasetList());
 }
 
 TEST_F(EditorTest, TheRegistryNamesTheControlsOfTheWindowThatIsOpen)

@@ -5,11 +5,13 @@
 #include "platform/DatabaseFile.h"
 #include "support/InterfaceLanguage.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -61,13 +63,21 @@ TEST_F(ImportDialogTest, ListsTheChosenSourceAndChecksRows)
     frm_Importacio_Metadades dialog(nullptr, m_globals);
     m_dialogs->enqueue(std::optional<QString>(m_sourcePath));
     click(dialog, "cmd_Escollir_BDD");
+    // The chooser asks for the source database, in the words of the command that opens it.
+    ASSERT_FALSE(m_dialogs->shown().isEmpty());
+    EXPECT_EQ(m_dialogs->shown().first().title, QStringLiteral("frm_ImportacioMD.escullBDD"));
     auto *list = find<QTreeWidget>(dialog, "listViewDatasets");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("listview.fid"));
     QStringList kinds;
     for (int i = 0; i < 2; ++i) {
-        kinds << list->topLevelItem(i)->text(1);
-        EXPECT_EQ(list->topLevelItem(i)->text(2), QStringLiteral("2024/02/29"));
+        const QTreeWidgetItem *row = list->topLevelItem(i);
+        kinds << row->text(1);
+        // The date in the interface's short form, as the metaset list shows it.
+        EXPECT_EQ(row->text(2), QLocale().toString(QDate(2024, 2, 29), QLocale::ShortFormat));
+        // The title and the type, which the list may cut short, give their whole text as a tip.
+        EXPECT_EQ(row->toolTip(0), row->text(0));
+        EXPECT_EQ(row->toolTip(1), row->text(1));
     }
     EXPECT_TRUE(kinds.contains(QStringLiteral("conjuntDeDades")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("listView.serie")));

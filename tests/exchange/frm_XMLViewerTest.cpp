@@ -5,11 +5,14 @@
 #include "exchange/XmlViewerPage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/QtDialogs.h"
 #include "support/ModalAnswer.h"
 #include "support/ProcessLocks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -212,6 +215,40 @@ TEST_F(XmlViewerTest, OpeningAsksForAFileAtOnceAndShowingAgainBlanksWithoutAskin
     EXPECT_FALSE(viewer.hasDocument());
     EXPECT_EQ(field(viewer), QStringLiteral("Cap fitxer a mostrar"));
     EXPECT_EQ(shownOf(Kind::OpenFile).size(), 2);
+}
+
+// The chooser that opens with the viewer may be owned by the window a window manager still holds
+// active; once it is left with Esc, the next Esc reaches the viewer and closes it.
+TEST_F(XmlViewerTest, AfterEscOnTheFileChooserEscReachesTheViewer)
+{
+    platform::setDialogs(std::make_unique<platform::QtDialogs>());
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.show();
+    frm_XMLViewer viewer(&main);
+    viewer.Form_Inicialitza(QString());
+    {
+        ModalAnswer chooser([](QWidget *modal) {
+            EXPECT_EQ(modal->objectName(), QStringLiteral("fileDialog"));
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(modal->focusWidget() ? modal->focusWidget() : modal, &escape);
+        });
+        viewer.show();
+        // The window manager has not yet made the viewer active when the chooser opens.
+        main.activateWindow();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 200 && !chooser.answered(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(chooser.answered());
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer.isVisible());
+    QWidget *active = QApplication::activeWindow();
+    ASSERT_EQ(active, &viewer);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : active, &escape);
+    EXPECT_FALSE(viewer.isVisible());
+    m_dialogs = &platform::installScriptedDialogs();
 }
 
 TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)

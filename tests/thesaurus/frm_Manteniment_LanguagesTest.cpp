@@ -1,10 +1,13 @@
 #include "thesaurus/frm_Manteniment_Languages.h"
 
 #include "ThesaurusFixture.h"
+#include "app/WindowTexts.h"
 #include "core/isoCodeList.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace kelmo::test {
 namespace {
@@ -136,6 +139,31 @@ TEST_F(LanguageWindowTest, InsertsEditsAndDeletesAndTheListsFollowOnClosing)
     EXPECT_TRUE(data.contains(QStringLiteral("la")));
     EXPECT_FALSE(data.contains(QStringLiteral("de")));
     EXPECT_EQ(m_globals->languageCode->Count(), 3);
+}
+
+// A name longer than any listed, once saved, widens the window at once: the list keeps beside the
+// edit panel, every column whole.
+TEST_F(LanguageWindowTest, SavingALongerNameWidensTheWindowAtOnce)
+{
+    frm_Manteniment_Languages window;
+    window.show();
+    QCoreApplication::processEvents();
+    const int before = window.width();
+    QTreeWidget &list = languages(window);
+    const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("frm_edicio"));
+    ASSERT_LE(list.geometry().right(), panel.geometry().left());
+    ASSERT_EQ(cutCells(list), QStringList());
+
+    window.cmd_afegir_Click();
+    fill(window, QStringLiteral("la"), QStringLiteral("Llatí medieval de les cancelleries de la Corona d'Aragó"),
+        QStringLiteral("Latín medieval de las cancillerías de la Corona de Aragón"),
+        QStringLiteral("Medieval Latin of the chanceries of the Crown of Aragon"));
+    window.cmd_ok_Click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.width(), before);
+    EXPECT_LE(list.geometry().right(), panel.geometry().left()) << "the list runs under the edit panel";
+    EXPECT_EQ(cutCells(list), QStringList());
+    EXPECT_EQ(coveredControls(window), QStringList());
 }
 
 } // namespace

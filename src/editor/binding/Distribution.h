@@ -18,12 +18,12 @@ DistributorPtr firstDistributor(frm_MD_Metadata &editor);
 // The first transfer option of the first distributor, each appended (empty) when missing.
 DigitalTransferOptionsPtr firstTransferOption(frm_MD_Metadata &editor);
 
-// The text of an online resource's row: its linkage, or "[no linkage]".
+// The text of an online resource's row: its linkage, or the interface language's "[no linkage]".
 QString onlineRowText(const CI_OnlineResource &resource);
 // Empties the list and adds one row per resource, in the collection's order: row n stands for
 // resource n + 1.
 void fillOnlineList(QListWidget &list, const CI_OnlineResourceCollection &resources);
-// The text of the offline medium's box: its name, or "[no name]".
+// The text of the offline medium's box: its name, or the interface language's "[no name]".
 QString offLineText(const MD_Medium &medium);
 
 } // namespace Funcions_Distribution

@@ -2,6 +2,7 @@
 #include "EditorView.h"
 #include "Loader.h"
 #include "core/ConstantsControls.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "dialogs/DateField.h"
 #include "editor/fields/Fillers.h"
@@ -70,7 +71,7 @@ void showTransferOption(frm_MD_Metadata &editor, const MD_DigitalTransferOptions
 
 void showFormat(frm_MD_Metadata &editor, const MD_Format &format)
 {
-    need<QLineEdit>(editor, QStringLiteral("txt_D_Name")).setText(format.name);
+    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_Name")), format.name);
     showVersion(need<QLineEdit>(editor, QStringLiteral("txt_D_Version")), format);
     need<QLineEdit>(editor, QStringLiteral("txt_D_Specification")).setText(format.specification);
     need<QLineEdit>(editor, QStringLiteral("txt_D_FileDecompresionTechnique"))
@@ -101,7 +102,7 @@ DigitalTransferOptionsPtr Funcions_Distribution::firstTransferOption(frm_MD_Meta
 
 QString Funcions_Distribution::onlineRowText(const CI_OnlineResource &resource)
 {
-    return resource.LINKAGE.isEmpty() ? QStringLiteral("[no linkage]") : resource.LINKAGE;
+    return resource.LINKAGE.isEmpty() ? uiText("frm_MD_Metadata.senseEnllac") : resource.LINKAGE;
 }
 
 void Funcions_Distribution::fillOnlineList(QListWidget &list, const CI_OnlineResourceCollection &resources)
@@ -114,7 +115,7 @@ void Funcions_Distribution::fillOnlineList(QListWidget &list, const CI_OnlineRes
 QString Funcions_Distribution::offLineText(const MD_Medium &medium)
 {
     const QString name = medium.name ? medium.name->name : QString();
-    return name.isEmpty() ? QStringLiteral("[no name]") : name;
+    return name.isEmpty() ? uiText("frm_MD_Metadata.senseNom") : name;
 }
 
 void Loader::LoadDistribution(frm_MD_Metadata &editor)

@@ -122,7 +122,8 @@ QString unknownTypeLine(const QString &literal, const QString &name)
 void loadMainFields(frm_MD_Metadata &editor, const MD_Identification &identification)
 {
     const GlobalsPtr &globals = editor.context().globals();
-    setText(editor, QStringLiteral("txt_Id_Citation"), identification.citation->title->getTXT());
+    platform::showFromStart(
+        need<QLineEdit>(editor, QStringLiteral("txt_Id_Citation")), identification.citation->title->getTXT());
     setMemo(editor, QStringLiteral("txt_Id_Abstract"), identification.Abstract);
     setMemo(editor, QStringLiteral("txt_Id_purpose"), identification.purpose);
     setMemo(editor, QStringLiteral("txt_Id_credit"), identification.credit);

@@ -2,6 +2,7 @@
 
 #include "EditorView.h"
 #include "core/ErrorTrap.h"
+#include "core/LanguageTexts.h"
 #include "dialogs/frm_CI_OnlineResource.h"
 #include "editor/frm_MD_Metadata.h"
 
@@ -21,7 +22,7 @@ void Funcions_Distribution::DAddOnlineResource(
             return;
         const QString linkage = orCol->Item(orCol->Count())->LINKAGE;
         binding::need<QListWidget>(editor, QStringLiteral("lst_D_OnLine"))
-            .addItem(linkage.isEmpty() ? QStringLiteral("[no linkage]") : linkage);
+            .addItem(linkage.isEmpty() ? uiText("frm_MD_Metadata.senseEnllac") : linkage);
     });
 }
 
