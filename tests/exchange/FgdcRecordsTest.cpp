@@ -481,7 +481,8 @@ TEST_F(FgdcRecordsTest, AContactWithoutANameIsKeptOrNamedAsTheReasonOfARefusal)
     m_dialogs->enqueue(MessageAnswer::No);
     const QString refused
         = Fgdc::ImportarXML(m_globals, kFixtures + QStringLiteral("unnamed-contact.xml"), &m_area, nullptr);
-    EXPECT_TRUE(refused.contains(messageText("imp.contacteSenseNom").arg(QStringLiteral("desk@example.org, +1 555 0177"))))
+    EXPECT_TRUE(refused.contains(
+        messageText("val.puntContacte").arg(1) + QStringLiteral(": ") + messageText("imp.contacteSenseNom")))
         << refused.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before) << "nothing of the refused file stays";
     ASSERT_EQ(m_dialogs->messages().size(), 1);
@@ -626,3 +627,17 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
 
 } // namespace
 } // namespace kelmo::test
+        {"a second process step's processor without a name", "<cntorgp><cntorg>Quality Team</cntorg></cntorgp>",
+            "<cntemail>qa@example.org</cntemail>",
+            messageText("val.pasProces").arg(2) + QStringLiteral(", ") + messageText("val.processador")
+                + QStringLiteral(": ") + messageText("imp.contacteSenseNom")},
+    // The place and the reason in each language of the interface.
+    for (const auto &[langid, said] : {std::pair {"CA", "Pas del procés 2, processador: Falta el nom."},
+             std::pair {"ES", "Paso del proceso 2, procesador: Falta el nombre."},
+             std::pair {"EN", "Process step 2, processor: Missing name."}}) {
+        const QString language = QString::fromLatin1(langid);
+        EXPECT_EQ(messageText("val.pasProces", language).arg(2) + QStringLiteral(", ")
+                + messageText("val.processador", language) + QStringLiteral(": ")
+                + messageText("imp.contacteSenseNom", language),
+            QString::fromUtf8(said));
+    }
