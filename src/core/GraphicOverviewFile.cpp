@@ -1,5 +1,6 @@
 #include "core/GraphicOverviewFile.h"
 
+#include "core/xml.h"
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
 
@@ -127,7 +128,7 @@ bool esFitxerImatge(const QString &path)
 bool esAdrecaWeb(const QString &name)
 {
     static const QRegularExpression address(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]+)://"));
-    const QRegularExpressionMatch match = address.match(name.trimmed());
+    const QRegularExpressionMatch match = address.match(xml::linkAddress(name));
     return match.hasMatch() && match.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0;
 }
 

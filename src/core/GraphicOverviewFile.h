@@ -37,7 +37,8 @@ bool esFitxerImatge(const QString &path);
 
 // True for an image named by its address on the network ("https://example.org/vista.png"): a
 // scheme of two letters or more, other than "file", then "//". Such an image has no file here to
-// copy or pack; the address itself is the overview. A drive letter ("C:\...") is no scheme.
+// copy or pack; the address itself is the overview, also in the old wrapper "<URL:...>"
+// (xml::linkAddress). A drive letter ("C:\...") is no scheme.
 bool esAdrecaWeb(const QString &name);
 
 // The path the metaset's image has in the images folder, whether it exists or not.

@@ -173,10 +173,7 @@ const MessageRow kMessageRows[] = {
         "ha leído ni importado nada.",
         "%1 is not a database of this program's metasets: it lacks the columns %2 (table.column). Nothing was read "
         "or imported from it."},
-    {"imp.contacteSenseNom",
-        "Un contacte dona dades (%1) però cap nom, organització ni càrrec: no se sap a qui adrecen.",
-        "Un contacto da datos (%1) pero ningún nombre, organización ni cargo: no se sabe a quién se dirigen.",
-        "A contact gives details (%1) but no name, organisation or position: nobody can tell whom they reach."},
+    {"imp.contacteSenseNom", "Falta el nom.", "Falta el nombre.", "Missing name."},
     {"imp.entitats",
         "El document declara entitats (<!ENTITY ...>), que no s'accepten: unes quantes poden fer que un arxiu "
         "petit valgui per gigabytes de text.",
@@ -208,6 +205,7 @@ const MessageRow kMessageRows[] = {
     {"val.fontLlinatge", "Font del llinatge", "Fuente del linaje", "Lineage source"},
     {"val.citacio", "citació", "cita", "citation"},
     {"val.pasProces", "Pas del procés %1", "Paso del proceso %1", "Process step %1"},
+    {"val.processador", "processador", "procesador", "processor"},
     {"val.distribuidor", "Distribuïdor %1", "Distribuidor %1", "Distributor %1"},
     {"pub.redireccio",
         "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",

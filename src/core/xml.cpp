@@ -69,11 +69,10 @@ void addUnknown(const Element &parent, const QString &tagName)
 // What becomes of one character of a link's authority beyond the rules of the whole reference.
 enum class Treatment { Default, Encode, Drop };
 
+// A port is any run of digits, leading zeros included ("000080" is port 80).
 bool isPort(QStringView text)
 {
-    // Five digits at most: every port there is, and a number that every reader can hold.
-    return !text.isEmpty() && text.size() <= 5
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The authority [begin, end) of the text is user part "@" host ":" port. The user part holds no
@@ -328,8 +327,9 @@ QString uriReference(const QString &link)
         else
             appendEncoded(out, text.sliced(i, 1));
     }
-    // Whatever the rules above miss, a reference of unreserved characters, slashes and escapes
-    // alone is one that every reader takes.
+    // What the rules above keep that a reader still refuses (a port too large for it to hold,
+    // "http://example.org:99999999999/") is written as a reference of unreserved characters,
+    // slashes and escapes alone, which every reader takes and which decodes to the link as given.
     if (!platform::isAnyUri(out)) {
         QString plain;
         for (qsizetype i = 0; i < text.size(); ++i) {

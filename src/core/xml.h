@@ -53,8 +53,10 @@ QString linkAddress(const QString &link);
 // brackets, braces, backslashes, controls, letters beyond ASCII), as are a "%" that begins no
 // escape, a "#" after the first, brackets outside the host and a colon in a first segment that
 // names no scheme. In the authority, an "@" of the user part, a bracket of no whole host address
-// and the colons of a port that is not a number ("localhost:port") are encoded too, and the colon
-// of an empty port is left out. The characters that can stand in one, escapes included, are kept.
+// and the colons of a port that is not a run of digits ("localhost:port") are encoded too, and the
+// colon of an empty port is left out. The characters that can stand in one, escapes included, are
+// kept. A link that a reader would still refuse (a port beyond what it can hold) is written with
+// everything but unreserved characters and slashes percent-encoded.
 QString uriReference(const QString &link);
 // A unit of measure as the schemas' unit identifier (gml:UomIdentifier) takes it: as written,
 // without blanks at either end, when it is a symbol ("m", "%") or a URI; otherwise with the blanks,

@@ -13,7 +13,14 @@
 #include "model/citation/CI_ResponsibleParty.h"
 #include "model/citation/CI_Telephone.h"
 #include "model/citation/ModelSupport.h"
+#include "model/identification/MD_Distributor.h"
+#include "model/identification/MD_DistributorCollection.h"
+#include "model/quality/LI_Lineage.h"
+#include "model/quality/LI_ProcessStep.h"
+#include "model/quality/LI_ProcessStepCollection.h"
+#include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
+#include "model/record/MD_Identification.h"
 #include "model/record/md_metadata.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
@@ -21,6 +28,8 @@
 #include "platform/XmlDocument.h"
 
 #include <QMdiArea>
+#include <QPair>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -68,24 +77,46 @@ QString detail(const QString &text)
     return text.size() > kDetailLength ? text.left(kDetailLength) + QStringLiteral("...") : text;
 }
 
-// The contacts that give details but no name, organisation or position, each by what it gives.
+// The parties a refusal can name by their place in the record, in the order validation tells them:
+// the metadata contact, each point of contact, each process step's processor and each distributor.
+QList<QPair<const CI_ResponsibleParty *, QString>> placedParties(const md_metadata &record)
+{
+    QList<QPair<const CI_ResponsibleParty *, QString>> placed;
+    if (record.contact)
+        placed.append({record.contact.get(), messageText("val.contacteMetadades")});
+    for (const IdentificationPtr &identification : record.identificationInfo->items()) {
+        const auto &contacts = identification->pointOfContact->items();
+        for (qsizetype i = 0; i < contacts.size(); ++i)
+            placed.append({contacts[i].get(), messageText("val.puntContacte").arg(i + 1)});
+    }
+    for (const DataQualityPtr &quality : record.dataQualityInfo->items()) {
+        const auto &steps = quality->lineage->processStep->items();
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            placed.append({steps[i]->processor.get(),
+                messageText("val.pasProces").arg(i + 1) + QStringLiteral(", ") + messageText("val.processador")});
+    }
+    if (record.distributionInfo && record.distributionInfo->distributor) {
+        const auto &distributors = record.distributionInfo->distributor->items();
+        for (qsizetype i = 0; i < distributors.size(); ++i)
+            placed.append({distributors[i]->distributorContact.get(), messageText("val.distribuidor").arg(i + 1)});
+    }
+    return placed;
+}
+
+// The contacts that give details but no name, organisation or position, each by its place.
 QStringList unnamedContacts(md_metadata &record)
 {
     QStringList reasons;
-    forEachParty(record, [&reasons](CI_ResponsibleParty &party) {
-        if (!hasDetailsButNoName(party))
-            return;
-        QStringList given;
-        const CI_Contact &contact = *party.contactInfo;
-        for (const StringPtr &mail : contact.address->electronicMailAddress->items())
-            given << mail->str;
-        for (const StringPtr &phone : contact.phone->VOICE->items())
-            given << phone->str;
-        for (const StringPtr &line : contact.address->deliveryPoint->items())
-            given << line->str;
-        given << contact.address->CITY;
-        given.removeAll(QString());
-        reasons << messageText("imp.contacteSenseNom").arg(detail(given.join(QStringLiteral(", "))));
+    QSet<const CI_ResponsibleParty *> named;
+    for (const auto &[party, place] : placedParties(record)) {
+        named.insert(party);
+        if (party && hasDetailsButNoName(*party))
+            reasons << place + QStringLiteral(": ") + messageText("imp.contacteSenseNom");
+    }
+    // Any other party (a cited one) by the rule alone.
+    forEachParty(record, [&reasons, &named](CI_ResponsibleParty &party) {
+        if (!named.contains(&party) && hasDetailsButNoName(party))
+            reasons << messageText("imp.contacteSenseNom");
     });
     return reasons;
 }

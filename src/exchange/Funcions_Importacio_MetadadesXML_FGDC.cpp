@@ -1,5 +1,6 @@
 #include "Funcions_Importacio_MetadadesXML_FGDC.h"
 
+#include "ComparisonKeys.h"
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 #include "RecordParties.h"
 #include "core/LanguageTexts.h"
@@ -72,6 +73,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
@@ -184,21 +186,31 @@ CodeElementPtr byId(const CodeListPtr &list, qint64 id)
     return element ? element : unset();
 }
 
-// Names are compared in the metaset language of the import, English.
-CodeElementPtr byName(const CodeListPtr &list, const QString &text)
+// A file's text as the code lists' names and the fixed texts are compared with it: without the
+// blanks at either end and without regard to letter case.
+QString comparedText(const QString &text)
 {
-    if (!list)
-        return unset();
-    isoCodeListElement english;
-    english.definition = QStringLiteral("en");
-    CodeElementPtr element = list->getByName(text.trimmed(), english);
-    return element ? element : unset();
+    return comparisonkeys::caseFolded(text.trimmed());
 }
 
-CodeElementPtr translate(
-    const CodeListPtr &list, const QString &text, std::initializer_list<FixedText> fixed, bool lowerCase = true)
+// Names are compared in the metaset language of the import, English, as files write them: in any
+// letter case, with blanks at either end. The value is the list's own, in its own spelling.
+CodeElementPtr byName(const CodeListPtr &list, const QString &text)
 {
-    const QString compared = lowerCase ? text.toLower() : text;
+    const QString compared = comparedText(text);
+    if (!list || compared.isEmpty())
+        return unset();
+    for (const CodeElementPtr &element : list->items()) {
+        if (comparisonkeys::caseFolded(element->name) == compared)
+            return element;
+    }
+    return unset();
+}
+
+// The first fixed text equal to the file's text gives its identifier, else the list's name does.
+CodeElementPtr translate(const CodeListPtr &list, const QString &text, std::initializer_list<FixedText> fixed)
+{
+    const QString compared = comparedText(text);
     for (const FixedText &entry : fixed) {
         if (compared == QLatin1String(entry.text))
             return byId(list, entry.id);
@@ -210,15 +222,7 @@ CodeElementPtr translate(
 
 CodeElementPtr TraduirClassificacio(const GlobalsPtr &globals, const QString &text)
 {
-    const CodeElementPtr fixed = translate(globals->classificationCode, text, {{"top Secret", 5}}, false);
-    if (fixed->id != -1 || !globals->classificationCode)
-        return fixed;
-    // FGDC writes its classifications capitalised ("Unclassified"); the code list's names are not.
-    for (const CodeElementPtr &element : globals->classificationCode->items()) {
-        if (element->name.compare(text.trimmed(), Qt::CaseInsensitive) == 0)
-            return element;
-    }
-    return fixed;
+    return translate(globals->classificationCode, text, {{"top secret", 5}});
 }
 
 CodeElementPtr TraduirProgres(const GlobalsPtr &globals, const QString &text)
@@ -230,7 +234,7 @@ CodeElementPtr TraduirFrequencia(const GlobalsPtr &globals, const QString &text)
 {
     static const FixedText fixed[] = {{"continually", 1}, {"daily", 2}, {"weekly", 3}, {"monthly", 5}, {"annually", 8},
         {"unknown", 12}, {"as needed", 9}, {"irregular", 10}, {"none planned", 11}};
-    const QString compared = text.toLower();
+    const QString compared = comparedText(text);
     for (const FixedText &entry : fixed) {
         if (compared == QLatin1String(entry.text))
             return byId(globals->maintenanceFrequencyCode, entry.id);
@@ -315,6 +319,8 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
     if (title.isEmpty())
         title = QStringLiteral("FGDC-CSGDM");
     const qint64 thesaurus = Shared::ResoldreThesaurus(globals, title);
+    // The topic categories are the entries of the one topic-category thesaurus, in its languages.
+    const bool topics = Shared::isTopicThesaurus(title);
     for (const QString &text : std::as_const(texts)) {
         auto keyword = std::make_shared<isoKeyword>();
         keyword->Inicialitzar(globals);
@@ -323,6 +329,8 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
         keyword->keyword_sp = text;
         keyword->keyword_en = text;
         keyword->CITATION_ID = thesaurus;
+        if (topics)
+            Shared::adoptEntryTexts(globals, thesaurus, *keyword);
         if (Shared::ResoldreKeyword(globals, *keyword))
             keywords.Add(keyword);
     }
@@ -580,23 +588,12 @@ void importCitationOf(CI_Citation &citation, const FgdcElement &element, const Q
         ImportarCitacio(citation, found.node, QStringLiteral("."));
 }
 
-// The topic-category thesaurus, as records name it: in any letter case, with any blanks between its
-// words or none, singular or plural, with or without the standard's number, part and year ("ISO
-// 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category").
-bool isTopicThesaurus(const QString &title)
-{
-    static const QRegularExpression name(
-        QStringLiteral("^iso\\s*(?:19115(?:-1)?(?:\\s*:\\s*\\d{4})?\\s*)?topic\\s*categor(?:y|ies)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return name.match(title.simplified()).hasMatch();
-}
-
 // Theme keywords of the topic-category thesaurus name ISO topic categories.
 void addTopicCategories(const GlobalsPtr &globals, MD_DataIdentification &data, xmlNodePtr document)
 {
     const FgdcKeywordGroups themes = fgdcKeywordGroups(document, "keywords_theme", "keywords_theme_thesaurus");
     for (xmlNodePtr theme : themes.groups) {
-        if (!isTopicThesaurus(Shared::getNodeText(theme, themes.thesaurusPath)))
+        if (!Shared::isTopicThesaurus(Shared::getNodeText(theme, themes.thesaurusPath)))
             continue;
         for (const QString &name : Shared::getNodeTexts(theme, themes.keywordPath)) {
             const CodeElementPtr topic = byName(globals->topicCategoryCode, name);
@@ -755,7 +752,8 @@ void ImportarIdentificacio(md_metadata &record, xmlNodePtr document)
     if (!browse.isEmpty()) {
         auto graphic = std::make_shared<MD_BrowseGraphic>();
         identification->graphicOverview->Add(graphic);
-        graphic->setfileName(browse);
+        // A graphic given by its web address is that address, wrapped or not.
+        graphic->setfileName(LlegirEnllac(browse));
         graphic->setfileType(metadataText(document, "browse_browset"));
         graphic->fileDescription->setTXT(metadataText(document, "browse_browsed"));
     }
@@ -809,30 +807,52 @@ QString sourceTime(const FgdcElement &source)
     return currentness.isEmpty() ? date : date + QStringLiteral(" (") + currentness + QLatin1Char(')');
 }
 
+// The path of a citation's online links inside its citation element: the mapping names them for the
+// identification's citation alone, as a complete path.
+QString citationLinkPath()
+{
+    const QString links = rutesImportacio(QStringLiteral("citeinfo_onlink"));
+    const QString citation = rutesImportacio(QStringLiteral("citation"));
+    return !citation.isEmpty() && links.startsWith(citation + QLatin1Char('/')) ? links.mid(citation.size())
+                                                                                : QString();
+}
+
 // What a source's citation gives that the citation cannot hold when the file gives it no title (a
-// citation is stored only with one): its alternate title, its originators, where and when it was
-// published, one a line.
+// citation is stored only with one): its alternate title, its originators, its edition and series,
+// who published it, where and when, its other details and its online links, one a line.
 QString untitledCitation(const FgdcElement &source, const QString &citationPath)
 {
     const FgdcElement citation = source.first(citationPath);
-    const auto cite = [&citation](const char *key) {
-        QStringList texts = citation.node
-            ? Shared::getNodeTexts(citation.node, QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key)))
+    const auto texts = [&citation](const QString &path) {
+        QStringList found = citation.node && !path.isEmpty()
+            ? Shared::getNodeTexts(citation.node, QLatin1Char('.') + path)
             : QStringList();
-        texts.removeAll(QString());
-        return texts;
+        found.removeAll(QString());
+        return found;
     };
+    const auto cite = [&texts](const char *key) { return texts(rutesImportacio(QString::fromLatin1(key))); };
     if (!cite("citeinfo_title").isEmpty())
         return {};
     QStringList lines;
+    const auto line = [&lines](const char *label, const QStringList &given) {
+        if (!given.isEmpty())
+            lines << QLatin1String(label) + given.first();
+    };
     if (const QString alternate = source.text("srccitea"); !alternate.isEmpty())
         lines << QStringLiteral("Source citation: ") + alternate;
     if (const QStringList origins = cite("citeinfo_origin"); !origins.isEmpty())
         lines << QStringLiteral("Originator: ") + origins.join(QStringLiteral("; "));
-    if (const QStringList places = cite("citeinfo_pubinfo_pubplace"); !places.isEmpty())
-        lines << QStringLiteral("Publication place: ") + places.first();
-    if (const QStringList dates = cite("citeinfo_pubdate"); !dates.isEmpty())
-        lines << QStringLiteral("Publication date: ") + dates.first();
+    line("Edition: ", cite("citeinfo_edition"));
+    line("Series: ", cite("citeinfo_serinfo_sername"));
+    line("Issue: ", cite("citeinfo_serinfo_issue"));
+    line("Publisher: ", cite("citeinfo_pubinfo_publish"));
+    line("Publication place: ", cite("citeinfo_pubinfo_pubplace"));
+    line("Publication date: ", cite("citeinfo_pubdate"));
+    line("Other citation details: ", cite("citeinfo_othercit"));
+    for (const QString &link : texts(citationLinkPath())) {
+        if (const QString address = LlegirEnllac(link); !address.isEmpty())
+            lines << QStringLiteral("Online link: ") + address;
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -1054,9 +1074,10 @@ void importDistribution(md_metadata &record, MD_Distributor &distributor, const 
         contact.node && distributor.distributorContact->id == 0 && !givesContact(*distributor.distributorContact))
         ImportarContacte(
             *distributor.distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
-    // The resource has one identifier: the first section's.
-    if (first)
-        identification.citation->identifier = distribution.text("resdesc");
+    // The resource has one identifier: the first that a section gives.
+    if (const QString identifier = distribution.text("resdesc");
+        !identifier.isEmpty() && identification.citation->identifier.isEmpty())
+        identification.citation->identifier = identifier;
 
     const QString liability = distribution.text("distliab");
     if (!liability.isEmpty() && identification.resourceConstraints->Count() > 0) {
@@ -1147,23 +1168,32 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document)
     QList<xmlNodePtr> sections = sectionPath.isEmpty() ? QList<xmlNodePtr>() : Shared::getNodes(document, sectionPath);
     if (sections.isEmpty())
         sections << nullptr;
-    QList<DistributorPtr> added;
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        const FgdcElement section {document, sections[i], sectionPath};
-        if (i == 0) {
-            importDistribution(record, *firstDistributor, section, true);
-            continue;
-        }
+    // Each section's distributor, when it names one.
+    QList<DistributorPtr> named;
+    for (xmlNodePtr node : std::as_const(sections)) {
         auto distributor = std::make_shared<MD_Distributor>();
         distributor->Inicialitzar(globals);
+        const FgdcElement section {document, node, sectionPath};
         if (const FgdcElement contact = section.first(rutesImportacio(QStringLiteral("distrib"))); contact.node)
             ImportarContacte(
                 *distributor->distributorContact, contact.node, QStringLiteral("."), byId(globals->rolecode, 5));
-        // A section that names no distributor of its own is more of what the first one distributes.
-        const bool own = givesContact(*distributor->distributorContact);
-        importDistribution(record, own ? *distributor : *firstDistributor, section, false);
-        if (own)
-            added << distributor;
+        named << (givesContact(*distributor->distributorContact) ? distributor : nullptr);
+    }
+    // The first section that names a distributor is the first distributor's, wherever it stands; a
+    // section that names none is more of what that one distributes.
+    const auto firstNamed = std::find_if(named.cbegin(), named.cend(), [](const auto &d) { return d != nullptr; });
+    const qsizetype primary = firstNamed == named.cend() ? -1 : qsizetype(firstNamed - named.cbegin());
+    QList<DistributorPtr> added;
+    bool firstTaken = false;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const FgdcElement section {document, sections[i], sectionPath};
+        if (named[i] && i != primary) {
+            importDistribution(record, *named[i], section, false);
+            added << named[i];
+            continue;
+        }
+        importDistribution(record, *firstDistributor, section, !firstTaken);
+        firstTaken = true;
     }
     if (created)
         distributors.Add(firstDistributor);

@@ -45,8 +45,8 @@ void LlegirRuta(RvCustomizer &fitxer, const QString &section, const QString &key
 QString rutesImportacio(const QString &key);
 
 // FGDC domain texts as code-list values of the globals object; the unset value (id -1) for a
-// text that matches nothing. Fixed FGDC texts first (compared in lower case), then the code list's
-// names in English.
+// text that matches nothing. Fixed FGDC texts first, then the code list's names in English, both
+// compared without regard to letter case and to blanks at either end; the value is the list's own.
 CodeElementPtr TraduirClassificacio(const GlobalsPtr &globals, const QString &text);
 CodeElementPtr TraduirProgres(const GlobalsPtr &globals, const QString &text);
 CodeElementPtr TraduirFrequencia(const GlobalsPtr &globals, const QString &text);
@@ -112,9 +112,10 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document);
 
 // An empty step of the mapping order; it does nothing.
 void ImportarBuit(md_metadata &record, xmlNodePtr document);
-// The distribution of the document, the last mapper: the contact, format, transfer options (after
-// the citation's online links, in the one distributor) and order processes of one distributor; the
-// resource description as the citation's identifier, the liability in the other constraints of the
+// The distribution of the document, the last mapper: each section that names a distributor is one,
+// with its contact, format, transfer options and order processes, the first of them holding the
+// citation's online links; a section that names none adds its own to that first one. The first
+// resource description a section gives as the citation's identifier, the liability in the other constraints of the
 // first legal resource constraint and the technical prerequisites in the supplemental information
 // (each added only when the document gives it); the format's version and its date joined by a
 // blank; an availability date that is missing or no date stays not given.

@@ -29,6 +29,7 @@
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <libxml/xpath.h>
 #include <memory>
 #include <utility>
@@ -204,14 +205,51 @@ qint64 CrearThesaurus(const QString &title)
     return Funcions_Manteniment_Thesaurus::CrearCitacioThesaurus(title, title, title);
 }
 
+bool isTopicThesaurus(const QString &title)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^iso\\s*(?:19115(?:-1)?(?:\\s*:\\s*\\d{4})?\\s*)?topic\\s*categor(?:y|ies)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return name.match(title.simplified()).hasMatch();
+}
+
 namespace {
 
 thread_local KeywordsBrought *t_keywordsBrought = nullptr;
 
+// The thesaurus the database holds for a name of the topic-category thesaurus: the first any of
+// whose three names is one, so that the list shows it once however records spell it; -1 for none.
+qint64 storedTopicThesaurus(const GlobalsPtr &globals)
+{
+    // LIKE narrows the thesauri to those that may bear such a name; the rule decides.
+    const QString like = QStringLiteral("%topic%categor%");
+    platform::Cursor rows = mainConnection(globals).query(
+        QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' "
+                       "AND (TITLE LIKE ? OR ISBN LIKE ? OR ISSN LIKE ?) ORDER BY ID"),
+        {like, like, like});
+    while (rows.next()) {
+        for (const char *name : {"TITLE", "ISBN", "ISSN"}) {
+            if (isTopicThesaurus(rows.value(QString::fromLatin1(name)).toString()))
+                return readers::storedId(rows.value(QStringLiteral("ID")));
+        }
+    }
+    return -1;
+}
+
+// The stored thesaurus of that title, or -1.
+qint64 foundThesaurus(const GlobalsPtr &globals, const QString &title)
+{
+    if (isTopicThesaurus(title)) {
+        if (const qint64 topic = storedTopicThesaurus(globals); topic > 0)
+            return topic;
+    }
+    return BuscarCitacio(globals, title);
+}
+
 // The thesaurus as the import finds or makes it, whatever brings its keywords.
 qint64 storedThesaurus(const GlobalsPtr &globals, const QString &title)
 {
-    const qint64 found = BuscarCitacio(globals, title);
+    const qint64 found = foundThesaurus(globals, title);
     return found > 0 ? found : CrearThesaurus(title);
 }
 
@@ -243,12 +281,28 @@ KeywordsBrought *KeywordsBrought::current()
 
 qint64 KeywordsBrought::thesaurus(const GlobalsPtr &globals, const QString &title)
 {
-    if (const qint64 found = BuscarCitacio(globals, title); found > 0)
+    if (const qint64 found = foundThesaurus(globals, title); found > 0)
         return found;
-    const QString key = comparisonkeys::caseFolded(title);
+    // Every name of the topic-category thesaurus brings one.
+    const QString key
+        = isTopicThesaurus(title) ? QStringLiteral("iso topic category") : comparisonkeys::caseFolded(title);
     if (const auto brought = m_thesauri.constFind(key); brought != m_thesauri.constEnd())
         return *brought;
     return *m_thesauri.insert(key, m_record.bringThesaurus(title));
+}
+
+bool adoptEntryTexts(const GlobalsPtr &globals, qint64 thesaurus, isoKeyword &keyword)
+{
+    platform::Cursor rows = mainConnection(globals).query(
+        QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = ? "
+                       "AND COALESCE(KEYWORD_EN, '') = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
+        {thesaurus, orEmpty(keyword.keyword_en.trimmed())});
+    if (!rows.next())
+        return false;
+    keyword.keyword = rows.value(QStringLiteral("KEYWORD")).toString();
+    keyword.keyword_sp = rows.value(QStringLiteral("KEYWORD_SP")).toString();
+    keyword.keyword_en = rows.value(QStringLiteral("KEYWORD_EN")).toString();
+    return true;
 }
 
 qint64 BuscarKeyword(

@@ -48,8 +48,14 @@ qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
 // A new thesaurus whose three names are the title; answers its ID.
 qint64 CrearThesaurus(const QString &title);
 // The thesaurus with that title (BuscarCitacio), created when there is none (CrearThesaurus); while
-// a KeywordsBrought exists, one the database lacks is brought by its record instead.
+// a KeywordsBrought exists, one the database lacks is brought by its record instead. A name of the
+// topic-category thesaurus (isTopicThesaurus) finds the first stored thesaurus any of whose three
+// names is one.
 qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title);
+// The topic-category thesaurus, as records name it: in any letter case, with any blanks between its
+// words or none, singular or plural, with or without the standard's number, part and year ("ISO
+// 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category").
+bool isTopicThesaurus(const QString &title);
 
 // While one exists, the keyword mapping writes nothing: a thesaurus or keyword the database lacks is
 // brought by the record (md_metadata::bringThesaurus, bringKeyword) under a provisional id, the
@@ -117,6 +123,10 @@ private:
     KeywordMatches *m_previous = nullptr;
 };
 
+// The keyword takes the three texts of the first entry of the thesaurus whose English text is its
+// own, in any letter case: a multilingual thesaurus then gives its entry rather than a new one. False,
+// leaving the keyword as it was, when there is none.
+bool adoptEntryTexts(const GlobalsPtr &globals, qint64 thesaurus, isoKeyword &keyword);
 // The keyword becomes the entry of its thesaurus with its three texts (whatever its type), added
 // under its type when there is none (brought while a KeywordsBrought exists). False, keeping the
 // keyword as it was, when it cannot be added.

@@ -151,7 +151,9 @@ TEST(XmlLinkTest, EveryLinkIsWrittenAsAUriReference)
         {"http://localhost:port/wms", "http://localhost%3Aport/wms"},
         {"http://x.org:8O80/", "http://x.org%3A8O80/"},
         {"http://x.org:80:90/", "http://x.org%3A80%3A90/"},
-        {"http://x.org:123456/", "http://x.org%3A123456/"},
+        {"http://x.org:123456/", "http://x.org:123456/"},
+        {"http://example.org:000080/", "http://example.org:000080/"},
+        {"http://[::1]:0000443/x", "http://[::1]:0000443/x"},
         {"http://x.org:/", "http://x.org/"},
         {"http://[::1]:/", "http://[::1]/"},
         {"http://a@b@x.org/", "http://a%40b@x.org/"},
@@ -167,6 +169,14 @@ TEST(XmlLinkTest, EveryLinkIsWrittenAsAUriReference)
         xmlURIPtr uri = xmlParseURI(written.toUtf8().constData());
         EXPECT_NE(uri, nullptr) << c.written;
         xmlFreeURI(uri);
+    }
+    // A port too large for a reader to hold leaves a link no reader takes as it is: it is written
+    // with everything but unreserved characters and slashes encoded, and decodes to the link.
+    for (const char *link : {"http://example.org:99999999999/a b", "http://[::1]:2147483648/"}) {
+        const QString written = xml::uriReference(QString::fromUtf8(link));
+        EXPECT_TRUE(platform::isAnyUri(written)) << link;
+        EXPECT_FALSE(written.contains(QLatin1Char(':'))) << link;
+        EXPECT_EQ(QUrl::fromPercentEncoding(written.toUtf8()), QString::fromUtf8(link));
     }
     // A lone surrogate, as a typed text may hold one, is U+FFFD.
     EXPECT_EQ(xml::uriReference(QStringLiteral("a") + QChar(0xD800)), QStringLiteral("a%EF%BF%BD"));

@@ -470,7 +470,12 @@ TEST_F(EditedImportTest, WhatTheRecordBringsIsStoredByItsSaveOnlyAndOnceAfterAFa
     ASSERT_FALSE(keywords.isEmpty());
     QList<qint64> provisional;
     for (const KeywordPtr &keyword : keywords) {
-        EXPECT_LT(keyword->id, 0) << keyword->keyword.toStdString();
+        // The topic categories are entries of the shipped topic-category thesaurus (2), stored
+        // already; every other keyword is brought.
+        if (keyword->CITATION_ID == 2)
+            EXPECT_GT(keyword->id, 0) << keyword->keyword.toStdString();
+        else
+            EXPECT_LT(keyword->id, 0) << keyword->keyword.toStdString();
         provisional << keyword->id;
     }
     QList<qint64> partyIds;

@@ -138,17 +138,23 @@ TEST_F(FgdcTest, TranslatorsAndDates)
         {"frequency, not in the table", Fgdc::TraduirFrequencia, "Fortnightly", 12},
         {"progress", Fgdc::TraduirProgres, "In work", 4},
         {"progress by name", Fgdc::TraduirProgres, "obsolete", 3},
+        {"progress by name, other case and blanks", Fgdc::TraduirProgres, " Obsolete\u00a0", 3},
+        {"progress, fixed text between blanks", Fgdc::TraduirProgres, "  in work ", 4},
+        {"frequency, between blanks", Fgdc::TraduirFrequencia, " annually\t", 8},
         {"progress, nothing", Fgdc::TraduirProgres, "Someday", -1},
-        {"classification, exact text", Fgdc::TraduirClassificacio, "top Secret", 5},
-        {"classification, other case by name", Fgdc::TraduirClassificacio, "TOP SECRET", -1},
+        {"classification, fixed text", Fgdc::TraduirClassificacio, "top Secret", 5},
+        {"classification, fixed text in another case", Fgdc::TraduirClassificacio, "TOP SECRET", 5},
         {"classification by name", Fgdc::TraduirClassificacio, "restricted", 2},
         {"classification by name, as FGDC writes it", Fgdc::TraduirClassificacio, "Unclassified", 1},
         {"restriction by name", Fgdc::TraduirRestriccio, "copyright", 1},
+        {"restriction by name, other case", Fgdc::TraduirRestriccio, "OtherRestrictions", 8},
+        {"geometric object type by name, as FGDC writes it", Fgdc::TraduirTipusObjecteGeometric, "Point", 4},
         {"restriction, empty", Fgdc::TraduirRestriccio, "", -1},
         {"medium name", Fgdc::TraduirNomMitja, "CD-ROM", 1},
         {"medium name, 1/4-inch tape", Fgdc::TraduirNomMitja, "1/4-inch cartridge tape", 13},
         {"medium format", Fgdc::TraduirFormatMitja, "ISO 9660 with Apple HFS extensions", 6},
-        {"medium format, blank before: by trimmed name", Fgdc::TraduirFormatMitja, " cpio", 1},
+        {"medium format, blank before", Fgdc::TraduirFormatMitja, " cpio", 1},
+        {"medium format by name, other case", Fgdc::TraduirFormatMitja, "HIGHSIERRA", 3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.translator(m_globals, QString::fromUtf8(c.text))->id, c.id) << c.what;
@@ -269,16 +275,17 @@ TEST_F(FgdcTest, KeywordListsSkipEmptyNodesAndFindTheirThesauriAgain)
                           ->scalar(QStringLiteral("SELECT TITLE FROM CI_CITATION WHERE ID = ?"), {k->CITATION_ID})
                           .toString();
         EXPECT_EQ(themes,
-            QStringList({QStringLiteral("inlandWaters@ISO 19115 Topic Category"),
-                QStringLiteral("environment@ISO 19115 Topic Category"), QStringLiteral("stream@River Thesaurus"),
-                QStringLiteral("O'Brien Creek@River Thesaurus")}));
+            QStringList({QStringLiteral("Aigües continentals@Categories temàtiques ISO 19115"),
+                QStringLiteral("Medi ambient@Categories temàtiques ISO 19115"),
+                QStringLiteral("stream@River Thesaurus"), QStringLiteral("O'Brien Creek@River Thesaurus")}));
         EXPECT_EQ(keywords.keyword_temporal->Count(), 1);
         for (const KeywordPtr &k : keywords.keyword_place->items())
             EXPECT_GT(k->id, 0);
     }
     // Place keywords without a thesaurus name go to "FGDC-CSGDM", made once; nothing added twice.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'FGDC-CSGDM'")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")), before + 7);
+    // The topic categories are the entries the topic-category thesaurus holds.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")), before + 5);
 }
 
 // The contacts and the citation read from a fixture, as text to compare.

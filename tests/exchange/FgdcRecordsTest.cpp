@@ -1,12 +1,10 @@
 #include "FgdcFixture.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
-#include "model/citation/CI_Citation.h"
-#include "model/identification/MD_Format.h"
-#include "model/identification/MD_FormatCollection.h"
 #include "core/isoString.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/citation/CI_Address.h"
+#include "model/citation/CI_Citation.h"
 #include "model/citation/CI_Contact.h"
 #include "model/citation/CI_OnlineResourceCollection.h"
 #include "model/citation/MD_Keywords.h"
@@ -21,16 +19,22 @@
 #include "model/identification/MD_DigitalTransferOptionsC.h"
 #include "model/identification/MD_Distributor.h"
 #include "model/identification/MD_DistributorCollection.h"
+#include "model/identification/MD_Format.h"
+#include "model/identification/MD_FormatCollection.h"
 #include "model/identification/MD_LegalConstraints.h"
+#include "model/identification/MD_Medium.h"
 #include "model/quality/LI_Lineage.h"
 #include "model/quality/LI_ProcessStep.h"
 #include "model/quality/LI_ProcessStepCollection.h"
 #include "model/quality/LI_Source.h"
 #include "model/quality/MD_Dimension.h"
 #include "model/quality/MD_DimensionCollection.h"
+#include "model/quality/MD_GeometricObjects.h"
+#include "model/quality/MD_GeometricObjectsCollection.h"
 #include "model/quality/MD_GridSpatialRepresentation.h"
 #include "model/quality/MD_SpatialRepresentation.h"
 #include "model/quality/MD_SpatialRepresentationC.h"
+#include "model/quality/MD_VectorSpatialRepresentation.h"
 #include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/MD_Identification.h"
@@ -250,9 +254,8 @@ TEST_F(FgdcRecordsTest, ALibraryVectorRecordArrivesWholeAndTrue)
             QStringLiteral("Northfield, Minnesota")},
         {"theme keywords, each under its own thesaurus",
             [this](auto &r) { return keywords(*ident(r).descriptiveKeywords->keyword_theme); },
-            QStringLiteral("transportation@ISO 19115 Topic Categories|boundaries@ISO 19115 Topic Categories|Roads@%1|"
-                           "Transportation@%1")
-                .arg(lcsh)},
+            QStringLiteral("Transport@%2|Límits@%2|Roads@%1|Transportation@%1")
+                .arg(lcsh, QStringLiteral("Categories temàtiques ISO 19115"))},
         {"place keywords, each under its own thesaurus",
             [this](auto &r) { return keywords(*ident(r).descriptiveKeywords->keyword_place); },
             QStringLiteral("Lakeland County@%1|Minnesota@%1|Lakeland County (Minn.)@%2").arg(gnis, lcsh)},
@@ -481,7 +484,8 @@ TEST_F(FgdcRecordsTest, AContactWithoutANameIsKeptOrNamedAsTheReasonOfARefusal)
     m_dialogs->enqueue(MessageAnswer::No);
     const QString refused
         = Fgdc::ImportarXML(m_globals, kFixtures + QStringLiteral("unnamed-contact.xml"), &m_area, nullptr);
-    EXPECT_TRUE(refused.contains(messageText("imp.contacteSenseNom").arg(QStringLiteral("desk@example.org, +1 555 0177"))))
+    EXPECT_TRUE(refused.contains(
+        messageText("val.puntContacte").arg(1) + QStringLiteral(": ") + messageText("imp.contacteSenseNom")))
         << refused.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before) << "nothing of the refused file stays";
     ASSERT_EQ(m_dialogs->messages().size(), 1);
@@ -546,12 +550,14 @@ const char *const kSecondDistribution
 TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive)
 {
     const QString links = QStringLiteral("https://example.org/data/rivers https://example.org/data/rivers.zip");
+    const auto topics = [](auto &r) { return codes(*data(r).topicCategory); };
     const struct {
         const char *name;
         const char *pattern;
         const char *replacement;
         Read read;
         QString expected;
+        const char *exported = nullptr; // what the export holds
     } cases[] = {
         {"a first source that gives only its scale", kFirstSource, "<srcinfo><srcscale>1:24,000</srcscale></srcinfo>",
             sourceGiven, QStringLiteral("Source scale: 1:24,000|24000|")},
@@ -564,6 +570,16 @@ TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive
             sourceGiven,
             QStringLiteral("Source citation: Survey sheets\r\nOriginator: County Survey; Lee, Ana\r\nPublication "
                            "place: Salem\r\nPublication date: 1998|24000|")},
+        {"an untitled first source with its link, publisher and edition", kFirstSource,
+            "<srcinfo><srccite><citeinfo><origin>County Survey</origin><pubdate>1998</pubdate><edition>3rd</edition>"
+            "<pubinfo><pubplace>Salem</pubplace><publish>State Printing Office</publish></pubinfo><onlink>&lt;URL:"
+            "https://example.org/sources/survey.pdf&gt;</onlink></citeinfo></srccite><typesrc>paper</typesrc>"
+            "</srcinfo>",
+            sourceGiven,
+            QStringLiteral("Originator: County Survey\r\nEdition: 3rd\r\nPublisher: State Printing Office\r\n"
+                           "Publication place: Salem\r\nPublication date: 1998\r\nOnline link: "
+                           "https://example.org/sources/survey.pdf\r\n\r\nType of source media: paper|none|"),
+            "Online link: https://example.org/sources/survey.pdf"},
         {"a first source that gives only its citation", kFirstSource,
             "<srcinfo><srccite><citeinfo><origin>County Survey</origin><pubdate>1998</pubdate><title>Survey "
             "sheets</title></citeinfo></srccite></srcinfo>",
@@ -575,6 +591,46 @@ TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive
             "<digtopt><onlinopt><computer><networka><networkr>https://example.org/data/rivers.kml</networkr>"
             "</networka></computer></onlinopt></digtopt></digform><fees>None</fees></stdorder></distinfo>",
             distributors, QStringLiteral("Ann Smith %1 https://example.org/data/rivers.kml").arg(links)},
+        {"a first section without a distributor before one that names it", "<distinfo>",
+            "<distinfo><stdorder><digform><digtinfo><formname>KML</formname><formvern>2.2</formvern></digtinfo>"
+            "<digtopt><onlinopt><computer><networka><networkr>https://example.org/data/rivers.kml</networkr>"
+            "</networka></computer></onlinopt></digtopt></digform><fees>None</fees></stdorder></distinfo>\\0",
+            distributors,
+            QStringLiteral("Ann Smith https://example.org/data/rivers https://example.org/data/rivers.kml "
+                           "https://example.org/data/rivers.zip")},
+        {"a wrapped browse address", "<browsen>.*?</browsen>", "<browsen>&lt;URL:http://x.org/browse.gif&gt;</browsen>",
+            [](auto &r) { return ident(r).graphicOverview->Item(1)->FileName; },
+            QStringLiteral("http://x.org/browse.gif"),
+            "<gco:CharacterString>http://x.org/browse.gif</gco:CharacterString>"},
+        {"links with long ports", "<onlink>.*?</onlink>", "<onlink>http://example.org:000080/data/rivers</onlink>",
+            distributors,
+            QStringLiteral("Ann Smith http://example.org:000080/data/rivers https://example.org/data/rivers.zip"),
+            "<URL>http://example.org:000080/data/rivers</URL>"},
+        {"topic values in other cases and between blanks", "<themekey>inlandWaters</themekey><themekey>environment",
+            "<themekey> InlandWaters </themekey><themekey>ENVIRONMENT\u00a0</themekey>"
+            "<themekey>geoscientificinformation",
+            topics, QStringLiteral("inlandWaters|environment|geoscientificInformation"),
+            "<MD_TopicCategoryCode>geoscientificInformation</MD_TopicCategoryCode>"},
+        {"a capitalised topic alone", "<themekey>inlandWaters</themekey><themekey>environment</themekey>",
+            "<themekey>Boundaries</themekey>", topics, QStringLiteral("boundaries")},
+        {"a status in another case, between blanks", "<progress>Complete</progress>", "<progress> In Work </progress>",
+            [](auto &r) { return codes(*ident(r).status); }, QStringLiteral("onGoing"), "codeListValue=\"onGoing\""},
+        {"a medium name as an ISO name in another case", "<offmedia>CD-ROM</offmedia>", "<offmedia>CDROM</offmedia>",
+            [](auto &r) {
+                return r.distributionInfo->distributor->Item(1)
+                    ->distributorTransferOptions->Item(1)
+                    ->offLine->name->name;
+            },
+            QStringLiteral("cdRom"), "codeListValue=\"cdRom\""},
+        {"a geometric object type as FGDC writes it", "<sdtstype>String</sdtstype>", "<sdtstype>Point</sdtstype>",
+            [](auto &r) {
+                const auto *vector = dynamic_cast<const MD_VectorSpatialRepresentation *>(
+                    r.spatialRepresentationInfo->Item(1)->subClasse.get());
+                return vector && vector->geometricObjects->Count() == 1
+                    ? vector->geometricObjects->Item(1)->geometricObjectType->name
+                    : QStringLiteral("none");
+            },
+            QStringLiteral("point"), "codeListValue=\"point\""},
         {"topics under ISO Topic Category", "ISO 19115 Topic Category", "ISO Topic Category",
             [](auto &r) { return codes(*data(r).topicCategory); }, QStringLiteral("inlandWaters|environment")},
         {"topics under a name with a double and a trailing blank", "ISO 19115 Topic Category",
@@ -589,8 +645,54 @@ TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive
         if (!record)
             continue;
         compare(*record, {{c.name, c.read, c.expected}}, c.name);
-        expectExportValid(*record, c.name);
+        const QByteArray exported = expectExportValid(*record, c.name);
+        if (c.exported)
+            EXPECT_TRUE(exported.contains(c.exported)) << c.name;
     }
+}
+
+// The thesauri that bear a name of the topic-category thesaurus in any of their languages.
+qint64 topicThesauri(platform::Database &db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND (TITLE LIKE "
+                               "'%topic%categor%' OR ISBN LIKE '%topic%categor%' OR ISSN LIKE '%topic%categor%')"))
+        .toLongLong();
+}
+
+// Records that name the topic-category thesaurus each their own way share one thesaurus, with one
+// entry for each category: the one the database holds, or else the one the first of them stores.
+class FgdcTopicThesaurusTest : public FgdcRecordsTest {
+protected:
+    void importUnderThreeNames()
+    {
+        for (const char *name : {"ISO Topic Categories", "iso19115 topic category", "ISO 19115 Topic Category"}) {
+            md_metadata *record = importedFile(variant(name, "ISO 19115 Topic Category", name));
+            ASSERT_NE(record, nullptr) << name;
+            EXPECT_EQ(codes(*data(*record).topicCategory), QStringLiteral("inlandWaters|environment")) << name;
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND "
+                                       "(TITLE LIKE '%topic%categor%' OR ISBN LIKE '%topic%categor%' OR ISSN LIKE "
+                                       "'%topic%categor%')")),
+            1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE KEYWORD_EN = 'inlandWaters'")), 1);
+    }
+};
+
+TEST_F(FgdcTopicThesaurusTest, EveryNameOfItIsTheThesaurusTheDatabaseHolds)
+{
+    importUnderThreeNames();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 2 AND KEYWORD_EN = "
+                                   "'inlandWaters' AND KEYWORD = 'Aigües continentals'")),
+        1);
+}
+
+TEST_F(FgdcTopicThesaurusTest, EveryNameOfItIsTheOneTheFirstRecordStores)
+{
+    m_globals->conn->execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE CITATION_ID = 2"));
+    m_globals->conn->execute(QStringLiteral("DELETE FROM CI_CITATION WHERE ID = 2"));
+    importUnderThreeNames();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'ISO Topic Categories'")), 1);
 }
 
 // A refused record says which element each failed rule concerns: the process step, the metadata
@@ -615,12 +717,26 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
             "\\0<distinfo><distrib><cntinfo><cntperp><cntper>Ola Berg</cntper></cntperp></cntinfo></distrib>"
             "<stdorder><digform><digtinfo><formvern>2.2</formvern></digtinfo></digform></stdorder></distinfo>",
             reason(messageText("val.distribuidor").arg(2), "DISTRIBUTION_2")},
+        {"a second process step's processor without a name", "<cntorgp><cntorg>Quality Team</cntorg></cntorgp>",
+            "<cntemail>qa@example.org</cntemail>",
+            messageText("val.pasProces").arg(2) + QStringLiteral(", ") + messageText("val.processador")
+                + QStringLiteral(": ") + messageText("imp.contacteSenseNom")},
     };
     for (const auto &c : cases) {
         m_dialogs->enqueue(MessageAnswer::No);
         const QString result
             = Fgdc::ImportarXML(m_globals, variant(c.name, c.pattern, c.replacement), &m_area, nullptr);
         EXPECT_EQ(result, QStringLiteral("MB059\r\n\r\n\t") + c.expected) << c.name;
+    }
+    // The place and the reason in each language of the interface.
+    for (const auto &[langid, said] : {std::pair {"CA", "Pas del procés 2, processador: Falta el nom."},
+             std::pair {"ES", "Paso del proceso 2, procesador: Falta el nombre."},
+             std::pair {"EN", "Process step 2, processor: Missing name."}}) {
+        const QString language = QString::fromLatin1(langid);
+        EXPECT_EQ(messageText("val.pasProces", language).arg(2) + QStringLiteral(", ")
+                + messageText("val.processador", language) + QStringLiteral(": ")
+                + messageText("imp.contacteSenseNom", language),
+            QString::fromUtf8(said));
     }
 }
 

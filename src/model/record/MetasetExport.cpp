@@ -6,6 +6,7 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "core/xml.h"
 #include "iso19115.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -268,9 +269,12 @@ QByteArray MetasetExport::exportarDocument(
 void MetasetExport::renombrarOverview(md_metadata &record, const QString &fileIdentifier)
 {
     m_overview = getNomFitxerOverview(record);
-    // An overview given by its address is written as that address, and there is no file to pack.
-    if (GraphicOverviewFile::esAdrecaWeb(m_overview))
+    // An overview given by its address is written as that address, out of any wrapper, and there is
+    // no file to pack.
+    if (GraphicOverviewFile::esAdrecaWeb(m_overview)) {
+        record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName = xml::linkAddress(m_overview);
         m_overview.clear();
+    }
     if (!m_overview.isEmpty())
         record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName
             = nomOverviewExportat(fileIdentifier, m_overview);

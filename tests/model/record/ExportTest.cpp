@@ -822,37 +822,42 @@ TEST_F(ExportTest, LinksAndUnitsAreWrittenAsTheirSchemaTypesTakeThem)
     }
 }
 
-// An overview given by its web address and a box of six decimals, as the editor and the database
-// hold them: the export writes both as they are, and packs no file for the address.
+// An overview given by its web address (also in the old wrapper "<URL:...>") and a box of six
+// decimals, as the editor and the database hold them: the export writes the address and the box as
+// they are, and packs no file for the address.
 TEST_F(ExportTest, AnOverviewAddressAndTheBoxAreWrittenAsStored)
 {
     const QString address = QStringLiteral("https://example.org/vistes/mapa.png");
-    const MetadataPtr record = FullRecordBuilder(m_globals).build();
-    record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
-    while (record->FULLS->Count() > 0)
-        record->FULLS->Remove(1);
-    record->identificationInfo->Item(1)->graphicOverview->Item(1)->FileName = address;
-    EX_GeographicBoundingBox &box = *record->identificationInfo->Item(1)->dataid->geographicBox->Item(1);
-    box.westBoundLongitude = -0.000001;
-    box.eastBoundLongitude = 3.123456;
-    box.southBoundLatitude = 40.654321;
-    box.northBoundLatitude = 42.999999;
-    const qint64 fid = store(*record);
-    ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
+    for (const QString &stored : {address, QStringLiteral("<URL:") + address + QLatin1Char('>')}) {
+        SCOPED_TRACE(stored.toStdString());
+        const MetadataPtr record = FullRecordBuilder(m_globals).build();
+        record->hierarchyLevel = m_globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+        while (record->FULLS->Count() > 0)
+            record->FULLS->Remove(1);
+        record->identificationInfo->Item(1)->graphicOverview->Item(1)->FileName = stored;
+        EX_GeographicBoundingBox &box = *record->identificationInfo->Item(1)->dataid->geographicBox->Item(1);
+        box.westBoundLongitude = -0.000001;
+        box.eastBoundLongitude = 3.123456;
+        box.southBoundLatitude = 40.654321;
+        box.northBoundLatitude = 42.999999;
+        const qint64 fid = store(*record);
+        ASSERT_EQ(exportMetaset(fid), ExportResult::Exported);
 
-    ASSERT_EQ(m_written.size(), 3);
-    EXPECT_EQ(zipEntries(zipOf(fid)).size(), 3) << "the documents alone";
-    const QString identification = QStringLiteral("identificationInfo/MD_DataIdentification/");
-    const QString bounds
-        = identification + QStringLiteral("extent/EX_Extent/geographicElement/EX_GeographicBoundingBox/");
-    for (const QString &file : std::as_const(m_written)) {
-        const platform::XmlDocument document = readDocument(QFileInfo(file).fileName());
-        EXPECT_EQ(text(document.root(), identification + QStringLiteral("graphicOverview/MD_BrowseGraphic/fileName")),
-            address);
-        for (const auto &[bound, value] :
-            {std::pair {"westBoundLongitude", "-0.000001"}, std::pair {"eastBoundLongitude", "3.123456"},
-                std::pair {"southBoundLatitude", "40.654321"}, std::pair {"northBoundLatitude", "42.999999"}})
-            EXPECT_EQ(text(document.root(), bounds + QLatin1String(bound)), QLatin1String(value)) << bound;
+        ASSERT_EQ(m_written.size(), 3);
+        EXPECT_EQ(zipEntries(zipOf(fid)).size(), 3) << "the documents alone";
+        const QString identification = QStringLiteral("identificationInfo/MD_DataIdentification/");
+        const QString bounds
+            = identification + QStringLiteral("extent/EX_Extent/geographicElement/EX_GeographicBoundingBox/");
+        for (const QString &file : std::as_const(m_written)) {
+            const platform::XmlDocument document = readDocument(QFileInfo(file).fileName());
+            EXPECT_EQ(
+                text(document.root(), identification + QStringLiteral("graphicOverview/MD_BrowseGraphic/fileName")),
+                address);
+            for (const auto &[bound, value] :
+                {std::pair {"westBoundLongitude", "-0.000001"}, std::pair {"eastBoundLongitude", "3.123456"},
+                    std::pair {"southBoundLatitude", "40.654321"}, std::pair {"northBoundLatitude", "42.999999"}})
+                EXPECT_EQ(text(document.root(), bounds + QLatin1String(bound)), QLatin1String(value)) << bound;
+        }
     }
 }
 
