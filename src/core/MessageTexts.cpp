@@ -65,15 +65,40 @@ const MessageRow kMessageRows[] = {
         "Other computers cannot see that the database is open here, so you can consult it, but you cannot modify "
         "it."},
     {"bdd.llistaOcupada",
-        "Un altre programa s'estava inscrivint a la llista d'usuaris de la base de dades (%1) i no ha acabat a "
-        "temps, de manera que aquest programa no pot saber si un altre la té oberta: podeu consultar-la, però no "
-        "modificar-la. Torneu a engegar el programa d'aquí a una estona.",
-        "Otro programa se estaba inscribiendo en la lista de usuarios de la base de datos (%1) y no ha terminado a "
-        "tiempo, de modo que este programa no puede saber si otro la tiene abierta: puede consultarla, pero no "
-        "modificarla. Vuelva a iniciar el programa dentro de un rato.",
-        "Another program was entering itself in the list of users of the database (%1) and did not finish in time, "
-        "so this program cannot tell whether another one has the database open: you can consult it, but you cannot "
-        "modify it. Start the program again in a moment."},
+        "Un altre programa s'estava inscrivint a la llista d'usuaris de la base de dades %1 i n'ha mantingut "
+        "bloquejat l'arxiu més enllà de l'espera, de manera que aquest programa no pot saber si un altre la té "
+        "oberta: podeu consultar-la, però no modificar-la. Torneu a engegar el programa d'aquí a una estona.",
+        "Otro programa se estaba inscribiendo en la lista de usuarios de la base de datos %1 y ha mantenido "
+        "bloqueado el archivo más allá de la espera, de modo que este programa no puede saber si otro la tiene "
+        "abierta: puede consultarla, pero no modificarla. Vuelva a iniciar el programa dentro de un rato.",
+        "Another program was entering itself in the list of users of the database %1 and kept that file locked "
+        "past the wait, so this program cannot tell whether another one has the database open: you can consult "
+        "it, but you cannot modify it. Start the program again in a moment."},
+    {"bdd.llistaPlena",
+        "La llista d'usuaris de la base de dades, %1, no té cap lloc lliure: tots els seus %2 llocs són de "
+        "programes que tenen la base de dades oberta, de manera que aquest programa no s'hi pot inscriure i els "
+        "altres no poden saber que la teniu oberta: podeu consultar-la, però no modificar-la. Torneu a engegar el "
+        "programa quan un altre l'hagi tancada.",
+        "La lista de usuarios de la base de datos, %1, no tiene ningún lugar libre: sus %2 lugares son de "
+        "programas que tienen la base de datos abierta, de modo que este programa no puede inscribirse en ella y "
+        "los demás no pueden saber que la tiene abierta: puede consultarla, pero no modificarla. Vuelva a iniciar "
+        "el programa cuando otro la haya cerrado.",
+        "The list of users of the database, %1, has no free place: all its %2 places are held by programs that "
+        "have the database open, so this program cannot enter itself in it and other programs cannot see that the "
+        "database is open here: you can consult it, but you cannot modify it. Start the program again once another "
+        "one has closed the database."},
+    {"bdd.noEsPotObrirPerEscriure",
+        "El sistema no ha deixat obrir la base de dades %1 per escriure-hi (%2), de manera que aquest programa no "
+        "es pot inscriure a la seva llista d'usuaris i els altres no poden saber que la teniu oberta: podeu "
+        "consultar-la, però no modificar-la.",
+        "El sistema no ha dejado abrir la base de datos %1 para escribir en ella (%2), de modo que este programa no "
+        "puede inscribirse en su lista de usuarios y los demás no pueden saber que la tiene abierta: puede "
+        "consultarla, pero no modificarla.",
+        "The system refused to open the database %1 for writing (%2), so this program cannot enter itself in its "
+        "list of users and other programs cannot see that the database is open here: you can consult it, but you "
+        "cannot modify it."},
+    {"bdd.jaNoEsArxiu", "el seu nom ja no porta a un arxiu normal", "su nombre ya no lleva a un archivo normal",
+        "its name no longer leads to a plain file"},
     {"bdd.llistaSenseBloqueigs",
         "El sistema d'arxius de la carpeta de la base de dades no admet els bloquejos que necessita la llista "
         "d'usuaris (%1), de manera que aquest programa no pot saber si un altre té la base de dades oberta: podeu "

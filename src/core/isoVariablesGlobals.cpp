@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 namespace kelmo {
 
@@ -74,14 +75,22 @@ QString rosterNotice(const platform::Roster &roster, const QString &database)
         break;
     case Standing::Reader:
         return messageText("bdd.nomesLectura").arg(database, messageText("bdd.arxiuNomesLectura"));
+    case Standing::DatabaseRefused:
+        return messageText("bdd.noEsPotObrirPerEscriure")
+            .arg(database,
+                roster.openError() != 0 ? QString::fromLocal8Bit(std::strerror(roster.openError()))
+                                        : messageText("bdd.jaNoEsArxiu"));
     case Standing::DecisionBusy:
-        return messageText("bdd.llistaOcupada").arg(lockFile);
+        // The decision lock is held on the database file itself, not on the list.
+        return messageText("bdd.llistaOcupada").arg(database);
     case Standing::LocksRefused:
         return messageText("bdd.llistaSenseBloqueigs").arg(lockFile);
     case Standing::OtherUsersLockFile:
         return messageText("bdd.llistaDunAltre").arg(lockFile, roster.lockFileOwner());
     case Standing::NotAFile:
         return messageText("bdd.llistaNoArxiu").arg(lockFile, obstacleText(roster.obstacle()));
+    case Standing::Full:
+        return messageText("bdd.llistaPlena").arg(lockFile, QString::number(platform::Roster::MaxSlots));
     case Standing::Unwritable:
         return messageText("bdd.senseLlocALaLlista").arg(lockFile);
     }

@@ -238,9 +238,14 @@ Roster::Roster(const QString &databasePath, const QString &computerName, bool wr
 
 Roster::Standing Roster::open(const QString &databasePath, const QString &computerName)
 {
+    // The system may refuse a file that this user may write (no descriptor left, the file changed
+    // meanwhile...): its reason is kept for the user.
+    errno = 0;
     m_database = openDatabase(QFile::encodeName(databasePath));
-    if (m_database < 0)
-        return Standing::Reader;
+    if (m_database < 0) {
+        m_openError = errno;
+        return Standing::DatabaseRefused;
+    }
     switch (takeDecisionLock(m_database)) {
     case Decision::Busy:
         return Standing::DecisionBusy;
@@ -322,7 +327,7 @@ Roster::Standing Roster::takeSlot(const QString &computerName)
             return Standing::LocksRefused;
     }
     if (slot == MaxSlots)
-        return Standing::Unwritable;
+        return Standing::Full;
     if (!writeSlot(m_fd, slot, computerName.toUtf8())) {
         setLock(m_fd, F_UNLCK, off_t(slot) * SlotSize, SlotSize);
         return Standing::Unwritable;

@@ -28,10 +28,12 @@ public:
         Primary, // the first program on the file
         Secondary, // another program held a slot, of this computer or another
         Reader, // cannot write the database: takes no slot and makes no lock file
-        DecisionBusy, // another program kept the decision lock past the wait
+        DatabaseRefused, // may write the database, but the system refused to open it for writing
+        DecisionBusy, // another program kept the decision lock, on the database file, past the wait
         LocksRefused, // the file system refuses the locks
         OtherUsersLockFile, // a lock file of another user that this user may not write
         NotAFile, // the lock file's name is taken by a link, a FIFO, a folder...
+        Full, // every slot is held by another program
         Unwritable, // the lock file cannot be made or written for another reason
     };
     // What stands at the lock file's name when it is not a plain file.
@@ -60,6 +62,9 @@ public:
     const QString &lockFileOwner() const { return m_owner; }
     // For NotAFile, what stands at the lock file's name.
     Obstacle obstacle() const { return m_obstacle; }
+    // For DatabaseRefused, the system's error number (errno) of the refused open; 0 when the
+    // database's name no longer led to a plain file.
+    int openError() const { return m_openError; }
 
     // The computer names of the live slots, this connection's included, in slot order.
     QStringList names() const;
@@ -82,6 +87,7 @@ private:
     int m_database = -1; // the database file itself, for the decision and presence locks
     int m_fd = -1; // the lock file
     int m_slot = -1;
+    int m_openError = 0;
     QString m_lockPath;
     QString m_owner;
     QString m_computerName;

@@ -1,6 +1,7 @@
 #include "GlobalsFixture.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
+#include "platform/Roster.h"
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
 #include "platform/UserSettings.h"
@@ -9,7 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +262,71 @@ TEST_F(GlobalsStartTest, ProgramThatCannotEnterTheRosterIsSecondaryAndToldWhy)
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     EXPECT_EQ(m_dialogs->shown()[0].text, messageText("bdd.llistaNoArxiu").arg(lockFile, messageText("bdd.esCarpeta")));
     EXPECT_EQ(m_dialogs->shown()[0].icon, platform::MessageIcon::Warning);
+}
+
+// The rarer reasons why a program cannot enter itself in the list of users name the file concerned
+// and the true cause: another program that keeps the database file itself locked while it decides,
+// and a list whose every place other programs hold.
+TEST_F(GlobalsStartTest, RareRosterCausesNameTheFileConcernedAndTheTrueCause)
+{
+    const QString lockFile = defaultDatabase() + QStringLiteral(".ldb");
+    // Another open file of the same file holds its locks apart from this program's, as another
+    // program would.
+    const auto holdLock = [](const QString &file, off_t start, off_t length) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+        return fd;
+    };
+    const struct {
+        const char *what;
+        std::function<int()> hold;
+        QString expected;
+    } cases[] = {
+        {"another program deciding", [&] { return holdLock(defaultDatabase(), off_t(1) << 62, 1); },
+            messageText("bdd.llistaOcupada").arg(defaultDatabase())},
+        {"every place held",
+            [&] { return holdLock(lockFile, 0, off_t(platform::Roster::MaxSlots) * platform::Roster::SlotSize); },
+            messageText("bdd.llistaPlena").arg(lockFile, QStringLiteral("255"))},
+    };
+    platform::Roster::setDecisionWait(100);
+    for (const auto &c : cases) {
+        SetUp();
+        const int other = c.hold();
+        m_globals->Inicialitzar(100000);
+        EXPECT_TRUE(m_globals->connexioSecundaria) << c.what;
+        EXPECT_EQ(shownTexts(), QStringList {c.expected}) << c.what;
+        ::close(other);
+        TearDown();
+    }
+    platform::Roster::setDecisionWait(5000);
+}
+
+// A database file that this user may write but that the system will not open a second time for
+// writing, here because the program has no descriptor left once its connection took the last one:
+// the system's reason is told, not a read-only file.
+TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenForTheListIsToldWithTheSystemsReason)
+{
+    struct rlimit limit = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit one = limit;
+    one.rlim_cur = rlim_t(lowestFree) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+    m_globals->Inicialitzar(100000);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    EXPECT_EQ(shownTexts(),
+        QStringList {messageText("bdd.noEsPotObrirPerEscriure")
+                .arg(defaultDatabase(), QString::fromLocal8Bit(std::strerror(EMFILE)))});
+    EXPECT_FALSE(QFileInfo::exists(defaultDatabase() + QStringLiteral(".ldb")));
 }
 
 TEST_F(GlobalsStartTest, DatabaseThatCannotBeWrittenMakesNoLockFile)

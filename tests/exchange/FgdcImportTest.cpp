@@ -36,6 +36,7 @@
 #include "platform/DatabaseFile.h"
 #include "platform/ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -37,12 +37,16 @@ const char *standingName(const Roster &roster)
         return "secondary";
     case Roster::Standing::Reader:
         return "reader";
+    case Roster::Standing::DatabaseRefused:
+        return "database refused";
     case Roster::Standing::DecisionBusy:
         return "decision busy";
     case Roster::Standing::LocksRefused:
         return "locks refused";
     case Roster::Standing::OtherUsersLockFile:
         return "lock file of another user";
+    case Roster::Standing::Full:
+        return "full";
     case Roster::Standing::Unwritable:
         return "unwritable";
     case Roster::Standing::NotAFile:

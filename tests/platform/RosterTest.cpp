@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -366,6 +369,54 @@ TEST_F(RosterTest, ProgramDecidingForTooLongIsNamedAsTheCause)
     EXPECT_EQ(roster->standing(), Roster::Standing::DecisionBusy);
     EXPECT_FALSE(roster->holdsSlot());
     ::close(other);
+    EXPECT_TRUE(open(QStringLiteral("alpha"))->isPrimary());
+}
+
+// Every slot held by other programs (one open file here holds the locks of them all): the program
+// takes none, says so, and takes the first one freed at its next start.
+TEST_F(RosterTest, ListWhoseEverySlotIsHeldIsToldAsFull)
+{
+    const int others = ::open(lockFile().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(others, 0);
+    struct flock slots = {};
+    slots.l_type = F_WRLCK;
+    slots.l_whence = SEEK_SET;
+    slots.l_len = off_t(Roster::MaxSlots) * Roster::SlotSize;
+    ASSERT_EQ(fcntl(others, F_OFD_SETLK, &slots), 0);
+
+    const auto full = open(QStringLiteral("alpha"));
+    EXPECT_EQ(full->standing(), Roster::Standing::Full);
+    EXPECT_FALSE(full->holdsSlot());
+
+    slots.l_start = off_t(7) * Roster::SlotSize;
+    slots.l_len = Roster::SlotSize;
+    slots.l_type = F_UNLCK;
+    ASSERT_EQ(fcntl(others, F_OFD_SETLK, &slots), 0);
+    const auto next = open(QStringLiteral("beta"));
+    EXPECT_EQ(next->standing(), Roster::Standing::Secondary);
+    EXPECT_TRUE(next->holdsSlot());
+    ::close(others);
+}
+
+// A database file that this user may write but that the system will not open for writing (here the
+// process has no descriptor left) is not told as a read-only file: the system's reason is kept.
+TEST_F(RosterTest, DatabaseTheSystemWillNotOpenForWritingKeepsTheSystemsReason)
+{
+    struct rlimit limit = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = limit;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const auto refused = open(QStringLiteral("alpha"));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    EXPECT_EQ(refused->standing(), Roster::Standing::DatabaseRefused);
+    EXPECT_EQ(refused->openError(), EMFILE);
+    EXPECT_FALSE(refused->holdsSlot());
+    EXPECT_FALSE(QFileInfo::exists(lockFileName()));
     EXPECT_TRUE(open(QStringLiteral("alpha"))->isPrimary());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ThesaurusFixture.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>

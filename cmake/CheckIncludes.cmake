@@ -1,0 +1,35 @@
+# Writes FOLDER/check.ninja, which compiles every source of the build folder FOLDER on its own with
+# the flags of its compile_commands.json, only to check it (-fsyntax-only). The sources that the
+# build generates there (moc's output) are left out: none of the project's sources includes them.
+# A source checked is marked under FOLDER/checked/ with the headers it read, so that a check run
+# again looks only at what changed since.
+#   cmake -DFOLDER=<build folder> -P cmake/CheckIncludes.cmake
+file(READ "${FOLDER}/compile_commands.json" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+string(CONCAT ninja "rule check\n"
+    "  command = cd $folder && $compile -fsyntax-only -MD -MT $out -MF $out.d && touch $out\n"
+    "  depfile = $out.d\n  deps = gcc\n  description = Checking $in\n")
+set(checked 0)
+foreach(i RANGE ${last})
+    string(JSON entry GET "${commands}" ${i})
+    string(JSON source GET "${entry}" file)
+    cmake_path(IS_PREFIX FOLDER "${source}" NORMALIZE generated)
+    if(generated)
+        continue()
+    endif()
+    string(JSON folder GET "${entry}" directory)
+    string(JSON compile GET "${entry}" command)
+    # Marked by the object file's name, which tells apart one source compiled for two targets.
+    string(REGEX MATCH " -o ([^ ]+)" object "${compile}")
+    set(mark "checked/${CMAKE_MATCH_1}")
+    # Ninja's own escapes: "$" in the commands, and "$", " " and ":" in the paths of a build line.
+    string(REPLACE "$" "$$" compile "${compile}")
+    string(REPLACE "$" "$$" folder "${folder}")
+    string(REGEX REPLACE "([$ :])" "$\\1" source "${source}")
+    string(REGEX REPLACE "([$ :])" "$\\1" mark "${mark}")
+    string(APPEND ninja "build ${mark}: check ${source}\n  folder = ${folder}\n  compile = ${compile}\n")
+    math(EXPR checked "${checked} + 1")
+endforeach()
+file(WRITE "${FOLDER}/check.ninja" "${ninja}")
+message(STATUS "${checked} sources to check")
