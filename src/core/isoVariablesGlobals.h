@@ -28,6 +28,15 @@ class isoDatasetSummaryCollection;
 // or lists a metaset works on a globals object of its own made by Clone, so that loading a record
 // or choosing a language there never changes what another window shows.
 class isoVariablesGlobals {
+public:
+    // A private database of the schema of one connection: where the stored form of a record is
+    // taken (md_metadata::canonicalForm), made once for each connection.
+    struct FormDatabase {
+        std::weak_ptr<platform::Database> of;
+        std::shared_ptr<platform::Database> db;
+    };
+
+private:
     // The part every clone shares, so that a database opened, or a secondary connection detected,
     // through one globals object is seen through all of them.
     struct Shared {
@@ -35,6 +44,7 @@ class isoVariablesGlobals {
         std::shared_ptr<platform::Roster> roster;
         bool connexioSecundaria = false;
         qint64 minimID = 0;
+        FormDatabase formDatabase;
     };
     std::shared_ptr<Shared> m_shared;
 
@@ -61,9 +71,6 @@ public:
     CodeElementPtr idiomaDelMetaset;
     CodeElementPtr idiomaExportacio;
     CodeListPtr idiomesUtilitzats;
-    // While set, a multilingual text written into a document gives every language version it
-    // holds (md_metadata::canonicalForm), not the export language's alone.
-    bool totesLesVersions = false;
 
     // A globals object for a context of its own: it shares the code lists, the control identifiers
     // and, unless newConn names another database, the connection and installation with this one;
@@ -75,6 +82,7 @@ public:
     void resetXMLId() { m_xmlId = 1; }
     void establirMinimID(qint64 minID) { m_shared->minimID = minID; }
     qint64 minimID() const { return m_shared->minimID; }
+    FormDatabase &formDatabase() { return m_shared->formDatabase; }
 
     // Opens conn on the file, upgrading a file of an earlier schema (upgradeOldSchema); throws
     // RuntimeError 0x80040201 when it cannot.

@@ -312,15 +312,6 @@ QString isoVersioIdiomatica::getTXTforXML() const
     if (!globals)
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource,
             QStringLiteral("The multilingual text was not initialised: it has no export language"));
-    if (globals->totesLesVersions) {
-        QStringList versions;
-        for (int i = 1; i <= campIdiomatic.Count(); ++i) {
-            if (!campIdiomatic.Item(i)->str.isEmpty())
-                versions << QLatin1Char('[') + campIdiomatic.Key(i) + QLatin1Char(']') + campIdiomatic.Item(i)->str;
-        }
-        versions.sort();
-        return versions.join(QLatin1Char('\n'));
-    }
     const QString &exportText = campIdiomatic.Item(globals->idiomaExportacio->definition)->str;
     if (!exportText.isEmpty())
         return exportText;

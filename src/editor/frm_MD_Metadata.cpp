@@ -27,13 +27,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -765,9 +765,7 @@ void frm_MD_Metadata::fillTab(int tab)
     // an empty extent): the save writes that whether or not the user looks at the tab again, and
     // the user changed nothing. The record that was unchanged so far stays unchanged.
     const bool first = estatTabs[tab] == NotLoaded && tab < kWrittenTabs && !m_savedForm.isEmpty();
-    QByteArray before;
-    if (first)
-        trapErrors("frm_MD_Metadata.fillTab()", [&] { before = m_context->dataset->canonicalForm(); });
+    const QByteArray before = first ? recordForm() : QByteArray();
     {
         // The filler selects the record's language in the combo: that is no choice of a language.
         const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
@@ -783,11 +781,18 @@ void frm_MD_Metadata::fillTab(int tab)
 
 void frm_MD_Metadata::takeSavedForm()
 {
-    m_savedForm.clear();
-    trapErrors("frm_MD_Metadata.takeSavedForm()", [this] {
-        if (m_context->dataset)
-            m_savedForm = m_context->dataset->canonicalForm();
-    });
+    m_savedForm = recordForm();
+}
+
+QByteArray frm_MD_Metadata::recordForm() const
+{
+    // A record whose form cannot be taken counts as changed: the user is asked, not told of a
+    // failure, and the log keeps why.
+    QByteArray form;
+    if (m_context->dataset)
+        trapErrors(
+            "frm_MD_Metadata.recordForm()", [&] { form = m_context->dataset->canonicalForm(); }, false);
+    return form;
 }
 
 bool frm_MD_Metadata::isModified()
@@ -796,12 +801,10 @@ bool frm_MD_Metadata::isModified()
     if (m_context->metasetModificat || !record || record->fileIdentifier == 0 || m_savedForm.isEmpty())
         return true;
     // A record that cannot be compared counts as changed: the user is asked rather than losing it.
-    bool modified = true;
-    trapErrors("frm_MD_Metadata.isModified()", [&] {
-        writeBackVisited(true);
-        modified = record->canonicalForm() != m_savedForm;
-    });
-    return modified;
+    if (!trapErrors("frm_MD_Metadata.isModified()", [this] { writeBackVisited(true); }))
+        return true;
+    const QByteArray form = recordForm();
+    return form.isEmpty() || form != m_savedForm;
 }
 
 void frm_MD_Metadata::showRefusedTexts(int tab)

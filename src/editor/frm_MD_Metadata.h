@@ -159,6 +159,8 @@ private:
     // What the save would store, as the fill or the last save left the record.
     QByteArray m_savedForm;
     void takeSavedForm();
+    // The record's stored form (md_metadata::canonicalForm); empty when it cannot be taken.
+    QByteArray recordForm() const;
     bool m_discardChanges = false;
     // The window title of a metaset once stored.
     QString savedCaption() const;

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "core/MessageTexts.h"
+#include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
+#include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
 #include "support/ModalAnswer.h"
@@ -288,6 +290,236 @@ TEST_F(ChangedMetasetTest, EscOnAChangedMetasetAsksAndNoKeepsTheEditor)
     ASSERT_TRUE(kept);
     EXPECT_EQ(credit->toPlainText(), QStringLiteral("Un altre crèdit"));
     EXPECT_TRUE(closeAsks(editor));
+}
+
+// Every field the save stores counts, also those no export shows: the feature catalogue's types and
+// attributes, the vertical extent's unit.
+TEST_F(ChangedMetasetTest, WhatTheSaveStoresCountsAlsoWhereNoDocumentShowsIt)
+{
+    const auto catalogue = [](frm_MD_Metadata &editor) -> MD_FeatureCatalogueDescription & {
+        for (const ContentInformationPtr &content : editor.context().dataset->contentInfo->items()) {
+            if (auto found = std::dynamic_pointer_cast<MD_FeatureCatalogueDescription>(content->subClasse))
+                return *found;
+        }
+        throw std::runtime_error("no feature catalogue");
+    };
+    const auto firstAttribute = [&catalogue](frm_MD_Metadata &editor) -> Feature_Attribute & {
+        return *catalogue(editor).featureTypes->Item(1)->getFeatureAttributes()->Item(1);
+    };
+    const struct {
+        const char *what;
+        std::function<void(frm_MD_Metadata &)> change;
+    } kChanges[] = {
+        {"a feature type's name",
+            [&](frm_MD_Metadata &e) { catalogue(e).featureTypes->Item(1)->setTypeName(QStringLiteral("Camins")); }},
+        {"a feature type's definition",
+            [&](frm_MD_Metadata &e) { catalogue(e).featureTypes->Item(1)->setDefinition(QStringLiteral("Altra")); }},
+        {"a feature type made abstract",
+            [&](frm_MD_Metadata &e) {
+                Feature_Type &type = *catalogue(e).featureTypes->Item(1);
+                type.setIsAbstract(type.getIsAbstract() ? 0 : 1);
+            }},
+        {"an attribute's value type",
+            [&](frm_MD_Metadata &e) { firstAttribute(e).setValueType(QStringLiteral("Boolean")); }},
+        {"an attribute added",
+            [&](frm_MD_Metadata &e) {
+                auto added = std::make_shared<Feature_Attribute>();
+                added->setMemberName(QStringLiteral("nou"));
+                catalogue(e).featureTypes->Item(1)->getFeatureAttributes()->Add(added);
+            }},
+        {"an attribute's lower cardinality",
+            [&](frm_MD_Metadata &e) { firstAttribute(e).setCardinalityLower(QStringLiteral("7")); }},
+        {"the vertical extent's unit typed",
+            [](frm_MD_Metadata &e) {
+                showTab(e, 1);
+                type(e, "txt_extent(2)", QStringLiteral("ft"));
+            }},
+    };
+    for (const auto &change : kChanges) {
+        SCOPED_TRACE(change.what);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        change.change(*editor);
+        EXPECT_TRUE(closeAsks(editor));
+    }
+}
+
+// What hands the record back as it was, or shows it for the first time after another change, asks
+// nothing once that change is undone.
+TEST_F(ChangedMetasetTest, WhatHandsTheRecordBackAsItWasAsksNothing)
+{
+    const struct {
+        const char *what;
+        std::function<void(frm_MD_Metadata &)> act;
+    } kActs[] = {
+        {"a sheet saved unchanged",
+            [](frm_MD_Metadata &e) {
+                showTab(e, 7);
+                SheetEditor &sheets = SheetEditor::of(e);
+                sheets.bt_CarregarFulls_Click();
+                auto *rows = e.control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
+                ASSERT_GT(rows->topLevelItemCount(), 0);
+                rows->setCurrentItem(rows->topLevelItem(0));
+                sheets.b_Fulls_Click(2);
+                sheets.b_Fulls_Click(3);
+                EXPECT_EQ(sheets.mode(), SheetEditor::Mode::Viewing);
+            }},
+        {"the same metadata contact chosen again",
+            [](frm_MD_Metadata &e) {
+                ModalAnswer answer([](QWidget *window) { click(*window, "bSeleccionar"); });
+                click(e, "b_Met_ContactDetail");
+                EXPECT_TRUE(answer.answered());
+            }},
+        {"a change saved",
+            [](frm_MD_Metadata &e) {
+                showTab(e, 1);
+                e.control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+                click(e, "cbGravar");
+            }},
+    };
+    for (const auto &act : kActs) {
+        SCOPED_TRACE(act.what);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        act.act(*editor);
+        EXPECT_FALSE(closeAsks(editor));
+    }
+}
+
+// The directory hands back the entry chosen without the role the record gives it: the one point of
+// contact chosen again is no change.
+TEST_F(ChangedMetasetTest, TheSamePointOfContactChosenAgainAsksNothing)
+{
+    {
+        EditContext context(objecteArrel().globals);
+        CI_ResponsiblePartyCollection &contacts = *context.Load(m_stored).identificationInfo->Item(1)->pointOfContact;
+        const ResponsiblePartyPtr first = contacts.Item(1);
+        contacts.RemoveAll();
+        contacts.Add(first);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    const qint64 chosen = editor->context().dataset->identificationInfo->Item(1)->pointOfContact->Item(1)->id;
+    {
+        ModalAnswer answer([](QWidget *window) { click(*window, "bSeleccionar"); });
+        click(*editor, "b_Id_OpenContactDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->pointOfContact->Item(1)->id, chosen);
+    EXPECT_FALSE(closeAsks(editor));
+}
+
+// The content and distribution tabs of a metaset that has neither, shown for the first time after a
+// change: undoing the change leaves nothing to ask.
+TEST_F(ChangedMetasetTest, TabsFirstShownAfterAChangeAddNothingToStore)
+{
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        record.contentInfo->RemoveAll();
+        record.distributionInfo->distributor->RemoveAll();
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    auto *credit = editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"));
+    const QString before = credit->toPlainText();
+    credit->setPlainText(before + QStringLiteral("!"));
+    EXPECT_TRUE(editor->isModified());
+    showTab(*editor, 5);
+    showTab(*editor, 6);
+    credit->setPlainText(before);
+    EXPECT_FALSE(closeAsks(editor));
+}
+
+// A sheet saved with a change, and a keyword removed and added back, count: the sheet's row is
+// written again, and the keyword goes last, so the record lists its keywords in another order.
+TEST_F(ChangedMetasetTest, ASheetSavedChangedAndAKeywordMovedCount)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 7);
+    SheetEditor &sheets = SheetEditor::of(*editor);
+    sheets.bt_CarregarFulls_Click();
+    auto *rows = editor->control<QTreeWidget>(QStringLiteral("lstview_Fulls"));
+    ASSERT_GT(rows->topLevelItemCount(), 0);
+    rows->setCurrentItem(rows->topLevelItem(0));
+    sheets.b_Fulls_Click(2);
+    type(*editor, "txt_Full_Title", QStringLiteral("Un altre full"));
+    sheets.b_Fulls_Click(3);
+    EXPECT_TRUE(closeAsks(editor));
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    isoKeywordCollection &theme
+        = *editor->context().dataset->identificationInfo->Item(1)->descriptiveKeywords->keyword_theme;
+    ASSERT_GT(theme.Count(), 1);
+    const KeywordPtr first = theme.Item(1);
+    theme.Remove(1);
+    EXPECT_TRUE(editor->isModified());
+    theme.Add(first);
+    EXPECT_TRUE(closeAsks(editor));
+}
+
+// Shown in every tab and saved with one real change, every other value is stored as it was: the
+// line ends of its texts, the order of its topic categories.
+TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
+{
+    const QString abstract = QStringLiteral("Primera línia\r\nsegona línia\rtercera\u00a0línia");
+    const QString lineage = QStringLiteral("Un pas\r\nun altre pas");
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        MD_Identification &identification = *record.identificationInfo->Item(1);
+        identification.Abstract->setTXT(abstract);
+        record.dataQualityInfo->Item(1)->lineage->statement->setTXT(lineage);
+        const QList<CodeElementPtr> topics = identification.dataid->topicCategory->items();
+        ASSERT_GT(topics.size(), 1);
+        identification.dataid->topicCategory->RemoveAll();
+        for (auto topic = topics.rbegin(); topic != topics.rend(); ++topic)
+            identification.dataid->topicCategory->Add(*topic);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    QList<qint64> topicsStored;
+    {
+        EditContext stored(objecteArrel().globals);
+        for (const CodeElementPtr &topic :
+            stored.Load(m_stored).identificationInfo->Item(1)->dataid->topicCategory->items())
+            topicsStored << topic->id;
+    }
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->isTabEnabled(tab))
+            tabs->setCurrentIndex(tab);
+    }
+    EXPECT_FALSE(editor->isModified());
+    showTab(*editor, 1);
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+
+    EditContext stored(objecteArrel().globals);
+    md_metadata &record = stored.Load(m_stored);
+    const MD_Identification &identification = *record.identificationInfo->Item(1);
+    EXPECT_EQ(identification.credit->getTXT(), QStringLiteral("Desat"));
+    EXPECT_EQ(identification.Abstract->getTXT(), abstract);
+    EXPECT_EQ(record.dataQualityInfo->Item(1)->lineage->statement->getTXT(), lineage);
+    QList<qint64> topics;
+    for (const CodeElementPtr &topic : identification.dataid->topicCategory->items())
+        topics << topic->id;
+    EXPECT_EQ(topics, topicsStored);
 }
 
 } // namespace

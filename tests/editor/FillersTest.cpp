@@ -120,7 +120,7 @@ TEST_F(FillersTest, ComboShowsNamesInTheMetasetLanguageAndSelectsTheElement)
     EXPECT_EQ(Inicialitzadors::elementOfCombo(combo, full, languageElement("en"))->id, -1);
 }
 
-TEST_F(FillersTest, CheckListShowsTheChosenValuesAndReadsThemBackInRowOrder)
+TEST_F(FillersTest, CheckListShowsTheChosenValuesAndReadsThemBackInTheOrderHeld)
 {
     const isoCodeList full = scopes();
     isoCodeList chosen;
@@ -144,6 +144,18 @@ TEST_F(FillersTest, CheckListShowsTheChosenValuesAndReadsThemBackInRowOrder)
     ASSERT_EQ(target->Count(), 2);
     EXPECT_EQ(target->Item(1), full.Item(1)); // the elements themselves, in row order
     EXPECT_EQ(target->Item(2), full.Item(3));
+
+    // A list held keeps its order; what is newly ticked follows it.
+    target->RemoveAll();
+    target->Add(full.Item(3));
+    target->Add(full.Item(1));
+    list.setRowSelected(1, true);
+    Inicialitzadors::AssignaSeleccioDeCheckList(list, full, target);
+    ASSERT_EQ(target->Count(), 3);
+    EXPECT_EQ(target->Item(1), full.Item(3));
+    EXPECT_EQ(target->Item(2), full.Item(1));
+    EXPECT_EQ(target->Item(3), full.Item(2));
+    list.setRowSelected(1, false);
 
     const CodeListPtr kept = target;
     list.setRowSelected(0, false);
@@ -222,8 +234,12 @@ TEST_F(FillersTest, AFailureIsLoggedAndAnsweredFalse)
     shorter.Add(full.Item(1));
     CodeListPtr target;
     Inicialitzadors::AssignaSeleccioDeCheckList(list, shorter, target);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->Count(), 1); // what was added before the failure stays
+    EXPECT_FALSE(target); // left as it was
+    CodeListPtr held = std::make_shared<isoCodeList>();
+    held->Add(full.Item(2));
+    Inicialitzadors::AssignaSeleccioDeCheckList(list, shorter, held);
+    ASSERT_EQ(held->Count(), 1);
+    EXPECT_EQ(held->Item(1)->id, full.Item(2)->id);
     EXPECT_TRUE(log().contains(QStringLiteral("Inicialitzadors.AssignaSeleccioDeCheckList")));
 }
 

@@ -1,4 +1,5 @@
 #include "FgdcFixture.h"
+#include "editor/NavigationTree.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/FgdcFileImporter.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
@@ -32,6 +33,7 @@
 #include "support/SchemaValidator.h"
 
 #include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "dialogs/WriteGuard.h"
 #include "platform/DatabaseFile.h"
 #include "platform/ScriptedDialogs.h"
@@ -354,6 +356,67 @@ TEST_F(FgdcImportTest, AnImportedRecordInTheEditorAsksBeforeEveryWayOut)
     }
     m_dialogs->enqueue(MessageAnswer::Yes);
     EXPECT_TRUE(editor->close());
+}
+
+// Every reason an import refuses a record for leaves a record the editor opens: answered "edit", the
+// editor shows it without an error box or a line in the log, and closing it asks first.
+TEST_F(FgdcImportTest, EachRefusedRecordOpensForEditingQuietlyAndClosingAsks)
+{
+    const QByteArray complete = fixtureBytes(QStringLiteral("complete.xml"));
+    const auto without = [&complete](const char *element) {
+        const QString pattern = QStringLiteral("<%1>.*?</%1>").arg(QLatin1String(element));
+        QByteArray xml = QString::fromUtf8(complete)
+                             .remove(QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption))
+                             .toUtf8();
+        EXPECT_NE(xml, complete) << element;
+        return xml;
+    };
+    const struct {
+        const char *reason;
+        QByteArray xml;
+    } kRefused[] = {
+        {"no spatial data organisation", fixtureBytes(QStringLiteral("no-spdoinfo.xml"))},
+        {"a title and an abstract only", fixtureBytes(QStringLiteral("invalid.xml"))},
+        {"a point of contact without a name", fixtureBytes(QStringLiteral("unnamed-contact.xml"))},
+        {"no metadata contact", without("metc")},
+        {"process steps without description", without("procdesc")},
+        {"a distributor without contact", without("distrib")},
+    };
+    // The editor's navigation tree, which the program reads as it starts.
+    platform::XmlDocument startTree = std::move(arbreXML());
+    const auto restoreTree = qScopeGuard([&startTree] { arbreXML() = std::move(startTree); });
+    ASSERT_FALSE(parseNavigationTree(navigationTreeText(TreeLanguage::Catalan), arbreXML()));
+    QFile log(logErrors().path());
+    // What the log gained since it held that many bytes.
+    const auto loggedSince = [&log](qint64 held) {
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        log.seek(held);
+        const QString added = QString::fromUtf8(log.readAll());
+        log.close();
+        return added;
+    };
+    for (const auto &refused : kRefused) {
+        SCOPED_TRACE(refused.reason);
+        const qint64 logged = log.exists() ? log.size() : 0;
+        m_dialogs->clear();
+        auto importer = std::make_shared<FgdcFileImporter>(m_globals, &m_area);
+        frm_Importacio_Metadades dialog(nullptr, m_globals, importer);
+        importer->setImportDialog(&dialog);
+        frm_MD_Metadata *editor
+            = importIntoEditor(dialog, *m_dialogs, write(QStringLiteral("refused.xml"), refused.xml));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(m_dialogs->messages().size(), 1) << "the question to edit alone";
+        EXPECT_EQ(loggedSince(logged), QString());
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        EXPECT_TRUE(editor->close());
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().constFirst().text, textosIdioma().Item(QStringLiteral("MB057")));
+        EXPECT_EQ(loggedSince(logged), QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Saved from the editor, the record stores the entries it brought, each party pointing at its own.

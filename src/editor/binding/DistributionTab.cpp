@@ -11,6 +11,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/identification/MD_Format.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -168,7 +169,8 @@ void Funcions_Distribution::DistUpdate(frm_MD_Metadata &editor)
     process->fees = need<QLineEdit>(editor, QStringLiteral("txt_D_Fees")).text();
     process->turnaround->setTXT(need<QLineEdit>(editor, QStringLiteral("txt_D_Turnaround")).text());
     process->orderingInstructions->setTXT(
-        need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")).toPlainText());
+        platform::plainTextKeeping(need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")),
+            process->orderingInstructions->getTXT()));
     process->plannedAvailableDateTime
         = fields::dateOf(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")));
 }

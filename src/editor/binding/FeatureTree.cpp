@@ -7,6 +7,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/content/MD_ContentInformationC.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -226,7 +227,7 @@ void LoadFeatureAttributeToInterface(frm_MD_Metadata &editor, Feature_Attribute 
 void LoadInterfaceToFeatureType(frm_MD_Metadata &editor, Feature_Type &type)
 {
     type.setTypeName(detailBox(editor, 0).text());
-    type.setDefinition(detailMemo(editor, 1).toPlainText());
+    type.setDefinition(platform::plainTextKeeping(detailMemo(editor, 1), type.getDefinition()));
     type.setIsAbstract(need<QCheckBox>(editor, QStringLiteral("ck_content_feas_abstract")).isChecked() ? 1 : 0);
 }
 
@@ -250,7 +251,7 @@ bool LoadInterfaceToFeatureAttribute(frm_MD_Metadata &editor, Feature_Attribute 
 {
     attribute.setMemberName(detailBox(editor, 10).text());
     attribute.setValueType(detailBox(editor, 11).text());
-    attribute.setDefinition(detailMemo(editor, 13).toPlainText());
+    attribute.setDefinition(platform::plainTextKeeping(detailMemo(editor, 13), attribute.getDefinition()));
     std::optional<QString> refused
         = readBound(detailBox(editor, 15), attribute, &Feature_Attribute::setCardinalityLower);
     if (const auto upper = readBound(detailBox(editor, 16), attribute, &Feature_Attribute::setCardinalityUpper);

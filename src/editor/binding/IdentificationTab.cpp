@@ -15,6 +15,7 @@
 #include "model/record/MD_IdentificationCollection.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -83,9 +84,10 @@ void setText(frm_MD_Metadata &editor, const QString &name, const QString &value)
     need<QLineEdit>(editor, name).setText(value);
 }
 
-QString memo(frm_MD_Metadata &editor, const QString &name)
+// The box's text into the text, which stays as it is while the box shows it unchanged.
+void takeMemo(frm_MD_Metadata &editor, const QString &name, isoVersioIdiomatica &text)
 {
-    return need<QPlainTextEdit>(editor, name).toPlainText();
+    text.setTXT(platform::plainTextKeeping(need<QPlainTextEdit>(editor, name), text.getTXT()));
 }
 
 void setMemo(frm_MD_Metadata &editor, const QString &name, const VersioIdiomaticaPtr &value)
@@ -276,11 +278,11 @@ template<class Collection> auto firstOf(Collection &collection)
 
 void updateTexts(frm_MD_Metadata &editor, MD_Identification &identification)
 {
-    identification.Abstract->setTXT(memo(editor, QStringLiteral("txt_Id_Abstract")));
-    identification.purpose->setTXT(memo(editor, QStringLiteral("txt_Id_purpose")));
-    identification.credit->setTXT(memo(editor, QStringLiteral("txt_Id_credit")));
-    identification.dataid->supplementalInformation->setTXT(memo(editor, QStringLiteral("txt_Id_SupplementalInfo")));
-    identification.dataid->environmentDescription->setTXT(memo(editor, QStringLiteral("txt_Id_EnvironmentDesc")));
+    takeMemo(editor, QStringLiteral("txt_Id_Abstract"), *identification.Abstract);
+    takeMemo(editor, QStringLiteral("txt_Id_purpose"), *identification.purpose);
+    takeMemo(editor, QStringLiteral("txt_Id_credit"), *identification.credit);
+    takeMemo(editor, QStringLiteral("txt_Id_SupplementalInfo"), *identification.dataid->supplementalInformation);
+    takeMemo(editor, QStringLiteral("txt_Id_EnvironmentDesc"), *identification.dataid->environmentDescription);
 }
 
 void updateStatusAndRole(frm_MD_Metadata &editor, MD_Identification &identification)
@@ -327,7 +329,7 @@ void updateExtent(frm_MD_Metadata &editor, MD_DataIdentification &detail)
         editor, QStringLiteral("txt_Id_E"), bbox, [&](const QString &t) { return box->seteastBoundLongitude(t); });
 
     const ExtentPtr extent = firstOf(*detail.extent);
-    extent->description->setTXT(memo(editor, QStringLiteral("txt_ID_ExtentDescription")));
+    takeMemo(editor, QStringLiteral("txt_ID_ExtentDescription"), *extent->description);
     extent->temporalExtent_begin = fields::dateOf(datePicker(editor, QStringLiteral("dpick_extent(0)")));
     extent->temporalExtent_end = fields::dateOf(datePicker(editor, QStringLiteral("dpick_extent(1)")));
     const QString &vertical = fieldIds().CT_IDENT_EXTENSION_VERTICAL_EXTENT;
@@ -354,7 +356,7 @@ void updateMaintenance(frm_MD_Metadata &editor, MD_Identification &identificatio
     const MaintenanceInformationPtr maintenance = firstOf(*identification.resourceMaintenance);
     maintenance->maintenanceAndUpdateFrequency = picked(editor,
         QStringLiteral("cb_Id_RM_MaintenanceAndUpdateFrequency"), editor.context().globals()->maintenanceFrequencyCode);
-    maintenance->maintenanceNote->setTXT(memo(editor, QStringLiteral("txt_id_MaintenanceNote")));
+    takeMemo(editor, QStringLiteral("txt_id_MaintenanceNote"), *maintenance->maintenanceNote);
     maintenance->dateOfNextUpdate
         = fields::dateOf(datePicker(editor, QStringLiteral("dpick_ID_Maintenance_dateOfNextUpdate")));
 }
@@ -363,7 +365,7 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Identification &identificatio
 {
     const GlobalsPtr &globals = editor.context().globals();
     const ConstraintsPtr constraint = firstOf(*identification.resourceConstraints);
-    constraint->useLimitation->setTXT(memo(editor, QStringLiteral("txt_Id_RC_Uselimitation")));
+    takeMemo(editor, QStringLiteral("txt_Id_RC_Uselimitation"), *constraint->useLimitation);
     // The kind shown is the kind stored, built afresh from that kind's controls alone.
     if (need<QRadioButton>(editor, QStringLiteral("optButConstraintType(0)")).isChecked()) {
         constraint->setsubClasseAsLegalConstraints();
@@ -372,7 +374,7 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Identification &identificatio
             editor, QStringLiteral("lst_ID_AccessConstraints"), globals->restrictionCode, legal->accessConstraints);
         readCheckList(editor, QStringLiteral("lst_ID_UseConstraints"), globals->restrictionCode, legal->useConstraints);
         const VersioIdiomaticaPtr &other = constraint->legalC_temp->otherConstraints;
-        other->setTXT(memo(editor, QStringLiteral("txt_id_RC_OtherConstraints")));
+        takeMemo(editor, QStringLiteral("txt_id_RC_OtherConstraints"), *other);
         legal->otherConstraints = other;
     } else {
         constraint->setsubClasseAsSecurityConstraints();
@@ -380,7 +382,7 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Identification &identificatio
         security->classification
             = picked(editor, QStringLiteral("cb_Id_RC_Classification"), globals->classificationCode);
         const std::shared_ptr<MD_SecurityConstraints> &held = constraint->securityC_temp;
-        held->userNote->setTXT(memo(editor, QStringLiteral("txt_Id_RC_UserNote")));
+        takeMemo(editor, QStringLiteral("txt_Id_RC_UserNote"), *held->userNote);
         security->userNote = held->userNote;
         held->classificationSystem = text(editor, QStringLiteral("txt_Id_Constraints(0)"));
         held->handlingDescription = text(editor, QStringLiteral("txt_Id_Constraints(1)"));
@@ -394,7 +396,7 @@ void updateGraphicOverview(frm_MD_Metadata &editor, MD_Identification &identific
     const BrowseGraphicPtr graphic = firstOf(*identification.graphicOverview);
     graphic->FileName = text(editor, QStringLiteral("txt_Id_File"));
     graphic->fileType = text(editor, QStringLiteral("txt_Id_FileType"));
-    graphic->fileDescription->setTXT(memo(editor, QStringLiteral("txt_Id_Description")));
+    takeMemo(editor, QStringLiteral("txt_Id_Description"), *graphic->fileDescription);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "editor/fields/Fillers.h"
 #include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -59,9 +60,10 @@ QString text(frm_MD_Metadata &editor, const char *box)
     return need<QLineEdit>(editor, name(box)).text();
 }
 
-QString memoText(frm_MD_Metadata &editor, const char *memo)
+// The box's text into the text, which stays as it is while the box shows it unchanged.
+void takeMemo(frm_MD_Metadata &editor, const char *memo, isoVersioIdiomatica &text)
 {
-    return need<QPlainTextEdit>(editor, name(memo)).toPlainText();
+    text.setTXT(platform::plainTextKeeping(need<QPlainTextEdit>(editor, name(memo)), text.getTXT()));
 }
 
 void setText(frm_MD_Metadata &editor, const char *box, const QString &value)
@@ -132,7 +134,7 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Constraints &constraints, con
             *globals.restrictionCode, legal->accessConstraints);
         Inicialitzadors::AssignaSeleccioDeCheckList(need<fields::CheckList>(editor, name("lst_MD_UseConstraints")),
             *globals.restrictionCode, legal->useConstraints);
-        constraints.legalC_temp->otherConstraints->setTXT(memoText(editor, "txt_MD_RC_OtherConstraints"));
+        takeMemo(editor, "txt_MD_RC_OtherConstraints", *constraints.legalC_temp->otherConstraints);
         legal->otherConstraints = constraints.legalC_temp->otherConstraints;
         return;
     }
@@ -140,7 +142,7 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Constraints &constraints, con
     auto security = std::dynamic_pointer_cast<MD_SecurityConstraints>(constraints.subClasse());
     MD_SecurityConstraints &candidate = *constraints.securityC_temp;
     security->classification = chosenElement(editor, "cb_MD_RC_Classification", *globals.classificationCode, language);
-    candidate.userNote->setTXT(memoText(editor, "txt_MD_RC_UserNote"));
+    takeMemo(editor, "txt_MD_RC_UserNote", *candidate.userNote);
     security->userNote = candidate.userNote;
     candidate.classificationSystem = text(editor, "txt_MD_Constraints(0)");
     security->classificationSystem = candidate.classificationSystem;
@@ -225,12 +227,12 @@ void Funcions_Metadata::MetUpdate(frm_MD_Metadata &editor, bool takeLanguage)
         MD_MaintenanceInformation &maintenance = *record.metadataMaintenance;
         maintenance.maintenanceAndUpdateFrequency = chosenElement(
             editor, "cb_MD_RM_MaintenanceAndUpdateFrequency", *globals.maintenanceFrequencyCode, language);
-        maintenance.maintenanceNote->setTXT(memoText(editor, "txt_MD_MaintenanceNote"));
+        takeMemo(editor, "txt_MD_MaintenanceNote", *maintenance.maintenanceNote);
         maintenance.dateOfNextUpdate
             = fields::dateOf(need<dialogs::DateField>(editor, name("dpick_Met_Maintenance_dateOfNextUpdate")));
 
         MD_Constraints &constraints = *record.metadataConstraints;
-        constraints.useLimitation->setTXT(memoText(editor, "txt_MD_RC_Uselimitation"));
+        takeMemo(editor, "txt_MD_RC_Uselimitation", *constraints.useLimitation);
         updateConstraints(editor, constraints, globals, language);
     });
 }

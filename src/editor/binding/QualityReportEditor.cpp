@@ -10,6 +10,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/dq_dataquality.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -234,9 +235,11 @@ void QualityReportEditor::writeDetailIntoWorkingCopy()
     DQ_Element &copy = *m_workingCopy;
     copy.setnameOfMeasure(need<QLineEdit>(m_editor, QStringLiteral("txt_DQ_NameOfMeasure")).text());
     copy.setmeasureDescription(
-        need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_MeasureDescription")).toPlainText());
+        platform::plainTextKeeping(need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_MeasureDescription")),
+            copy.measureDescription->getTXT()));
     copy.setevaluationMethodDescription(
-        need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_EvaluationMethodDescription")).toPlainText());
+        platform::plainTextKeeping(need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_EvaluationMethodDescription")),
+            copy.evaluationMethodDescription->getTXT()));
     const QList<QLineEdit *> boxes = needArray<QLineEdit>(m_editor, kQuantitative, kQuantitativeBoxes);
     DQ_QuantitativeResult &values = *copy.resultQuantitative;
     QString *fields[] = {&values.valueType, &values.valueUnit, &values.errorStatistic, &values.values};
@@ -246,7 +249,8 @@ void QualityReportEditor::writeDetailIntoWorkingCopy()
     }
     DQ_ConformanceResult &conformance = firstConformanceResult();
     conformance.explanation->Inicialitzar(copy.globals);
-    conformance.setexplanation(need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_Explanation")).toPlainText());
+    conformance.setexplanation(platform::plainTextKeeping(
+        need<QPlainTextEdit>(m_editor, QStringLiteral("txt_DQ_Explanation")), conformance.explanation->getTXT()));
     conformance.pass = need<QCheckBox>(m_editor, QStringLiteral("checkBox_DQ_Pass")).isChecked() ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "model/citation/CI_Citation.h"
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -176,10 +177,11 @@ void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &editor)
     // A record without a hierarchy level leaves the scope to the section's own default.
     if (record.hierarchyLevel && record.hierarchyLevel->id != -1)
         section.scope->level->Add(record.hierarchyLevel);
-    section.lineage->setstatement(
-        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).toPlainText());
+    section.lineage->setstatement(platform::plainTextKeeping(
+        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")), section.lineage->statement->getTXT()));
     section.lineage->source->setdescription(
-        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription")).toPlainText());
+        platform::plainTextKeeping(binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription")),
+            section.lineage->source->description->getTXT()));
     dropUncheckedReports(editor, section);
 }
 

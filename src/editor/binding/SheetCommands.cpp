@@ -31,6 +31,16 @@ namespace {
 const char *const kEditCaption = "frm_Manteniment_Thesaurus.cmd_Editar";
 const char *const kCancelCaption = "frm_ExportacioXML.bCancel";
 
+// What a save would store of the sheet, whatever the sheet's marks and identifier.
+QByteArray storedForm(const MD_Full &sheet)
+{
+    const FullPtr copy = sheet.Clone();
+    return storedFormOf(copy->globals, [&copy](platform::Database &) {
+        copy->sqlINSERT(0);
+        return QByteArray();
+    });
+}
+
 bool confirmed(const QString &question)
 {
     return platform::dialogs().message(
@@ -351,6 +361,13 @@ void SheetEditor::b_Full_GravaFull_Click()
             return;
         }
         makeIdentifierUnique();
+        // A stored sheet saved as it was is no change of the metaset.
+        if (m_mode != Mode::Creating && m_original && storedForm(*m_working) == storedForm(*m_original)) {
+            const FullPtr original = m_original;
+            cancelEditing(original);
+            setSaveCaption(false);
+            return;
+        }
         if (m_mode == Mode::Creating) {
             m_working->isCreated = true;
             m_editor.context().dataset->FULLS->Add(m_working);

@@ -8,6 +8,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/md_metadata.h"
 #include "platform/NameOrder.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -89,7 +90,8 @@ QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)
 {
     sheet.identificadorFull = need<QLineEdit>(editor, QStringLiteral("txt_Full_Identificador")).text();
     sheet.titol = need<QLineEdit>(editor, QStringLiteral("txt_Full_Title")).text();
-    sheet.descripcio->setTXT(need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")).toPlainText());
+    sheet.descripcio->setTXT(platform::plainTextKeeping(
+        need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")), sheet.descripcio->getTXT()));
     sheet.escalaDeVol = need<QLineEdit>(editor, QStringLiteral("txt_Full_EscalaDeVol")).text();
     sheet.edicio = need<QLineEdit>(editor, QStringLiteral("txt_Full_Edicio")).text();
     sheet.dataDeVol

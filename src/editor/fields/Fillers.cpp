@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace kelmo::Inicialitzadors {
 
@@ -103,14 +104,29 @@ bool InicialitzaList(QListWidget &listBox, const isoStringCollection &texts, boo
 void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCodeList &source, CodeListPtr &target)
 {
     trapErrors("Inicialitzadors.AssignaSeleccioDeCheckList", [&] {
-        if (!target)
-            target = std::make_shared<isoCodeList>();
-        else
-            target->RemoveAll();
+        QList<CodeElementPtr> ticked;
         for (int row = 0; row < checkList.rowCount(); ++row) {
             if (checkList.isRowSelected(row))
-                target->Add(source.Item(row + 1));
+                ticked.append(source.Item(row + 1));
         }
+        // What was held and is still ticked keeps its order, so that a list only looked at stays
+        // as it was; what is newly ticked follows in the list's order.
+        QList<CodeElementPtr> chosen;
+        if (target) {
+            for (const CodeElementPtr &held : target->items()) {
+                const auto same = [&held](const CodeElementPtr &element) { return element->id == held->id; };
+                const auto found = std::find_if(ticked.begin(), ticked.end(), same);
+                if (found != ticked.end()) {
+                    chosen.append(*found);
+                    ticked.erase(found);
+                }
+            }
+            target->RemoveAll();
+        } else {
+            target = std::make_shared<isoCodeList>();
+        }
+        for (const CodeElementPtr &element : std::as_const(chosen) + ticked)
+            target->Add(element);
     });
 }
 

@@ -52,9 +52,9 @@ bool InicialitzaCheckedList(fields::CheckList &checkList, const isoCodeList &lis
 bool InicialitzaList(QListWidget &listBox, const isoStringCollection &texts, bool emptyFirstRow);
 
 // The reverse of InicialitzaCheckedList (filled without the empty row): `target` becomes the
-// elements of `source` whose rows are checked, in row order; the elements themselves, not copies.
-// A null target gets a new list; an existing one is emptied first. On a failure the target keeps
-// what was added so far.
+// elements of `source` whose rows are checked, the elements themselves, not copies: those it held
+// in the order it held them, then the others in row order. A null target gets a new list. On a
+// failure the target is left as it was.
 void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCodeList &source, CodeListPtr &target);
 
 // The element of `list` that the combo's selected row names; an unset element (id -1) for the

@@ -70,6 +70,30 @@ inline void refuseOnSecondaryConnection(const GlobalsPtr &globals, const QString
             QStringLiteral("%1 is not possible while another computer has the database open").arg(what));
 }
 
+// While it lives, links to entries of the shared lists are stored on the connection as they are:
+// it is the private database on which a record's stored form is taken, which holds no shared entry.
+class SharedEntriesTakenAsGiven {
+public:
+    explicit SharedEntriesTakenAsGiven(const platform::Database &db)
+        : m_former(current())
+    {
+        current() = &db;
+    }
+    ~SharedEntriesTakenAsGiven() { current() = m_former; }
+    SharedEntriesTakenAsGiven(const SharedEntriesTakenAsGiven &) = delete;
+    SharedEntriesTakenAsGiven &operator=(const SharedEntriesTakenAsGiven &) = delete;
+
+    static bool held(const platform::Database &db) { return current() == &db; }
+
+private:
+    static const platform::Database *&current()
+    {
+        static const platform::Database *db = nullptr;
+        return db;
+    }
+    const platform::Database *m_former;
+};
+
 // Refuses to store a link to an entry of a shared list (the contact directory, the reference-system
 // catalogue, a thesaurus, a feature list) that is no longer there: another program may have deleted
 // it since this record was read. Called inside the save's transaction, whose write lock keeps any
@@ -77,6 +101,8 @@ inline void refuseOnSecondaryConnection(const GlobalsPtr &globals, const QString
 inline void requireSharedEntry(
     platform::Database &db, const QString &table, qint64 id, const QString &what, const QString &source)
 {
+    if (SharedEntriesTakenAsGiven::held(db))
+        return;
     if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(platform::Database::checkedName(table)), {id})
              .isNull())
         return;

@@ -54,6 +54,10 @@ void MD_SpatialRepresentation::Load(qint64 spatrep_id)
 
 void MD_SpatialRepresentation::Gravar(qint64 ID_FK)
 {
+    // A representation whose kind is not chosen yet holds nothing to store; validation asks for the
+    // kind before a record is saved.
+    if (!subClasse)
+        return;
     SpatialRepresentationKind &held = kind();
     if (!held.inUse())
         return;

@@ -24,6 +24,10 @@
 
 namespace kelmo {
 
+namespace platform {
+class Database;
+}
+
 class isoKeyword;
 
 // The rule by which what an unsaved record brings (see md_metadata::bringEntry) becomes rows of the
@@ -94,10 +98,11 @@ public:
     bool Borrar(bool borrarMD_Metadata_i_Fulls);
     // The ISO 19139 document of the record.
     platform::XmlDocument getXMLDocument(const QString &pathXSL, const QString &fid, const QString &encoding);
-    // What Gravar would store of the record, in a form that two records storing the same metaset
-    // share: the document of the record with every language version of its texts, then the
-    // directory entries its parties stand for and its sheets' pending changes. The record is
-    // left as it was.
+    // What Gravar would store of the record, in a form that two records storing the same rows
+    // share: every row Gravar writes, run on a private database (storedFormOf) that holds the
+    // record's stored row and the rows of its sheets marked changed or deleted bare, as the save
+    // finds them, then the sheets it deleted. What the record brings is stored as it is. The
+    // record is left as it was; throws when the save would fail.
     QByteArray canonicalForm();
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
@@ -183,6 +188,13 @@ private:
 // contact, the cited parties of every stored citation, the points of contact, the processors of the
 // process steps and the distributors' contacts.
 void forEachParty(md_metadata &record, const std::function<void(CI_ResponsibleParty &)> &visit);
+
+// Every row that store writes, in a form that two runs writing the same rows share, followed by what
+// store answers (what the rows do not show): store runs on a private database in memory made from
+// the schema of the globals' connection, which stands for the connection for every object on the
+// globals and is emptied again afterwards. Links to entries of the shared lists are stored
+// unchecked there; the connection itself refuses writes meanwhile.
+QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store);
 
 using MetadataPtr = std::shared_ptr<md_metadata>;
 

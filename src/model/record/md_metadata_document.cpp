@@ -56,21 +56,6 @@ QString dateComment()
         + now.toString(QStringLiteral("HH:mm:ss"));
 }
 
-void dropIds(xmlNodePtr node)
-{
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        for (xmlAttrPtr attribute = node->properties; attribute;) {
-            xmlAttrPtr next = attribute->next;
-            if (xmlStrEqual(attribute->name, BAD_CAST "id"))
-                xmlRemoveProp(attribute);
-            attribute = next;
-        }
-        dropIds(node->children);
-    }
-}
-
 } // namespace
 
 platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const QString &fid, const QString &encoding)
@@ -137,53 +122,6 @@ platform::XmlDocument md_metadata::getXMLDocument(const QString &pathXSL, const 
                 .arg(fileIdentifierText),
             false);
     return document;
-}
-
-QByteArray md_metadata::canonicalForm()
-{
-    // The document writer visits every field the save stores. For this form it names the record's
-    // own language, writes each text with all its language versions and counts its XML ids from
-    // the first, so that neither the language the editor shows nor an earlier export changes it.
-    struct Restore {
-        isoVariablesGlobals &globals;
-        CodeElementPtr exportLanguage = globals.idiomaExportacio;
-        ~Restore()
-        {
-            globals.idiomaExportacio = exportLanguage;
-            globals.totesLesVersions = false;
-        }
-    } restore {*globals};
-    globals->idiomaExportacio = language && language->id != -1 ? language : globals->idiomaDelMetaset;
-    globals->totesLesVersions = true;
-    globals->resetXMLId();
-    platform::XmlDocument document = getXMLDocument(QString(), QString(), QString());
-
-    // The root element alone, without XML ids: the prolog's comments carry the time of writing,
-    // and the ids count what was written before, by whichever globals object an element has.
-    dropIds(xmlDocGetRootElement(document.doc()));
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlNodeDump(buffer, document.doc(), xmlDocGetRootElement(document.doc()), 0, 0);
-    QByteArray form(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-
-    // Two directory entries may read alike; the save links the one chosen.
-    form += "\nparties";
-    forEachParty(*this, [&form](CI_ResponsibleParty &party) { form += ' ' + QByteArray::number(party.id); });
-    // The keywords chosen are rows of the thesauri, whichever of their texts the document shows.
-    for (const IdentificationPtr &identification : identificationInfo->items()) {
-        form += "\nkeywords";
-        for (qint64 type = 1; type <= 5; ++type) {
-            for (const KeywordPtr &keyword : identification->descriptiveKeywords->llistaDelTipus(type)->items())
-                form += ' ' + QByteArray::number(type) + ':' + QByteArray::number(keyword->id);
-        }
-        form += " role " + QByteArray::number(identification->rolecode ? identification->rolecode->id : -1);
-    }
-    form += "\nsheets";
-    for (const FullPtr &sheet : FULLS->items()) {
-        if (sheet->isCreated || sheet->isModified || sheet->isDeleted)
-            form += ' ' + QByteArray::number(sheet->id) + (sheet->isDeleted ? "d" : "m");
-    }
-    return form;
 }
 
 } // namespace kelmo

@@ -161,7 +161,9 @@ TEST_F(MD_SpatialRepresentationCTest, HolderWithoutAKind)
     // Refused by a rule that says what is missing, not by an error.
     EXPECT_FALSE(holder.Validar());
     EXPECT_EQ(reported(), QStringList {QStringLiteral("i4000 SPATIALREPRESENTATION_6")});
-    EXPECT_THROW(holder.Gravar(kMDSpatialRepresentationCTestMetaset), RuntimeError);
+    // Nothing to store until a kind is chosen.
+    holder.Gravar(kMDSpatialRepresentationCTestMetaset);
+    EXPECT_EQ(rows("MD_SPATIALREPRESENTATION"), 0);
     EXPECT_THROW(holder.fillXMLElement(m_root, QStringLiteral("spatialRepresentationInfo")), RuntimeError);
 }
 
