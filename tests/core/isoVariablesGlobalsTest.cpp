@@ -311,6 +311,11 @@ TEST_F(GlobalsStartTest, RareRosterCausesNameTheFileConcernedAndTheTrueCause)
 // the system's reason is told, not a read-only file.
 TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenForTheListIsToldWithTheSystemsReason)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own to check an object's type; left none, it
+    // reports the program's objects as invalid. The roster's own test keeps the reason there too.
+    GTEST_SKIP() << "needs the descriptors that the sanitizers' runtime takes";
+#endif
     struct rlimit limit = {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
