@@ -2,9 +2,26 @@
 # the flags of its compile_commands.json, only to check it (-fsyntax-only). The sources that the
 # build generates there (moc's output) are left out: none of the project's sources includes them.
 # A source checked is marked under FOLDER/checked/ with the headers it read, so that a check run
-# again looks only at what changed since.
-#   cmake -DFOLDER=<build folder> -P cmake/CheckIncludes.cmake
+# again looks only at what changed since. With EXCEPT, the sources whose objects that build folder
+# holds are left out: it must be a folder of that form, where each of them has compiled on its own.
+#   cmake -DFOLDER=<build folder> [-DEXCEPT=<build folder>] -P cmake/CheckIncludes.cmake
 file(READ "${FOLDER}/compile_commands.json" commands)
+set(compiled_elsewhere "")
+if(EXCEPT)
+    file(READ "${EXCEPT}/compile_commands.json" other)
+    string(JSON other_count LENGTH "${other}")
+    math(EXPR other_last "${other_count} - 1")
+    foreach(i RANGE ${other_last})
+        string(JSON entry GET "${other}" ${i})
+        string(JSON source GET "${entry}" file)
+        string(JSON folder GET "${entry}" directory)
+        string(JSON compile GET "${entry}" command)
+        string(REGEX MATCH " -o ([^ ]+)" object "${compile}")
+        if(EXISTS "${folder}/${CMAKE_MATCH_1}")
+            list(APPEND compiled_elsewhere "${source}")
+        endif()
+    endforeach()
+endif()
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
 string(CONCAT ninja "rule check\n"
@@ -15,7 +32,7 @@ foreach(i RANGE ${last})
     string(JSON entry GET "${commands}" ${i})
     string(JSON source GET "${entry}" file)
     cmake_path(IS_PREFIX FOLDER "${source}" NORMALIZE generated)
-    if(generated)
+    if(generated OR source IN_LIST compiled_elsewhere)
         continue()
     endif()
     string(JSON folder GET "${entry}" directory)
