@@ -5,6 +5,7 @@
 # again looks only at what changed since. With EXCEPT, the sources whose objects that build folder
 # holds are left out: it must be a folder of that form, where each of them has compiled on its own.
 #   cmake -DFOLDER=<build folder> [-DEXCEPT=<build folder>] -P cmake/CheckIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
 file(READ "${FOLDER}/compile_commands.json" commands)
 set(compiled_elsewhere "")
 if(EXCEPT)
