@@ -12,7 +12,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 
 namespace kelmo::dialogs {
 
@@ -142,7 +144,20 @@ void DialogBase::showEvent(QShowEvent *event)
         // Once every control is made and placed: Tab follows the layout, the buttons last.
         platform::orderTabsByLayout(this);
     }
+    keepOnScreen();
     activated();
+}
+
+void DialogBase::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // A window grows from its left and top edges: a longer value saved or a caption in another
+    // language can push its right part off the screen. A size the window system gives (the user
+    // dragging an edge) is left to it.
+    const QSize before = event->oldSize();
+    if (!event->spontaneous() && before.isValid()
+        && (event->size().width() > before.width() || event->size().height() > before.height()))
+        keepOnScreen();
 }
 
 void DialogBase::centreOnOwner()
@@ -154,6 +169,35 @@ void DialogBase::centreOnOwner()
         area = s->availableGeometry();
     if (area.isValid())
         move(area.center() - rect().center());
+}
+
+void DialogBase::keepOnScreen()
+{
+    QScreen *on = screen();
+    if (!on || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect area = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QMargins border(geometry().left() - frame.left(), geometry().top() - frame.top(),
+        frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    const QSize room = area.size().shrunkBy(border);
+    if (width() > room.width() || height() > room.height()) {
+        // No smaller than the controls need: a window larger than the screen keeps its start in view.
+        const bool fixed = windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+        const QSize least = fixed ? minimumSizeHint() : minimumSize().expandedTo(minimumSizeHint());
+        if (least.isValid()) {
+            const QSize bounded = size().boundedTo(room).expandedTo(least);
+            if (fixed)
+                setFixedSize(bounded);
+            else
+                resize(bounded);
+        }
+    }
+    const QRect now = frameGeometry();
+    const QPoint within(std::max(area.left(), std::min(now.left(), area.right() + 1 - now.width())),
+        std::max(area.top(), std::min(now.top(), area.bottom() + 1 - now.height())));
+    if (within != now.topLeft())
+        move(within);
 }
 
 QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey)

@@ -23,7 +23,7 @@ enum class WindowStyle {
 // default button (or none), captions from the interface texts, and an activation hook that the
 // base runs when the dialog is shown and again after every box or nested dialog opened over it
 // through box(), popup() or nested() closes, so the dialog does not depend on the window manager
-// telling it that it became active again.
+// telling it that it became active again. A dialog that opens or grows stays within its screen.
 class DialogBase : public QDialog {
     Q_OBJECT
 
@@ -66,9 +66,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void centreOnOwner();
+    // Brings the window within its screen's available area: no larger than the area where its
+    // controls allow, then moved back where it runs past an edge.
+    void keepOnScreen();
 
     QList<QPushButton *> m_leave;
     bool m_centred = false;

@@ -74,13 +74,23 @@ QListWidget *keywordList(QWidget *parent, const char *name)
     return list;
 }
 
+// Adds lines at the end of a list. A keyword longer than the list is wide shows its start: each
+// line gives its whole text as its tip.
+void addLines(QListWidget &list, const QStringList &lines)
+{
+    const int first = list.count();
+    list.addItems(lines);
+    for (int row = first; row < list.count(); ++row)
+        list.item(row)->setToolTip(lines.at(row - first));
+}
+
 // Replaces the lines of a list in one pass.
 void setLines(QListWidget &list, const QStringList &lines)
 {
     const QSignalBlocker blocker(list);
     list.setUpdatesEnabled(false);
     list.clear();
-    list.addItems(lines);
+    addLines(list, lines);
     list.setUpdatesEnabled(true);
 }
 
@@ -412,7 +422,7 @@ void frm_MD_Keywords::bAddKeyword_Click()
             ++duplicates;
         }
         if (!added.isEmpty()) {
-            lst_KeywordsMetaset->addItems(added);
+            addLines(*lst_KeywordsMetaset, added);
             setMetasetCount("frm_MD_Keywords.lblNumKeywordsMetaset_A");
         }
     });

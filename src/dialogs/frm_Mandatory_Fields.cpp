@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -95,6 +96,7 @@ void frm_Mandatory_Fields::buildWindow()
     cb_Contact->setEditable(false);
     // The creator chosen reads whole: the box is as wide as the longest contact's name.
     cb_Contact->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(cb_Contact, &QComboBox::currentTextChanged, cb_Contact, &QWidget::setToolTip);
     cmd_ContactEdit = named(new QPushButton(this), QStringLiteral("cmd_ContactEdit"));
     lst_Language = checkList(this, "lst_Language");
     cb_Language = named(new QComboBox(this), QStringLiteral("cb_Language"));
@@ -286,8 +288,14 @@ void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
         }
         if (cb_Contact->count() > 0)
             cb_Contact->setCurrentIndex(target);
-        // The window widens for the longest name rather than cutting it.
-        cb_Contact->setMinimumWidth(cb_Contact->sizeHint().width());
+        // The window widens for the longest name rather than cutting it, as far as its screen holds
+        // it; a longer name shows its start, and whole as the box's tip.
+        cb_Contact->setMinimumWidth(1);
+        layout()->activate();
+        const int frame = std::max(frameGeometry().width() - width(), 16);
+        const int room = screen()->availableGeometry().width() - frame - (minimumSizeHint().width() - 1);
+        cb_Contact->setMinimumWidth(std::max(1, std::min(cb_Contact->sizeHint().width(), room)));
+        cb_Contact->setToolTip(cb_Contact->currentText());
         fitContents();
     });
 }

@@ -499,8 +499,11 @@ const LayoutShare kShares[] = {
     {"txt_content_feas(0)", 0, 0, 0.5, 0},
     {"txt_content_feas(1)", 0, 0, 0.5, 0},
     {"txt_content_feas(10)", 0, 0, 0.5, 0},
-    {"txt_content_feas(11)", 0, 0, 0.5, 0},
-    {"txt_content_feas(12)", 0, 0, 0.5, 0},
+    // The value type and the value domain share their row: each column takes half the growth.
+    {"lbl_Content_feas(11)", 0, 0, 0.25, 0},
+    {"txt_content_feas(11)", 0, 0, 0.25, 0},
+    {"lbl_Content_feas(12)", 0.25, 0, 0.25, 0},
+    {"txt_content_feas(12)", 0.25, 0, 0.25, 0},
     {"txt_content_feas(13)", 0, 0, 0.5, 0},
     {"Frame6", 0.25, 0, 0, 0},
     {"bLang_DQ_DQ_EvaluationMethodDescription", 0.25, 0, 0, 0},

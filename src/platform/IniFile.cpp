@@ -5,9 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QSet>
-#include <QVarLengthArray>
+#include <QStringDecoder>
 #include <bitset>
 #include <optional>
 
@@ -282,15 +281,13 @@ size_t qHash(IniContents::Key key, size_t seed) noexcept
 {
     // Letters other than ASCII ones are left out, so that keys equal without regard to case hash
     // alike; the keys of the program's files are ASCII.
-    QVarLengthArray<char16_t, 64> folded;
+    size_t hash = seed;
     for (const QChar c : key.name) {
         const char16_t unit = c.unicode();
-        if (unit >= u'A' && unit <= u'Z')
-            folded.append(char16_t(unit + (u'a' - u'A')));
-        else if (unit < 128)
-            folded.append(unit);
+        if (unit < 128)
+            hash = qHashMulti(hash, unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit);
     }
-    return qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char16_t), seed);
+    return hash;
 }
 
 namespace {

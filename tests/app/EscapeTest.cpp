@@ -79,8 +79,9 @@ TEST_F(EscapeTest, EscClosesEveryWindowAsItsCancelOrCloseDoes)
         EXPECT_FALSE(byEsc->isVisible());
         auto *escDialog = qobject_cast<QDialog *>(byEsc.get());
         auto *buttonDialog = qobject_cast<QDialog *>(byButton.get());
-        if (escDialog && buttonDialog)
+        if (escDialog && buttonDialog) {
             EXPECT_EQ(escDialog->result(), buttonDialog->result());
+        }
         byEsc->close();
     }
     EXPECT_EQ(walked.size(), kLeaveButtons.size());

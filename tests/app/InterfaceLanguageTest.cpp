@@ -193,14 +193,15 @@ TEST_F(InterfaceLanguageTest, NoTextOfALanguageHoldsAWordOfAnother)
     }
 }
 
-// What a window shows cut, in rows to scroll or with controls over one another, one line each.
-QStringList notReadWhole(const QString &where, const QWidget &window)
+// What a window shows cut, in rows to scroll or with controls over one another, one line each; the
+// controls that show a value in part, with the whole value as their tip, are named in tipped.
+QStringList notReadWhole(const QString &where, const QWidget &window, QStringList *tipped = nullptr)
 {
     QCoreApplication::processEvents();
     QStringList found;
-    for (const QString &cut : cutTexts(window))
+    for (const QString &cut : cutTexts(window, tipped))
         found << where + QStringLiteral(": cut ") + cut;
-    for (const QString &row : cutRows(window))
+    for (const QString &row : cutRows(window, tipped))
         found << where + QStringLiteral(": to scroll ") + row;
     for (const QString &covered : coveredControls(window))
         found << where + QStringLiteral(": over one another ") + covered;
@@ -208,9 +209,11 @@ QStringList notReadWhole(const QString &where, const QWidget &window)
 }
 
 // The texts of the editor's tabs, the map window and the dialogs read whole, the rows of their lists
-// too, no control is cut off by what holds it and none lies over another, in each interface
-// language, at the design size and maximised; the editor shows a record as real ones are, with
-// process steps, sources, and long titles and names.
+// too, no control is cut off by what holds it and none lies over another, and every dialog lies
+// within the screen, in each interface language, at the design size and maximised; the editor
+// shows a record as real ones are, with process steps, sources, and long titles and names. Where
+// the record's long values are shown in part (the feature tree and its panels, the keyword
+// picker's lists), each gives its whole value as its tip: the record's long values reach them.
 TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMaximised)
 {
     // Maximised is maximised on a screen as users have, not on the offscreen platform's small one.
@@ -223,8 +226,11 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
         SCOPED_TRACE(code);
         switchTo(language);
         QStringList found;
+        QStringList tipped;
         const auto check = [&](const QString &name, const QWidget &window) {
-            found << notReadWhole(language + QLatin1Char(' ') + name, window);
+            found << notReadWhole(language + QLatin1Char(' ') + name, window, &tipped);
+            if (qobject_cast<const dialogs::DialogBase *>(&window) && !offScreen(window).isEmpty())
+                found << language + QLatin1Char(' ') + name + QStringLiteral(": off the screen ") + offScreen(window);
         };
         restoreAndWait(*MDI_Main::current(), QSize(1280, 860));
         check(QStringLiteral("metaset list"), *MDI_Main::current());
@@ -233,6 +239,7 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
         visitEditor(record, [&](const QString &size, const QString &page, frm_MD_Metadata &editor) {
             check(QStringLiteral("editor page %1, %2").arg(page, size), editor);
         });
+        visitKeywordPicker(record, [&](QWidget &picker) { check(QStringLiteral("keyword picker of themes"), picker); });
 
         map::frm_map &map = map::frm_map::Form(nullptr);
         map.show();
@@ -253,6 +260,12 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
             window->close();
         }
         EXPECT_EQ(found, QStringList()) << found.join(QLatin1Char('\n')).toStdString();
+        tipped.removeDuplicates();
+        for (const char *shown : {"treeFeatures", "txt_content_feas(0)", "txt_content_feas(10)", "lst_KeywordsGlobal",
+                 "lst_KeywordsMetaset"})
+            EXPECT_TRUE(tipped.contains(QLatin1String(shown)))
+                << shown << " shows no long value of the record in part; shown so: "
+                << tipped.join(QLatin1Char(' ')).toStdString();
     }
 }
 

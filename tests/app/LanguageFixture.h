@@ -2,12 +2,17 @@
 
 // Every window and dialog of the program, made as its callers make it, over the editor's fixture,
 // in whichever interface language the test switches to.
+#include "WindowTexts.h"
+#include "app/HelpWindow.h"
+#include "app/frmSplash.h"
 #include "app/frmWait.h"
 #include "app/frm_About.h"
 #include "app/frm_Metaset_Filter.h"
+#include "app/frm_Msgbox.h"
 #include "app/frm_Xtra.h"
 #include "core/LanguageTexts.h"
 #include "core/TravellerObject.h"
+#include "core/isoVariablesGlobals.h"
 #include "dialogs/frm_CI_Citation.h"
 #include "dialogs/frm_CI_Date.h"
 #include "dialogs/frm_CI_OnlineResource.h"
@@ -31,6 +36,9 @@
 #include "model/citation/CI_Citation.h"
 #include "model/citation/CI_DateCollection.h"
 #include "model/citation/CI_OnlineResourceCollection.h"
+#include "model/content/Feature_Attribute.h"
+#include "model/content/Feature_Type.h"
+#include "model/content/MD_ContentInformationC.h"
 #include "model/identification/MD_Medium.h"
 #include "model/quality/LI_ProcessStepCollection.h"
 #include "model/quality/MD_DimensionCollection.h"
@@ -41,11 +49,6 @@
 #include "texts/ProgramTexts.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
-#include "WindowTexts.h"
-#include "app/HelpWindow.h"
-#include "app/frmSplash.h"
-#include "app/frm_Msgbox.h"
-#include "core/isoVariablesGlobals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,9 +56,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -91,21 +96,33 @@ protected:
     }
 
     // A metaset shaped as a library's records are, with process steps and sources and long contact
-    // and distributor names, imported from its FGDC file as the import dialog stores it; gives its
-    // file identifier.
-    qint64 importLibraryRecord()
+    // and distributor names, imported from its FGDC file (or from a variant of it) as the import
+    // dialog stores it; gives its file identifier.
+    qint64 importLibraryRecord(
+        const QString &file = QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/library-roads.xml"))
     {
         writeFile(QStringLiteral("resource/import.ini"), sourceFile(QStringLiteral("resource/import.ini")));
         EXPECT_TRUE(Funcions_Importacio_MetadadesXML_FGDC::CarregarFitxerImportacio());
-        const QString result = Funcions_Importacio_MetadadesXML_FGDC::ImportarXML(objecteArrel().globals,
-            QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc/library-roads.xml"), nullptr, nullptr);
+        const QString result
+            = Funcions_Importacio_MetadadesXML_FGDC::ImportarXML(objecteArrel().globals, file, nullptr, nullptr);
         EXPECT_EQ(result, QString());
         return db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
     }
 
+    // The thesaurus the keyword picker of themes opens on: the first that holds themes.
+    qint64 pickerThesaurus()
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT MIN(CITATION_ID) FROM KEYWORDLIST WHERE KEYTYPCD_ID = ?"), {kThemes + 1})
+            .toLongLong();
+    }
+
     // The library's record with long titles and names in every field of it that holds one or can:
-    // the titles of each of its citations, the names of its parties, online resources, formats,
-    // measures and feature types, each given where the file left it empty. Gives its identifier.
+    // the titles of each of its citations, the names of its parties, online resources, formats and
+    // measures, each given where the file left it empty; theme keywords of long texts in the
+    // thesaurus the keyword picker opens on, as the file names them; and a feature catalogue of
+    // long-named feature types and attributes with long definitions, stored as the editor's save
+    // stores them. Gives its identifier.
     qint64 importLongNamedRecord()
     {
         const struct {
@@ -123,8 +140,6 @@ protected:
             {"CI_ONLINERESOURCE", "NAME", "Roads of Lakeland County"},
             {"MD_FORMAT", "NAME", "Shapefile"},
             {"DQ_ELEMENT", "NAMEOFMEASURE", "Positional accuracy"},
-            {"FEA_TYPE", "TYPENAME", "Road"},
-            {"FEA_ATTRIBUTE", "MEMBERNAME", "Surface"},
         };
         // The rows the import adds are the record's.
         QHash<QString, qint64> before;
@@ -132,17 +147,80 @@ protected:
             const QString table = QString::fromLatin1(named.table);
             before[table] = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table)).toLongLong();
         }
-        const qint64 record = importLibraryRecord();
-        const QString longer = QStringLiteral(
-            ", as the library digitised it from the county highway maps of 1987 to 2011 and checked it against the "
-            "state's aerial photographs");
+        // The file names the picker's thesaurus by its title, which the import finds it by.
+        QString fgdc = QString::fromUtf8(sourceFile(QStringLiteral("tests/data/fgdc/library-roads.xml")));
+        const QString thesaurus
+            = db().scalar(QStringLiteral("SELECT TITLE FROM CI_CITATION WHERE ID = ?"), {pickerThesaurus()}).toString();
+        QString themes = QStringLiteral("<keywords>\n      <theme>\n        <themekt>%1</themekt>\n")
+                             .arg(thesaurus.toHtmlEscaped());
+        for (const QString &keyword : kLongKeywords)
+            themes += QStringLiteral("        <themekey>%1</themekey>\n").arg(keyword.toHtmlEscaped());
+        themes += QStringLiteral("      </theme>");
+        EXPECT_TRUE(fgdc.contains(QStringLiteral("<keywords>")));
+        fgdc.replace(QStringLiteral("<keywords>"), themes);
+        writeFile(QStringLiteral("long-roads.xml"), fgdc.toUtf8());
+        const qint64 record = importLibraryRecord(path(QStringLiteral("long-roads.xml")));
+        const QString longer = kLonger;
         for (const auto &named : kNamed) {
             const QString table = QString::fromLatin1(named.table);
             db().execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(NULLIF(%2, ''), ?) || ? WHERE ID > ?")
                              .arg(table, QString::fromLatin1(named.column)),
                 {QString::fromLatin1(named.given), longer, before[table]});
         }
+        storeFeatureCatalogue(record);
         return record;
+    }
+
+    // Theme keywords longer than the picker's lists are wide.
+    inline static const QStringList kLongKeywords {
+        QStringLiteral("Abandoned narrow-gauge logging railway grades and trestles of the northern county forests"),
+        QStringLiteral("Seasonal load restrictions on gravel and chip-sealed county roads during the spring thaw"),
+    };
+    inline static const QString kLonger = QStringLiteral(
+        ", as the library digitised it from the county highway maps of 1987 to 2011 and checked it against the "
+        "state's aerial photographs");
+    // The picker of themes, as the editor's fifth keyword button opens it.
+    static constexpr int kThemes = 4;
+
+    // Gives the stored record a feature catalogue of long-named types and attributes, nested too,
+    // built as the content tab's tree builds it and stored by the editor's save.
+    void storeFeatureCatalogue(qint64 record)
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &stored = context.Load(record);
+        const GlobalsPtr &globals = context.globals();
+        const auto attribute = [&](const QString &name, const QString &valueType) {
+            auto made = std::make_shared<Feature_Attribute>();
+            made->Inicialitzar(globals);
+            made->setMemberName(name + kLonger);
+            made->setValueType(valueType);
+            made->setDefinition(QStringLiteral("The ") + name.toLower() + kLonger);
+            made->setCardinalityLower(QStringLiteral("0"));
+            made->setCardinalityUpper(QStringLiteral("1"));
+            return made;
+        };
+        auto catalogue = std::make_shared<MD_FeatureCatalogueDescription>();
+        catalogue->Inicialitzar(globals);
+        for (const QString &name : {QStringLiteral("Road centre line"), QStringLiteral("County boundary")}) {
+            auto type = std::make_shared<Feature_Type>();
+            type->Inicialitzar(globals);
+            type->setTypeName(name + kLonger);
+            type->setDefinition(QStringLiteral("A ") + name.toLower() + kLonger);
+            catalogue->featureTypes->Add(type);
+            const FeatureAttributePtr surface
+                = attribute(QStringLiteral("Surface"), QStringLiteral("CharacterString of the county's surface codes"));
+            type->getFeatureAttributes()->Add(surface);
+            surface->getCharacterizedby()->Add(
+                attribute(QStringLiteral("Surface material"), QStringLiteral("CharacterString")));
+            type->getFeatureAttributes()->Add(attribute(QStringLiteral("Route number"), QStringLiteral("Integer")));
+        }
+        stored.contentInfo->RemoveAll();
+        auto content = std::make_shared<MD_ContentInformation>();
+        stored.contentInfo->Add(content);
+        content->subClasse = catalogue;
+        objecteArrel().dataset = context.dataset;
+        EXPECT_TRUE(objecteArrel().GravarMetaset(record));
+        objecteArrel().dataset.reset();
     }
 
     // Closes the editor as its close box does, answering Yes where it asks whether to leave what
@@ -380,8 +458,49 @@ protected:
             if (!inner) {
                 QCoreApplication::processEvents();
                 visit(QString::number(page));
+                visitFeaturePanels(editor, QString::number(page), visit);
             }
         }
+    }
+
+    // Where the page shows a feature tree with types: the panel of the first type and then that
+    // of its first attribute, each shown by a press on its node as the user makes it ("5 type",
+    // "5 attribute").
+    static void visitFeaturePanels(
+        frm_MD_Metadata &editor, const QString &page, const std::function<void(const QString &)> &visit)
+    {
+        auto *tree = editor.control<QTreeWidget>(QStringLiteral("treeFeatures"));
+        if (!tree->isVisible() || tree->topLevelItemCount() == 0)
+            return;
+        QTreeWidgetItem *type = tree->topLevelItem(0);
+        for (const auto &[node, panel] : {std::pair {type, "type"}, std::pair {type->child(0), "attribute"}}) {
+            if (!node)
+                continue;
+            QWidget *viewport = tree->viewport();
+            const QPoint at = tree->visualItemRect(node).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &press);
+            QCoreApplication::processEvents();
+            visit(page + QLatin1Char(' ') + QLatin1String(panel));
+        }
+    }
+
+    // The keyword picker of themes opened over the record's editor, as the editor's button opens
+    // it; visit gets it shown. The editor is closed after.
+    void visitKeywordPicker(qint64 record, const std::function<void(QWidget &)> &visit)
+    {
+        frm_MD_Metadata *editor = show(record);
+        ASSERT_TRUE(editor);
+        {
+            frm_MD_Keywords picker(editor);
+            picker.Form_Inicialitza(kThemes);
+            picker.show();
+            QCoreApplication::processEvents();
+            visit(picker);
+            picker.close();
+        }
+        closeEditor(editor);
     }
 
     // Where the Spanish and English texts are read from: a test may give a copy of its own.

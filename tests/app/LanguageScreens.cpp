@@ -54,6 +54,8 @@ TEST_F(LanguageScreens, EveryWindow)
                 picture(name, main);
         });
         picture(language + QStringLiteral("-main"), main);
+        visitKeywordPicker(
+            record, [&](QWidget &picker) { picture(language + QStringLiteral("-keyword-picker-themes"), picker); });
 
         map::frm_map &map = map::frm_map::Form(nullptr);
         map.show();

@@ -182,8 +182,9 @@ TEST_F(MetasetListCommandsTest, DuplicateCopiesUnderTheNextIdentifierWithSheetsW
         const qint64 before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong();
         button(*list, "bDuplicar")->click();
         ASSERT_EQ(m_dialogs->messages().size(), c.asked ? 1 : 0) << c.shows;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(m_dialogs->messages().constFirst().buttons, platform::MessageButtons::YesNoCancel);
+        }
         if (c.answer == MessageAnswer::Cancel) {
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), before);
             EXPECT_EQ(popups(), QStringList()) << c.shows;

@@ -3,6 +3,8 @@
 // What a user reads in a window, and whether it reads whole: the texts of every kind of control,
 // the words among them that belong to another interface language, the texts shown cut, and the
 // controls that lie over one another.
+#include "platform/widgets/WrappedRows.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionComboBox>
@@ -33,8 +36,6 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
-
-#include "platform/widgets/WrappedRows.h"
 
 namespace kelmo::test {
 
@@ -202,8 +203,9 @@ inline QList<Shown> textsOf(const QWidget &window)
 // The cells of a tree, table or list narrower or lower than what they show (text, icon and tick
 // box, on as many lines as the view lays the text on) unless they show the start of a line whose
 // whole text is their tip, or whose text reaches beyond the view's width, column by column; the
-// rows of collapsed branches and the hidden columns are not shown and not measured.
-inline QStringList cutCells(const QAbstractItemView &view)
+// rows of collapsed branches and the hidden columns are not shown and not measured. The view is
+// named in tipped (when given) where it shows a value's start with the whole value as its tip.
+inline QStringList cutCells(const QAbstractItemView &view, QStringList *tipped = nullptr)
 {
     QStringList cut;
     const QAbstractItemModel &model = *view.model();
@@ -250,6 +252,8 @@ inline QStringList cutCells(const QAbstractItemView &view)
                     || beyond)
                     cut << view.objectName() + QStringLiteral(" row %1 column %2 \"").arg(row).arg(column) + text
                             + QLatin1Char('"');
+                else if (needed.width() > rect.width() + 1 && tipped)
+                    *tipped << view.objectName();
             }
             const QModelIndex first = model.index(row, 0, parent);
             if (model.hasChildren(first))
@@ -305,8 +309,9 @@ inline int lineRoom(const QLineEdit &line)
 // The values shown cut in a window: the text of a line, spin box or date box (the widest date of
 // its year), or its placeholder when it holds none, wider than its room; the current
 // text (or placeholder) of a combo wider than its field; and the cells of trees, tables and lists
-// (per column) narrower or lower than their text, on one line or on several.
-inline QStringList cutValues(const QWidget &window)
+// (per column) narrower or lower than their text, on one line or on several. The controls that
+// show a value's start with the whole value as their tip are named in tipped (when given).
+inline QStringList cutValues(const QWidget &window, QStringList *tipped = nullptr)
 {
     QStringList cut;
     const auto report = [&](const QWidget *w, const QString &what, const QString &text) {
@@ -326,8 +331,12 @@ inline QStringList cutValues(const QWidget &window)
             // A text that fits is drawn from its start whatever the cursor. A longer one may show its
             // start and give itself whole as the box's tip.
             const bool startAndTip = !placeholder && line->cursorPosition() == 0 && line->toolTip() == text;
-            if (line->fontMetrics().horizontalAdvance(text) > lineRoom(*line) && !startAndTip)
+            if (line->fontMetrics().horizontalAdvance(text) <= lineRoom(*line))
+                continue;
+            if (!startAndTip)
                 report(w, placeholder ? QStringLiteral("placeholder") : QStringLiteral("value"), text);
+            else if (tipped)
+                *tipped << controlName(w);
         } else if (const auto *combo = qobject_cast<const QComboBox *>(w); combo && !combo->isEditable()) {
             const bool placeholder = combo->currentIndex() < 0;
             const QString text = placeholder ? combo->placeholderText() : combo->currentText();
@@ -344,13 +353,18 @@ inline QStringList cutValues(const QWidget &window)
                 = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
             if (!option.currentIcon.isNull())
                 field.setLeft(field.left() + option.iconSize.width() + 4);
-            // The label is drawn a pixel in from each side of the field.
-            if (combo->fontMetrics().horizontalAdvance(text) > field.width() - 2)
+            // The label is drawn a pixel in from each side of the field. A longer value may show its
+            // start and give itself whole as the box's tip.
+            if (combo->fontMetrics().horizontalAdvance(text) <= field.width() - 2)
+                continue;
+            if (placeholder || combo->toolTip() != text)
                 report(w, placeholder ? QStringLiteral("placeholder") : QStringLiteral("value"), text);
+            else if (tipped)
+                *tipped << controlName(w);
         } else if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()
                    && !qobject_cast<const QHeaderView *>(w) && !qobject_cast<const QListWidget *>(w)
                    && !insideCombo(w)) {
-            cut << cutCells(*view);
+            cut << cutCells(*view, tipped);
         }
     }
     return cut;
@@ -405,8 +419,8 @@ inline void settleLists(const QWidget &window)
 // The texts shown cut in a window as it stands: labels, buttons and group titles narrower than
 // their text (a tool button showing its icon alone shows its text as a tip), word-wrapped labels
 // lower than their lines, buttons that show neither a text nor an icon, controls cut off by what
-// holds them, and the values shown cut.
-inline QStringList cutTexts(const QWidget &window)
+// holds them, and the values shown cut (those shown in part with their tip named in tipped).
+inline QStringList cutTexts(const QWidget &window, QStringList *tipped = nullptr)
 {
     settleLists(window);
     QStringList cut;
@@ -450,14 +464,16 @@ inline QStringList cutTexts(const QWidget &window)
             cut << w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
     }
     cut << clippedControls(window);
-    cut << cutValues(window);
+    cut << cutValues(window, tipped);
     return cut;
 }
 
 // The rows of lists that do not read whole within their list: a row reaching beyond the list's
 // width, which the user reads by scrolling sideways, a row lower than its text takes laid out in
-// lines of the row's width, and a row with a word longer than the row, which breaks within it.
-inline QStringList cutRows(const QWidget &window)
+// lines of the row's width, and a row with a word longer than the row, which breaks within it;
+// unless the row shows the start of its text on one line and the whole text as its tip (the list
+// is then named in tipped, when given).
+inline QStringList cutRows(const QWidget &window, QStringList *tipped = nullptr)
 {
     settleLists(window);
     QStringList cut;
@@ -483,11 +499,33 @@ inline QStringList cutRows(const QWidget &window)
             int longest = 0;
             for (const QString &word : item->text().split(between, Qt::SkipEmptyParts))
                 longest = std::max(longest, list->fontMetrics().horizontalAdvance(word));
-            if (beyond || lines > rect.height() || longest > textRoom)
+            if (!beyond && lines <= rect.height() && longest <= textRoom)
+                continue;
+            const bool startAndTip = !beyond && !list->wordWrap() && list->textElideMode() == Qt::ElideRight
+                && item->toolTip() == item->text() && !item->text().contains(QLatin1Char('\n'));
+            if (!startAndTip)
                 cut << list->objectName() + QStringLiteral(" row \"") + item->text() + QLatin1Char('"');
+            else if (tipped)
+                *tipped << list->objectName();
         }
     }
     return cut;
+}
+
+// A window whose frame reaches beyond its screen's available area, by how much on each side.
+inline QString offScreen(const QWidget &window)
+{
+    const QRect area = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return {};
+    return QStringLiteral("%1 x %2 at %3, %4 reaches beyond the screen's %5 x %6")
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(frame.left())
+        .arg(frame.top())
+        .arg(area.width())
+        .arg(area.height());
 }
 
 // Pairs of visible controls of which one lies over the other (more than a pixel or two, that a

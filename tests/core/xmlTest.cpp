@@ -230,8 +230,9 @@ TEST(XmlUnitTest, UnitsAreWrittenAsUnitIdentifiers)
         const QString unit = QString::fromUtf8(c.unit);
         const QString written = xml::unitIdentifier(unit);
         EXPECT_EQ(written, QString::fromUtf8(c.written)) << c.unit;
-        if (written != unit.trimmed())
+        if (written != unit.trimmed()) {
             EXPECT_EQ(QUrl::fromPercentEncoding(written.toUtf8()), unit.trimmed()) << c.unit;
+        }
     }
 }
 

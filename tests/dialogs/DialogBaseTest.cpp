@@ -11,10 +11,14 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace kelmo;
@@ -198,6 +202,100 @@ TEST(TabOrderTest, GridByRowsLooseControlsInReadingOrderCommandsLast)
     QApplication::processEvents();
     EXPECT_EQ(test::tabStops(dialog),
         QStringList({"name", "code", "city", "zip", "file", "browse", "title", "notes", "ok", "cancel"}));
+}
+
+// A dialog of either style whose caption is set by the test and whose design size it gives.
+class GrowingDialog : public DialogBase {
+public:
+    GrowingDialog(QWidget *owner, WindowStyle style)
+        : DialogBase(owner, QStringLiteral("GrowingDialog"), style)
+        , caption(new QLabel(QStringLiteral("Name"), this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(caption);
+        layout->addWidget(new QLineEdit(this));
+        setDesignSize(4200, 3000);
+    }
+    using DialogBase::setDesignSize;
+    QLabel *caption;
+};
+
+// A dialog that opens or grows past an edge of its screen is moved back within the screen's
+// available area, whatever made it grow; one larger than the area is made no larger than it where
+// its controls allow, and one whose controls need more keeps its start in view.
+TEST(DialogBaseTest, ADialogThatOpensOrGrowsStaysWithinTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString longCaption
+        = QStringLiteral("A caption far longer than the dialog was made for, saved at last ").repeated(4);
+    const struct {
+        const char *what;
+        WindowStyle style;
+        std::function<void(GrowingDialog &)> grow;
+        QSize expected; // the size its frame ends with; empty: the size it grew to
+    } kCases[] = {
+        {"a fixed dialog given a larger design at the right edge", WindowStyle::Fixed,
+            [&](GrowingDialog &d) {
+                d.move(area.right() - d.frameGeometry().width(), area.top() + 40);
+                d.setDesignSize(9000, 6000);
+            },
+            {}},
+        {"a sizeable dialog widened by a longer caption at the right edge", WindowStyle::Sizeable,
+            [&](GrowingDialog &d) {
+                d.move(area.right() - d.frameGeometry().width(), area.top() + 40);
+                d.caption->setText(longCaption.left(120));
+            },
+            {}},
+        {"a sizeable dialog made larger at the bottom edge", WindowStyle::Sizeable,
+            [&](GrowingDialog &d) {
+                d.move(area.left() + 10, area.bottom() - d.frameGeometry().height());
+                d.resize(d.width() + 40, d.height() + 200);
+            },
+            {}},
+        {"a sizeable dialog made larger than the screen", WindowStyle::Sizeable,
+            [&](GrowingDialog &d) { d.resize(area.size() * 2); }, area.size()},
+        {"a dialog whose controls need more than the screen", WindowStyle::Sizeable,
+            [&](GrowingDialog &d) {
+                d.move(area.center());
+                d.caption->setText(longCaption.repeated(3));
+            },
+            {}},
+    };
+    for (const auto &c : kCases) {
+        GrowingDialog dialog(nullptr, c.style);
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(area.contains(dialog.frameGeometry())) << c.what;
+        const QSize before = dialog.size();
+        c.grow(dialog);
+        QApplication::processEvents();
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(dialog.frameGeometry().size(), c.expected) << c.what;
+        } else {
+            EXPECT_TRUE(dialog.width() > before.width() || dialog.height() > before.height()) << c.what;
+        }
+        const QRect frame = dialog.frameGeometry();
+        if (dialog.minimumSizeHint().width() > area.width()) {
+            // Wider than the screen can hold: its start is in view.
+            EXPECT_EQ(frame.left(), area.left()) << c.what;
+            EXPECT_TRUE(frame.top() >= area.top() && frame.bottom() <= area.bottom()) << c.what;
+        } else {
+            EXPECT_TRUE(area.contains(frame)) << c.what << " at " << frame.x() << ", " << frame.y();
+        }
+    }
+}
+
+// A dialog centred on an owner at a corner of the screen opens within the screen.
+TEST(DialogBaseTest, ADialogCentredOnAnOwnerAtTheScreensCornerOpensWithinIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.right() - 120, area.bottom() - 90, 120, 90);
+    owner.show();
+    GrowingDialog dialog(&owner, WindowStyle::Fixed);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
 }
 
 TEST(DialogBaseTest, OnlyTheDeclaredButtonIsADefaultCandidate)

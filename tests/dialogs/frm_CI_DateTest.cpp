@@ -34,7 +34,7 @@ struct DateCase {
     int added;
     QDate storedDate;
     int storedType;
-    QStringList rules;
+    QStringList rules {};
 };
 
 constexpr int Adding = -2;

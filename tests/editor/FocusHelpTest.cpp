@@ -103,8 +103,9 @@ TEST_F(FocusHelpTest, EveryFieldShowsItsHelpInTheMetasetLanguageTakesTheColourAn
             EXPECT_EQ(pane().toPlainText(), empties ? QString() : help);
             EXPECT_EQ(base(field), designed);
             // The other languages are put in place by hand, which the save would write: a change.
-            if (QLatin1String(code) == QLatin1String("ca"))
+            if (QLatin1String(code) == QLatin1String("ca")) {
                 EXPECT_FALSE(m_editor->isModified()) << "moving the focus changes no value";
+            }
         }
     }
 }

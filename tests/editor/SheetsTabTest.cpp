@@ -35,7 +35,7 @@ protected:
         QString title;
         QString identifier;
         QVariant north = 42.5, south = 41.5, east = 3.0, west = 2.0;
-        QVariant flightDate;
+        QVariant flightDate {};
     };
 
     void addSheets(const QList<Sheet> &sheets) const

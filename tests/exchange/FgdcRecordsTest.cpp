@@ -646,18 +646,10 @@ TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive
             continue;
         compare(*record, {{c.name, c.read, c.expected}}, c.name);
         const QByteArray exported = expectExportValid(*record, c.name);
-        if (c.exported)
+        if (c.exported) {
             EXPECT_TRUE(exported.contains(c.exported)) << c.name;
+        }
     }
-}
-
-// The thesauri that bear a name of the topic-category thesaurus in any of their languages.
-qint64 topicThesauri(platform::Database &db)
-{
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND (TITLE LIKE "
-                               "'%topic%categor%' OR ISBN LIKE '%topic%categor%' OR ISSN LIKE '%topic%categor%')"))
-        .toLongLong();
 }
 
 // Records that name the topic-category thesaurus each their own way share one thesaurus, with one

@@ -374,8 +374,9 @@ TEST_F(MapWindowTest, AFoundPointCentresTheViewAndKeepsTheBox)
     EXPECT_TRUE(window.etiquetarPunt());
     window.mapMain().setExtent({-1.4, 2.6, 39.6, 43.6});
     draw();
-    if (window.mapMain().layerVisible(QStringLiteral("cities")))
+    if (window.mapMain().layerVisible(QStringLiteral("cities"))) {
         EXPECT_FALSE(window.etiquetarPunt());
+    }
 
     // Clean empties the box but keeps the point.
     window.Toolbar_ButtonClick(QStringLiteral("Clean"));

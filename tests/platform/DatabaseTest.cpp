@@ -431,10 +431,6 @@ TEST(DatabaseOpenTest, ScriptsThatFailLeaveNoDatabaseFile)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM A")).toInt(), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(DatabaseTest, NamesSortAndMatchWithoutCaseAccentedOrNot)
 {
     const QStringList names {QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("ab"), QStringLiteral("Àb"),
@@ -475,8 +471,6 @@ TEST_F(DatabaseTest, AReadTransactionLetsAnotherConnectionWriteMeanwhile)
     other.commit();
     EXPECT_EQ(count(), 2);
 }
-
-} // namespace
 
 TEST_F(DatabaseTest, ValuesComeBackAsTheyWereBound)
 {
@@ -519,8 +513,6 @@ TEST_F(DatabaseTest, StatementsThatCannotRunFailClearly)
     m_db->close();
     EXPECT_THROW(rows.next(), RuntimeError);
 }
-
-namespace {
 
 using kelmo::test::LockHolder;
 
@@ -599,8 +591,6 @@ TEST_F(DatabaseTest, AFileOrFolderWithoutWritePermissionIsReadOnlyAndItsWritesAr
     }
     EXPECT_EQ(count(), 1);
 }
-
-} // namespace
 
 // Inside a write transaction the largest key is followed through the connection's own changes
 // rather than looked up again; whatever changes the rows, the answer is the stored largest.
@@ -765,3 +755,5 @@ TEST(DatabaseNameTest, OnlyPlainNamesMaySpliceIntoAStatement)
     for (const char *refused : {"", "1A", "A B", "A;--", "[A", "\"A]", "A\n", "[]", "\"\"", "Àrea", "[A]B]"})
         EXPECT_THROW(Database::checkedName(QString::fromUtf8(refused)), RuntimeError) << refused;
 }
+
+} // namespace

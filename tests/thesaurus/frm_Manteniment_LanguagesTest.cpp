@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace kelmo::test {
@@ -142,12 +143,17 @@ TEST_F(LanguageWindowTest, InsertsEditsAndDeletesAndTheListsFollowOnClosing)
 }
 
 // A name longer than any listed, once saved, widens the window at once: the list keeps beside the
-// edit panel, every column whole.
+// edit panel, every column whole; the window, placed at the screen's right edge, is moved back
+// within the screen.
 TEST_F(LanguageWindowTest, SavingALongerNameWidensTheWindowAtOnce)
 {
     frm_Manteniment_Languages window;
     window.show();
     QCoreApplication::processEvents();
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.right() + 1 - window.frameGeometry().width(), area.top() + 100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(offScreen(window), QString());
     const int before = window.width();
     QTreeWidget &list = languages(window);
     const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("frm_edicio"));
@@ -161,6 +167,7 @@ TEST_F(LanguageWindowTest, SavingALongerNameWidensTheWindowAtOnce)
     window.cmd_ok_Click();
     QCoreApplication::processEvents();
     EXPECT_GT(window.width(), before);
+    EXPECT_EQ(offScreen(window), QString());
     EXPECT_LE(list.geometry().right(), panel.geometry().left()) << "the list runs under the edit panel";
     EXPECT_EQ(cutCells(list), QStringList());
     EXPECT_EQ(coveredControls(window), QStringList());

@@ -135,9 +135,13 @@ void Commands::connectContent(frm_MD_Metadata &editor)
     featuresButtons_refreshState(editor);
     need(editor, QStringLiteral("frame_Cont_ContentType(3)")).setVisible(false);
     setDetailEditable(editor, false);
-    // The member lists of the panels run down from their first line.
-    for (const char *list : {"lbl_Content_feas(4)", "lbl_Content_feas(6)"})
-        need<QLabel>(editor, QString::fromLatin1(list)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The member lists of the panels run down from their first line; a long name goes on over the
+    // next lines.
+    for (const char *list : {"lbl_Content_feas(4)", "lbl_Content_feas(6)"}) {
+        auto &members = need<QLabel>(editor, QString::fromLatin1(list));
+        members.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        members.setWordWrap(true);
+    }
 }
 
 } // namespace kelmo

@@ -8,6 +8,7 @@
 #include "model/content/MD_ContentInformationC.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -110,7 +111,9 @@ QTreeWidget &tree(frm_MD_Metadata &editor)
 QTreeWidgetItem *addNode(frm_MD_Metadata &editor, QTreeWidgetItem *parent, const QString &key, const QString &text)
 {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree(editor));
+    // A name longer than the tree is wide shows its start, and whole as its tip.
     node->setText(0, text);
+    node->setToolTip(0, text);
     node->setData(0, KeyRole, key);
     node->setIcon(0, nodeIcon(key.startsWith(QLatin1Char('t'))));
     TreeState::of(editor).nodes.insert(key, node);
@@ -206,9 +209,10 @@ QPlainTextEdit &detailMemo(frm_MD_Metadata &editor, int index)
     return need<QPlainTextEdit>(editor, QStringLiteral("txt_content_feas(%1)").arg(index));
 }
 
+// A name or a type longer than its box shows its start, and whole as its tip.
 void LoadFeatureTypeToInterface(frm_MD_Metadata &editor, Feature_Type &type)
 {
-    detailBox(editor, 0).setText(type.getTypeName());
+    platform::showFromStart(detailBox(editor, 0), type.getTypeName());
     detailMemo(editor, 1).setPlainText(type.getDefinition());
     need<QCheckBox>(editor, QStringLiteral("ck_content_feas_abstract")).setChecked(type.getIsAbstract() != 0);
     need<QLabel>(editor, QStringLiteral("lbl_Content_feas(4)")).setText(memberLines(*type.getFeatureAttributes()));
@@ -216,8 +220,8 @@ void LoadFeatureTypeToInterface(frm_MD_Metadata &editor, Feature_Type &type)
 
 void LoadFeatureAttributeToInterface(frm_MD_Metadata &editor, Feature_Attribute &attribute)
 {
-    detailBox(editor, 10).setText(attribute.getMemberName());
-    detailBox(editor, 11).setText(attribute.getValueType());
+    platform::showFromStart(detailBox(editor, 10), attribute.getMemberName());
+    platform::showFromStart(detailBox(editor, 11), attribute.getValueType());
     detailMemo(editor, 13).setPlainText(attribute.getDefinition());
     detailBox(editor, 15).setText(attribute.getCardinalityLower());
     detailBox(editor, 16).setText(attribute.getCardinalityUpper());
@@ -327,6 +331,7 @@ bool confirmEdit(frm_MD_Metadata &editor, TreeState &state)
     }
     if (QTreeWidgetItem *node = nodeByKey(editor, key)) {
         node->setText(0, name);
+        node->setToolTip(0, name);
         tree(editor).setCurrentItem(node);
     }
     return true;

@@ -158,7 +158,7 @@ QByteArray md_metadata::canonicalForm()
         md_metadata &record;
         qint64 fileIdentifier = record.fileIdentifier;
         std::shared_ptr<SharedEntryRule> rule = record.m_rule;
-        std::vector<std::pair<FullPtr, qint64>> sheets;
+        std::vector<std::pair<FullPtr, qint64>> sheets {};
         ~Restore()
         {
             record.fileIdentifier = fileIdentifier;

@@ -806,9 +806,10 @@ TEST_F(ExportTest, LinksAndUnitsAreWrittenAsTheirSchemaTypesTakeThem)
             const platform::XmlDocument document = platform::XmlDocument::parse(bytes);
             const platform::XmlElement link = element(document.root(), options + QStringLiteral("onLine"));
             EXPECT_EQ(link.isNull(), c.written == nullptr) << c.shows;
-            if (c.written)
+            if (c.written) {
                 EXPECT_EQ(text(link, QStringLiteral("CI_OnlineResource/linkage/URL")), QString::fromUtf8(c.written))
                     << c.shows;
+            }
             const platform::XmlElement measure = element(document.root(), resolution);
             ASSERT_FALSE(measure.isNull()) << c.shows;
             if (c.uom) {

@@ -38,8 +38,6 @@ protected:
     FullPtr m_sheet;
 };
 
-} // namespace
-
 TEST_F(SeriesSheetExportTest, BareSheetChangesOnlyLevelSeriesTitleAndIdentifier)
 {
     auto record = seriesWithSheet();
@@ -166,5 +164,7 @@ TEST_F(SeriesSheetExportTest, SheetListAndMissingParts)
     record->identificationInfo->Remove(1);
     EXPECT_THROW(SeriesSheetExport::prepararFullPerExportar(*record, 1), platform::RuntimeError);
 }
+
+} // namespace
 
 } // namespace kelmo::test

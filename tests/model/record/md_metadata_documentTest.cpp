@@ -46,8 +46,6 @@ void collectIds(xmlNodePtr node, QStringList &ids)
     }
 }
 
-} // namespace
-
 TEST_F(DocumentTest, EmptyRecordHasTheWholePrologAndOnlyTheChildrenAlwaysWritten)
 {
     comentariXML() = QStringLiteral("Institut");
@@ -111,5 +109,7 @@ TEST_F(DocumentTest, IdsNeverRepeatPastTheFourDigitOnes)
     EXPECT_EQ(ids.mid(0, 3), (QStringList {"ID9999", "ID10000", "ID10001"}));
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
 }
+
+} // namespace
 
 } // namespace kelmo::test
