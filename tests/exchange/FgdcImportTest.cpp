@@ -826,8 +826,9 @@ TEST_F(FgdcImportTest, DistributionEdgeCases)
         ASSERT_EQ(record->distributionInfo->distributor->Count(), 1) << c.what;
         const MD_Distributor &distributor = *record->distributionInfo->distributor->Item(1);
         EXPECT_EQ(distributor.distributorFormat->Count(), c.formats) << c.what;
-        if (c.formats > 0)
+        if (c.formats > 0) {
             EXPECT_EQ(distributor.distributorFormat->Item(1)->version, QString::fromLatin1(c.formatVersion)) << c.what;
+        }
         const MD_StandardOrderProcess &order = *distributor.distributionOrderProcess->Item(1);
         EXPECT_EQ(order.fees, QString::fromLatin1(c.fees)) << c.what;
         EXPECT_EQ(order.plannedAvailableDateTime, c.available) << c.what;
