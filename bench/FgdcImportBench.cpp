@@ -10,11 +10,13 @@
 // the end.
 //
 // Another imports files that each bring names of their own (every person and organisation of the
-// test record numbered): 250 of them into an empty directory and into one of 100 000 entries, by
-// turns (each side in its own steady state, into a fresh copy of its database every run), to show
-// that a lookup costs no more for a large directory; and 250 and 4 000 into an empty one, to show
-// that the run's memory does not grow with the files. It prints the time per file of each side and
-// their ratio, and the memory in use and the peak resident memory of each memory run.
+// test record numbered): 250 of them into the empty database and into one that holds 100 000
+// directory entries and 100 000 citations with their keywords (200 000 entries, many of them in the
+// thesauri the files name), by turns (each side in its own steady state, into a fresh copy of its
+// database every run), to show that a file costs no more for a large database; and 250 and 4 000
+// into an empty one, to show that the run's memory does not grow with the files. It prints the time
+// per file of each side and their ratio, and the memory in use and the peak resident memory of each
+// memory run.
 //
 // A second benchmark imports one file of 1 000, 5 000 and then 20 000 keywords (half theme, half
 // place keywords, of many lengths), each into a fresh copy of the starting database, and prints the
@@ -37,14 +39,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <vector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <optional>
 #include <libxml/parser.h>
 #include <malloc.h>
+#include <map>
+#include <optional>
+#include <vector>
 
 using namespace kelmo;
 
@@ -206,11 +208,12 @@ private:
 };
 
 // Files that bring names of their own, and a starting database whose directory holds 100 000 entries
-// of names of many lengths.
+// of names of many lengths, beside 100 000 citations of metasets with their keywords.
 class OwnNames {
 public:
     static constexpr int kFiles = 4000;
     static constexpr int kEntries = 100000;
+    static constexpr int kCitations = 100000;
 
     static OwnNames &instance()
     {
@@ -243,6 +246,67 @@ private:
         largeDirectory = folder.filePath(QStringLiteral("directory.mdb"));
         QFile::copy(Program::instance().startingDatabase(), largeDirectory);
         fillDirectory(largeDirectory);
+        plantCitations(largeDirectory);
+    }
+
+    // The citations of metasets as a database grown over years holds them, titles of many lengths
+    // (some as long as the thesauri's), each with two keywords: in the thesauri the files name
+    // ("River Thesaurus", "None" and the one of keywords without a thesaurus), and in 300 others.
+    static void plantCitations(const QString &database)
+    {
+        static const char *const words[] = {"stream", "lake", "river basin", "wetland", "aquifer recharge zone", "dam",
+            "flood plain", "water quality", "irrigation channel", "estuary", "spring", "groundwater"};
+        static const char *const named[] = {"River Thesaurus", "None", "FGDC-CSGDM"};
+        constexpr int kOthers = 300;
+        constexpr qint64 kFirstThesaurus = 1000;
+        bench::RawDatabase raw(database);
+        raw.exec(QStringLiteral("BEGIN"));
+        sqlite3_stmt *citation = raw.prepare(
+            QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE, ISBN, ISSN, ORIGEN) VALUES (?, ?, ?, ?, ?)"));
+        const auto insertCitation = [citation](qint64 id, const QString &title, const QVariant &origin) {
+            bench::bind(citation, 1, id);
+            for (int column = 2; column <= 4; ++column)
+                bench::bind(citation, column, origin.isNull() && column > 2 ? QVariant() : QVariant(title));
+            bench::bind(citation, 5, origin);
+            if (sqlite3_step(citation) != SQLITE_DONE)
+                throw std::runtime_error("cannot plant a citation");
+            sqlite3_reset(citation);
+        };
+        for (int i = 0; i < 3 + kOthers; ++i)
+            insertCitation(kFirstThesaurus + i,
+                i < 3 ? QString::fromLatin1(named[i])
+                      : QStringLiteral("%1 thesaurus %2").arg(QLatin1String(words[i % 12])).arg(i),
+                QStringLiteral("KEYFEA"));
+        sqlite3_stmt *keyword
+            = raw.prepare(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, "
+                                         "KEYWORD, KEYWORD_SP, KEYWORD_EN) VALUES (?, ?, ?, ?, ?, ?)"));
+        qint64 nextKeyword = 100000;
+        for (int i = 0; i < kCitations; ++i) {
+            insertCitation(200000 + i,
+                QStringLiteral("%1 of %2 %3")
+                    .arg(QLatin1String(words[i % 12]), QLatin1String(words[(i / 12) % 12]))
+                    .arg(i),
+                QVariant());
+            for (int k = 0; k < 2; ++k) {
+                const int n = 2 * i + k;
+                // Half of them in the files' own thesauri, the rest spread over the others.
+                const qint64 thesaurus = kFirstThesaurus + (n % 2 == 0 ? (n / 2) % 3 : 3 + (n / 2) % kOthers);
+                const QString text = QStringLiteral("%1 %2 %3")
+                                         .arg(QLatin1String(words[n % 12]), QLatin1String(words[(n / 12) % 12]))
+                                         .arg(n);
+                bench::bind(keyword, 1, nextKeyword++);
+                bench::bind(keyword, 2, thesaurus);
+                bench::bind(keyword, 3, qint64(thesaurus == kFirstThesaurus + 1 ? 4 : 5));
+                for (int column = 4; column <= 6; ++column)
+                    bench::bind(keyword, column, text);
+                if (sqlite3_step(keyword) != SQLITE_DONE)
+                    throw std::runtime_error("cannot plant a keyword");
+                sqlite3_reset(keyword);
+            }
+        }
+        sqlite3_finalize(keyword);
+        sqlite3_finalize(citation);
+        raw.exec(QStringLiteral("COMMIT"));
     }
 
     // Names of people and organisations as a directory grown over years holds them: of many lengths,
@@ -408,7 +472,8 @@ private:
     FreshCopy m_copy;
 };
 
-// The 250 files into 100 000 entries and into none, by turns.
+// The 250 files into 100 000 directory entries and 100 000 citations with their keywords, and into
+// the empty database, by turns.
 void BM_DirectorySizeByTurns(benchmark::State &state)
 {
     static OwnNamesImport large(OwnNames::instance().largeDirectory, QStringLiteral("own-large.mdb"));
@@ -684,12 +749,13 @@ int main(int argc, char **argv)
     if (reporter.turns.count("BM_DirectorySizeByTurns")) {
         bench::RatioReporter::printTurnsHeading(
             "Ratio by turns, each side in its own steady state (median of five; at most 1.5 wanted):");
-        reporter.printTurns("250 files into 100 000 entries / into none", "BM_DirectorySizeByTurns");
+        reporter.printTurns(
+            "250 files into 100 000 entries and 100 000 citations / into none", "BM_DirectorySizeByTurns");
     }
     printOwnNames();
     for (const auto &[keywords, perKeyword] : g_secondsPerKeyword)
-        std::printf("import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords,
-            perKeyword * 1e6);
+        std::printf(
+            "import of one file of %d keywords: %.1f us per keyword (processor time)\n", keywords, perKeyword * 1e6);
     if (g_secondsPerKeyword.size() > 1)
         std::printf("time per keyword, largest file against smallest: %.2f\n",
             g_secondsPerKeyword.rbegin()->second / g_secondsPerKeyword.begin()->second);

@@ -19,6 +19,12 @@ CREATE TABLE CI_CITATION (
     ORIGEN TEXT
 );
 CREATE INDEX CI_CITATION_TITLE ON CI_CITATION (TITLE);
+-- Titles equal without regard to case have as many characters: the importers look a thesaurus up
+-- among the thesauri alone, by the length of its title, and compare the titles of the few rows left;
+-- the citations of metasets, however many, are not read. The terms are the very ones the importers'
+-- statements state, or the index would not serve them.
+CREATE INDEX CI_CITATION_THESAURUS_TITLE_LENGTH ON CI_CITATION (LENGTH(COALESCE(TITLE, '')))
+    WHERE COALESCE(ORIGEN, '') <> '';
 
 CREATE TABLE CI_SERIES (
     ID INTEGER PRIMARY KEY,

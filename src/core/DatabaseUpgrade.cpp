@@ -193,15 +193,21 @@ QString directoryIndexStatement()
         .arg(blanks);
 }
 
+namespace {
+
+bool schemaHas(Database &db, const QString &type, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name})
+               .toInt()
+        > 0;
+}
+
+} // namespace
+
 bool upgradeDirectoryIndex(Database &db)
 {
-    const auto exists = [&db](const QString &type, const QString &name) {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name})
-                   .toInt()
-            > 0;
-    };
-    if (!exists(QStringLiteral("table"), QStringLiteral("CI_RESPONSIBLEPARTY"))
-        || exists(QStringLiteral("index"), QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
+    if (!schemaHas(db, QStringLiteral("table"), QStringLiteral("CI_RESPONSIBLEPARTY"))
+        || schemaHas(db, QStringLiteral("index"), QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")))
         return false;
     try {
         platform::Transaction transaction(db);
@@ -213,6 +219,60 @@ bool upgradeDirectoryIndex(Database &db)
         throw RuntimeError(e.number(), kSource,
             QStringLiteral("The contact directory's index of the database '%1' could not be made and the file is as "
                            "it was: %2")
+                .arg(db.path(), e.description()));
+    }
+}
+
+const QList<LookupIndex> &lookupIndexes()
+{
+    static const QList<LookupIndex> indexes = {
+        {QStringLiteral("CI_CITATION_THESAURUS_TITLE_LENGTH"), QStringLiteral("CI_CITATION"),
+            {QStringLiteral("TITLE"), QStringLiteral("ORIGEN")},
+            QStringLiteral("CREATE INDEX CI_CITATION_THESAURUS_TITLE_LENGTH ON CI_CITATION "
+                           "(LENGTH(COALESCE(TITLE, ''))) WHERE COALESCE(ORIGEN, '') <> ''")},
+        {QStringLiteral("KEYWORDLIST_KEYWORD_LENGTH"), QStringLiteral("KEYWORDLIST"),
+            {QStringLiteral("CITATION_ID"), QStringLiteral("KEYWORD")},
+            QStringLiteral("CREATE INDEX KEYWORDLIST_KEYWORD_LENGTH ON KEYWORDLIST "
+                           "(CITATION_ID, LENGTH(COALESCE(KEYWORD, '')))")},
+    };
+    return indexes;
+}
+
+QStringList upgradeLookupIndexes(Database &db)
+{
+    const auto hasColumns = [&db](const LookupIndex &index) {
+        for (const QString &column : index.columns) {
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                      {index.table, column})
+                    .toInt()
+                == 0)
+                return false;
+        }
+        return true;
+    };
+    QList<LookupIndex> missing;
+    for (const LookupIndex &index : lookupIndexes()) {
+        if (schemaHas(db, QStringLiteral("table"), index.table) && !schemaHas(db, QStringLiteral("index"), index.name)
+            && hasColumns(index))
+            missing << index;
+    }
+    if (missing.isEmpty())
+        return {};
+    QStringList made;
+    try {
+        platform::Transaction transaction(db);
+        for (const LookupIndex &index : std::as_const(missing)) {
+            // Another program may have made it while this one waited for the write lock.
+            if (schemaHas(db, QStringLiteral("index"), index.name))
+                continue;
+            db.execute(index.statement);
+            made << index.name;
+        }
+        transaction.commit();
+        return made;
+    } catch (const RuntimeError &e) {
+        throw RuntimeError(e.number(), kSource,
+            QStringLiteral("The lookup indexes of the database '%1' could not be made and the file is as it was: %2")
                 .arg(db.path(), e.description()));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kelmo::platform {
 class Database;
@@ -33,5 +35,21 @@ bool upgradeDirectoryIndex(platform::Database &db);
 
 // The statement that makes the directory's index of trimmed name lengths, as the schema has it.
 QString directoryIndexStatement();
+
+// Files made by earlier versions lack some of the indexes by which the imports look thesauri and
+// keywords up without regard to case: each lookup then reads every citation, or every entry of its
+// thesaurus. This makes those the file lacks, in one transaction. Answers the names of those it
+// made. Throws RuntimeError when it fails; the file is then as it was.
+QStringList upgradeLookupIndexes(platform::Database &db);
+
+// Those indexes: name, table, the columns it is made on and the statement that makes it, as the
+// schema has it. A file whose table lacks one of the columns is not given the index.
+struct LookupIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+    QString statement;
+};
+const QList<LookupIndex> &lookupIndexes();
 
 } // namespace kelmo

@@ -199,6 +199,10 @@ const MessageRow kMessageRows[] = {
         "%1 is not a database of this program's metasets: it lacks the columns %2 (table.column). Nothing was read "
         "or imported from it."},
     {"imp.contacteSenseNom", "Falta el nom.", "Falta el nombre.", "Missing name."},
+    {"imp.classificacioDesconeguda", "La classificació '%1' no és un valor conegut.",
+        "La clasificación '%1' no es un valor conocido.", "Classification '%1' is not a known value."},
+    {"imp.categoriaDesconeguda", "La categoria temàtica '%1' no és un valor conegut.",
+        "La categoría temática '%1' no es un valor conocido.", "Topic category '%1' is not a known value."},
     {"imp.entitats",
         "El document declara entitats (<!ENTITY ...>), que no s'accepten: unes quantes poden fer que un arxiu "
         "petit valgui per gigabytes de text.",

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <functional>
 
 namespace kelmo {
 
@@ -212,12 +213,17 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
                                "kept in '%2'")
                     .arg(mdbPath, copy),
                 false);
-        // Without the index the directory is only slower: a file that cannot take it now opens anyway.
-        try {
-            upgradeDirectoryIndex(*conn);
-        } catch (const RuntimeError &e) {
-            logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
-                QString::number(e.number()), e.description(), false);
+        // Without its indexes the directory or an import is only slower: a file that cannot take them
+        // now opens anyway.
+        const std::function<void()> indexUpgrades[]
+            = {[this] { upgradeDirectoryIndex(*conn); }, [this] { upgradeLookupIndexes(*conn); }};
+        for (const std::function<void()> &upgrade : indexUpgrades) {
+            try {
+                upgrade();
+            } catch (const RuntimeError &e) {
+                logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                    QString::number(e.number()), e.description(), false);
+            }
         }
     } catch (const RuntimeError &e) {
         conn.reset();

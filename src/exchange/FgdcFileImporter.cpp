@@ -121,18 +121,23 @@ QStringList unnamedContacts(md_metadata &record)
     return reasons;
 }
 
-QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed)
+QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed, const Fgdc::UnknownValues &unknown)
 {
     QString result = uiText("MB059") + QStringLiteral("\r\n");
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
     // Only what refuses the record: a note does not. Each rule is told with the element it failed in,
-    // where the record has several of its kind (sources, process steps, contacts).
+    // where the record has several of its kind (sources, process steps, contacts); a value the file
+    // gives but no list knows is quoted in place of the rule's "missing".
     for (int i = 1; entries && i <= entries->Count(); ++i) {
         const isoTreeNode &entry = entries->Item(i);
         if (entry.isNote)
             continue;
-        result += QStringLiteral("\r\n\t")
-            + (entry.place.isEmpty() ? entry.textError : entry.place + QStringLiteral(": ") + entry.textError);
+        QStringList reasons = unknown.reasons(entry.campIndex);
+        if (reasons.isEmpty())
+            reasons << entry.textError;
+        for (const QString &reason : std::as_const(reasons))
+            result += QStringLiteral("\r\n\t")
+                + (entry.place.isEmpty() ? reason : entry.place + QStringLiteral(": ") + reason);
     }
     for (const QString &reason : unnamed)
         result += QStringLiteral("\r\n\t") + reason;
@@ -182,6 +187,8 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         platform::Database &db = model::connectionOf(globals, QStringLiteral("ImportarXML"));
         const model::ImportWritePermission permission(db);
         QStringList unnamed;
+        // The values the file gives that no list knows, for the refusal to quote.
+        const Fgdc::UnknownValues unknown;
         {
             // One file, one transaction: the thesauri, keywords and contacts the record names and
             // the metaset itself are stored together or not at all.
@@ -208,7 +215,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
             = platform::dialogs().message(path + QStringLiteral("\r\n") + uiText("frm_ImportacioMD.preguntaEditarMD"),
                 MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes);
         if (answer != MessageAnswer::Yes)
-            return failedRules(context->globals(), unnamed);
+            return failedRules(context->globals(), unnamed, unknown);
         {
             // Mapped again, writing nothing: the record's new directory entries, thesauri and
             // keywords wait in it for the editor's save, so that a record left unsaved leaves the

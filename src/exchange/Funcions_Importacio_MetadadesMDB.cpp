@@ -364,9 +364,11 @@ qint64 MetasetImport::importarCitacio(qint64 sourceCitation)
     const QString ca = textOf(names.value(0));
     const QString es = textOf(names.value(1));
     const QString en = textOf(names.value(2));
+    // Among the thesauri of the title's length alone, through their index.
     const QVariant found = m_db.scalar(QStringLiteral("SELECT ID FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' "
+                                                      "AND LENGTH(COALESCE(TITLE, '')) = ? "
                                                       "AND TITLE = ? COLLATE UNICODE_NOCASE ORDER BY ID"),
-        {ca});
+        {comparisonkeys::characterCount(ca), ca});
     qint64 ours = 0;
     if (!found.isNull()) {
         ours = readers::storedId(found);
@@ -398,11 +400,11 @@ qint64 MetasetImport::importarKeyword(const isoKeyword &keyword, qint64 thesauru
     const QString en = comparisonkeys::orEmpty(keyword.keyword_en);
     const QVariant found = m_db.scalar(
         QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? "
-                       "AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE AND ")
+                       "AND LENGTH(COALESCE(KEYWORD, '')) = ? AND COALESCE(KEYWORD, '') = ? COLLATE UNICODE_NOCASE AND ")
             + kSameTranslation.arg(QStringLiteral("KEYWORD_SP"), QStringLiteral("KEYWORD")) + QStringLiteral(" AND ")
             + kSameTranslation.arg(QStringLiteral("KEYWORD_EN"), QStringLiteral("KEYWORD"))
             + QStringLiteral(" ORDER BY ID"),
-        {thesaurus, keyword.type_id, ca, es, es, en, en});
+        {thesaurus, keyword.type_id, comparisonkeys::characterCount(ca), ca, es, es, en, en});
     if (!found.isNull())
         return readers::storedId(found);
     const qint64 id = m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("KEYWORDLIST"));

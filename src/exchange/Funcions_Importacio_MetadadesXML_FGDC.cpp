@@ -75,6 +75,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace kelmo::Funcions_Importacio_MetadadesXML_FGDC {
 
@@ -247,6 +249,12 @@ CodeElementPtr TraduirRestriccio(const GlobalsPtr &globals, const QString &text)
     return byName(globals->restrictionCode, text);
 }
 
+CodeElementPtr TraduirCategoria(const GlobalsPtr &globals, const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return byName(globals->topicCategoryCode, QString(text).remove(blanks));
+}
+
 CodeElementPtr TraduirTipusObjecteGeometric(const GlobalsPtr &globals, const QString &text)
 {
     return byName(globals->geometricObjectTypeCode, text);
@@ -306,6 +314,53 @@ QString LlegirEnllac(const QString &text)
     return xml::linkAddress(text);
 }
 
+namespace {
+
+thread_local UnknownValues *t_unknownValues = nullptr;
+
+// At most this many characters of a value quoted: the reason is one line of a box.
+constexpr qsizetype kQuotedLength = 200;
+
+void noteUnknown(const QString &field, const char *reason, const QString &text)
+{
+    if (UnknownValues *values = UnknownValues::current())
+        values->add(field,
+            messageText(reason).arg(
+                text.size() > kQuotedLength ? text.left(kQuotedLength) + QStringLiteral("...") : text));
+}
+
+} // namespace
+
+UnknownValues::UnknownValues()
+    : m_previous(std::exchange(t_unknownValues, this))
+{
+}
+
+UnknownValues::~UnknownValues()
+{
+    t_unknownValues = m_previous;
+}
+
+UnknownValues *UnknownValues::current()
+{
+    return t_unknownValues;
+}
+
+void UnknownValues::add(const QString &field, const QString &reason)
+{
+    m_reasons.append({field, reason});
+}
+
+QStringList UnknownValues::reasons(const QString &field) const
+{
+    QStringList found;
+    for (const auto &[noted, reason] : m_reasons) {
+        if (noted == field)
+            found << reason;
+    }
+    return found;
+}
+
 // ---- Keywords ----
 
 void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QString &thesaurusPath,
@@ -318,19 +373,29 @@ void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QStrin
     QString title = Shared::getNodeText(document, thesaurusPath);
     if (title.isEmpty())
         title = QStringLiteral("FGDC-CSGDM");
-    const qint64 thesaurus = Shared::ResoldreThesaurus(globals, title);
-    // The topic categories are the entries of the one topic-category thesaurus, in its languages.
-    const bool topics = Shared::isTopicThesaurus(title);
+    // The topic categories are the entries of the one topic-category thesaurus, in its languages;
+    // what else the group holds is no topic category and goes where the file names it.
+    const qint64 topics = Shared::topicThesaurusNamed(globals, title);
+    std::optional<qint64> named;
     for (const QString &text : std::as_const(texts)) {
         auto keyword = std::make_shared<isoKeyword>();
         keyword->Inicialitzar(globals);
         keyword->type_id = type;
-        keyword->keyword = text;
-        keyword->keyword_sp = text;
-        keyword->keyword_en = text;
-        keyword->CITATION_ID = thesaurus;
-        if (topics)
-            Shared::adoptEntryTexts(globals, thesaurus, *keyword);
+        const CodeElementPtr category = topics > 0 ? TraduirCategoria(globals, text) : nullptr;
+        const bool isCategory = category && category->id != -1;
+        // A category as the list spells it, so that every spelling finds its one entry.
+        const QString stored = isCategory ? category->name : text;
+        keyword->keyword = stored;
+        keyword->keyword_sp = stored;
+        keyword->keyword_en = stored;
+        if (isCategory) {
+            keyword->CITATION_ID = topics;
+            Shared::adoptEntryTexts(globals, topics, *keyword);
+        } else {
+            if (!named)
+                named = Shared::ResoldreThesaurus(globals, title);
+            keyword->CITATION_ID = *named;
+        }
         if (Shared::ResoldreKeyword(globals, *keyword))
             keywords.Add(keyword);
     }
@@ -592,19 +657,27 @@ void importCitationOf(CI_Citation &citation, const FgdcElement &element, const Q
 void addTopicCategories(const GlobalsPtr &globals, MD_DataIdentification &data, xmlNodePtr document)
 {
     const FgdcKeywordGroups themes = fgdcKeywordGroups(document, "keywords_theme", "keywords_theme_thesaurus");
+    QStringList unknown;
     for (xmlNodePtr theme : themes.groups) {
         if (!Shared::isTopicThesaurus(Shared::getNodeText(theme, themes.thesaurusPath)))
             continue;
         for (const QString &name : Shared::getNodeTexts(theme, themes.keywordPath)) {
-            const CodeElementPtr topic = byName(globals->topicCategoryCode, name);
-            if (topic->id == -1)
+            const CodeElementPtr topic = TraduirCategoria(globals, name);
+            if (topic->id == -1) {
+                if (!name.isEmpty())
+                    unknown << name;
                 continue;
+            }
             bool held = false;
             for (const CodeElementPtr &element : data.topicCategory->items())
                 held = held || element->id == topic->id;
             if (!held)
                 data.topicCategory->Add(topic);
         }
+    }
+    if (data.topicCategory->Count() == 0) {
+        for (const QString &name : std::as_const(unknown))
+            noteUnknown(globals->CC->CT_IDENT_CATEGORYCODE, "imp.categoriaDesconeguda", name);
     }
 }
 
@@ -630,7 +703,11 @@ void ImportarEntitatMetadades(md_metadata &record, xmlNodePtr document)
     const auto security = std::make_shared<MD_SecurityConstraints>();
     security->Inicialitzar(globals);
     security->classificationSystem = metadataText(document, "metainfo_metsi_metscs");
-    security->classification = TraduirClassificacio(globals, metadataText(document, "metainfo_metsi_metsc"));
+    const QString classification = metadataText(document, "metainfo_metsi_metsc");
+    security->classification = TraduirClassificacio(globals, classification);
+    if (!classification.isEmpty() && security->classification->id == -1)
+        noteUnknown(globals->CC->CT_MET_RESTRICTIONS_SECURITY_CONSTRAINTS_CLASSIFICATION,
+            "imp.classificacioDesconeguda", classification);
     security->handlingDescription = metadataText(document, "metainfo_metsi_metshd");
     constraints.securityC_temp = security;
     if (security->inUse()) {
@@ -902,8 +979,9 @@ QString furtherSources(xmlNodePtr document)
         const FgdcElement citation = source.first(citationPath);
         const FgdcElement cited {document, citation.node, QString()};
         const auto cite = [&cited](const char *key) {
-            return cited.node ? Shared::getNodeText(cited.node, QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key)))
-                              : QString();
+            return cited.node
+                ? Shared::getNodeText(cited.node, QLatin1Char('.') + rutesImportacio(QString::fromLatin1(key)))
+                : QString();
         };
         QStringList lines;
         QString title = QStringLiteral("Source %1: ").arg(i + 1) + cite("citeinfo_title");
@@ -931,7 +1009,7 @@ QString furtherSources(xmlNodePtr document)
         const QString currentness = source.own("srctime_srccurr");
         if (!date.isEmpty() || !currentness.isEmpty())
             lines << QStringLiteral("Source time period of content: ")
-                    + (date.isEmpty()            ? currentness
+                    + (date.isEmpty()               ? currentness
                             : currentness.isEmpty() ? date
                                                     : date + QStringLiteral(" (") + currentness + QLatin1Char(')'));
         // One line a field, a blank line between sources.

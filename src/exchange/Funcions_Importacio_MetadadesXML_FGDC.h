@@ -4,6 +4,8 @@
 #include "core/isoVariablesGlobals.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <libxml/tree.h>
@@ -68,13 +70,43 @@ std::optional<qint32> LlegirEscala(const QString &text);
 // the old wrapper "<URL:http://...>", whole or in part, else the text without its end blanks.
 QString LlegirEnllac(const QString &text);
 
+// The topic category a file's text names: its name in any letter case, with blanks anywhere or
+// none ("inlandWaters", " Inland Waters "); the unset value for any other text.
+CodeElementPtr TraduirCategoria(const GlobalsPtr &globals, const QString &text);
+
 // The theme, place, stratum and temporal keywords of the document into the record's keyword sets,
 // each thesaurus and keyword found in the database or added to it.
 void ImportarKeywords(const GlobalsPtr &globals, MD_Keywords &keywords, xmlNodePtr document);
-// One keyword list: the thesaurus named by thesaurusPath ("FGDC-CSGDM" when none is named), and
-// each non-empty node of keywordPath as a keyword of that type.
+// One keyword list: each non-empty node of keywordPath as a keyword of that type, under the
+// thesaurus named by thesaurusPath ("FGDC-CSGDM" when none is named). Where that names the
+// topic-category thesaurus, a topic category takes its entry there; any other keyword goes to a
+// thesaurus named as the file names it, as a keyword of an unknown thesaurus does, so that the
+// topic-category thesaurus holds the topic categories alone.
 void AfegirKeywords(const GlobalsPtr &globals, xmlNodePtr document, const QString &thesaurusPath,
     const QString &keywordPath, isoKeywordCollection &keywords, qint16 type);
+
+// While one exists, the mapping notes each value the file gives that no list knows, where the
+// record then lacks the value (a security classification, or topic categories none of which is
+// one): by the field whose rule then fails, the reason that quotes it, for the refusal to give
+// instead of the rule's "missing".
+class UnknownValues {
+public:
+    UnknownValues();
+    ~UnknownValues();
+    UnknownValues(const UnknownValues &) = delete;
+    UnknownValues &operator=(const UnknownValues &) = delete;
+
+    // The last one made that still exists, or none.
+    static UnknownValues *current();
+
+    void add(const QString &field, const QString &reason);
+    // The reasons noted for the field, in the file's order.
+    QStringList reasons(const QString &field) const;
+
+private:
+    QList<QPair<QString, QString>> m_reasons; // field, reason
+    UnknownValues *m_previous = nullptr;
+};
 
 // Fills the party from the FGDC contact element at base (its cntinfo or the element holding it);
 // nothing changes when base selects nothing.

@@ -189,15 +189,43 @@ void ResoldreContactes(md_metadata &record, bool bringNew)
     }
 }
 
-qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title)
+namespace {
+
+bool bearsTopicName(const platform::Cursor &row)
+{
+    for (const char *name : {"TITLE", "ISBN", "ISSN"}) {
+        if (isTopicThesaurus(row.value(QString::fromLatin1(name)).toString()))
+            return true;
+    }
+    return false;
+}
+
+struct TitledThesaurus {
+    qint64 id = -1;
+    bool bearsTopicName = false; // in any of its three names
+};
+
+// The first thesaurus with that title other than except.
+TitledThesaurus thesaurusTitled(const GlobalsPtr &globals, const QString &title, qint64 except)
+{
+    // The terms the thesauri's index of title lengths is made on, as it states them.
+    platform::Cursor row = mainConnection(globals).query(
+        QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' "
+                       "AND LENGTH(COALESCE(TITLE, '')) = ? AND TITLE = ? COLLATE UNICODE_NOCASE AND ID <> ? "
+                       "ORDER BY ID LIMIT 1"),
+        {characterCount(title), title, except});
+    if (!row.next())
+        return {};
+    return {readers::storedId(row.value(QStringLiteral("ID"))), bearsTopicName(row)};
+}
+
+} // namespace
+
+qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title, qint64 except)
 {
     if (title.isEmpty())
         return 0;
-    const QVariant found = mainConnection(globals).scalar(
-        QStringLiteral("SELECT ID FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND TITLE = ? COLLATE "
-                       "UNICODE_NOCASE ORDER BY ID"),
-        {title});
-    return found.isNull() ? -1 : readers::storedId(found);
+    return thesaurusTitled(globals, title, except).id;
 }
 
 qint64 CrearThesaurus(const QString &title)
@@ -221,29 +249,26 @@ thread_local KeywordsBrought *t_keywordsBrought = nullptr;
 // whose three names is one, so that the list shows it once however records spell it; -1 for none.
 qint64 storedTopicThesaurus(const GlobalsPtr &globals)
 {
-    // LIKE narrows the thesauri to those that may bear such a name; the rule decides.
+    // LIKE narrows the thesauri to those that may bear such a name; the rule decides. Unsorted, the
+    // statement reads the thesauri alone, through their index; the first is found here.
     const QString like = QStringLiteral("%topic%categor%");
     platform::Cursor rows = mainConnection(globals).query(
         QStringLiteral("SELECT ID, TITLE, ISBN, ISSN FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' "
-                       "AND (TITLE LIKE ? OR ISBN LIKE ? OR ISSN LIKE ?) ORDER BY ID"),
+                       "AND (TITLE LIKE ? OR ISBN LIKE ? OR ISSN LIKE ?)"),
         {like, like, like});
+    qint64 first = -1;
     while (rows.next()) {
-        for (const char *name : {"TITLE", "ISBN", "ISSN"}) {
-            if (isTopicThesaurus(rows.value(QString::fromLatin1(name)).toString()))
-                return readers::storedId(rows.value(QStringLiteral("ID")));
-        }
+        const qint64 id = readers::storedId(rows.value(QStringLiteral("ID")));
+        if ((first == -1 || id < first) && bearsTopicName(rows))
+            first = id;
     }
-    return -1;
+    return first;
 }
 
-// The stored thesaurus of that title, or -1.
+// The stored thesaurus named as the file names it, never the topic-category thesaurus; or -1.
 qint64 foundThesaurus(const GlobalsPtr &globals, const QString &title)
 {
-    if (isTopicThesaurus(title)) {
-        if (const qint64 topic = storedTopicThesaurus(globals); topic > 0)
-            return topic;
-    }
-    return BuscarCitacio(globals, title);
+    return BuscarCitacio(globals, title, topicThesaurusNamed(globals, title));
 }
 
 // The thesaurus as the import finds or makes it, whatever brings its keywords.
@@ -254,6 +279,16 @@ qint64 storedThesaurus(const GlobalsPtr &globals, const QString &title)
 }
 
 } // namespace
+
+qint64 topicThesaurusNamed(const GlobalsPtr &globals, const QString &title)
+{
+    if (isTopicThesaurus(title))
+        return storedTopicThesaurus(globals);
+    if (title.isEmpty())
+        return -1;
+    const TitledThesaurus found = thesaurusTitled(globals, title, 0);
+    return found.bearsTopicName ? found.id : -1;
+}
 
 qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title)
 {
@@ -283,7 +318,7 @@ qint64 KeywordsBrought::thesaurus(const GlobalsPtr &globals, const QString &titl
 {
     if (const qint64 found = foundThesaurus(globals, title); found > 0)
         return found;
-    // Every name of the topic-category thesaurus brings one.
+    // Every name of the topic-category thesaurus brings one, when the database holds none.
     const QString key
         = isTopicThesaurus(title) ? QStringLiteral("iso topic category") : comparisonkeys::caseFolded(title);
     if (const auto brought = m_thesauri.constFind(key); brought != m_thesauri.constEnd())

@@ -42,16 +42,21 @@ void ResoldreContactes(md_metadata &record, bool bringNew = false);
 // The party becomes the directory entry of its names to which it adds nothing, or a new entry
 // (reuseOrAddParty: the rule of both imports). A party that gives nothing stays out (id 0).
 void ResoldreContacte(CI_ResponsibleParty &party);
-// The thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
-// title; 0 for an empty title, -1 for none.
-qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title);
+// The first thesaurus (a citation of the thesaurus store, never a metaset's own citation) with that
+// title other than except; 0 for an empty title, -1 for none. Only the thesauri of the title's
+// length are compared, through their index, however many citations the database holds.
+qint64 BuscarCitacio(const GlobalsPtr &globals, const QString &title, qint64 except = 0);
 // A new thesaurus whose three names are the title; answers its ID.
 qint64 CrearThesaurus(const QString &title);
-// The thesaurus with that title (BuscarCitacio), created when there is none (CrearThesaurus); while
-// a KeywordsBrought exists, one the database lacks is brought by its record instead. A name of the
-// topic-category thesaurus (isTopicThesaurus) finds the first stored thesaurus any of whose three
-// names is one.
+// The thesaurus named as the file names it: the one with that title (BuscarCitacio) that is not
+// the topic-category thesaurus (topicThesaurusNamed), created when there is none (CrearThesaurus);
+// while a KeywordsBrought exists, one the database lacks is brought by its record instead. Only the
+// topic categories go to the topic-category thesaurus, through topicThesaurusNamed.
 qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title);
+// The stored topic-category thesaurus when the title names it: a name of it (isTopicThesaurus), or
+// the title of a thesaurus that bears one among its three names; -1 otherwise, or when the database
+// holds none (the file's topic categories then go to the thesaurus it names, as any keyword).
+qint64 topicThesaurusNamed(const GlobalsPtr &globals, const QString &title);
 // The topic-category thesaurus, as records name it: in any letter case, with any blanks between its
 // words or none, singular or plural, with or without the standard's number, part and year ("ISO
 // 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category").

@@ -236,4 +236,44 @@ TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchem
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
+TEST_F(DatabaseUpgradeTest, TheLookupIndexesAreMadeOnceWhereAFileLacksThem)
+{
+    const auto normalised = [](QString sql) { return sql.simplified().remove(QLatin1Char(' ')); };
+    const QString built = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(built);
+    {
+        Database db(built);
+        for (const LookupIndex &index : lookupIndexes())
+            EXPECT_EQ(
+                normalised(
+                    db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {index.name}).toString()),
+                normalised(index.statement))
+                << index.name.toStdString();
+        EXPECT_EQ(upgradeLookupIndexes(db), QStringList()) << "a file of this version has them";
+    }
+
+    const QString old = path(QStringLiteral("plain.mdb"));
+    Database(old, Database::OpenMode::Create)
+        .executeScript(
+            QStringLiteral("CREATE TABLE CI_CITATION (ID INTEGER PRIMARY KEY, TITLE TEXT, ORIGEN TEXT);"
+                           "CREATE TABLE KEYWORDLIST (ID INTEGER PRIMARY KEY, CITATION_ID INTEGER, KEYWORD TEXT);"
+                           "INSERT INTO CI_CITATION VALUES (1, 'Tesaurus', 'KEYFEA'), (2, 'A record', NULL);"
+                           "INSERT INTO KEYWORDLIST VALUES (1, 1, 'aigua');"));
+    Database db(old);
+    EXPECT_EQ(upgradeLookupIndexes(db),
+        (QStringList {
+            QStringLiteral("CI_CITATION_THESAURUS_TITLE_LENGTH"), QStringLiteral("KEYWORDLIST_KEYWORD_LENGTH")}));
+    EXPECT_EQ(upgradeLookupIndexes(db), QStringList()) << "once only";
+    EXPECT_EQ(test::rowsOf(db,
+                  QStringLiteral("SELECT ID FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' "
+                                 "AND LENGTH(COALESCE(TITLE, '')) = 8")),
+        QStringList {QStringLiteral("1")});
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(db.transactionDepth(), 0);
+
+    // A file whose citations lack the column that tells a thesaurus gets the other index alone.
+    Database older(makeOldFile());
+    EXPECT_EQ(upgradeLookupIndexes(older), QStringList {QStringLiteral("KEYWORDLIST_KEYWORD_LENGTH")});
+}
+
 } // namespace

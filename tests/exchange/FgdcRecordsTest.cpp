@@ -40,10 +40,12 @@
 #include "model/record/MD_Identification.h"
 #include "model/record/iso19115.h"
 #include "support/SchemaValidator.h"
+#include "support/StatementTrace.h"
 
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <functional>
+#include <tuple>
 
 namespace kelmo::test {
 namespace {
@@ -397,7 +399,8 @@ TEST_F(FgdcRecordsTest, EachLineageSourceArrivesFromItsOwnElement)
             QStringLiteral("24000")},
         {"first: alternate title", [&](auto &r) { return source(r).sourceCitation->alternateTitle->getTXT(); },
             QStringLiteral("Photos")},
-        {"first: type and time, no contribution of the second", [&](auto &r) { return source(r).description->getTXT(); },
+        {"first: type and time, no contribution of the second",
+            [&](auto &r) { return source(r).description->getTXT(); },
             QStringLiteral("Type of source media: film\r\n\r\nSource time period of content: 20030910 (ground "
                            "condition)")},
         {"second and third, each from its own element", [](auto &r) { return lineage(r).statement->getTXT(); },
@@ -409,7 +412,8 @@ TEST_F(FgdcRecordsTest, EachLineageSourceArrivesFromItsOwnElement)
                            "denominator: 5000\r\nType of source media: online\r\nSource contribution: Checks")},
         {"the cross reference's own originator", [](auto &r) { return originators(*data(r).aggregateDataSetName); },
             QStringLiteral("Valley Council@")},
-        {"the citation's two originators", [](auto &r) { return QString::number(ident(r).citation->citedResponsibleParty->Count()); },
+        {"the citation's two originators",
+            [](auto &r) { return QString::number(ident(r).citation->citedResponsibleParty->Count()); },
             QStringLiteral("2")},
     };
     compare(*record, fields, "three-sources.xml");
@@ -687,6 +691,80 @@ TEST_F(FgdcTopicThesaurusTest, EveryNameOfItIsTheOneTheFirstRecordStores)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = 'ISO Topic Categories'")), 1);
 }
 
+// The shipped topic-category thesaurus holds the topic categories alone: a category in any case or
+// with blanks takes its entry, while a misspelt category and a key of another kind stay keywords of
+// the record under the thesaurus the file names, as any keyword of a thesaurus the database lacks.
+TEST_F(FgdcTopicThesaurusTest, OnlyTopicCategoriesTakeEntriesOfTheShippedThesaurus)
+{
+    const auto shipped = [this] {
+        QStringList entries;
+        platform::Cursor rows = m_globals->conn->query(QStringLiteral(
+            "SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = 2 ORDER BY ID"));
+        while (rows.next())
+            entries << QStringList {rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                rows.value(3).toString()}
+                           .join(QLatin1Char('|'));
+        return entries;
+    };
+    const QStringList before = shipped();
+    ASSERT_EQ(before.size(), 19);
+    const QString file
+        = variant("mixed topic keys", "<themekey>inlandWaters</themekey><themekey>environment</themekey>",
+            "<themekey>INLANDWATERS</themekey><themekey>transportartion</themekey><themekey> Inland Waters </themekey>"
+            "<themekey>Recreation</themekey>");
+    for (int pass = 1; pass <= 2; ++pass) {
+        const qint64 entries = count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST"));
+        const qint64 thesauri
+            = count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> ''"));
+        md_metadata *record = importedFile(file);
+        ASSERT_NE(record, nullptr) << pass;
+        EXPECT_EQ(codes(*data(*record).topicCategory), QStringLiteral("inlandWaters")) << pass;
+        EXPECT_EQ(keywords(*ident(*record).descriptiveKeywords->keyword_theme),
+            QStringLiteral("Aigües continentals@Categories temàtiques ISO 19115|transportartion@ISO 19115 Topic "
+                           "Category|Recreation@ISO 19115 Topic Category|stream@River Thesaurus|O'Brien Creek@River "
+                           "Thesaurus"))
+            << pass;
+        if (pass == 2) {
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")), entries)
+                << "a second import adds nothing";
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> ''")), thesauri);
+        }
+    }
+    EXPECT_EQ(shipped(), before);
+    // The thesaurus of the other keys is the file's, not a second name of the shipped one.
+    EXPECT_EQ(topicThesauri(*m_globals->conn), 2);
+}
+
+// A lookup that compares texts without regard to case reads the rows of an index, never a whole
+// table, so that a file costs no more as the database grows: walked over every statement the
+// imports of records of each shape run, into a database that already holds what they name.
+TEST_F(FgdcRecordsTest, EveryCaseBlindLookupOfAnImportReadsThroughAnIndex)
+{
+    const QStringList files {
+        QStringLiteral("library-roads.xml"), QStringLiteral("survey-raster.xml"), QStringLiteral("complete.xml")};
+    for (const QString &file : files)
+        ASSERT_NE(imported(file), nullptr) << file.toStdString();
+    QStringList statements;
+    {
+        const StatementTrace trace(m_globals->conn->path());
+        for (const QString &file : files)
+            EXPECT_EQ(Fgdc::ImportarXML(m_globals, kFixtures + file, &m_area, nullptr), QString());
+        statements = trace.statements;
+    }
+    static const QRegularExpression caseBlind(QStringLiteral("COLLATE|\\sLIKE\\s"));
+    static const QRegularExpression wholeTable(QStringLiteral("\\|SCAN \\S+$"));
+    int lookups = 0;
+    for (const QString &sql : std::as_const(statements)) {
+        if (!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || !caseBlind.match(sql).hasMatch())
+            continue;
+        ++lookups;
+        for (const QString &step : rowsOf(*m_globals->conn, QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            EXPECT_FALSE(wholeTable.match(step).hasMatch()) << sql.toStdString() << "\n" << step.toStdString();
+    }
+    EXPECT_GT(lookups, 0);
+}
+
 // A refused record says which element each failed rule concerns: the process step, the metadata
 // contact or the distributor, by its position among its kind.
 TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
@@ -729,6 +807,59 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
                 + messageText("val.processador", language) + QStringLiteral(": ")
                 + messageText("imp.contacteSenseNom", language),
             QString::fromUtf8(said));
+    }
+}
+
+// A value the file gives that no list knows is quoted as it stands; "missing" is said of what the
+// file does not give.
+TEST_F(FgdcRecordsTest, ARefusalQuotesAValueNoListKnows)
+{
+    const struct {
+        const char *name;
+        const char *pattern;
+        const char *replacement;
+        QStringList expected;
+    } cases[] = {
+        {"a classification no list knows", "<metsc>Unclassified</metsc>", "<metsc>Top  Secret</metsc>",
+            {messageText("imp.classificacioDesconeguda").arg(QStringLiteral("Top  Secret"))}},
+        {"no classification", "<metsc>Unclassified</metsc>", "",
+            {textosIdioma().Item(QStringLiteral("CONSTRAINTS_2"))}},
+        {"topic categories none of which is one", "<themekey>inlandWaters</themekey><themekey>environment</themekey>",
+            "<themekey>inlandWater</themekey><themekey>On going</themekey>",
+            {messageText("imp.categoriaDesconeguda").arg(QStringLiteral("inlandWater")),
+                messageText("imp.categoriaDesconeguda").arg(QStringLiteral("On going"))}},
+        {"no topic category", "<theme><themekt>ISO 19115 Topic Category</themekt>.*?</theme>", "",
+            {textosIdioma().Item(QStringLiteral("IDENTIFICATION_2"))}},
+    };
+    for (const auto &c : cases) {
+        m_dialogs->enqueue(MessageAnswer::No);
+        const QString result
+            = Fgdc::ImportarXML(m_globals, variant(c.name, c.pattern, c.replacement), &m_area, nullptr);
+        EXPECT_EQ(result, QStringLiteral("MB059\r\n\r\n\t") + c.expected.join(QStringLiteral("\r\n\t"))) << c.name;
+    }
+    const auto variantOf = [this](const char *name, const char *replacement) {
+        return variant(name, "<themekey>inlandWaters</themekey><themekey>environment</themekey>", replacement);
+    };
+    m_dialogs->enqueue(MessageAnswer::No);
+    EXPECT_EQ(
+        Fgdc::ImportarXML(m_globals,
+            variantOf("one known among unknown", "<themekey>inlandWater</themekey><themekey>environment</themekey>"),
+            &m_area, nullptr),
+        QString())
+        << "a record with a topic category is not refused for the keys that are none";
+    // The reasons in each language of the interface.
+    for (const auto &[langid, classification, topic] :
+        {std::tuple {"CA", "La classificació 'Top Secret' no és un valor conegut.",
+             "La categoria temàtica 'inlandWater' no és un valor conegut."},
+            std::tuple {"ES", "La clasificación 'Top Secret' no es un valor conocido.",
+                "La categoría temática 'inlandWater' no es un valor conocido."},
+            std::tuple {"EN", "Classification 'Top Secret' is not a known value.",
+                "Topic category 'inlandWater' is not a known value."}}) {
+        const QString language = QString::fromLatin1(langid);
+        EXPECT_EQ(messageText("imp.classificacioDesconeguda", language).arg(QStringLiteral("Top Secret")),
+            QString::fromUtf8(classification));
+        EXPECT_EQ(messageText("imp.categoriaDesconeguda", language).arg(QStringLiteral("inlandWater")),
+            QString::fromUtf8(topic));
     }
 }
 

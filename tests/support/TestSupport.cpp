@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "PlainSqlite.h"
+#include "StatementTrace.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
@@ -12,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace kelmo::test {
 
@@ -117,6 +122,42 @@ void buildDefaultDatabase(const QString &path)
             scripts << dir.filePath(name);
     }
     platform::Database::createFromScripts(path, scripts);
+}
+
+namespace {
+
+sqlite3 *programHandle(const QString &file)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (name.startsWith(QLatin1String("kelmo-db-")) && db.databaseName() == file && db.isOpen())
+            return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+    }
+    throw std::runtime_error("the program has no connection to the file");
+}
+
+int caught(unsigned, void *context, void *statement, void *text)
+{
+    if (text && qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
+        return 0;
+    if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+        static_cast<StatementTrace *>(context)->statements << QString::fromUtf8(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+} // namespace
+
+StatementTrace::StatementTrace(const QString &file)
+    : m_handle(programHandle(file))
+{
+    sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), SQLITE_TRACE_STMT, &caught, this);
+}
+
+StatementTrace::~StatementTrace()
+{
+    sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
 }
 
 } // namespace kelmo::test
