@@ -9,7 +9,9 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
+#include "frmWait.h"
 #include "model/record/iso19115.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 
@@ -19,7 +21,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace kelmo {
@@ -154,7 +158,22 @@ void frmSplash::runStartup()
     loadNavigationTree(langid);
 
     showProgress(uiText("frmSplash.conectantBDD"));
-    root.Inicialitzar();
+    {
+        // Another program that upgrades the database, or keeps it locked, makes this one wait: the
+        // wait window says so for as long as it lasts.
+        std::unique_ptr<frmWait> wait;
+        platform::setBusyWaitObserver([this, &wait] {
+            if (wait || QThread::currentThread() != thread())
+                return;
+            wait = std::make_unique<frmWait>(this);
+            wait->show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        const struct Restore {
+            ~Restore() { platform::setBusyWaitObserver({}); }
+        } restore;
+        root.Inicialitzar();
+    }
     showProgress(QStringLiteral(">> OK <<"));
 
     variables().helpFile = helpFileFor(langid);

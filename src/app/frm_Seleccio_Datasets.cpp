@@ -20,6 +20,7 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
@@ -495,6 +496,16 @@ public:
         const auto &overviews = copia.identificationInfo->Item(1)->graphicOverview;
         if (overviews->Count() == 0 || overviews->Item(1)->FileName.isEmpty())
             return;
+        // The database, or a file SQLite keeps beside it, is never opened as an image inside the
+        // copy's transaction: the copy keeps the name as it is.
+        if (platform::Database::isOpenDatabaseFile(overviews->Item(1)->FileName)) {
+            logErrors().append(QStringLiteral("bDuplicar_Click()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
+                QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is not "
+                               "copied")
+                    .arg(overviews->Item(1)->FileName),
+                false);
+            return;
+        }
         // An image that is gone leaves the copy with the source's file name.
         const QString temporary = GraphicOverviewFile::copiaFitxerTemporal(overviews->Item(1)->FileName);
         if (temporary.isEmpty() || !QFileInfo(temporary).isFile())

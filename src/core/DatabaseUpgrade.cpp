@@ -8,7 +8,6 @@
 #include "platform/RuntimeError.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
@@ -44,15 +43,23 @@ QStringList objectsWithCollation(Database &db, const QString &type)
 }
 
 // The copy is taken by SQLite from the file as last committed: opening and closing the file here
-// would drop the locks of this process's connections, the write transaction's among them.
+// would drop the locks of this process's connections, the write transaction's among them. It goes
+// under the first name where nothing stands: a file, a link or a folder of another is left alone.
 QString keepCopy(const Database &db)
 {
     const QString path = db.path();
-    QString copy = path + QStringLiteral(".before-upgrade");
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = path + QStringLiteral(".before-upgrade-%1").arg(n);
-    db.copyCommittedTo(copy);
-    return copy;
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString copy
+            = n == 1 ? path + QStringLiteral(".before-upgrade") : path + QStringLiteral(".before-upgrade-%1").arg(n);
+        if (db.copyCommittedTo(copy))
+            return copy;
+    }
+    throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+        QStringLiteral(
+            "No copy of '%1' was made: the names '%1.before-upgrade' to '%1.before-upgrade-%2' are all taken")
+            .arg(path)
+            .arg(kNames));
 }
 
 bool needsUpgrade(Database &db)

@@ -17,7 +17,8 @@ constexpr long ErrorNotUpgraded = 0x80040203L;
 // their name columns, so that other SQLite tools can neither sort, compare nor check them. This
 // rebuilds every such table without it, keeping its rows, indexes and column order: once, in one
 // write transaction, after a copy of the file has been kept beside it ("<file>.before-upgrade",
-// numbered when that name is taken), taken by SQLite inside that transaction. Another program that
+// numbered when something stands at that name), taken by SQLite inside that transaction, with the
+// file's permissions. Another program that
 // upgraded the file while this one waited for it leaves nothing to do and no copy. Answers the
 // copy's path, or the empty text when the file needed no upgrade.
 // Throws RuntimeError when the upgrade fails, with a description in the user's language that says

@@ -74,6 +74,16 @@ const MessageRow kMessageRows[] = {
         "Another program was entering itself in the list of users of the database %1 and kept that file locked "
         "past the wait, so this program cannot tell whether another one has the database open: you can consult "
         "it, but you cannot modify it. Start the program again in a moment."},
+    {"bdd.modeWal",
+        "La base de dades %1 és en mode WAL, que un altre programa que la té oberta hi manté i que no funciona en "
+        "una carpeta compartida: podeu consultar-la, però no modificar-la. Tanqueu l'altre programa i torneu a "
+        "engegar aquest, que la tornarà al seu mode habitual.",
+        "La base de datos %1 está en modo WAL, que otro programa que la tiene abierta mantiene y que no funciona en "
+        "una carpeta compartida: puede consultarla, pero no modificarla. Cierre el otro programa y vuelva a iniciar "
+        "este, que la devolverá a su modo habitual.",
+        "The database %1 is in WAL mode, which another program that has it open keeps, and which does not work in a "
+        "shared folder: you can consult it, but you cannot modify it. Close the other program and start this one "
+        "again: it puts the file back in its usual mode."},
     {"bdd.llistaPlena",
         "La llista d'usuaris de la base de dades, %1, no té cap lloc lliure: tots els seus %2 llocs són de "
         "programes que tenen la base de dades oberta, de manera que aquest programa no s'hi pot inscriure i els "

@@ -199,13 +199,23 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
     try {
         m_roster.reset();
         setNomesLectura(mdbPath, platform::writeAccess(mdbPath));
-        const QString readOnly = motiuNomesLectura(mdbPath);
-        conn = std::make_shared<Database>(
-            mdbPath, readOnly.isEmpty() ? Database::OpenMode::Existing : Database::OpenMode::ReadOnly);
-        m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer(), readOnly.isEmpty());
-        if (!readOnly.isEmpty())
+        const bool writer = motiuNomesLectura(mdbPath).isEmpty();
+        QString copy;
+        // The connection opens, and the file is made fit for this program, before any other program
+        // of this kind opens it: the roster's decision is held meanwhile.
+        m_roster = std::make_shared<platform::Roster>(mdbPath, getComputer(), writer, [&](platform::Roster &roster) {
+            conn = std::make_shared<Database>(
+                mdbPath, writer ? Database::OpenMode::Existing : Database::OpenMode::ReadOnly);
+            if (!writer)
+                return;
+            // Another tool may have left the file in WAL mode; the first program to open it
+            // puts it back, or stays secondary (ComprovacioBDD_oberta).
+            if (roster.isPrimary())
+                conn->leaveWriteAheadLog();
+            roster.holdOthersWhile([&] { copy = upgradeOldSchema(*conn); });
+        });
+        if (!writer)
             return;
-        const QString copy = upgradeOldSchema(*conn);
         if (!copy.isEmpty())
             logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
                 QStringLiteral("0"),
@@ -367,6 +377,11 @@ void isoVariablesGlobals::openDefaultDatabase(const QString &configured, const Q
 
 bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
 {
+    // A file SQLite keeps beside the open database is no database, and a connection of its own
+    // would open and close it beside SQLite.
+    if (Database::isOpenDatabaseFile(mdbPath)
+        && !(conn && QFileInfo(mdbPath).canonicalFilePath() == QFileInfo(conn->path()).canonicalFilePath()))
+        return false;
     try {
         Database check(mdbPath);
         check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
@@ -392,6 +407,9 @@ void isoVariablesGlobals::ComprovacioBDD_oberta()
     const QString path = conn ? conn->path() : QString();
     if (const QString readOnly = motiuNomesLectura(path); !readOnly.isEmpty()) {
         warning(messageText("bdd.nomesLectura").arg(path, readOnly));
+        connexioSecundaria = true;
+    } else if (conn && conn->inWriteAheadLog()) {
+        warning(messageText("bdd.modeWal").arg(path));
         connexioSecundaria = true;
     } else if (!m_roster || !m_roster->isPrimary()) {
         warning(m_roster ? rosterNotice(*m_roster, path)

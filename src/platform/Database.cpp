@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseFile.h"
+#include "HeldFiles.h"
 #include "NameOrder.h"
 #include "RuntimeError.h"
 #include "Text.h"
@@ -17,7 +18,9 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
-#include <mutex>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,13 +130,7 @@ int waitForLock(void *, int attempt)
     static thread_local QElapsedTimer waiting;
     if (attempt == 0) {
         waiting.start();
-        if (const std::function<void()> &observer = busyWaitObserver()) {
-            try {
-                observer();
-            } catch (...) {
-                // The wait goes on without its window.
-            }
-        }
+        tellBusyWait();
     }
     const qint64 left = busyMilliseconds() - waiting.elapsed();
     if (left <= 0)
@@ -167,31 +164,6 @@ bool writableEntry(const QByteArray &path)
     if (::stat(path.constData(), &info) != 0)
         return false;
     return (info.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
-}
-
-using FileIdentity = std::pair<quint64, quint64>;
-
-// The device and inode of the file a path names, links followed; nothing when it names none.
-std::optional<FileIdentity> identityOf(const QString &path)
-{
-    struct stat info = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity {quint64(info.st_dev), quint64(info.st_ino)};
-}
-
-// The files that connections of this process have open, once per connection. Never destroyed: a
-// connection held by a static object closes after every function's static.
-std::mutex &openFilesMutex()
-{
-    static auto *mutex = new std::mutex;
-    return *mutex;
-}
-
-std::vector<FileIdentity> &openFiles()
-{
-    static auto *files = new std::vector<FileIdentity>;
-    return *files;
 }
 
 QString nextConnectionName()
@@ -334,6 +306,17 @@ int busyTimeout()
 void setBusyWaitObserver(std::function<void()> observer)
 {
     busyWaitObserver() = std::move(observer);
+}
+
+void tellBusyWait()
+{
+    if (const std::function<void()> &observer = busyWaitObserver()) {
+        try {
+            observer();
+        } catch (...) {
+            // The wait goes on without its window.
+        }
+    }
 }
 
 int openWriteTransactions()
@@ -585,43 +568,101 @@ Database::Database(const QString &path, OpenMode mode)
     m_handle = sqliteHandle(m_db);
     sqlite3_busy_handler(m_handle, waitForLock, nullptr);
     sqlite3_update_hook(m_handle, &Database::rowChanged, this);
-    m_identity = identityOf(path);
-    if (m_identity) {
-        const std::lock_guard guard(openFilesMutex());
-        openFiles().push_back(*m_identity);
+    // The names of the files beside it are SQLite's own: those of the file it opened, links
+    // followed. A database in memory has none.
+    const char *opened = sqlite3_db_filename(m_handle, "main");
+    if (opened && *opened) {
+        const QString file = QString::fromUtf8(opened);
+        m_held = holdDatabaseFile(
+            file, {file + QStringLiteral("-journal"), file + QStringLiteral("-wal"), file + QStringLiteral("-shm")});
     }
 }
 
 bool Database::isOpenDatabaseFile(const QString &path)
 {
-    const std::optional<FileIdentity> identity = identityOf(path);
-    if (!identity)
-        return false;
-    const std::lock_guard guard(openFilesMutex());
-    return std::find(openFiles().cbegin(), openFiles().cend(), *identity) != openFiles().cend();
+    return isHeldDatabaseFile(path);
 }
 
-void Database::copyCommittedTo(const QString &target) const
+bool Database::inWriteAheadLog()
+{
+    return scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        == 0;
+}
+
+bool Database::leaveWriteAheadLog()
+{
+    if (!inWriteAheadLog())
+        return true;
+    // Another connection that has the file open keeps it in WAL mode: no wait changes that.
+    sqlite3_busy_handler(m_handle, nullptr, nullptr);
+    QString mode;
+    try {
+        mode = scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString();
+    } catch (const RuntimeError &) {
+        // Refused while another connection has the file open; the mode is as it was.
+    }
+    sqlite3_busy_handler(m_handle, waitForLock, nullptr);
+    return mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+}
+
+bool Database::copyCommittedTo(const QString &target) const
 {
     const auto failure = [&](const QString &reason) {
         return RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("No copy of '%1' could be made at '%2': %3").arg(m_path, target, reason));
     };
-    if (QFileInfo::exists(target))
-        throw failure(QStringLiteral("a file of that name exists"));
+    struct stat database = {};
+    if (::stat(QFile::encodeName(m_path).constData(), &database) != 0)
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    // The copy is made here, only where nothing stands at its name (a link is never followed), and
+    // readable by its owner alone until it is whole; then it gets the database's group, where this
+    // user may give it, and its permissions.
+    const QByteArray targetName = QFile::encodeName(target);
+    struct Made {
+        int fd = -1;
+        ~Made()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } made;
+    made.fd = ::open(targetName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (made.fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat madeInfo = {};
+    [[maybe_unused]] const int grouped = fchown(made.fd, uid_t(-1), database.st_gid);
+    if (fstat(made.fd, &madeInfo) != 0)
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    // Removed after a failure only while the name still leads to the file made here.
+    const auto isMade = [&] {
+        struct stat now = {};
+        return ::lstat(targetName.constData(), &now) == 0 && now.st_dev == madeInfo.st_dev
+            && now.st_ino == madeInfo.st_ino;
+    };
+
     struct Connection {
         sqlite3 *handle = nullptr;
         ~Connection() { sqlite3_close_v2(handle); }
     } source, copy;
-    const QByteArray targetName = QFile::encodeName(target);
     // SQLite keeps the descriptor of a connection that closes while another connection of this
     // process holds a lock on the file, and closes it only once the last lock is released.
     int code = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &source.handle, SQLITE_OPEN_READONLY, nullptr);
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(source.handle, busyTimeout());
         code = sqlite3_open_v2(
-            targetName.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            targetName.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     }
+    QString reason;
+    if (code == SQLITE_OK && !isMade()) {
+        code = SQLITE_CANTOPEN;
+        reason = QStringLiteral("another file took its name");
+    }
+    // The copy's journal stays in memory: no file is made beside it.
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(copy.handle, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(copy.handle, "main", source.handle, "main");
         if (!backup) {
@@ -633,13 +674,18 @@ void Database::copyCommittedTo(const QString &target) const
                 code = stepped;
         }
     }
-    if (code == SQLITE_OK)
-        return;
-    const QString reason = QString::fromUtf8(sqlite3_errstr(code));
     sqlite3_close_v2(copy.handle);
     copy.handle = nullptr;
-    QFile::remove(target);
-    QFile::remove(target + QStringLiteral("-journal"));
+    if (code == SQLITE_OK && fchmod(made.fd, database.st_mode & 0777) != 0) {
+        code = SQLITE_PERM;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (code == SQLITE_OK)
+        return true;
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(sqlite3_errstr(code));
+    if (isMade())
+        ::unlink(targetName.constData());
     throw failure(reason);
 }
 
@@ -688,13 +734,8 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_depth = 0;
-    if (m_identity) {
-        const std::lock_guard guard(openFilesMutex());
-        auto &files = openFiles();
-        if (const auto it = std::find(files.begin(), files.end(), *m_identity); it != files.end())
-            files.erase(it);
-        m_identity.reset();
-    }
+    releaseDatabaseFile(m_held);
+    m_held = 0;
 }
 
 std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)

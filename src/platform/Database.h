@@ -134,19 +134,30 @@ public:
     // quotes, with each double quote inside doubled, whatever characters it holds.
     static QString quotedName(const QString &name);
 
-    // True when the path names, by whatever name or link, a file that a connection of this process
-    // has open. Closing any descriptor of a file drops every lock the process holds on it, SQLite's
-    // too, so such a file is touched only through SQLite while it is open: whatever would open it
-    // as another kind of file (an image, a document, a package) asks this first. False for a path
-    // that names nothing.
+    // True when the path names, by whatever name or link, a database file that a connection of
+    // this process has open, or one of the files SQLite keeps beside it (its journal, its log and
+    // shared memory in WAL mode), present or still to come. Closing any descriptor of a file drops
+    // every lock the process holds on it, SQLite's too, and those files hold the database's
+    // contents and locks: whatever would open a file as another kind of file (an image, a
+    // document, a package) asks this first. False for a path that names nothing.
     static bool isOpenDatabaseFile(const QString &path);
+
+    // Whether the database runs in WAL mode, which SQLite keeps in the file once any program set it.
+    bool inWriteAheadLog();
+    // Puts a database found in WAL mode back to a rollback journal, so that it needs no shared
+    // memory (which a network share does not give). False, at once, when another connection keeps
+    // it in WAL mode by having it open.
+    bool leaveWriteAheadLog();
 
     // Writes the database as last committed into a new file at target, through SQLite's backup
     // from a second connection of this process, so that no descriptor of the file is opened and
     // closed beside SQLite. Inside this connection's write transaction, before it changes anything,
     // the copy is the file as it was before the transaction: no other program can commit meanwhile.
-    // Throws RuntimeError when the copy cannot be made; a partial copy is removed.
-    void copyCommittedTo(const QString &target) const;
+    // The copy is made only where nothing stands at target, never through a link; it gets the
+    // database file's permissions, and its group where this user may give it. False, touching
+    // nothing, when a file, a link or a folder has that name. Throws RuntimeError when the copy
+    // cannot be made; a partial copy is removed.
+    bool copyCommittedTo(const QString &target) const;
 
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.
@@ -219,8 +230,8 @@ private:
 
     QString m_path;
     QString m_connectionName;
-    // The file's device and inode while the connection is open, for isOpenDatabaseFile.
-    std::optional<std::pair<quint64, quint64>> m_identity;
+    // The file and the files beside it while the connection is open, for isOpenDatabaseFile.
+    quint64 m_held = 0;
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_writing = false; // the outermost level is a write transaction

@@ -32,6 +32,9 @@ int busyTimeout();
 // lock, before the first pause of that wait: the windows show their wait window from here. It
 // must not use the database. None by default; an empty function removes it.
 void setBusyWaitObserver(std::function<void()> observer);
+// Calls that observer for a wait of another kind: another program that upgrades the database
+// keeps this one from opening it until it is done.
+void tellBusyWait();
 
 // How many connections of this process hold a write transaction open now: no window may wait for
 // the user while one does, since every other computer's write would wait for it.

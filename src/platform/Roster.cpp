@@ -1,5 +1,8 @@
 #include "Roster.h"
 
+#include "DatabaseFile.h"
+#include "HeldFiles.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -23,9 +26,12 @@ namespace {
 // byte-range locks keeps a reader from a page, and far from the bytes SQLite locks.
 constexpr off_t DecisionByte = off_t(1) << 62;
 constexpr off_t PresenceByte = DecisionByte + 1;
+// Held by a program that works under its decision lock for longer than a decision takes (an
+// upgrade): the others wait for it as long as it works.
+constexpr off_t WorkByte = DecisionByte + 2;
 
-// Another program holds the decision lock for the time of a few system calls; a program stopped
-// while holding it must not hang this one for ever.
+// Another program holds the decision lock for the time of a few system calls, or works while it
+// says so; a program stopped while holding it must not hang this one for ever.
 std::atomic<int> &decisionWait()
 {
     static std::atomic<int> milliseconds {5000};
@@ -70,12 +76,20 @@ enum class Decision { Taken, Busy, Refused };
 
 Decision takeDecisionLock(int database)
 {
-    const QDeadlineTimer deadline(decisionWait().load());
+    QDeadlineTimer deadline(decisionWait().load());
+    bool told = false;
     for (;;) {
         if (setLock(database, F_WRLCK, DecisionByte, 1))
             return Decision::Taken;
         if (errno != EINTR && !heldElsewhere(errno))
             return Decision::Refused;
+        if (heldByAnother(database, WorkByte, 1) == Held::Yes) {
+            // The wait is as long as the other program's work; the user sees why.
+            deadline = QDeadlineTimer(decisionWait().load());
+            if (!told)
+                tellBusyWait();
+            told = true;
+        }
         if (deadline.hasExpired())
             return Decision::Busy;
         QThread::msleep(2);
@@ -87,62 +101,21 @@ void releaseDecisionLock(int database)
     setLock(database, F_UNLCK, DecisionByte, 1);
 }
 
-// Descriptors of database files are never closed while the program runs: closing any descriptor
-// of a file drops every lock that the process's SQLite connections hold on it. A roster that ends
-// leaves its descriptor, unlocked, to the next roster of the same file in this process; a child
-// process that inherited one leaves it alone, since its open file is its parent's too.
-struct ParkedDescriptor {
-    pid_t process;
-    dev_t device;
-    ino_t inode;
-    int fd;
-};
-
-// Never destroyed: a roster held by a static object ends after every function's static.
-std::mutex &parkedMutex()
-{
-    static auto *mutex = new std::mutex;
-    return *mutex;
-}
-
-std::vector<ParkedDescriptor> &parked()
-{
-    static auto *descriptors = new std::vector<ParkedDescriptor>;
-    return *descriptors;
-}
-
-void park(int fd)
-{
-    struct stat info = {};
-    if (fstat(fd, &info) != 0)
-        info = {};
-    const std::lock_guard guard(parkedMutex());
-    parked().push_back({getpid(), info.st_dev, info.st_ino, fd});
-}
-
 // The database file opened for reading and writing, or -1.
 int openDatabase(const QByteArray &path)
 {
     struct stat named = {};
     if (::stat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return -1;
-    {
-        const std::lock_guard guard(parkedMutex());
-        auto &descriptors = parked();
-        for (auto it = descriptors.begin(); it != descriptors.end(); ++it) {
-            if (it->process == getpid() && it->device == named.st_dev && it->inode == named.st_ino) {
-                const int fd = it->fd;
-                descriptors.erase(it);
-                return fd;
-            }
-        }
-    }
+    // A roster that ended left its descriptor, unlocked, to the next roster of the same file.
+    if (const int kept = takeParkedDatabaseDescriptor(named.st_dev, named.st_ino); kept >= 0)
+        return kept;
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat opened = {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        park(fd);
+        parkDatabaseDescriptor(fd);
         return -1;
     }
     return fd;
@@ -226,38 +199,71 @@ void Roster::setDecisionWait(int milliseconds)
     decisionWait() = qMax(0, milliseconds);
 }
 
-Roster::Roster(const QString &databasePath, const QString &computerName, bool writer)
+Roster::Roster(const QString &databasePath, const QString &computerName, bool writer,
+    const std::function<void(Roster &)> &whileDeciding)
     : m_computerName(computerName)
 {
     const QFileInfo database(databasePath);
     const QString real = database.canonicalFilePath();
     m_lockPath = (real.isEmpty() ? database.absoluteFilePath() : real) + QStringLiteral(".ldb");
-    if (writer)
-        m_standing = open(databasePath, computerName);
+    try {
+        if (writer)
+            open(databasePath, computerName, whileDeciding);
+        else if (whileDeciding)
+            whileDeciding(*this);
+    } catch (...) {
+        end();
+        throw;
+    }
 }
 
-Roster::Standing Roster::open(const QString &databasePath, const QString &computerName)
+void Roster::open(
+    const QString &databasePath, const QString &computerName, const std::function<void(Roster &)> &whileDeciding)
 {
+    const auto decided = [&](Standing standing) {
+        m_standing = standing;
+        if (whileDeciding)
+            whileDeciding(*this);
+    };
     // The system may refuse a file that this user may write (no descriptor left, the file changed
     // meanwhile...): its reason is kept for the user.
     errno = 0;
     m_database = openDatabase(QFile::encodeName(databasePath));
     if (m_database < 0) {
         m_openError = errno;
-        return Standing::DatabaseRefused;
+        decided(Standing::DatabaseRefused);
+        return;
     }
     switch (takeDecisionLock(m_database)) {
     case Decision::Busy:
-        return Standing::DecisionBusy;
+        decided(Standing::DecisionBusy);
+        return;
     case Decision::Refused:
-        return Standing::LocksRefused;
+        decided(Standing::LocksRefused);
+        return;
     case Decision::Taken:
         break;
     }
+    m_deciding = true;
     const std::optional<Standing> unusable = openLockFile();
-    const Standing standing = unusable ? *unusable : takeSlot(computerName);
+    decided(unusable ? *unusable : takeSlot(computerName));
     releaseDecisionLock(m_database);
-    return standing;
+    m_deciding = false;
+}
+
+void Roster::holdOthersWhile(const std::function<void()> &work)
+{
+    const bool holding = m_deciding && setLock(m_database, F_WRLCK, WorkByte, 1);
+    struct Release {
+        int database;
+        bool holding;
+        ~Release()
+        {
+            if (holding)
+                setLock(database, F_UNLCK, WorkByte, 1);
+        }
+    } release {m_database, holding};
+    work();
 }
 
 // Opens the lock file, or makes it, without following a link and without opening anything but a
@@ -345,10 +351,15 @@ Roster::Standing Roster::takeSlot(const QString &computerName)
 
 Roster::~Roster()
 {
+    end();
+}
+
+void Roster::end()
+{
     if (m_slot >= 0) {
         // Blanked under the decision lock, so that a program deciding meanwhile never reads a live
         // slot without its name.
-        const bool decided = takeDecisionLock(m_database) == Decision::Taken;
+        const bool decided = m_deciding || takeDecisionLock(m_database) == Decision::Taken;
         writeSlot(m_fd, m_slot, {});
         if (decided)
             releaseDecisionLock(m_database);
@@ -357,9 +368,11 @@ Roster::~Roster()
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_database >= 0) {
-        setLock(m_database, F_UNLCK, DecisionByte, 2);
-        park(m_database);
+        setLock(m_database, F_UNLCK, DecisionByte, 3);
+        parkDatabaseDescriptor(m_database);
     }
+    m_fd = m_database = m_slot = -1;
+    m_deciding = false;
 }
 
 QStringList Roster::names() const

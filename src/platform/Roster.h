@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kelmo::platform {
@@ -42,7 +43,14 @@ public:
     // Opens the roster of the database file at databasePath. A program that may write the database
     // takes a free slot and decides whether it is the primary one; one that may not (writer false)
     // touches nothing and is a reader.
-    Roster(const QString &databasePath, const QString &computerName, bool writer);
+    //
+    // whileDeciding, when given, runs once the standing is known and before any other program that
+    // opens the database decides: the decision lock is still held (when it could be taken), so
+    // what it does to the file (open it, put its journal mode back, upgrade it) is done before
+    // another program of this kind opens it. What it throws ends the roster and leaves the
+    // constructor.
+    Roster(const QString &databasePath, const QString &computerName, bool writer,
+        const std::function<void(Roster &)> &whileDeciding = {});
     ~Roster();
     Roster(const Roster &) = delete;
     Roster &operator=(const Roster &) = delete;
@@ -71,14 +79,22 @@ public:
     // The computer names of the other connections that held a slot when this one took its own.
     const QStringList &othersAtOpen() const { return m_othersAtOpen; }
 
-    // How long a program waits for another one that is deciding (5 seconds unless set).
+    // Runs work, from whileDeciding, while the other programs that open the database wait for it
+    // however long it takes (an upgrade), showing the wait window (setBusyWaitObserver) as a wait
+    // for a lock does. Only runs work otherwise.
+    void holdOthersWhile(const std::function<void()> &work);
+
+    // How long a program waits for another one that is deciding (5 seconds unless set), beside the
+    // time the other one says it works.
     static void setDecisionWait(int milliseconds);
 
     static constexpr int SlotSize = 64;
     static constexpr int MaxSlots = 255;
 
 private:
-    Standing open(const QString &databasePath, const QString &computerName);
+    void open(
+        const QString &databasePath, const QString &computerName, const std::function<void(Roster &)> &whileDeciding);
+    void end();
     std::optional<Standing> openLockFile();
     Standing takeSlot(const QString &computerName);
 
@@ -88,6 +104,7 @@ private:
     int m_fd = -1; // the lock file
     int m_slot = -1;
     int m_openError = 0;
+    bool m_deciding = false; // the decision lock is held
     QString m_lockPath;
     QString m_owner;
     QString m_computerName;

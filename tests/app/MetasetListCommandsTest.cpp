@@ -3,9 +3,11 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
 #include "model/record/iso19115.h"
+#include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
+#include "support/ProcessLocks.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -238,6 +240,49 @@ TEST_F(MetasetListCommandsTest, AFailedDuplicateLeavesTheDatabaseTheImagesAndThe
         EXPECT_TRUE(list->findChild<QLabel *>(QStringLiteral("lblLoadStatus"))->text().isEmpty()) << c.shows;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.shows;
         EXPECT_TRUE(log().contains(QLatin1String("bDuplicar_Click()"))) << c.shows;
+    }
+}
+
+// A metaset whose overview names the database, or a file SQLite keeps beside it, is duplicated
+// without that file being opened inside the copy's transaction: another program cannot begin
+// writing at any moment of it, and the copy keeps the name as it was. A shared-memory file that
+// stands there looks like an image.
+TEST_F(MetasetListCommandsTest, DuplicateOfAMetasetWhoseOverviewNamesTheDatabaseOpensNoFileOfIt)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = openList();
+    const QString database = db().path();
+    writeFile(QStringLiteral("mdb/Kelmo.mdb-shm"), "\xFF\xD8\xFF\xE0 JPEG");
+    ASSERT_TRUE(QFile::exists(database + QStringLiteral("-shm")));
+    const QStringList imagesBefore = imagesFolder();
+    for (const QString &named : {database, database + QStringLiteral("-journal"), database + QStringLiteral("-wal"),
+             database + QStringLiteral("-shm")}) {
+        SCOPED_TRACE(named.toStdString());
+        db().execute(QStringLiteral("UPDATE MD_BROWSEGRAPHIC SET FILENAME = ? WHERE DATAIDENT_ID IN (SELECT ID FROM "
+                                    "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100001)"),
+            {named});
+        list->bMostrarTots_Click();
+        select(*list, {int(column(*list, 3).indexOf(QStringLiteral("100001")))});
+        m_dialogs->clear();
+        QStringList found;
+        test::setProgressObserver([&] {
+            if (platform::openWriteTransactions() > 0 && found.size() < 3)
+                found << test::whatAnotherProcessFinds(database);
+        });
+        test::setCommitObserver([&] { found << test::whatAnotherProcessFinds(database); });
+        button(*list, "bDuplicar")->click();
+        test::setProgressObserver({});
+        test::setCommitObserver({});
+        ASSERT_EQ(popups(), QStringList {QStringLiteral("Duplicació concluida /2")});
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.count(QStringLiteral("locked")), found.size())
+            << found.join(QStringLiteral(", ")).toStdString();
+        const qint64 copy = db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
+        EXPECT_EQ(overviewOf(copy), named);
+        EXPECT_EQ(imagesFolder(), imagesBefore);
+        EXPECT_TRUE(log().contains(
+            QStringLiteral("The graphic overview '%1' is a file of the database the program has open").arg(named)));
+        EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 }
 

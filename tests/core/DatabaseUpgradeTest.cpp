@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace kelmo;
 using platform::Database;
@@ -201,6 +203,56 @@ TEST_F(DatabaseUpgradeTest, AFailedUpgradeSaysWhatBecameOfTheFile)
             EXPECT_EQ(contentOf(file), original);
         }
     }
+}
+
+// The copy kept before an upgrade is as private as the database, and goes under the first name
+// where nothing stands: what another user planted at its name is left as it was.
+TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesModeAndGoesWhereNothingStands)
+{
+    const mode_t umaskBefore = ::umask(0022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0660)}) {
+        SCOPED_TRACE(mode);
+        const QString file = makeOldFile({}, QStringLiteral("mode%1.mdb").arg(mode, 0, 8));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        Database db(file);
+        const QString copy = upgradeOldSchema(db);
+        ASSERT_EQ(copy, file + QStringLiteral(".before-upgrade"));
+        struct stat made = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, mode);
+    }
+    ::umask(umaskBefore);
+
+    const QString theirs = path(QStringLiteral("theirs/notes.txt"));
+    writeFile(QStringLiteral("theirs/notes.txt"), "notes");
+    const struct {
+        const char *shows;
+        std::function<bool(const QString &)> plant;
+    } obstacles[] = {
+        {"a dangling link", [&](const QString &at) { return QFile::link(path(QStringLiteral("theirs/copy.db")), at); }},
+        {"a link to another file", [&](const QString &at) { return QFile::link(theirs, at); }},
+        {"a folder", [](const QString &at) { return QDir().mkpath(at); }},
+    };
+    int round = 0;
+    for (const auto &obstacle : obstacles) {
+        SCOPED_TRACE(obstacle.shows);
+        const QString file = makeOldFile({}, QStringLiteral("planted%1.mdb").arg(++round));
+        const QStringList original = contentOf(file);
+        const QString planted = file + QStringLiteral(".before-upgrade");
+        ASSERT_TRUE(obstacle.plant(planted));
+        const QFileInfo before(planted);
+        {
+            Database db(file);
+            EXPECT_EQ(upgradeOldSchema(db), file + QStringLiteral(".before-upgrade-2"));
+        }
+        EXPECT_EQ(contentOf(file + QStringLiteral(".before-upgrade-2")), original);
+        const QFileInfo after(planted);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+    }
+    EXPECT_EQ(readFile(QStringLiteral("theirs/notes.txt")), QByteArray("notes"));
+    EXPECT_EQ(QDir(path(QStringLiteral("theirs"))).entryList(QDir::Files), QStringList {QStringLiteral("notes.txt")});
 }
 
 TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchema)

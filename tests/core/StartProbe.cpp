@@ -2,14 +2,17 @@
 // database. With KELMO_START_PROBE naming a database file, this test program waits for a line on
 // its input, starts on that database as the program does (its settings name the file) and prints
 // one line: "primary" or "secondary", "|", the texts of the boxes it showed joined by " / ", or
-// "failed|" and why. It keeps the database open until its input closes. Without
-// KELMO_START_PROBE, nothing here runs.
+// "failed|" and why. It keeps the database open until its input closes. KELMO_START_PROBE_WAIT
+// sets how long it waits for another program's lock, and for another program that decides, in
+// milliseconds. Without KELMO_START_PROBE, nothing here runs.
 
 #include "core/GlobalsFixture.h"
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "core/isoVariablesGlobals.h"
+#include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Roster.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QCoreApplication>
@@ -28,6 +31,10 @@ int runStartProbe(const QString &database)
     configuracio().setPathFitxerIni(
         platform::programPath(QStringLiteral("probe-%1.ini").arg(QCoreApplication::applicationPid())));
     configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), database);
+    if (const QString wait = qEnvironmentVariable("KELMO_START_PROBE_WAIT"); !wait.isEmpty()) {
+        platform::setBusyTimeout(wait.toInt());
+        platform::Roster::setDecisionWait(wait.toInt());
+    }
     std::string go;
     std::getline(std::cin, go);
     auto globals = std::make_shared<isoVariablesGlobals>();

@@ -167,70 +167,117 @@ TEST_F(GlobalsStartTest, DuplicateCatalanNameInACodeTableEndsTheStart)
     }
 }
 
-// Two programs started together on a database of an earlier version, ten times over: exactly one
-// upgrades it, keeping one copy; the other is secondary, having waited for the upgrade and found
-// nothing left to do. Neither fails nor says the file could not be upgraded, and the file passes its
-// integrity check with every row.
+// Two programs started together on a database of an earlier version, several times over: exactly
+// one upgrades it, keeping one copy; the other is secondary, having waited for the upgrade however
+// long it took, also far past its wait for another program's lock, and found nothing left to do.
+// Neither fails, opens another database nor says the file could not be upgraded, and the file
+// passes its integrity check with every row.
 TEST_F(GlobalsStartTest, TwoProgramsStartedTogetherOnAnOlderDatabaseUpgradeItOnce)
 {
     const QString counts = QStringLiteral("SELECT COUNT(*), SUM(ID), SUM(LENGTH(NAME)) FROM OLD_NAMES");
-    for (int round = 1; round <= 10; ++round) {
-        SCOPED_TRACE(round);
-        const QString file = path(QStringLiteral("older%1.mdb").arg(round));
-        ASSERT_TRUE(QFile::copy(defaultDatabase(), file));
-        QStringList before;
-        {
-            platform::Database db(file);
-            db.executeScript(
-                QStringLiteral("CREATE TABLE OLD_NAMES (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE);"
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                               "INSERT INTO OLD_NAMES SELECT i, 'Nom ' || i FROM n;"
-                               "CREATE INDEX OLD_NAMES_NAME ON OLD_NAMES (NAME);"));
-            before = test::rowsOf(db, counts);
-        }
-
-        QProcess programs[2];
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KELMO_START_PROBE"), file);
-        for (QProcess &program : programs) {
-            program.setProcessEnvironment(environment);
-            program.start(QCoreApplication::applicationFilePath(), {});
-            ASSERT_TRUE(program.waitForStarted());
-        }
-        for (QProcess &program : programs)
-            program.write("\n");
-        QStringList answers;
-        // The test program's own banner comes first.
-        for (QProcess &program : programs) {
-            QString answer = QStringLiteral("no answer");
-            while (answer == QLatin1String("no answer") && (program.canReadLine() || program.waitForReadyRead(60000))) {
-                const QString line = QString::fromUtf8(program.readLine()).trimmed();
-                if (line.contains(QLatin1Char('|')))
-                    answer = line;
+    const struct {
+        const char *shows;
+        const char *wait; // milliseconds, or the program's own waits
+        int rounds;
+    } cases[] = {
+        {"the program's own waits", nullptr, 10},
+        {"waits far shorter than the upgrade", "200", 4},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        for (int n = 0; n < c.rounds; ++n) {
+            SCOPED_TRACE(c.shows);
+            SCOPED_TRACE(++round);
+            const QString file = path(QStringLiteral("older%1.mdb").arg(round));
+            ASSERT_TRUE(QFile::copy(defaultDatabase(), file));
+            QStringList before;
+            {
+                platform::Database db(file);
+                db.executeScript(
+                    QStringLiteral("CREATE TABLE OLD_NAMES (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE);"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                   "INSERT INTO OLD_NAMES SELECT i, 'Nom ' || i FROM n;"
+                                   "CREATE INDEX OLD_NAMES_NAME ON OLD_NAMES (NAME);"));
+                before = test::rowsOf(db, counts);
             }
-            answers << answer;
-        }
-        for (QProcess &program : programs) {
-            program.closeWriteChannel();
-            EXPECT_TRUE(program.waitForFinished(30000));
-        }
-        answers.sort();
-        ASSERT_EQ(answers.size(), 2);
-        EXPECT_EQ(answers[0], QStringLiteral("primary|")) << answers.join(QStringLiteral(" || ")).toStdString();
-        EXPECT_TRUE(answers[1].startsWith(QStringLiteral("secondary|"))) << answers[1].toStdString();
-        // Every text of a failed upgrade says this after the file's name.
-        const QString notUpgraded = messageText("bdd.noActualitzadaIgual").section(QStringLiteral("%1"), 1).left(30);
-        EXPECT_FALSE(answers.join(QLatin1Char(' ')).contains(notUpgraded.simplified())) << notUpgraded.toStdString();
 
-        EXPECT_EQ(QDir(m_folder.path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".before-upgrade*")}),
-            QStringList {QFileInfo(file).fileName() + QStringLiteral(".before-upgrade")});
-        platform::Database db(file);
-        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-        EXPECT_EQ(test::rowsOf(db, counts), before);
-        EXPECT_FALSE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'OLD_NAMES'"))
-                         .toString()
-                         .contains(QLatin1String("COLLATE")));
+            QProcess programs[2];
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("KELMO_START_PROBE"), file);
+            if (c.wait)
+                environment.insert(QStringLiteral("KELMO_START_PROBE_WAIT"), QString::fromLatin1(c.wait));
+            for (QProcess &program : programs) {
+                program.setProcessEnvironment(environment);
+                program.start(QCoreApplication::applicationFilePath(), {});
+                ASSERT_TRUE(program.waitForStarted());
+            }
+            for (QProcess &program : programs)
+                program.write("\n");
+            QStringList answers;
+            // The test program's own banner comes first.
+            for (QProcess &program : programs) {
+                QString answer = QStringLiteral("no answer");
+                while (answer == QLatin1String("no answer")
+                    && (program.canReadLine() || program.waitForReadyRead(60000))) {
+                    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                    if (line.contains(QLatin1Char('|')))
+                        answer = line;
+                }
+                answers << answer;
+            }
+            for (QProcess &program : programs) {
+                program.closeWriteChannel();
+                EXPECT_TRUE(program.waitForFinished(30000));
+            }
+            answers.sort();
+            ASSERT_EQ(answers.size(), 2);
+            EXPECT_EQ(answers[0], QStringLiteral("primary|")) << answers.join(QStringLiteral(" || ")).toStdString();
+            EXPECT_EQ(answers[1], QStringLiteral("secondary|") + text("globals.BddOberta").simplified())
+                << answers[1].toStdString();
+
+            EXPECT_EQ(
+                QDir(m_folder.path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".before-upgrade*")}),
+                QStringList {QFileInfo(file).fileName() + QStringLiteral(".before-upgrade")});
+            platform::Database db(file);
+            EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            EXPECT_EQ(test::rowsOf(db, counts), before);
+            EXPECT_FALSE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'OLD_NAMES'"))
+                             .toString()
+                             .contains(QLatin1String("COLLATE")));
+        }
     }
+}
+
+// A database another tool left in WAL mode: the first program to open it puts it back to a rollback
+// journal, with nothing to tell. While another connection keeps it in WAL mode, the program is
+// secondary and says why, naming the file.
+TEST_F(GlobalsStartTest, ADatabaseInWalModeIsPutBackOrTheProgramIsSecondaryAndSaysWhy)
+{
+    const auto toWal = [this] {
+        platform::Database db(defaultDatabase());
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    };
+    toWal();
+    m_globals->Inicialitzar(100000);
+    EXPECT_FALSE(m_globals->connexioSecundaria);
+    EXPECT_EQ(shownTexts(), QStringList());
+    EXPECT_FALSE(m_globals->conn->inWriteAheadLog());
+    EXPECT_FALSE(QFileInfo::exists(defaultDatabase() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(defaultDatabase() + QStringLiteral("-shm")));
+
+    SetUp();
+    toWal();
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {defaultDatabase()});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("SELECT 'open', COUNT(*) > 0 FROM VERTICAL_EXTENTS;\n");
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(other.readLine().trimmed(), "open|1");
+    m_globals->Inicialitzar(100000);
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    EXPECT_EQ(shownTexts(), QStringList {messageText("bdd.modeWal").arg(defaultDatabase())});
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
 }
 
 TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary)
@@ -306,14 +353,15 @@ TEST_F(GlobalsStartTest, RareRosterCausesNameTheFileConcernedAndTheTrueCause)
     platform::Roster::setDecisionWait(5000);
 }
 
-// A database file that this user may write but that the system will not open a second time for
-// writing, here because the program has no descriptor left once its connection took the last one:
-// the system's reason is told, not a read-only file.
-TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenForTheListIsToldWithTheSystemsReason)
+// A database file that this user may write but that the system will not open, here because the
+// program has no descriptor left once the roster took the last one for the file: the connection,
+// opened under the roster's decision, cannot open it, and the start ends with an error that names
+// the file. The system's reason for a roster refused alone is kept by the roster's own test.
+TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenEndsTheStartNamingTheFile)
 {
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizers' runtime opens descriptors of its own to check an object's type; left none, it
-    // reports the program's objects as invalid. The roster's own test keeps the reason there too.
+    // reports the program's objects as invalid.
     GTEST_SKIP() << "needs the descriptors that the sanitizers' runtime takes";
 #endif
     struct rlimit limit = {};
@@ -324,13 +372,16 @@ TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenForTheListIsToldWithTheSyst
     struct rlimit one = limit;
     one.rlim_cur = rlim_t(lowestFree) + 1;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
-    m_globals->Inicialitzar(100000);
+    QString failure;
+    try {
+        m_globals->Inicialitzar(100000);
+    } catch (const RuntimeError &e) {
+        failure = e.description();
+    }
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
 
-    EXPECT_TRUE(m_globals->connexioSecundaria);
-    EXPECT_EQ(shownTexts(),
-        QStringList {messageText("bdd.noEsPotObrirPerEscriure")
-                .arg(defaultDatabase(), QString::fromLocal8Bit(std::strerror(EMFILE)))});
+    EXPECT_TRUE(failure.contains(defaultDatabase())) << failure.toStdString();
+    EXPECT_FALSE(m_globals->conn);
     EXPECT_FALSE(QFileInfo::exists(defaultDatabase() + QStringLiteral(".ldb")));
 }
 

@@ -8,8 +8,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kelmo::platform;
@@ -36,16 +39,27 @@ protected:
     std::unique_ptr<Database> m_db;
 };
 
-// The open database is known by whatever name reaches it, and only while a connection has it open.
-TEST_F(DatabaseTest, TheOpenDatabaseIsKnownByAnyNameWhileItIsOpen)
+// The open database is known by whatever name reaches it, and so are the files SQLite keeps beside
+// it, whether they exist at the moment or not; only while a connection has it open.
+TEST_F(DatabaseTest, TheOpenDatabaseAndItsCompanionsAreKnownByAnyNameWhileItIsOpen)
 {
     const QString file = m_db->path();
     const QString link = m_dir.filePath(QStringLiteral("link.jpg"));
     const QString second = m_dir.filePath(QStringLiteral("second.xml"));
     const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    const QString toJournal = m_dir.filePath(QStringLiteral("journal.png"));
+    const QString toShm = m_dir.filePath(QStringLiteral("shm.png"));
+    const QString chain = m_dir.filePath(QStringLiteral("chain.png"));
     ASSERT_TRUE(QFile::link(file, link));
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
     ASSERT_TRUE(QFile::copy(file, other));
+    ASSERT_TRUE(QFile::link(file + QStringLiteral("-journal"), toJournal)) << "a link to a name still free";
+    ASSERT_TRUE(QFile::link(toJournal, chain));
+    // A shared-memory file that stands there, reached by a second name.
+    QFile shm(file + QStringLiteral("-shm"));
+    ASSERT_TRUE(shm.open(QIODevice::WriteOnly));
+    shm.close();
+    ASSERT_EQ(::link(QFile::encodeName(shm.fileName()).constData(), QFile::encodeName(toShm).constData()), 0);
     const struct {
         const char *shows;
         QString path;
@@ -54,6 +68,15 @@ TEST_F(DatabaseTest, TheOpenDatabaseIsKnownByAnyNameWhileItIsOpen)
         {"its path", file, true},
         {"a symbolic link", link, true},
         {"a second name (a hard link)", second, true},
+        {"its journal, not there now", file + QStringLiteral("-journal"), true},
+        {"its WAL log, not there now", file + QStringLiteral("-wal"), true},
+        {"its shared memory", file + QStringLiteral("-shm"), true},
+        {"its journal by a path through another folder name",
+            m_dir.filePath(QStringLiteral("./../%1/test.db-journal")).arg(QDir(m_dir.path()).dirName()), true},
+        {"a link to its journal", toJournal, true},
+        {"a link to a link to its journal", chain, true},
+        {"a second name of its shared memory", toShm, true},
+        {"another file's journal", other + QStringLiteral("-journal"), false},
         {"a copy", other, false},
         {"a name of nothing", m_dir.filePath(QStringLiteral("gone.db")), false},
         {"no name", QString(), false},
@@ -64,8 +87,90 @@ TEST_F(DatabaseTest, TheOpenDatabaseIsKnownByAnyNameWhileItIsOpen)
         Database again(link);
         m_db->close();
         EXPECT_TRUE(Database::isOpenDatabaseFile(file)) << "while another connection has it open";
+        EXPECT_TRUE(Database::isOpenDatabaseFile(toJournal)) << "while another connection has it open";
     }
     EXPECT_FALSE(Database::isOpenDatabaseFile(file)) << "once every connection closed";
+    EXPECT_FALSE(Database::isOpenDatabaseFile(toJournal)) << "once every connection closed";
+}
+
+// A copy of the database is as private as the file: it gets the file's mode whatever this user's
+// umask, and it is made only where nothing stands, so that no link leads it into another's file
+// or folder.
+TEST_F(DatabaseTest, ACopyHasTheFilesModeAndIsMadeOnlyWhereNothingStands)
+{
+    insert(1, QStringLiteral("secret"));
+    const QString file = m_db->path();
+    const mode_t umaskBefore = ::umask(0);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0660)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        const QString copy = m_dir.filePath(QStringLiteral("copy-%1.db").arg(mode, 0, 8));
+        ASSERT_TRUE(m_db->copyCommittedTo(copy));
+        struct stat made = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, mode);
+        EXPECT_TRUE(S_ISREG(made.st_mode));
+        EXPECT_EQ(Database(copy, Database::OpenMode::ReadOnly).scalar(QStringLiteral("SELECT NAME FROM T")),
+            QStringLiteral("secret"));
+        EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    }
+    ::umask(umaskBefore);
+
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString othersFile = m_dir.filePath(QStringLiteral("elsewhere/theirs.txt"));
+    QFile theirs(othersFile);
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("theirs");
+    theirs.close();
+    const struct {
+        const char *shows;
+        std::function<void(const QString &)> plant;
+    } obstacles[] = {
+        {"a dangling link",
+            [&](const QString &at) { ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/planted.db"), at)); }},
+        {"a link to another file", [&](const QString &at) { ASSERT_TRUE(QFile::link(othersFile, at)); }},
+        {"a folder", [](const QString &at) { ASSERT_TRUE(QDir().mkpath(at)); }},
+    };
+    int round = 0;
+    for (const auto &obstacle : obstacles) {
+        SCOPED_TRACE(obstacle.shows);
+        const QString copy = m_dir.filePath(QStringLiteral("taken-%1.db").arg(++round));
+        obstacle.plant(copy);
+        const QFileInfo before(copy);
+        EXPECT_FALSE(m_db->copyCommittedTo(copy));
+        const QFileInfo after(copy);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/planted.db")));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList {QStringLiteral("theirs.txt")});
+}
+
+// A file left in WAL mode by another tool goes back to a rollback journal when no other connection
+// has it open; while one has, the mode stays, and the answer comes without waiting for it.
+TEST_F(DatabaseTest, AFileInWalModeGoesBackToARollbackJournalUnlessAnotherConnectionKeepsIt)
+{
+    const QString file = m_db->path();
+    m_db->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    insert(1);
+    m_db->close();
+    {
+        Database other(file);
+        other.scalar(QStringLiteral("SELECT COUNT(*) FROM T"));
+        Database db(file);
+        EXPECT_TRUE(db.inWriteAheadLog());
+        EXPECT_FALSE(db.leaveWriteAheadLog());
+        EXPECT_TRUE(db.inWriteAheadLog());
+    }
+    Database db(file);
+    EXPECT_TRUE(db.leaveWriteAheadLog());
+    EXPECT_FALSE(db.inWriteAheadLog());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
 }
 
 TEST_F(DatabaseTest, AStoredTextNeverSwallowsTheCharacterAfterALoneSurrogate)

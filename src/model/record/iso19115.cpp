@@ -94,12 +94,14 @@ public:
         const QFileInfo current(graphic->FileName);
         if (current.isFile() && current.canonicalFilePath() == QFileInfo(image).canonicalFilePath())
             return;
-        // Opening the open database as an image would drop this program's locks on it, inside
-        // the save's transaction: the record keeps naming it, and nothing opens it.
+        // Opening the open database, or a file SQLite keeps beside it, as an image would drop this
+        // program's locks on it, inside the save's transaction: the record keeps naming it, and
+        // nothing opens it.
         if (Database::isOpenDatabaseFile(graphic->FileName)) {
             logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
                 QStringLiteral("0"),
-                QStringLiteral("The graphic overview '%1' is the database file the program has open; it is not copied")
+                QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is "
+                               "not copied")
                     .arg(graphic->FileName),
                 false);
             return;

@@ -13,7 +13,9 @@ namespace {
 const QString kFormSource = QStringLiteral("md_metadata.canonicalForm");
 
 // A private database in memory made from the statements that made the connection's tables, so
-// that a save run on it writes exactly the columns it would write on the connection.
+// that a save run on it writes exactly the columns it would write on the connection. Only ordinary
+// tables and their indexes are made: what other tools add to the file (views, triggers, virtual
+// tables and the tables they keep) never changes what a save stores there, nor makes it fail.
 std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
 {
     if (!globals.conn)
@@ -26,8 +28,10 @@ std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
     QStringList statements;
     {
         platform::Cursor rows = globals.conn->query(
-            QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
-                           "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END, rowid"));
+            QStringLiteral("SELECT m.sql FROM sqlite_master m JOIN pragma_table_list t ON t.schema = 'main' "
+                           "AND t.name = m.tbl_name AND t.type = 'table' WHERE m.type IN ('table', 'index') "
+                           "AND m.sql IS NOT NULL AND m.name NOT LIKE 'sqlite%' "
+                           "ORDER BY CASE m.type WHEN 'table' THEN 0 ELSE 1 END, m.rowid"));
         while (rows.next())
             statements << rows.value(0).toString();
     }

@@ -240,10 +240,11 @@ TEST_F(ExportTest, OverviewIsPackedOnlyAsTheImagesCopyOfTheMetaset)
     }
 }
 
-// A graphic overview may name the database file itself (an FGDC file's browse name can). The save
-// stores the metaset without opening that file beside SQLite, so that no other program can write
-// until it commits, and keeps the name as given; the export packs no such file. With the roster's
-// kept descriptor closed instead, the same probe gets through: it sees locks that are lost.
+// A graphic overview may name the database file itself, or a file SQLite keeps beside it (an FGDC
+// file's browse name can). The save stores the metaset without opening that file beside SQLite, so
+// that no other program can write until it commits, and keeps the name as given; the export packs
+// no such file. With the roster's kept descriptor closed instead, the same probe gets through: it
+// sees locks that are lost. A shared-memory file that stands there looks like an image.
 TEST_F(ExportTest, AnOverviewNamingTheDatabaseIsSavedAndExportedWithoutOpeningIt)
 {
     const QString database = m_globals->conn->path();
@@ -257,8 +258,16 @@ TEST_F(ExportTest, AnOverviewNamingTheDatabaseIsSavedAndExportedWithoutOpeningIt
     } cases[] = {
         {"by its path", database, false, "locked"},
         {"by a link", link, false, "locked"},
+        {"its journal", database + QStringLiteral("-journal"), false, "locked"},
+        {"its WAL log", database + QStringLiteral("-wal"), false, "locked"},
+        {"its shared memory", database + QStringLiteral("-shm"), false, "locked"},
         {"by its path, the roster's descriptor closed instead of kept", database, true, "began"},
     };
+    {
+        QFile shm(database + QStringLiteral("-shm"));
+        ASSERT_TRUE(shm.open(QIODevice::WriteOnly));
+        shm.write("\xFF\xD8\xFF\xE0 JPEG");
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shows);
         MetadataPtr record = newRecord();
@@ -283,7 +292,9 @@ TEST_F(ExportTest, AnOverviewNamingTheDatabaseIsSavedAndExportedWithoutOpeningIt
         EXPECT_TRUE(m_root.GravarMetaset(0));
         test::setProgressObserver({});
         test::setCommitObserver({});
-        ASSERT_GE(found.size(), 2);
+        // The probe at the commit comes after whatever the save did with the overview; the others
+        // come as the save's longer statements run.
+        ASSERT_FALSE(found.isEmpty());
         EXPECT_EQ(found.first(), QString::fromLatin1(c.found));
         if (!c.closeRosterDescriptor) {
             EXPECT_EQ(found.count(QStringLiteral("locked")), found.size())
@@ -292,6 +303,9 @@ TEST_F(ExportTest, AnOverviewNamingTheDatabaseIsSavedAndExportedWithoutOpeningIt
         EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         EXPECT_EQ(graphic->FileName, c.named);
         EXPECT_EQ(QDir(path(QStringLiteral("images"))).entryList(QDir::Files), QStringList());
+        EXPECT_TRUE(logText().contains(
+            QStringLiteral("The graphic overview '%1' is a file of the database the program has open").arg(c.named)))
+            << "nothing opened it";
 
         const qint64 fid = record->fileIdentifier;
         EXPECT_EQ(exportMetaset(fid), ExportResult::Exported);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 using namespace kelmo;
 
@@ -237,6 +238,29 @@ TEST_F(StoredFormTest, AnIncompleteOrNewRecordHasAForm)
     EXPECT_EQ(record->canonicalForm(), complete) << "a representation without its kind stores nothing";
     EXPECT_FALSE(newRecord()->canonicalForm().isEmpty());
     EXPECT_EQ(log.exists() ? log.size() : 0, logged);
+}
+
+} // namespace
+
+namespace {
+
+// What other tools add to the file (a full-text index with the tables it keeps, a view, a trigger
+// that writes the time) changes nothing in the form of a record: it is taken, and taken again it is
+// the same.
+TEST_F(StoredFormTest, WhatOtherToolsAddToTheFileLeavesTheFormTakenAndStable)
+{
+    db().executeScript(QStringLiteral("CREATE VIRTUAL TABLE TITLES USING fts5(TITLE);"
+                                      "CREATE VIEW TITLED AS SELECT ID, TITLE FROM CI_CITATION;"
+                                      "CREATE TABLE STAMPS (AT TEXT);"
+                                      "CREATE TRIGGER STAMPED AFTER INSERT ON CI_CITATION BEGIN "
+                                      "INSERT INTO STAMPS VALUES (strftime('%Y-%m-%d %H:%M:%f', 'now')); END;"));
+    m_globals->formDatabase() = {};
+    const qint64 stored = saveNew(fullRecord());
+    const QByteArray form = formRead(stored);
+    ASSERT_FALSE(form.startsWith("cannot be read")) << form.constData();
+    QThread::msleep(5);
+    EXPECT_EQ(formRead(stored), form);
+    EXPECT_FALSE(newRecord()->canonicalForm().isEmpty());
 }
 
 } // namespace
