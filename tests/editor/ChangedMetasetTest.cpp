@@ -191,7 +191,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
             frm_MD_Metadata *editor = open();
             ASSERT_TRUE(editor);
             showTab(*editor, command.tab);
-            const QByteArray shown = editor->context().dataset->canonicalForm();
+            const QByteArray shown = editor->context().dataset->storedForm();
             {
                 ModalAnswer answer([&](QWidget *window) {
                     auto *dialog = qobject_cast<QDialog *>(window);
@@ -216,7 +216,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
                 continue;
             }
             EXPECT_FALSE(editor->isModified());
-            EXPECT_EQ(editor->context().dataset->canonicalForm(), shown);
+            EXPECT_EQ(editor->context().dataset->storedForm(), shown);
             EXPECT_FALSE(closeAsks(editor));
         }
     }
@@ -243,7 +243,7 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
     // Every tab shown and written back: the record holds what was stored, nothing lost on the way.
     {
         EditContext stored(objecteArrel().globals);
-        EXPECT_EQ(editor->context().dataset->canonicalForm(), stored.Load(m_stored).canonicalForm());
+        EXPECT_EQ(editor->context().dataset->storedForm(), stored.Load(m_stored).storedForm());
     }
 
     for (void (MDI_Main::*language)() : {&MDI_Main::mnu_A_Angles_Click, &MDI_Main::mnu_A_Espanyol_Click}) {
