@@ -469,8 +469,11 @@ TEST_F(ChangedMetasetTest, ASheetSavedChangedAndAKeywordMovedCount)
     EXPECT_TRUE(closeAsks(editor));
 }
 
+// A bound as programs that compute it write it: 17 significant digits, more than the box shows.
+constexpr double kFineBound = 2.1734035003467373;
+
 // Shown in every tab and saved with one real change, every other value is stored as it was: the
-// line ends of its texts, the order of its topic categories.
+// line ends of its texts, every digit of its bounds, the order of its topic categories.
 TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
 {
     const QString abstract = QStringLiteral("Primera línia\r\nsegona línia\rtercera\u00a0línia");
@@ -480,6 +483,7 @@ TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
         md_metadata &record = context.Load(m_stored);
         MD_Identification &identification = *record.identificationInfo->Item(1);
         identification.Abstract->setTXT(abstract);
+        identification.dataid->geographicBox->Item(1)->westBoundLongitude = kFineBound;
         record.dataQualityInfo->Item(1)->lineage->statement->setTXT(lineage);
         const QList<CodeElementPtr> topics = identification.dataid->topicCategory->items();
         ASSERT_GT(topics.size(), 1);
@@ -516,11 +520,45 @@ TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
     const MD_Identification &identification = *record.identificationInfo->Item(1);
     EXPECT_EQ(identification.credit->getTXT(), QStringLiteral("Desat"));
     EXPECT_EQ(identification.Abstract->getTXT(), abstract);
+    EXPECT_EQ(identification.dataid->geographicBox->Item(1)->westBoundLongitude, kFineBound);
     EXPECT_EQ(record.dataQualityInfo->Item(1)->lineage->statement->getTXT(), lineage);
     QList<qint64> topics;
     for (const CodeElementPtr &topic : identification.dataid->topicCategory->items())
         topics << topic->id;
     EXPECT_EQ(topics, topicsStored);
+}
+
+// A bound typed with a change in its seventh or any later significant digit counts, though the box
+// shows it rounded; shown and left as it was, it does not.
+TEST_F(ChangedMetasetTest, ABoundChangedInAnyDigitCounts)
+{
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        record.identificationInfo->Item(1)->dataid->geographicBox->Item(1)->westBoundLongitude = kFineBound;
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    const struct {
+        const char *what;
+        const char *typed; // nothing: the box left as shown
+        bool counts;
+    } kBounds[] = {
+        {"left as shown", nullptr, false},
+        {"the seventh digit", "2.1734045003467373", true},
+        {"the fifteenth digit", "2.1734035003467473", true},
+        {"the seventeenth digit", "2.1734035003467377", true},
+    };
+    for (const auto &bound : kBounds) {
+        SCOPED_TRACE(bound.what);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showTab(*editor, 1);
+        if (bound.typed)
+            type(*editor, "txt_Id_W", QString::fromLatin1(bound.typed));
+        EXPECT_EQ(closeAsks(editor), bound.counts);
+    }
 }
 
 } // namespace
