@@ -1,7 +1,9 @@
-// Opening the metaset editor on a large series metaset, as the list's Show opens it (the metaset
-// read, the window made, filled, shown and painted), with 100 000 metasets in the program's list
-// of summaries, against reading the same metaset alone into a record; the two by turns, each in its
-// own steady state.
+// The metaset editor on a large series metaset, against reading the same metaset alone into a
+// record, the two by turns, each in its own steady state: opening the editor as the list's Show
+// opens it (the metaset read, the window made, filled, shown and painted), with 100 000 metasets in
+// the program's list of summaries; the close question (whether the metaset changed) with every tab
+// shown; and each tab's first showing. The last two on the large metaset, on it with 10 000 keywords
+// and on it with an abstract of 13 MB.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -17,9 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace kelmo;
 using namespace kelmo::bench;
@@ -55,17 +60,75 @@ Side openTheEditor()
         }};
 }
 
-Side loadTheMetaset()
+Side loadTheMetaset(const qint64 &metaset = largeMetaset)
 {
     auto context = std::make_shared<EditContext>(objecteArrel().globals);
-    return {[context] {
+    return {[context, &metaset] {
                 auto record = std::make_shared<md_metadata>();
                 record->Inicialitzar(context->globals());
-                record->Load(largeMetaset, 0, false);
+                record->Load(metaset, 0, false);
                 benchmark::DoNotOptimize(record);
             },
         {}};
 }
+
+// The editor opened on a metaset as Show opens it, tab 0 shown; with every tab shown once when asked.
+void openOn(qint64 metaset, bool everyTab)
+{
+    auto context = std::make_unique<EditContext>(objecteArrel().globals);
+    context->Load(metaset);
+    opened = frm_MD_Metadata::ObrirMetasetEditor(area, std::move(context), QStringLiteral("Metaset gran"));
+    if (!opened)
+        throw std::runtime_error("the editor did not open");
+    QCoreApplication::processEvents();
+    if (everyTab) {
+        auto *tabs = opened->control<QTabWidget>(QStringLiteral("tabMD"));
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+}
+
+void closeTheEditor()
+{
+    if (!scriptedDialogs->shown().isEmpty())
+        throw std::runtime_error(scriptedDialogs->shown().first().text.toStdString());
+    delete opened;
+    opened = nullptr;
+    QCoreApplication::processEvents();
+}
+
+// What Close, Esc and another metaset ask first: whether the metaset changed. The editor shows the
+// metaset unchanged, every tab shown once, so every tab is written back and compared.
+Side askWhetherChanged()
+{
+    return {[] {
+                if (opened->isModified())
+                    throw std::runtime_error("the metaset counts as changed");
+            },
+        {}};
+}
+
+// A tab shown for the first time, filled from the record; undone by opening the editor again.
+Side showForTheFirstTime(const qint64 &metaset, int tab)
+{
+    return {[tab] {
+                opened->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                if (opened->estatTabs[tab] != frm_MD_Metadata::Loaded)
+                    throw std::runtime_error("the tab was not filled");
+            },
+        [&metaset] {
+            closeTheEditor();
+            openOn(metaset, false);
+        }};
+}
+
+// A metaset measured: its name in the figures and its identifier, set once it is stored.
+struct Measured {
+    std::string name;
+    qint64 id = 0;
+};
 
 } // namespace
 
@@ -82,10 +145,33 @@ int main(int argc, char **argv)
     iso19115 &root = bench::startTheProgram(file);
 
     root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
-    root.dataset = test::LargeMetasetBuilder(root.globals).build();
-    root.GravarMetaset(0);
-    largeMetaset = root.dataset->fileIdentifier;
-    root.dataset.reset();
+    const test::LargeMetasetBuilder builder(root.globals);
+    const auto store = [&root](const MetadataPtr &record) {
+        root.dataset = record;
+        root.GravarMetaset(0);
+        root.dataset.reset();
+        return record->fileIdentifier;
+    };
+    largeMetaset = store(builder.build());
+    std::vector<Measured> measured(3);
+    measured[0] = {"the large metaset", largeMetaset};
+    {
+        const MetadataPtr record = builder.build();
+        builder.growKeywords(*record, 10000);
+        measured[1] = {"with 10 000 keywords", store(record)};
+    }
+    {
+        // An abstract of 13 MB in lines of a written text, ended as texts pasted from other
+        // programs end them.
+        const MetadataPtr record = builder.build();
+        const QString line = QStringLiteral("Línia %1 del resum: ortofotografia en color de 25 cm de píxel, "
+                                            "vol fotogramètric de l'any.\r\n");
+        QString abstract;
+        for (int n = 1; abstract.size() < 13 * 1000 * 1000; ++n)
+            abstract += line.arg(n);
+        record->identificationInfo->Item(1)->Abstract->setTXT(abstract, QStringLiteral("ca"));
+        measured[2] = {"with an abstract of 13 MB", store(record)};
+    }
     bench::loadTheSummaries(root);
 
     QMdiArea mdi;
@@ -94,14 +180,48 @@ int main(int argc, char **argv)
     area = &mdi;
 
     {
-        Comparison comparison(openTheEditor(), loadTheMetaset());
-        registerComparison("editor/open, painted, and md_metadata.Load alone by turns", comparison);
+        std::vector<std::unique_ptr<Comparison>> comparisons;
+        // What the benchmark runs and its line among the ratios.
+        std::vector<std::pair<std::string, std::string>> lines;
+        comparisons.push_back(std::make_unique<Comparison>(openTheEditor(), loadTheMetaset()));
+        registerComparison("editor/open, painted, and md_metadata.Load alone by turns", *comparisons.back());
+        lines.emplace_back("editor/open, painted, and md_metadata.Load alone by turns",
+            "editor opened and painted / the metaset's Load");
+        const QStringList tabNames = {QString(), QStringLiteral("identification"), QStringLiteral("quality"),
+            QStringLiteral("spatial representation"), QStringLiteral("reference system"), QStringLiteral("content"),
+            QStringLiteral("distribution"), QStringLiteral("series sheets")};
+        for (const Measured &metaset : measured) {
+            const qint64 &id = metaset.id;
+            comparisons.push_back(std::make_unique<Comparison>(askWhetherChanged(), loadTheMetaset(id)));
+            const std::string asked = "editor/changed?, " + metaset.name + ", and md_metadata.Load by turns";
+            Comparison &question = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(asked.c_str(), [&question, &id](benchmark::State &state) {
+                openOn(id, true);
+                question(state);
+                closeTheEditor();
+            }));
+            lines.emplace_back(asked, "changed? (" + metaset.name + ") / the metaset's Load");
+            for (int tab = 1; tab < int(tabNames.size()); ++tab) {
+                comparisons.push_back(std::make_unique<Comparison>(showForTheFirstTime(id, tab), loadTheMetaset(id)));
+                const std::string shown = "editor/" + tabNames[tab].toStdString() + " tab first shown, " + metaset.name
+                    + ", and md_metadata.Load by turns";
+                Comparison &showing = *comparisons.back();
+                medianOfFive(benchmark::RegisterBenchmark(shown.c_str(), [&showing, &id](benchmark::State &state) {
+                    openOn(id, false);
+                    showing(state);
+                    closeTheEditor();
+                }));
+                lines.emplace_back(shown,
+                    tabNames[tab].toStdString() + " tab first shown (" + metaset.name + ") / the metaset's Load");
+            }
+        }
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         RatioReporter::printTurnsHeading(
-            "Ratio by turns, each side in its own steady state (median of five; at most 5 wanted):");
-        reporter.printTurns("editor opened and painted / the metaset's Load",
-            "editor/open, painted, and md_metadata.Load alone by turns");
+            "Ratio by turns, each side in its own steady state (median of five; the opening: at most 5 wanted; "
+            "changed? and a first showing: under 100 measured ms wanted):");
+        for (const auto &[benchmark, line] : lines)
+            reporter.printTurns(line, benchmark);
     }
     benchmark::Shutdown();
     return 0;

@@ -30,7 +30,7 @@ class isoDatasetSummaryCollection;
 class isoVariablesGlobals {
 public:
     // A private database of the schema of one connection: where the stored form of a record is
-    // taken (md_metadata::canonicalForm), made once for each connection.
+    // taken (md_metadata::storedForm), made once for each connection.
     struct FormDatabase {
         std::weak_ptr<platform::Database> of;
         std::shared_ptr<platform::Database> db;

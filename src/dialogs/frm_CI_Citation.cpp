@@ -12,6 +12,7 @@
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ShownFromStart.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,7 +298,7 @@ void frm_CI_Citation::activated()
             c.citedResponsibleParty->Count() > 0 ? c.citedResponsibleParty->Item(1)->getDescription()
                                                  : caption(QStringLiteral("frm_CI_Citation.senseResponsable")));
         dialogs::fillCodeCombo(cb_Role, *m_globals->rolecode, c.rolecode, true, language());
-        txtCitationDetails->setPlainText(c.otherCitationDetails->getTXT());
+        platform::showText(*txtCitationDetails, c.otherCitationDetails->getTXT());
         txtISBN->setText(c.ISBN);
         txtISSN->setText(c.ISSN);
         txt_AlternateTitle->setText(c.alternateTitle->getTXT());
@@ -327,7 +328,7 @@ void frm_CI_Citation::updateCitation()
         c.setedition(txtEdition->text());
         c.editionDate = datePickerEditionDate->date().value_or(QDate());
         c.rolecode = dialogs::comboElement(cb_Role, *m_globals->rolecode, m_globals.get());
-        c.otherCitationDetails->setTXT(txtCitationDetails->toPlainText());
+        c.otherCitationDetails->setTXT(platform::textOf(*txtCitationDetails));
         c.setISBN(txtISBN->text());
         c.setISSN(txtISSN->text());
         c.alternateTitle->setTXT(txt_AlternateTitle->text());

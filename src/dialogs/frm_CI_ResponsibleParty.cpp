@@ -12,6 +12,7 @@
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/WrappedRows.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -425,8 +426,8 @@ void frm_CI_ResponsibleParty::lst_NomContactes_Click()
     const ContactPtr &contact = p->contactInfo;
     if (!contact)
         return;
-    txt_detall_HoursOfService->setPlainText(contact->hoursOfService->getTXT());
-    txt_detall_ContactInstructions->setPlainText(contact->contactInstructions->getTXT());
+    platform::showText(*txt_detall_HoursOfService, contact->hoursOfService->getTXT());
+    platform::showText(*txt_detall_ContactInstructions, contact->contactInstructions->getTXT());
     if (contact->phone) {
         showRows(lst_detall[Voice], *contact->phone->VOICE);
         showRows(lst_detall[Facsimile], *contact->phone->FACSIMILE);
@@ -469,8 +470,8 @@ bool frm_CI_ResponsibleParty::Actualitza(const ResponsiblePartyPtr &party)
         contact.onlineResource->setlinkage(txt_detall[7]->text());
         contact.onlineResource->var_function
             = dialogs::comboElement(cb_function, *m_globals->onlineFunctionCode, m_globals.get());
-        contact.hoursOfService->setTXT(txt_detall_HoursOfService->toPlainText());
-        contact.contactInstructions->setTXT(txt_detall_ContactInstructions->toPlainText());
+        contact.hoursOfService->setTXT(platform::textOf(*txt_detall_HoursOfService));
+        contact.contactInstructions->setTXT(platform::textOf(*txt_detall_ContactInstructions));
     });
 }
 
@@ -518,8 +519,8 @@ QStringList frm_CI_ResponsibleParty::editedForm() const
         for (int row = 0; row < list->count(); ++row)
             form << list->item(row)->text();
     }
-    form << QString::number(cb_function->currentIndex()) << txt_detall_HoursOfService->toPlainText()
-         << txt_detall_ContactInstructions->toPlainText();
+    form << QString::number(cb_function->currentIndex()) << platform::textOf(*txt_detall_HoursOfService)
+         << platform::textOf(*txt_detall_ContactInstructions);
     if (const ResponsiblePartyPtr party = shownParty(); party && party->contactInfo) {
         for (const auto &text : {party->contactInfo->hoursOfService, party->contactInfo->contactInstructions}) {
             for (int i = 1; i <= text->campIdiomatic.Count(); ++i)

@@ -10,6 +10,7 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
@@ -153,7 +154,7 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
         m_step->dateTime = m_original->dateTime;
         if (m_original->processor)
             m_step->processor = m_original->processor->Clone();
-        txt_Description->setPlainText(m_step->description->getTXT());
+        platform::showText(*txt_Description, m_step->description->getTXT());
         const ResponsiblePartyPtr &processor = m_step->processor;
         platform::showFromStart(
             *txtProcessor, processor && processor->id != 0 ? processor->getDescription() : caption(kNoProcessor));
@@ -176,7 +177,7 @@ void frm_LI_ProcessStep::bGravar_Click()
     auto working = std::make_shared<LI_ProcessStep>();
     working->Inicialitzar(m_globals);
     working->description = m_step->description->Clone();
-    working->description->setTXT(txt_Description->toPlainText());
+    working->description->setTXT(platform::textOf(*txt_Description));
     working->dateTime = dpick_Date->date().value_or(QDate());
     working->processor = m_step->processor ? m_step->processor->Clone() : std::make_shared<CI_ResponsibleParty>();
     working->processor->role = dialogs::comboElement(cb_Role, *m_globals->rolecode, m_globals.get());
@@ -184,7 +185,7 @@ void frm_LI_ProcessStep::bGravar_Click()
         popup(caption(QStringLiteral("MB107")), 2, 1);
         return;
     }
-    m_step->description->setTXT(txt_Description->toPlainText());
+    m_step->description->setTXT(platform::textOf(*txt_Description));
     m_step->dateTime = working->dateTime;
     if (!m_step->processor) {
         m_step->processor = std::make_shared<CI_ResponsibleParty>();

@@ -13,6 +13,7 @@
 #include "model/record/iso19115.h"
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
@@ -238,7 +239,7 @@ void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
         return;
     const MD_Identification &identification = *m_md->identificationInfo->Item(1);
     const MD_DataIdentification &data = *identification.dataid;
-    txt_Abstract->setPlainText(identification.Abstract->getTXT());
+    platform::showText(*txt_Abstract, identification.Abstract->getTXT());
     dialogs::fillCodeCheckList(lst_Language, *m_globals->languageDataCode, data.language.get(), language());
     dialogs::fillCodeCheckList(
         checkedlist_TopicCategoryCode, *m_globals->topicCategoryCode, data.topicCategory.get(), language());
@@ -319,7 +320,7 @@ void frm_Mandatory_Fields::GuardarValors()
     MD_Identification &identification = *md.identificationInfo->Item(1);
     // Title and abstract are stored under the language just chosen.
     const QString code = md.language->definition;
-    identification.Abstract->setTXT(txt_Abstract->toPlainText(), code);
+    identification.Abstract->setTXT(platform::textOf(*txt_Abstract), code);
     MD_DataIdentification &data = *identification.dataid;
     dialogs::takeTickedCodes(lst_Language, *m_globals->languageDataCode, *data.language);
     dialogs::takeTickedCodes(checkedlist_TopicCategoryCode, *m_globals->topicCategoryCode, *data.topicCategory);

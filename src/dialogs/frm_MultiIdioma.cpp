@@ -4,6 +4,7 @@
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ProportionalLayout.h"
 
 #include <QComboBox>
@@ -48,12 +49,21 @@ QString boxText(const QWidget *box)
     return {};
 }
 
+// The text of the box the dialog was opened for, as its owner takes it back: a text box that shows
+// the text of the metaset language unchanged gives back that text, line ends included.
+QString ownerText(const QWidget *box, const isoVersioIdiomatica &texts)
+{
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return platform::plainTextKeeping(*plain, texts.getTXT());
+    return boxText(box);
+}
+
 void setBoxText(QWidget *box, const QString &text)
 {
     if (auto *line = qobject_cast<QLineEdit *>(box))
         line->setText(text);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        plain->setPlainText(text);
+        platform::showText(*plain, text);
     else if (auto *rich = qobject_cast<QTextEdit *>(box))
         rich->setPlainText(text);
 }
@@ -210,12 +220,12 @@ void frm_MultiIdioma::fillRows(bool editable)
     QSet<QString> placed {metasetCode};
     fillCombo(0, metasetCode);
     m_rows[0].cb_Idioma->setEnabled(false);
-    m_rows[0].txt_Idioma->setPlainText(boxText(m_txtbox));
+    platform::showText(*m_rows[0].txt_Idioma, ownerText(m_txtbox, *m_vi));
     for (int r = 1; r < rowCount(); ++r) {
         const QString code = r <= others.size() ? others[r - 1] : QString();
         fillCombo(r, code);
         m_rows[r].cb_Idioma->setEnabled(code.isEmpty());
-        m_rows[r].txt_Idioma->setPlainText(code.isEmpty() ? QString() : m_vi->campIdiomatic.Item(code)->str);
+        platform::showText(*m_rows[r].txt_Idioma, code.isEmpty() ? QString() : m_vi->campIdiomatic.Item(code)->str);
         placed.insert(code);
     }
     for (int r = 1; r < rowCount(); ++r) {
@@ -337,8 +347,8 @@ bool frm_MultiIdioma::ValidaVersionsIdiomatiques()
 
 void frm_MultiIdioma::writeBack()
 {
-    const QString first = m_rows[0].txt_Idioma->toPlainText();
-    if (first != boxText(m_txtbox))
+    const QString first = platform::textOf(*m_rows[0].txt_Idioma);
+    if (first != ownerText(m_txtbox, *m_vi))
         setBoxText(m_txtbox, first);
     isoStringKeyedCollection &texts = m_vi->campIdiomatic;
     for (int r = 0; r < rowCount(); ++r) {
@@ -351,7 +361,7 @@ void frm_MultiIdioma::writeBack()
     for (int r = 0; r < rowCount(); ++r) {
         const QString code = rowCode(r);
         if (!code.isEmpty())
-            m_vi->setTXT(m_rows[r].txt_Idioma->toPlainText(), code);
+            m_vi->setTXT(platform::textOf(*m_rows[r].txt_Idioma), code);
     }
 }
 

@@ -319,7 +319,7 @@ frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     connect(editor, &QMdiSubWindow::aboutToActivate, editor,
         [editor] { trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); }); });
     trapErrors("frm_MD_Metadata.Form_Activate()", [editor] { editor->Form_Activate(); });
-    editor->takeSavedForm();
+    editor->takeStoredForm();
     return editor;
 }
 
@@ -761,11 +761,8 @@ void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 
 void frm_MD_Metadata::fillTab(int tab)
 {
-    // A tab shown the first time writes back what its fields make of the record (a default role,
-    // an empty extent): the save writes that whether or not the user looks at the tab again, and
-    // the user changed nothing. The record that was unchanged so far stays unchanged.
-    const bool first = estatTabs[tab] == NotLoaded && tab < kWrittenTabs && !m_savedForm.isEmpty();
-    const QByteArray before = first ? recordForm() : QByteArray();
+    // Showing a tab alters nothing the save stores: the fields filled write back the record as it
+    // was, so the form taken at the opening or the last save still tells whether it changed.
     {
         // The filler selects the record's language in the combo: that is no choice of a language.
         const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
@@ -773,38 +770,34 @@ void frm_MD_Metadata::fillTab(int tab)
     }
     showRefusedTexts(tab);
     estatTabs[tab] = Loaded;
-    if (first && before == m_savedForm) {
-        tabBinding().update(tab, *this, false);
-        takeSavedForm();
-    }
 }
 
-void frm_MD_Metadata::takeSavedForm()
+void frm_MD_Metadata::takeStoredForm()
 {
-    m_savedForm = recordForm();
+    m_storedForm = storedForm();
 }
 
-QByteArray frm_MD_Metadata::recordForm() const
+QByteArray frm_MD_Metadata::storedForm() const
 {
     // A record whose form cannot be taken counts as changed: the user is asked, not told of a
     // failure, and the log keeps why.
     QByteArray form;
     if (m_context->dataset)
         trapErrors(
-            "frm_MD_Metadata.recordForm()", [&] { form = m_context->dataset->canonicalForm(); }, false);
+            "frm_MD_Metadata.storedForm()", [&] { form = m_context->dataset->storedForm(); }, false);
     return form;
 }
 
 bool frm_MD_Metadata::isModified()
 {
     const MetadataPtr &record = m_context->dataset;
-    if (m_context->metasetModificat || !record || record->fileIdentifier == 0 || m_savedForm.isEmpty())
+    if (m_context->metasetModificat || !record || record->fileIdentifier == 0 || m_storedForm.isEmpty())
         return true;
     // A record that cannot be compared counts as changed: the user is asked rather than losing it.
     if (!trapErrors("frm_MD_Metadata.isModified()", [this] { writeBackVisited(true); }))
         return true;
-    const QByteArray form = recordForm();
-    return form.isEmpty() || form != m_savedForm;
+    const QByteArray form = storedForm();
+    return form.isEmpty() || form != m_storedForm;
 }
 
 void frm_MD_Metadata::showRefusedTexts(int tab)
@@ -967,7 +960,7 @@ void frm_MD_Metadata::cbGravar_Click()
         control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))
             ->setText(QString::number(m_context->dataset->fileIdentifier));
         m_context->metasetModificat = false;
-        takeSavedForm();
+        takeStoredForm();
         saved = true;
         platform::dialogs().popup(uiText("MB060"), 2, 2, false);
     });

@@ -156,11 +156,11 @@ private:
     void setCommandsEnabled(bool enabled);
     // The tabs written back into the record; the series sheets' tab is not.
     static constexpr int kWrittenTabs = 7;
-    // What the save would store, as the fill or the last save left the record.
-    QByteArray m_savedForm;
-    void takeSavedForm();
-    // The record's stored form (md_metadata::canonicalForm); empty when it cannot be taken.
-    QByteArray recordForm() const;
+    // The record's stored form as the fill or the last save left it.
+    QByteArray m_storedForm;
+    void takeStoredForm();
+    // The record's stored form now (md_metadata::storedForm); empty when it cannot be taken.
+    QByteArray storedForm() const;
     bool m_discardChanges = false;
     // The window title of a metaset once stored.
     QString savedCaption() const;

@@ -523,6 +523,16 @@ QString Cursor::text(int index) const
     return sqlite3_column_type(statement, index) == SQLITE_NULL ? QString() : columnText(statement, index);
 }
 
+QByteArrayView Cursor::bytes(int index) const
+{
+    sqlite3_stmt *statement = current(index);
+    // The value first, then its length, as SQLite asks: the length is then that of the bytes given.
+    const auto *data = sqlite3_column_type(statement, index) == SQLITE_BLOB
+        ? static_cast<const char *>(sqlite3_column_blob(statement, index))
+        : reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+    return QByteArrayView(data, sqlite3_column_bytes(statement, index));
+}
+
 Database::Database(const QString &path, OpenMode mode)
     : m_path(path)
     , m_connectionName(nextConnectionName())

@@ -72,6 +72,9 @@ public:
     double real(int index) const;
     // The stored text of a text column; the null QString for NULL.
     QString text(int index) const;
+    // The bytes of a text (in UTF-8, as the database holds it) or blob column, without a copy or a
+    // conversion; valid until the cursor moves. Empty for NULL.
+    QByteArrayView bytes(int index) const;
 
 private:
     sqlite3_stmt *current(int index) const;

@@ -455,6 +455,29 @@ TEST_F(DirectoryDialogTest, ATypedEditOfAStoredPartyIsDroppedOnlyWhenTheUserSays
     EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
 }
 
+// Saved after another field was typed, the hours and instructions shown and not edited are stored
+// as they were, their line ends included.
+TEST_F(DirectoryDialogTest, TextsShownAndNotEditedAreSavedAsTheyWere)
+{
+    const QString hours = QStringLiteral("De 9 a 14 h\r\ni de 16 a 18 h");
+    const QString instructions = QStringLiteral("Truqueu abans\r\nde venir");
+    m_bernat->contactInfo->hoursOfService->setTXT(hours);
+    m_bernat->contactInfo->contactInstructions->setTXT(instructions);
+    m_bernat->Gravar();
+    open(m_bernat);
+    press("bStartEditing");
+    field(2)->setText(QStringLiteral("Cap de secció"));
+    press("bGravar");
+    EXPECT_FALSE(m_dialog->enEdicio());
+
+    CI_ResponsibleParty stored;
+    stored.Inicialitzar(m_globals);
+    stored.Load(m_bernat->id);
+    EXPECT_EQ(stored.positionName, QStringLiteral("Cap de secció"));
+    EXPECT_EQ(stored.contactInfo->hoursOfService->getTXT(), hours);
+    EXPECT_EQ(stored.contactInfo->contactInstructions->getTXT(), instructions);
+}
+
 TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
 {
     m_globals->conn->execute(QStringLiteral("DELETE FROM CI_RESPONSIBLEPARTY"));

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "core/MessageTexts.h"
+#include "dialogs/DialogBase.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
 #include "model/record/EditContext.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -191,7 +193,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
             frm_MD_Metadata *editor = open();
             ASSERT_TRUE(editor);
             showTab(*editor, command.tab);
-            const QByteArray shown = editor->context().dataset->canonicalForm();
+            const QByteArray shown = editor->context().dataset->storedForm();
             {
                 ModalAnswer answer([&](QWidget *window) {
                     auto *dialog = qobject_cast<QDialog *>(window);
@@ -216,10 +218,167 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
                 continue;
             }
             EXPECT_FALSE(editor->isModified());
-            EXPECT_EQ(editor->context().dataset->canonicalForm(), shown);
+            EXPECT_EQ(editor->context().dataset->storedForm(), shown);
             EXPECT_FALSE(closeAsks(editor));
         }
     }
+}
+
+// Whether a dialog shows a text that ends a line: one of the record's texts in the walk below.
+bool showsALineEnd(const QWidget &dialog)
+{
+    for (const QLineEdit *line : dialog.findChildren<QLineEdit *>()) {
+        if (line->text().contains(QLatin1Char('\n')))
+            return true;
+    }
+    for (const QPlainTextEdit *box : dialog.findChildren<QPlainTextEdit *>()) {
+        if (box->toPlainText().contains(QLatin1Char('\n')))
+            return true;
+    }
+    return false;
+}
+
+// The button that hands a dialog's copy back: its default button, or where Enter ends a line in a
+// text, its save or its finish.
+QPushButton *okOf(const QWidget &dialog)
+{
+    const auto usable = [](const QPushButton *button) { return button && button->isVisible() && button->isEnabled(); };
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->isDefault() && usable(button))
+            return button;
+    }
+    for (const char *name : {"bGravar", "bFinalitzar"}) {
+        if (auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(name)); usable(button))
+            return button;
+    }
+    return nullptr;
+}
+
+// Every dialog that shows texts of the record, found by pressing every button and opening the first
+// row of every list of every tab, each opened over a record whose texts end their lines with CR LF:
+// OK hands back what it was given, and the record counts as unchanged.
+TEST_F(ChangedMetasetTest, EveryDialogGivesBackTheTextsItWasGivenAsTheyWere)
+{
+    // Every multilingual text of the record, in its owner's column and in its other languages.
+    QList<QPair<QString, QString>> columns;
+    {
+        platform::Cursor rows = db().query(QStringLiteral("SELECT DISTINCT TAULA, COLUMNA FROM TEXTIDIOMES"));
+        while (rows.next())
+            columns.append({rows.value(0).toString(), rows.value(1).toString()});
+    }
+    ASSERT_FALSE(columns.isEmpty());
+    const QString ended = QStringLiteral(" || char(13, 10) || ?");
+    const QString second = QStringLiteral("segona línia");
+    const QStringList tables = db().tables();
+    for (const auto &[table, column] : std::as_const(columns)) {
+        // Some owners are named apart from their table and column; their other languages still count.
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            continue;
+        bool found = false;
+        platform::Cursor names
+            = db().query(QStringLiteral("PRAGMA table_info(%1)").arg(platform::Database::quotedName(table)));
+        while (names.next())
+            found = found || names.value(1).toString().compare(column, Qt::CaseInsensitive) == 0;
+        if (!found)
+            continue;
+        const QString name = platform::Database::quotedName(column);
+        db().execute(QStringLiteral("UPDATE %1 SET %2 = %2%3 WHERE %2 <> ''")
+                         .arg(platform::Database::quotedName(table), name, ended),
+            {second});
+    }
+    db().execute(QStringLiteral("UPDATE TEXTIDIOMES SET TXT = TXT%1 WHERE TXT <> ''").arg(ended), {second});
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    QSet<QString> tried;
+    QStringList handedBack;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        for (;;) {
+            showTab(*editor, tab);
+            // The next control of the page not tried yet, found again after each one: a control
+            // may show others (a report being edited shows its specification's button).
+            QWidget *next = nullptr;
+            QString key;
+            QWidget *page = tabs->widget(tab);
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                auto *list = qobject_cast<QListWidget *>(control);
+                key = QString::number(tab) + QLatin1Char('/') + control->objectName();
+                if (!(qobject_cast<QAbstractButton *>(control) || (list && list->count() > 0))
+                    || control->objectName().isEmpty() || tried.contains(key))
+                    continue;
+                // A control on a page of a tab within the tab: that page first.
+                for (QWidget *on = control; on && on != page; on = on->parentWidget()) {
+                    QWidget *stack = on->parentWidget();
+                    auto *within = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
+                    if (within && within->indexOf(on) >= 0)
+                        within->setCurrentWidget(on);
+                }
+                if (control->isVisible() && control->isEnabled()) {
+                    next = control;
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            tried.insert(key);
+            SCOPED_TRACE(key.toStdString());
+            bool handed = false;
+            {
+                ModalAnswer answer([&](QWidget *window) {
+                    auto *dialog = qobject_cast<QDialog *>(window);
+                    if (!dialog) {
+                        window->close();
+                        return;
+                    }
+                    const bool showsTexts = qobject_cast<dialogs::DialogBase *>(dialog) && showsALineEnd(*dialog);
+                    QPushButton *ok = showsTexts ? okOf(*dialog) : nullptr;
+                    if (!ok) {
+                        if (showsTexts)
+                            ADD_FAILURE() << dialog->objectName().toStdString() << " shows texts and has no OK";
+                        dialog->reject();
+                        return;
+                    }
+                    handed = true;
+                    handedBack << dialog->objectName();
+                    ok->click();
+                });
+                if (auto *list = qobject_cast<QListWidget *>(next)) {
+                    list->setCurrentRow(0);
+                    const QPointF at = list->visualItemRect(list->item(0)).center();
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(list->viewport(), &twice);
+                } else {
+                    static_cast<QAbstractButton *>(next)->click();
+                }
+            }
+            while (frm_MD_Metadata::current() == editor && editor->isSheetLoadRunning())
+                QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (frm_MD_Metadata::current() != editor) {
+                editor = frm_MD_Metadata::current() ? frm_MD_Metadata::current() : open();
+                ASSERT_TRUE(editor);
+                tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+                continue;
+            }
+            if (handed)
+                EXPECT_FALSE(editor->isModified());
+            // What a control changed (a row removed, say) is left behind with the editor.
+            if (editor->isModified()) {
+                closeAsks(editor);
+                editor = open();
+                ASSERT_TRUE(editor);
+                tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+            }
+        }
+    }
+    // The walk found the dialogs that show the record's texts.
+    EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_CI_Citation"))) << handedBack.join(u' ').toStdString();
+    EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_LI_ProcessStep"))) << handedBack.join(u' ').toStdString();
+    closeAsks(editor);
 }
 
 // Showing, re-wording and undoing store nothing new: the editor closes without a question.
@@ -243,7 +402,7 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
     // Every tab shown and written back: the record holds what was stored, nothing lost on the way.
     {
         EditContext stored(objecteArrel().globals);
-        EXPECT_EQ(editor->context().dataset->canonicalForm(), stored.Load(m_stored).canonicalForm());
+        EXPECT_EQ(editor->context().dataset->storedForm(), stored.Load(m_stored).storedForm());
     }
 
     for (void (MDI_Main::*language)() : {&MDI_Main::mnu_A_Angles_Click, &MDI_Main::mnu_A_Espanyol_Click}) {
@@ -469,8 +628,11 @@ TEST_F(ChangedMetasetTest, ASheetSavedChangedAndAKeywordMovedCount)
     EXPECT_TRUE(closeAsks(editor));
 }
 
+// A bound as programs that compute it write it: 17 significant digits, more than the box shows.
+constexpr double kFineBound = 2.1734035003467373;
+
 // Shown in every tab and saved with one real change, every other value is stored as it was: the
-// line ends of its texts, the order of its topic categories.
+// line ends of its texts, every digit of its bounds, the order of its topic categories.
 TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
 {
     const QString abstract = QStringLiteral("Primera línia\r\nsegona línia\rtercera\u00a0línia");
@@ -480,6 +642,7 @@ TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
         md_metadata &record = context.Load(m_stored);
         MD_Identification &identification = *record.identificationInfo->Item(1);
         identification.Abstract->setTXT(abstract);
+        identification.dataid->geographicBox->Item(1)->westBoundLongitude = kFineBound;
         record.dataQualityInfo->Item(1)->lineage->statement->setTXT(lineage);
         const QList<CodeElementPtr> topics = identification.dataid->topicCategory->items();
         ASSERT_GT(topics.size(), 1);
@@ -516,11 +679,45 @@ TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
     const MD_Identification &identification = *record.identificationInfo->Item(1);
     EXPECT_EQ(identification.credit->getTXT(), QStringLiteral("Desat"));
     EXPECT_EQ(identification.Abstract->getTXT(), abstract);
+    EXPECT_EQ(identification.dataid->geographicBox->Item(1)->westBoundLongitude, kFineBound);
     EXPECT_EQ(record.dataQualityInfo->Item(1)->lineage->statement->getTXT(), lineage);
     QList<qint64> topics;
     for (const CodeElementPtr &topic : identification.dataid->topicCategory->items())
         topics << topic->id;
     EXPECT_EQ(topics, topicsStored);
+}
+
+// A bound typed with a change in its seventh or any later significant digit counts, though the box
+// shows it rounded; shown and left as it was, it does not.
+TEST_F(ChangedMetasetTest, ABoundChangedInAnyDigitCounts)
+{
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        record.identificationInfo->Item(1)->dataid->geographicBox->Item(1)->westBoundLongitude = kFineBound;
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    const struct {
+        const char *what;
+        const char *typed; // nothing: the box left as shown
+        bool counts;
+    } kBounds[] = {
+        {"left as shown", nullptr, false},
+        {"the seventh digit", "2.1734045003467373", true},
+        {"the fifteenth digit", "2.1734035003467473", true},
+        {"the seventeenth digit", "2.1734035003467377", true},
+    };
+    for (const auto &bound : kBounds) {
+        SCOPED_TRACE(bound.what);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showTab(*editor, 1);
+        if (bound.typed)
+            type(*editor, "txt_Id_W", QString::fromLatin1(bound.typed));
+        EXPECT_EQ(closeAsks(editor), bound.counts);
+    }
 }
 
 } // namespace

@@ -60,8 +60,8 @@ TEST_F(EditingTest, TabsAreFilledWhenFirstShownAndWrittenBackByValidation)
     } kCases[] = {
         {"the opening's activation fills tab 0 and writes it back", [] {},
             {QStringLiteral("fill 0"), QStringLiteral("update 0 language")}},
-        {"a tab shown the first time is filled and written back at once", [&] { tabs->setCurrentIndex(2); },
-            {QStringLiteral("fill 2"), QStringLiteral("update 2")}},
+        {"a tab shown the first time is filled, with nothing written back", [&] { tabs->setCurrentIndex(2); },
+            {QStringLiteral("fill 2")}},
         {"a loaded tab shown again is not refilled",
             [&] {
                 tabs->setCurrentIndex(0);

@@ -323,7 +323,7 @@ TEST_F(FgdcImportTest, AnImportedRecordInTheEditorAsksBeforeEveryWayOut)
     ASSERT_NE(editor, nullptr);
     const MetadataPtr record = editor->context().dataset;
     const QString title = editor->windowTitle();
-    const QByteArray imported = record->canonicalForm();
+    const QByteArray imported = record->storedForm();
     const struct {
         const char *way;
         std::function<void()> leave;
@@ -351,7 +351,7 @@ TEST_F(FgdcImportTest, AnImportedRecordInTheEditorAsksBeforeEveryWayOut)
         EXPECT_EQ(m_dialogs->messages().constFirst().text, textosIdioma().Item(QStringLiteral("MB057")));
         ASSERT_EQ(frm_MD_Metadata::current(), editor);
         EXPECT_EQ(editor->context().dataset, record);
-        EXPECT_EQ(record->canonicalForm(), imported);
+        EXPECT_EQ(record->storedForm(), imported);
         EXPECT_EQ(editor->windowTitle(), title);
     }
     m_dialogs->enqueue(MessageAnswer::Yes);

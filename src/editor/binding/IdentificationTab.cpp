@@ -92,7 +92,7 @@ void takeMemo(frm_MD_Metadata &editor, const QString &name, isoVersioIdiomatica 
 
 void setMemo(frm_MD_Metadata &editor, const QString &name, const VersioIdiomaticaPtr &value)
 {
-    need<QPlainTextEdit>(editor, name).setPlainText(value->getTXT());
+    platform::showText(need<QPlainTextEdit>(editor, name), value->getTXT());
 }
 
 dialogs::DateField &datePicker(frm_MD_Metadata &editor, const QString &name)

@@ -73,7 +73,7 @@ void setText(frm_MD_Metadata &editor, const char *box, const QString &value)
 
 void setMemoText(frm_MD_Metadata &editor, const char *memo, const QString &value)
 {
-    need<QPlainTextEdit>(editor, name(memo)).setPlainText(value);
+    platform::showText(need<QPlainTextEdit>(editor, name(memo)), value);
 }
 
 const isoCodeListElement &metadataTabMetasetLanguage(frm_MD_Metadata &editor)

@@ -3,8 +3,8 @@
 #include "Loader.h"
 #include "Sheets.h"
 #include "core/LanguageTexts.h"
-#include "core/Readers.h"
 #include "dialogs/DateField.h"
+#include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/md_metadata.h"
 #include "platform/NameOrder.h"
@@ -52,11 +52,6 @@ md_metadata &record(frm_MD_Metadata &editor)
     return *editor.context().dataset;
 }
 
-QString boxText(const std::optional<double> &value)
-{
-    return readers::userText(value, 15);
-}
-
 } // namespace
 
 void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &editor)
@@ -73,13 +68,11 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     need<QLineEdit>(editor, QStringLiteral("txt_Full_Edicio")).setText(sheet->edicio);
     const QList<QLineEdit *> boxes = needArray<QLineEdit>(editor, QStringLiteral("txt_Full_BBox"), kBoxes);
     const EX_GeographicBoundingBox &box = *sheet->caixa;
-    boxes[0]->setText(boxText(box.northBoundLatitude));
-    boxes[1]->setText(boxText(box.southBoundLatitude));
-    boxes[2]->setText(boxText(box.eastBoundLongitude));
-    boxes[3]->setText(boxText(box.westBoundLongitude));
     // Each bound shows its degrees first.
-    for (QLineEdit *bound : boxes)
-        bound->setCursorPosition(0);
+    fields::showNumber(*boxes[0], box.northBoundLatitude, 15);
+    fields::showNumber(*boxes[1], box.southBoundLatitude, 15);
+    fields::showNumber(*boxes[2], box.eastBoundLongitude, 15);
+    fields::showNumber(*boxes[3], box.westBoundLongitude, 15);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataDeVol")).setDate(sheet->dataDeVol);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).setDate(sheet->dataEdicio);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)"))
@@ -100,9 +93,10 @@ QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)
         = need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).date().value_or(QDate());
     const QList<QLineEdit *> boxes = needArray<QLineEdit>(editor, QStringLiteral("txt_Full_BBox"), kBoxes);
     EX_GeographicBoundingBox &box = *sheet.caixa;
-    const bool taken[kBoxes]
-        = {box.setnorthBoundLatitude(boxes[0]->text()), box.setsouthBoundLatitude(boxes[1]->text()),
-            box.seteastBoundLongitude(boxes[2]->text()), box.setwestBoundLongitude(boxes[3]->text())};
+    const bool taken[kBoxes] = {box.setnorthBoundLatitude(fields::numberText(*boxes[0])),
+        box.setsouthBoundLatitude(fields::numberText(*boxes[1])),
+        box.seteastBoundLongitude(fields::numberText(*boxes[2])),
+        box.setwestBoundLongitude(fields::numberText(*boxes[3]))};
     for (int i = 0; i < kBoxes; ++i) {
         if (!taken[i])
             return boxes[i];

@@ -10,23 +10,44 @@
 
 namespace kelmo::fields {
 
+namespace {
+
+// What showNumber left in a box: the text it wrote, and the value shown with every digit.
+constexpr char kShownText[] = "kelmoShownNumber";
+constexpr char kShownValue[] = "kelmoShownNumberInFull";
+
 // A number longer than its box shows its start: the sign and the whole part.
+void show(QLineEdit &box, const QString &text, const QString &inFull)
+{
+    box.setText(text);
+    box.setCursorPosition(0);
+    box.setProperty(kShownText, text);
+    box.setProperty(kShownValue, inFull);
+}
+
+} // namespace
+
 void showNumber(QLineEdit &box, std::optional<double> value)
 {
-    box.setText(readers::userText(value));
-    box.setCursorPosition(0);
+    const QString text = readers::userText(value);
+    show(box, text, text);
 }
 
 void showNumber(QLineEdit &box, std::optional<double> value, int significantDigits)
 {
-    box.setText(readers::userText(value, significantDigits));
-    box.setCursorPosition(0);
+    show(box, readers::userText(value, significantDigits), readers::userText(value));
 }
 
 void showNumber(QLineEdit &box, std::optional<qint64> value)
 {
-    box.setText(readers::userText(value));
-    box.setCursorPosition(0);
+    const QString text = readers::userText(value);
+    show(box, text, text);
+}
+
+QString numberText(const QLineEdit &box)
+{
+    const QVariant shown = box.property(kShownText);
+    return shown.isValid() && shown.toString() == box.text() ? box.property(kShownValue).toString() : box.text();
 }
 
 namespace {
@@ -45,19 +66,19 @@ bool noteRead(TypedRefusals &refusals, const QLineEdit &box, const QString &fiel
 
 bool readReal(TypedRefusals &refusals, const QLineEdit &box, const QString &fieldId, std::optional<double> &value)
 {
-    return noteRead(refusals, box, fieldId, readers::typedReal(box.text(), value));
+    return noteRead(refusals, box, fieldId, readers::typedReal(numberText(box), value));
 }
 
 bool readInteger(TypedRefusals &refusals, const QLineEdit &box, const QString &fieldId, qint64 minimum, qint64 maximum,
     std::optional<qint64> &value)
 {
-    return noteRead(refusals, box, fieldId, readers::typedInteger(box.text(), minimum, maximum, value));
+    return noteRead(refusals, box, fieldId, readers::typedInteger(numberText(box), minimum, maximum, value));
 }
 
 bool readNumber(TypedRefusals &refusals, const QLineEdit &box, const QString &fieldId,
     const std::function<bool(const QString &)> &setter)
 {
-    return noteRead(refusals, box, fieldId, setter(box.text()));
+    return noteRead(refusals, box, fieldId, setter(numberText(box)));
 }
 
 bool readReal(frm_MD_Metadata &editor, const QLineEdit &box, const QString &fieldId, std::optional<double> &value)

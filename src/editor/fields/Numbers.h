@@ -19,9 +19,11 @@ class DateField;
 // The one way the editor's tabs show numbers and dates and read them back.
 //
 // Showing: a number is written in the user's locale (its decimal sign) without group separators,
-// the shortest text that reads back as the same number; a value not given shows as the empty box
-// and 0 shows as "0". Dates go to and from the date fields as dates, never through a short date
-// text (whose two-digit years would have to guess their century).
+// the shortest text that reads back as the same number (a coordinate rounded to 15 significant
+// digits); a value not given shows as the empty box and 0 shows as "0". A box read while it shows
+// what it was shown gives back the value shown, every digit. Dates go to and from the date fields
+// as dates, never through a short date text (whose two-digit years would have to guess their
+// century).
 //
 // Reading: the box's text is read by the model's one rule (readers::typedReal / typedInteger, or
 // the model's own setter, which uses them): either "," or "." as the decimal sign, the whole text
@@ -44,6 +46,10 @@ void showNumber(QLineEdit &box, std::optional<double> value);
 // The same, rounded first to that many significant digits (coordinates carry 15).
 void showNumber(QLineEdit &box, std::optional<double> value, int significantDigits);
 void showNumber(QLineEdit &box, std::optional<qint64> value);
+// The text a read takes from a number box: while the box shows what showNumber wrote there, the
+// value shown with every digit, however the box rounded it; otherwise the text the box shows. So a
+// number shown and not edited goes back as it was.
+QString numberText(const QLineEdit &box);
 
 // What the user typed into the editor's boxes that the record could not take: per box name, the
 // field identifier and the text (boxes are told apart by their objectName). Held by the editor

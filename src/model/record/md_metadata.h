@@ -103,7 +103,7 @@ public:
     // record's stored row and the rows of its sheets marked changed or deleted bare, as the save
     // finds them, then the sheets it deleted. What the record brings is stored as it is. The
     // record is left as it was; throws when the save would fail.
-    QByteArray canonicalForm();
+    QByteArray storedForm();
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
     // and the sheets marked deleted dropped; what the record brought is stored.

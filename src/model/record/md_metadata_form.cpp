@@ -10,7 +10,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kFormSource = QStringLiteral("md_metadata.canonicalForm");
+const QString kFormSource = QStringLiteral("md_metadata.storedForm");
 
 // A private database in memory made from the statements that made the connection's tables, so
 // that a save run on it writes exactly the columns it would write on the connection. Only ordinary
@@ -70,14 +70,17 @@ QByteArray rowsOf(platform::Database &db)
                 case platform::Cursor::Kind::Real:
                     form += " r" + QByteArray::number(rows.real(column), 'g', 17);
                     break;
+                // A text goes in as the database holds it, in UTF-8, not made a string and back.
                 case platform::Cursor::Kind::Text: {
-                    const QByteArray text = rows.text(column).toUtf8();
-                    form += " t" + QByteArray::number(text.size()) + ':' + text;
+                    const QByteArrayView text = rows.bytes(column);
+                    form += " t" + QByteArray::number(text.size()) + ':';
+                    form += text;
                     break;
                 }
                 case platform::Cursor::Kind::Blob: {
-                    const QByteArray bytes = rows.value(column).toByteArray();
-                    form += " b" + QByteArray::number(bytes.size()) + ':' + bytes;
+                    const QByteArrayView bytes = rows.bytes(column);
+                    form += " b" + QByteArray::number(bytes.size()) + ':';
+                    form += bytes;
                     break;
                 }
                 }
@@ -151,10 +154,12 @@ QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArra
     const model::ImportWritePermission permission(*db);
     platform::Transaction transaction(*db);
     const QByteArray besides = store(*db);
-    return rowsOf(*db) + besides;
+    QByteArray form = rowsOf(*db);
+    form += besides;
+    return form;
 }
 
-QByteArray md_metadata::canonicalForm()
+QByteArray md_metadata::storedForm()
 {
     // The save writes ids into the record (the sheets it inserts, the entries brought); what is
     // the record's own is put back, whatever the save did.

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
+#include <QString>
+
+class QPlainTextEdit;
 
 namespace kelmo::platform {
 
 // The text of the box as its owner takes it back: `held`, the text the box was given, whenever the
 // box shows it unchanged. A text box gives its lines back ended by a line feed alone and a no-break
 // space as a space, so that a text read from a file would otherwise change by being shown.
-inline QString plainTextKeeping(const QPlainTextEdit &box, const QString &held)
-{
-    const QString shown = box.toPlainText();
-    if (shown == held)
-        return held;
-    QTextDocument asShown;
-    asShown.setPlainText(held);
-    return asShown.toPlainText() == shown ? held : shown;
-}
+QString plainTextKeeping(const QPlainTextEdit &box, const QString &held);
+
+// A text box keeps the text it was given: showText gives the box a text and textOf takes it back,
+// whole, line ends included, for as long as the box shows it unchanged (plainTextKeeping); once
+// edited, what the box shows. A box unchanged since showText is not read back at all.
+void showText(QPlainTextEdit &box, const QString &text);
+QString textOf(const QPlainTextEdit &box);
 
 } // namespace kelmo::platform

@@ -33,6 +33,12 @@ public:
         return record;
     }
 
+    // Grows the keywords of the record to total, new entries of the users' thesaurus.
+    void growKeywords(md_metadata &record, int total) const
+    {
+        addKeywords(*record.identificationInfo->Item(1)->descriptiveKeywords, total);
+    }
+
 private:
     using Text = FullRecordBuilder;
 

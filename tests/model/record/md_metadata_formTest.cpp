@@ -36,7 +36,7 @@ protected:
             const MetadataPtr record = loaded(fileIdentifier, 0, true);
             for (const FullPtr &sheet : record->FULLS->items())
                 sheet->isModified = true;
-            return record->canonicalForm();
+            return record->storedForm();
         } catch (const std::exception &e) {
             return QByteArray("cannot be read: ") + e.what();
         }
@@ -142,7 +142,7 @@ TEST_F(StoredFormTest, TheLinksToSharedEntriesAreInTheForm)
 {
     const qint64 stored = saveNew(fullRecord());
     const MetadataPtr record = loaded(stored, 0, false);
-    const QByteArray form = record->canonicalForm();
+    const QByteArray form = record->storedForm();
     const qint64 otherParty = fullRecord()->contact->id;
     ASSERT_NE(otherParty, record->contact->id);
 
@@ -169,7 +169,7 @@ TEST_F(StoredFormTest, TheLinksToSharedEntriesAreInTheForm)
         SCOPED_TRACE(change.what);
         const MetadataPtr changed = loaded(stored, 0, false);
         change.change(*changed);
-        EXPECT_NE(changed->canonicalForm(), form);
+        EXPECT_NE(changed->storedForm(), form);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(StoredFormTest, TheLinksToSharedEntriesAreInTheForm)
 TEST_F(StoredFormTest, TheSheetsMarksAreInTheForm)
 {
     const qint64 stored = saveNew(fullRecord());
-    const QByteArray form = loaded(stored, 0, true)->canonicalForm();
+    const QByteArray form = loaded(stored, 0, true)->storedForm();
     const struct {
         const char *what;
         std::function<void(MD_Full &)> change;
@@ -195,7 +195,7 @@ TEST_F(StoredFormTest, TheSheetsMarksAreInTheForm)
         ASSERT_GT(record->FULLS->Count(), 0);
         const qint64 id = record->FULLS->Item(1)->id;
         mark.change(*record->FULLS->Item(1));
-        EXPECT_EQ(record->canonicalForm() != form, mark.counts);
+        EXPECT_EQ(record->storedForm() != form, mark.counts);
         EXPECT_EQ(record->FULLS->Item(1)->id, id) << "the sheet keeps its identifier";
     }
 }
@@ -206,23 +206,23 @@ TEST_F(StoredFormTest, BroughtEntriesCountWhileAPartyStandsForThem)
 {
     const MetadataPtr record = fullRecord();
     const qint64 storedContact = record->contact->id;
-    const QByteArray plain = record->canonicalForm();
+    const QByteArray plain = record->storedForm();
     const test::DatabaseSnapshot database = snapshot();
 
     const qint64 brought = record->bringEntry(*record->contact);
     record->contact->id = brought;
-    const QByteArray claimed = record->canonicalForm();
+    const QByteArray claimed = record->storedForm();
     EXPECT_NE(claimed, plain);
     EXPECT_EQ(record->contact->id, brought) << "the party stands for the entry brought again";
     EXPECT_EQ(record->fileIdentifier, 0);
 
     // The entry's own texts are what the save stores of it.
     const_cast<CI_ResponsibleParty &>(*record->broughtEntries().front().party).individualName += QStringLiteral("!");
-    EXPECT_NE(record->canonicalForm(), claimed);
+    EXPECT_NE(record->storedForm(), claimed);
 
     // Nobody claims it once the stored contact is chosen again: it is not stored.
     record->contact->id = storedContact;
-    EXPECT_EQ(record->canonicalForm(), plain);
+    EXPECT_EQ(record->storedForm(), plain);
     EXPECT_EQ(test::tablesChanged(database, snapshot()), QStringList());
 }
 
@@ -233,10 +233,10 @@ TEST_F(StoredFormTest, AnIncompleteOrNewRecordHasAForm)
     QFile log(logErrors().path());
     const qint64 logged = log.exists() ? log.size() : 0;
     const MetadataPtr record = fullRecord();
-    const QByteArray complete = record->canonicalForm();
+    const QByteArray complete = record->storedForm();
     record->spatialRepresentationInfo->Add(std::make_shared<MD_SpatialRepresentation>());
-    EXPECT_EQ(record->canonicalForm(), complete) << "a representation without its kind stores nothing";
-    EXPECT_FALSE(newRecord()->canonicalForm().isEmpty());
+    EXPECT_EQ(record->storedForm(), complete) << "a representation without its kind stores nothing";
+    EXPECT_FALSE(newRecord()->storedForm().isEmpty());
     EXPECT_EQ(log.exists() ? log.size() : 0, logged);
 }
 
