@@ -286,6 +286,15 @@ frm_MD_Metadata *frm_MD_Metadata::current()
     return openEditor().data();
 }
 
+bool frm_MD_Metadata::closeCurrent()
+{
+    frm_MD_Metadata *open = current();
+    if (!open)
+        return true;
+    open->close();
+    return current() != open;
+}
+
 void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
 {
     editModeSink() = std::move(sink);
@@ -294,11 +303,8 @@ void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
 frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption)
 {
-    if (frm_MD_Metadata *open = current()) {
-        open->close();
-        if (current() == open)
-            return nullptr;
-    }
+    if (!closeCurrent())
+        return nullptr;
     auto *editor = new frm_MD_Metadata(std::move(context));
     openEditor() = editor;
     objecteArrel().dataset = editor->m_context->dataset;

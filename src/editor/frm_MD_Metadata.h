@@ -47,6 +47,10 @@ public:
         QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption);
     // The editor window that is open, or null.
     static frm_MD_Metadata *current();
+    // Asks the open editor to close, as its Close does: true when no editor is open afterwards. A
+    // command that replaces the open metaset asks this before it changes anything, so that an
+    // editor that stays keeps its record the program's and everything else as it was.
+    static bool closeCurrent();
     // Told true when an editor opens and false when it has gone: the main window's edit mode.
     static void setEditModeSink(std::function<void(bool)> sink);
 
