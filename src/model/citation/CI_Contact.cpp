@@ -30,8 +30,11 @@ bool CI_Contact::Validar(bool isMsgBox, const QString &const_del_camp)
 {
     const bool phoneValid = phone->Validar();
     const bool addressValid = address->Validar();
-    const ValidationPlace place(m_globals->Errors, messageText("val.recursEnLiniaContacte"));
-    const bool resourceValid = onlineResource->Validar(isMsgBox, const_del_camp);
+    bool resourceValid = true;
+    if (onlineResource->inUse()) {
+        const ValidationPlace place(m_globals->Errors, messageText("val.recursEnLiniaContacte"));
+        resourceValid = onlineResource->Validar(isMsgBox, const_del_camp);
+    }
     return phoneValid && addressValid && resourceValid;
 }
 

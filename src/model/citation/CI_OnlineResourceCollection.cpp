@@ -60,6 +60,8 @@ bool CI_OnlineResourceCollection::Validar(bool isMsgBox, const QString &const_de
 {
     bool valid = true;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]->inUse())
+            continue;
         // Of several resources in one list, the one a rule fails for is told by its position and
         // its name.
         const QString &name = m_items[i]->name;
