@@ -328,6 +328,12 @@ void MDI_Main::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        // The editor is asked before anything else goes: one that keeps its change keeps the
+        // program open with every window as it was.
+        if (!frm_MD_Metadata::closeCurrent()) {
+            event->ignore();
+            return;
+        }
         const bool maximised = !(windowState() & Qt::WindowMinimized) && isMaximized();
         if (!app::writeSetting(QStringLiteral("PANTALLA"), QStringLiteral("MAXIMITZAT"),
                 maximised ? QStringLiteral("1") : QStringLiteral("0"))) {
@@ -336,8 +342,8 @@ void MDI_Main::closeEvent(QCloseEvent *event)
                 QStringLiteral("The window state could not be stored in '%1'").arg(configuracio().pathFitxerIni()),
                 false);
         }
-        // The child windows close after the main window's question; one that refuses keeps the
-        // program open.
+        // The other child windows close after the main window's question; one that refuses keeps
+        // the program open.
         m_area->closeAllSubWindows();
         for (const QMdiSubWindow *child : m_area->subWindowList()) {
             if (child->isVisible()) {

@@ -14,6 +14,10 @@ namespace kelmo::app {
 
 frm_MD_Metadata *NouMetaset(QWidget *owner, QMdiArea *area, QWidget *metasetList)
 {
+    // The open editor is asked first: one that keeps its change keeps its record the program's
+    // current record, and the list stays open.
+    if (!frm_MD_Metadata::closeCurrent())
+        return nullptr;
     auto context = std::make_unique<EditContext>(objecteArrel().globals);
     context->NouDataset();
     objecteArrel().dataset = context->dataset;

@@ -372,12 +372,9 @@ void frm_Seleccio_Datasets::bMostrar_Click()
         lblLoadStatus->setText(QStringLiteral("OK!"));
         QApplication::restoreOverrideCursor();
         // The open editor asks first whether to leave what was edited: kept, it keeps the list too.
-        if (frm_MD_Metadata *open = frm_MD_Metadata::current()) {
-            open->close();
-            if (frm_MD_Metadata::current() == open) {
-                lblLoadStatus->clear();
-                return;
-            }
+        if (!frm_MD_Metadata::closeCurrent()) {
+            lblLoadStatus->clear();
+            return;
         }
         QMdiArea *area = mdiArea();
         close();

@@ -246,6 +246,9 @@ const MessageRow kMessageRows[] = {
     {"val.pasProces", "Pas del procés %1", "Paso del proceso %1", "Process step %1"},
     {"val.processador", "processador", "procesador", "processor"},
     {"val.distribuidor", "Distribuïdor %1", "Distribuidor %1", "Distributor %1"},
+    {"val.recursEnLinia", "Recurs en línia %1", "Recurso en línea %1", "Online resource %1"},
+    {"val.recursEnLiniaContacte", "recurs en línia del contacte", "recurso en línea del contacto",
+        "contact's online resource"},
     {"pub.redireccio",
         "El servidor ha respost amb una redirecció a %1. L'arxiu no s'hi ha enviat: comproveu l'adreça del catàleg.",
         "El servidor ha respondido con una redirección a %1. El archivo no se ha enviado allí: compruebe la "

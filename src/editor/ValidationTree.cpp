@@ -833,10 +833,10 @@ void actualitzaArbre(QTreeWidget *tree, const md_metadata &record, const isoTree
             return;
         for (int i = 1; i <= entries->Count(); ++i) {
             const isoTreeNode &entry = entries->Item(i);
+            // A rule told against no field of the tree marks no node: the error list names it.
             QTreeWidgetItem *node = nodeByKey(tree, entry.campIndex);
             if (!node)
-                throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("treeValidacio"),
-                    QStringLiteral("No node for \"%1\"").arg(entry.campIndex));
+                continue;
             setImage(node, QStringLiteral("img_buit_oblig"));
             node->setData(0, TextErrorRole, entry.textError);
         }
@@ -854,7 +854,8 @@ void setErrorColumnWidths(QTreeWidget *list)
 
 void afegeixErrorLlista(QTreeWidget *list, const QString &key, const QString &text, const QString &errorText)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    // A field shows its first entry; entries of no field are each shown.
+    for (int i = 0; i < list->topLevelItemCount() && !key.isEmpty(); ++i) {
         if (list->topLevelItem(i)->data(0, KeyRole).toString() == key)
             return;
     }
@@ -879,11 +880,12 @@ void actualitzaLlistaErrors(QTreeWidget *tree, QTreeWidget *list, const isoTreeN
             return;
         for (int i = 1; i <= entries->Count(); ++i) {
             const isoTreeNode &entry = entries->Item(i);
-            QTreeWidgetItem *node = nodeByKey(tree, entry.campIndex);
-            if (!node)
-                throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, QStringLiteral("ListView_Errors"),
-                    QStringLiteral("No node for \"%1\"").arg(entry.campIndex));
-            afegeixErrorLlista(list, entry.campIndex, node->text(0), entry.textError);
+            // Where the record holds several elements of a kind (contacts, distributors, online
+            // resources), the row says which one the rule failed in.
+            const QString text
+                = entry.place.isEmpty() ? entry.textError : entry.place + QStringLiteral(": ") + entry.textError;
+            const QTreeWidgetItem *node = nodeByKey(tree, entry.campIndex);
+            afegeixErrorLlista(list, entry.campIndex, node ? node->text(0) : QString(), text);
         }
     });
 }

@@ -286,6 +286,15 @@ frm_MD_Metadata *frm_MD_Metadata::current()
     return openEditor().data();
 }
 
+bool frm_MD_Metadata::closeCurrent()
+{
+    frm_MD_Metadata *open = current();
+    if (!open)
+        return true;
+    open->close();
+    return current() != open;
+}
+
 void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
 {
     editModeSink() = std::move(sink);
@@ -294,11 +303,8 @@ void frm_MD_Metadata::setEditModeSink(std::function<void(bool)> sink)
 frm_MD_Metadata *frm_MD_Metadata::ObrirMetasetEditor(
     QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption)
 {
-    if (frm_MD_Metadata *open = current()) {
-        open->close();
-        if (current() == open)
-            return nullptr;
-    }
+    if (!closeCurrent())
+        return nullptr;
     auto *editor = new frm_MD_Metadata(std::move(context));
     openEditor() = editor;
     objecteArrel().dataset = editor->m_context->dataset;
@@ -710,15 +716,41 @@ void frm_MD_Metadata::b_Met_ExpandCollapseTree_Click()
     button->setEnabled(true);
 }
 
-// Esc that no field took leaves the editor as its Close does, asking first when something changed.
+// Esc that no field took ends a panel's edit, or else leaves the editor as its Close does, asking
+// first when something changed.
 void frm_MD_Metadata::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        control<QPushButton>(QStringLiteral("bTancar"))->click();
+        if (isPanelEditing())
+            endPanelEdit();
+        else
+            control<QPushButton>(QStringLiteral("bTancar"))->click();
         return;
     }
     QMdiSubWindow::keyPressEvent(event);
+}
+
+void frm_MD_Metadata::setPanelEdit(QPushButton *cancel, bool cancelAsks)
+{
+    m_panelCancel = cancel;
+    m_panelCancelAsks = cancel && cancelAsks;
+    // A secondary connection never gets the metaset's Save back.
+    enableWriting(control(QStringLiteral("cbGravar")), !cancel, m_context->globals()->connexioSecundaria);
+    for (const char *name : {"cbValidar", "bTancar"})
+        control(QString::fromLatin1(name))->setEnabled(!cancel);
+}
+
+void frm_MD_Metadata::endPanelEdit()
+{
+    const QPointer<QPushButton> cancel = m_panelCancel;
+    if (!m_panelCancelAsks
+        && platform::dialogs().message(uiText("MB001"), platform::MessageIcon::Question,
+               platform::MessageButtons::YesNo, platform::MessageAnswer::No)
+            != platform::MessageAnswer::Yes)
+        return;
+    if (cancel && cancel == m_panelCancel && cancel->isEnabled())
+        cancel->click();
 }
 
 void frm_MD_Metadata::closeEvent(QCloseEvent *event)
@@ -791,7 +823,8 @@ QByteArray frm_MD_Metadata::storedForm() const
 bool frm_MD_Metadata::isModified()
 {
     const MetadataPtr &record = m_context->dataset;
-    if (m_context->metasetModificat || !record || record->fileIdentifier == 0 || m_storedForm.isEmpty())
+    if (isPanelEditing() || m_context->metasetModificat || !record || record->fileIdentifier == 0
+        || m_storedForm.isEmpty())
         return true;
     // A record that cannot be compared counts as changed: the user is asked rather than losing it.
     if (!trapErrors("frm_MD_Metadata.isModified()", [this] { writeBackVisited(true); }))
@@ -928,9 +961,12 @@ void frm_MD_Metadata::cbValidar_Click()
 void frm_MD_Metadata::setCommandsEnabled(bool enabled)
 {
     const bool secondary = m_context->globals()->connexioSecundaria;
-    enableWriting(control(QStringLiteral("cbGravar")), enabled, secondary);
-    for (const char *name : {"cbValidar", "bTancar", "imgComboSelector"})
-        control(QString::fromLatin1(name))->setEnabled(enabled);
+    // A panel's edit keeps the metaset's own commands off until it ends.
+    const bool metasetCommands = enabled && !isPanelEditing();
+    enableWriting(control(QStringLiteral("cbGravar")), metasetCommands, secondary);
+    for (const char *name : {"cbValidar", "bTancar"})
+        control(QString::fromLatin1(name))->setEnabled(metasetCommands);
+    control(QStringLiteral("imgComboSelector"))->setEnabled(enabled);
 }
 
 void frm_MD_Metadata::cbGravar_Click()
@@ -1015,7 +1051,8 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
         return;
     bool discard = false;
     trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
-        if (!m_context->globals()->connexioSecundaria && isModified()) {
+        // A panel's edit cannot be saved: the closing below asks whether to drop it.
+        if (!m_context->globals()->connexioSecundaria && !isPanelEditing() && isModified()) {
             QString save = uiText("cbGravar");
             save.remove(QLatin1Char('&'));
             const auto answer = platform::dialogs().message(save + QStringLiteral(" ? "),

@@ -5,6 +5,7 @@
 #include "model/record/EditContext.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ public:
         QMdiArea *area, std::unique_ptr<EditContext> context, const QString &caption);
     // The editor window that is open, or null.
     static frm_MD_Metadata *current();
+    // Asks the open editor to close, as its Close does: true when no editor is open afterwards. A
+    // command that replaces the open metaset asks this before it changes anything, so that an
+    // editor that stays keeps its record the program's and everything else as it was.
+    static bool closeCurrent();
     // Told true when an editor opens and false when it has gone: the main window's edit mode.
     static void setEditModeSink(std::function<void(bool)> sink);
 
@@ -106,6 +111,13 @@ public:
     // closes the window once it has ended.
     void setSheetLoadRunning(bool running);
     bool isSheetLoadRunning() const { return m_loadingSheets; }
+    // A detail panel of a tab (a quality report, a reference system, a sheet, a feature-catalogue
+    // element) entering its edit mode names the button that ends the edit without keeping it;
+    // leaving it, null. Meanwhile the metaset's Save, Validate and Exit are off, the edit counts as
+    // a change, so that every way out of the editor asks, and Esc ends the edit first, asking
+    // whether to drop it unless the cancel asks that itself.
+    void setPanelEdit(QPushButton *cancel, bool cancelAsks = false);
+    bool isPanelEditing() const { return !m_panelCancel.isNull(); }
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
@@ -147,6 +159,10 @@ private:
     bool m_activating = false;
     bool m_loadingSheets = false;
     bool m_closeWhenLoaded = false;
+    QPointer<QPushButton> m_panelCancel;
+    bool m_panelCancelAsks = false;
+    // Esc during a panel's edit: asks, and Yes ends the edit as its Cancel does.
+    void endPanelEdit();
     void fillTab(int tab);
     void showRefusedTexts(int tab);
     // Brings the stale tabs up to date, then writes every visited tab into the record as it shows.
@@ -166,9 +182,10 @@ private:
     QString savedCaption() const;
 
 public:
-    // Whether closing would lose a change: a record never stored, one a command marked changed, or
-    // one whose save would store other values than the fill or the last save left, the fields
-    // shown being written back first. Showing, re-wording and undoing are no change.
+    // Whether closing would lose a change: a panel in its edit mode, a record never stored, one a
+    // command marked changed, or one whose save would store other values than the fill or the last
+    // save left, the fields shown being written back first. Showing, re-wording and undoing are no
+    // change.
     bool isModified();
 };
 

@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 #include "app/MDI_Main.h"
 #include "editor/frm_MD_Metadata.h"
+#include "model/citation/MD_Keywords.h"
+#include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/record/MD_Identification.h"
 #include "support/ModalAnswer.h"
 
@@ -13,6 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -131,6 +136,67 @@ TEST_F(NewMetasetTest, LeavingTheNewMetasetAtOnceAsksBeforeItIsThrownAway)
     leave->click();
     EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
     EXPECT_TRUE(shownTexts().filter(textosIdioma().Item(QStringLiteral("MB057"))).isEmpty());
+}
+
+// An editor that keeps its change keeps everything as it was: its record stays the program's, so
+// the keyword picker lists and edits that record's keywords, and the list New came from stays open.
+TEST_F(NewMetasetTest, ANewTheChangedEditorKeepsLeavesEverythingAsItWas)
+{
+    addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}});
+    MDI_Main *main = openMainWindow();
+    for (const char *from : {"menu", "list"}) {
+        SCOPED_TRACE(from);
+        if (!main->metasetList())
+            main->mnu_Arxiu_Consulta_Metaset_Click();
+        auto *rows = main->metasetList()->findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+        rows->selectionModel()->select(
+            rows->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        main->metasetList()->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+        frm_MD_Metadata *editor = frm_MD_Metadata::current();
+        ASSERT_NE(editor, nullptr);
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        auto keyword = std::make_shared<isoKeyword>();
+        keyword->Inicialitzar(editor->context().globals());
+        keyword->keyword = keyword->keyword_sp = keyword->keyword_en = QStringLiteral("riera");
+        keyword->type_id = 5;
+        editor->context().dataset->identificationInfo->Item(1)->descriptiveKeywords->keyword_theme->Add(keyword);
+        // The list open beside the editor, as it is after an import.
+        main->mnu_Arxiu_Consulta_Metaset_Click();
+        frm_Seleccio_Datasets *list = main->metasetList();
+        ASSERT_NE(list, nullptr);
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::No);
+        {
+            const ModalAnswer mandatory([](QWidget *dialog) { dialog->close(); });
+            if (QLatin1String(from) == QLatin1String("list"))
+                list->findChild<QPushButton *>(QStringLiteral("bNouDataset"))->click();
+            else
+                main->findChild<QAction *>(QStringLiteral("mnu_Arxiu_Nou_Metaset"))->trigger();
+            EXPECT_FALSE(mandatory.answered());
+        }
+        EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB057"))}));
+        ASSERT_EQ(frm_MD_Metadata::current(), editor);
+        EXPECT_EQ(objecteArrel().dataset, editor->context().dataset);
+        EXPECT_EQ(main->metasetList(), list);
+
+        QStringList listed;
+        ModalAnswer picker([&](QWidget *dialog) {
+            const auto *kept = dialog->findChild<QListWidget *>(QStringLiteral("lst_KeywordsMetaset"));
+            for (int row = 0; kept && row < kept->count(); ++row)
+                listed << kept->item(row)->text();
+            dialog->close();
+        });
+        editor->control<QPushButton>(QStringLiteral("bt_Keywords(4)"))->click();
+        EXPECT_TRUE(picker.answered());
+        EXPECT_EQ(listed, QStringList({QStringLiteral("riera")}));
+
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        editor->close();
+        ASSERT_EQ(frm_MD_Metadata::current(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(log().isEmpty()) << log().toStdString();
 }
 
 } // namespace

@@ -206,16 +206,21 @@ TEST_F(ValidationTreeTest, ErrorsMarkTheirNodesAndListTheirRowsAndAMendedErrorLe
     EXPECT_EQ(image(*editor, "i1004"), QStringLiteral("img_ple"));
     EXPECT_EQ(list->topLevelItemCount(), 0);
 
-    // An entry naming no node ends the repaint and the list there, logged once each.
-    isoTreeNodeCollection broken;
-    broken.AfegirNode(QStringLiteral("i1005"), QStringLiteral("a"));
-    broken.AfegirNode(QStringLiteral("i9999"), QStringLiteral("b"));
-    broken.AfegirNode(QStringLiteral("i1006"), QStringLiteral("c"));
-    editor->showValidation(&broken);
-    EXPECT_EQ(markedInError(tree(*editor)), QStringList({QStringLiteral("i1005")}));
-    EXPECT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaArbre()")), 1);
-    EXPECT_EQ(log().count(QStringLiteral("Inicialitzadors.actualitzaLlistaErrors()")), 1);
+    // An entry naming no node of the tree marks nothing and is still listed, with the place it
+    // failed in; the entries after it are marked and listed, and nothing is logged.
+    isoTreeNodeCollection unplaced;
+    unplaced.AfegirNode(QStringLiteral("i1005"), QStringLiteral("a"));
+    unplaced.AfegirNode(QStringLiteral("i9999"), QStringLiteral("b"), false, QStringLiteral("Distribuïdor 1"));
+    unplaced.AfegirNode(QString(), QStringLiteral("c"));
+    unplaced.AfegirNode(QStringLiteral("i1006"), QStringLiteral("d"));
+    editor->showValidation(&unplaced);
+    EXPECT_EQ(markedInError(tree(*editor)), QStringList({QStringLiteral("i1005"), QStringLiteral("i1006")}));
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        rows << list->topLevelItem(row)->text(0) + QLatin1Char('|') + list->topLevelItem(row)->text(1);
+    EXPECT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.mid(1, 2), QStringList({QStringLiteral("|Distribuïdor 1: b"), QStringLiteral("|c")}));
+    EXPECT_TRUE(log().isEmpty()) << log().toStdString();
 
     // After every repaint the names still wrap within the tree's width: nothing to scroll sideways.
     QCoreApplication::processEvents();

@@ -534,8 +534,8 @@ void SetFeaturesEditMode(frm_MD_Metadata &editor, int mode)
     }
     if (browsing)
         editor.combo_HierarchyLevel_Click();
-    need(editor, QStringLiteral("cbGravar")).setEnabled(browsing && !editor.context().globals()->connexioSecundaria);
-    for (const char *name : {"cbValidar", "bTancar", "Frame17", "treeFeatures"})
+    editor.setPanelEdit(browsing ? nullptr : &need<QPushButton>(editor, QStringLiteral("b_features(1)")));
+    for (const char *name : {"Frame17", "treeFeatures"})
         need(editor, QString::fromLatin1(name)).setEnabled(browsing);
     showPanel(editor, mode == EditingAttribute);
     for (int index = 0; index <= 5; ++index)

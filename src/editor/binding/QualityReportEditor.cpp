@@ -170,7 +170,7 @@ void QualityReportEditor::estatControlsFrameDetall(bool enabled)
     auto &tabs = need<QTabWidget>(m_editor, QStringLiteral("tabMD"));
     for (int tab : kLockedTabs)
         tabs.setTabEnabled(tab, !enabled);
-    setEditorCommandsEnabled(!enabled);
+    m_editor.setPanelEdit(enabled ? &need<QPushButton>(m_editor, QStringLiteral("b_DQ_EditReport")) : nullptr);
     m_editing = enabled;
 }
 
@@ -295,14 +295,6 @@ void QualityReportEditor::setLineageEnabled(bool enabled)
         setEnabled(m_editor, name, enabled);
     setEnabled(m_editor, "cmd_Quality_SourceCitation", enabled && bool(qualityDialogs().citation));
     setEnabled(m_editor, "b_DQ_AddProcessStep", enabled && bool(qualityDialogs().processStep));
-}
-
-void QualityReportEditor::setEditorCommandsEnabled(bool enabled)
-{
-    // A secondary connection never saves the metaset, whichever look the editor leaves.
-    setEnabled(m_editor, "cbGravar", enabled && !m_editor.context().globals()->connexioSecundaria);
-    setEnabled(m_editor, "cbValidar", enabled);
-    setEnabled(m_editor, "bTancar", enabled);
 }
 
 void DQ_forceClick(const frm_MD_Metadata &editor)

@@ -62,7 +62,6 @@ private:
     void putWorkingCopyBack(dq_dataquality &section, int row);
     void setDetailEnabled(bool enabled);
     void setLineageEnabled(bool enabled);
-    void setEditorCommandsEnabled(bool enabled);
 
     frm_MD_Metadata &m_editor;
     ElementPtr m_workingCopy;

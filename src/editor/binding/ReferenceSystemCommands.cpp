@@ -318,6 +318,8 @@ void startCreation(frm_MD_Metadata &editor)
     Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
     Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, true);
     Funcions_ReferenceSystem::modeHolder(editor).mode = Funcions_ReferenceSystem::Mode::Creating;
+    // Cancelling a creation asks itself whether to drop it.
+    editor.setPanelEdit(&button(editor, "b_RS_EditarRS"), true);
     button(editor, "b_RS_GravarRS").setText(uiText("b_RS_GravarRS_Alta"));
     focusIdentifier(editor);
     need<QGroupBox>(editor, QStringLiteral("Frame14")).setTitle(uiText("Frame14_C"));
@@ -384,10 +386,7 @@ void Funcions_ReferenceSystem::estatControlsFrameDetallRS(frm_MD_Metadata &edito
         auto &tabs = need<QTabWidget>(editor, QStringLiteral("tabMD"));
         for (const int tab : kOtherTabs)
             tabs.setTabEnabled(tab, !enabled);
-        // A secondary connection never gets the metaset's Save back.
-        enableWriting(&button(editor, "cbGravar"), !enabled, secondary(editor));
-        button(editor, "cbValidar").setEnabled(!enabled);
-        button(editor, "bTancar").setEnabled(!enabled);
+        editor.setPanelEdit(enabled ? &button(editor, "b_RS_EditarRS") : nullptr);
     });
 }
 

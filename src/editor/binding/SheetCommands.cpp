@@ -462,12 +462,8 @@ void SheetEditor::estatControlsFrameDetallFull(bool enabled)
     auto &tabs = need<QTabWidget>(m_editor, QStringLiteral("tabMD"));
     for (int tab = 0; tab < 7; ++tab)
         tabs.setTabEnabled(tab, !enabled);
-    // Saving the metaset is never offered on a secondary connection.
-    need(m_editor, QStringLiteral("cbGravar"))
-        .setEnabled(!enabled && !m_editor.context().globals()->connexioSecundaria);
-    need(m_editor, QStringLiteral("cbValidar")).setEnabled(!enabled);
-    need(m_editor, QStringLiteral("bTancar")).setEnabled(!enabled);
     auto &editButton = need<QPushButton>(m_editor, QStringLiteral("b_Fulls(2)"));
+    m_editor.setPanelEdit(enabled ? &editButton : nullptr);
     editButton.setEnabled(true);
     editButton.setText(uiText(enabled ? kCancelCaption : kEditCaption));
 }

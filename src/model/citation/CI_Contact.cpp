@@ -1,5 +1,8 @@
 #include "CI_Contact.h"
 
+#include "core/MessageTexts.h"
+#include "core/isoTractamentErrorsValidacio.h"
+#include "core/isoVariablesGlobals.h"
 #include "core/xml.h"
 
 namespace kelmo {
@@ -23,11 +26,15 @@ void CI_Contact::Inicialitzar(GlobalsPtr var_globals)
     contactInstructions->Inicialitzar(m_globals);
 }
 
-bool CI_Contact::Validar()
+bool CI_Contact::Validar(bool isMsgBox, const QString &const_del_camp)
 {
     const bool phoneValid = phone->Validar();
     const bool addressValid = address->Validar();
-    const bool resourceValid = onlineResource->Validar(false, QString());
+    bool resourceValid = true;
+    if (onlineResource->inUse()) {
+        const ValidationPlace place(m_globals->Errors, messageText("val.recursEnLiniaContacte"));
+        resourceValid = onlineResource->Validar(isMsgBox, const_del_camp);
+    }
     return phoneValid && addressValid && resourceValid;
 }
 

@@ -24,8 +24,10 @@ public:
 
     // Keeps the globals object and initialises phone, address, online resource and both texts.
     void Inicialitzar(GlobalsPtr var_globals);
-    // The telephone, the address and the online resource, all of them; True when all pass.
-    bool Validar();
+    // The telephone, the address and the online resource, all of them; True when all pass. A rule
+    // the online resource fails is shown at once (isMsgBox) or told against the record's field
+    // const_del_camp that names the party.
+    bool Validar(bool isMsgBox = false, const QString &const_del_camp = {});
     // The four lists of the party resparty_id: voice, facsimile, delivery points, e-mail addresses.
     void Gravar(qint64 resparty_id);
     bool inUse() const;

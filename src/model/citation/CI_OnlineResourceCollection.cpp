@@ -1,8 +1,11 @@
 #include "CI_OnlineResourceCollection.h"
 
 #include "ModelSupport.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/RvSqlBuilder.h"
+#include "core/isoTractamentErrorsValidacio.h"
+#include "core/isoVariablesGlobals.h"
 
 namespace kelmo {
 
@@ -56,8 +59,17 @@ void CI_OnlineResourceCollection::Borrar(qint64 ID_FK)
 bool CI_OnlineResourceCollection::Validar(bool isMsgBox, const QString &const_del_camp)
 {
     bool valid = true;
-    for (const OnlineResourcePtr &resource : std::as_const(m_items))
-        valid = resource->Validar(isMsgBox, const_del_camp) && valid;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]->inUse())
+            continue;
+        // Of several resources in one list, the one a rule fails for is told by its position and
+        // its name.
+        const QString &name = m_items[i]->name;
+        const ValidationPlace place(m_globals->Errors,
+            messageText("val.recursEnLinia")
+                .arg(name.isEmpty() ? QString::number(i + 1) : QStringLiteral("%1 (%2)").arg(i + 1).arg(name)));
+        valid = m_items[i]->Validar(isMsgBox, const_del_camp) && valid;
+    }
     return valid;
 }
 

@@ -206,7 +206,13 @@ bool CI_ResponsibleParty::Validar()
         m_globals->Errors->generarErrorValidacio(QStringLiteral("RESPONSIBLEPARTY_1"), QString(), true);
         valid = false;
     }
-    return contactInfo->Validar() && valid;
+    // The directory has no field to point at: what the contact lacks is told at once.
+    return contactInfo->Validar(true) && valid;
+}
+
+bool CI_ResponsibleParty::ValidarContacte(const QString &const_del_camp)
+{
+    return contactInfo->Validar(false, const_del_camp);
 }
 
 void CI_ResponsibleParty::loadList(isoStringCollection &list, const QString &table, const QString &column)

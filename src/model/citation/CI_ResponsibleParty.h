@@ -44,8 +44,11 @@ public:
     // (a party whose row is missing included) and 70 on a secondary connection.
     bool Update();
     // A party needs an individual or an organisation name (pop-up "RESPONSIBLEPARTY_1"); its
-    // contact's rules follow, also after a failure.
+    // contact's rules follow, also after a failure, each told at once as that one is.
     bool Validar();
+    // The rules of the party's contact, as a record that names the party validates them: each
+    // failure told against the record's field const_del_camp, where the party stands.
+    bool ValidarContacte(const QString &const_del_camp);
     // Reads the directory party RP_ID; the lists are appended to. The role is not read.
     void Load(qint64 RP_ID);
     // Every party of the directory, each as Load reads it, in the order of the individual names

@@ -82,7 +82,7 @@ void MD_DigitalTransferOptions::Borrar()
 bool MD_DigitalTransferOptions::Validar()
 {
     const bool mediumValid = offLine->Validar();
-    const bool resourcesValid = onLine->Validar(false, QString());
+    const bool resourcesValid = onLine->Validar(false, m_globals->CC->CT_DISTRIBUTION_ONLINE);
     return mediumValid && resourcesValid;
 }
 

@@ -100,10 +100,13 @@ bool MD_Distributor::Validar()
         m_globals->Errors->generarErrorValidacio(
             QStringLiteral("DISTRIBUTION_4"), m_globals->CC->CT_DISTRIBUTION_DISTRIBUTOR, false);
         valid = false;
-    } else if (distributorContact->role->id == -1) {
-        m_globals->Errors->generarErrorValidacio(
-            QStringLiteral("DISTRIBUTION_3"), m_globals->CC->CT_DISTRIBUTION_POSITION, false);
-        valid = false;
+    } else {
+        if (distributorContact->role->id == -1) {
+            m_globals->Errors->generarErrorValidacio(
+                QStringLiteral("DISTRIBUTION_3"), m_globals->CC->CT_DISTRIBUTION_POSITION, false);
+            valid = false;
+        }
+        valid = distributorContact->ValidarContacte(m_globals->CC->CT_DISTRIBUTION_DISTRIBUTOR) && valid;
     }
     return valid;
 }

@@ -66,14 +66,16 @@ bool MD_Identification::Validar(const isoCodeListElement &hierarchyLevel) const
         report("IDENTIFICATION_8", cc.CT_IDENT_CITATION);
         valid = false;
     }
-    if (codeIdOf(rolecode) == -1) {
-        for (int i = 1; i <= pointOfContact->Count(); ++i) {
-            if (pointOfContact->Item(i)->id != 0) {
-                const ValidationPlace place(m_globals->Errors, messageText("val.puntContacte").arg(i));
-                report("IDENTIFICATION_5", cc.CT_IDENT_ROLE);
-                valid = false;
-            }
+    for (int i = 1; i <= pointOfContact->Count(); ++i) {
+        const ResponsiblePartyPtr &party = pointOfContact->Item(i);
+        if (party->id == 0)
+            continue;
+        const ValidationPlace place(m_globals->Errors, messageText("val.puntContacte").arg(i));
+        if (codeIdOf(rolecode) == -1) {
+            report("IDENTIFICATION_5", cc.CT_IDENT_ROLE);
+            valid = false;
         }
+        valid = party->ValidarContacte(cc.CT_IDENT_POINTOFCONTACT) && valid;
     }
     const bool detail = dataid->Validar(hierarchyLevel);
     const bool maintenance = resourceMaintenance->Validar(false);

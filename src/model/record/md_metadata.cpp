@@ -469,10 +469,14 @@ bool md_metadata::Validar()
             report("METADATA_1", cc.CT_MET_DATE);
         {
             const ValidationPlace place(globals->Errors, messageText("val.contacteMetadades"));
-            if (contact->id == 0)
+            if (contact->id == 0) {
                 report("METADATA_2", cc.CT_MET_CONTACT);
-            else if (codeIdOf(contact->role) == -1)
-                report("METADATA_3", cc.CT_MET_ROLE);
+            } else {
+                if (codeIdOf(contact->role) == -1)
+                    report("METADATA_3", cc.CT_MET_ROLE);
+                if (!contact->ValidarContacte(cc.CT_MET_CONTACT))
+                    result = false;
+            }
         }
         validarSeccions(result);
     } catch (const std::exception &e) {

@@ -1,4 +1,5 @@
 #include "DistributionFixture.h"
+#include "core/MessageTexts.h"
 #include "model/identification/MD_DigitalTransferOptionsC.h"
 
 using namespace kelmo;
@@ -100,13 +101,18 @@ TEST_F(DigitalTransferOptionsTest, TheMediumIsStoredOnlyWhenItHoldsSomething)
     EXPECT_FALSE(loaded->offLine->inUse());
 }
 
-TEST_F(DigitalTransferOptionsTest, ResourcesWithoutLinkageFailWithoutAField)
+// A resource without linkage fails on the online-access field, named by its position and its name.
+TEST_F(DigitalTransferOptionsTest, AResourceWithoutLinkageFailsOnTheOnlineAccessFieldByItsPlace)
 {
     auto o = options();
-    o->onLine->Add(resource({}, QStringLiteral("Servei")));
     o->onLine->Add(resource(QStringLiteral("http://example.org/wms"), {}));
+    o->onLine->Add(resource({}, QStringLiteral("Servei")));
     EXPECT_FALSE(o->Validar());
-    EXPECT_EQ(reported(), QStringList {QStringLiteral(": RESPONSIBLEPARTY_2")});
+    const TreeNodesPtr nodes = m_globals->Errors->getTreeNodes();
+    ASSERT_EQ(nodes->Count(), 1);
+    EXPECT_EQ(nodes->Item(1).campIndex, m_globals->CC->CT_DISTRIBUTION_ONLINE);
+    EXPECT_EQ(nodes->Item(1).textError, QStringLiteral("RESPONSIBLEPARTY_2"));
+    EXPECT_EQ(nodes->Item(1).place, messageText("val.recursEnLinia").arg(QStringLiteral("2 (Servei)")));
 }
 
 TEST_F(DigitalTransferOptionsTest, OptionsRoundTripAndAreDeletedWithEverythingTheyHold)
