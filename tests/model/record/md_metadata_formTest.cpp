@@ -260,7 +260,7 @@ TEST_F(StoredFormTest, WhatOtherToolsAddToTheFileLeavesTheFormTakenAndStable)
     ASSERT_FALSE(form.startsWith("cannot be read")) << form.constData();
     QThread::msleep(5);
     EXPECT_EQ(formRead(stored), form);
-    EXPECT_FALSE(newRecord()->canonicalForm().isEmpty());
+    EXPECT_FALSE(newRecord()->storedForm().isEmpty());
 }
 
 } // namespace
