@@ -250,10 +250,14 @@ TEST_F(ResponsiblePartyTest, ValidationNeedsANameAndShowsItAsAPopUp)
     EXPECT_FALSE(p->Modificar());
     EXPECT_EQ(allRows(), 0) << "an invalid party writes nothing";
     EXPECT_EQ(p->id, 0);
-    ASSERT_EQ(m_dialogs->shown().size(), 1);
-    EXPECT_EQ(m_dialogs->shown()[0].kind, platform::ScriptedDialogs::Kind::Popup);
+    // The contact's rule is checked too, and told at once as well: nothing waits for a later
+    // validation that has no field to point at.
+    ASSERT_EQ(m_dialogs->shown().size(), 2);
+    for (const auto &shown : m_dialogs->shown())
+        EXPECT_EQ(shown.kind, platform::ScriptedDialogs::Kind::Popup);
     EXPECT_EQ(m_dialogs->shown()[0].text, textosIdioma().Item(QStringLiteral("RESPONSIBLEPARTY_1")));
-    EXPECT_EQ(m_globals->Errors->getTreeNodes()->Count(), 1) << "the contact's rule is checked too";
+    EXPECT_EQ(m_dialogs->shown()[1].text, textosIdioma().Item(QStringLiteral("RESPONSIBLEPARTY_2")));
+    EXPECT_EQ(m_globals->Errors->getTreeNodes()->Count(), 0);
 
     for (auto set : {+[](CI_ResponsibleParty &x) { x.individualName = QStringLiteral("Anna"); },
              +[](CI_ResponsibleParty &x) { x.organisationName = QStringLiteral("ICC"); }}) {

@@ -1,4 +1,5 @@
 #include "DistributionFixture.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "model/identification/MD_DigitalTransferOptionsC.h"
 
@@ -111,7 +112,7 @@ TEST_F(DigitalTransferOptionsTest, AResourceWithoutLinkageFailsOnTheOnlineAccess
     const TreeNodesPtr nodes = m_globals->Errors->getTreeNodes();
     ASSERT_EQ(nodes->Count(), 1);
     EXPECT_EQ(nodes->Item(1).campIndex, m_globals->CC->CT_DISTRIBUTION_ONLINE);
-    EXPECT_EQ(nodes->Item(1).textError, QStringLiteral("RESPONSIBLEPARTY_2"));
+    EXPECT_EQ(nodes->Item(1).textError, textosIdioma().Item(QStringLiteral("RESPONSIBLEPARTY_2")));
     EXPECT_EQ(nodes->Item(1).place, messageText("val.recursEnLinia").arg(QStringLiteral("2 (Servei)")));
 }
 

@@ -119,7 +119,7 @@ TEST_F(DistributorTest, ValidationReportsEveryRuleThatFails)
                 resource->name = QStringLiteral("Servei");
                 options->onLine->Add(resource);
             },
-            false, {QStringLiteral(": RESPONSIBLEPARTY_2"), QStringLiteral("i7003: DISTRIBUTION_2")}},
+            false, {QStringLiteral("i7008: RESPONSIBLEPARTY_2"), QStringLiteral("i7003: DISTRIBUTION_2")}},
     };
     for (const auto &c : cases) {
         m_globals->TreeNodes->RemoveAll();
