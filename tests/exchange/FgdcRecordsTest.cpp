@@ -656,6 +656,15 @@ TEST_F(FgdcRecordsTest, RecordsOfTheShapesCollectionsWriteArriveWithWhatTheyGive
     }
 }
 
+// The thesauri that bear a name of the topic-category thesaurus in any of their languages.
+qint64 topicThesauri(platform::Database &db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE COALESCE(ORIGEN, '') <> '' AND (TITLE LIKE "
+                               "'%topic%categor%' OR ISBN LIKE '%topic%categor%' OR ISSN LIKE '%topic%categor%')"))
+        .toLongLong();
+}
+
 // Records that name the topic-category thesaurus each their own way share one thesaurus, with one
 // entry for each category: the one the database holds, or else the one the first of them stores.
 class FgdcTopicThesaurusTest : public FgdcRecordsTest {
