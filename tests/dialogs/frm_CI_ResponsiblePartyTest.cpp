@@ -191,7 +191,7 @@ TEST_F(DirectoryDialogTest, ARefusedOrFailingSaveChangesNothingAndKeepsEditing)
                 field(7)->clear();
                 child<QComboBox>(m_dialog.get(), QStringLiteral("cb_function"))->setCurrentIndex(2);
             },
-            {"Les dades especificades no passen la validació. "}},
+            {"Si documenta recursos en línia ha d'especificar l'enllaç.", "Les dades especificades no passen la validació. "}},
         {"a statement that fails",
             [this] {
                 m_globals->conn->execute(QStringLiteral("CREATE TEMP TRIGGER fails BEFORE INSERT ON CI_TEL_VOICE "

@@ -364,8 +364,9 @@ TEST_F(ChangedMetasetTest, EveryDialogGivesBackTheTextsItWasGivenAsTheyWere)
                 tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
                 continue;
             }
-            if (handed)
+            if (handed) {
                 EXPECT_FALSE(editor->isModified());
+            }
             // What a control changed (a row removed, say) is left behind with the editor.
             if (editor->isModified()) {
                 closeAsks(editor);
