@@ -26,30 +26,8 @@ using namespace kelmo::test;
 namespace {
 
 // The editor on a metaset stored with every field set, opened as the selector opens one.
-class ChangedMetasetTest : public EditorTest {
+class ChangedMetasetTest : public FullRecordStoredTest {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        // Built in an editor's context, which has a metaset language, and stored as its save does.
-        frm_MD_Metadata *first = show(100001);
-        ASSERT_TRUE(first);
-        const MetadataPtr record = FullRecordBuilder(first->context().globals()).build();
-        delete first;
-        objecteArrel().dataset = record;
-        ASSERT_TRUE(objecteArrel().GravarMetaset(0));
-        m_stored = record->fileIdentifier;
-        objecteArrel().dataset.reset();
-    }
-
-    frm_MD_Metadata *open() const
-    {
-        auto context = std::make_unique<EditContext>(objecteArrel().globals);
-        context->Load(m_stored);
-        return frm_MD_Metadata::ObrirMetasetEditor(
-            MDI_Main::current()->mdiArea(), std::move(context), QStringLiteral("metaset"));
-    }
-
     // Closes the editor, answering Yes to a question; answers whether one was asked.
     bool closeAsks(frm_MD_Metadata *editor)
     {
@@ -93,7 +71,6 @@ protected:
         QCoreApplication::sendEvent(rows->viewport(), &twice);
     }
 
-    qint64 m_stored = 0;
 };
 
 enum class Leave { Ok, Cancel, Esc };

@@ -3,11 +3,15 @@
 #include "app/MainWindowFixture.h"
 #include "core/RvCustomizer.h"
 #include "editor/frm_MD_Metadata.h"
+#include "model/record/EditContext.h"
+#include "model/record/FullRecordFixture.h"
 #include "support/InterfaceLanguage.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <memory>
 
 namespace kelmo::test {
 
@@ -56,6 +60,35 @@ protected:
         }
         return list;
     }
+};
+
+// The editor on a stored metaset that sets every field of every section: built in an editor's
+// context, which has a metaset language, and stored as its save does.
+class FullRecordStoredTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        frm_MD_Metadata *first = show(100001);
+        ASSERT_TRUE(first);
+        const MetadataPtr record = FullRecordBuilder(first->context().globals()).build();
+        delete first;
+        objecteArrel().dataset = record;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(0));
+        m_stored = record->fileIdentifier;
+        objecteArrel().dataset.reset();
+    }
+
+    // Opens the stored metaset in an editor of its own, as the selector and the list open one.
+    frm_MD_Metadata *open() const
+    {
+        auto context = std::make_unique<EditContext>(objecteArrel().globals);
+        context->Load(m_stored);
+        return frm_MD_Metadata::ObrirMetasetEditor(
+            MDI_Main::current()->mdiArea(), std::move(context), QStringLiteral("metaset"));
+    }
+
+    qint64 m_stored = 0;
 };
 
 } // namespace kelmo::test

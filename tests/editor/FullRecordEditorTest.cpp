@@ -26,29 +26,8 @@ namespace {
 
 // The editor on a stored metaset that sets every field of every section, opened as the list's Show
 // opens one.
-class FullRecordEditorTest : public EditorTest {
+class FullRecordEditorTest : public FullRecordStoredTest {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        frm_MD_Metadata *first = show(100001);
-        ASSERT_TRUE(first);
-        const MetadataPtr record = FullRecordBuilder(first->context().globals()).build();
-        delete first;
-        objecteArrel().dataset = record;
-        ASSERT_TRUE(objecteArrel().GravarMetaset(0));
-        m_stored = record->fileIdentifier;
-        objecteArrel().dataset.reset();
-    }
-
-    frm_MD_Metadata *open() const
-    {
-        auto context = std::make_unique<EditContext>(objecteArrel().globals);
-        context->Load(m_stored);
-        return frm_MD_Metadata::ObrirMetasetEditor(
-            MDI_Main::current()->mdiArea(), std::move(context), QStringLiteral("metaset"));
-    }
-
     // Throws the editor away, whatever it holds.
     void discard(frm_MD_Metadata *editor)
     {
@@ -122,7 +101,6 @@ protected:
             qobject_cast<QPlainTextEdit *>(box)->setPlainText(text);
     }
 
-    qint64 m_stored = 0;
 };
 
 // A button of a page that starts a panel's edit: the metaset's Close goes off.
