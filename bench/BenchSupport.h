@@ -3,6 +3,7 @@
 // medians so that a benchmark can print its ratios after the table.
 #pragma once
 
+#include "support/StatementTrace.h"
 #include "platform/Database.h"
 
 #include <QFile>
@@ -155,34 +156,8 @@ inline sqlite3 *programHandle(const QString &file)
 }
 
 // The statements the program runs on its connection to a file while the trace lives, with their
-// values in place, as SQLite ran them (the statements of triggers are part of their statement).
-class StatementTrace {
-public:
-    explicit StatementTrace(const QString &file)
-        : m_handle(programHandle(file))
-    {
-        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementTrace::caught, this);
-    }
-    ~StatementTrace() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
-    StatementTrace(const StatementTrace &) = delete;
-    StatementTrace &operator=(const StatementTrace &) = delete;
-
-    QStringList statements;
-
-private:
-    static int caught(unsigned, void *context, void *statement, void *text)
-    {
-        if (text && qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
-            return 0;
-        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
-            static_cast<StatementTrace *>(context)->statements << QString::fromUtf8(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }
-
-    sqlite3 *m_handle;
-};
+// values in place, as SQLite ran them: the tests' own trace.
+using StatementTrace = test::StatementTrace;
 
 // Steps a statement to its end reading every column of every row, as a caller of the rows would.
 inline qint64 readAll(sqlite3_stmt *statement)
