@@ -3,7 +3,8 @@
 // opens it (the metaset read, the window made, filled, shown and painted), with 100 000 metasets in
 // the program's list of summaries; the close question (whether the metaset changed) with every tab
 // shown; and each tab's first showing. The last two on the large metaset, on it with 10 000 keywords
-// and on it with an abstract of 13 MB.
+// and on it with an abstract of 13 MB, where the identification tab is measured once more until its
+// abstract box is filled to the end.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -13,15 +14,18 @@
 #include "model/record/LargeMetaset.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -124,6 +128,38 @@ Side showForTheFirstTime(const qint64 &metaset, int tab)
         }};
 }
 
+// The longest pass of the event loop, in processor milliseconds, while a long text went into its box.
+double longestFillingPass = 0;
+
+double processorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The identification tab shown for the first time and its abstract box filled to the end, the
+// passes of the event loop that fill it included; undone by opening the editor again.
+Side showAndFillTheAbstract(const qint64 &metaset)
+{
+    return {[] {
+                opened->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+                QCoreApplication::processEvents();
+                const auto *abstract = opened->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
+                if (!platform::isFilling(*abstract))
+                    throw std::runtime_error("the abstract went into its box at once");
+                while (platform::isFilling(*abstract)) {
+                    const double before = processorMs();
+                    QCoreApplication::processEvents();
+                    longestFillingPass = std::max(longestFillingPass, processorMs() - before);
+                }
+            },
+        [&metaset] {
+            closeTheEditor();
+            openOn(metaset, false);
+        }};
+}
+
 // A metaset measured: its name in the figures and its identifier, set once it is stored.
 struct Measured {
     std::string name;
@@ -215,6 +251,19 @@ int main(int argc, char **argv)
                     tabNames[tab].toStdString() + " tab first shown (" + metaset.name + ") / the metaset's Load");
             }
         }
+        {
+            const qint64 &id = measured[2].id;
+            comparisons.push_back(std::make_unique<Comparison>(showAndFillTheAbstract(id), loadTheMetaset(id)));
+            const std::string filled =
+                "editor/identification tab first shown and its abstract of 13 MB filled, and md_metadata.Load by turns";
+            Comparison &filling = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(filled.c_str(), [&filling, &id](benchmark::State &state) {
+                openOn(id, false);
+                filling(state);
+                closeTheEditor();
+            }));
+            lines.emplace_back(filled, "identification tab shown, abstract of 13 MB filled / the metaset's Load");
+        }
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         RatioReporter::printTurnsHeading(
@@ -222,6 +271,10 @@ int main(int argc, char **argv)
             "changed? and a first showing: under 100 measured ms wanted):");
         for (const auto &[benchmark, line] : lines)
             reporter.printTurns(line, benchmark);
+        if (longestFillingPass > 0)
+            std::printf("The longest pass of the event loop while the abstract of 13 MB went into its box: %.1f "
+                        "processor ms (under 100 wanted).\n",
+                longestFillingPass);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,0 +1,102 @@
+#include "platform/widgets/PlainTextKept.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace kelmo::platform;
+
+namespace {
+
+// About a megabyte of lines ended as texts pasted from other programs end them: several steps.
+QString longText()
+{
+    QString text;
+    for (int n = 1; text.size() < 1000 * 1000; ++n)
+        text += QStringLiteral("Línia %1 del resum:\u00a0ortofotografia en color de 25 cm de píxel.\r\n").arg(n);
+    return text + QStringLiteral("Darrera línia sense salt");
+}
+
+// How a box shows a text it took at once.
+QString shownAtOnce(const QString &text)
+{
+    QTextDocument document;
+    document.setPlainText(text);
+    return document.toPlainText();
+}
+
+void fillToTheEnd(const QPlainTextEdit &box)
+{
+    for (int pass = 0; isFilling(box) && pass < 10000; ++pass)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(isFilling(box));
+}
+
+TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBackWhole)
+{
+    const QString text = longText();
+    QPlainTextEdit box;
+    showText(box, text);
+    QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+
+    ASSERT_TRUE(isFilling(box));
+    EXPECT_LT(box.document()->characterCount(), text.size() / 2);
+    EXPECT_EQ(textOf(box), text);
+    QTest::keyClicks(&box, QStringLiteral("typed"));
+    EXPECT_FALSE(box.toPlainText().contains(QStringLiteral("typed")));
+
+    fillToTheEnd(box);
+    EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+    EXPECT_EQ(box.document()->blockCount(), text.count(u'\n') + 1);
+    EXPECT_EQ(textOf(box), text);
+    EXPECT_EQ(changed.count(), 0) << "the steps are no edits of the box";
+    EXPECT_TRUE(box.document()->isUndoRedoEnabled());
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+
+    // Filled, the box is the user's again.
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral(" typed"));
+    EXPECT_EQ(textOf(box), shownAtOnce(text) + QStringLiteral(" typed"));
+    EXPECT_EQ(changed.count(), 6);
+    EXPECT_TRUE(box.document()->isUndoAvailable());
+}
+
+TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)
+{
+    const QString text = longText();
+    const QString other = QStringLiteral("Un altre resum.\r\nDues línies.");
+    const std::vector<std::pair<const char *, std::function<void(QPlainTextEdit &)>>> ways = {
+        {"setPlainText", [&](QPlainTextEdit &box) { box.setPlainText(other); }},
+        {"showText", [&](QPlainTextEdit &box) { showText(box, other); }},
+        {"showText of another long text", [&](QPlainTextEdit &box) { showText(box, other + text); }},
+    };
+    for (const auto &[name, give] : ways) {
+        SCOPED_TRACE(name);
+        QPlainTextEdit box;
+        showText(box, text);
+        ASSERT_TRUE(isFilling(box));
+        const QString given = name == std::string("showText of another long text") ? other + text : other;
+        give(box);
+        fillToTheEnd(box);
+        EXPECT_EQ(box.toPlainText(), shownAtOnce(given));
+        EXPECT_EQ(textOf(box), name == std::string("setPlainText") ? shownAtOnce(other) : given);
+    }
+}
+
+// A reader holding another text than the one given reads the box: the whole of it, not the part in.
+TEST(PlainTextKeptTest, ReadAgainstAnotherTextWhileFillingTheBoxIsFilledFirst)
+{
+    const QString text = longText();
+    QPlainTextEdit box;
+    showText(box, text);
+    ASSERT_TRUE(isFilling(box));
+    EXPECT_EQ(plainTextKeeping(box, QStringLiteral("held elsewhere")), shownAtOnce(text));
+    EXPECT_FALSE(isFilling(box));
+    EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+}
+
+} // namespace
