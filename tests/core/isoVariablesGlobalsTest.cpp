@@ -5,6 +5,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
 #include "platform/UserSettings.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -359,11 +360,10 @@ TEST_F(GlobalsStartTest, RareRosterCausesNameTheFileConcernedAndTheTrueCause)
 // the file. The system's reason for a roster refused alone is kept by the roster's own test.
 TEST_F(GlobalsStartTest, DatabaseTheSystemWillNotOpenEndsTheStartNamingTheFile)
 {
-#ifdef __SANITIZE_ADDRESS__
     // The sanitizers' runtime opens descriptors of its own to check an object's type; left none, it
     // reports the program's objects as invalid.
-    GTEST_SKIP() << "needs the descriptors that the sanitizers' runtime takes";
-#endif
+    if (test::underAddressSanitizer())
+        GTEST_SKIP() << "needs the descriptors that the sanitizers' runtime takes";
     struct rlimit limit = {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -110,6 +111,11 @@ QStringList rowsOf(platform::Database &db, const QString &sql, const QString &pr
         rows << values.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+bool underAddressSanitizer()
+{
+    return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
 }
 
 void buildDefaultDatabase(const QString &path)

@@ -44,4 +44,8 @@ QStringList rowsOf(platform::Database &db, const QString &sql, const QString &pr
 // The default database built from db/ by the same code the program uses, at path.
 void buildDefaultDatabase(const QString &path);
 
+// Whether the program runs with the address sanitizer's runtime: asked of the running program, as a
+// test's own source may be built without the sanitizers that the program's code has.
+bool underAddressSanitizer();
+
 } // namespace kelmo::test
