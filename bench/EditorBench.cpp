@@ -14,8 +14,8 @@
 #include "model/record/LargeMetaset.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
-#include "platform/widgets/PlainTextKept.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -24,8 +24,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -254,8 +254,8 @@ int main(int argc, char **argv)
         {
             const qint64 &id = measured[2].id;
             comparisons.push_back(std::make_unique<Comparison>(showAndFillTheAbstract(id), loadTheMetaset(id)));
-            const std::string filled =
-                "editor/identification tab first shown and its abstract of 13 MB filled, and md_metadata.Load by turns";
+            const std::string filled = "editor/identification tab first shown and its abstract of 13 MB filled, and "
+                                       "md_metadata.Load by turns";
             Comparison &filling = *comparisons.back();
             medianOfFive(benchmark::RegisterBenchmark(filled.c_str(), [&filling, &id](benchmark::State &state) {
                 openOn(id, false);

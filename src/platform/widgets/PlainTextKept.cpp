@@ -40,8 +40,12 @@ qsizetype stepEnd(const QString &text, qsizetype from)
 class Filling : public QObject {
 public:
     Filling(QPlainTextEdit &box, const QString &text, qsizetype from)
-        : QObject(&box), m_box(box), m_document(box.document()), m_text(text), m_at(from),
-          m_undo(box.document()->isUndoRedoEnabled())
+        : QObject(&box)
+        , m_box(box)
+        , m_document(box.document())
+        , m_text(text)
+        , m_at(from)
+        , m_undo(box.document()->isUndoRedoEnabled())
     {
         m_document->setUndoRedoEnabled(false);
         connect(m_document, &QTextDocument::contentsChanged, this, [this] {
