@@ -131,13 +131,6 @@ Side showForTheFirstTime(const qint64 &metaset, int tab)
 // The longest pass of the event loop, in processor milliseconds, while a long text went into its box.
 double longestFillingPass = 0;
 
-double processorMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // The identification tab shown for the first time and its abstract box filled to the end, the
 // passes of the event loop that fill it included; undone by opening the editor again.
 Side showAndFillTheAbstract(const qint64 &metaset)
@@ -149,9 +142,9 @@ Side showAndFillTheAbstract(const qint64 &metaset)
                 if (!platform::isFilling(*abstract))
                     throw std::runtime_error("the abstract went into its box at once");
                 while (platform::isFilling(*abstract)) {
-                    const double before = processorMs();
-                    QCoreApplication::processEvents();
-                    longestFillingPass = std::max(longestFillingPass, processorMs() - before);
+                    TimeSpent pass;
+                    pass.add([] { QCoreApplication::processEvents(); });
+                    longestFillingPass = std::max(longestFillingPass, pass.processor * 1e3);
                 }
             },
         [&metaset] {

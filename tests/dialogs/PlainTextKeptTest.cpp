@@ -4,9 +4,10 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextDocument>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace kelmo::platform;
 
@@ -69,21 +70,26 @@ TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)
 {
     const QString text = longText();
     const QString other = QStringLiteral("Un altre resum.\r\nDues línies.");
-    const std::vector<std::pair<const char *, std::function<void(QPlainTextEdit &)>>> ways = {
-        {"setPlainText", [&](QPlainTextEdit &box) { box.setPlainText(other); }},
-        {"showText", [&](QPlainTextEdit &box) { showText(box, other); }},
-        {"showText of another long text", [&](QPlainTextEdit &box) { showText(box, other + text); }},
+    // Each way: how the box gets the other text, and the text it then gives back.
+    struct Way {
+        const char *name;
+        std::function<void(QPlainTextEdit &)> give;
+        QString given;
     };
-    for (const auto &[name, give] : ways) {
-        SCOPED_TRACE(name);
+    const std::vector<Way> ways = {
+        {"setPlainText", [&](QPlainTextEdit &box) { box.setPlainText(other); }, shownAtOnce(other)},
+        {"showText", [&](QPlainTextEdit &box) { showText(box, other); }, other},
+        {"showText of another long text", [&](QPlainTextEdit &box) { showText(box, other + text); }, other + text},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
         QPlainTextEdit box;
         showText(box, text);
         ASSERT_TRUE(isFilling(box));
-        const QString given = name == std::string("showText of another long text") ? other + text : other;
-        give(box);
+        way.give(box);
         fillToTheEnd(box);
-        EXPECT_EQ(box.toPlainText(), shownAtOnce(given));
-        EXPECT_EQ(textOf(box), name == std::string("setPlainText") ? shownAtOnce(other) : given);
+        EXPECT_EQ(box.toPlainText(), shownAtOnce(way.given));
+        EXPECT_EQ(textOf(box), way.given);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     {
         m_document->setUndoRedoEnabled(false);
         connect(m_document, &QTextDocument::contentsChanged, this, [this] {
-            if (!m_appending)
+            if (!m_box.property(kAppending).toBool())
                 end();
         });
         box.installEventFilter(this);
@@ -123,13 +123,11 @@ private:
         if (m_ended || !m_document || m_box.document() != m_document || until <= m_at)
             return;
         const QSignalBlocker quiet(&m_box);
-        m_appending = true;
         m_box.setProperty(kAppending, true);
         QTextCursor end(m_document);
         end.movePosition(QTextCursor::End);
         end.insertText(m_text.mid(m_at, until - m_at));
         m_box.setProperty(kAppending, false);
-        m_appending = false;
         m_at = until;
     }
 
@@ -138,7 +136,6 @@ private:
     const QString m_text;
     qsizetype m_at;
     const bool m_undo;
-    bool m_appending = false;
     bool m_ended = false;
 };
 
