@@ -406,6 +406,28 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
     EXPECT_EQ(objecteArrel().globals->conn->path(), defaultDatabase());
 }
 
+// The files SQLite keeps beside the open database are no database to choose, whatever stands at
+// their names (here a database of this version): the choice stores nothing and says nothing.
+TEST_F(MainWindowMenusTest, AFileSQLiteKeepsBesideTheOpenDatabaseIsNoDatabaseToChoose)
+{
+    const QString current = path(QStringLiteral("current.mdb"));
+    buildDefaultDatabase(current);
+    MDI_Main *main = openMainWindow();
+    const QString open = objecteArrel().globals->conn->path();
+    const QString before = storedSetting("MDB", "PATH");
+    for (const char *companion : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(companion);
+        const QString chosen = open + QLatin1String(companion);
+        ASSERT_TRUE(QFile::copy(current, chosen));
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(chosen));
+        main->mnu_Arxiu_Escull_BDD_Click();
+        EXPECT_EQ(storedSetting("MDB", "PATH"), before);
+        EXPECT_EQ(m_dialogs->messages().size(), 0) << shownTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(QFile::remove(chosen));
+    }
+}
+
 TEST_F(MainWindowMenusTest, ResizingTheNormalWindowRecentresTheListUnlessTheEditorIsOpen)
 {
     writeSetting("PANTALLA", "MAXIMITZAT", "0");

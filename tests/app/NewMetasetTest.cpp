@@ -13,6 +13,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +27,19 @@ using namespace kelmo::test;
 namespace {
 
 using NewMetasetTest = MainWindowTest;
+
+// The editor on the list's first metaset, opened by the list's Show (the list opened first when it
+// is closed); null when none opens.
+frm_MD_Metadata *showFirstMetaset(MDI_Main &main)
+{
+    if (!main.metasetList())
+        main.mnu_Arxiu_Consulta_Metaset_Click();
+    auto *rows = main.metasetList()->findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+    rows->selectionModel()->select(
+        rows->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    main.metasetList()->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+    return frm_MD_Metadata::current();
+}
 
 TEST_F(NewMetasetTest, TheListAndTheFileMenuOpenTheEditorOnTheCompletedRecord)
 {
@@ -146,13 +161,7 @@ TEST_F(NewMetasetTest, ANewTheChangedEditorKeepsLeavesEverythingAsItWas)
     MDI_Main *main = openMainWindow();
     for (const char *from : {"menu", "list"}) {
         SCOPED_TRACE(from);
-        if (!main->metasetList())
-            main->mnu_Arxiu_Consulta_Metaset_Click();
-        auto *rows = main->metasetList()->findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
-        rows->selectionModel()->select(
-            rows->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        main->metasetList()->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
-        frm_MD_Metadata *editor = frm_MD_Metadata::current();
+        frm_MD_Metadata *editor = showFirstMetaset(*main);
         ASSERT_NE(editor, nullptr);
         editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
         auto keyword = std::make_shared<isoKeyword>();
@@ -197,6 +206,46 @@ TEST_F(NewMetasetTest, ANewTheChangedEditorKeepsLeavesEverythingAsItWas)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+}
+
+// Leaving the program asks the editor before any other window goes: an editor that keeps its change
+// keeps the program open with every window as it was, the list open beside it included.
+TEST_F(NewMetasetTest, LeavingTheProgramAsksTheChangedEditorBeforeAnyOtherWindowCloses)
+{
+    addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}});
+    MDI_Main *main = openMainWindow();
+    frm_MD_Metadata *editor = showFirstMetaset(*main);
+    ASSERT_NE(editor, nullptr);
+    editor->context().dataset->identificationInfo->Item(1)->Abstract->setTXT(QStringLiteral("Resum canviat"));
+    main->mnu_Arxiu_Consulta_Metaset_Click();
+    ASSERT_NE(main->metasetList(), nullptr);
+    const auto shownWindows = [main] {
+        QList<QMdiSubWindow *> shown;
+        for (QMdiSubWindow *window : main->findChild<QMdiArea *>()->subWindowList()) {
+            if (window->isVisible())
+                shown << window;
+        }
+        return shown;
+    };
+    const QList<QMdiSubWindow *> before = shownWindows();
+    ASSERT_GE(before.size(), 2) << "the editor and the list";
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    m_dialogs->enqueue(platform::MessageAnswer::No);
+    EXPECT_FALSE(main->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownTexts(),
+        QStringList({textosIdioma().Item(QStringLiteral("MB018")), textosIdioma().Item(QStringLiteral("MB057"))}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+    EXPECT_EQ(shownWindows(), before);
+
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
+    EXPECT_FALSE(main->metasetList());
 }
 
 } // namespace

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
+#include <grp.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kelmo;
 using platform::Database;
@@ -253,6 +258,44 @@ TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesModeAndGoesWhereNothingStands)
     }
     EXPECT_EQ(readFile(QStringLiteral("theirs/notes.txt")), QByteArray("notes"));
     EXPECT_EQ(QDir(path(QStringLiteral("theirs"))).entryList(QDir::Files), QStringList {QStringLiteral("notes.txt")});
+}
+
+// The copy kept before an upgrade has the database's group, not this user's own, so that the users
+// who share the database through a group keep reading its copy as the file.
+TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesGroup)
+{
+    // A group other than this user's own that this user may give a file: any group for the
+    // superuser, else one of the user's further groups.
+    const gid_t own = ::getegid();
+    std::optional<gid_t> other;
+    if (::geteuid() == 0) {
+        ::setgrent();
+        for (const group *g = ::getgrent(); g && !other; g = ::getgrent()) {
+            if (g->gr_gid != own)
+                other = g->gr_gid;
+        }
+        ::endgrent();
+    } else {
+        std::vector<gid_t> groups(std::max(0, ::getgroups(0, nullptr)));
+        groups.resize(std::max(0, ::getgroups(int(groups.size()), groups.data())));
+        for (const gid_t g : groups) {
+            if (g != own && !other)
+                other = g;
+        }
+    }
+    if (!other)
+        GTEST_SKIP() << "this user belongs to no second group";
+
+    const QString file = makeOldFile();
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), *other), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    Database db(file);
+    const QString copy = upgradeOldSchema(db);
+    ASSERT_FALSE(copy.isEmpty());
+    struct stat made = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &made), 0);
+    EXPECT_EQ(made.st_gid, *other);
+    EXPECT_EQ(made.st_mode & 07777, mode_t(0640));
 }
 
 TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchema)

@@ -2,9 +2,10 @@
 // database. With KELMO_START_PROBE naming a database file, this test program waits for a line on
 // its input, starts on that database as the program does (its settings name the file) and prints
 // one line: "primary" or "secondary", "|", the texts of the boxes it showed joined by " / ", or
-// "failed|" and why. It keeps the database open until its input closes. KELMO_START_PROBE_WAIT
-// sets how long it waits for another program's lock, and for another program that decides, in
-// milliseconds. Without KELMO_START_PROBE, nothing here runs.
+// "failed|" and why. It keeps the database open until its input closes. It prints "waiting" the
+// first time it would show the wait window (another program's lock or upgrade keeps it waiting).
+// KELMO_START_PROBE_WAIT sets how long it waits for another program's lock, and for another program
+// that decides, in milliseconds. Without KELMO_START_PROBE, nothing here runs.
 
 #include "core/GlobalsFixture.h"
 #include "core/RootGlobals.h"
@@ -35,6 +36,12 @@ int runStartProbe(const QString &database)
         platform::setBusyTimeout(wait.toInt());
         platform::Roster::setDecisionWait(wait.toInt());
     }
+    platform::setBusyWaitObserver([told = false]() mutable {
+        if (!told)
+            std::puts("waiting");
+        std::fflush(stdout);
+        told = true;
+    });
     std::string go;
     std::getline(std::cin, go);
     auto globals = std::make_shared<isoVariablesGlobals>();

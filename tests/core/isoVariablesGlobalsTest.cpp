@@ -1,4 +1,5 @@
 #include "GlobalsFixture.h"
+#include "core/DatabaseUpgrade.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "platform/Roster.h"
@@ -8,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +27,23 @@ using namespace kelmo;
 using platform::RuntimeError;
 
 namespace {
+
+// The start probe's next line of its own past the test program's banner: "waiting" or its answer,
+// which holds a "|"; "no answer" when none comes within the time.
+QString probeLine(QProcess &probe, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (probe.canReadLine() || probe.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
+        while (probe.canReadLine()) {
+            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+            if (line == QLatin1String("waiting") || line.contains(QLatin1Char('|')))
+                return line;
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return QStringLiteral("no answer");
+}
 
 class GlobalsStartTest : public test::GlobalsTest {
 public:
@@ -247,6 +266,85 @@ TEST_F(GlobalsStartTest, TwoProgramsStartedTogetherOnAnOlderDatabaseUpgradeItOnc
                              .contains(QLatin1String("COLLATE")));
         }
     }
+}
+
+// A program started while another upgrades the database waits for the upgrade however long it
+// lasts, far past its wait for a program that decides, and shows the wait window meanwhile; once
+// the upgrade ends it gets in, secondary, and finds nothing left to upgrade. Another tool's write
+// lock on the file holds the upgrade in its middle for as long as the test needs.
+TEST_F(GlobalsStartTest, AProgramStartedDuringAnUpgradeWaitsUntilTheUpgradeEnds)
+{
+    const QString file = path(QStringLiteral("older.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), file));
+    platform::Database tool(file);
+    tool.executeScript(
+        QStringLiteral("CREATE TABLE OLD_NAMES (ID INTEGER PRIMARY KEY, NAME TEXT COLLATE UNICODE_NOCASE);"
+                       "INSERT INTO OLD_NAMES VALUES (1, 'Nom 1');"));
+    tool.begin();
+
+    const auto start = [&file](QProcess &program, const char *wait) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELMO_START_PROBE"), file);
+        environment.insert(QStringLiteral("KELMO_START_PROBE_WAIT"), QString::fromLatin1(wait));
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        program.write("\n");
+    };
+    QProcess upgrading;
+    QProcess later;
+    // The first waits for the tool as long as the test lasts; the second, half a second for a
+    // program that decides.
+    start(upgrading, "600000");
+    ASSERT_EQ(probeLine(upgrading, 60000), QStringLiteral("waiting")) << "held in its upgrade by the tool";
+    start(later, "500");
+    EXPECT_EQ(probeLine(later, 60000), QStringLiteral("waiting"));
+    EXPECT_EQ(probeLine(later, 3000), QStringLiteral("no answer")) << "six times its own wait later it still waits";
+
+    tool.rollback();
+    EXPECT_EQ(probeLine(upgrading, 60000), QStringLiteral("primary|"));
+    EXPECT_EQ(probeLine(later, 60000), QStringLiteral("secondary|") + text("globals.BddOberta").simplified());
+    for (QProcess *program : {&upgrading, &later}) {
+        program->closeWriteChannel();
+        EXPECT_TRUE(program->waitForFinished(30000));
+    }
+    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("older.mdb.before-upgrade*")}),
+        QStringList {QStringLiteral("older.mdb.before-upgrade")});
+    EXPECT_FALSE(tool.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'OLD_NAMES'"))
+                     .toString()
+                     .contains(QLatin1String("COLLATE")));
+}
+
+// A file of an earlier version that lacks the indexes the directory and the lookups go through gets
+// them at its start, as the built schema has them, with nothing to tell.
+TEST_F(GlobalsStartTest, AnOlderFileGetsTheIndexesOfTheLookupsAtItsStart)
+{
+    QStringList indexes {QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")};
+    for (const LookupIndex &index : lookupIndexes())
+        indexes << index.name;
+    // Their statements, blanks aside.
+    const auto statements = [&indexes](platform::Database &db) {
+        QStringList found;
+        for (const QString &index : indexes)
+            found << db.scalar(
+                           QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {index})
+                         .toString()
+                         .simplified()
+                         .remove(QLatin1Char(' '));
+        return found;
+    };
+    QStringList built;
+    {
+        platform::Database db(defaultDatabase());
+        built = statements(db);
+    }
+    ASSERT_FALSE(built.contains(QString()));
+    const QString file = configureVariant(QStringLiteral("older.mdb"),
+        QStringLiteral("DROP INDEX %1;").arg(indexes.join(QStringLiteral("; DROP INDEX "))));
+
+    m_globals->Inicialitzar(100000);
+    EXPECT_EQ(shownTexts(), QStringList());
+    ASSERT_EQ(m_globals->conn->path(), file);
+    EXPECT_EQ(statements(*m_globals->conn), built);
 }
 
 // A database another tool left in WAL mode: the first program to open it puts it back to a rollback

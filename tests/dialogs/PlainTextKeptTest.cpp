@@ -1,6 +1,11 @@
 #include "platform/widgets/PlainTextKept.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +69,73 @@ TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBack
     EXPECT_EQ(textOf(box), shownAtOnce(text) + QStringLiteral(" typed"));
     EXPECT_EQ(changed.count(), 6);
     EXPECT_TRUE(box.document()->isUndoAvailable());
+}
+
+// Where the system keeps a selection (X11), Qt's text box pastes it at a middle-button release while
+// its text can be edited; the offscreen platform keeps none, so this box does there what Qt's does.
+class SelectionPastingBox : public QPlainTextEdit {
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::MiddleButton && (textInteractionFlags() & Qt::TextEditable)) {
+            QMimeData selection;
+            selection.setText(QStringLiteral("middle"));
+            insertFromMimeData(&selection);
+            return;
+        }
+        QPlainTextEdit::mouseReleaseEvent(event);
+    }
+};
+
+// Every way a user puts text into a box other than typing, while the box fills: none reaches it, and
+// the text comes back whole. Filled, the box takes each of them.
+TEST(PlainTextKeptTest, WhileFillingTheBoxTakesNoDropInputMethodTextOrMiddleButtonPaste)
+{
+    const QString text = longText();
+    const QPoint at(5, 5);
+    struct Way {
+        const char *name;
+        QString puts;
+        std::function<void(QPlainTextEdit &)> put;
+    };
+    const std::vector<Way> ways = {
+        {"a drop", QStringLiteral("dropped"),
+            [&](QPlainTextEdit &box) {
+                QMimeData dragged;
+                dragged.setText(QStringLiteral("dropped"));
+                QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(box.viewport(), &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(box.viewport(), &move);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(box.viewport(), &drop);
+            }},
+        {"an input method's text", QStringLiteral("composed"),
+            [](QPlainTextEdit &box) {
+                QInputMethodEvent composed;
+                composed.setCommitString(QStringLiteral("composed"));
+                QCoreApplication::sendEvent(&box, &composed);
+            }},
+        {"the middle button", QStringLiteral("middle"),
+            [&](QPlainTextEdit &box) { QTest::mouseClick(box.viewport(), Qt::MiddleButton, Qt::NoModifier, at); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        SelectionPastingBox box;
+        box.resize(400, 300);
+        showText(box, text);
+        QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+        ASSERT_TRUE(isFilling(box));
+        way.put(box);
+        EXPECT_EQ(textOf(box), text);
+        fillToTheEnd(box);
+        EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+        EXPECT_EQ(textOf(box), text);
+        EXPECT_EQ(changed.count(), 0);
+
+        way.put(box);
+        EXPECT_TRUE(box.toPlainText().contains(way.puts)) << "a filled box is the user's again";
+    }
 }
 
 TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)

@@ -237,7 +237,7 @@ TEST_F(FullRecordEditorTest, APanelsEditAsksBeforeAnyWayOutOfTheEditorLosesIt)
     EXPECT_EQ(log(), logged);
 }
 
-// A stored online resource without an address, in a distribution and in a contact (older databases
+// A stored online resource without an address, in a distribution and in contacts (older databases
 // hold them), is no failure of the program: the editor opens, validates and saves the record with
 // no error box and nothing logged, and the error list names each resource and where it stands, in
 // each interface language.
@@ -249,9 +249,14 @@ TEST_F(FullRecordEditorTest, AStoredOnlineResourceWithoutAddressIsNamedWhereItSt
                                                        "INDIVIDUALNAME = ?"),
                                     {QStringLiteral("Anna Puig")})
                                 .toLongLong();
+    const qint64 pointOfContact = db().scalar(QStringLiteral("SELECT ONLINERES_ID FROM CI_RESPONSIBLEPARTY WHERE "
+                                                             "INDIVIDUALNAME = ?"),
+                                          {QStringLiteral("Joan Soler")})
+                                      .toLongLong();
     ASSERT_GT(offered, 0);
     ASSERT_GT(contacts, 0);
-    for (const qint64 resource : {offered, contacts})
+    ASSERT_GT(pointOfContact, 0);
+    for (const qint64 resource : {offered, contacts, pointOfContact})
         db().execute(QStringLiteral("UPDATE CI_ONLINERESOURCE SET LINKAGE = NULL WHERE ID = ?"), {resource});
     const QString name
         = db().scalar(QStringLiteral("SELECT NAME FROM CI_ONLINERESOURCE WHERE ID = ?"), {offered}).toString();
@@ -278,6 +283,8 @@ TEST_F(FullRecordEditorTest, AStoredOnlineResourceWithoutAddressIsNamedWhereItSt
         }
         EXPECT_EQ(rows,
             QStringList({cc.CT_MET_CONTACT + QLatin1Char(' ') + messageText("val.contacteMetadades")
+                    + QStringLiteral(", ") + messageText("val.recursEnLiniaContacte") + QStringLiteral(": ") + rule,
+                cc.CT_IDENT_POINTOFCONTACT + QLatin1Char(' ') + messageText("val.puntContacte").arg(1)
                     + QStringLiteral(", ") + messageText("val.recursEnLiniaContacte") + QStringLiteral(": ") + rule,
                 cc.CT_DISTRIBUTION_ONLINE + QLatin1Char(' ') + messageText("val.distribuidor").arg(1)
                     + QStringLiteral(", ") + messageText("val.recursEnLinia").arg(QStringLiteral("1 (%1)").arg(name))

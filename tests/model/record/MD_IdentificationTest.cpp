@@ -65,7 +65,7 @@ TEST_F(IdentificationTest, ACitationWithoutTitleIsStoredAsMinusOneAndLoadsEmpty)
     EXPECT_EQ(loaded->Abstract->getTXT(), QStringLiteral("Resum"));
 }
 
-TEST_F(IdentificationTest, ValidationReportsItsRulesAndEveryPointOfContactWithoutRole)
+TEST_F(IdentificationTest, ValidationReportsItsRulesAndEveryPointOfContactWithoutRoleOrAddress)
 {
     const struct {
         const char *name;
@@ -94,6 +94,13 @@ TEST_F(IdentificationTest, ValidationReportsItsRulesAndEveryPointOfContactWithou
                 i.rolecode = m_globals->rolecode->getbyId(7);
             },
             {}},
+        {"a point of contact whose online resource has no address",
+            [this](MD_Identification &i) {
+                i.pointOfContact->Add(party(QStringLiteral("A")));
+                i.pointOfContact->Item(1)->contactInfo->onlineResource->LINKAGE.clear();
+                i.rolecode = m_globals->rolecode->getbyId(7);
+            },
+            {QStringLiteral("i2006 RESPONSIBLEPARTY_2")}},
         {"no data language", [](MD_Identification &i) { i.dataid->language->RemoveAll(); },
             {QStringLiteral("i2005 IDENTIFICATION_1")}},
     };
