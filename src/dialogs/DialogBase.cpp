@@ -3,6 +3,7 @@
 #include "FieldHelp.h"
 #include "core/LanguageTexts.h"
 #include "platform/widgets/TabOrder.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -203,7 +204,7 @@ void DialogBase::keepOnScreen()
 QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey)
 {
     auto *field = named(new QLineEdit(parent), name);
-    field->setMaxLength(240);
+    platform::limitTyping(*field, kLineFieldLimit);
     if (helpKey)
         declareFieldHelp(field, QString::fromLatin1(helpKey));
     return field;

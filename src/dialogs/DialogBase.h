@@ -89,8 +89,12 @@ template<class W> W *named(W *widget, const char *name)
     return named(widget, QString::fromLatin1(name));
 }
 
-// A one-line text box taking at most 240 characters (the longest text a field of the record
-// holds), with the field help of helpKey when one is given.
+// The most characters a user types into a one-line box (the longest text a field of the record
+// holds); a longer value given to the box is shown and kept whole (platform::limitTyping).
+constexpr int kLineFieldLimit = 240;
+
+// A one-line text box taking at most kLineFieldLimit typed characters, with the field help of
+// helpKey when one is given.
 QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey = nullptr);
 
 } // namespace kelmo::dialogs

@@ -13,6 +13,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/WrappedRows.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -168,7 +169,7 @@ void frm_CI_ResponsibleParty::buildWindow()
         txt_detall[i] = named(new QLineEdit, indexed("txt_detall", i));
         txt_detall[i]->setFont(plain);
         if (i < 7)
-            txt_detall[i]->setMaxLength(240);
+            platform::limitTyping(*txt_detall[i], dialogs::kLineFieldLimit);
         dialogs::declareFieldHelp(txt_detall[i], QString::fromLatin1(kFieldHelp[i]));
     }
     auto multiLine = [&](const char *name, const char *help) {

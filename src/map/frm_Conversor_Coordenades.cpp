@@ -7,6 +7,7 @@
 #include "core/Readers.h"
 #include "dialogs/KeyFilters.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,7 +46,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
     const auto box = [this](const char *name, QWidget *parent) {
         auto *b = new QLineEdit(parent);
         b->setObjectName(QLatin1String(name));
-        b->setMaxLength(kMaxLength);
+        platform::limitTyping(*b, kMaxLength);
         return b;
     };
     const auto combo = [](const char *name, QWidget *parent) {

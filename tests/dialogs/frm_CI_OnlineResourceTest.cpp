@@ -1,6 +1,7 @@
 #include "dialogs/frm_CI_OnlineResource.h"
 
 #include "CitationFixture.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QLineEdit>
 
@@ -134,7 +135,7 @@ TEST_F(CitationDialogTest, OnlineResourceFieldsTakeAtMost240Characters)
 {
     frm_CI_OnlineResource dialog;
     for (const char *name : {"txt_linkage", "txt_Protocol", "txt_Name", "txt_Description"})
-        EXPECT_EQ(child<QLineEdit>(&dialog, QString::fromLatin1(name))->maxLength(), 240) << name;
+        EXPECT_EQ(platform::typingLimit(*child<QLineEdit>(&dialog, QString::fromLatin1(name))), 240) << name;
 }
 
 } // namespace

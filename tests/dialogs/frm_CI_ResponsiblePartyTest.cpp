@@ -4,7 +4,9 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
+#include "platform/widgets/TypingLimit.h"
 #include "support/InterfaceLanguage.h"
+#include "support/LongTexts.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -453,6 +455,62 @@ TEST_F(DirectoryDialogTest, ATypedEditOfAStoredPartyIsDroppedOnlyWhenTheUserSays
                 .isNull());
     }
     EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+}
+
+// Every one-line box of a party stored with values longer than the boxes take typed: shown whole,
+// saved whole after another field is edited, and stored shortened once shortened in its box.
+TEST_F(DirectoryDialogTest, StoredValuesLongerThanTheBoxesTakeTypedAreKeptUntilShortened)
+{
+    const auto limited = [this] {
+        QList<QLineEdit *> boxes;
+        for (QLineEdit *box : m_dialog->findChildren<QLineEdit *>()) {
+            if (platform::typingLimit(*box) > 0)
+                boxes << box;
+        }
+        return boxes;
+    };
+    open(m_bernat);
+    press("bStartEditing");
+    QStringList given;
+    for (QLineEdit *box : limited()) {
+        given << QStringLiteral("Valor de %1").arg(box->objectName());
+        box->setText(given.last());
+    }
+    ASSERT_GE(given.size(), 7);
+    press("bGravar");
+    const QHash<QString, QString> stored = lengthenStored(*m_globals->conn, given);
+    ASSERT_EQ(stored.size(), given.size());
+
+    open(m_bernat);
+    QStringList shown, whole;
+    for (QLineEdit *box : limited())
+        shown << box->text();
+    for (const QString &text : std::as_const(given))
+        whole << stored.value(text);
+    EXPECT_EQ(shown, whole);
+    press("bStartEditing");
+    child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_HoursOfService"))
+        ->setPlainText(QStringLiteral("De 9 a 14 h"));
+    press("bGravar");
+    for (const QString &whole : stored) {
+        EXPECT_EQ(storedCount(*m_globals->conn, whole), 1) << whole.toStdString();
+        EXPECT_EQ(storedCount(*m_globals->conn, whole.left(240)), 0) << whole.toStdString();
+    }
+
+    open(m_bernat);
+    press("bStartEditing");
+    QStringList shortened;
+    for (QLineEdit *box : limited()) {
+        box->setCursorPosition(300);
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &back);
+        shortened << box->text();
+    }
+    press("bGravar");
+    for (int i = 0; i < given.size(); ++i) {
+        EXPECT_EQ(shortened[i], QString(stored.value(given[i])).remove(299, 1));
+        EXPECT_EQ(storedCount(*m_globals->conn, shortened[i]), 1) << shortened[i].toStdString();
+    }
 }
 
 // Saved after another field was typed, the hours and instructions shown and not edited are stored

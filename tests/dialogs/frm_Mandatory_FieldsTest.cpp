@@ -2,6 +2,7 @@
 
 #include "CitationFixture.h"
 #include "model/record/MD_Identification.h"
+#include "support/LongTexts.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,6 +166,28 @@ TEST_F(MandatoryFieldsTest, ShowsTheRecordAndOkTheCloseBoxAndEscWriteItAlike)
     }
     EXPECT_EQ(everyTableCount(), tables);
     EXPECT_TRUE(m_dialogs->shown().isEmpty());
+}
+
+// A title longer than the box takes typed (an imported record's) goes back whole, or as shortened.
+TEST_F(MandatoryFieldsTest, ATitleLongerThanTheBoxTakesTypedGoesBackWholeOrAsShortened)
+{
+    addDirectory();
+    const QString title = QStringLiteral("Títol") + longTail();
+    for (const bool shorten : {false, true}) {
+        SCOPED_TRACE(shorten);
+        const MetadataPtr md = fullRecord();
+        md->identificationInfo->Item(1)->citation->title->setTXT(title, QStringLiteral("ca"));
+        auto dialog = open(md);
+        QLineEdit *box = line(dialog.get(), "txtTitle");
+        EXPECT_EQ(box->text(), title);
+        if (shorten) {
+            box->setCursorPosition(300);
+            pressKey(box, Qt::Key_Backspace);
+        }
+        click(dialog.get(), "bOK");
+        EXPECT_EQ(md->identificationInfo->Item(1)->citation->title->campIdiomatic.Item(QStringLiteral("es"))->str,
+            shorten ? QString(title).remove(299, 1) : title);
+    }
 }
 
 TEST_F(MandatoryFieldsTest, TheContactIsTheRecordsOrTheFirstAndAlwaysTheCreator)

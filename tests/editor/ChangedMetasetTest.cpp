@@ -3,12 +3,17 @@
 #include "dialogs/DialogBase.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
+#include "platform/widgets/TypingLimit.h"
+#include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,9 +21,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <iostream>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -71,6 +78,103 @@ protected:
         QCoreApplication::sendEvent(rows->viewport(), &twice);
     }
 
+    // Stores the metaset with its first point of contact alone, which the directory chooses again.
+    void keepOnePointOfContact()
+    {
+        EditContext context(objecteArrel().globals);
+        CI_ResponsiblePartyCollection &contacts = *context.Load(m_stored).identificationInfo->Item(1)->pointOfContact;
+        const ResponsiblePartyPtr first = contacts.Item(1);
+        contacts.RemoveAll();
+        contacts.Add(first);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+
+    // Opens the stored metaset and, one at a time, every dialog reached from every tab: each button
+    // pressed and the first row of each list opened. `answer` leaves each dialog and says whether it
+    // handed the record back; `handedBack` then looks at the editor. A window that is no dialog is
+    // closed. What a control changed by itself (a row removed, say) is left behind with the editor.
+    void walkDialogs(
+        const std::function<bool(QDialog &)> &answer, const std::function<void(frm_MD_Metadata &)> &handedBack)
+    {
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+        QSet<QString> tried;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabEnabled(tab))
+                continue;
+            for (;;) {
+                showTab(*editor, tab);
+                // The next control of the page not tried yet, found again after each one: a control
+                // may show others (a report being edited shows its specification's button).
+                QWidget *next = nullptr;
+                QString key;
+                QWidget *page = tabs->widget(tab);
+                for (QWidget *control : page->findChildren<QWidget *>()) {
+                    auto *list = qobject_cast<QListWidget *>(control);
+                    key = QString::number(tab) + QLatin1Char('/') + control->objectName();
+                    if (!(qobject_cast<QAbstractButton *>(control) || (list && list->count() > 0))
+                        || control->objectName().isEmpty() || tried.contains(key))
+                        continue;
+                    // A control on a page of a tab within the tab: that page first.
+                    for (QWidget *on = control; on && on != page; on = on->parentWidget()) {
+                        QWidget *stack = on->parentWidget();
+                        auto *within = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
+                        if (within && within->indexOf(on) >= 0)
+                            within->setCurrentWidget(on);
+                    }
+                    if (control->isVisible() && control->isEnabled()) {
+                        next = control;
+                        break;
+                    }
+                }
+                if (!next)
+                    break;
+                tried.insert(key);
+                SCOPED_TRACE(key.toStdString());
+                bool handed = false;
+                {
+                    ModalAnswer modal([&](QWidget *window) {
+                        auto *dialog = qobject_cast<QDialog *>(window);
+                        if (!dialog) {
+                            window->close();
+                            return;
+                        }
+                        handed = answer(*dialog);
+                    });
+                    if (auto *list = qobject_cast<QListWidget *>(next)) {
+                        list->setCurrentRow(0);
+                        const QPointF at = list->visualItemRect(list->item(0)).center();
+                        QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                        QCoreApplication::sendEvent(list->viewport(), &twice);
+                    } else {
+                        static_cast<QAbstractButton *>(next)->click();
+                    }
+                }
+                while (frm_MD_Metadata::current() == editor && editor->isSheetLoadRunning())
+                    QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (frm_MD_Metadata::current() != editor) {
+                    editor = frm_MD_Metadata::current() ? frm_MD_Metadata::current() : open();
+                    ASSERT_TRUE(editor);
+                    tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+                    continue;
+                }
+                if (handed)
+                    handedBack(*editor);
+                if (editor->isModified()) {
+                    closeAsks(editor);
+                    editor = open();
+                    ASSERT_TRUE(editor);
+                    tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+                }
+            }
+        }
+        closeAsks(editor);
+    }
 };
 
 enum class Leave { Ok, Cancel, Esc };
@@ -215,6 +319,21 @@ bool showsALineEnd(const QWidget &dialog)
     return false;
 }
 
+// Whether a dialog shows a text in a box: one of the record's, where a dialog that adds shows none
+// (a date or a number it proposes aside).
+bool showsAText(const QWidget &dialog)
+{
+    for (const QLineEdit *line : dialog.findChildren<QLineEdit *>()) {
+        if (platform::typingLimit(*line) > 0 && !line->text().isEmpty())
+            return true;
+    }
+    for (const QPlainTextEdit *box : dialog.findChildren<QPlainTextEdit *>()) {
+        if (!box->toPlainText().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 // The button that hands a dialog's copy back: its default button, or where Enter ends a line in a
 // text, its save or its finish.
 QPushButton *okOf(const QWidget &dialog)
@@ -265,98 +384,241 @@ TEST_F(ChangedMetasetTest, EveryDialogGivesBackTheTextsItWasGivenAsTheyWere)
     }
     db().execute(QStringLiteral("UPDATE TEXTIDIOMES SET TXT = TXT%1 WHERE TXT <> ''").arg(ended), {second});
 
-    frm_MD_Metadata *editor = open();
-    ASSERT_TRUE(editor);
-    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-    QSet<QString> tried;
     QStringList handedBack;
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        if (!tabs->isTabEnabled(tab))
-            continue;
-        for (;;) {
-            showTab(*editor, tab);
-            // The next control of the page not tried yet, found again after each one: a control
-            // may show others (a report being edited shows its specification's button).
-            QWidget *next = nullptr;
-            QString key;
-            QWidget *page = tabs->widget(tab);
-            for (QWidget *control : page->findChildren<QWidget *>()) {
-                auto *list = qobject_cast<QListWidget *>(control);
-                key = QString::number(tab) + QLatin1Char('/') + control->objectName();
-                if (!(qobject_cast<QAbstractButton *>(control) || (list && list->count() > 0))
-                    || control->objectName().isEmpty() || tried.contains(key))
-                    continue;
-                // A control on a page of a tab within the tab: that page first.
-                for (QWidget *on = control; on && on != page; on = on->parentWidget()) {
-                    QWidget *stack = on->parentWidget();
-                    auto *within = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
-                    if (within && within->indexOf(on) >= 0)
-                        within->setCurrentWidget(on);
-                }
-                if (control->isVisible() && control->isEnabled()) {
-                    next = control;
-                    break;
-                }
+    walkDialogs(
+        [&](QDialog &dialog) {
+            const bool showsTexts = qobject_cast<dialogs::DialogBase *>(&dialog) && showsALineEnd(dialog);
+            QPushButton *ok = showsTexts ? okOf(dialog) : nullptr;
+            if (!ok) {
+                if (showsTexts)
+                    ADD_FAILURE() << dialog.objectName().toStdString() << " shows texts and has no OK";
+                dialog.reject();
+                return false;
             }
-            if (!next)
-                break;
-            tried.insert(key);
-            SCOPED_TRACE(key.toStdString());
-            bool handed = false;
-            {
-                ModalAnswer answer([&](QWidget *window) {
-                    auto *dialog = qobject_cast<QDialog *>(window);
-                    if (!dialog) {
-                        window->close();
-                        return;
-                    }
-                    const bool showsTexts = qobject_cast<dialogs::DialogBase *>(dialog) && showsALineEnd(*dialog);
-                    QPushButton *ok = showsTexts ? okOf(*dialog) : nullptr;
-                    if (!ok) {
-                        if (showsTexts)
-                            ADD_FAILURE() << dialog->objectName().toStdString() << " shows texts and has no OK";
-                        dialog->reject();
-                        return;
-                    }
-                    handed = true;
-                    handedBack << dialog->objectName();
-                    ok->click();
-                });
-                if (auto *list = qobject_cast<QListWidget *>(next)) {
-                    list->setCurrentRow(0);
-                    const QPointF at = list->visualItemRect(list->item(0)).center();
-                    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                    QCoreApplication::sendEvent(list->viewport(), &twice);
-                } else {
-                    static_cast<QAbstractButton *>(next)->click();
-                }
-            }
-            while (frm_MD_Metadata::current() == editor && editor->isSheetLoadRunning())
-                QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (frm_MD_Metadata::current() != editor) {
-                editor = frm_MD_Metadata::current() ? frm_MD_Metadata::current() : open();
-                ASSERT_TRUE(editor);
-                tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-                continue;
-            }
-            if (handed) {
-                EXPECT_FALSE(editor->isModified());
-            }
-            // What a control changed (a row removed, say) is left behind with the editor.
-            if (editor->isModified()) {
-                closeAsks(editor);
-                editor = open();
-                ASSERT_TRUE(editor);
-                tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-            }
-        }
-    }
+            handedBack << dialog.objectName();
+            ok->click();
+            return true;
+        },
+        [](frm_MD_Metadata &editor) { EXPECT_FALSE(editor.isModified()); });
     // The walk found the dialogs that show the record's texts.
     EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_CI_Citation"))) << handedBack.join(u' ').toStdString();
     EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_LI_ProcessStep"))) << handedBack.join(u' ').toStdString();
-    closeAsks(editor);
+}
+
+// The one-line boxes that limit what the user types, and what they show.
+QList<QLineEdit *> limitedBoxes(const QWidget &window)
+{
+    QList<QLineEdit *> boxes;
+    for (QLineEdit *box : window.findChildren<QLineEdit *>()) {
+        if (platform::typingLimit(*box) > 0)
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Every value of the record that a one-line box of a dialog shows, stored longer than the box takes
+// typed: OK with nothing touched hands each back whole and changes nothing; another value edited
+// and saved leaves them whole; a long value shortened in its box is stored shortened.
+TEST_F(ChangedMetasetTest, EveryOneLineBoxGivesBackAStoredValueLongerThanItTakesTyped)
+{
+    keepOnePointOfContact();
+    static const QRegularExpression number(QStringLiteral("^[-+0-9.,eE ]*$"));
+    QStringList shown;
+    walkDialogs(
+        [&](QDialog &dialog) {
+            for (const QLineEdit *box : limitedBoxes(dialog)) {
+                if (!box->text().isEmpty() && !number.match(box->text()).hasMatch())
+                    shown << box->text();
+            }
+            dialog.reject();
+            return false;
+        },
+        {});
+    const QHash<QString, QString> lengthened = lengthenStored(db(), shown);
+    ASSERT_GE(lengthened.size(), 10) << shown.join(u'|').toStdString();
+    const auto storedWhole = [&](const QSet<QString> &shortened) {
+        for (const QString &whole : lengthened) {
+            EXPECT_EQ(storedCount(db(), whole.left(dialogs::kLineFieldLimit)), 0) << whole.toStdString();
+            if (!shortened.contains(whole)) {
+                EXPECT_GT(storedCount(db(), whole), 0) << whole.toStdString();
+            }
+        }
+    };
+
+    QSet<QString> shownWhole;
+    QSet<QString> dialogsShowing;
+    walkDialogs(
+        [&](QDialog &dialog) {
+            for (const QLineEdit *box : limitedBoxes(dialog)) {
+                if (box->text().size() > dialogs::kLineFieldLimit) {
+                    shownWhole << box->text();
+                    dialogsShowing << dialog.objectName();
+                }
+            }
+            QPushButton *ok = showsAText(dialog) ? okOf(dialog) : nullptr;
+            if (!ok) {
+                dialog.reject();
+                return false;
+            }
+            ok->click();
+            return true;
+        },
+        [](frm_MD_Metadata &editor) { EXPECT_FALSE(editor.isModified()); });
+    for (const QString &whole : lengthened)
+        EXPECT_TRUE(shownWhole.contains(whole)) << whole.toStdString();
+    for (const char *name : {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty"})
+        EXPECT_TRUE(dialogsShowing.contains(QLatin1String(name))) << name;
+
+    {
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showTab(*editor, 1);
+        editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+        click(*editor, "cbGravar");
+        EXPECT_FALSE(closeAsks(editor));
+    }
+    storedWhole({});
+
+    // In each dialog the first long value the user may edit shortened within, its others left.
+    QSet<QString> shortened;
+    QStringList shortenedTo;
+    walkDialogs(
+        [&](QDialog &dialog) {
+            QPushButton *ok = okOf(dialog);
+            for (QLineEdit *box : limitedBoxes(dialog)) {
+                if (!ok || !box->isVisible() || !box->isEnabled() || box->isReadOnly()
+                    || !lengthened.values().contains(box->text()) || shortened.contains(box->text()))
+                    continue;
+                shortened << box->text();
+                box->setFocus();
+                box->setCursorPosition(int(box->text().size()) - 5);
+                QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &back);
+                shortenedTo << box->text();
+                ok->click();
+                return true;
+            }
+            dialog.reject();
+            return false;
+        },
+        [this](frm_MD_Metadata &editor) {
+            EXPECT_TRUE(editor.isModified());
+            click(editor, "cbGravar");
+            EXPECT_FALSE(editor.isModified());
+        });
+    EXPECT_GE(shortened.size(), 4);
+    for (const QString &text : std::as_const(shortenedTo)) {
+        EXPECT_GT(text.size(), dialogs::kLineFieldLimit);
+        EXPECT_GT(storedCount(db(), text), 0) << text.toStdString();
+    }
+    storedWhole(shortened);
+}
+
+// Every FGDC sample, and one with a source title and a link longer than their boxes take typed,
+// imported, each dialog of each record handed back and saved: the record is stored as imported.
+// The samples imported again reuse every thesaurus and keyword.
+TEST_F(ChangedMetasetTest, ImportedRecordsComeBackAsImportedThroughEveryDialogAndSave)
+{
+    const QDir samples(QStringLiteral(KELMO_SOURCE_DIR "/tests/data/fgdc"));
+    QStringList files;
+    for (const QString &name : samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        files << samples.filePath(name);
+    ASSERT_EQ(files.size(), 13);
+    QFile complete(samples.filePath(QStringLiteral("complete.xml")));
+    ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
+    QString longer = QString::fromUtf8(complete.readAll());
+    QString title = QStringLiteral("Aerial photographs 2003");
+    while (title.size() < 753)
+        title += QStringLiteral(", flight %1 of the valley survey").arg(title.size());
+    title.truncate(753);
+    QString link = QStringLiteral("https://maps.example.org/wms?SERVICE=WMS&REQUEST=GetMap&LAYERS=rivers");
+    for (int n = 1; link.size() < 320; ++n)
+        link += QStringLiteral("&P%1=%1").arg(n);
+    link.truncate(320);
+    ASSERT_TRUE(longer.contains(QStringLiteral("<title>Aerial photographs 2003</title>")));
+    longer.replace(QStringLiteral("<title>Aerial photographs 2003</title>"),
+        QStringLiteral("<title>%1</title>").arg(title.toHtmlEscaped()));
+    longer.replace(QStringLiteral("<onlink>https://example.org/data/rivers</onlink>"),
+        QStringLiteral("<onlink>%1</onlink>").arg(link.toHtmlEscaped()));
+    writeFile(QStringLiteral("long-source.xml"), longer.toUtf8());
+    files << path(QStringLiteral("long-source.xml"));
+    writeFile(QStringLiteral("resource/import.ini"), [] {
+        QFile mapping(QStringLiteral(KELMO_SOURCE_DIR "/resource/import.ini"));
+        EXPECT_TRUE(mapping.open(QIODevice::ReadOnly));
+        return mapping.readAll();
+    }());
+    ASSERT_TRUE(Funcions_Importacio_MetadadesXML_FGDC::CarregarFitxerImportacio());
+
+    const auto counts = [this] {
+        return QStringLiteral("%1 records, %2 keywords, %3 thesauri")
+            .arg(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong())
+            .arg(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")).toLongLong())
+            .arg(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ORIGEN <> ''")).toLongLong());
+    };
+    const auto importAll = [&] {
+        QList<qint64> imported;
+        for (const QString &file : std::as_const(files)) {
+            QString refused;
+            try {
+                refused = Funcions_Importacio_MetadadesXML_FGDC::ImportarXML(
+                    objecteArrel().globals, file, nullptr, nullptr);
+            } catch (const platform::RuntimeError &) {
+                // A record that fails validation, taken into an editor unsaved: not stored.
+                delete frm_MD_Metadata::current();
+                refused = QStringLiteral("left unsaved");
+            }
+            if (refused.isEmpty())
+                imported << db().scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")).toLongLong();
+        }
+        return imported;
+    };
+    const QString before = counts();
+    const QList<qint64> imported = importAll();
+    // The others are no FGDC records, or fail validation and are not stored.
+    EXPECT_EQ(imported.size(), 7);
+    const QString once = counts();
+    const qint64 titles = storedCount(db(), title);
+    const qint64 links = storedCount(db(), link);
+    EXPECT_GT(titles, 0);
+    EXPECT_GT(links, 0);
+
+    bool sourceTitleShown = false;
+    for (const qint64 record : imported) {
+        SCOPED_TRACE(record);
+        m_stored = record;
+        const QByteArray stored = EditContext(objecteArrel().globals).Load(record).storedForm();
+        int handed = 0;
+        walkDialogs(
+            [&](QDialog &dialog) {
+                for (const QLineEdit *box : limitedBoxes(dialog))
+                    sourceTitleShown = sourceTitleShown || box->text() == title;
+                // The directory hands back a choice, which adds a party where the record has none.
+                QPushButton *ok
+                    = showsAText(dialog) && !dialog.inherits("kelmo::frm_CI_ResponsibleParty") ? okOf(dialog) : nullptr;
+                if (!ok) {
+                    dialog.reject();
+                    return false;
+                }
+                ok->click();
+                return true;
+            },
+            [&](frm_MD_Metadata &editor) {
+                ++handed;
+                click(editor, "cbGravar");
+            });
+        EXPECT_GT(handed, 0);
+        EXPECT_EQ(EditContext(objecteArrel().globals).Load(record).storedForm(), stored);
+    }
+    EXPECT_TRUE(sourceTitleShown);
+    EXPECT_EQ(storedCount(db(), title), titles);
+    EXPECT_EQ(storedCount(db(), link), links);
+
+    const QList<qint64> again = importAll();
+    EXPECT_EQ(again.size(), imported.size());
+    const QString twice = counts();
+    std::cout << "Before: " << before.toStdString() << "; imported once: " << once.toStdString()
+              << "; imported again: " << twice.toStdString() << std::endl;
+    EXPECT_EQ(twice.section(u',', 1), once.section(u',', 1));
 }
 
 // Showing, re-wording and undoing store nothing new: the editor closes without a question.
@@ -528,16 +790,7 @@ TEST_F(ChangedMetasetTest, WhatHandsTheRecordBackAsItWasAsksNothing)
 // contact chosen again is no change.
 TEST_F(ChangedMetasetTest, TheSamePointOfContactChosenAgainAsksNothing)
 {
-    {
-        EditContext context(objecteArrel().globals);
-        CI_ResponsiblePartyCollection &contacts = *context.Load(m_stored).identificationInfo->Item(1)->pointOfContact;
-        const ResponsiblePartyPtr first = contacts.Item(1);
-        contacts.RemoveAll();
-        contacts.Add(first);
-        objecteArrel().dataset = context.dataset;
-        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
-        objecteArrel().dataset.reset();
-    }
+    keepOnePointOfContact();
     frm_MD_Metadata *editor = open();
     ASSERT_TRUE(editor);
     showTab(*editor, 1);

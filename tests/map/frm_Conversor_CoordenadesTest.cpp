@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/Readers.h"
 #include "map/Coordenades_GEOaUTM.h"
+#include "platform/widgets/TypingLimit.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -110,7 +111,7 @@ TEST_F(ConversorTest, OpensWithItsFixedEllipsoidAndDefaults)
     EXPECT_EQ(
         m_window->findChild<QLabel *>(QStringLiteral("Label14"))->text(), QStringLiteral("VERSIO ANTIGA!!!!!!!!!1"));
     EXPECT_EQ(m_window->windowTitle(), text("frm_Conversor_Coordendades"));
-    EXPECT_EQ(box("txt_n")->maxLength(), 240);
+    EXPECT_EQ(platform::typingLimit(*box("txt_n")), 240);
 }
 
 TEST_F(ConversorTest, AKeptBoxOnTheEquatorAndGreenwichIsConvertedAtOpening)

@@ -1,6 +1,8 @@
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
 #include "ThesaurusFixture.h"
+#include "platform/widgets/TypingLimit.h"
+#include "support/LongTexts.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -273,6 +275,50 @@ TEST_F(ThesaurusWindowTest, AddsAndEditsKeywordsWithTheirThreeTexts)
     window.cmd_Guardar_Keyword_Click();
     EXPECT_EQ(keywords(3), QStringList {"2:Montseny/Montseny/Montseny range"});
     EXPECT_EQ(buttons(window), QStringLiteral("1110110"));
+}
+
+// A keyword stored with texts longer than the boxes take typed (an import's, say): edited in one
+// language, the others are stored whole; the one edited, shortened, is stored as shortened.
+TEST_F(ThesaurusWindowTest, AKeywordsLongTextsAreStoredWholeUnlessShortened)
+{
+    frm_Manteniment_Thesaurus window;
+    list(window, 3, 2);
+    window.cmd_Alta_Click();
+    QList<QLineEdit *> boxes;
+    for (QLineEdit *line : window.findChildren<QLineEdit *>()) {
+        if (platform::typingLimit(*line) > 0)
+            boxes << line;
+    }
+    ASSERT_EQ(boxes.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        box(window, "txt_Nom_Keyword", i).setText(QStringLiteral("Montseny %1").arg(i));
+    window.cmd_Guardar_Keyword_Click();
+    const QHash<QString, QString> stored = lengthenStored(
+        db(), {QStringLiteral("Montseny 0"), QStringLiteral("Montseny 1"), QStringLiteral("Montseny 2")});
+    ASSERT_EQ(stored.size(), 3);
+    const QString catalan = stored.value(QStringLiteral("Montseny 0"));
+
+    for (int edited = 0; edited < 3; ++edited) {
+        SCOPED_TRACE(edited);
+        QStringList texts;
+        for (int i = 0; i < 3; ++i)
+            texts << stored.value(QStringLiteral("Montseny %1").arg(i));
+        db().execute(QStringLiteral("UPDATE KEYWORDLIST SET KEYWORD = ?, KEYWORD_SP = ?, KEYWORD_EN = ? "
+                                    "WHERE CITATION_ID = 3"),
+            {texts[0], texts[1], texts[2]});
+        window.cmd_Actualitzar_Llistat_KW_Click();
+        selectRows(tree(window, "listView_Keywords"), {catalan});
+        window.cmd_Editar_Click();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(box(window, "txt_Nom_Keyword", i).text(), texts[i]);
+        QLineEdit &shortened = box(window, "txt_Nom_Keyword", edited);
+        shortened.setCursorPosition(300);
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shortened, &back);
+        texts[edited].remove(299, 1);
+        window.cmd_Guardar_Keyword_Click();
+        EXPECT_EQ(keywords(3), QStringList {QStringLiteral("2:") + texts.join(u'/')});
+    }
 }
 
 // Esc ends a keyword being added or edited as its Cancel does, with nothing stored and the window
