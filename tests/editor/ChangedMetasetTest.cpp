@@ -17,8 +17,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -408,6 +411,46 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
     credit->setPlainText(before);
 
     EXPECT_FALSE(closeAsks(editor));
+}
+
+// Tables another tool adds to the file, one without rowid and one sorted by a collation only that
+// tool has, are no part of what "changed" compares: every tab shown, the editor closes asking nothing.
+TEST_F(ChangedMetasetTest, TablesOtherToolsAddToTheFileChangeNothingOfWhatChangedAnswers)
+{
+    sqlite3 *handle = nullptr;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen() && connection.databaseName() == db().path())
+            handle = *static_cast<sqlite3 *const *>(connection.driver()->handle().constData());
+    }
+    ASSERT_TRUE(handle);
+    const auto reversed = [](void *, int left, const void *a, int right, const void *b) {
+        return -QByteArrayView(static_cast<const char *>(a), left)
+                    .compare(QByteArrayView(static_cast<const char *>(b), right));
+    };
+    ASSERT_EQ(sqlite3_create_collation(handle, "OTHER_TOOL", SQLITE_UTF8, nullptr, reversed), SQLITE_OK);
+    db().executeScript(QStringLiteral("CREATE TABLE OTHER_TOOL_KEYS (K TEXT PRIMARY KEY, V INTEGER) WITHOUT ROWID;"
+                                      "INSERT INTO OTHER_TOOL_KEYS VALUES ('a', 1);"
+                                      "CREATE TABLE OTHER_TOOL_NAMES (NAME TEXT COLLATE OTHER_TOOL);"
+                                      "CREATE INDEX OTHER_TOOL_NAMES_NAME ON OTHER_TOOL_NAMES (NAME);"
+                                      "INSERT INTO OTHER_TOOL_NAMES VALUES ('b');"));
+    // The tool is gone: the program's connection knows its collation no more.
+    ASSERT_EQ(sqlite3_create_collation(handle, "OTHER_TOOL", SQLITE_UTF8, nullptr, nullptr), SQLITE_OK);
+    objecteArrel().globals->formDatabase() = {};
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        tabs->setCurrentIndex(tab);
+        while (editor->isSheetLoadRunning())
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
+    }
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_FALSE(log().contains(QStringLiteral("storedForm"))) << log().toStdString();
 }
 
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.
