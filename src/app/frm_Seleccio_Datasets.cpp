@@ -62,6 +62,12 @@ QPushButton *frmSeleccioDatasetsMakeButton(QWidget *parent, const char *name)
     return button;
 }
 
+bool isOpenInEditor(qint64 fileIdentifier)
+{
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    return editor && editor->context().dataset && editor->context().dataset->fileIdentifier == fileIdentifier;
+}
+
 } // namespace
 
 frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
@@ -581,11 +587,16 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
             return;
         }
         const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
+        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
+        // The metaset the editor holds stays until the editor lets it go: its save would find it gone.
+        if (isOpenInEditor(fileIdentifier)) {
+            platform::dialogs().message(messageText("llista.obertAlEditor").arg(title), platform::MessageIcon::Warning);
+            return;
+        }
         if (platform::dialogs().message(uiText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)
             return;
-        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
             Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.eliminant"));

@@ -453,6 +453,40 @@ TEST_F(ChangedMetasetTest, TablesOtherToolsAddToTheFileChangeNothingOfWhatChange
     EXPECT_FALSE(log().contains(QStringLiteral("storedForm"))) << log().toStdString();
 }
 
+// The list beside the editor does not delete the metaset the editor holds: it says why, asks
+// nothing, and the editor's save then stores the edit.
+TEST_F(ChangedMetasetTest, TheListRefusesToDeleteTheMetasetTheEditorHoldsAndItsEditIsSaved)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+    frm_Seleccio_Datasets *list = selectInList(m_stored);
+    ASSERT_TRUE(list && list->isVisible());
+    const QString title = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))
+                              ->selectionModel()
+                              ->selectedRows()
+                              .value(0)
+                              .data()
+                              .toString();
+    ASSERT_FALSE(title.isEmpty());
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(*list, "bDropMetaSet");
+    EXPECT_EQ(shownTexts(), QStringList {messageText("llista.obertAlEditor").arg(title)});
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_stored}).toInt(),
+        1);
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor)) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    EditContext stored(objecteArrel().globals);
+    EXPECT_EQ(stored.Load(m_stored).identificationInfo->Item(1)->credit->getTXT(), QStringLiteral("Desat"));
+}
+
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.
 TEST_F(ChangedMetasetTest, EscOnAChangedMetasetAsksAndNoKeepsTheEditor)
 {
