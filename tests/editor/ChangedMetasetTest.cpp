@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "core/GraphicOverviewFile.h"
 #include "core/MessageTexts.h"
 #include "dialogs/DialogBase.h"
 #include "editor/binding/Sheets.h"
@@ -6,9 +7,12 @@
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
+#include "platform/ProgramFolder.h"
 #include "support/ModalAnswer.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -485,6 +489,27 @@ TEST_F(ChangedMetasetTest, TheListRefusesToDeleteTheMetasetTheEditorHoldsAndItsE
     EXPECT_FALSE(closeAsks(editor)) << shownTexts().join(QLatin1Char('\n')).toStdString();
     EditContext stored(objecteArrel().globals);
     EXPECT_EQ(stored.Load(m_stored).identificationInfo->Item(1)->credit->getTXT(), QStringLiteral("Desat"));
+}
+
+// Deleting another metaset from the list leaves its image where the editor's record, not yet
+// saved, shows it.
+TEST_F(ChangedMetasetTest, TheListKeepsAnImageTheEditorsRecordShows)
+{
+    QDir().mkpath(GraphicOverviewFile::carpetaImatges());
+    const QString image = QDir(GraphicOverviewFile::carpetaImatges()).filePath(QStringLiteral("100002.jpg"));
+    writeFile(QDir(platform::programFolder()).relativeFilePath(image), "JPEG");
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    const auto &overviews = editor->context().dataset->identificationInfo->Item(1)->graphicOverview;
+    ASSERT_GT(overviews->Count(), 0);
+    overviews->Item(1)->FileName = image;
+
+    frm_Seleccio_Datasets *list = selectInList(100002);
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(*list, "bDropMetaSet");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100002")).toInt(),
+        0);
+    EXPECT_TRUE(QFile::exists(image));
 }
 
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.
