@@ -8,6 +8,7 @@
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
+#include "thesaurus/frm_Manteniment_Languages.h"
 #include "support/ModalAnswer.h"
 
 #include <QDialog>
@@ -510,6 +511,44 @@ TEST_F(ChangedMetasetTest, TheListKeepsAnImageTheEditorsRecordShows)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100002")).toInt(),
         0);
     EXPECT_TRUE(QFile::exists(image));
+}
+
+// A data language the editor's record uses, saved or not, is one the data-language window neither
+// deletes nor changes.
+TEST_F(ChangedMetasetTest, TheDataLanguageWindowKeepsALanguageTheEditorsRecordUses)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    CodeElementPtr german;
+    for (const CodeElementPtr &language : objecteArrel().globals->languageDataCode->items()) {
+        if (language->definition == QLatin1String("de"))
+            german = language;
+    }
+    ASSERT_TRUE(german);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID = ?"),
+                      {german->id})
+                  .toInt(),
+        0);
+    editor->context().dataset->identificationInfo->Item(1)->dataid->language->Add(german);
+
+    frm_Manteniment_Languages window;
+    window.show();
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("listView_languages"));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(0) == QLatin1String("de"))
+            list->setCurrentItem(list->topLevelItem(row));
+    }
+    ASSERT_EQ(window.idIdioma(), QString::number(german->id));
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(window, "cmd_eliminar");
+    type(window, "txt_en", QStringLiteral("German (Germany)"));
+    click(window, "cmd_ok");
+    EXPECT_EQ(shownTexts().mid(1), QStringList({textosIdioma().Item(QStringLiteral("frm_Language.noBorrable")),
+                                       textosIdioma().Item(QStringLiteral("frm_Language.jaExisteix"))}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAME FROM \"LANGUAGE\" WHERE ID = ?"), {german->id}).toString(),
+        QStringLiteral("German"));
+    window.close();
 }
 
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.
