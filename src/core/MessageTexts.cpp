@@ -318,8 +318,6 @@ const MessageRow kMessageRows[] = {
         "No se puede eliminar «%1»: el editor de metadatos lo tiene abierto. Ciérrelo antes de eliminar este "
         "registro.",
         "\"%1\" cannot be deleted: the metadata editor has it open. Close the editor before deleting this record."},
-    {"idi.eliminar", "Voleu eliminar l'idioma «%1» (%2)?", "¿Desea eliminar el idioma «%1» (%2)?",
-        "Delete the language \"%1\" (%2)?"},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",

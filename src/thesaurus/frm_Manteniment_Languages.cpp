@@ -362,7 +362,7 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
     const QTreeWidgetItem *row = rowOf(m_idIdioma);
     const QString name = row ? row->text(nameColumnOfInterface()) : QString();
     const QString code = row ? row->text(0) : txt_codi->text();
-    if (box(messageText("idi.eliminar").arg(name, code), MessageIcon::Question, MessageButtons::YesNo,
+    if (box(uiText("frm_Language.eliminar").arg(name, code), MessageIcon::Question, MessageButtons::YesNo,
             MessageAnswer::No)
         != MessageAnswer::Yes)
         return;

@@ -2,7 +2,7 @@
 
 #include "ThesaurusFixture.h"
 #include "app/WindowTexts.h"
-#include "core/MessageTexts.h"
+#include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
 #include "support/InterfaceLanguage.h"
 
@@ -175,7 +175,7 @@ TEST_F(LanguageWindowTest, TheRowReachedByTheKeyboardIsTheOneEditedAndDeleted)
         EXPECT_EQ(window.idIdioma(), QString::number(id));
         EXPECT_EQ(box(window, "txt_codi").text(), code);
         EXPECT_EQ(box(window, "txt_en").text(), highlighted->text(3));
-        const QString question = messageText("idi.eliminar").arg(highlighted->text(c.nameColumn), code);
+        const QString question = uiText("frm_Language.eliminar").arg(highlighted->text(c.nameColumn), code);
 
         m_dialogs->clear();
         m_dialogs->enqueue(MessageAnswer::Yes);
