@@ -31,6 +31,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
+#include "thesaurus/DataLanguages.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
@@ -102,6 +103,7 @@ MDI_Main::~MDI_Main()
     if (g_current == this) {
         g_current = nullptr;
         frm_MD_Metadata::setEditModeSink(nullptr);
+        DataLanguages::setHeldByEditor(nullptr);
         setWaitWindowMaker(nullptr);
     }
 }
@@ -185,6 +187,19 @@ void MDI_Main::MDIForm_Load()
         // The thesaurus window is also opened by the keyword picker, and shows help pages.
         frm_Manteniment_Thesaurus::setEnvironment({variables().idiomaCAEnabled,
             [](const QString &topic) { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(topic)); }});
+        // The data-language window neither deletes nor changes a language the open editor's record uses.
+        DataLanguages::setHeldByEditor([](qint64 id) {
+            frm_MD_Metadata *editor = frm_MD_Metadata::current();
+            if (!editor || !editor->context().dataset)
+                return false;
+            for (const auto &identification : editor->context().dataset->identificationInfo->items()) {
+                for (const CodeElementPtr &language : identification->dataid->language->items()) {
+                    if (language && language->id == id)
+                        return true;
+                }
+            }
+            return false;
+        });
         frm_MD_Keywords::setThesaurusMaintenance([](QWidget *owner) {
             frm_Manteniment_Thesaurus window(owner);
             window.exec();

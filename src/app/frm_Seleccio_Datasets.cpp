@@ -62,6 +62,28 @@ QPushButton *frmSeleccioDatasetsMakeButton(QWidget *parent, const char *name)
     return button;
 }
 
+bool isOpenInEditor(qint64 fileIdentifier)
+{
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    return editor && editor->context().dataset && editor->context().dataset->fileIdentifier == fileIdentifier;
+}
+
+// True when the open editor's record, saved or not, shows the image as a graphic overview.
+bool isShownInEditor(const QString &image)
+{
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    if (!editor || !editor->context().dataset)
+        return false;
+    const QString wanted = QFileInfo(image).absoluteFilePath();
+    for (const auto &identification : editor->context().dataset->identificationInfo->items()) {
+        for (const auto &overview : identification->graphicOverview->items()) {
+            if (!overview->FileName.isEmpty() && QFileInfo(overview->FileName).absoluteFilePath() == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 frm_Seleccio_Datasets::frm_Seleccio_Datasets(QWidget *parent)
@@ -581,11 +603,16 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
             return;
         }
         const QString title = selected.constFirst().siblingAtColumn(MetasetListModel::Title).data().toString();
+        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
+        // The metaset the editor holds stays until the editor lets it go: its save would find it gone.
+        if (isOpenInEditor(fileIdentifier)) {
+            platform::dialogs().message(messageText("llista.obertAlEditor").arg(title), platform::MessageIcon::Warning);
+            return;
+        }
         if (platform::dialogs().message(uiText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)
             return;
-        const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
         iso19115 &root = objecteArrel();
         {
             Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.eliminant"));
@@ -596,10 +623,11 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
             CarregarLlistaDatasets();
         }
         QCoreApplication::processEvents();
-        // A copy that kept this metaset's image name still shows that image.
+        // A copy that kept this metaset's image name still shows that image, as may the record the
+        // editor holds.
         const QString image = QDir(GraphicOverviewFile::carpetaImatges())
                                   .filePath(QString::number(fileIdentifier) + QStringLiteral(".jpg"));
-        if (!root.imatgeReferenciada(image))
+        if (!root.imatgeReferenciada(image) && !isShownInEditor(image))
             GraphicOverviewFile::esborraFitxerGrafic(QString::number(fileIdentifier));
         platform::dialogs().popup(uiText("MB119"), 2, 2, false);
     });

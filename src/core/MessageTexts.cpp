@@ -313,6 +313,11 @@ const MessageRow kMessageRows[] = {
         "user's settings file: it has been taken out of it. It is used until you close the program; after that it "
         "is asked for when publishing and kept only while the program runs.\n\nTo keep it safely, install a secret "
         "store (for example the package gnome-keyring or kwalletmanager) and log in again."},
+    {"llista.obertAlEditor",
+        "No es pot eliminar «%1»: l'editor de metadades el té obert. Tanqueu-lo abans d'eliminar aquest registre.",
+        "No se puede eliminar «%1»: el editor de metadatos lo tiene abierto. Ciérrelo antes de eliminar este "
+        "registro.",
+        "\"%1\" cannot be deleted: the metadata editor has it open. Close the editor before deleting this record."},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",

@@ -1047,10 +1047,13 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
 {
     auto *selector = control<QComboBox>(QStringLiteral("imgComboSelector"));
     const qint64 chosen = Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString());
-    if (row < 0 || chosen == 0 || m_saving || m_loadingSheets)
+    if (row < 0 || chosen == 0 || m_saving || m_loadingSheets) {
+        showOwnRecordInSelector();
         return;
+    }
     bool discard = false;
-    trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
+    bool switched = false;
+    const bool ran = trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
         // A panel's edit cannot be saved: the closing below asks whether to drop it.
         if (!m_context->globals()->connexioSecundaria && !isPanelEditing() && isModified()) {
             QString save = uiText("cbGravar");
@@ -1076,10 +1079,22 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
             m_discardChanges = false;
             return;
         }
+        switched = true;
         QCoreApplication::processEvents();
         const QString caption = QString::number(next->dataset->fileIdentifier);
         ObrirMetasetEditor(area, std::move(next), caption);
     });
+    // A choice refused, cancelled or failed leaves the editor on its own record, which the selector
+    // shows again.
+    if (!ran || !switched)
+        showOwnRecordInSelector();
+}
+
+void frm_MD_Metadata::showOwnRecordInSelector()
+{
+    auto *selector = control<QComboBox>(QStringLiteral("imgComboSelector"));
+    const qint64 own = m_context->dataset ? m_context->dataset->fileIdentifier : 0;
+    selector->setCurrentIndex(own == 0 ? -1 : selector->findData(QStringLiteral("%1K").arg(own)));
 }
 
 } // namespace kelmo

@@ -146,6 +146,8 @@ private:
     void applySecondaryConnection();
     void prepareSheetList();
     void fillSelector();
+    // The selector shows the editor's own record, or nothing when it does not list it.
+    void showOwnRecordInSelector();
     void buildNavigationTree();
     void navigateToSelected();
     void setCaption(const QString &controlName, const QString &text);

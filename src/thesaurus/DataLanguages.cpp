@@ -23,6 +23,12 @@ bool counts(const QString &sql, const QVariantList &values)
     return connection().scalar(sql, values).toLongLong() > 0;
 }
 
+std::function<bool(qint64)> &heldByEditor()
+{
+    static std::function<bool(qint64)> held;
+    return held;
+}
+
 } // namespace
 
 QList<Language> list()
@@ -43,7 +49,15 @@ bool isMetadataLanguageCode(const QString &code)
 
 bool inUse(qint64 id)
 {
+    // The editor's save would store a language deleted or changed meanwhile.
+    if (heldByEditor() && heldByEditor()(id))
+        return true;
     return counts(QStringLiteral("SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID = ?"), {id});
+}
+
+void setHeldByEditor(std::function<bool(qint64)> held)
+{
+    heldByEditor() = std::move(held);
 }
 
 bool catalanNameTaken(const QString &ca, qint64 exceptId)

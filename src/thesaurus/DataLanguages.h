@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The data languages: the rows of [LANGUAGE] with ONLYFORDATA = 1, which a dataset's languages may
 // use beside the metadata languages (ONLYFORDATA = 0), which are never changed here. Everything
@@ -22,8 +23,10 @@ struct Language {
 QList<Language> list();
 // True when a metadata language has this code (compared exactly).
 bool isMetadataLanguageCode(const QString &code);
-// True when a dataset uses the language.
+// True when a dataset uses the language: a stored one, or the record an open editor holds.
 bool inUse(qint64 id);
+// Tells whether the record an open editor holds, saved or not, uses the language; null for none.
+void setHeldByEditor(std::function<bool(qint64)> held);
 // True when a row other than exceptId has this Catalan name, letter case ignored: the language
 // lists are keyed by it, and two equal names would keep the database from opening.
 bool catalanNameTaken(const QString &ca, qint64 exceptId);

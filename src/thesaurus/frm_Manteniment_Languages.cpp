@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,6 +30,19 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 
 namespace {
+
+// Room left for the frame the window system has yet to put around a window not shown.
+constexpr int kFrameAllowance = 16;
+
+// The list's column of the names in the interface language: Spanish for "ES" and "IT", English for
+// "EN", Catalan otherwise, as the program's messages choose their language.
+int nameColumnOfInterface()
+{
+    const QString langid = uiText("LANGID").toUpper();
+    if (langid == QLatin1String("ES") || langid == QLatin1String("IT"))
+        return 2;
+    return langid == QLatin1String("EN") ? 3 : 1;
+}
 
 // Exactly two letters, whether typed or pasted.
 bool isLanguageCode(const QString &code)
@@ -97,8 +112,14 @@ frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
     layout->addLayout(left, 3);
     layout->addLayout(right, 2);
 
-    connect(listView_languages, &QTreeWidget::itemClicked, this,
-        trapped("frm_Manteniment_Languages.listView_languages_Click()", [this] { listView_languages_Click(); }));
+    // The row is chosen as the highlight reaches it, by the keyboard or the mouse; a click on the
+    // row already highlighted chooses it too.
+    const auto choose
+        = trapped("frm_Manteniment_Languages.listView_languages_Click()", [this] { listView_languages_Click(); });
+    connect(listView_languages->selectionModel(), &QItemSelectionModel::currentRowChanged, this, choose);
+    connect(listView_languages->selectionModel(), &QItemSelectionModel::selectionChanged, this, choose);
+    connect(listView_languages, &QTreeWidget::itemClicked, this, choose);
+    connect(listView_languages->header(), &QHeaderView::sectionResized, this, [this] { tipCutCells(); });
     connect(cmd_afegir, &QPushButton::clicked, this,
         trapped("frm_Manteniment_Languages.cmd_afegir_Click()", [this] { cmd_afegir_Click(); }));
     connect(cmd_ok, &QPushButton::clicked, this, &frm_Manteniment_Languages::cmd_ok_Click);
@@ -138,6 +159,7 @@ void frm_Manteniment_Languages::edicioDadesActiu(bool habilitat)
 
 void frm_Manteniment_Languages::CarregarLlistaIdiomes()
 {
+    const QScopedValueRollback<bool> filling(m_filling, true);
     listView_languages->clear();
     listView_languages->setHeaderLabels({uiText("frm_Language.lbl_codi"), uiText("frm_Language.lbl_ca"),
         uiText("frm_Language.lbl_es"), uiText("frm_Language.lbl_en")});
@@ -146,17 +168,50 @@ void frm_Manteniment_Languages::CarregarLlistaIdiomes()
         auto *item = new QTreeWidgetItem(listView_languages, {language.code, language.ca, language.es, language.en});
         item->setData(0, Qt::UserRole, QStringLiteral("%1K").arg(language.id));
     }
-    if (QTreeWidgetItem *first = listView_languages->topLevelItem(0))
-        listView_languages->setCurrentItem(first);
-    // The list is at least wide enough for every name whole.
+    // The list highlights the language being edited, or the first one, which is not chosen yet.
+    QTreeWidgetItem *shown = rowOf(m_idIdioma);
+    if (!shown)
+        shown = listView_languages->topLevelItem(0);
+    if (shown)
+        listView_languages->setCurrentItem(shown);
+    // The list is wide enough for every name whole, as far as the screen leaves room: beyond that
+    // the names are cut, each whole in its tip.
     int names = 0;
     for (int c = 0; c < 4; ++c)
         names += columnNeeds(c);
-    listView_languages->setMinimumWidth(names + 2 * listView_languages->frameWidth()
-        + listView_languages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_languages));
+    names += 2 * listView_languages->frameWidth()
+        + listView_languages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_languages);
+    listView_languages->setMinimumWidth(widestList(names));
     // The window grows with the list, at its first filling and whenever a longer name is saved.
     setDesignSize(9600, 5400);
     sizeColumns();
+}
+
+int frm_Manteniment_Languages::widestList(int names)
+{
+    listView_languages->setMinimumWidth(names);
+    if (QLayout *controls = layout()) {
+        controls->invalidate();
+        controls->activate();
+    }
+    const QScreen *on = screen();
+    if (!on)
+        return names;
+    const int border = isVisible() ? frameGeometry().width() - geometry().width() : kFrameAllowance;
+    const int over = minimumSizeHint().width() - (on->availableGeometry().width() - border);
+    return over > 0 ? std::max(names - over, listView_languages->minimumSizeHint().width()) : names;
+}
+
+QTreeWidgetItem *frm_Manteniment_Languages::rowOf(const QString &id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    const QString key = id + QLatin1Char('K');
+    for (int row = 0; row < listView_languages->topLevelItemCount(); ++row) {
+        if (listView_languages->topLevelItem(row)->data(0, Qt::UserRole).toString() == key)
+            return listView_languages->topLevelItem(row);
+    }
+    return nullptr;
 }
 
 int frm_Manteniment_Languages::columnNeeds(int column) const
@@ -174,30 +229,56 @@ void frm_Manteniment_Languages::sizeColumns()
     // The code's column is a tenth of the list, or as wide as its header in the interface language;
     // the three names share the rest, each column as wide as its longest name at least. What a
     // column needs beyond its share is taken from the columns with room to spare, so that the last
-    // one still ends within the list.
+    // one still ends within the list; where the names cannot all be whole, the longest are cut.
     const int width = listView_languages->viewport()->width();
     int needs[4];
     int widths[4];
     for (int c = 0; c < 4; ++c)
         needs[c] = columnNeeds(c);
     widths[0] = std::max(int(width * 0.1), needs[0]);
-    for (int c = 1; c < 4; ++c)
-        widths[c] = std::max((width - widths[0]) / 3, needs[c]);
-    int excess = widths[0] + widths[1] + widths[2] + widths[3] - width;
-    while (excess > 0) {
-        int roomiest = 0;
-        for (int c = 1; c < 4; ++c) {
-            if (widths[c] - needs[c] > widths[roomiest] - needs[roomiest])
-                roomiest = c;
+    int rest = std::max(0, width - widths[0]);
+    if (needs[1] + needs[2] + needs[3] > rest) {
+        // Not every name fits whole: the shorter keep theirs whole and the longer share what is left.
+        int order[3] = {1, 2, 3};
+        std::sort(std::begin(order), std::end(order), [&](int a, int b) { return needs[a] < needs[b]; });
+        int left = 3;
+        for (int c : order) {
+            widths[c] = std::min(needs[c], rest / left--);
+            rest -= widths[c];
         }
-        const int spare = std::min(excess, widths[roomiest] - needs[roomiest]);
-        if (spare <= 0)
-            break;
-        widths[roomiest] -= spare;
-        excess -= spare;
+    } else {
+        for (int c = 1; c < 4; ++c)
+            widths[c] = std::max(rest / 3, needs[c]);
+        int excess = widths[0] + widths[1] + widths[2] + widths[3] - width;
+        while (excess > 0) {
+            int roomiest = 0;
+            for (int c = 1; c < 4; ++c) {
+                if (widths[c] - needs[c] > widths[roomiest] - needs[roomiest])
+                    roomiest = c;
+            }
+            const int spare = std::min(excess, widths[roomiest] - needs[roomiest]);
+            if (spare <= 0)
+                break;
+            widths[roomiest] -= spare;
+            excess -= spare;
+        }
     }
     for (int c = 0; c < 4; ++c)
         listView_languages->setColumnWidth(c, widths[c]);
+    tipCutCells();
+}
+
+void frm_Manteniment_Languages::tipCutCells()
+{
+    const QAbstractItemModel *model = listView_languages->model();
+    for (int row = 0; row < listView_languages->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = listView_languages->topLevelItem(row);
+        for (int c = 0; c < 4; ++c) {
+            const bool cut = listView_languages->sizeHintForIndex(model->index(row, c)).width()
+                > listView_languages->columnWidth(c);
+            item->setToolTip(c, cut ? item->text(c) : QString());
+        }
+    }
 }
 
 void frm_Manteniment_Languages::activated()
@@ -208,8 +289,12 @@ void frm_Manteniment_Languages::activated()
 
 void frm_Manteniment_Languages::listView_languages_Click()
 {
-    QTreeWidgetItem *item = listView_languages->currentItem();
-    if (!item || !item->isSelected())
+    const QItemSelectionModel *selection = listView_languages->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (m_filling || !current.isValid() || !selection->isRowSelected(current.row(), current.parent()))
+        return;
+    QTreeWidgetItem *item = listView_languages->topLevelItem(current.row());
+    if (!item)
         return;
     m_idIdioma = item->data(0, Qt::UserRole).toString().remove(QLatin1Char('K'));
     edicioDadesActiu(true);
@@ -274,7 +359,11 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
         return;
     if (refusedAsReadOnly(this, "frm_Manteniment_Languages.cmd_eliminar_Click()"))
         return;
-    if (box(uiText("frm_Language.eliminar"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+    const QTreeWidgetItem *row = rowOf(m_idIdioma);
+    const QString name = row ? row->text(nameColumnOfInterface()) : QString();
+    const QString code = row ? row->text(0) : txt_codi->text();
+    if (box(uiText("frm_Language.eliminar").arg(name, code), MessageIcon::Question, MessageButtons::YesNo,
+            MessageAnswer::No)
         != MessageAnswer::Yes)
         return;
     const qint64 id = m_idIdioma.toLongLong();

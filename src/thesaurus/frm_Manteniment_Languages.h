@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kelmo {
 
@@ -19,6 +20,8 @@ class frm_Manteniment_Languages : public dialogs::DialogBase {
 public:
     explicit frm_Manteniment_Languages(QWidget *owner = nullptr);
 
+    // Chooses the row the list highlights, whether clicked or reached by the keyboard: the edit
+    // area and Delete act on it.
     void listView_languages_Click();
     void cmd_afegir_Click();
     void cmd_ok_Click();
@@ -36,6 +39,12 @@ protected:
 private:
     void Form_Load();
     void sizeColumns();
+    // A cell too narrow for its text shows its start, with the whole text as its tip.
+    void tipCutCells();
+    // The widest the list may be for the window to stay within the screen's available area.
+    int widestList(int names);
+    // The language's row of the list, or null.
+    QTreeWidgetItem *rowOf(const QString &id) const;
     // The width a column needs for its header and its longest name.
     int columnNeeds(int column) const;
     void CarregarLlistaIdiomes();
@@ -52,6 +61,8 @@ private:
     QPushButton *cmd_Sortir;
 
     QString m_idIdioma;
+    // Set while the list is filled: the rows it passes through are not chosen.
+    bool m_filling = false;
 };
 
 } // namespace kelmo

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "core/GraphicOverviewFile.h"
 #include "core/MessageTexts.h"
 #include "dialogs/DialogBase.h"
 #include "editor/binding/Sheets.h"
@@ -7,9 +8,11 @@
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
+#include "platform/ProgramFolder.h"
 #include "platform/widgets/TypingLimit.h"
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
+#include "thesaurus/frm_Manteniment_Languages.h"
 
 #include <QDialog>
 #include <QDir>
@@ -23,9 +26,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <iostream>
+#include <sqlite3.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -670,6 +676,139 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
     credit->setPlainText(before);
 
     EXPECT_FALSE(closeAsks(editor));
+}
+
+// Tables another tool adds to the file, one without rowid and one sorted by a collation only that
+// tool has, are no part of what "changed" compares: every tab shown, the editor closes asking nothing.
+TEST_F(ChangedMetasetTest, TablesOtherToolsAddToTheFileChangeNothingOfWhatChangedAnswers)
+{
+    sqlite3 *handle = nullptr;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen() && connection.databaseName() == db().path())
+            handle = *static_cast<sqlite3 *const *>(connection.driver()->handle().constData());
+    }
+    ASSERT_TRUE(handle);
+    const auto reversed = [](void *, int left, const void *a, int right, const void *b) {
+        return -QByteArrayView(static_cast<const char *>(a), left)
+                    .compare(QByteArrayView(static_cast<const char *>(b), right));
+    };
+    ASSERT_EQ(sqlite3_create_collation(handle, "OTHER_TOOL", SQLITE_UTF8, nullptr, reversed), SQLITE_OK);
+    db().executeScript(QStringLiteral("CREATE TABLE OTHER_TOOL_KEYS (K TEXT PRIMARY KEY, V INTEGER) WITHOUT ROWID;"
+                                      "INSERT INTO OTHER_TOOL_KEYS VALUES ('a', 1);"
+                                      "CREATE TABLE OTHER_TOOL_NAMES (NAME TEXT COLLATE OTHER_TOOL);"
+                                      "CREATE INDEX OTHER_TOOL_NAMES_NAME ON OTHER_TOOL_NAMES (NAME);"
+                                      "INSERT INTO OTHER_TOOL_NAMES VALUES ('b');"));
+    // The tool is gone: the program's connection knows its collation no more.
+    ASSERT_EQ(sqlite3_create_collation(handle, "OTHER_TOOL", SQLITE_UTF8, nullptr, nullptr), SQLITE_OK);
+    objecteArrel().globals->formDatabase() = {};
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        tabs->setCurrentIndex(tab);
+        while (editor->isSheetLoadRunning())
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
+    }
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_FALSE(log().contains(QStringLiteral("storedForm"))) << log().toStdString();
+}
+
+// The list beside the editor does not delete the metaset the editor holds: it says why, asks
+// nothing, and the editor's save then stores the edit.
+TEST_F(ChangedMetasetTest, TheListRefusesToDeleteTheMetasetTheEditorHoldsAndItsEditIsSaved)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+    frm_Seleccio_Datasets *list = selectInList(m_stored);
+    ASSERT_TRUE(list && list->isVisible());
+    const QString title = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))
+                              ->selectionModel()
+                              ->selectedRows()
+                              .value(0)
+                              .data()
+                              .toString();
+    ASSERT_FALSE(title.isEmpty());
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(*list, "bDropMetaSet");
+    EXPECT_EQ(shownTexts(), QStringList {messageText("llista.obertAlEditor").arg(title)});
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_stored}).toInt(),
+        1);
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor)) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    EditContext stored(objecteArrel().globals);
+    EXPECT_EQ(stored.Load(m_stored).identificationInfo->Item(1)->credit->getTXT(), QStringLiteral("Desat"));
+}
+
+// Deleting another metaset from the list leaves its image where the editor's record, not yet
+// saved, shows it.
+TEST_F(ChangedMetasetTest, TheListKeepsAnImageTheEditorsRecordShows)
+{
+    QDir().mkpath(GraphicOverviewFile::carpetaImatges());
+    const QString image = QDir(GraphicOverviewFile::carpetaImatges()).filePath(QStringLiteral("100002.jpg"));
+    writeFile(QDir(platform::programFolder()).relativeFilePath(image), "JPEG");
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    const auto &overviews = editor->context().dataset->identificationInfo->Item(1)->graphicOverview;
+    ASSERT_GT(overviews->Count(), 0);
+    overviews->Item(1)->FileName = image;
+
+    frm_Seleccio_Datasets *list = selectInList(100002);
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(*list, "bDropMetaSet");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100002")).toInt(),
+        0);
+    EXPECT_TRUE(QFile::exists(image));
+}
+
+// A data language the editor's record uses, saved or not, is one the data-language window neither
+// deletes nor changes.
+TEST_F(ChangedMetasetTest, TheDataLanguageWindowKeepsALanguageTheEditorsRecordUses)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    CodeElementPtr german;
+    for (const CodeElementPtr &language : objecteArrel().globals->languageDataCode->items()) {
+        if (language->definition == QLatin1String("de"))
+            german = language;
+    }
+    ASSERT_TRUE(german);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID = ?"),
+                      {german->id})
+                  .toInt(),
+        0);
+    editor->context().dataset->identificationInfo->Item(1)->dataid->language->Add(german);
+
+    frm_Manteniment_Languages window;
+    window.show();
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("listView_languages"));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(0) == QLatin1String("de"))
+            list->setCurrentItem(list->topLevelItem(row));
+    }
+    ASSERT_EQ(window.idIdioma(), QString::number(german->id));
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    click(window, "cmd_eliminar");
+    type(window, "txt_en", QStringLiteral("German (Germany)"));
+    click(window, "cmd_ok");
+    EXPECT_EQ(shownTexts().mid(1), QStringList({textosIdioma().Item(QStringLiteral("frm_Language.noBorrable")),
+                                       textosIdioma().Item(QStringLiteral("frm_Language.jaExisteix"))}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAME FROM \"LANGUAGE\" WHERE ID = ?"), {german->id}).toString(),
+        QStringLiteral("German"));
+    window.close();
 }
 
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.

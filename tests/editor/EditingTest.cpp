@@ -213,28 +213,41 @@ TEST_F(EditingTest, ASwitchEndsOnTheChosenMetasetOrLeavesTheEditorOnItsOwn)
     auto *selector = editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
     const auto rowOf
         = [&](qint64 fileIdentifier) { return selector->findData(QStringLiteral("%1K").arg(fileIdentifier)); };
+    // The user picks a row of the selector, which shows it until the editor has answered.
+    const auto choose = [&](qint64 fileIdentifier) {
+        selector->setCurrentIndex(rowOf(fileIdentifier));
+        editor->imgComboSelector_Click(rowOf(fileIdentifier));
+    };
 
-    // Refused at the closing question (a secondary connection asks no save question): the editor
-    // keeps its own metaset.
-    editor->context().globals()->connexioSecundaria = true;
+    // Cancelled at the save question: the editor keeps its own metaset, and the selector shows it.
     editor->context().metasetModificat = true;
+    m_dialogs->enqueue(platform::MessageAnswer::Cancel);
+    choose(100002);
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+    EXPECT_EQ(selector->currentIndex(), rowOf(100001));
+
+    // Refused at the closing question (a secondary connection asks no save question).
+    editor->context().globals()->connexioSecundaria = true;
+    m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::No);
-    editor->imgComboSelector_Click(rowOf(100002));
+    choose(100002);
     EXPECT_EQ(frm_MD_Metadata::current(), editor);
     EXPECT_EQ(editor->context().dataset->fileIdentifier, 100001);
     EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB057"))}));
+    EXPECT_EQ(selector->currentIndex(), rowOf(100001));
     editor->context().globals()->connexioSecundaria = false;
 
     // A metaset deleted meanwhile: logged, and the editor stays on its own.
     editor->context().metasetModificat = false;
     db().execute(QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = 100003"));
-    editor->imgComboSelector_Click(rowOf(100003));
+    choose(100003);
     EXPECT_EQ(frm_MD_Metadata::current(), editor);
     EXPECT_EQ(editor->context().dataset->fileIdentifier, 100001);
     EXPECT_TRUE(log().contains(QStringLiteral("frm_MD_Metadata.imgComboSelector_Click()")));
+    EXPECT_EQ(selector->currentIndex(), rowOf(100001));
 
     // Nothing touched: the editor reopens on the chosen metaset, captioned with its identifier.
-    editor->imgComboSelector_Click(rowOf(100002));
+    choose(100002);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frm_MD_Metadata *reopened = frm_MD_Metadata::current();
     ASSERT_TRUE(reopened);

@@ -2,9 +2,12 @@
 
 #include "ThesaurusFixture.h"
 #include "app/WindowTexts.h"
+#include "core/LanguageTexts.h"
 #include "core/isoCodeList.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -142,8 +145,53 @@ TEST_F(LanguageWindowTest, InsertsEditsAndDeletesAndTheListsFollowOnClosing)
     EXPECT_EQ(m_globals->languageCode->Count(), 3);
 }
 
+// The row the keyboard highlights is the row chosen, as a click chooses it: its texts fill the edit
+// area, and Delete, after a question that names it in the interface language, deletes it.
+TEST_F(LanguageWindowTest, TheRowReachedByTheKeyboardIsTheOneEditedAndDeleted)
+{
+    const struct {
+        const char *name;
+        Qt::Key key;
+        const char *interface;
+        int nameColumn;
+    } cases[] = {
+        {"End after a click", Qt::Key_End, "CA", 1},
+        {"Down after a click", Qt::Key_Down, "EN", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        useInterfaceLanguage(QString::fromLatin1(c.interface));
+        frm_Manteniment_Languages window;
+        window.show();
+        QTreeWidget &list = languages(window);
+        ASSERT_GT(list.topLevelItemCount(), 2);
+        choose(window, list.topLevelItem(0)->text(0));
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &press);
+        const QTreeWidgetItem *highlighted = list.currentItem();
+        ASSERT_TRUE(highlighted && highlighted != list.topLevelItem(0));
+        const QString code = highlighted->text(0);
+        const qint64 id = highlighted->data(0, Qt::UserRole).toString().remove(QLatin1Char('K')).toLongLong();
+        EXPECT_EQ(window.idIdioma(), QString::number(id));
+        EXPECT_EQ(box(window, "txt_codi").text(), code);
+        EXPECT_EQ(box(window, "txt_en").text(), highlighted->text(3));
+        const QString question = uiText("frm_Language.eliminar").arg(highlighted->text(c.nameColumn), code);
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        window.findChild<QPushButton *>(QStringLiteral("cmd_eliminar"))->click();
+        ASSERT_FALSE(m_dialogs->messages().isEmpty());
+        EXPECT_EQ(m_dialogs->messages().first().text, question);
+        EXPECT_TRUE(row(id).isEmpty());
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE DEF = ?"), {list.topLevelItem(0)->text(0)}),
+            1);
+    }
+    useInterfaceLanguage(QStringLiteral("CA"));
+}
+
 // A name longer than any listed, once saved, widens the window at once: the list keeps beside the
-// edit panel, every column whole; the window, placed at the screen's right edge, is moved back
+// edit panel, every column whole while the screen has room for it; the window, placed at the screen's right edge, is moved back
 // within the screen.
 TEST_F(LanguageWindowTest, SavingALongerNameWidensTheWindowAtOnce)
 {
@@ -171,6 +219,54 @@ TEST_F(LanguageWindowTest, SavingALongerNameWidensTheWindowAtOnce)
     EXPECT_LE(list.geometry().right(), panel.geometry().left()) << "the list runs under the edit panel";
     EXPECT_EQ(cutCells(list), QStringList());
     EXPECT_EQ(coveredControls(window), QStringList());
+}
+
+// Names too long for the screen keep the window within it, its Save and Close in reach: the columns
+// share the list, each cut name shown from its start with the whole name as its tip.
+TEST_F(LanguageWindowTest, NamesLongerThanTheScreenKeepTheWindowWithinIt)
+{
+    const struct {
+        const char *name;
+        int ca, es, en;
+    } cases[] = {
+        {"82 characters in Catalan and Spanish", 82, 82, 10},
+        {"150 characters in every language", 150, 150, 150},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto longName = [](const char *start, int length) {
+            QString name = QString::fromUtf8(start);
+            while (name.size() < length)
+                name += QStringLiteral(" de les valls altes");
+            return name.left(length);
+        };
+        frm_Manteniment_Languages window;
+        window.show();
+        QCoreApplication::processEvents();
+        window.cmd_afegir_Click();
+        fill(window, QStringLiteral("lx"), longName("Llengua", c.ca), longName("Lengua", c.es),
+            longName("Language", c.en));
+        window.cmd_ok_Click();
+        QCoreApplication::processEvents();
+        const QRect area = window.screen()->availableGeometry();
+        ASSERT_EQ(area.size(), QSize(1600, 1000));
+        EXPECT_EQ(offScreen(window), QString());
+        for (const char *button : {"cmd_ok", "cmd_Sortir", "cmd_eliminar"}) {
+            const auto *shown = window.findChild<QPushButton *>(QString::fromLatin1(button));
+            EXPECT_TRUE(area.contains(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()))) << button;
+        }
+        QTreeWidget &list = languages(window);
+        const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("frm_edicio"));
+        EXPECT_LE(list.geometry().right(), panel.geometry().left()) << "the list runs under the edit panel";
+        QStringList tipped;
+        EXPECT_EQ(cutCells(list, &tipped), QStringList());
+        EXPECT_TRUE(tipped.contains(QStringLiteral("listView_languages")));
+        EXPECT_EQ(coveredControls(window), QStringList());
+        // The language saved stays highlighted: it is the one the window edits.
+        ASSERT_TRUE(list.currentItem());
+        EXPECT_EQ(list.currentItem()->text(0), QStringLiteral("lx"));
+        db().execute(QStringLiteral("DELETE FROM \"LANGUAGE\" WHERE DEF = 'lx'"));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 
 namespace kelmo {
@@ -12,10 +14,21 @@ namespace {
 
 const QString kFormSource = QStringLiteral("md_metadata.storedForm");
 
-// A private database in memory made from the statements that made the connection's tables, so
-// that a save run on it writes exactly the columns it would write on the connection. Only ordinary
-// tables and their indexes are made: what other tools add to the file (views, triggers, virtual
-// tables and the tables they keep) never changes what a save stores there, nor makes it fail.
+// The statements that make the program's own tables and indexes, in the order the default
+// database is made from them.
+QStringList ownSchemaScripts()
+{
+    QStringList scripts {QStringLiteral(":/schema/schema.sql")};
+    const QDir parts(QStringLiteral(":/schema/schema"));
+    for (const QString &name : parts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        scripts << parts.filePath(name);
+    return scripts;
+}
+
+// A private database in memory made from the program's own schema, so that a save run on it
+// writes exactly the columns it would write on the connection. Nothing is read from the file:
+// what other tools add to it (views, triggers, virtual tables, tables without rowid or using a
+// collation of their own) never changes what a save stores there, nor makes it fail.
 std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
 {
     if (!globals.conn)
@@ -25,18 +38,13 @@ std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
     if (form.db && form.of.lock() == globals.conn)
         return form.db;
     auto db = std::make_shared<platform::Database>(QStringLiteral(":memory:"), platform::Database::OpenMode::Create);
-    QStringList statements;
-    {
-        platform::Cursor rows = globals.conn->query(
-            QStringLiteral("SELECT m.sql FROM sqlite_master m JOIN pragma_table_list t ON t.schema = 'main' "
-                           "AND t.name = m.tbl_name AND t.type = 'table' WHERE m.type IN ('table', 'index') "
-                           "AND m.sql IS NOT NULL AND m.name NOT LIKE 'sqlite%' "
-                           "ORDER BY CASE m.type WHEN 'table' THEN 0 ELSE 1 END, m.rowid"));
-        while (rows.next())
-            statements << rows.value(0).toString();
+    for (const QString &name : ownSchemaScripts()) {
+        QFile script(name);
+        if (!script.open(QIODevice::ReadOnly))
+            throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kFormSource,
+                QStringLiteral("The program's schema '%1' cannot be read").arg(name));
+        db->executeScript(QString::fromUtf8(script.readAll()));
     }
-    for (const QString &statement : std::as_const(statements))
-        db->execute(statement);
     form = {globals.conn, db};
     return db;
 }
