@@ -547,6 +547,11 @@ Database::Database(const QString &path, OpenMode mode)
     if (mode != OpenMode::Create && !info.exists())
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database file '%1' does not exist").arg(path));
+    // SQLite shares its locks between its connections to one file, but a connection to a file it
+    // keeps beside an open database would close it beside SQLite and drop them.
+    if (heldKindOf(path) == HeldKind::Companion)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
