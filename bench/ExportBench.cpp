@@ -24,6 +24,7 @@
 #include "model/record/MetasetExport.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
+#include "platform/Database.h"
 #include "platform/FileBatch.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/UserSettings.h"
@@ -42,6 +43,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -105,8 +107,8 @@ private:
                 ? QStringLiteral("/dev/shm/kelmo-bench-XXXXXX")
                 : QDir::temp().filePath(QStringLiteral("kelmo-bench-XXXXXX")))
         , m_disk(QDir(qEnvironmentVariableIsSet("KELMO_BENCH_DISK") ? qEnvironmentVariable("KELMO_BENCH_DISK")
-                                                                     : QDir::tempPath())
-                  .filePath(QStringLiteral("kelmo-bench-XXXXXX")))
+                                                                    : QDir::tempPath())
+                     .filePath(QStringLiteral("kelmo-bench-XXXXXX")))
     {
         std::printf("workspace: %s; on disk: %s\n", qPrintable(m_folder.path()), qPrintable(m_disk.path()));
         diskXmlFolder = m_disk.filePath(QStringLiteral("xml"));
@@ -373,6 +375,42 @@ struct Comparisons {
     std::unique_ptr<bench::Comparison> series;
 };
 
+// The check an export makes of each file it writes (whether the path names a file of the open
+// database), against the identity check alone: one stat of the path compared with one file. Each
+// side takes every document of the export ten times.
+std::unique_ptr<bench::Comparison> heldFileCheck()
+{
+    static QStringList paths;
+    for (const QStringList &package : std::as_const(g_packages))
+        paths += package;
+    static const QByteArray database = QFile::encodeName(Workspace::instance().root.globals->conn->path());
+    return std::make_unique<bench::Comparison>(bench::Side {[] {
+                                                                int held = 0;
+                                                                for (int round = 0; round < 10; ++round) {
+                                                                    for (const QString &path : std::as_const(paths))
+                                                                        held += platform::Database::isOpenDatabaseFile(
+                                                                            path);
+                                                                }
+                                                                benchmark::DoNotOptimize(held);
+                                                            },
+                                                   {}},
+        bench::Side {[] {
+                         struct stat file = {};
+                         ::stat(database.constData(), &file);
+                         int held = 0;
+                         for (int round = 0; round < 10; ++round) {
+                             for (const QString &path : std::as_const(paths)) {
+                                 struct stat info = {};
+                                 held += ::stat(QFile::encodeName(path).constData(), &info) == 0
+                                     && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
+                             }
+                         }
+                         benchmark::DoNotOptimize(held);
+                     },
+            {}},
+        CLOCK_PROCESS_CPUTIME_ID);
+}
+
 // A series exported alone once, from a freshly started measure of the peak memory; the documents of
 // the long series kept for its baseline.
 void exportSeriesAlone(int sheets)
@@ -422,6 +460,8 @@ int main(int argc, char **argv)
     add("export/on disk, into empty folders, and the baseline by turns", *comparisons.diskEmpty);
     add("export/on disk, over the files before, and the baseline by turns", *comparisons.diskOver);
     add("export/series, and the baseline by turns", *comparisons.series);
+    const std::unique_ptr<bench::Comparison> check = heldFileCheck();
+    add("export/the check of each file, and one stat by turns", *check);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -437,6 +477,8 @@ int main(int argc, char **argv)
     reporter.printTurns("the same over the files of the export before",
         "export/on disk, over the files before, and the baseline by turns");
     reporter.printTurns("series of 5 000 sheets in 3 languages", "export/series, and the baseline by turns");
+    reporter.printTurns("the check of each file written against the open database's files, against one stat",
+        "export/the check of each file, and one stat by turns");
     const auto series = reporter.turns.find("export/series, and the baseline by turns");
     if (series != reporter.turns.end() && !g_seriesDocuments.isEmpty())
         std::printf("  series, per document: %.3f ms against %.3f ms of processor time\n",

@@ -165,7 +165,7 @@ void frmSplash::runStartup()
         platform::setBusyWaitObserver([this, &wait] {
             if (wait || QThread::currentThread() != thread())
                 return;
-            wait = std::make_unique<frmWait>(this);
+            wait = std::make_unique<frmWait>(this, messageText("bdd.esperantUnAltrePrograma"));
             wait->show();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

@@ -63,6 +63,18 @@ frmWait::frmWait(QWidget *owner)
     Form_Load();
 }
 
+frmWait::frmWait(QWidget *owner, const QString &message)
+    : frmWait(owner)
+{
+    // A sentence in place of a word: the whole height beside the globe, in a smaller type.
+    lblWaitMsg->setGeometry(px(1410), px(90), px(3480), px(1290));
+    lblWaitMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont font = lblWaitMsg->font();
+    font.setPointSizeF(11.25);
+    lblWaitMsg->setFont(font);
+    lblWaitMsg->setText(message);
+}
+
 void frmWait::Form_Load()
 {
     const bool finished = trapErrors("frmWait.Form_Load()", [&] {

@@ -19,6 +19,8 @@ public:
     static constexpr qint64 kAnimationSize = 36114;
 
     explicit frmWait(QWidget *owner = nullptr);
+    // With a message of its own in place of the interface text.
+    frmWait(QWidget *owner, const QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -45,6 +45,8 @@ QStringList objectsWithCollation(Database &db, const QString &type)
 // The copy is taken by SQLite from the file as last committed: opening and closing the file here
 // would drop the locks of this process's connections, the write transaction's among them. It goes
 // under the first name where nothing stands: a file, a link or a folder of another is left alone.
+// What an earlier upgrade killed while copying left is removed first: no other program copies while
+// this one holds the write lock.
 QString keepCopy(const Database &db)
 {
     const QString path = db.path();
@@ -52,6 +54,7 @@ QString keepCopy(const Database &db)
     for (int n = 1; n <= kNames; ++n) {
         const QString copy
             = n == 1 ? path + QStringLiteral(".before-upgrade") : path + QStringLiteral(".before-upgrade-%1").arg(n);
+        Database::removeIncompleteCopy(copy);
         if (db.copyCommittedTo(copy))
             return copy;
     }

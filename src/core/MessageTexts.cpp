@@ -84,6 +84,37 @@ const MessageRow kMessageRows[] = {
         "The database %1 is in WAL mode, which another program that has it open keeps, and which does not work in a "
         "shared folder: you can consult it, but you cannot modify it. Close the other program and start this one "
         "again: it puts the file back in its usual mode."},
+    {"bdd.modeWalSenseBloqueigs",
+        "La base de dades %1 és en mode WAL, en què l'ha deixada una altra eina, i el sistema d'arxius de la seva "
+        "carpeta no admet els bloquejos d'arxius, de manera que aquest programa no la pot tornar al seu mode "
+        "habitual: podeu consultar-la, però no modificar-la, i tornar a engegar el programa no ho canviarà. Poseu-la "
+        "en una carpeta que admeti bloquejos d'arxius (un disc local, o una carpeta compartida muntada amb "
+        "bloquejos) i engegueu-hi el programa, que la tornarà al seu mode habitual.",
+        "La base de datos %1 está en modo WAL, en el que la ha dejado otra herramienta, y el sistema de archivos de "
+        "su carpeta no admite los bloqueos de archivos, de modo que este programa no puede devolverla a su modo "
+        "habitual: puede consultarla, pero no modificarla, y volver a iniciar el programa no lo cambiará. Póngala en "
+        "una carpeta que admita bloqueos de archivos (un disco local, o una carpeta compartida montada con "
+        "bloqueos) e inicie allí el programa, que la devolverá a su modo habitual.",
+        "The database %1 is in WAL mode, in which another tool left it, and the file system of its folder refuses "
+        "file locks, so this program cannot put it back in its usual mode: you can consult it, but you cannot "
+        "modify it, and starting the program again will not change that. Move it to a folder whose file system "
+        "allows file locks (a local disk, or a shared folder mounted with locking) and start the program on it "
+        "there: it puts the file back in its usual mode."},
+    {"bdd.modeWalNomesLectura",
+        "la base de dades és en mode WAL, en què l'ha deixada una altra eina, i per llegir-la en aquest mode cal "
+        "crear arxius a la seva carpeta, on no podeu escriure. Demaneu a algú que pugui escriure-hi que l'obri un "
+        "cop amb aquest programa, que la tornarà al seu mode habitual, o bé que us deixi escriure a la carpeta.",
+        "la base de datos está en modo WAL, en el que la ha dejado otra herramienta, y para leerla en este modo hay "
+        "que crear archivos en su carpeta, donde usted no puede escribir. Pida a alguien que pueda escribir en ella "
+        "que la abra una vez con este programa, que la devolverá a su modo habitual, o que le deje escribir en la "
+        "carpeta.",
+        "the database is in WAL mode, in which another tool left it, and reading it in that mode needs files made "
+        "in its folder, where you may not write. Ask someone who may write there to open it once with this "
+        "program, which puts it back in its usual mode, or to let you write in the folder."},
+    {"bdd.esperantUnAltrePrograma",
+        "Un altre programa està actualitzant o fent servir la base de dades: s'espera que acabi...",
+        "Otro programa está actualizando o usando la base de datos: se espera a que termine...",
+        "Another program is upgrading or using the database: waiting until it is done..."},
     {"bdd.llistaPlena",
         "La llista d'usuaris de la base de dades, %1, no té cap lloc lliure: tots els seus %2 llocs són de "
         "programes que tenen la base de dades oberta, de manera que aquest programa no s'hi pot inscriure i els "

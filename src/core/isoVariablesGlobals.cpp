@@ -302,8 +302,17 @@ QString isoVariablesGlobals::reasonNotOpened(const QString &path, const QString 
     if (platform::Database::isOpenDatabaseFile(path))
         return description;
     QFile header(path);
-    if (file.size() > 0 && header.open(QIODevice::ReadOnly) && header.read(16) != QByteArray("SQLite format 3\0", 16))
-        return uiText("globals.motiuNoBdD");
+    if (file.size() > 0 && header.open(QIODevice::ReadOnly)) {
+        const QByteArray start = header.read(20);
+        if (!start.startsWith(QByteArray("SQLite format 3\0", 16)))
+            return uiText("globals.motiuNoBdD");
+        // A file in WAL mode (its read and write versions 2) is read through a shared-memory file
+        // that SQLite makes beside it: a folder this user may not write leaves it unreadable.
+        if (start.size() == 20 && start[18] == 2 && start[19] == 2
+            && platform::writeAccess(path) != platform::WriteAccess::Writable
+            && !QFileInfo::exists(path + QStringLiteral("-shm")))
+            return messageText("bdd.modeWalNomesLectura");
+    }
     return description;
 }
 
@@ -409,7 +418,10 @@ void isoVariablesGlobals::ComprovacioBDD_oberta()
         warning(messageText("bdd.nomesLectura").arg(path, readOnly));
         connexioSecundaria = true;
     } else if (conn && conn->inWriteAheadLog()) {
-        warning(messageText("bdd.modeWal").arg(path));
+        // Where the file system refuses locks, this program never tried to put the file back, and no
+        // start will.
+        const bool locksRefused = m_roster && m_roster->standing() == platform::Roster::Standing::LocksRefused;
+        warning(messageText(locksRefused ? "bdd.modeWalSenseBloqueigs" : "bdd.modeWal").arg(path));
         connexioSecundaria = true;
     } else if (!m_roster || !m_roster->isPrimary()) {
         warning(m_roster ? rosterNotice(*m_roster, path)

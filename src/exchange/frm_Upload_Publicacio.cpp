@@ -69,8 +69,7 @@ QVariant CataloguePage::loadResource(int, const QUrl &)
 }
 
 frm_Upload_Publicacio::frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings)
-    : DialogBase(
-        owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::WindowStyle::Fixed)
     , m_settings(std::move(settings))
 {
     buildControls();
@@ -202,7 +201,8 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         popup(messageText("bdd.esLaBaseOberta").arg(path), kPopupSeconds, kPopupIcon);
         return;
     }
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+    // Whether it can be read is asked without opening it: the file is read once, as it is sent.
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
         popup(uiText("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
         return;
     }

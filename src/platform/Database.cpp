@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -546,6 +547,11 @@ Database::Database(const QString &path, OpenMode mode)
     if (mode != OpenMode::Create && !info.exists())
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database file '%1' does not exist").arg(path));
+    // SQLite shares its locks between its connections to one file, but a connection to a file it
+    // keeps beside an open database would close it beside SQLite and drop them.
+    if (heldKindOf(path) == HeldKind::Companion)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
@@ -588,6 +594,25 @@ Database::Database(const QString &path, OpenMode mode)
     }
 }
 
+namespace {
+
+// Gives a file a new name only where nothing stands at it, in one step; on a file system that
+// cannot rename so, through a second name made where nothing stands and the first removed. Neither
+// follows a link. False with errno set when the file keeps its name.
+bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+} // namespace
+
 bool Database::isOpenDatabaseFile(const QString &path)
 {
     return isHeldDatabaseFile(path);
@@ -615,6 +640,22 @@ bool Database::leaveWriteAheadLog()
     return mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
 }
 
+QString Database::incompleteCopyName(const QString &target)
+{
+    return target + QStringLiteral(".incomplete");
+}
+
+bool Database::removeIncompleteCopy(const QString &target)
+{
+    // Only a plain file of one name that this user made: what a copy killed half-written leaves.
+    const QByteArray name = QFile::encodeName(incompleteCopyName(target));
+    struct stat left = {};
+    if (::lstat(name.constData(), &left) != 0 || !S_ISREG(left.st_mode) || left.st_nlink != 1
+        || left.st_uid != ::geteuid())
+        return false;
+    return ::unlink(name.constData()) == 0;
+}
+
 bool Database::copyCommittedTo(const QString &target) const
 {
     const auto failure = [&](const QString &reason) {
@@ -624,10 +665,15 @@ bool Database::copyCommittedTo(const QString &target) const
     struct stat database = {};
     if (::stat(QFile::encodeName(m_path).constData(), &database) != 0)
         throw failure(QString::fromLocal8Bit(std::strerror(errno)));
-    // The copy is made here, only where nothing stands at its name (a link is never followed), and
-    // readable by its owner alone until it is whole; then it gets the database's group, where this
-    // user may give it, and its permissions.
     const QByteArray targetName = QFile::encodeName(target);
+    struct stat standing = {};
+    if (::lstat(targetName.constData(), &standing) == 0)
+        return false;
+    // The copy is written under a name of its own beside the target, only where nothing stands
+    // (a link is never followed), readable by its owner alone until it is whole; then it gets the
+    // database's group, where this user may give it, and its permissions, and only then its name,
+    // where still nothing stands: a copy cut short never stands at the target.
+    const QByteArray temporaryName = QFile::encodeName(incompleteCopyName(target));
     struct Made {
         int fd = -1;
         ~Made()
@@ -636,7 +682,7 @@ bool Database::copyCommittedTo(const QString &target) const
                 ::close(fd);
         }
     } made;
-    made.fd = ::open(targetName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    made.fd = ::open(temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (made.fd < 0) {
         if (errno == EEXIST)
             return false;
@@ -646,11 +692,10 @@ bool Database::copyCommittedTo(const QString &target) const
     [[maybe_unused]] const int grouped = fchown(made.fd, uid_t(-1), database.st_gid);
     if (fstat(made.fd, &madeInfo) != 0)
         throw failure(QString::fromLocal8Bit(std::strerror(errno)));
-    // Removed after a failure only while the name still leads to the file made here.
-    const auto isMade = [&] {
+    // A name is removed after a failure only while it still leads to the file made here.
+    const auto leadsToMade = [&](const QByteArray &name) {
         struct stat now = {};
-        return ::lstat(targetName.constData(), &now) == 0 && now.st_dev == madeInfo.st_dev
-            && now.st_ino == madeInfo.st_ino;
+        return ::lstat(name.constData(), &now) == 0 && now.st_dev == madeInfo.st_dev && now.st_ino == madeInfo.st_ino;
     };
 
     struct Connection {
@@ -663,10 +708,10 @@ bool Database::copyCommittedTo(const QString &target) const
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(source.handle, busyTimeout());
         code = sqlite3_open_v2(
-            targetName.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+            temporaryName.constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     }
     QString reason;
-    if (code == SQLITE_OK && !isMade()) {
+    if (code == SQLITE_OK && !leadsToMade(temporaryName)) {
         code = SQLITE_CANTOPEN;
         reason = QStringLiteral("another file took its name");
     }
@@ -686,16 +731,28 @@ bool Database::copyCommittedTo(const QString &target) const
     }
     sqlite3_close_v2(copy.handle);
     copy.handle = nullptr;
-    if (code == SQLITE_OK && fchmod(made.fd, database.st_mode & 0777) != 0) {
-        code = SQLITE_PERM;
+    if (code == SQLITE_OK && (fchmod(made.fd, database.st_mode & 0777) != 0 || fsync(made.fd) != 0)) {
+        code = SQLITE_IOERR;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    bool taken = false;
+    if (code == SQLITE_OK && !leadsToMade(temporaryName)) {
+        code = SQLITE_CANTOPEN;
+        reason = QStringLiteral("another file took its name");
+    }
+    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)) {
+        taken = errno == EEXIST;
+        code = SQLITE_CANTOPEN;
         reason = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (code == SQLITE_OK)
         return true;
     if (reason.isEmpty())
         reason = QString::fromUtf8(sqlite3_errstr(code));
-    if (isMade())
-        ::unlink(targetName.constData());
+    if (leadsToMade(temporaryName))
+        ::unlink(temporaryName.constData());
+    if (taken)
+        return false;
     throw failure(reason);
 }
 
@@ -1207,9 +1264,8 @@ void Database::rowChanged(void *self, int operation, const char *, const char *t
     if (operation == SQLITE_INSERT) {
         // Rows go into a few tables by turns: each table's keys are found once.
         std::vector<HookTable> &tables = db->m_hookTables;
-        auto known = std::find_if(tables.begin(), tables.end(), [table](const HookTable &seen) {
-            return seen.address == table && qstrcmp(seen.name, table) == 0;
-        });
+        auto known = std::find_if(tables.begin(), tables.end(),
+            [table](const HookTable &seen) { return seen.address == table && qstrcmp(seen.name, table) == 0; });
         if (known == tables.end()) {
             HookTable seen {table, QByteArray(table), {}};
             for (std::size_t i = 0; i < db->m_keys.size(); ++i) {

@@ -158,9 +158,14 @@ public:
     // the copy is the file as it was before the transaction: no other program can commit meanwhile.
     // The copy is made only where nothing stands at target, never through a link; it gets the
     // database file's permissions, and its group where this user may give it. False, touching
-    // nothing, when a file, a link or a folder has that name. Throws RuntimeError when the copy
-    // cannot be made; a partial copy is removed.
+    // nothing, when a file, a link or a folder has that name. It is written under
+    // incompleteCopyName(target) and given its name only when whole. Throws RuntimeError when the
+    // copy cannot be made; a partial copy is removed.
     bool copyCommittedTo(const QString &target) const;
+    static QString incompleteCopyName(const QString &target);
+    // Removes what a copy to target cut short (the process killed) left under its temporary name:
+    // only a plain file of one name that this user owns. True when one was removed.
+    static bool removeIncompleteCopy(const QString &target);
 
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.

@@ -115,27 +115,61 @@ void releaseDatabaseFile(quint64 token)
     std::erase_if(heldDatabases(), [token](const HeldDatabase &held) { return held.token == token; });
 }
 
-bool isHeldDatabaseFile(const QString &path)
+HeldKind heldKindOf(const QString &path)
 {
-    const std::optional<Identity> identity = identityOf(path);
-    const std::optional<Place> place = placeOf(path);
-    if (!identity && !place)
-        return false;
+    if (path.isEmpty())
+        return HeldKind::None;
+    {
+        const std::lock_guard guard(heldMutex());
+        if (heldDatabases().empty())
+            return HeldKind::None;
+    }
+    // One call to the system for a path that names a plain file or nothing, as most do: its
+    // identity, and its name compared with the names SQLite gives the files beside a database. The
+    // folder is looked at only for such a name, and the files beside a database only for a file of
+    // several names on the database's device.
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info = {};
+    const bool exists = ::lstat(encoded.constData(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        // As many links as the system follows itself; then where the last one leads, present or not.
+        QString at = QFileInfo(path).absoluteFilePath();
+        for (int link = 0; link < 40 && QFileInfo(at).isSymLink(); ++link)
+            at = QFileInfo(at).symLinkTarget();
+        return QFileInfo(at).isSymLink() ? HeldKind::None : heldKindOf(at);
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(path).mid(slash + 1);
+    std::optional<std::optional<Identity>> folder;
+    const auto folderIdentity = [&] {
+        if (!folder)
+            folder = identityOf(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
+        return *folder;
+    };
+    const Identity identity {info.st_dev, info.st_ino};
     const std::lock_guard guard(heldMutex());
     for (const HeldDatabase &held : heldDatabases()) {
-        if (identity && *identity == held.file)
-            return true;
-        // A companion by its name, present or not; and one that exists, by any other name.
-        if (place && std::find(held.companions.cbegin(), held.companions.cend(), *place) != held.companions.cend())
-            return true;
-        if (identity) {
+        if (exists && identity == held.file)
+            return HeldKind::Database;
+        // A file beside the database by its name, present or not.
+        for (const Place &companion : held.companions) {
+            if (companion.name == name && folderIdentity() == companion.folder)
+                return HeldKind::Companion;
+        }
+        // One that exists, by another name of the file.
+        if (exists && info.st_nlink > 1 && info.st_dev == held.file.device) {
             for (const QString &companion : held.companionPaths) {
                 if (identityOf(companion) == identity)
-                    return true;
+                    return HeldKind::Companion;
             }
         }
     }
-    return false;
+    return HeldKind::None;
+}
+
+bool isHeldDatabaseFile(const QString &path)
+{
+    return heldKindOf(path) != HeldKind::None;
 }
 
 void parkDatabaseDescriptor(int fd)

@@ -22,6 +22,11 @@ void releaseDatabaseFile(quint64 token);
 // for an empty path.
 bool isHeldDatabaseFile(const QString &path);
 
+// Which of them the path names: a database file itself, which SQLite may open again beside its
+// connection, or a file SQLite keeps beside one, which nothing else may open.
+enum class HeldKind { None, Database, Companion };
+HeldKind heldKindOf(const QString &path);
+
 // A descriptor of a database file that the roster no longer needs, kept open for the next roster
 // of the same file in this process. A child process that inherited one leaves it alone.
 void parkDatabaseDescriptor(int fd);

@@ -446,6 +446,10 @@ const QString &textDuplicats()
 QString ConnectarBDDThesaurus(const QString &path)
 {
     state().connOrigen.reset();
+    // The open database is no source of its own, and a file SQLite keeps beside it is no database:
+    // nothing but SQLite opens either.
+    if (Database::isOpenDatabaseFile(path))
+        return messageText("bdd.esLaBaseOberta").arg(path);
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
         state().connOrigen = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);

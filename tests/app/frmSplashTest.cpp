@@ -2,6 +2,7 @@
 
 #include "StartupFixture.h"
 #include "app/Variables.h"
+#include "app/frmWait.h"
 #include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "platform/DatabaseFile.h"
@@ -9,12 +10,17 @@
 #include "support/LockHolder.h"
 #include "texts/Inicialitzadors.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTimer>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -346,6 +352,56 @@ TEST_F(LockedAtStartTest, ALockOfAFewSecondsIsWaitedFor)
     EXPECT_TRUE(m_dialogs->messages().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(objecteArrel().globals->conn->path(), shared());
     EXPECT_FALSE(objecteArrel().globals->connexioSecundaria);
+}
+
+// The wait window of the start, while another program upgrades the database, says what it waits
+// for (not that something is being saved), whole, in each interface language.
+TEST_F(LockedAtStartTest, TheWaitWindowSaysThatItWaitsForAnotherProgram)
+{
+    QStringList shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *wait = qobject_cast<frmWait *>(window); wait && wait->isVisible()) {
+                const auto *label = wait->findChild<QLabel *>(QStringLiteral("lblWaitMsg"));
+                const QFontMetrics metrics(label->font());
+                const QRect needed = metrics.boundingRect(
+                    QRect(0, 0, label->width(), 10000), int(Qt::TextWordWrap | label->alignment()), label->text());
+                shown << label->text() + (needed.height() <= label->height() ? QString() : QStringLiteral(" (cut)"));
+            }
+        }
+    });
+    const QString langids[] = {QStringLiteral("CA"), QStringLiteral("ES"), QStringLiteral("EN")};
+    for (const QString &langid : langids) {
+        SCOPED_TRACE(langid.toStdString());
+        shown.clear();
+        platform::UserSettings::set(kFrmSplashTestDistribucio, QStringLiteral("ultimIdiomaCarregat"), langid);
+        look.start(0);
+        // Another program upgrading the file holds the locks that say so for a second.
+        const int other = ::open(QFile::encodeName(shared()).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        for (const off_t at : {off_t(1) << 62, (off_t(1) << 62) + 2}) {
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = at;
+            lock.l_len = 1;
+            ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+        }
+        std::thread upgrade([other] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ::close(other);
+        });
+        const bool started = start();
+        upgrade.join();
+        look.stop();
+        ASSERT_TRUE(started);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), messageText("bdd.esperantUnAltrePrograma", langid));
+        TearDown();
+        QFile::remove(shared());
+        SetUp();
+    }
 }
 
 TEST_F(LockedAtStartTest, ALockKeptPastTheWaitIsNamedAsTheReason)

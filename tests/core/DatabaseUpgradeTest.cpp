@@ -13,10 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -296,6 +299,58 @@ TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesGroup)
     ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &made), 0);
     EXPECT_EQ(made.st_gid, *other);
     EXPECT_EQ(made.st_mode & 07777, mode_t(0640));
+}
+
+// The copy is written under a name of its own and given its name only when whole: an upgrade
+// killed while copying (here by the file size limit, part of the way through) leaves nothing at the
+// copy's name, and the next start upgrades and removes what the cut copy left. A link of another
+// at that name is left alone, and the copy goes to the next name.
+TEST_F(DatabaseUpgradeTest, ACopyCutShortNeverStandsAtItsNameAndTheNextStartRemovesIt)
+{
+    const QString file
+        = makeOldFile(QStringLiteral("CREATE TABLE PAD (X); INSERT INTO PAD VALUES (randomblob(2000000));"));
+    const QStringList original = contentOf(file);
+    const QString copy = file + QStringLiteral(".before-upgrade");
+    const QString cut = Database::incompleteCopyName(copy);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {512 * 1024, 512 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            Database db(file);
+            upgradeOldSchema(db);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed while copying";
+    EXPECT_FALSE(QFileInfo(copy).exists() || QFileInfo(copy).isSymLink()) << "nothing at the copy's name";
+    EXPECT_GT(QFileInfo(cut).size(), 0);
+    EXPECT_LT(QFileInfo(cut).size(), QFileInfo(file).size());
+    {
+        Database db(file);
+        EXPECT_EQ(upgradeOldSchema(db), copy);
+    }
+    EXPECT_FALSE(QFileInfo::exists(cut));
+    EXPECT_EQ(contentOf(copy), original);
+    EXPECT_EQ(test::plainSqliteProblems(file), QString());
+
+    const QString other = makeOldFile({}, QStringLiteral("other.mdb"));
+    const QString theirs = path(QStringLiteral("theirs.txt"));
+    writeFile(QStringLiteral("theirs.txt"), "theirs");
+    const QString planted = Database::incompleteCopyName(other + QStringLiteral(".before-upgrade"));
+    ASSERT_TRUE(QFile::link(theirs, planted));
+    {
+        Database db(other);
+        EXPECT_EQ(upgradeOldSchema(db), other + QStringLiteral(".before-upgrade-2"));
+    }
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), theirs);
+    EXPECT_EQ(readFile(QStringLiteral("theirs.txt")), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".before-upgrade")));
 }
 
 TEST_F(DatabaseUpgradeTest, AnOldDirectoryIndexIsReplacedByTheOneOfTheBuiltSchema)

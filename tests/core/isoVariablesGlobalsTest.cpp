@@ -16,15 +16,52 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelmo;
 using platform::RuntimeError;
+
+// A file system that refuses the locks that lock a range of a file for one open file, as some
+// network shares do, while SQLite's own locks still work: set, every such lock of this process
+// fails as the system would fail it.
+namespace {
+bool g_refuseOpenFileLocks = false;
+
+int fcntlOfThisProcess(int fd, int command, va_list arguments)
+{
+    void *argument = va_arg(arguments, void *);
+    if (g_refuseOpenFileLocks && (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK)) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return int(syscall(SYS_fcntl, fd, command, argument));
+}
+} // namespace
+
+extern "C" int fcntl(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    const int result = fcntlOfThisProcess(fd, command, arguments);
+    va_end(arguments);
+    return result;
+}
+
+extern "C" int fcntl64(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    const int result = fcntlOfThisProcess(fd, command, arguments);
+    va_end(arguments);
+    return result;
+}
 
 namespace {
 
@@ -377,6 +414,80 @@ TEST_F(GlobalsStartTest, ADatabaseInWalModeIsPutBackOrTheProgramIsSecondaryAndSa
     EXPECT_EQ(shownTexts(), QStringList {messageText("bdd.modeWal").arg(defaultDatabase())});
     other.closeWriteChannel();
     EXPECT_TRUE(other.waitForFinished(10000));
+}
+
+// Where the file system refuses locks, the program cannot tell whether another one has the file
+// open and never tries to put a file in WAL mode back: the message says so, and that a restart
+// there will not change it, rather than blaming another program.
+TEST_F(GlobalsStartTest, AFileInWalModeWhereLocksAreRefusedSaysThatARestartWillNotMendIt)
+{
+    {
+        platform::Database db(defaultDatabase());
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    g_refuseOpenFileLocks = true;
+    m_globals->Inicialitzar(100000);
+    g_refuseOpenFileLocks = false;
+    EXPECT_TRUE(m_globals->connexioSecundaria);
+    EXPECT_EQ(shownTexts(), QStringList {messageText("bdd.modeWalSenseBloqueigs").arg(defaultDatabase())});
+    for (const char *langid : {"CA", "ES", "EN"}) {
+        const QString text = messageText("bdd.modeWalSenseBloqueigs", QLatin1String(langid));
+        EXPECT_NE(text, messageText("bdd.modeWal", QLatin1String(langid)));
+        EXPECT_FALSE(text.contains(QLatin1String("SQLITE")) || text.contains(QLatin1String("PRAGMA")));
+    }
+}
+
+// A user who may only read a file that another tool left in WAL mode, in a folder that user may
+// not write: SQLite cannot make the shared memory it reads such a file through. The default
+// database opens, and the reason given is the WAL mode and what the user can do, not SQLite's
+// "attempt to write a readonly database". The start runs as another user where the test runs as
+// the superuser, whom no permission stops.
+TEST_F(GlobalsStartTest, AReadOnlyFileInWalModeInAFolderThatCannotBeWrittenNamesWalModeAsTheReason)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("share")));
+    const QString file = path(QStringLiteral("share/wal.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), file));
+    {
+        platform::Database db(file);
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+    configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), file);
+    const auto modes = {std::pair {m_folder.path(), 0755}, std::pair {path(QStringLiteral("share")), 0555},
+        std::pair {file, 0444}, std::pair {path(QStringLiteral("Kelmo.ini")), 0644}};
+    for (const auto &[name, mode] : modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), mode_t(mode)), 0);
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(answer[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        try {
+            m_globals->Inicialitzar(100000);
+        } catch (...) {
+        }
+        const QByteArray shown = shownTexts().join(QLatin1Char('|')).toUtf8()
+            + (m_globals->conn ? "|conn:" + QFile::encodeName(m_globals->conn->path()) : QByteArray());
+        [[maybe_unused]] const ssize_t n = write(answer[1], shown.constData(), size_t(shown.size()));
+        _exit(0);
+    }
+    ::close(answer[1]);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(answer[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString texts = QString::fromUtf8(shown);
+    EXPECT_TRUE(texts.contains(messageText("bdd.modeWalNomesLectura"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QLatin1String("readonly"))) << texts.toStdString();
+    EXPECT_TRUE(texts.endsWith(QLatin1String("conn:") + defaultDatabase())) << "the default database opens";
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("share"))).constData(), 0755), 0);
 }
 
 TEST_F(GlobalsStartTest, AnotherComputerOnTheDatabaseMakesTheConnectionSecondary)

@@ -4,13 +4,12 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
 #include "editor/frm_MD_Metadata.h"
-#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/widgets/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -52,15 +51,8 @@ QString loadPreview(frm_MD_Metadata &editor, const QString &path)
         return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
     if (!file.isFile())
         return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu"));
-    // The open database is no picture, and opening it beside SQLite would drop the program's locks.
-    if (platform::Database::isOpenDatabaseFile(path))
-        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"));
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kLargestPreview || size.height() > kLargestPreview))
-        reader.setScaledSize(size.scaled(kLargestPreview, kLargestPreview, Qt::KeepAspectRatio));
-    const QImage picture = reader.read();
+    // The open database is no picture: readPicture does not open it.
+    const QImage picture = platform::readPicture(path, kLargestPreview);
     if (picture.isNull())
         return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"));
     noPreviewLabel(editor).hide();
