@@ -1,6 +1,10 @@
 #include "platform/widgets/PlainTextKept.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +34,14 @@ QString shownAtOnce(const QString &text)
     return document.toPlainText();
 }
 
+// Where the first step of a long text ends, as the box shows it.
+qsizetype stepOf(const QString &text)
+{
+    QPlainTextEdit box;
+    showText(box, text);
+    return box.document()->characterCount() - 1;
+}
+
 void fillToTheEnd(const QPlainTextEdit &box)
 {
     for (int pass = 0; isFilling(box) && pass < 10000; ++pass)
@@ -37,7 +49,7 @@ void fillToTheEnd(const QPlainTextEdit &box)
     ASSERT_FALSE(isFilling(box));
 }
 
-TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBackWhole)
+TEST(PlainTextKeptTest, ALongTextGoesInByStepsAndComesBackWhole)
 {
     const QString text = longText();
     QPlainTextEdit box;
@@ -47,8 +59,6 @@ TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBack
     ASSERT_TRUE(isFilling(box));
     EXPECT_LT(box.document()->characterCount(), text.size() / 2);
     EXPECT_EQ(textOf(box), text);
-    QTest::keyClicks(&box, QStringLiteral("typed"));
-    EXPECT_FALSE(box.toPlainText().contains(QStringLiteral("typed")));
 
     fillToTheEnd(box);
     EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
@@ -66,6 +76,85 @@ TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBack
     EXPECT_TRUE(box.document()->isUndoAvailable());
 }
 
+// Whatever reaches the box while it fills, and by whatever route, meets the whole text: the rest
+// goes in first, and the change lands where it was made.
+TEST(PlainTextKeptTest, AChangeWhileFillingIsMadeToTheWholeText)
+{
+    const QString text = longText();
+    const QString shown = shownAtOnce(text);
+    const auto accessible = [](QPlainTextEdit &box) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
+        EXPECT_TRUE(face && face->editableTextInterface());
+        return face->editableTextInterface();
+    };
+    // Each way: how the change reaches the box, and the whole text as the box then shows it.
+    struct Way {
+        const char *name;
+        std::function<void(QPlainTextEdit &)> change;
+        QString expected;
+    };
+    const std::vector<Way> ways = {
+        {"inserted through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->insertText(40, QStringLiteral("dictat ")); },
+            QString(shown).insert(40, QStringLiteral("dictat "))},
+        {"inserted through the accessibility interface where the part in ends",
+            [&](QPlainTextEdit &box) {
+                accessible(box)->insertText(box.document()->characterCount() - 1, QStringLiteral(" dictat"));
+            },
+            shown + QStringLiteral(" dictat")},
+        {"deleted through the accessibility interface up to where the part in ends",
+            [&](QPlainTextEdit &box) { accessible(box)->deleteText(10, box.document()->characterCount() - 1); },
+            shown.left(10) + shown.mid(stepOf(text))},
+        {"deleted through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->deleteText(10, 30); }, QString(shown).remove(10, 20)},
+        {"replaced through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->replaceText(0, 5, QStringLiteral("Fila")); },
+            QStringLiteral("Fila") + shown.mid(5)},
+        {"pasted by the box's slot",
+            [](QPlainTextEdit &box) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("enganxat "));
+                box.paste();
+            },
+            QStringLiteral("enganxat ") + shown},
+        {"appended by the box's slot", [](QPlainTextEdit &box) { box.appendPlainText(QStringLiteral("afegit")); },
+            shown + QStringLiteral("\nafegit")},
+        {"inserted by the box's slot", [](QPlainTextEdit &box) { box.insertPlainText(QStringLiteral("inserit ")); },
+            QStringLiteral("inserit ") + shown},
+        {"typed", [](QPlainTextEdit &box) { QTest::keyClicks(&box, QStringLiteral("escrit ")); },
+            QStringLiteral("escrit ") + shown},
+        {"typed after moving to the end",
+            [](QPlainTextEdit &box) {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral(" escrit"));
+            },
+            shown + QStringLiteral(" escrit")},
+        {"pasted by the keys",
+            [](QPlainTextEdit &box) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("enganxat "));
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            },
+            QStringLiteral("enganxat ") + shown},
+        {"all selected and typed over by the keys",
+            [](QPlainTextEdit &box) {
+                QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&box, QStringLiteral("Nou"));
+            },
+            QStringLiteral("Nou")},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        QPlainTextEdit box;
+        showText(box, text);
+        ASSERT_TRUE(isFilling(box));
+        way.change(box);
+        EXPECT_FALSE(isFilling(box));
+        EXPECT_EQ(textOf(box), way.expected);
+        fillToTheEnd(box);
+        EXPECT_EQ(box.toPlainText(), way.expected);
+        EXPECT_TRUE(box.document()->isUndoRedoEnabled());
+    }
+}
+
 TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)
 {
     const QString text = longText();
@@ -78,6 +167,9 @@ TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)
     };
     const std::vector<Way> ways = {
         {"setPlainText", [&](QPlainTextEdit &box) { box.setPlainText(other); }, shownAtOnce(other)},
+        {"the document's setPlainText", [&](QPlainTextEdit &box) { box.document()->setPlainText(other); },
+            shownAtOnce(other)},
+        {"clear", [](QPlainTextEdit &box) { box.clear(); }, QString()},
         {"showText", [&](QPlainTextEdit &box) { showText(box, other); }, other},
         {"showText of another long text", [&](QPlainTextEdit &box) { showText(box, other + text); }, other + text},
     };
@@ -103,6 +195,21 @@ TEST(PlainTextKeptTest, ReadAgainstAnotherTextWhileFillingTheBoxIsFilledFirst)
     EXPECT_EQ(plainTextKeeping(box, QStringLiteral("held elsewhere")), shownAtOnce(text));
     EXPECT_FALSE(isFilling(box));
     EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+}
+
+// A box edited back to what it was given gives back the text given, every mark a document turns into
+// a line end or a space included; an edit that stays gives back what the box shows.
+TEST(PlainTextKeptTest, ABoxEditedBackGivesBackTheTextGiven)
+{
+    const QString held = QStringLiteral("a\r\nb\rc\u2028d\u2029e\ufdd0f\ufdd1g\u00a0h\n\r\n");
+    QPlainTextEdit box;
+    showText(box, held);
+    box.setPlainText(shownAtOnce(held));
+    EXPECT_EQ(textOf(box), held);
+    box.setPlainText(shownAtOnce(held) + QStringLiteral("i"));
+    EXPECT_EQ(textOf(box), shownAtOnce(held) + QStringLiteral("i"));
+    box.setPlainText(shownAtOnce(held).replace(u'\n', u' '));
+    EXPECT_EQ(textOf(box), shownAtOnce(held).replace(u'\n', u' '));
 }
 
 } // namespace

@@ -34,9 +34,12 @@ qsizetype stepEnd(const QString &text, qsizetype from)
 }
 
 // Fills a box with the rest of a long text, a step between events, so that the window answers
-// while a text of megabytes goes in. Until the box is full it takes no typing, pasting or dropping:
-// what it shows is the text given, which textOf and plainTextKeeping give back whole. A change made
-// to the document by anyone else (the box given another text) ends the filling where it stands.
+// while a text of megabytes goes in. What the box shows meanwhile is the text given, which textOf
+// and plainTextKeeping give back whole. Whatever changes the box before it is full gets the rest of
+// the text first: the user's keys, pastes and drops wait for it, and a change that reaches the
+// document by another route (the box's own slots, the accessibility interface) has the rest put in
+// after it, where it lies in the text given. Only a change of the whole document (the box given
+// another text, or emptied) ends the filling where it stands.
 class Filling : public QObject {
 public:
     Filling(QPlainTextEdit &box, const QString &text, qsizetype from)
@@ -46,18 +49,17 @@ public:
         , m_text(text)
         , m_at(from)
         , m_undo(box.document()->isUndoRedoEnabled())
+        , m_characters(box.document()->characterCount())
     {
         m_document->setUndoRedoEnabled(false);
-        connect(m_document, &QTextDocument::contentsChanged, this, [this] {
-            if (!m_box.property(kAppending).toBool())
-                end();
-        });
+        connect(m_document, &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { changedByAnother(position, removed, added); });
         box.installEventFilter(this);
         box.viewport()->installEventFilter(this);
         QTimer::singleShot(0, this, &Filling::step);
     }
 
-    // The rest of the text at once, for a reader that needs the whole document now.
+    // The rest of the text at once, for a reader or a change that needs the whole document now.
     void finish()
     {
         append(m_text.size());
@@ -85,24 +87,26 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress: {
-            // Tab still leaves a box where it moves the focus.
+            // Tab that moves the focus leaves the box as it is.
             const int key = static_cast<QKeyEvent *>(event)->key();
-            return !(m_box.tabChangesFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab));
+            if (!(m_box.tabChangesFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)))
+                finish();
+            break;
         }
         case QEvent::InputMethod:
         case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
         case QEvent::Drop:
-            return true;
+            finish();
+            break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
             // The middle button pastes the selection.
-            return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+                finish();
+            break;
         default:
-            return QObject::eventFilter(watched, event);
+            break;
         }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -117,18 +121,44 @@ private:
             end();
     }
 
-    // The text up to `until` at the document's end, neither an edit of the box nor a step to undo.
-    void append(qsizetype until)
+    // A change of the document that is not a step: it keeps its place, since the text before it is
+    // the text given, and the rest goes in after it; but a text added where the part in ends, as a
+    // cursor there adds it, goes after the rest, where that cursor would have moved with the steps.
+    void changedByAnother(int position, int removed, int added)
+    {
+        if (m_box.property(kAppending).toBool())
+            return;
+        if (position == 0 && removed >= m_characters) {
+            end();
+            return;
+        }
+        // A document tells some changes in several parts after the whole change is made (emptying
+        // it tells of its new empty line before the text removed): the rest waits for the last part.
+        if (m_document->characterCount() != m_characters - removed + added) {
+            QTimer::singleShot(0, this, &Filling::finish);
+            return;
+        }
+        append(m_text.size(), removed == 0 && position == m_characters - 1 ? position : -1);
+        end();
+    }
+
+    // The text up to `until` at the document's end, or at `at` when one is given, neither an edit of
+    // the box nor a step to undo.
+    void append(qsizetype until, int at = -1)
     {
         if (m_ended || !m_document || m_box.document() != m_document || until <= m_at)
             return;
         const QSignalBlocker quiet(&m_box);
         m_box.setProperty(kAppending, true);
-        QTextCursor end(m_document);
-        end.movePosition(QTextCursor::End);
-        end.insertText(m_text.mid(m_at, until - m_at));
+        QTextCursor cursor(m_document);
+        if (at < 0)
+            cursor.movePosition(QTextCursor::End);
+        else
+            cursor.setPosition(at);
+        cursor.insertText(m_text.mid(m_at, until - m_at));
         m_box.setProperty(kAppending, false);
         m_at = until;
+        m_characters = m_document->characterCount();
     }
 
     QPlainTextEdit &m_box;
@@ -136,6 +166,8 @@ private:
     const QString m_text;
     qsizetype m_at;
     const bool m_undo;
+    // The document's length after the last step: a change that removes as much replaces it whole.
+    int m_characters;
     bool m_ended = false;
 };
 
@@ -156,8 +188,13 @@ bool unchangedSinceGiven(const QPlainTextEdit &box, const QString &held)
         && box.property(kGiven).toString() == held;
 }
 
+// The marks a document keeps where a frame begins and ends: a text box shows them as line ends.
+constexpr char16_t kBeginningOfFrame = 0xfdd0;
+constexpr char16_t kEndOfFrame = 0xfdd1;
+
 // What a text box shows of a text, worked out without a document: every line end ("\r\n", "\r",
-// the paragraph and line separators) a line feed, a no-break space a space.
+// the paragraph and line separators, the frame marks) a line feed, a no-break space a space. This
+// is all a document changes of a plain text, so the text need not be put into a second document.
 bool showsAs(const QString &held, const QString &shown)
 {
     qsizetype at = 0;
@@ -167,7 +204,8 @@ bool showsAs(const QString &held, const QString &shown)
             if (i + 1 < held.size() && held.at(i + 1) == u'\n')
                 ++i;
             c = u'\n';
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == kBeginningOfFrame
+            || c == kEndOfFrame) {
             c = u'\n';
         } else if (c == QChar::Nbsp) {
             c = u' ';
@@ -189,12 +227,7 @@ QString plainTextKeeping(const QPlainTextEdit &box, const QString &held)
     if (Filling *filling = fillingOf(box))
         filling->finish();
     const QString shown = box.toPlainText();
-    if (shown == held || showsAs(held, shown))
-        return held;
-    // The document's own reading, for what the quick one does not know (frame marks, say).
-    QTextDocument asShown;
-    asShown.setPlainText(held);
-    return asShown.toPlainText() == shown ? held : shown;
+    return shown == held || showsAs(held, shown) ? held : shown;
 }
 
 void showText(QPlainTextEdit &box, const QString &text)
