@@ -197,19 +197,69 @@ TEST(PlainTextKeptTest, ReadAgainstAnotherTextWhileFillingTheBoxIsFilledFirst)
     EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
 }
 
-// A box edited back to what it was given gives back the text given, every mark a document turns into
-// a line end or a space included; an edit that stays gives back what the box shows.
-TEST(PlainTextKeptTest, ABoxEditedBackGivesBackTheTextGiven)
+// An edited box gives back what it shows, whatever the edits and their route, and the text it was
+// given once it shows that again: every mark a document turns into a line end or a space included.
+TEST(PlainTextKeptTest, AnEditedBoxGivesBackWhatItShows)
 {
-    const QString held = QStringLiteral("a\r\nb\rc\u2028d\u2029e\ufdd0f\ufdd1g\u00a0h\n\r\n");
+    const QString held = QStringLiteral("a\r\nbé\rc\u2028d\u2029e\ufdd0f\ufdd1g\u00a0h\n\r\nfinal");
     QPlainTextEdit box;
     showText(box, held);
-    box.setPlainText(shownAtOnce(held));
-    EXPECT_EQ(textOf(box), held);
-    box.setPlainText(shownAtOnce(held) + QStringLiteral("i"));
-    EXPECT_EQ(textOf(box), shownAtOnce(held) + QStringLiteral("i"));
-    box.setPlainText(shownAtOnce(held).replace(u'\n', u' '));
-    EXPECT_EQ(textOf(box), shownAtOnce(held).replace(u'\n', u' '));
+    const auto at = [&box](int position) {
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(position);
+        box.setTextCursor(cursor);
+    };
+    const auto accessible = [&box] { return QAccessible::queryAccessibleInterface(&box)->editableTextInterface(); };
+    // Each edit in turn, on what the ones before left.
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"typed",
+            [&] {
+                at(3);
+                QTest::keyClicks(&box, QStringLiteral("xy"));
+            }},
+        {"rubbed out", [&] { QTest::keyClick(&box, Qt::Key_Backspace); }},
+        {"lines inserted", [&] { box.insertPlainText(QStringLiteral("dues\r\nlínies\u2029més\u00a0")); }},
+        {"a selection deleted",
+            [&] {
+                at(2);
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(&box, Qt::Key_Delete);
+            }},
+        {"undone", [&] { box.undo(); }},
+        {"redone", [&] { box.redo(); }},
+        {"replaced through the accessibility interface", [&] { accessible()->replaceText(1, 4, QStringLiteral("R")); }},
+        {"appended", [&] { box.appendPlainText(QStringLiteral("afegit")); }},
+        {"the last character rubbed out",
+            [&] {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            }},
+        {"all typed over",
+            [&] {
+                QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&box, QStringLiteral("nou"));
+            }},
+        {"all undone",
+            [&] {
+                while (box.document()->isUndoAvailable())
+                    box.undo();
+            }},
+        {"given back as shown", [&] { box.setPlainText(shownAtOnce(held)); }},
+        {"typed at the end",
+            [&] {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral("!"));
+            }},
+        {"emptied", [&] { box.clear(); }},
+        {"the whole typed again", [&] { box.insertPlainText(held); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        const QString shown = box.toPlainText();
+        EXPECT_EQ(textOf(box), shown == shownAtOnce(held) ? held : shown);
+    }
 }
 
 } // namespace
