@@ -4,7 +4,7 @@
 // the program's list of summaries; the close question (whether the metaset changed) with every tab
 // shown; and each tab's first showing. The last two on the large metaset, on it with 10 000 keywords
 // and on it with an abstract of 13 MB, where the identification tab is measured once more until its
-// abstract box is filled to the end.
+// abstract box is filled to the end, and the close question once more after an edit of the abstract.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -111,6 +112,35 @@ Side askWhetherChanged()
                     throw std::runtime_error("the metaset counts as changed");
             },
         {}};
+}
+
+// Types a character at the end of the abstract, as the user edits it.
+void editTheAbstract()
+{
+    auto *abstract = opened->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
+    abstract->moveCursor(QTextCursor::End);
+    abstract->insertPlainText(QStringLiteral("."));
+}
+
+// The editor opened on a metaset as Show opens it, every tab shown and its abstract filled to the
+// end.
+void openAndFillTheAbstract(qint64 metaset)
+{
+    openOn(metaset, true);
+    while (platform::isFilling(*opened->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"))))
+        QCoreApplication::processEvents();
+}
+
+// The close question just after the user has edited the abstract at its end, so that whether the
+// box still shows the text it was given is read to its last character: the metaset counts as
+// changed. Every question is the first after an edit: the undo edits the abstract again.
+Side askWhetherChangedAfterAnEdit()
+{
+    return {[] {
+                if (!opened->isModified())
+                    throw std::runtime_error("the edited metaset counts as unchanged");
+            },
+        editTheAbstract};
 }
 
 // A tab shown for the first time, filled from the record; undone by opening the editor again.
@@ -256,6 +286,18 @@ int main(int argc, char **argv)
                 closeTheEditor();
             }));
             lines.emplace_back(filled, "identification tab shown, abstract of 13 MB filled / the metaset's Load");
+
+            comparisons.push_back(std::make_unique<Comparison>(askWhetherChangedAfterAnEdit(), loadTheMetaset(id)));
+            const std::string edited
+                = "editor/changed? after an edit of the abstract of 13 MB, and md_metadata.Load by turns";
+            Comparison &question = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(edited.c_str(), [&question, &id](benchmark::State &state) {
+                openAndFillTheAbstract(id);
+                editTheAbstract();
+                question(state);
+                closeTheEditor();
+            }));
+            lines.emplace_back(edited, "changed? after an edit of the abstract of 13 MB / the metaset's Load");
         }
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -118,6 +118,8 @@ public:
     // whether to drop it unless the cancel asks that itself.
     void setPanelEdit(QPushButton *cancel, bool cancelAsks = false);
     bool isPanelEditing() const { return !m_panelCancel.isNull(); }
+    // The button that ends the panel's edit without keeping it, while a panel is in its edit mode.
+    QPushButton *panelCancel() const { return m_panelCancel; }
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.

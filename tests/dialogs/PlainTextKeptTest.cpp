@@ -1,8 +1,12 @@
 #include "platform/widgets/PlainTextKept.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,6 +39,14 @@ QString shownAtOnce(const QString &text)
     return document.toPlainText();
 }
 
+// Where the first step of a long text ends, as the box shows it.
+qsizetype stepOf(const QString &text)
+{
+    QPlainTextEdit box;
+    showText(box, text);
+    return box.document()->characterCount() - 1;
+}
+
 void fillToTheEnd(const QPlainTextEdit &box)
 {
     for (int pass = 0; isFilling(box) && pass < 10000; ++pass)
@@ -42,7 +54,7 @@ void fillToTheEnd(const QPlainTextEdit &box)
     ASSERT_FALSE(isFilling(box));
 }
 
-TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBackWhole)
+TEST(PlainTextKeptTest, ALongTextGoesInByStepsAndComesBackWhole)
 {
     const QString text = longText();
     QPlainTextEdit box;
@@ -52,8 +64,6 @@ TEST(PlainTextKeptTest, ALongTextGoesInByStepsTakesNoTypingMeanwhileAndComesBack
     ASSERT_TRUE(isFilling(box));
     EXPECT_LT(box.document()->characterCount(), text.size() / 2);
     EXPECT_EQ(textOf(box), text);
-    QTest::keyClicks(&box, QStringLiteral("typed"));
-    EXPECT_FALSE(box.toPlainText().contains(QStringLiteral("typed")));
 
     fillToTheEnd(box);
     EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
@@ -87,9 +97,9 @@ protected:
     }
 };
 
-// Every way a user puts text into a box other than typing, while the box fills: none reaches it, and
-// the text comes back whole. Filled, the box takes each of them.
-TEST(PlainTextKeptTest, WhileFillingTheBoxTakesNoDropInputMethodTextOrMiddleButtonPaste)
+// Every way a user puts text into a box other than typing, while the box fills: the rest of the text
+// goes in first, and what was put in lands once in the whole text, as it does in a filled box.
+TEST(PlainTextKeptTest, ADropInputMethodTextOrMiddleButtonPasteWhileFillingMeetsTheWholeText)
 {
     const QString text = longText();
     const QPoint at(5, 5);
@@ -124,17 +134,94 @@ TEST(PlainTextKeptTest, WhileFillingTheBoxTakesNoDropInputMethodTextOrMiddleButt
         SelectionPastingBox box;
         box.resize(400, 300);
         showText(box, text);
-        QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
         ASSERT_TRUE(isFilling(box));
         way.put(box);
-        EXPECT_EQ(textOf(box), text);
+        EXPECT_FALSE(isFilling(box));
         fillToTheEnd(box);
-        EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
-        EXPECT_EQ(textOf(box), text);
-        EXPECT_EQ(changed.count(), 0);
+        const QString now = textOf(box);
+        EXPECT_EQ(box.toPlainText(), now);
+        const qsizetype put = now.indexOf(way.puts);
+        ASSERT_GE(put, 0) << "what was put in is in the box";
+        EXPECT_EQ(QString(now).remove(put, way.puts.size()), shownAtOnce(text));
+    }
+}
 
-        way.put(box);
-        EXPECT_TRUE(box.toPlainText().contains(way.puts)) << "a filled box is the user's again";
+// Whatever reaches the box while it fills, and by whatever route, meets the whole text: the rest
+// goes in first, and the change lands where it was made.
+TEST(PlainTextKeptTest, AChangeWhileFillingIsMadeToTheWholeText)
+{
+    const QString text = longText();
+    const QString shown = shownAtOnce(text);
+    const auto accessible = [](QPlainTextEdit &box) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
+        EXPECT_TRUE(face && face->editableTextInterface());
+        return face->editableTextInterface();
+    };
+    // Each way: how the change reaches the box, and the whole text as the box then shows it.
+    struct Way {
+        const char *name;
+        std::function<void(QPlainTextEdit &)> change;
+        QString expected;
+    };
+    const std::vector<Way> ways = {
+        {"inserted through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->insertText(40, QStringLiteral("dictat ")); },
+            QString(shown).insert(40, QStringLiteral("dictat "))},
+        {"inserted through the accessibility interface where the part in ends",
+            [&](QPlainTextEdit &box) {
+                accessible(box)->insertText(box.document()->characterCount() - 1, QStringLiteral(" dictat"));
+            },
+            shown + QStringLiteral(" dictat")},
+        {"deleted through the accessibility interface up to where the part in ends",
+            [&](QPlainTextEdit &box) { accessible(box)->deleteText(10, box.document()->characterCount() - 1); },
+            shown.left(10) + shown.mid(stepOf(text))},
+        {"deleted through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->deleteText(10, 30); }, QString(shown).remove(10, 20)},
+        {"replaced through the accessibility interface",
+            [&](QPlainTextEdit &box) { accessible(box)->replaceText(0, 5, QStringLiteral("Fila")); },
+            QStringLiteral("Fila") + shown.mid(5)},
+        {"pasted by the box's slot",
+            [](QPlainTextEdit &box) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("enganxat "));
+                box.paste();
+            },
+            QStringLiteral("enganxat ") + shown},
+        {"appended by the box's slot", [](QPlainTextEdit &box) { box.appendPlainText(QStringLiteral("afegit")); },
+            shown + QStringLiteral("\nafegit")},
+        {"inserted by the box's slot", [](QPlainTextEdit &box) { box.insertPlainText(QStringLiteral("inserit ")); },
+            QStringLiteral("inserit ") + shown},
+        {"typed", [](QPlainTextEdit &box) { QTest::keyClicks(&box, QStringLiteral("escrit ")); },
+            QStringLiteral("escrit ") + shown},
+        {"typed after moving to the end",
+            [](QPlainTextEdit &box) {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral(" escrit"));
+            },
+            shown + QStringLiteral(" escrit")},
+        {"pasted by the keys",
+            [](QPlainTextEdit &box) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("enganxat "));
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            },
+            QStringLiteral("enganxat ") + shown},
+        {"all selected and typed over by the keys",
+            [](QPlainTextEdit &box) {
+                QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&box, QStringLiteral("Nou"));
+            },
+            QStringLiteral("Nou")},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        QPlainTextEdit box;
+        showText(box, text);
+        ASSERT_TRUE(isFilling(box));
+        way.change(box);
+        EXPECT_FALSE(isFilling(box));
+        EXPECT_EQ(textOf(box), way.expected);
+        fillToTheEnd(box);
+        EXPECT_EQ(box.toPlainText(), way.expected);
+        EXPECT_TRUE(box.document()->isUndoRedoEnabled());
     }
 }
 
@@ -150,6 +237,9 @@ TEST(PlainTextKeptTest, AnotherTextGivenWhileFillingEndsTheFillingWhereItStands)
     };
     const std::vector<Way> ways = {
         {"setPlainText", [&](QPlainTextEdit &box) { box.setPlainText(other); }, shownAtOnce(other)},
+        {"the document's setPlainText", [&](QPlainTextEdit &box) { box.document()->setPlainText(other); },
+            shownAtOnce(other)},
+        {"clear", [](QPlainTextEdit &box) { box.clear(); }, QString()},
         {"showText", [&](QPlainTextEdit &box) { showText(box, other); }, other},
         {"showText of another long text", [&](QPlainTextEdit &box) { showText(box, other + text); }, other + text},
     };
@@ -175,6 +265,71 @@ TEST(PlainTextKeptTest, ReadAgainstAnotherTextWhileFillingTheBoxIsFilledFirst)
     EXPECT_EQ(plainTextKeeping(box, QStringLiteral("held elsewhere")), shownAtOnce(text));
     EXPECT_FALSE(isFilling(box));
     EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+}
+
+// An edited box gives back what it shows, whatever the edits and their route, and the text it was
+// given once it shows that again: every mark a document turns into a line end or a space included.
+TEST(PlainTextKeptTest, AnEditedBoxGivesBackWhatItShows)
+{
+    const QString held = QStringLiteral("a\r\nbé\rc\u2028d\u2029e\ufdd0f\ufdd1g\u00a0h\n\r\nfinal");
+    QPlainTextEdit box;
+    showText(box, held);
+    const auto at = [&box](int position) {
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(position);
+        box.setTextCursor(cursor);
+    };
+    const auto accessible = [&box] { return QAccessible::queryAccessibleInterface(&box)->editableTextInterface(); };
+    // Each edit in turn, on what the ones before left.
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"typed",
+            [&] {
+                at(3);
+                QTest::keyClicks(&box, QStringLiteral("xy"));
+            }},
+        {"rubbed out", [&] { QTest::keyClick(&box, Qt::Key_Backspace); }},
+        {"lines inserted", [&] { box.insertPlainText(QStringLiteral("dues\r\nlínies\u2029més\u00a0")); }},
+        {"a selection deleted",
+            [&] {
+                at(2);
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(&box, Qt::Key_Delete);
+            }},
+        {"undone", [&] { box.undo(); }},
+        {"redone", [&] { box.redo(); }},
+        {"replaced through the accessibility interface", [&] { accessible()->replaceText(1, 4, QStringLiteral("R")); }},
+        {"appended", [&] { box.appendPlainText(QStringLiteral("afegit")); }},
+        {"the last character rubbed out",
+            [&] {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            }},
+        {"all typed over",
+            [&] {
+                QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&box, QStringLiteral("nou"));
+            }},
+        {"all undone",
+            [&] {
+                while (box.document()->isUndoAvailable())
+                    box.undo();
+            }},
+        {"given back as shown", [&] { box.setPlainText(shownAtOnce(held)); }},
+        {"typed at the end",
+            [&] {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral("!"));
+            }},
+        {"emptied", [&] { box.clear(); }},
+        {"the whole typed again", [&] { box.insertPlainText(held); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        const QString shown = box.toPlainText();
+        EXPECT_EQ(textOf(box), shown == shownAtOnce(held) ? held : shown);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/ModalAnswer.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -206,8 +207,7 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
         dialog.findChild<QListWidget *>(QStringLiteral("lst_CI_Dates"))->setCurrentRow(0);
         click(dialog, "bDropDate");
     };
-    const auto onlineName
-        = [](QWidget &dialog) { type(dialog, "txt_Name", QStringLiteral("Un altre nom")); };
+    const auto onlineName = [](QWidget &dialog) { type(dialog, "txt_Name", QStringLiteral("Un altre nom")); };
     // The report that holds a conformance result is edited, its specification opened from there.
     const auto editConformanceReport = [](frm_MD_Metadata &editor) {
         const dq_dataquality &section = *editor.context().dataset->dataQualityInfo->Item(1);
@@ -227,8 +227,8 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
     const DetailCommand kCommands[] = {
         {"the identification citation: title typed, then Validate", 1,
             [](frm_MD_Metadata &e) { click(e, "b_Id_CitationDetail"); }, citationTitle, "bGravar"},
-        {"the identification citation: a date removed", 1,
-            [](frm_MD_Metadata &e) { click(e, "b_Id_CitationDetail"); }, dropFirstDate, "bGravar"},
+        {"the identification citation: a date removed", 1, [](frm_MD_Metadata &e) { click(e, "b_Id_CitationDetail"); },
+            dropFirstDate, "bGravar"},
         {"the lineage source citation: its edition", 2,
             [](frm_MD_Metadata &e) { click(e, "cmd_Quality_SourceCitation"); },
             [](QWidget &d) { type(d, "txtEdition", QStringLiteral("3a")); }, "bGravar"},
@@ -241,8 +241,8 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
         {"the specification citation of a report", 2, editConformanceReport,
             [](QWidget &d) { type(d, "txtEdition", QStringLiteral("3a")); }, "bGravar", true,
             [](frm_MD_Metadata &e) { click(e, "b_DQ_GravarReport"); }},
-        {"the extension's online resource", 0, [](frm_MD_Metadata &e) { click(e, "bt_Met_Extension(0)"); },
-            onlineName, "bGravar"},
+        {"the extension's online resource", 0, [](frm_MD_Metadata &e) { click(e, "bt_Met_Extension(0)"); }, onlineName,
+            "bGravar"},
         {"a distribution online resource", 6,
             [](frm_MD_Metadata &e) {
                 auto *rows = e.control<QListWidget>(QStringLiteral("lst_D_OnLine"));
@@ -967,6 +967,56 @@ TEST_F(ChangedMetasetTest, TabsFirstShownAfterAChangeAddNothingToStore)
     showTab(*editor, 6);
     credit->setPlainText(before);
     EXPECT_FALSE(closeAsks(editor));
+}
+
+// A quality scope apart from the hierarchy level (a level changed and saved before the quality tab
+// was ever shown leaves one) is no change of a record only looked at; the level changed by the user
+// takes the scope with it.
+TEST_F(ChangedMetasetTest, ShowingEveryTabLeavesTheScopeAndChangingTheLevelTakesIt)
+{
+    const auto scope = [](md_metadata &record) { return record.dataQualityInfo->Item(1)->scope->level; };
+    const CodeListPtr &levels = objecteArrel().globals->scopeCode;
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        ASSERT_EQ(record.hierarchyLevel->id, md_metadata::SeriesLevel);
+        scope(record)->RemoveAll();
+        scope(record)->Add(levels->getbyId(1));
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        tabs->setCurrentIndex(tab);
+        for (QTabWidget *pages : tabs->widget(tab)->findChildren<QTabWidget *>()) {
+            for (int page = 0; page < pages->count(); ++page)
+                pages->setCurrentIndex(page);
+        }
+        while (editor->isSheetLoadRunning())
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
+    }
+    EXPECT_FALSE(closeAsks(editor));
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    auto *level = editor->control<QComboBox>(QStringLiteral("combo_HierarchyLevel"));
+    const CodeElementPtr dataset = levels->getbyId(md_metadata::DatasetLevel);
+    level->setCurrentIndex(level->findText(dataset->getName(*editor->context().globals()->idiomaDelMetaset)));
+    ASSERT_GE(level->currentIndex(), 0);
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EditContext stored(objecteArrel().globals);
+    md_metadata &record = stored.Load(m_stored);
+    EXPECT_EQ(record.hierarchyLevel->id, md_metadata::DatasetLevel);
+    ASSERT_EQ(scope(record)->Count(), 1);
+    EXPECT_EQ(scope(record)->Item(1)->id, md_metadata::DatasetLevel);
 }
 
 // A sheet saved with a change, and a keyword removed and added back, count: the sheet's row is

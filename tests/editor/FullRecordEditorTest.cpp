@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,16 @@ using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
+
+// A button of a page that starts a panel's edit: the metaset's Close goes off.
+struct PanelStart {
+    int tab;
+    QString option; // the option button chosen to show the button, if any
+    QString pages; // the tab widget inside the page that shows the button, if any
+    int page;
+    QString button;
+    QStringList pressedBefore; // the buttons of the tab pressed before it, that start no edit
+};
 
 // The editor on a stored metaset that sets every field of every section, opened as the list's Show
 // opens one.
@@ -101,15 +112,122 @@ protected:
             qobject_cast<QPlainTextEdit *>(box)->setPlainText(text);
     }
 
-};
+    // Every panel with an edit mode, found by pressing every button of every page; Esc ends each
+    // edit found once the user agrees to drop it.
+    QList<PanelStart> panelStarts()
+    {
+        QList<PanelStart> starts;
+        {
+            frm_MD_Metadata *editor = open();
+            if (!editor) {
+                ADD_FAILURE() << "the editor did not open";
+                return starts;
+            }
+            auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+            auto *leave = editor->control<QPushButton>(QStringLiteral("bTancar"));
+            QSet<QString> tried;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (!tabs->isTabEnabled(tab))
+                    continue;
+                QStringList pressedHere;
+                forEachView(*tabs, tab, [&](const QString &option) {
+                    waitForSheets(*editor);
+                    // A button pressed may enable others (the sheets read in): the page is walked
+                    // again until no button is left to press.
+                    for (bool pressed = true; pressed;) {
+                        pressed = false;
+                        for (QPushButton *button : tabs->widget(tab)->findChildren<QPushButton *>()) {
+                            if (!button->isVisible() || !button->isEnabled() || tried.contains(button->objectName()))
+                                continue;
+                            tried.insert(button->objectName());
+                            pressed = true;
+                            {
+                                const ModalAnswer dismiss([](QWidget *modal) {
+                                    if (auto *dialog = qobject_cast<QDialog *>(modal))
+                                        dialog->reject();
+                                    else
+                                        modal->close();
+                                });
+                                button->click();
+                            }
+                            waitForSheets(*editor);
+                            if (leave->isEnabled()) {
+                                pressedHere << button->objectName();
+                                continue;
+                            }
+                            QString pages;
+                            int page = -1;
+                            for (QTabWidget *inner : tabs->widget(tab)->findChildren<QTabWidget *>()) {
+                                if (inner->currentWidget() && inner->currentWidget()->isAncestorOf(button)) {
+                                    pages = inner->objectName();
+                                    page = inner->currentIndex();
+                                }
+                            }
+                            starts.append({tab, option, pages, page, button->objectName(), pressedHere});
+                            // Esc ends the edit once the user agrees to drop it.
+                            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                            press(editor, Qt::Key_Escape);
+                            EXPECT_TRUE(leave->isEnabled()) << button->objectName().toStdString();
+                            EXPECT_EQ(frm_MD_Metadata::current(), editor);
+                        }
+                    }
+                });
+            }
+            discard(editor);
+        }
+        return starts;
+    }
 
-// A button of a page that starts a panel's edit: the metaset's Close goes off.
-struct PanelStart {
-    int tab;
-    QString option; // the option button chosen to show the button, if any
-    QString pages; // the tab widget inside the page that shows the button, if any
-    int page;
-    QString button;
+    // The editor opened on the page that shows the panel's start button, and what the page's boxes
+    // show there.
+    frm_MD_Metadata *openAt(const PanelStart &start, QMap<QString, QString> *shown = nullptr)
+    {
+        frm_MD_Metadata *editor = open();
+        if (!editor)
+            return nullptr;
+        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+        tabs->setCurrentIndex(start.tab);
+        waitForSheets(*editor);
+        for (QTabWidget *inner : tabs->widget(start.tab)->findChildren<QTabWidget *>()) {
+            if (inner->objectName() == start.pages)
+                inner->setCurrentIndex(start.page);
+        }
+        if (!start.option.isEmpty())
+            editor->findChild<QRadioButton *>(start.option)->click();
+        for (const QString &name : start.pressedBefore) {
+            const ModalAnswer dismiss([](QWidget *modal) {
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            editor->findChild<QPushButton *>(name)->click();
+            waitForSheets(*editor);
+        }
+        if (shown) {
+            for (QWidget *box : tabs->widget(start.tab)->findChildren<QWidget *>()) {
+                if (!box->objectName().isEmpty()
+                    && (qobject_cast<QLineEdit *>(box) || qobject_cast<QPlainTextEdit *>(box)))
+                    shown->insert(box->objectName(), textOf(box));
+            }
+        }
+        return editor;
+    }
+
+    // The panel's edit started by its button: the first box of the page that takes typing then and
+    // did not before.
+    static QWidget *startEdit(frm_MD_Metadata &editor, const PanelStart &start)
+    {
+        auto &tabs = *editor.control<QTabWidget>(QStringLiteral("tabMD"));
+        const QList<QWidget *> before = writableBoxes(tabs, start.tab);
+        editor.findChild<QPushButton *>(start.button)->click();
+
+        for (QWidget *candidate : writableBoxes(tabs, start.tab)) {
+            if (!before.contains(candidate))
+                return candidate;
+        }
+        return nullptr;
+    }
 };
 
 // Every panel with an edit mode, found by pressing every button of every page: typed into, it holds
@@ -117,53 +235,7 @@ struct PanelStart {
 TEST_F(FullRecordEditorTest, APanelsEditAsksBeforeAnyWayOutOfTheEditorLosesIt)
 {
     const QString logged = log();
-    QList<PanelStart> starts;
-    {
-        frm_MD_Metadata *editor = open();
-        ASSERT_TRUE(editor);
-        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-        auto *leave = editor->control<QPushButton>(QStringLiteral("bTancar"));
-        QSet<QString> tried;
-        for (int tab = 0; tab < tabs->count(); ++tab) {
-            if (!tabs->isTabEnabled(tab))
-                continue;
-            forEachView(*tabs, tab, [&](const QString &option) {
-                waitForSheets(*editor);
-                for (QPushButton *button : tabs->widget(tab)->findChildren<QPushButton *>()) {
-                    if (!button->isVisible() || !button->isEnabled() || tried.contains(button->objectName()))
-                        continue;
-                    tried.insert(button->objectName());
-                    {
-                        const ModalAnswer dismiss([](QWidget *modal) {
-                            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                                dialog->reject();
-                            else
-                                modal->close();
-                        });
-                        button->click();
-                    }
-                    waitForSheets(*editor);
-                    if (leave->isEnabled())
-                        continue;
-                    QString pages;
-                    int page = -1;
-                    for (QTabWidget *inner : tabs->widget(tab)->findChildren<QTabWidget *>()) {
-                        if (inner->currentWidget() && inner->currentWidget()->isAncestorOf(button)) {
-                            pages = inner->objectName();
-                            page = inner->currentIndex();
-                        }
-                    }
-                    starts.append({tab, option, pages, page, button->objectName()});
-                    // Esc ends the edit once the user agrees to drop it.
-                    m_dialogs->enqueue(platform::MessageAnswer::Yes);
-                    press(editor, Qt::Key_Escape);
-                    EXPECT_TRUE(leave->isEnabled()) << button->objectName().toStdString();
-                    ASSERT_EQ(frm_MD_Metadata::current(), editor);
-                }
-            });
-        }
-        discard(editor);
-    }
+    const QList<PanelStart> starts = panelStarts();
     QStringList found;
     for (const PanelStart &start : starts)
         found << start.button;
@@ -174,25 +246,10 @@ TEST_F(FullRecordEditorTest, APanelsEditAsksBeforeAnyWayOutOfTheEditorLosesIt)
     const QString typed = QStringLiteral("Escrit i no desat");
     for (const PanelStart &start : std::as_const(starts)) {
         SCOPED_TRACE(start.button.toStdString());
-        frm_MD_Metadata *editor = open();
+        frm_MD_Metadata *editor = openAt(start);
         ASSERT_TRUE(editor);
         QPointer<frm_MD_Metadata> kept(editor);
-        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-        tabs->setCurrentIndex(start.tab);
-        waitForSheets(*editor);
-        for (QTabWidget *inner : tabs->widget(start.tab)->findChildren<QTabWidget *>()) {
-            if (inner->objectName() == start.pages)
-                inner->setCurrentIndex(start.page);
-        }
-        if (!start.option.isEmpty())
-            editor->findChild<QRadioButton *>(start.option)->click();
-        const QList<QWidget *> before = writableBoxes(*tabs, start.tab);
-        editor->findChild<QPushButton *>(start.button)->click();
-        QWidget *box = nullptr;
-        for (QWidget *candidate : writableBoxes(*tabs, start.tab)) {
-            if (!box && !before.contains(candidate))
-                box = candidate;
-        }
+        QWidget *box = startEdit(*editor, start);
         ASSERT_TRUE(box) << "no box of the panel takes typing";
         typeInto(box, typed);
         EXPECT_FALSE(editor->control<QPushButton>(QStringLiteral("bTancar"))->isEnabled());
@@ -233,6 +290,61 @@ TEST_F(FullRecordEditorTest, APanelsEditAsksBeforeAnyWayOutOfTheEditorLosesIt)
             EXPECT_EQ(MDI_Main::current()->isVisible(), mainShown);
         }
         discard(editor);
+    }
+    EXPECT_EQ(log(), logged);
+}
+
+// Every panel with an edit mode, given up after typing into it, by its Cancel button or by Esc:
+// the user is asked once at most (Esc always asks, once), what was typed is shown nowhere, and
+// given up, the edit of a stored item shows the item's values again.
+TEST_F(FullRecordEditorTest, APanelGivenUpShowsTheRecordsValuesAgainAfterOneQuestion)
+{
+    const QList<PanelStart> starts = panelStarts();
+    ASSERT_FALSE(starts.isEmpty());
+    const QString logged = log();
+    const QString typed = QStringLiteral("Escrit i abandonat");
+    const struct {
+        const char *way;
+        bool alwaysAsks;
+        std::function<void(frm_MD_Metadata &, QWidget *)> giveUp;
+    } kWays[] = {
+        {"Cancel", false, [](frm_MD_Metadata &editor, QWidget *) { editor.panelCancel()->click(); }},
+        {"Esc", true, [](frm_MD_Metadata &, QWidget *box) { press(box, Qt::Key_Escape); }},
+    };
+    for (const PanelStart &start : starts) {
+        for (const auto &way : kWays) {
+            SCOPED_TRACE(start.button.toStdString() + ", " + way.way);
+            QMap<QString, QString> before;
+            frm_MD_Metadata *editor = openAt(start, &before);
+            ASSERT_TRUE(editor);
+            QWidget *box = startEdit(*editor, start);
+            ASSERT_TRUE(box) << "no box of the panel takes typing";
+            QWidget *page = editor->control<QTabWidget>(QStringLiteral("tabMD"))->widget(start.tab);
+            // An edit begins on the values shown; a creation begins on a panel of its own.
+            const bool creating = textOf(box) != before.value(box->objectName());
+            typeInto(box, typed);
+            ASSERT_TRUE(editor->panelCancel());
+            // A fresh service: no answer left over from before.
+            m_dialogs = &platform::installScriptedDialogs();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            m_dialogs->enqueue(platform::MessageAnswer::No);
+            way.giveUp(*editor, box);
+            const qsizetype asked = m_dialogs->messages().size();
+            EXPECT_TRUE(way.alwaysAsks ? asked == 1 : asked <= 1) << shownTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(editor->isPanelEditing());
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                const QString shown = textOf(page->findChild<QWidget *>(it.key()));
+                EXPECT_NE(shown, typed) << it.key().toStdString();
+                if (!creating)
+                    EXPECT_EQ(shown, it.value()) << it.key().toStdString();
+            }
+            // The option chosen to show the panel may itself have changed the record: it is not kept.
+            m_dialogs = &platform::installScriptedDialogs();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            editor->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(frm_MD_Metadata::current());
+        }
     }
     EXPECT_EQ(log(), logged);
 }

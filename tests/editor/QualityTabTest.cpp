@@ -212,7 +212,7 @@ TEST_F(QualityTabTest, AnUpdateKeepsExactlyTheReportsOfTheCheckedTypes)
     };
     for (const auto &c : kCases) {
         dq_dataquality &quality = newSection(c.held);
-        // Whatever the scope held, the update makes it the record's hierarchy level.
+        // The scope is not the tab's: the update leaves it as it was.
         quality.scope->level->Add(globals()->scopeCode->Item(1));
         reload();
         for (int row : c.unchecked) {
@@ -224,7 +224,7 @@ TEST_F(QualityTabTest, AnUpdateKeepsExactlyTheReportsOfTheCheckedTypes)
         Funcions_DataQuality::DQUpdate(*m_editor);
         EXPECT_EQ(reportTypeIds(), c.kept) << c.name;
         ASSERT_EQ(section().scope->level->Count(), 1) << c.name;
-        EXPECT_EQ(section().scope->level->Item(1), record().hierarchyLevel) << c.name;
+        EXPECT_EQ(section().scope->level->Item(1), globals()->scopeCode->Item(1)) << c.name;
 
         reload();
         QList<int> expectedRows;

@@ -228,6 +228,20 @@ void LoadFeatureAttributeToInterface(frm_MD_Metadata &editor, Feature_Attribute 
     need<QLabel>(editor, QStringLiteral("lbl_Content_feas(6)")).setText(memberLines(*attribute.getCharacterizedby()));
 }
 
+// The panel of a type, or of an attribute, emptied.
+void showBlank(frm_MD_Metadata &editor, bool attribute)
+{
+    if (attribute) {
+        Feature_Attribute blank;
+        blank.Inicialitzar(editor.context().globals());
+        LoadFeatureAttributeToInterface(editor, blank);
+    } else {
+        Feature_Type blank;
+        blank.Inicialitzar(editor.context().globals());
+        LoadFeatureTypeToInterface(editor, blank);
+    }
+}
+
 void LoadInterfaceToFeatureType(frm_MD_Metadata &editor, Feature_Type &type)
 {
     type.setTypeName(detailBox(editor, 0).text());
@@ -566,6 +580,9 @@ void FinishFeatureEdit(frm_MD_Metadata &editor, Feature_TypeCollection &types, b
         cancelEdit(editor, state, types);
     else if (!confirmEdit(editor, state))
         return;
+    const bool shownAgain = cancel && !state.currentIsNew;
+    const FeatureTypePtr type = state.currentType;
+    const FeatureAttributePtr attribute = state.currentAttribute;
     state.currentType = nullptr;
     state.currentAttribute = nullptr;
     state.currentIsNew = false;
@@ -574,6 +591,18 @@ void FinishFeatureEdit(frm_MD_Metadata &editor, Feature_TypeCollection &types, b
     QTreeWidget &view = tree(editor);
     if (view.topLevelItemCount() > 0)
         view.setCurrentItem(view.topLevelItem(0));
+    // A cancelled panel shows what the record holds: the element edited as it was, or, for a new
+    // one that went with its node, the element the user last chose, or nothing.
+    if (shownAgain && type) {
+        showPanel(editor, false);
+        LoadFeatureTypeToInterface(editor, *type);
+    } else if (shownAgain && attribute) {
+        showPanel(editor, true);
+        LoadFeatureAttributeToInterface(editor, *attribute);
+    } else if (cancel) {
+        showBlank(editor, attribute != nullptr);
+        ShowSelectedFeatureNode(editor, types);
+    }
 }
 
 void ShowFeaturesPopupMenu(frm_MD_Metadata &editor, const QPoint &globalPos)

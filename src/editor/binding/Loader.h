@@ -3,6 +3,7 @@
 namespace kelmo {
 
 class frm_MD_Metadata;
+class md_metadata;
 
 // Fills the editor's tabs from the record it holds, texts in the metaset language. Each loader
 // reaches its controls through the editor view and raises what fails to the caller.
@@ -31,8 +32,12 @@ namespace Funcions_Identification {
 void IdUpdate(frm_MD_Metadata &editor);
 }
 namespace Funcions_DataQuality {
+// Writes the lineage texts and the report list back; the scope is not the tab's to write.
 void DQUpdate(frm_MD_Metadata &editor);
-}
+// The first quality section's scope becomes the record's hierarchy level: done when the level
+// changes, never because a tab is shown, so that looking at a record changes nothing in it.
+void scopeFollowsLevel(md_metadata &record);
+} // namespace Funcions_DataQuality
 namespace Funcions_SpatialRepresentation {
 void SRUpdate(frm_MD_Metadata &editor);
 }

@@ -215,7 +215,12 @@ void Funcions_Metadata::MetUpdate(frm_MD_Metadata &editor, bool takeLanguage)
         const isoVariablesGlobals &globals = *editor.context().globals();
         const isoCodeListElement &language = metadataTabMetasetLanguage(editor);
 
-        record.hierarchyLevel = chosenElement(editor, "combo_HierarchyLevel", *globals.scopeCode, language);
+        const auto levelId = [](const CodeElementPtr &level) { return level ? level->id : -1; };
+        const CodeElementPtr level = chosenElement(editor, "combo_HierarchyLevel", *globals.scopeCode, language);
+        const bool levelChanged = levelId(level) != levelId(record.hierarchyLevel);
+        record.hierarchyLevel = level;
+        if (levelChanged)
+            Funcions_DataQuality::scopeFollowsLevel(record);
         if (takeLanguage)
             record.language = chosenElement(editor, "cb_Met_Language", *globals.languageCode, language);
         record.setdateStamp(fields::dateOf(need<dialogs::DateField>(editor, name("dpick_Met_DateStamp"))));

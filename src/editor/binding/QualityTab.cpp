@@ -151,8 +151,11 @@ binding::QualityDialogs &binding::qualityDialogs()
 void Loader::LoadQuality(frm_MD_Metadata &editor)
 {
     md_metadata &record = *editor.context().dataset;
-    if (record.dataQualityInfo->Count() == 0)
+    if (record.dataQualityInfo->Count() == 0) {
+        // A new section is stored only once it holds something; its scope starts at the level.
         record.dataQualityInfo->Add(std::make_shared<dq_dataquality>());
+        Funcions_DataQuality::scopeFollowsLevel(record);
+    }
     const dq_dataquality &section = *record.dataQualityInfo->Item(1);
     const LI_Lineage &lineage = *section.lineage;
     binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).setPlainText(lineage.statement->getTXT());
@@ -173,16 +176,23 @@ void Funcions_DataQuality::DQUpdate(frm_MD_Metadata &editor)
         return;
     }
     dq_dataquality &section = *record.dataQualityInfo->Item(1);
-    section.scope->level->RemoveAll();
-    // A record without a hierarchy level leaves the scope to the section's own default.
-    if (record.hierarchyLevel && record.hierarchyLevel->id != -1)
-        section.scope->level->Add(record.hierarchyLevel);
     section.lineage->setstatement(platform::plainTextKeeping(
         binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")), section.lineage->statement->getTXT()));
     section.lineage->source->setdescription(
         platform::plainTextKeeping(binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription")),
             section.lineage->source->description->getTXT()));
     dropUncheckedReports(editor, section);
+}
+
+void Funcions_DataQuality::scopeFollowsLevel(md_metadata &record)
+{
+    if (record.dataQualityInfo->Count() == 0)
+        return;
+    DQ_Scope &scope = *record.dataQualityInfo->Item(1)->scope;
+    scope.level->RemoveAll();
+    // A record without a hierarchy level leaves the scope to the section's own default.
+    if (record.hierarchyLevel && record.hierarchyLevel->id != -1)
+        scope.level->Add(record.hierarchyLevel);
 }
 
 void Funcions_DataQuality::DQAddProcessStep(

@@ -302,9 +302,13 @@ void SheetEditor::cancelCreation()
     auto &list = need<QTreeWidget>(m_editor, QStringLiteral("lstview_Fulls"));
     list.setEnabled(true);
     list.setFocus();
-    if (QTreeWidgetItem *row = selectedRow())
+    // The detail shows again the sheet chosen in the list, or nothing when none is.
+    if (QTreeWidgetItem *row = selectedRow()) {
         list.scrollToItem(row);
-    lstview_Fulls_Click();
+        lstview_Fulls_Click();
+    } else {
+        Funcions_Fulls::refrescaFullDetall(nullptr, m_editor);
+    }
     setSaveCaption(false);
     estatControlsFrameDetallFull(false);
 }
@@ -463,7 +467,8 @@ void SheetEditor::estatControlsFrameDetallFull(bool enabled)
     for (int tab = 0; tab < 7; ++tab)
         tabs.setTabEnabled(tab, !enabled);
     auto &editButton = need<QPushButton>(m_editor, QStringLiteral("b_Fulls(2)"));
-    m_editor.setPanelEdit(enabled ? &editButton : nullptr);
+    // The sheet's Cancel asks itself whether to drop the edit: Esc asks nothing more.
+    m_editor.setPanelEdit(enabled ? &editButton : nullptr, true);
     editButton.setEnabled(true);
     editButton.setText(uiText(enabled ? kCancelCaption : kEditCaption));
 }

@@ -9,14 +9,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <optional>
 
 namespace kelmo::platform {
 
 namespace {
 
-constexpr char kGiven[] = "kelmoGivenText";
-constexpr char kEdited[] = "kelmoEditedSinceGiven";
-constexpr char kWatched[] = "kelmoWatchedDocument";
 constexpr char kAppending[] = "kelmoAppendingGivenText";
 
 // A document takes about 10 ms of processor time for this many characters of short lines: a box
@@ -34,9 +32,12 @@ qsizetype stepEnd(const QString &text, qsizetype from)
 }
 
 // Fills a box with the rest of a long text, a step between events, so that the window answers
-// while a text of megabytes goes in. Until the box is full it takes no typing, pasting or dropping:
-// what it shows is the text given, which textOf and plainTextKeeping give back whole. A change made
-// to the document by anyone else (the box given another text) ends the filling where it stands.
+// while a text of megabytes goes in. What the box shows meanwhile is the text given, which textOf
+// and plainTextKeeping give back whole. Whatever changes the box before it is full gets the rest of
+// the text first: the user's keys, pastes and drops wait for it, and a change that reaches the
+// document by another route (the box's own slots, the accessibility interface) has the rest put in
+// after it, where it lies in the text given. Only a change of the whole document (the box given
+// another text, or emptied) ends the filling where it stands.
 class Filling : public QObject {
 public:
     Filling(QPlainTextEdit &box, const QString &text, qsizetype from)
@@ -46,18 +47,17 @@ public:
         , m_text(text)
         , m_at(from)
         , m_undo(box.document()->isUndoRedoEnabled())
+        , m_characters(box.document()->characterCount())
     {
         m_document->setUndoRedoEnabled(false);
-        connect(m_document, &QTextDocument::contentsChanged, this, [this] {
-            if (!m_box.property(kAppending).toBool())
-                end();
-        });
+        connect(m_document, &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { changedByAnother(position, removed, added); });
         box.installEventFilter(this);
         box.viewport()->installEventFilter(this);
         QTimer::singleShot(0, this, &Filling::step);
     }
 
-    // The rest of the text at once, for a reader that needs the whole document now.
+    // The rest of the text at once, for a reader or a change that needs the whole document now.
     void finish()
     {
         append(m_text.size());
@@ -85,24 +85,26 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress: {
-            // Tab still leaves a box where it moves the focus.
+            // Tab that moves the focus leaves the box as it is.
             const int key = static_cast<QKeyEvent *>(event)->key();
-            return !(m_box.tabChangesFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab));
+            if (!(m_box.tabChangesFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)))
+                finish();
+            break;
         }
         case QEvent::InputMethod:
         case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
         case QEvent::Drop:
-            return true;
+            finish();
+            break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
             // The middle button pastes the selection.
-            return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+                finish();
+            break;
         default:
-            return QObject::eventFilter(watched, event);
+            break;
         }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -117,18 +119,44 @@ private:
             end();
     }
 
-    // The text up to `until` at the document's end, neither an edit of the box nor a step to undo.
-    void append(qsizetype until)
+    // A change of the document that is not a step: it keeps its place, since the text before it is
+    // the text given, and the rest goes in after it; but a text added where the part in ends, as a
+    // cursor there adds it, goes after the rest, where that cursor would have moved with the steps.
+    void changedByAnother(int position, int removed, int added)
+    {
+        if (m_box.property(kAppending).toBool())
+            return;
+        if (position == 0 && removed >= m_characters) {
+            end();
+            return;
+        }
+        // A document tells some changes in several parts after the whole change is made (emptying
+        // it tells of its new empty line before the text removed): the rest waits for the last part.
+        if (m_document->characterCount() != m_characters - removed + added) {
+            QTimer::singleShot(0, this, &Filling::finish);
+            return;
+        }
+        append(m_text.size(), removed == 0 && position == m_characters - 1 ? position : -1);
+        end();
+    }
+
+    // The text up to `until` at the document's end, or at `at` when one is given, neither an edit of
+    // the box nor a step to undo.
+    void append(qsizetype until, int at = -1)
     {
         if (m_ended || !m_document || m_box.document() != m_document || until <= m_at)
             return;
         const QSignalBlocker quiet(&m_box);
         m_box.setProperty(kAppending, true);
-        QTextCursor end(m_document);
-        end.movePosition(QTextCursor::End);
-        end.insertText(m_text.mid(m_at, until - m_at));
+        QTextCursor cursor(m_document);
+        if (at < 0)
+            cursor.movePosition(QTextCursor::End);
+        else
+            cursor.setPosition(at);
+        cursor.insertText(m_text.mid(m_at, until - m_at));
         m_box.setProperty(kAppending, false);
         m_at = until;
+        m_characters = m_document->characterCount();
     }
 
     QPlainTextEdit &m_box;
@@ -136,46 +164,168 @@ private:
     const QString m_text;
     qsizetype m_at;
     const bool m_undo;
+    // The document's length after the last step: a change that removes as much replaces it whole.
+    int m_characters;
     bool m_ended = false;
 };
 
-// The filling under way in the box, if any: it is the box's child until it ends.
-Filling *fillingOf(const QPlainTextEdit &box)
+// The object of type T that the box holds as its child, if any.
+template<typename T> T *childOf(const QPlainTextEdit &box)
 {
     for (QObject *child : box.children()) {
-        if (auto *filling = dynamic_cast<Filling *>(child))
-            return filling;
+        if (auto *found = dynamic_cast<T *>(child))
+            return found;
     }
     return nullptr;
 }
 
-// Whether the box shows held as showText gave it, its document unchanged since.
-bool unchangedSinceGiven(const QPlainTextEdit &box, const QString &held)
+// The filling under way in the box, if any: it is the box's child until it ends.
+Filling *fillingOf(const QPlainTextEdit &box)
 {
-    return box.property(kEdited) == QVariant(false) && box.property(kWatched).value<QObject *>() == box.document()
-        && box.property(kGiven).toString() == held;
+    return childOf<Filling>(box);
 }
 
-// What a text box shows of a text, worked out without a document: every line end ("\r\n", "\r",
-// the paragraph and line separators) a line feed, a no-break space a space.
-bool showsAs(const QString &held, const QString &shown)
+// The marks a document keeps where a frame begins and ends: a text box shows them as line ends.
+constexpr char16_t kBeginningOfFrame = 0xfdd0;
+constexpr char16_t kEndOfFrame = 0xfdd1;
+
+// Walks what a text box shows of a text, a character at a time, while visit answers true: every
+// line end ("\r\n", "\r", the paragraph and line separators, the frame marks) a line feed, a no-break
+// space a space. This is all a document changes of a plain text, so a text need not be put into a
+// second document to know how a box shows it.
+template<typename Visit> bool walkShown(const QString &text, Visit visit)
 {
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < held.size(); ++i, ++at) {
-        char16_t c = held.at(i).unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text.at(i).unicode();
         if (c == u'\r') {
-            if (i + 1 < held.size() && held.at(i + 1) == u'\n')
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             c = u'\n';
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == kBeginningOfFrame
+            || c == kEndOfFrame) {
             c = u'\n';
         } else if (c == QChar::Nbsp) {
             c = u' ';
         }
-        if (at >= shown.size() || shown.at(at) != c)
+        if (!visit(c))
             return false;
     }
-    return at == shown.size();
+    return true;
+}
+
+// Whether a box shows held as shown.
+bool showsAs(const QString &held, const QString &shown)
+{
+    qsizetype at = 0;
+    return walkShown(held, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; }) && at == shown.size();
+}
+
+// The text as a box shows it, as toPlainText gives it back.
+QString shownForm(const QString &text)
+{
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar *to = shown.data();
+    walkShown(text, [&to](char16_t c) {
+        *to++ = QChar(c);
+        return true;
+    });
+    shown.truncate(to - shown.constData());
+    return shown;
+}
+
+// What showText gave a box, and what the box shows once edited, kept beside its document change by
+// change: reading back a long text the user has edited then costs no walk through the document,
+// which takes longer than the answer the editor owes. The document's signal is followed, not the
+// box's, so that a change made while the box's signals are blocked counts too.
+class Kept : public QObject {
+public:
+    explicit Kept(QPlainTextEdit &box)
+        : QObject(&box)
+        , m_box(box)
+    {
+    }
+
+    // The box is about to be given another text: what it shows is no longer followed.
+    void forget()
+    {
+        m_edited = true;
+        m_shown.reset();
+    }
+
+    // The box has just been given text (its first part, when it fills in steps).
+    void give(const QString &text)
+    {
+        QTextDocument *document = m_box.document();
+        if (m_document != document) {
+            if (m_document)
+                disconnect(m_document, nullptr, this, nullptr);
+            m_document = document;
+            connect(document, &QTextDocument::contentsChange, this,
+                [this](int position, int removed, int added) { changed(position, removed, added); });
+        }
+        m_given = text;
+        m_edited = false;
+        m_shown.reset();
+    }
+
+    const QString &given() const { return m_given; }
+
+    // Whether the box shows held as it was given it, its document unchanged since.
+    bool showsGiven(const QString &held) const
+    {
+        return !m_edited && m_document == m_box.document() && m_given == held;
+    }
+
+    // What the box shows, as its toPlainText gives it; the box is full.
+    QString shown()
+    {
+        if (m_document != m_box.document())
+            return m_box.toPlainText();
+        if (!m_shown)
+            m_shown = m_edited ? m_box.toPlainText() : shownForm(m_given);
+        return *m_shown;
+    }
+
+private:
+    void changed(int position, int removed, int added)
+    {
+        // The steps of a filling bring the document to the text given.
+        if (m_box.property(kAppending).toBool())
+            return;
+        // Until now the document showed the text given, unless it was still filling.
+        if (!m_shown && !m_edited && !fillingOf(m_box))
+            m_shown = shownForm(m_given);
+        m_edited = true;
+        if (m_shown)
+            follow(*m_shown, position, removed, added);
+    }
+
+    // The change made to the text kept as to the document. A change that reaches the document's
+    // last paragraph end, or that the document tells once more has changed, is not followed: the
+    // text is read again when asked.
+    void follow(QString &shown, int position, int removed, int added)
+    {
+        if (position < 0 || position + removed > shown.size()
+            || m_document->characterCount() != shown.size() + 1 - removed + added) {
+            m_shown.reset();
+            return;
+        }
+        QTextCursor cursor(m_document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        shown.replace(position, removed, shownForm(cursor.selectedText()));
+    }
+
+    QPlainTextEdit &m_box;
+    QPointer<QTextDocument> m_document;
+    QString m_given;
+    bool m_edited = true;
+    std::optional<QString> m_shown;
+};
+
+Kept *keptOf(const QPlainTextEdit &box)
+{
+    return childOf<Kept>(box);
 }
 
 } // namespace
@@ -183,38 +333,27 @@ bool showsAs(const QString &held, const QString &shown)
 QString plainTextKeeping(const QPlainTextEdit &box, const QString &held)
 {
     // A long text is costly to read back from its document: a box unchanged since it was given the
-    // text is not read.
-    if (unchangedSinceGiven(box, held))
+    // text is not read, and an edited one is read from what is kept beside it.
+    Kept *kept = keptOf(box);
+    if (kept && kept->showsGiven(held))
         return held;
     if (Filling *filling = fillingOf(box))
         filling->finish();
-    const QString shown = box.toPlainText();
-    if (shown == held || showsAs(held, shown))
-        return held;
-    // The document's own reading, for what the quick one does not know (frame marks, say).
-    QTextDocument asShown;
-    asShown.setPlainText(held);
-    return asShown.toPlainText() == shown ? held : shown;
+    const QString shown = kept ? kept->shown() : box.toPlainText();
+    return shown == held || showsAs(held, shown) ? held : shown;
 }
 
 void showText(QPlainTextEdit &box, const QString &text)
 {
     if (Filling *filling = fillingOf(box))
         filling->end();
+    Kept *kept = keptOf(box);
+    if (!kept)
+        kept = new Kept(box);
+    kept->forget();
     const qsizetype first = stepEnd(text, 0);
     box.setPlainText(first < text.size() ? text.left(first) : text);
-    box.setProperty(kGiven, text);
-    box.setProperty(kEdited, false);
-    // The document's signal, not the box's: a change made while the box's signals are blocked
-    // counts too.
-    QTextDocument *document = box.document();
-    if (box.property(kWatched).value<QObject *>() != document) {
-        QObject::connect(document, &QTextDocument::contentsChanged, &box, [&box] {
-            if (!box.property(kAppending).toBool())
-                box.setProperty(kEdited, true);
-        });
-        box.setProperty(kWatched, QVariant::fromValue<QObject *>(document));
-    }
+    kept->give(text);
     if (first < text.size())
         new Filling(box, text, first);
 }
@@ -226,8 +365,8 @@ bool isFilling(const QPlainTextEdit &box)
 
 QString textOf(const QPlainTextEdit &box)
 {
-    const QVariant given = box.property(kGiven);
-    return given.isValid() ? plainTextKeeping(box, given.toString()) : box.toPlainText();
+    const Kept *kept = keptOf(box);
+    return kept ? plainTextKeeping(box, kept->given()) : box.toPlainText();
 }
 
 } // namespace kelmo::platform

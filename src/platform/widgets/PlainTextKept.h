@@ -15,9 +15,10 @@ QString plainTextKeeping(const QPlainTextEdit &box, const QString &held);
 // whole, line ends included, for as long as the box shows it unchanged (plainTextKeeping); once
 // edited, what the box shows. A box unchanged since showText is not read back at all.
 // A long text (of more than some 250 000 characters) goes in its first lines at once and the rest in
-// steps between events, so that the window showing it answers at once; until it is all in, the box
-// takes no typing, pasting or dropping, and its document holds only what has gone in: read it
-// through textOf. Giving the box a text by other means ends the filling where it stands.
+// steps between events, so that the window showing it answers at once; until it is all in, its
+// document holds only what has gone in: read it through textOf. A change made meanwhile, by any
+// route, gets the rest of the text first, so nothing given or typed is lost; giving the box a whole
+// new text ends the filling where it stands.
 void showText(QPlainTextEdit &box, const QString &text);
 QString textOf(const QPlainTextEdit &box);
 
