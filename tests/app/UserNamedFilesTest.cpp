@@ -238,6 +238,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/IniFile.cpp", "save"},
         {"src/platform/Database.cpp", "copyCommittedTo"}, // its own copy, made where nothing stands
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts
+        {"src/model/record/md_metadata_form.cpp", "formDatabaseOf"}, // the schema built into the program
         {"src/platform/Roster.cpp", "openDatabase"}, // the roster's kept descriptor of the database
         {"src/platform/Roster.cpp", "openLockFile"}, // the lock file's folder
         {"src/platform/FileBatch.cpp", "watchFolder"}, // a folder, which no database file is
