@@ -748,7 +748,7 @@ int main(int argc, char **argv)
     }
     if (reporter.turns.count("BM_DirectorySizeByTurns")) {
         bench::RatioReporter::printTurnsHeading(
-            "Ratio by turns, each side in its own steady state (median of five; at most 1.5 wanted):");
+            "Ratio by turns, each side in its own steady state (median of five; at most 1.3 wanted):");
         reporter.printTurns(
             "250 files into 100 000 entries and 100 000 citations / into none", "BM_DirectorySizeByTurns");
     }
