@@ -182,6 +182,24 @@ protected:
         }
         closeAsks(editor);
     }
+
+    // Shows every enabled tab of the editor and every page within it: none of it is a change.
+    void showEveryPage(frm_MD_Metadata *editor)
+    {
+        auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabEnabled(tab))
+                continue;
+            tabs->setCurrentIndex(tab);
+            for (QTabWidget *pages : tabs->widget(tab)->findChildren<QTabWidget *>()) {
+                for (int page = pages->count() - 1; page >= 0; --page)
+                    pages->setCurrentIndex(page);
+            }
+            while (editor->isSheetLoadRunning())
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(editor->isModified()) << "tab " << tab;
+        }
+    }
 };
 
 enum class Leave { Ok, Cancel, Esc };
@@ -632,19 +650,8 @@ TEST_F(ChangedMetasetTest, WalkingEveryPageSwitchingTheLanguageAndUndoingAskNoth
 {
     frm_MD_Metadata *editor = open();
     ASSERT_TRUE(editor);
+    showEveryPage(editor);
     auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        if (!tabs->isTabEnabled(tab))
-            continue;
-        tabs->setCurrentIndex(tab);
-        for (QTabWidget *pages : tabs->widget(tab)->findChildren<QTabWidget *>()) {
-            for (int page = pages->count() - 1; page >= 0; --page)
-                pages->setCurrentIndex(page);
-        }
-        while (editor->isSheetLoadRunning())
-            QCoreApplication::processEvents();
-        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
-    }
     // Every tab shown and written back: the record holds what was stored, nothing lost on the way.
     {
         EditContext stored(objecteArrel().globals);
@@ -705,15 +712,7 @@ TEST_F(ChangedMetasetTest, TablesOtherToolsAddToTheFileChangeNothingOfWhatChange
 
     frm_MD_Metadata *editor = open();
     ASSERT_TRUE(editor);
-    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        if (!tabs->isTabEnabled(tab))
-            continue;
-        tabs->setCurrentIndex(tab);
-        while (editor->isSheetLoadRunning())
-            QCoreApplication::processEvents();
-        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
-    }
+    showEveryPage(editor);
     EXPECT_FALSE(closeAsks(editor));
     EXPECT_FALSE(log().contains(QStringLiteral("storedForm"))) << log().toStdString();
 }
@@ -989,19 +988,7 @@ TEST_F(ChangedMetasetTest, ShowingEveryTabLeavesTheScopeAndChangingTheLevelTakes
 
     frm_MD_Metadata *editor = open();
     ASSERT_TRUE(editor);
-    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        if (!tabs->isTabEnabled(tab))
-            continue;
-        tabs->setCurrentIndex(tab);
-        for (QTabWidget *pages : tabs->widget(tab)->findChildren<QTabWidget *>()) {
-            for (int page = 0; page < pages->count(); ++page)
-                pages->setCurrentIndex(page);
-        }
-        while (editor->isSheetLoadRunning())
-            QCoreApplication::processEvents();
-        EXPECT_FALSE(editor->isModified()) << "tab " << tab;
-    }
+    showEveryPage(editor);
     EXPECT_FALSE(closeAsks(editor));
 
     editor = open();

@@ -335,8 +335,9 @@ TEST_F(FullRecordEditorTest, APanelGivenUpShowsTheRecordsValuesAgainAfterOneQues
             for (auto it = before.cbegin(); it != before.cend(); ++it) {
                 const QString shown = textOf(page->findChild<QWidget *>(it.key()));
                 EXPECT_NE(shown, typed) << it.key().toStdString();
-                if (!creating)
+                if (!creating) {
                     EXPECT_EQ(shown, it.value()) << it.key().toStdString();
+                }
             }
             // The option chosen to show the panel may itself have changed the record: it is not kept.
             m_dialogs = &platform::installScriptedDialogs();
