@@ -731,6 +731,11 @@ void frm_MD_Metadata::keyPressEvent(QKeyEvent *event)
     QMdiSubWindow::keyPressEvent(event);
 }
 
+QPushButton *frm_MD_Metadata::panelCancel() const
+{
+    return m_panelCancel;
+}
+
 void frm_MD_Metadata::setPanelEdit(QPushButton *cancel, bool cancelAsks)
 {
     m_panelCancel = cancel;

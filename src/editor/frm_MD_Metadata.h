@@ -119,7 +119,7 @@ public:
     void setPanelEdit(QPushButton *cancel, bool cancelAsks = false);
     bool isPanelEditing() const { return !m_panelCancel.isNull(); }
     // The button that ends the panel's edit without keeping it, while a panel is in its edit mode.
-    QPushButton *panelCancel() const { return m_panelCancel; }
+    QPushButton *panelCancel() const;
 
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
