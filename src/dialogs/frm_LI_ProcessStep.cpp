@@ -137,6 +137,7 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
             throw platform::RuntimeError(
                 platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The roles are not loaded"));
         m_adding = !psToShow;
+        m_offeredRole = -1;
         if (m_adding) {
             dpick_Date->setDate(std::nullopt);
             txtProcessor->setText(caption(kNoProcessor));
@@ -163,6 +164,7 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
         const CodeElementPtr role = processor ? processor->role : nullptr;
         const bool roleSet = role && role->id != -1;
         fillRoles(roleSet ? role->id : kProcessorRole);
+        m_offeredRole = roleSet ? -1 : cb_Role->currentIndex();
         if (roleSet && !m_globals->rolecode->getbyId(role->id))
             dialogs::warnIfNotInList(*m_globals->rolecode, role, dialogs::namingLanguage(*m_globals));
     });
@@ -180,7 +182,12 @@ void frm_LI_ProcessStep::bGravar_Click()
     working->description->setTXT(platform::textOf(*txt_Description));
     working->dateTime = dpick_Date->date().value_or(QDate());
     working->processor = m_step->processor ? m_step->processor->Clone() : std::make_shared<CI_ResponsibleParty>();
-    working->processor->role = dialogs::comboElement(cb_Role, *m_globals->rolecode, m_globals.get());
+    // The role offered to a step with neither role nor processor is a suggestion: left as offered,
+    // the step keeps having none, so an untouched OK gives the step back as it came.
+    const bool onlyOffered
+        = m_offeredRole != -1 && cb_Role->currentIndex() == m_offeredRole && working->processor->id == 0;
+    working->processor->role = onlyOffered ? working->processor->role
+                                           : dialogs::comboElement(cb_Role, *m_globals->rolecode, m_globals.get());
     if (!working->Validar(true, QString())) {
         popup(caption(QStringLiteral("MB107")), 2, 1);
         return;

@@ -66,6 +66,8 @@ private:
     ProcessStepPtr m_step; // the working copy
     ProcessStepPtr m_original; // the caller's step when one is changed
     bool m_adding = true;
+    // The role row offered to a step that has none; -1 when the combo shows the step's own role.
+    int m_offeredRole = -1;
 };
 
 } // namespace kelmo

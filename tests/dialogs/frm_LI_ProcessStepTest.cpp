@@ -174,6 +174,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessStepTest,
         StepCase {"EscWhileAddingAddsNothing", true, Processor::None, kTyped, Leave::Esc, true, 0, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A step with neither processor nor role, as imports give one, is offered the processor's role: OK
+// with the offer untouched leaves it without a role, another role chosen is the step's.
+TEST_F(ProcessStepTest, TheOfferedRoleReachesAStepWithoutOneOnlyWhenChosen)
+{
+    const CodeElementPtr offered = m_globals->rolecode->getbyId(9);
+    for (const QString &chosen : {offered->name_ca, QStringLiteral("Creador")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const ProcessStepPtr step = givenStep(Processor::None);
+        step->processor->role = nullptr;
+        frm_LI_ProcessStep dialog;
+        dialog.Form_Inicialitza(m_steps, step);
+        dialog.show();
+        EXPECT_EQ(combo(&dialog, "cb_Role")->currentText(), offered->name_ca);
+        choose(&dialog, "cb_Role", chosen);
+        click(&dialog, "bGravar");
+        EXPECT_FALSE(dialog.isVisible());
+        const CodeElementPtr &role = step->processor->role;
+        EXPECT_EQ(role ? role->name_ca : QString(), chosen == offered->name_ca ? QString() : chosen);
+    }
+}
+
 TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedReachesTheStepByOkAlone)
 {
     const ResponsiblePartyPtr carme = addParty({QStringLiteral("Carme Vidal"), QStringLiteral("SMC")});

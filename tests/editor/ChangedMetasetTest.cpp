@@ -539,7 +539,8 @@ TEST_F(ChangedMetasetTest, EveryOneLineBoxGivesBackAStoredValueLongerThanItTakes
 }
 
 // Every FGDC sample, and one with a source title and a link longer than their boxes take typed,
-// imported, each dialog of each record handed back and saved: the record is stored as imported.
+// imported, each dialog of each record handed back untouched and saved: the editor counts no change
+// and the record is stored as imported.
 // The samples imported again reuse every thesaurus and keyword.
 TEST_F(ChangedMetasetTest, ImportedRecordsComeBackAsImportedThroughEveryDialogAndSave)
 {
@@ -628,6 +629,8 @@ TEST_F(ChangedMetasetTest, ImportedRecordsComeBackAsImportedThroughEveryDialogAn
             },
             [&](frm_MD_Metadata &editor) {
                 ++handed;
+                // Nothing was touched: Close would ask nothing.
+                EXPECT_FALSE(editor.isModified());
                 click(editor, "cbGravar");
             });
         EXPECT_GT(handed, 0);
