@@ -22,7 +22,7 @@ TEST_F(LanguageScreens, EveryWindow)
     QStringList report;
     const auto picture = [&](const QString &name, QWidget &window) {
         QCoreApplication::processEvents();
-        settleLists(window);
+        settle(window);
         window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         for (const QString &cut : cutTexts(window))
             report << name + QStringLiteral(": cut ") + cut;

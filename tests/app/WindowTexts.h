@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -406,10 +407,13 @@ inline QStringList clippedControls(const QWidget &window)
     return cut;
 }
 
-// Lays out now the rows of the lists that follow their width: a list lays its rows out again a
-// tenth of a second after it is resized, which a user never sees undone.
-inline void settleLists(const QWidget &window)
+// Lays out now what is only due to be laid out, as a user sees it once the events are handled: the
+// layouts asked for by the last events (a combo box that follows its contents resizes itself on a
+// timer, and only posts the layout that puts it back in its place), then the rows of the lists that
+// follow their width (a list lays its rows out again a tenth of a second after it is resized).
+inline void settle(const QWidget &window)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QListView *list : window.findChildren<QListView *>()) {
         if (list->isVisible() && list->resizeMode() == QListView::Adjust)
             list->doItemsLayout();
@@ -422,7 +426,7 @@ inline void settleLists(const QWidget &window)
 // holds them, and the values shown cut (those shown in part with their tip named in tipped).
 inline QStringList cutTexts(const QWidget &window, QStringList *tipped = nullptr)
 {
-    settleLists(window);
+    settle(window);
     QStringList cut;
     const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
     for (const QWidget *w : window.findChildren<QWidget *>()) {
@@ -475,7 +479,7 @@ inline QStringList cutTexts(const QWidget &window, QStringList *tipped = nullptr
 // is then named in tipped, when given).
 inline QStringList cutRows(const QWidget &window, QStringList *tipped = nullptr)
 {
-    settleLists(window);
+    settle(window);
     QStringList cut;
     for (const QListWidget *list : window.findChildren<QListWidget *>()) {
         if (!list->isVisible())
@@ -532,6 +536,7 @@ inline QString offScreen(const QWidget &window)
 // frame's border may share), each named once.
 inline QStringList coveredControls(const QWidget &window)
 {
+    settle(window);
     struct Placed {
         const QWidget *widget;
         QRect rect;
