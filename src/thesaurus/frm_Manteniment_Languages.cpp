@@ -7,6 +7,7 @@
 #include "core/RootGlobals.h"
 #include "dialogs/KeyFilters.h"
 #include "dialogs/WriteGuard.h"
+#include "texts/ProgramTexts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,14 +35,18 @@ namespace {
 // Room left for the frame the window system has yet to put around a window not shown.
 constexpr int kFrameAllowance = 16;
 
-// The list's column of the names in the interface language: Spanish for "ES" and "IT", English for
-// "EN", Catalan otherwise, as the program's messages choose their language.
+// The list's column of the names in the interface language, as the program's own texts choose it.
 int nameColumnOfInterface()
 {
-    const QString langid = uiText("LANGID").toUpper();
-    if (langid == QLatin1String("ES") || langid == QLatin1String("IT"))
+    switch (texts::programLanguage(uiText("LANGID"))) {
+    case texts::ProgramLanguage::Spanish:
         return 2;
-    return langid == QLatin1String("EN") ? 3 : 1;
+    case texts::ProgramLanguage::English:
+        return 3;
+    case texts::ProgramLanguage::Catalan:
+        break;
+    }
+    return 1;
 }
 
 // Exactly two letters, whether typed or pasted.
