@@ -384,31 +384,29 @@ std::unique_ptr<bench::Comparison> heldFileCheck()
     for (const QStringList &package : std::as_const(g_packages))
         paths += package;
     static const QByteArray database = QFile::encodeName(Workspace::instance().root.globals->conn->path());
-    return std::make_unique<bench::Comparison>(bench::Side {[] {
-                                                                int held = 0;
-                                                                for (int round = 0; round < 10; ++round) {
-                                                                    for (const QString &path : std::as_const(paths))
-                                                                        held += platform::Database::isOpenDatabaseFile(
-                                                                            path);
-                                                                }
-                                                                benchmark::DoNotOptimize(held);
-                                                            },
-                                                   {}},
-        bench::Side {[] {
-                         struct stat file = {};
-                         ::stat(database.constData(), &file);
-                         int held = 0;
-                         for (int round = 0; round < 10; ++round) {
-                             for (const QString &path : std::as_const(paths)) {
-                                 struct stat info = {};
-                                 held += ::stat(QFile::encodeName(path).constData(), &info) == 0
-                                     && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
-                             }
-                         }
-                         benchmark::DoNotOptimize(held);
-                     },
-            {}},
-        CLOCK_PROCESS_CPUTIME_ID);
+    const auto check = [] {
+        int held = 0;
+        for (int round = 0; round < 10; ++round) {
+            for (const QString &path : std::as_const(paths))
+                held += platform::Database::isOpenDatabaseFile(path);
+        }
+        benchmark::DoNotOptimize(held);
+    };
+    const auto oneStat = [] {
+        struct stat file = {};
+        ::stat(database.constData(), &file);
+        int held = 0;
+        for (int round = 0; round < 10; ++round) {
+            for (const QString &path : std::as_const(paths)) {
+                struct stat info = {};
+                held += ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == file.st_dev
+                    && info.st_ino == file.st_ino;
+            }
+        }
+        benchmark::DoNotOptimize(held);
+    };
+    return std::make_unique<bench::Comparison>(
+        bench::Side {check, {}}, bench::Side {oneStat, {}}, CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // A series exported alone once, from a freshly started measure of the peak memory; the documents of
