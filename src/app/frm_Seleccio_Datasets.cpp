@@ -584,8 +584,8 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
                 // names the metaset it is about.
                 const platform::MessageAnswer answer = platform::dialogs().message(
                     title + QLatin1Char('\n') + uiText("frm_Seleccio_Datasets.duplicarfulls"),
-                    platform::MessageIcon::Question,
-                    platform::MessageButtons::YesNoCancel, platform::MessageAnswer::No);
+                    platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel,
+                    platform::MessageAnswer::No);
                 if (answer == platform::MessageAnswer::Cancel)
                     return;
                 ambFulls = answer == platform::MessageAnswer::Yes;

@@ -54,13 +54,14 @@ protected:
         return child<QListWidget>(m_dialog.get(), QStringLiteral("lst_detall_%1").arg(i));
     }
     QString shownId() const { return child<QLabel>(m_dialog.get(), QStringLiteral("lblID_1"))->text(); }
-    QStringList rows() const
+    static QStringList rowsOf(const QListWidget &items)
     {
         QStringList texts;
-        for (int i = 0; i < list()->count(); ++i)
-            texts << list()->item(i)->text();
+        for (int i = 0; i < items.count(); ++i)
+            texts << items.item(i)->text();
         return texts;
     }
+    QStringList rows() const { return rowsOf(*list()); }
     void press(const char *button) const { click(m_dialog.get(), button); }
     void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
@@ -229,7 +230,8 @@ TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
     open(m_bernat);
     m_dialogs->enqueue(MessageAnswer::Yes);
     press("bEliminarContacte");
-    EXPECT_EQ(m_dialogs->shown().first().text, QStringLiteral("Confirma eliminar el contacte seleccionat?\nBernat Soler"));
+    EXPECT_EQ(
+        m_dialogs->shown().first().text, QStringLiteral("Confirma eliminar el contacte seleccionat?\nBernat Soler"));
     EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Carme Vidal-[SMC]"}));
     EXPECT_EQ(list()->currentRow(), 0);
 
@@ -581,13 +583,14 @@ TEST_F(DirectoryDialogTest, CancelShowsTheStoredPartyAgainEvenAfterValidar)
         QStringList stored;
         for (int i = 0; i < 8; ++i)
             stored << field(i)->text();
-        const QStringList voice = {items(frm_CI_ResponsibleParty::Voice)->count() > 0 ? items(frm_CI_ResponsibleParty::Voice)->item(0)->text() : QString()};
+        QListWidget *phones = items(frm_CI_ResponsibleParty::Voice);
+        const QStringList voice = rowsOf(*phones);
         auto *hours = child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_HoursOfService"));
 
         press("bStartEditing");
         for (int i = 0; i < 8; ++i)
             field(i)->setText(QStringLiteral("cancel·lat %1").arg(i));
-        items(frm_CI_ResponsibleParty::Voice)->insertItem(0, QStringLiteral("000 00 00 00"));
+        phones->insertItem(0, QStringLiteral("000 00 00 00"));
         hours->setPlainText(QStringLiteral("cancel·lat"));
         if (c.validar)
             press("bValidar");
@@ -595,7 +598,7 @@ TEST_F(DirectoryDialogTest, CancelShowsTheStoredPartyAgainEvenAfterValidar)
         EXPECT_FALSE(m_dialog->enEdicio());
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(field(i)->text(), stored[i]) << i;
-        EXPECT_EQ(QStringList {items(frm_CI_ResponsibleParty::Voice)->count() > 0 ? items(frm_CI_ResponsibleParty::Voice)->item(0)->text() : QString()}, voice);
+        EXPECT_EQ(rowsOf(*phones), voice);
         EXPECT_EQ(hours->toPlainText(), QString());
 
         if (c.party == m_anna) {
@@ -636,9 +639,8 @@ TEST_F(DirectoryDialogTest, EveryCommandActsOnTheRowTheKeyboardChose)
         QStringList voice;
         for (int i = 1; i <= c.phone->VOICE->Count(); ++i)
             voice << c.phone->VOICE->Item(i)->str;
-        return QStringList {p.individualName, p.organisationName, p.positionName, c.address->COUNTRY,
-            c.address->CITY, c.address->administrativeArea, c.address->postalCode, c.onlineResource->LINKAGE,
-            voice.join(u';')};
+        return QStringList {p.individualName, p.organisationName, p.positionName, c.address->COUNTRY, c.address->CITY,
+            c.address->administrativeArea, c.address->postalCode, c.onlineResource->LINKAGE, voice.join(u';')};
     };
     const RowWindow directory {
         .name = "contact directory",
@@ -659,10 +661,7 @@ TEST_F(DirectoryDialogTest, EveryCommandActsOnTheRowTheKeyboardChose)
                 QStringList boxes;
                 for (int i = 0; i < 8; ++i)
                     boxes << field(i)->text();
-                QStringList voice;
-                for (int i = 0; i < items(frm_CI_ResponsibleParty::Voice)->count(); ++i)
-                    voice << items(frm_CI_ResponsibleParty::Voice)->item(i)->text();
-                return boxes << voice.join(u';');
+                return boxes << rowsOf(*items(frm_CI_ResponsibleParty::Voice)).join(u';');
             },
         .edit = [this] { press("bStartEditing"); },
         .typeEverywhere =

@@ -213,7 +213,8 @@ TEST_F(KeywordPickerTest, RemovingTakesTheSelectedLinesByPositionAfterTheQuestio
     selectRows(metaset, {1, 2});
     m_dialogs->enqueue(MessageAnswer::No);
     picker->bRemoveKeyword_Click();
-    EXPECT_EQ(m_dialogs->messages().last().text, QStringLiteral("Confirma eliminar les 2 paraules clau?\n      -->\n      -->aigua"));
+    EXPECT_EQ(m_dialogs->messages().last().text,
+        QStringLiteral("Confirma eliminar les 2 paraules clau?\n      -->\n      -->aigua"));
     EXPECT_EQ(heldIds(5), (QStringList {"1", "202", "211", "2"}));
 
     // The empty line and the second of two equal texts go.

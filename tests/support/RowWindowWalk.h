@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kelmo::test {
 
@@ -104,7 +105,8 @@ inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs
     dialogs.enqueue(platform::MessageAnswer::Yes);
     w.remove();
     ASSERT_FALSE(dialogs.messages().isEmpty());
-    EXPECT_TRUE(dialogs.messages().first().text.contains(stored.first())) << dialogs.messages().first().text.toStdString();
+    EXPECT_TRUE(dialogs.messages().first().text.contains(stored.first()))
+        << dialogs.messages().first().text.toStdString();
     EXPECT_TRUE(w.stored(b).isEmpty());
     EXPECT_EQ(w.count(), before - 1);
     EXPECT_NE(w.key(), b);

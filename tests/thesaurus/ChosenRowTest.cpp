@@ -42,9 +42,8 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
     const auto keywordBox = [&](int i) -> QLineEdit & {
         return child<QLineEdit>(*thesaurusWindow, QStringLiteral("txt_Nom_Keyword_%1").arg(i));
     };
-    const auto languageBox = [&](const char *name) -> QLineEdit & {
-        return child<QLineEdit>(*languageWindow, QString::fromLatin1(name));
-    };
+    const auto languageBox
+        = [&](const char *name) -> QLineEdit & { return child<QLineEdit>(*languageWindow, QString::fromLatin1(name)); };
     const auto keywords = [&] { return &child<QTreeWidget>(*thesaurusWindow, QStringLiteral("listView_Keywords")); };
     const auto languages = [&] { return &child<QTreeWidget>(*languageWindow, QStringLiteral("listView_languages")); };
 
@@ -55,7 +54,8 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
                 [&] {
                     thesaurusWindow = std::make_unique<frm_Manteniment_Thesaurus>();
                     thesaurusWindow->show();
-                    QComboBox &thesauri = child<QComboBox>(*thesaurusWindow, QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+                    QComboBox &thesauri
+                        = child<QComboBox>(*thesaurusWindow, QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
                     QComboBox &types = child<QComboBox>(*thesaurusWindow, QStringLiteral("cmb_Manteniment_KW_Tipus"));
                     thesauri.setCurrentIndex(thesauri.findData(1));
                     types.setCurrentIndex(types.findData(5));
@@ -74,7 +74,10 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
                     return storedRow(
                         QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE ID = ?"), key, 3);
                 },
-            .shown = [&] { return QStringList {keywordBox(0).text(), keywordBox(1).text(), keywordBox(2).text()}; },
+            .shown =
+                [&] {
+                    return QStringList {keywordBox(0).text(), keywordBox(1).text(), keywordBox(2).text()};
+                },
             .edit = [&] { press(*thesaurusWindow, "cmd_Editar"); },
             .typeEverywhere =
                 [&] {

@@ -369,8 +369,8 @@ TEST_F(ThesaurusWindowTest, DeletingKeepsTheUsedKeywordsAndReportsThem)
     useKeyword(1);
     list(window, 1, 5);
     window.cmd_Borrar_Click(); // nothing selected: told to choose, nothing asked
-    EXPECT_EQ(m_dialogs->shown().last().text,
-        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.escullKeyword")));
+    EXPECT_EQ(
+        m_dialogs->shown().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.escullKeyword")));
     EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
 
