@@ -14,7 +14,16 @@
 namespace kelmo::test {
 
 // A window that lists stored rows beside an edit area, or with commands on a chosen row, as the
-// walk below drives it. A command the window lacks is left empty; shown is empty where the window
+// walk below drives it.
+//
+// The windows outside the record editor were found by reading every list and tree control that
+// src/app, src/dialogs, src/thesaurus, src/exchange and src/map make (grep for the item views),
+// keeping those with an edit area or a command on a chosen row: the contact directory, the
+// thesaurus window's keywords, the data languages, the keyword picker's list of the record and the
+// metaset list. Each test program walks its own. The others are tick lists (medium formats, the
+// mandatory fields' languages and topics, the import and export lists), lists whose command acts
+// at once with no question on rows held in memory (the citation's dates, the import's chosen
+// files), or dialogs with no list (a process step, a keyword's texts). A command the window lacks is left empty; shown is empty where the window
 // has no edit area.
 struct RowWindow {
     const char *name;
