@@ -569,15 +569,23 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
             return;
         }
         const qint64 fileIdentifier = selectedFileIdentifiers().constFirst();
+        const QString title = listViewDatasets->selectionModel()
+                                  ->selectedRows()
+                                  .constFirst()
+                                  .siblingAtColumn(MetasetListModel::Title)
+                                  .data()
+                                  .toString();
         iso19115 &root = objecteArrel();
         {
             Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.carregant"));
             bool ambFulls = false;
             if (SeriesSheetExport::esSerie(root.globals, fileIdentifier)) {
-                // Both Yes and No make a copy; Cancel, and Esc with it, makes none.
+                // Both Yes and No make a copy; Cancel, and Esc with it, makes none. The question
+                // names the metaset it is about.
                 const platform::MessageAnswer answer = platform::dialogs().message(
-                    uiText("frm_Seleccio_Datasets.duplicarfulls"), platform::MessageIcon::Question,
-                    platform::MessageButtons::YesNoCancel, platform::MessageAnswer::No);
+                    title + QLatin1Char('\n') + uiText("frm_Seleccio_Datasets.duplicarfulls"),
+                    platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel,
+                    platform::MessageAnswer::No);
                 if (answer == platform::MessageAnswer::Cancel)
                     return;
                 ambFulls = answer == platform::MessageAnswer::Yes;

@@ -531,6 +531,12 @@ QStringList frm_CI_ResponsibleParty::editedForm() const
     return form;
 }
 
+QString frm_CI_ResponsibleParty::deletionQuestion(const char *key, const CI_ResponsibleParty &party)
+{
+    // The question names the party it is about, as the list shows it.
+    return caption(QString::fromLatin1(key)) + QLatin1Char('\n') + party.getDescription();
+}
+
 void frm_CI_ResponsibleParty::tell(const char *key, int icon)
 {
     popup(caption(QString::fromLatin1(key)), 2, icon);
@@ -539,15 +545,28 @@ void frm_CI_ResponsibleParty::tell(const char *key, int icon)
 void frm_CI_ResponsibleParty::bStartEditing_Click()
 {
     if (!m_enEdicio) {
-        if (shownParty())
+        if (const ResponsiblePartyPtr p = shownParty()) {
+            // The party the record brings is stored nowhere: its values at the start of the edit
+            // are what Cancel shows again.
+            m_broughtAtEdit = p == m_brought ? m_brought->Clone() : nullptr;
             setEditing(true);
-        else if (lst_NomContactes->count() > 0)
+        } else if (lst_NomContactes->count() > 0) {
             tell("MB014", 2);
-        else
+        } else {
             tell("MB013", 1);
+        }
         return;
     }
     if (!m_contacteNouPendent) {
+        // Cancel shows the party as stored: what was typed, what Validar took over and what the
+        // language-versions dialog changed are dropped, so that no later save or choice hands
+        // them on.
+        const ResponsiblePartyPtr cancelled = shownParty();
+        if (cancelled && cancelled == m_brought && m_broughtAtEdit)
+            m_brought = m_broughtAtEdit;
+        m_broughtAtEdit = nullptr;
+        LoadContacts();
+        RefreshContacts(cancelled);
         setEditing(false);
         return;
     }
@@ -634,7 +653,7 @@ void frm_CI_ResponsibleParty::bEliminarContacte_Click()
     }
     if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.bEliminarContacte_Click()"))
         return;
-    if (box(caption(QStringLiteral("MB006")), MessageIcon::None, MessageButtons::YesNo, MessageAnswer::Yes)
+    if (box(deletionQuestion("MB006", *p), MessageIcon::None, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);
 }
@@ -650,7 +669,7 @@ void frm_CI_ResponsibleParty::lst_NomContactes_KeyDown(Qt::KeyboardModifiers shi
     }
     if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.lst_NomContactes_KeyDown()"))
         return;
-    if (box(caption(QStringLiteral("MB004")), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
+    if (box(deletionQuestion("MB004", *p), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);
 }

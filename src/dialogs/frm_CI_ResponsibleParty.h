@@ -85,6 +85,8 @@ private:
     // Asks MB001 while a new party is pending or an edit holds what was typed and not saved; true
     // when the dialog may close.
     bool mayClose();
+    // The deletion question of key, naming the party.
+    static QString deletionQuestion(const char *key, const CI_ResponsibleParty &party);
     void choose();
     void tell(const char *key, int icon);
 
@@ -94,6 +96,8 @@ private:
     // its id provisional, below 0): listed with the stored parties, so that it can be shown and
     // chosen again, until it is saved into the directory.
     ResponsiblePartyPtr m_brought;
+    // The brought party as it was when its edit began.
+    ResponsiblePartyPtr m_broughtAtEdit;
     TravellerObject *m_tObj = nullptr;
     bool m_enEdicio = false;
     bool m_contacteNouPendent = false;

@@ -58,6 +58,20 @@ QList<int> selectedRows(const QListWidget &list)
     return rows;
 }
 
+// The lines of the rows, one under another, the first kNamedDuplicates of them.
+QString namedRows(const QListWidget &list, const QList<int> &rows)
+{
+    QString text;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i == kNamedDuplicates) {
+            text += QStringLiteral("\netc...");
+            break;
+        }
+        text += QStringLiteral("\n      -->") + list.item(rows[i])->text();
+    }
+    return text;
+}
+
 bool isUserThesaurus(const MD_Keyword_Citation &citation)
 {
     return citation.titleCAT == QLatin1String(MD_Keyword_Citation::UserThesaurusTitle);
@@ -408,6 +422,7 @@ void frm_MD_Keywords::bAddKeyword_Click()
             = objecteArrel().getKeywords(*thesaurusActual, tipusKeyword->id, false);
         const isoCodeListElement &language = metasetLanguage();
         QStringList added;
+        QList<int> duplicateRows;
         for (int row : rows) {
             const KeywordPtr entry = entries->Item(row + 1);
             if (!metaset.getbyId(entry->id)) {
@@ -415,12 +430,10 @@ void frm_MD_Keywords::bAddKeyword_Click()
                 added << entry->getKeyword(language);
                 continue;
             }
-            if (duplicates < kNamedDuplicates)
-                duplicateText += QStringLiteral("\n      -->") + lst_KeywordsGlobal->item(row)->text();
-            else if (duplicates == kNamedDuplicates)
-                duplicateText += QStringLiteral("\netc...");
+            duplicateRows << row;
             ++duplicates;
         }
+        duplicateText = namedRows(*lst_KeywordsGlobal, duplicateRows);
         if (!added.isEmpty()) {
             addLines(*lst_KeywordsMetaset, added);
             setMetasetCount("frm_MD_Keywords.lblNumKeywordsMetaset_A");
@@ -446,8 +459,10 @@ void frm_MD_Keywords::bRemoveKeyword_Click()
             popup(uiText("MB087"), 2, 2);
             return;
         }
-        const QString question
+        // The question names the keywords it removes.
+        QString question
             = uiText("MB083") + (n == 1 ? uiText("MB084") : uiText("MB085") + QString::number(n) + uiText("MB086"));
+        question += namedRows(*lst_KeywordsMetaset, rows);
         if (box(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
@@ -546,9 +561,11 @@ KeywordPtr frm_MD_Keywords::getKeyword(
 void frm_MD_Keywords::EditarKeyword()
 {
     trapErrors("frm_MD_Keywords.EditarKeyword()", [&] {
-        const int line = lst_KeywordsGlobal->currentRow();
-        if (line < 0)
+        // The keyword chosen is the one row selected.
+        const QList<int> chosen = selectedRows(*lst_KeywordsGlobal);
+        if (chosen.size() != 1)
             return;
+        const int line = chosen.constFirst();
         thesaurusActual = chosenThesaurus();
         const bool editable = isUserThesaurus(*thesaurusActual);
         // A keyword that could never be stored again is not opened for editing.
@@ -650,10 +667,11 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
             }
             if (refusedAsReadOnly(this, "frm_MD_Keywords.bBaixaKeyword_Click()"))
                 return;
-            if (box(uiText("MB076"), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
+            const int line = selectedRows(*lst_KeywordsGlobal).constFirst();
+            if (box(uiText("MB076") + namedRows(*lst_KeywordsGlobal, {line}), MessageIcon::Question,
+                    MessageButtons::YesNo, MessageAnswer::No)
                 != MessageAnswer::Yes)
                 return;
-            const int line = lst_KeywordsGlobal->currentRow();
             const KeywordPtr entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
             if (!entry)
                 throw RuntimeError(

@@ -386,7 +386,16 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
     }
     m_idIdioma.clear();
     CarregarLlistaIdiomes();
-    edicioDadesActiu(true);
+    // Nothing deleted stays shown for a save to store again: no row is chosen or highlighted, and
+    // the boxes are empty and closed until a row is chosen or Add is pressed.
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        listView_languages->setCurrentItem(nullptr);
+        listView_languages->clearSelection();
+    }
+    for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
+        box->clear();
+    edicioDadesActiu(false);
 }
 
 void frm_Manteniment_Languages::cmd_Sortir_Click()

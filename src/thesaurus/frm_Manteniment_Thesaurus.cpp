@@ -69,6 +69,15 @@ QString indexed(const char *group, int index)
     return QStringLiteral("%1_%2").arg(QLatin1String(group)).arg(index);
 }
 
+// A keyword row as a question or a report names it: its three texts.
+QString rowNames(const QTreeWidgetItem &row)
+{
+    return row.text(0) + QStringLiteral(", ") + row.text(1) + QStringLiteral(", ") + row.text(2);
+}
+
+// At most this many rows are named in the deletion question; further ones are summed up.
+constexpr int kNamedRows = 10;
+
 QTreeWidget *listView(QWidget *parent, const char *name, QAbstractItemView::SelectionMode selection)
 {
     auto *list = named(new QTreeWidget(parent), QString::fromLatin1(name));
@@ -284,7 +293,12 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
     connect(cmb_Manteniment_KW_Tipus, &QComboBox::activated, this, [this] { cmb_Manteniment_KW_Click(); });
     connect(cmd_Actualitzar_Llistat_KW, &QPushButton::clicked, this,
         &frm_Manteniment_Thesaurus::cmd_Actualitzar_Llistat_KW_Click);
+    // The row highlighted, by the mouse or the keyboard, is the row the boxes show.
     connect(listView_Keywords, &QTreeWidget::itemClicked, this, [this] { listView_Keywords_Click(); });
+    connect(listView_Keywords->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this] { listView_Keywords_Click(); });
+    connect(listView_Keywords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { listView_Keywords_Click(); });
     connect(listView_Keywords->header(), &QHeaderView::sectionClicked, this,
         [this](int column) { sortByColumn(*listView_Keywords, column); });
     connect(cmd_Alta, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Alta_Click);
@@ -611,6 +625,9 @@ void frm_Manteniment_Thesaurus::cmd_Actualitzar_Llistat_KW_Click()
 
 QTreeWidgetItem *frm_Manteniment_Thesaurus::selectedKeyword() const
 {
+    // The highlighted row when it is selected, else the first selected one.
+    if (QTreeWidgetItem *current = listView_Keywords->currentItem(); current && current->isSelected())
+        return current;
     for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
         if (QTreeWidgetItem *item = listView_Keywords->topLevelItem(i); item->isSelected())
             return item;
@@ -626,14 +643,25 @@ void frm_Manteniment_Thesaurus::emptyKeywordBoxes()
 
 void frm_Manteniment_Thesaurus::showRowTexts()
 {
-    if (const QTreeWidgetItem *row = selectedKeyword()) {
-        for (int i = 0; i < 3; ++i)
-            txt_Nom_Keyword[i]->setText(row->text(i));
-    }
+    // With no row chosen the boxes show nothing: never a row no longer chosen.
+    const QTreeWidgetItem *row = selectedKeyword();
+    for (int i = 0; i < 3; ++i)
+        txt_Nom_Keyword[i]->setText(row ? row->text(i) : QString());
 }
 
 void frm_Manteniment_Thesaurus::listView_Keywords_Click()
 {
+    // The boxes being edited keep what is typed.
+    if (!cmd_Guardar_Keyword->isEnabled())
+        showRowTexts();
+}
+
+void frm_Manteniment_Thesaurus::highlightKeyword(QTreeWidgetItem *row)
+{
+    if (!row)
+        return;
+    listView_Keywords->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listView_Keywords->scrollToItem(row);
     showRowTexts();
 }
 
@@ -672,13 +700,16 @@ void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
             return;
         }
         // A keyword that could not be stored stays in the boxes, to be saved again or cancelled.
+        // A stored one is highlighted and shown once the list is read again.
+        QString savedKey;
         if (modeEdicioKW == 1) {
             if (!thesaurus::bddInsert(thesaurusActual, ca, es, en, tipusActual)) {
                 box(uiText("MB067"), MessageIcon::Warning);
                 return;
             }
         } else if (const QTreeWidgetItem *row = selectedKeyword()) {
-            const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
+            savedKey = row->data(0, Qt::UserRole).toString();
+            const qint64 id = idOfKey(savedKey);
             const bool ask = thesaurus::KeywordUtilitzat(id, tipusActual);
             if (!ask
                 || box(uiText("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning,
@@ -694,6 +725,15 @@ void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
         }
         setKeywordState(KeywordState::Browsing);
         refresh();
+        QTreeWidgetItem *saved = nullptr;
+        for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
+            // A new keyword is the last row with its texts (the list is in the order of storing).
+            if (savedKey.isEmpty() ? row->text(0) == ca && row->text(1) == es && row->text(2) == en
+                                   : row->data(0, Qt::UserRole).toString() == savedKey)
+                saved = row;
+        }
+        highlightKeyword(saved);
         listView_Keywords->setFocus();
     });
 }
@@ -721,11 +761,27 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
     if (refusedAsReadOnly(this, "frm_Manteniment_Thesaurus.cmd_Borrar_Click()"))
         return;
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_Borrar_Click()", [&] {
-        if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat"), MessageIcon::Warning, MessageButtons::YesNo,
-                MessageAnswer::No)
-            != MessageAnswer::Yes)
+        if (!selectedKeyword()) {
+            popup(uiText("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
             return;
-        if (!selectedKeyword())
+        }
+        // The question names the rows it deletes.
+        QString question = uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat");
+        const QList<QTreeWidgetItem *> chosen = listView_Keywords->selectedItems();
+        int firstPlace = -1;
+        int named = 0;
+        for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
+            if (!row->isSelected())
+                continue;
+            if (firstPlace < 0)
+                firstPlace = i;
+            if (named++ < kNamedRows)
+                question += QStringLiteral("\n    ") + rowNames(*row);
+        }
+        if (chosen.size() > kNamedRows)
+            question += QStringLiteral("\n    (%1)").arg(chosen.size());
+        if (box(question, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
         QString kept;
@@ -737,13 +793,15 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
                 if (!row->isSelected())
                     continue;
                 if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
-                    kept += QStringLiteral("\n    ") + row->text(0) + QStringLiteral(", ") + row->text(1)
-                        + QStringLiteral(", ") + row->text(2);
+                    kept += QStringLiteral("\n    ") + rowNames(*row);
                 processPendingEvents();
             }
             transaction.commit();
         }
         refresh();
+        // The row now in the first deleted one's place, else the last, is highlighted and shown.
+        if (const int rows = listView_Keywords->topLevelItemCount(); rows > 0)
+            highlightKeyword(listView_Keywords->topLevelItem(std::min(firstPlace, rows - 1)));
         txt_Debug->setPlainText(kept);
         if (!kept.isEmpty())
             box(uiText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);

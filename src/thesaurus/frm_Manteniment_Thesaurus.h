@@ -76,6 +76,8 @@ private:
     bool refresh();
     QTreeWidgetItem *selectedKeyword() const;
     void showRowTexts();
+    // Highlights the row alone and shows it in the boxes.
+    void highlightKeyword(QTreeWidgetItem *row);
     void emptyKeywordBoxes();
 
     QTabWidget *tabThesaurus;

@@ -8,9 +8,11 @@
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
 #include "support/ProcessLocks.h"
+#include "support/RowWindowWalk.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -186,6 +188,8 @@ TEST_F(MetasetListCommandsTest, DuplicateCopiesUnderTheNextIdentifierWithSheetsW
         ASSERT_EQ(m_dialogs->messages().size(), c.asked ? 1 : 0) << c.shows;
         if (c.asked) {
             EXPECT_EQ(m_dialogs->messages().constFirst().buttons, platform::MessageButtons::YesNoCancel);
+            // The question names the metaset it is about.
+            EXPECT_TRUE(m_dialogs->messages().constFirst().text.startsWith(QStringLiteral("Topogràfic\n")));
         }
         if (c.answer == MessageAnswer::Cancel) {
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(), before);
@@ -322,6 +326,43 @@ TEST_F(MetasetListCommandsTest, DeleteAsksThenListsEveryMetasetAndKeepsAnImageAn
     }
     EXPECT_EQ(column(*list, 3), QStringList {QStringLiteral("100003")});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The metaset list as one of the lists with commands on a chosen row: row A clicked, row B reached
+// by the keyboard, and Delete takes B after a question that names it.
+TEST_F(MetasetListCommandsTest, DeleteActsOnTheRowTheKeyboardChose)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = nullptr;
+    QHash<QString, QString> titles;
+    const RowWindow metasets {
+        .name = "metaset list",
+        .open =
+            [&] {
+                list = openList();
+                list->bMostrarTots_Click();
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    titles.insert(column(*list, 3).value(row), column(*list, 0).value(row));
+            },
+        .list = [&] { return list->findChild<QTreeView *>(QStringLiteral("listViewDatasets")); },
+        .key =
+            [&] {
+                const QList<qint64> chosen = list->selectedFileIdentifiers();
+                return chosen.size() == 1 ? QString::number(chosen.constFirst()) : QString();
+            },
+        .stored =
+            [&](const QString &key) {
+                const bool kept
+                    = db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = ?"),
+                              {key.toLongLong()})
+                          .toLongLong()
+                    > 0;
+                return kept ? QStringList {titles.value(key)} : QStringList();
+            },
+        .remove = [&] { button(*list, "bDropMetaSet")->click(); },
+        .count = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(); },
+    };
+    walkRowWindow(metasets, *m_dialogs);
 }
 
 TEST_F(MetasetListCommandsTest, OnASecondaryConnectionOnlyExportShowAllAndFilterWork)

@@ -7,6 +7,7 @@
 #include "platform/widgets/TypingLimit.h"
 #include "support/InterfaceLanguage.h"
 #include "support/LongTexts.h"
+#include "support/RowWindowWalk.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -53,13 +54,14 @@ protected:
         return child<QListWidget>(m_dialog.get(), QStringLiteral("lst_detall_%1").arg(i));
     }
     QString shownId() const { return child<QLabel>(m_dialog.get(), QStringLiteral("lblID_1"))->text(); }
-    QStringList rows() const
+    static QStringList rowsOf(const QListWidget &items)
     {
         QStringList texts;
-        for (int i = 0; i < list()->count(); ++i)
-            texts << list()->item(i)->text();
+        for (int i = 0; i < items.count(); ++i)
+            texts << items.item(i)->text();
         return texts;
     }
+    QStringList rows() const { return rowsOf(*list()); }
     void press(const char *button) const { click(m_dialog.get(), button); }
     void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
@@ -228,7 +230,8 @@ TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
     open(m_bernat);
     m_dialogs->enqueue(MessageAnswer::Yes);
     press("bEliminarContacte");
-    EXPECT_EQ(m_dialogs->shown().first().text, QStringLiteral("Confirma eliminar el contacte seleccionat?"));
+    EXPECT_EQ(
+        m_dialogs->shown().first().text, QStringLiteral("Confirma eliminar el contacte seleccionat?\nBernat Soler"));
     EXPECT_EQ(rows(), QStringList({"Anna Puig-[ICGC]", "Carme Vidal-[SMC]"}));
     EXPECT_EQ(list()->currentRow(), 0);
 
@@ -251,7 +254,7 @@ TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
         m_dialogs->enqueue(MessageAnswer::Yes);
         key(list(), Qt::Key_Delete, mods);
         EXPECT_EQ(shown(),
-            QStringList({"Confirma eliminar el contacte seleccionat?",
+            QStringList({"Confirma eliminar el contacte seleccionat?\nCarme Vidal-[SMC]",
                 "No es possible eliminar el contacte. Alguna metadada el referencia."}));
     }
     EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
@@ -555,20 +558,129 @@ TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
     EXPECT_EQ(rows(), QStringList({"Nou contacte"}));
 }
 
-TEST_F(DirectoryDialogTest, CancellingAnEditKeepsWhatValidarTookOver)
+// Cancel drops an edit whole, whether Validar took it over or not: the boxes show the stored party
+// again, a later edit and save store only what that edit changed, and a choice hands back the
+// party as stored. A contact the record brings goes back to what it was when its edit began.
+TEST_F(DirectoryDialogTest, CancelShowsTheStoredPartyAgainEvenAfterValidar)
 {
-    open(m_bernat);
-    press("bStartEditing");
-    field(2)->setText(QStringLiteral("Cap de secció"));
-    press("bValidar");
-    EXPECT_EQ(shown(), QStringList({"Validació completada correctament"}));
-    press("bStartEditing");
-    press("bSeleccionar");
-    EXPECT_EQ(m_holder.getObject<CI_ResponsibleParty>()->positionName, QStringLiteral("Cap de secció"));
-    EXPECT_TRUE(
-        m_globals->conn
-            ->scalar(QStringLiteral("SELECT POSITIONNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {m_bernat->id})
-            .isNull());
+    auto brought = std::make_shared<CI_ResponsibleParty>();
+    brought->Inicialitzar(m_globals);
+    brought->individualName = QStringLiteral("Dídac Mas");
+    brought->id = -1;
+    const struct {
+        const char *what;
+        ResponsiblePartyPtr party;
+        bool validar;
+    } kCases[] = {
+        {"typed", m_anna, false},
+        {"typed and validated", m_anna, true},
+        {"the record's own contact, validated", brought, true},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_holder.reset();
+        open(c.party);
+        QStringList stored;
+        for (int i = 0; i < 8; ++i)
+            stored << field(i)->text();
+        QListWidget *phones = items(frm_CI_ResponsibleParty::Voice);
+        const QStringList voice = rowsOf(*phones);
+        auto *hours = child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_HoursOfService"));
+
+        press("bStartEditing");
+        for (int i = 0; i < 8; ++i)
+            field(i)->setText(QStringLiteral("cancel·lat %1").arg(i));
+        phones->insertItem(0, QStringLiteral("000 00 00 00"));
+        hours->setPlainText(QStringLiteral("cancel·lat"));
+        if (c.validar)
+            press("bValidar");
+        press("bStartEditing");
+        EXPECT_FALSE(m_dialog->enEdicio());
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(field(i)->text(), stored[i]) << i;
+        EXPECT_EQ(rowsOf(*phones), voice);
+        EXPECT_EQ(hours->toPlainText(), QString());
+
+        if (c.party == m_anna) {
+            // Edit again, change the postal code, save: only that reaches the store.
+            press("bStartEditing");
+            field(6)->setText(QStringLiteral("08001"));
+            press("bGravar");
+            const auto directory = objecteArrel().getResponsiblePartys(m_globals);
+            ResponsiblePartyPtr again;
+            for (int i = 1; i <= directory->Count(); ++i) {
+                if (directory->Item(i)->id == m_anna->id)
+                    again = directory->Item(i);
+            }
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->individualName, QStringLiteral("Anna Puig"));
+            EXPECT_EQ(again->contactInfo->address->CITY, stored[4]);
+            EXPECT_EQ(again->contactInfo->address->postalCode, QStringLiteral("08001"));
+            EXPECT_EQ(again->contactInfo->phone->VOICE->Count(), 2);
+            EXPECT_EQ(again->contactInfo->hoursOfService->getTXT(), QString());
+        }
+        // A choice hands back the party as it is stored, not as it was typed.
+        press("bSeleccionar");
+        const ResponsiblePartyPtr chosen = m_holder.getObject<CI_ResponsibleParty>();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->individualName, stored[0]);
+        EXPECT_EQ(chosen->contactInfo->address->CITY, stored[4]);
+        EXPECT_EQ(chosen->contactInfo->phone->VOICE->Count(), c.party == m_anna ? 2 : 0);
+    }
+    EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+}
+
+// The directory as one of the windows that list stored rows beside an edit area: row A clicked,
+// row B reached by the keyboard, and every command on B.
+TEST_F(DirectoryDialogTest, EveryCommandActsOnTheRowTheKeyboardChose)
+{
+    const auto form = [](const CI_ResponsibleParty &p) {
+        const CI_Contact &c = *p.contactInfo;
+        QStringList voice;
+        for (int i = 1; i <= c.phone->VOICE->Count(); ++i)
+            voice << c.phone->VOICE->Item(i)->str;
+        return QStringList {p.individualName, p.organisationName, p.positionName, c.address->COUNTRY, c.address->CITY,
+            c.address->administrativeArea, c.address->postalCode, c.onlineResource->LINKAGE, voice.join(u';')};
+    };
+    const RowWindow directory {
+        .name = "contact directory",
+        .open = [this] { open(); },
+        .list = [this] { return list(); },
+        .key = [this] { return shownId(); },
+        .stored =
+            [&](const QString &key) {
+                const auto parties = objecteArrel().getResponsiblePartys(m_globals);
+                for (int i = 1; i <= parties->Count(); ++i) {
+                    if (QString::number(parties->Item(i)->id) == key)
+                        return form(*parties->Item(i));
+                }
+                return QStringList();
+            },
+        .shown =
+            [this] {
+                QStringList boxes;
+                for (int i = 0; i < 8; ++i)
+                    boxes << field(i)->text();
+                return boxes << rowsOf(*items(frm_CI_ResponsibleParty::Voice)).join(u';');
+            },
+        .edit = [this] { press("bStartEditing"); },
+        .typeEverywhere =
+            [this] {
+                for (int i = 0; i < 8; ++i)
+                    field(i)->setText(QStringLiteral("cancel·lat %1").arg(i));
+                items(frm_CI_ResponsibleParty::Voice)->addItem(QStringLiteral("000 00 00 00"));
+            },
+        .cancel = [this] { press("bStartEditing"); },
+        .changeOne =
+            [this] {
+                field(6)->setText(QStringLiteral("08001"));
+                return std::pair {6, QStringLiteral("08001")};
+            },
+        .save = [this] { press("bGravar"); },
+        .remove = [this] { press("bEliminarContacte"); },
+        .count = [this] { return count("CI_RESPONSIBLEPARTY"); },
+    };
+    walkRowWindow(directory, *m_dialogs);
 }
 
 // A party belongs to every metaset: whichever metadata language is open when it is stored, read

@@ -1,6 +1,7 @@
 #include "dialogs/frm_MD_Keywords.h"
 
 #include "KeywordsFixture.h"
+#include "support/RowWindowWalk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -212,7 +213,8 @@ TEST_F(KeywordPickerTest, RemovingTakesTheSelectedLinesByPositionAfterTheQuestio
     selectRows(metaset, {1, 2});
     m_dialogs->enqueue(MessageAnswer::No);
     picker->bRemoveKeyword_Click();
-    EXPECT_EQ(m_dialogs->messages().last().text, QStringLiteral("Confirma eliminar les 2 paraules clau?"));
+    EXPECT_EQ(m_dialogs->messages().last().text,
+        QStringLiteral("Confirma eliminar les 2 paraules clau?\n      -->\n      -->aigua"));
     EXPECT_EQ(heldIds(5), (QStringList {"1", "202", "211", "2"}));
 
     // The empty line and the second of two equal texts go.
@@ -226,7 +228,7 @@ TEST_F(KeywordPickerTest, RemovingTakesTheSelectedLinesByPositionAfterTheQuestio
     selectRows(metaset, {1});
     m_dialogs->enqueue(MessageAnswer::Yes);
     picker->bRemoveKeyword_Click();
-    EXPECT_EQ(m_dialogs->messages().last().text, QStringLiteral("Confirma eliminar la paraula clau?"));
+    EXPECT_EQ(m_dialogs->messages().last().text, QStringLiteral("Confirma eliminar la paraula clau?\n      -->aire"));
     EXPECT_EQ(heldIds(5), QStringList {"1"});
 
     m_dialogs->clear();
@@ -235,6 +237,36 @@ TEST_F(KeywordPickerTest, RemovingTakesTheSelectedLinesByPositionAfterTheQuestio
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     EXPECT_EQ(m_dialogs->shown().last().text, QStringLiteral("Cap paraula clau seleccionada"));
     EXPECT_EQ(heldIds(5), QStringList {"1"});
+}
+
+// The record's keyword list as one of the lists with commands on a chosen row: row A clicked, row B
+// reached by the keyboard, and Remove takes B after a question that names it.
+TEST_F(KeywordPickerTest, RemoveActsOnTheLineTheKeyboardChose)
+{
+    std::unique_ptr<frm_MD_Keywords> picker;
+    const RowWindow keywords {
+        .name = "record keywords",
+        .open =
+            [&] {
+                hold(5, {1, 2, 3});
+                picker = open(Theme);
+            },
+        .list = [&] { return &metasetList(*picker); },
+        .key =
+            [&] {
+                const QListWidget &list = metasetList(*picker);
+                const QListWidgetItem *line = list.currentItem();
+                return line && line->isSelected() ? heldIds(5).value(list.row(line)) : QString();
+            },
+        .stored =
+            [&](const QString &key) {
+                const KeywordPtr held = keywordsOfType(5)->getbyId(key.toLongLong());
+                return held ? QStringList {held->keyword} : QStringList();
+            },
+        .remove = [&] { picker->bRemoveKeyword_Click(); },
+        .count = [&] { return qint64(keywordsOfType(5)->Count()); },
+    };
+    walkRowWindow(keywords, *m_dialogs);
 }
 
 TEST_F(KeywordPickerTest, ResynchronisingFollowsTheStoredThesauriAndKeepsTheOrder)

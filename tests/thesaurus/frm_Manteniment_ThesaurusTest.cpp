@@ -368,8 +368,10 @@ TEST_F(ThesaurusWindowTest, DeletingKeepsTheUsedKeywordsAndReportsThem)
     frm_Manteniment_Thesaurus window;
     useKeyword(1);
     list(window, 1, 5);
-    m_dialogs->enqueue(MessageAnswer::Yes);
-    window.cmd_Borrar_Click(); // nothing selected: asked, then nothing
+    window.cmd_Borrar_Click(); // nothing selected: told to choose, nothing asked
+    EXPECT_EQ(
+        m_dialogs->shown().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.escullKeyword")));
+    EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
 
     selectRows(tree(window, "listView_Keywords"), {"aigua", "aire", "bosc"});
