@@ -4,6 +4,7 @@
 #include "RvLog.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 
 #include <QFileInfo>
@@ -226,6 +227,13 @@ const MessageRow kMessageRows[] = {
         "archivo. Elija otro.",
         "%1 is the database this program has open: it is not read or written as another kind of file. Choose "
         "another one."},
+    {"bdd.esArxiuDeLaBaseOberta",
+        "%1 és un arxiu de treball de la base de dades que aquest programa té oberta: no es llegeix ni s'escriu "
+        "com un altre tipus d'arxiu. Trieu-ne un altre.",
+        "%1 es un archivo de trabajo de la base de datos que este programa tiene abierta: no se lee ni se escribe "
+        "como otro tipo de archivo. Elija otro.",
+        "%1 is a working file of the database this program has open: it is not read or written as another kind of "
+        "file. Choose another one."},
     {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
         "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
@@ -441,6 +449,19 @@ QString readOnlyReason(const MainDatabaseReadOnly &database)
 }
 
 } // namespace
+
+QString openDatabaseFileRefusal(const QString &path)
+{
+    switch (platform::heldKindOf(path)) {
+    case platform::HeldKind::Database:
+        return messageText("bdd.esLaBaseOberta").arg(path);
+    case platform::HeldKind::Companion:
+        return messageText("bdd.esArxiuDeLaBaseOberta").arg(path);
+    case platform::HeldKind::None:
+        break;
+    }
+    return {};
+}
 
 QString motiuNomesLectura(const QString &path)
 {

@@ -448,8 +448,8 @@ QString ConnectarBDDThesaurus(const QString &path)
     state().connOrigen.reset();
     // The open database is no source of its own, and a file SQLite keeps beside it is no database:
     // nothing but SQLite opens either.
-    if (Database::isOpenDatabaseFile(path))
-        return messageText("bdd.esLaBaseOberta").arg(path);
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+        return refusal;
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
         state().connOrigen = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);
