@@ -945,6 +945,64 @@ TEST_F(ChangedMetasetTest, TheSamePointOfContactChosenAgainAsksNothing)
     EXPECT_FALSE(closeAsks(editor));
 }
 
+// Of three points of contact, the first chosen again in the directory changes nothing; another
+// party chosen takes the first place and the other two stay.
+TEST_F(ChangedMetasetTest, APartyChosenInTheDirectoryReplacesOnlyTheFirstPointOfContact)
+{
+    const auto storedNames = [this] {
+        EditContext context(objecteArrel().globals);
+        QStringList names;
+        for (const ResponsiblePartyPtr &party :
+            context.Load(m_stored).identificationInfo->Item(1)->pointOfContact->items())
+            names << party->individualName + QLatin1Char('/') + party->organisationName;
+        return names;
+    };
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        record.identificationInfo->Item(1)->pointOfContact->Add(record.contact->Clone());
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    const QStringList three = storedNames();
+    ASSERT_EQ(three.size(), 3);
+    const auto choose = [](const QString &name) {
+        return [name](QWidget *window) {
+            auto *names = window->findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+            if (!name.isEmpty()) {
+                const QList<QListWidgetItem *> rows = names->findItems(name, Qt::MatchContains);
+                ASSERT_FALSE(rows.isEmpty());
+                names->setCurrentItem(rows.first());
+            }
+            click(*window, "bSeleccionar");
+        };
+    };
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    {
+        ModalAnswer answer(choose(QString()));
+        click(*editor, "b_Id_OpenContactDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedNames(), three);
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    {
+        ModalAnswer answer(choose(QStringLiteral("Marta Roig")));
+        click(*editor, "b_Id_OpenContactDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedNames(), QStringList({QStringLiteral("Marta Roig/Distribució"), three[1], three[2]}));
+}
+
 // The content and distribution tabs of a metaset that has neither, shown for the first time after a
 // change: undoing the change leaves nothing to ask.
 TEST_F(ChangedMetasetTest, TabsFirstShownAfterAChangeAddNothingToStore)
