@@ -357,6 +357,13 @@ const MessageRow kMessageRows[] = {
         "No se puede eliminar «%1»: el editor de metadatos lo tiene abierto. Ciérrelo antes de eliminar este "
         "registro.",
         "\"%1\" cannot be deleted: the metadata editor has it open. Close the editor before deleting this record."},
+    {"llista.usatAlEditor",
+        "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
+        "l'editor o traieu-lo'n abans d'eliminar-lo.",
+        "No se puede eliminar «%1»: el metadato abierto en el editor lo usa, aunque no se haya guardado. Cierre el "
+        "editor o quíteselo antes de eliminarlo.",
+        "\"%1\" cannot be deleted: the metaset open in the editor uses it, saved or not. Close the editor or take "
+        "it out of the metaset before deleting it."},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",
