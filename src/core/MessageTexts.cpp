@@ -357,6 +357,13 @@ const MessageRow kMessageRows[] = {
         "No se puede eliminar «%1»: el editor de metadatos lo tiene abierto. Ciérrelo antes de eliminar este "
         "registro.",
         "\"%1\" cannot be deleted: the metadata editor has it open. Close the editor before deleting this record."},
+    {"llista.jaNoHiEs",
+        "«%1» ja no és a la base de dades: un altre programa l'ha eliminat. La llista mostra ara les metadades tal "
+        "com estan desades.",
+        "«%1» ya no está en la base de datos: otro programa lo ha eliminado. La lista muestra ahora los metadatos "
+        "tal como están guardados.",
+        "\"%1\" is no longer in the database: another program deleted it. The list now shows the metasets as they "
+        "are stored."},
     {"llista.usatAlEditor",
         "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
         "l'editor o traieu-lo'n abans d'eliminar-lo.",
