@@ -25,13 +25,16 @@
 #include "frm_About.h"
 #include "frm_Seleccio_Datasets.h"
 #include "map/frm_map.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/record/iso19115.h"
+#include "model/record/md_metadata.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
 #include "thesaurus/DataLanguages.h"
+#include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
@@ -46,6 +49,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <functional>
 
 namespace kelmo {
 
@@ -78,6 +82,13 @@ QString withoutAccessMarks(const QString &caption)
     return plain;
 }
 
+// True when the record the open editor holds, saved or not, has something that `uses` finds.
+bool editorRecordUses(const std::function<bool(md_metadata &)> &uses)
+{
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    return editor && editor->context().dataset && uses(*editor->context().dataset);
+}
+
 } // namespace
 
 MDI_Main::MDI_Main(QWidget *parent)
@@ -104,6 +115,8 @@ MDI_Main::~MDI_Main()
         g_current = nullptr;
         frm_MD_Metadata::setEditModeSink(nullptr);
         DataLanguages::setHeldByEditor(nullptr);
+        Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor(nullptr);
+        CI_ResponsibleParty::setHeldByEditor(nullptr);
         setWaitWindowMaker(nullptr);
     }
 }
@@ -187,18 +200,36 @@ void MDI_Main::MDIForm_Load()
         // The thesaurus window is also opened by the keyword picker, and shows help pages.
         frm_Manteniment_Thesaurus::setEnvironment({variables().idiomaCAEnabled,
             [](const QString &topic) { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(topic)); }});
-        // The data-language window neither deletes nor changes a language the open editor's record uses.
+        // The data-language window neither deletes nor changes a language the open editor's record
+        // uses, and neither the thesaurus window nor the directory deletes a keyword or a party it
+        // uses: the editor's save would store a link to a row gone.
         DataLanguages::setHeldByEditor([](qint64 id) {
-            frm_MD_Metadata *editor = frm_MD_Metadata::current();
-            if (!editor || !editor->context().dataset)
-                return false;
-            for (const auto &identification : editor->context().dataset->identificationInfo->items()) {
-                for (const CodeElementPtr &language : identification->dataid->language->items()) {
-                    if (language && language->id == id)
-                        return true;
+            return editorRecordUses([id](md_metadata &record) {
+                for (const auto &identification : record.identificationInfo->items()) {
+                    for (const CodeElementPtr &language : identification->dataid->language->items()) {
+                        if (language && language->id == id)
+                            return true;
+                    }
                 }
-            }
-            return false;
+                return false;
+            });
+        });
+        Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) {
+            return editorRecordUses([id](md_metadata &record) {
+                bool found = false;
+                forEachKeywordList(record, [&](isoKeywordCollection &list) {
+                    for (const KeywordPtr &keyword : list.items())
+                        found = found || keyword->id == id;
+                });
+                return found;
+            });
+        });
+        CI_ResponsibleParty::setHeldByEditor([](qint64 id) {
+            return editorRecordUses([id](md_metadata &record) {
+                bool found = false;
+                forEachParty(record, [&](CI_ResponsibleParty &party) { found = found || party.id == id; });
+                return found;
+            });
         });
         frm_MD_Keywords::setThesaurusMaintenance([](QWidget *owner) {
             frm_Manteniment_Thesaurus window(owner);

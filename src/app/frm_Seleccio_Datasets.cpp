@@ -257,6 +257,17 @@ void frm_Seleccio_Datasets::loadAllSummaries()
     summaries->Load(*globals->conn);
 }
 
+bool frm_Seleccio_Datasets::stillStored(qint64 fileIdentifier, const QString &title)
+{
+    if (objecteArrel().ExisteixMetaset(fileIdentifier))
+        return true;
+    platform::dialogs().message(messageText("llista.jaNoHiEs").arg(title), platform::MessageIcon::Warning);
+    loadAllSummaries();
+    m_filtered = false;
+    CarregarLlistaDatasets();
+    return false;
+}
+
 void frm_Seleccio_Datasets::CarregarLlistaDatasets()
 {
     try {
@@ -378,12 +389,14 @@ void frm_Seleccio_Datasets::bMostrar_Click()
         return;
     }
     const bool shown = trapErrors("bMostrar_Click()", [this] {
-        lblLoadStatus->setText(uiText("frm_Seleccio_Datasets.carregant"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
         const qint64 fileIdentifier = selectedFileIdentifiers().value(0);
         const QModelIndex row = listViewDatasets->selectionModel()->selectedRows().value(0);
         const QString title = row.siblingAtColumn(0).data().toString();
+        if (!stillStored(fileIdentifier, title))
+            return;
+        lblLoadStatus->setText(uiText("frm_Seleccio_Datasets.carregant"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
         auto context = std::make_unique<EditContext>(objecteArrel().globals);
         try {
             context->Load(fileIdentifier);
@@ -575,6 +588,8 @@ void frm_Seleccio_Datasets::bDuplicar_Click()
                                   .siblingAtColumn(MetasetListModel::Title)
                                   .data()
                                   .toString();
+        if (!stillStored(fileIdentifier, title))
+            return;
         iso19115 &root = objecteArrel();
         {
             Busy busy(lblLoadStatus, uiText("frm_Seleccio_Datasets.carregant"));
@@ -617,6 +632,8 @@ void frm_Seleccio_Datasets::bDropMetaSet_Click()
             platform::dialogs().message(messageText("llista.obertAlEditor").arg(title), platform::MessageIcon::Warning);
             return;
         }
+        if (!stillStored(fileIdentifier, title))
+            return;
         if (platform::dialogs().message(uiText("MB117") + QStringLiteral(" \n") + title + QLatin1Char('?'),
                 platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
             != platform::MessageAnswer::Yes)

@@ -89,6 +89,9 @@ private:
     void layOut(QWidget *content);
     void CarregarTextos();
     void loadAllSummaries();
+    // False, after telling the user and listing every metaset as stored now, when the metaset
+    // chosen is no longer stored: another program deleted it.
+    bool stillStored(qint64 fileIdentifier, const QString &title);
     void setColumnWidths();
     // How many metasets the list shows, and whether a filter chose them.
     void showCount();

@@ -4,6 +4,7 @@
 #include "RvLog.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 
 #include <QFileInfo>
@@ -226,6 +227,13 @@ const MessageRow kMessageRows[] = {
         "archivo. Elija otro.",
         "%1 is the database this program has open: it is not read or written as another kind of file. Choose "
         "another one."},
+    {"bdd.esArxiuDeLaBaseOberta",
+        "%1 és un arxiu de treball de la base de dades que aquest programa té oberta: no es llegeix ni s'escriu "
+        "com un altre tipus d'arxiu. Trieu-ne un altre.",
+        "%1 es un archivo de trabajo de la base de datos que este programa tiene abierta: no se lee ni se escribe "
+        "como otro tipo de archivo. Elija otro.",
+        "%1 is a working file of the database this program has open: it is not read or written as another kind of "
+        "file. Choose another one."},
     {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
         "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
@@ -349,6 +357,20 @@ const MessageRow kMessageRows[] = {
         "No se puede eliminar «%1»: el editor de metadatos lo tiene abierto. Ciérrelo antes de eliminar este "
         "registro.",
         "\"%1\" cannot be deleted: the metadata editor has it open. Close the editor before deleting this record."},
+    {"llista.jaNoHiEs",
+        "«%1» ja no és a la base de dades: un altre programa l'ha eliminat. La llista mostra ara les metadades tal "
+        "com estan desades.",
+        "«%1» ya no está en la base de datos: otro programa lo ha eliminado. La lista muestra ahora los metadatos "
+        "tal como están guardados.",
+        "\"%1\" is no longer in the database: another program deleted it. The list now shows the metasets as they "
+        "are stored."},
+    {"llista.usatAlEditor",
+        "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
+        "l'editor o traieu-lo'n abans d'eliminar-lo.",
+        "No se puede eliminar «%1»: el metadato abierto en el editor lo usa, aunque no se haya guardado. Cierre el "
+        "editor o quíteselo antes de eliminarlo.",
+        "\"%1\" cannot be deleted: the metaset open in the editor uses it, saved or not. Close the editor or take "
+        "it out of the metaset before deleting it."},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",
@@ -441,6 +463,19 @@ QString readOnlyReason(const MainDatabaseReadOnly &database)
 }
 
 } // namespace
+
+QString openDatabaseFileRefusal(const QString &path)
+{
+    switch (platform::heldKindOf(path)) {
+    case platform::HeldKind::Database:
+        return messageText("bdd.esLaBaseOberta").arg(path);
+    case platform::HeldKind::Companion:
+        return messageText("bdd.esArxiuDeLaBaseOberta").arg(path);
+    case platform::HeldKind::None:
+        break;
+    }
+    return {};
+}
 
 QString motiuNomesLectura(const QString &path)
 {

@@ -36,6 +36,11 @@ QList<StartupNotice> &startupNotices();
 // Set once a start-up failed and said why: the program then ends with a failure status.
 bool &startupFailed();
 
+// Why a file the user names is not opened: it is the database this program has open, or one of
+// the working files kept beside it (journal, log, shared memory), each told as what it is; empty
+// for any other file.
+QString openDatabaseFileRefusal(const QString &path);
+
 // Why this program cannot write the database file it works on, as found when it opened it: a text
 // in the interface language of the moment ending with a full stop, or empty when the file can be
 // written.

@@ -683,6 +683,10 @@ void frm_CI_ResponsibleParty::BaixaContacte(const ResponsiblePartyPtr &party)
         tell("MB002", 1);
         return;
     }
+    if (CI_ResponsibleParty::heldByEditor(party->id)) {
+        box(messageText("llista.usatAlEditor").arg(party->getDescription()), MessageIcon::Warning);
+        return;
+    }
     bool deleted = false;
     WriteGuard guard(this);
     if (!guard.run("frm_CI_ResponsibleParty.BaixaContacte()", [&] { deleted = party->Borrar(); })) {

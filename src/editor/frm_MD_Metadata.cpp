@@ -18,6 +18,7 @@
 #include "fields/CheckList.h"
 #include "fields/FocusHelp.h"
 #include "model/record/iso19115.h"
+#include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
@@ -1059,6 +1060,19 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
     bool discard = false;
     bool switched = false;
     const bool ran = trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
+        // Another program may have deleted the metaset since the selector was filled: the user is
+        // told, and the selector offers the metasets stored now.
+        const GlobalsPtr &globals = objecteArrel().globals;
+        if (!objecteArrel().ExisteixMetaset(chosen)) {
+            platform::dialogs().message(
+                messageText("llista.jaNoHiEs").arg(selector->itemText(row)), platform::MessageIcon::Warning);
+            auto summaries = std::make_shared<isoDatasetSummaryCollection>();
+            summaries->Inicialitzar(globals);
+            summaries->Load(*globals->conn);
+            globals->sum = summaries;
+            fillSelector();
+            return;
+        }
         // A panel's edit cannot be saved: the closing below asks whether to drop it.
         if (!m_context->globals()->connexioSecundaria && !isPanelEditing() && isModified()) {
             QString save = uiText("cbGravar");

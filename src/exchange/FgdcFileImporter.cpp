@@ -55,7 +55,7 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         if (e.number() == platform::ErrorNumber::XmlEntitiesRefused)
             reason = messageText("imp.entitats");
         else if (e.number() == platform::ErrorNumber::OpenDatabaseFile)
-            reason = messageText("bdd.esLaBaseOberta").arg(path);
+            reason = openDatabaseFileRefusal(path);
         else
             reason = e.description();
         return std::nullopt;

@@ -520,8 +520,8 @@ void ConnectarBDD(const QString &path, Database *schema)
     if (!file.isFile())
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsFitxer").arg(path));
     // The open database is no source of its own: its metasets are there already.
-    if (Database::isOpenDatabaseFile(path))
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("bdd.esLaBaseOberta").arg(path));
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, refusal);
     std::shared_ptr<Database> source;
     QStringList tables;
     try {

@@ -39,8 +39,9 @@ void MultiPartFormPost::AddField(const QString &fieldName, const QString &fieldV
 QByteArray MultiPartFormPost::GetFile(const QString &fileName)
 {
     if (platform::Database::isOpenDatabaseFile(fileName))
-        throw failure(
-            QStringLiteral("The file '%1' is the database the program has open; it is not sent").arg(fileName));
+        throw failure(QStringLiteral(
+            "The file '%1' is the database the program has open or one of its working files; it is not sent")
+                          .arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("The file '%1' cannot be read: %2").arg(fileName, file.errorString()));

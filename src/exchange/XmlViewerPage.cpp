@@ -88,9 +88,8 @@ private:
 
 Doc parse(const QString &path, int options)
 {
-    if (platform::Database::isOpenDatabaseFile(path))
-        throw RuntimeError(
-            platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, messageText("bdd.esLaBaseOberta").arg(path));
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, refusal);
     xmlResetLastError();
     Doc doc(xmlReadFile(QFile::encodeName(path).constData(), nullptr, options));
     if (!doc) {

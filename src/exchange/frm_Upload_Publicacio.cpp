@@ -197,8 +197,8 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
     const QString address = txt_URL->text();
     const QString path = txt_File->text();
     // The open database is no package: it is neither opened beside SQLite nor sent anywhere.
-    if (platform::Database::isOpenDatabaseFile(path)) {
-        popup(messageText("bdd.esLaBaseOberta").arg(path), kPopupSeconds, kPopupIcon);
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty()) {
+        popup(refusal, kPopupSeconds, kPopupIcon);
         return;
     }
     // Whether it can be read is asked without opening it: the file is read once, as it is sent.

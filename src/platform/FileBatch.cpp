@@ -35,7 +35,7 @@ void refuseOpenDatabase(const QString &path)
 {
     if (Database::isOpenDatabaseFile(path))
         throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
-            path + QStringLiteral(": the database file the program has open is not replaced"));
+            path + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"));
 }
 
 // The computer's name as it can stand in a file name.

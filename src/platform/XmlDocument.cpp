@@ -446,7 +446,9 @@ XmlDocument XmlDocument::parseFile(const QString &path)
 {
     if (Database::isOpenDatabaseFile(path))
         throw RuntimeError(ErrorNumber::OpenDatabaseFile, kSource,
-            QStringLiteral("'%1' is the database file the program has open; it is not read as XML").arg(path));
+            QStringLiteral(
+                "'%1' is the database the program has open or one of its working files; it is not read as XML")
+                .arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError(XmlError, kSource, file.errorString());

@@ -23,7 +23,7 @@ bool counts(const QString &sql, const QVariantList &values)
     return connection().scalar(sql, values).toLongLong() > 0;
 }
 
-std::function<bool(qint64)> &heldByEditor()
+std::function<bool(qint64)> &editorHook()
 {
     static std::function<bool(qint64)> held;
     return held;
@@ -50,14 +50,19 @@ bool isMetadataLanguageCode(const QString &code)
 bool inUse(qint64 id)
 {
     // The editor's save would store a language deleted or changed meanwhile.
-    if (heldByEditor() && heldByEditor()(id))
+    if (heldByEditor(id))
         return true;
     return counts(QStringLiteral("SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID = ?"), {id});
 }
 
 void setHeldByEditor(std::function<bool(qint64)> held)
 {
-    heldByEditor() = std::move(held);
+    editorHook() = std::move(held);
+}
+
+bool heldByEditor(qint64 id)
+{
+    return editorHook() && editorHook()(id);
 }
 
 bool catalanNameTaken(const QString &ca, qint64 exceptId)

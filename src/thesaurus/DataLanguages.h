@@ -27,6 +27,8 @@ bool isMetadataLanguageCode(const QString &code);
 bool inUse(qint64 id);
 // Tells whether the record an open editor holds, saved or not, uses the language; null for none.
 void setHeldByEditor(std::function<bool(qint64)> held);
+// True when the record an open editor holds uses the language.
+bool heldByEditor(qint64 id);
 // True when a row other than exceptId has this Catalan name, letter case ignored: the language
 // lists are keyed by it, and two equal names would keep the database from opening.
 bool catalanNameTaken(const QString &ca, qint64 exceptId);

@@ -383,10 +383,43 @@ bool KeywordUtilitzat(qint64 keyword, qint16 tipus)
         > 0;
 }
 
+namespace {
+
+std::function<bool(qint64)> &keywordHeldByEditor()
+{
+    static std::function<bool(qint64)> held;
+    return held;
+}
+
+} // namespace
+
+void setKeywordHeldByEditor(std::function<bool(qint64)> held)
+{
+    keywordHeldByEditor() = std::move(held);
+}
+
+bool KeywordUsatAlEditor(qint64 keyword)
+{
+    return keywordHeldByEditor() && keywordHeldByEditor()(keyword);
+}
+
+bool ThesaurusUsatAlEditor(qint64 thesaurus)
+{
+    if (!keywordHeldByEditor())
+        return false;
+    platform::Cursor rows
+        = mainConnection().query(QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus});
+    while (rows.next()) {
+        if (keywordHeldByEditor()(rows.value(0).toLongLong()))
+            return true;
+    }
+    return false;
+}
+
 bool bddDelete(qint64 keyword, qint16 tipus)
 {
     try {
-        if (KeywordUtilitzat(keyword, tipus))
+        if (KeywordUsatAlEditor(keyword) || KeywordUtilitzat(keyword, tipus))
             return false;
         mainConnection().execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE ID = ?"), {keyword});
         return true;
@@ -412,7 +445,7 @@ bool BorrarThesaurus(qint64 thesaurus)
                                    "ON FEATURESLIST.ID = FEATURES.FEATURESLI_ID WHERE FEATURESLIST.CITATION_ID = ?"),
                     {thesaurus})
                   .toLongLong();
-        if (used == 0) {
+        if (used == 0 && !ThesaurusUsatAlEditor(thesaurus)) {
             // A new thesaurus may take this ID again: nothing of this one is left to attach to it.
             db.execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus});
             db.execute(QStringLiteral("DELETE FROM FEATURESLIST WHERE CITATION_ID = ?"), {thesaurus});
@@ -448,8 +481,8 @@ QString ConnectarBDDThesaurus(const QString &path)
     state().connOrigen.reset();
     // The open database is no source of its own, and a file SQLite keeps beside it is no database:
     // nothing but SQLite opens either.
-    if (Database::isOpenDatabaseFile(path))
-        return messageText("bdd.esLaBaseOberta").arg(path);
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+        return refusal;
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
         state().connOrigen = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);

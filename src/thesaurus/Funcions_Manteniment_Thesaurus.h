@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -53,13 +54,20 @@ bool bddInsert(qint64 thesaurus, const QString &ca, const QString &es, const QSt
 // Rewrites the three texts of a keyword in a transaction of its own; false, logged, after a
 // rollback.
 bool bddUpdate(qint64 keyword, const QString &ca, const QString &es, const QString &en, qint16 tipus);
-// Deletes a keyword that no metaset uses (false when one does), inside the caller's transaction.
+// Deletes a keyword that no metaset uses, the editor's included (false when one does), inside the
+// caller's transaction.
 // Throws RuntimeError 666 on any other failure.
 bool bddDelete(qint64 keyword, qint16 tipus);
 // True when a metaset uses the keyword; throws for type 0.
 bool KeywordUtilitzat(qint64 keyword, qint16 tipus);
+// Tells whether the record an open editor holds, saved or not, uses the keyword; null for none.
+void setKeywordHeldByEditor(std::function<bool(qint64)> held);
+// True when the record an open editor holds uses the keyword, or with a thesaurus, one of its
+// keywords: its save would store a link to a row deleted meanwhile.
+bool KeywordUsatAlEditor(qint64 keyword);
+bool ThesaurusUsatAlEditor(qint64 thesaurus);
 // Deletes the thesaurus with its keywords and feature entries inside the caller's transaction.
-// When a metaset uses one of them, or a statement fails (logged), it answers false: the caller
+// When a metaset (the editor's too) uses one of them, or a statement fails (logged), it answers false: the caller
 // rolls back and then tells the user (frm_Manteniment_Thesaurus.ImpossibleBorrar).
 bool BorrarThesaurus(qint64 thesaurus);
 

@@ -372,6 +372,10 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
         != MessageAnswer::Yes)
         return;
     const qint64 id = m_idIdioma.toLongLong();
+    if (DataLanguages::heldByEditor(id)) {
+        box(messageText("llista.usatAlEditor").arg(name), MessageIcon::Warning);
+        return;
+    }
     if (DataLanguages::inUse(id)) {
         box(uiText("frm_Language.noBorrable"), MessageIcon::Warning);
         return;

@@ -3,6 +3,7 @@
 #include "Funcions_Manteniment_Thesaurus.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RootGlobals.h"
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -785,6 +787,7 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
             return;
         const platform::WaitCursor wait;
         QString kept;
+        QStringList held;
         {
             platform::Transaction transaction(mainConnection());
             const int rows = listView_Keywords->topLevelItemCount();
@@ -792,7 +795,13 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
                 const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
                 if (!row->isSelected())
                     continue;
-                if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
+                const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
+                // The editor's save would store a link to it: the user is told who holds it.
+                if (thesaurus::KeywordUsatAlEditor(id)) {
+                    held << row->text(0);
+                    continue;
+                }
+                if (!thesaurus::bddDelete(id, tipusActual))
                     kept += QStringLiteral("\n    ") + rowNames(*row);
                 processPendingEvents();
             }
@@ -803,6 +812,8 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
         if (const int rows = listView_Keywords->topLevelItemCount(); rows > 0)
             highlightKeyword(listView_Keywords->topLevelItem(std::min(firstPlace, rows - 1)));
         txt_Debug->setPlainText(kept);
+        if (!held.isEmpty())
+            box(messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", "))), MessageIcon::Warning);
         if (!kept.isEmpty())
             box(uiText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
     });
@@ -819,6 +830,11 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
                 MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
+        if (thesaurus::ThesaurusUsatAlEditor(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong())) {
+            box(messageText("llista.usatAlEditor").arg(cmb_Manteniment_KW_Thesaurus->currentText()),
+                MessageIcon::Warning);
+            return;
+        }
         const platform::WaitCursor wait;
         bool deleted = false;
         {

@@ -5,6 +5,7 @@
 #include "app/Funcions_Fitxers.h"
 #include "core/GlobalsFixture.h"
 #include "core/GraphicOverviewFile.h"
+#include "core/MessageTexts.h"
 #include "dialogs/frm_ImagePreview.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/MultiPartFormPost.h"
@@ -226,6 +227,47 @@ TEST_F(UserNamedFilesTest, EveryCommandRefusesTheOpenDatabasesFiles)
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
 }
 
+// The commands that tell the user why they refused a file of the open database say what it is: the
+// database itself, or one of its working files, never a working file called the database.
+TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
+{
+    platform::Database &db = *m_globals->conn;
+    const QString database = db.path();
+    ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
+    const auto description = [](const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const platform::RuntimeError &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const struct {
+        const char *name;
+        std::function<QString(const QString &)> says;
+    } commands[] = {
+        {"the thesaurus import",
+            [](const QString &p) {
+                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
+                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
+                return said;
+            }},
+        {"the database import",
+            [&](const QString &p) { return description([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
+        {"the viewer", [&](const QString &p) { return description([&] { XmlViewerPage::render(p); }); }},
+    };
+    for (const auto &command : commands) {
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString file = database + QLatin1String(suffix);
+            SCOPED_TRACE(std::string(command.name) + ", " + file.toStdString());
+            ASSERT_TRUE(QFileInfo::exists(file));
+            EXPECT_EQ(command.says(file),
+                messageText(*suffix ? "bdd.esArxiuDeLaBaseOberta" : "bdd.esLaBaseOberta").arg(file));
+        }
+    }
+}
+
 // The table above covers every command: each source file that opens a file by a path (a library's
 // opening call, a file or image opened by name, a database connected) either asks the registry in
 // the function that opens it and is reached by a command of the table, or opens only the program's
@@ -296,7 +338,8 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
             if (own)
                 continue;
             const bool asks = body.contains(QLatin1String("isOpenDatabaseFile"))
-                || body.contains(QLatin1String("heldKindOf")) || body.contains(QLatin1String("refuseOpenDatabase"));
+                || body.contains(QLatin1String("heldKindOf")) || body.contains(QLatin1String("refuseOpenDatabase"))
+                || body.contains(QLatin1String("openDatabaseFileRefusal"));
             if (!asks || !tabled.contains(relative))
                 unasked << QStringLiteral("%1 (%2): %3").arg(relative, function, line.trimmed());
         }

@@ -1,10 +1,13 @@
 #include "EditorFixture.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/MessageTexts.h"
+#include "core/TravellerObject.h"
 #include "dialogs/DialogBase.h"
+#include "dialogs/frm_CI_ResponsibleParty.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/citation/isoKeyword.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
@@ -13,6 +16,7 @@
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
+#include "thesaurus/frm_Manteniment_Thesaurus.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -806,11 +810,133 @@ TEST_F(ChangedMetasetTest, TheDataLanguageWindowKeepsALanguageTheEditorsRecordUs
     click(window, "cmd_eliminar");
     type(window, "txt_en", QStringLiteral("German (Germany)"));
     click(window, "cmd_ok");
-    EXPECT_EQ(shownTexts().mid(1), QStringList({textosIdioma().Item(QStringLiteral("frm_Language.noBorrable")),
-                                       textosIdioma().Item(QStringLiteral("frm_Language.jaExisteix"))}));
+    EXPECT_EQ(shownTexts().mid(1),
+        QStringList({messageText("llista.usatAlEditor").arg(QStringLiteral("Alemany")),
+            textosIdioma().Item(QStringLiteral("frm_Language.jaExisteix"))}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAME FROM \"LANGUAGE\" WHERE ID = ?"), {german->id}).toString(),
         QStringLiteral("German"));
     window.close();
+}
+
+// A keyword, a directory entry and a data language that only the editor's unsaved record uses: each
+// window refuses to delete it and says that the open editor uses it; the editor's save then stores it.
+TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
+{
+    const auto rowOf = [](QWidget &window, const char *list, int column, const QString &text) {
+        auto *rows = window.findChild<QTreeWidget *>(QString::fromLatin1(list));
+        ASSERT_TRUE(rows) << list;
+        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+            if (rows->topLevelItem(row)->text(column) == text) {
+                rows->setCurrentItem(rows->topLevelItem(row));
+                rows->clearSelection();
+                rows->topLevelItem(row)->setSelected(true);
+                return;
+            }
+        }
+        FAIL() << text.toStdString();
+    };
+    struct Used {
+        qint64 id = 0;
+        QString name; // as the refusal names it
+    };
+    const struct {
+        const char *what;
+        std::function<Used(frm_MD_Metadata &)> use;
+        std::function<void(frm_MD_Metadata &, const Used &)> deleteInItsWindow;
+        const char *row; // the row itself
+        const char *stored; // the saved record's links to it
+    } kCases[] = {
+        {"keyword",
+            [this](frm_MD_Metadata &editor) {
+                platform::Cursor free = db().query(QStringLiteral(
+                    "SELECT ID, CITATION_ID, KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE KEYTYPCD_ID = 5 "
+                    "AND ID NOT IN (SELECT KEYWORDLIS_ID FROM KEYWORDS) ORDER BY ID"));
+                EXPECT_TRUE(free.next());
+                auto keyword = std::make_shared<isoKeyword>();
+                keyword->id = free.value(0).toLongLong();
+                keyword->CITATION_ID = free.value(1).toLongLong();
+                keyword->type_id = 5;
+                keyword->keyword = free.value(2).toString();
+                keyword->keyword_sp = free.value(3).toString();
+                keyword->keyword_en = free.value(4).toString();
+                editor.context().dataset->identificationInfo->Item(1)->descriptiveKeywords->keyword_theme->Add(keyword);
+                return Used {keyword->id, keyword->keyword};
+            },
+            [this, &rowOf](frm_MD_Metadata &editor, const Used &used) {
+                frm_Manteniment_Thesaurus window(&editor);
+                window.show();
+                auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+                auto *types = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Tipus"));
+                thesauri->setCurrentIndex(thesauri->findData(
+                    db().scalar(QStringLiteral("SELECT CITATION_ID FROM KEYWORDLIST WHERE ID = ?"), {used.id})));
+                types->setCurrentIndex(types->findData(5));
+                window.cmb_Manteniment_KW_Click();
+                window.cmd_Actualitzar_Llistat_KW_Click();
+                rowOf(window, "listView_Keywords", 0, used.name);
+                click(window, "cmd_Borrar");
+            },
+            "SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ?", "SELECT COUNT(*) FROM KEYWORDS WHERE KEYWORDLIS_ID = ?"},
+        {"directory entry",
+            [](frm_MD_Metadata &editor) {
+                auto party = std::make_shared<CI_ResponsibleParty>();
+                party->Inicialitzar(editor.context().globals());
+                party->individualName = QStringLiteral("Laia Ferrer");
+                EXPECT_GT(party->Gravar(), 0);
+                editor.context().dataset->contact = party;
+                return Used {party->id, party->getDescription()};
+            },
+            [](frm_MD_Metadata &editor, const Used &used) {
+                TravellerObject nothing;
+                frm_CI_ResponsibleParty window(&editor, editor.context().globals());
+                ASSERT_TRUE(window.Form_Inicialitza(nothing, true, true));
+                window.show();
+                auto *names = window.findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+                const QList<QListWidgetItem *> rows = names->findItems(used.name, Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                names->setCurrentItem(rows.first());
+                click(window, "bEliminarContacte");
+            },
+            "SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?",
+            "SELECT COUNT(*) FROM MD_METADATA WHERE RESPARTY_ID = ?"},
+        {"data language",
+            [](frm_MD_Metadata &editor) {
+                for (const CodeElementPtr &language : objecteArrel().globals->languageDataCode->items()) {
+                    if (language->definition == QLatin1String("de")) {
+                        editor.context().dataset->identificationInfo->Item(1)->dataid->language->Add(language);
+                        return Used {language->id, QStringLiteral("Alemany")};
+                    }
+                }
+                ADD_FAILURE();
+                return Used {};
+            },
+            [&rowOf](frm_MD_Metadata &, const Used &) {
+                frm_Manteniment_Languages window;
+                window.show();
+                rowOf(window, "listView_languages", 0, QStringLiteral("de"));
+                click(window, "cmd_eliminar");
+            },
+            "SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?",
+            "SELECT COUNT(*) FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE LANGUAGE_ID = ?"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        const Used used = c.use(*editor);
+        ASSERT_NE(used.id, 0);
+        ASSERT_EQ(db().scalar(QString::fromLatin1(c.stored), {used.id}).toInt(), 0);
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        c.deleteInItsWindow(*editor, used);
+        EXPECT_EQ(shownTexts().mid(1), QStringList({messageText("llista.usatAlEditor").arg(used.name)}));
+        EXPECT_EQ(db().scalar(QString::fromLatin1(c.row), {used.id}).toInt(), 1);
+
+        m_dialogs->clear();
+        click(*editor, "cbGravar");
+        EXPECT_GE(db().scalar(QString::fromLatin1(c.stored), {used.id}).toInt(), 1);
+        EXPECT_FALSE(closeAsks(editor));
+    }
 }
 
 // Esc on the editor is its Close: a changed metaset asks first, and No keeps the editor and its values.
@@ -943,6 +1069,64 @@ TEST_F(ChangedMetasetTest, TheSamePointOfContactChosenAgainAsksNothing)
     }
     EXPECT_EQ(editor->context().dataset->identificationInfo->Item(1)->pointOfContact->Item(1)->id, chosen);
     EXPECT_FALSE(closeAsks(editor));
+}
+
+// Of three points of contact, the first chosen again in the directory changes nothing; another
+// party chosen takes the first place and the other two stay.
+TEST_F(ChangedMetasetTest, APartyChosenInTheDirectoryReplacesOnlyTheFirstPointOfContact)
+{
+    const auto storedNames = [this] {
+        EditContext context(objecteArrel().globals);
+        QStringList names;
+        for (const ResponsiblePartyPtr &party :
+            context.Load(m_stored).identificationInfo->Item(1)->pointOfContact->items())
+            names << party->individualName + QLatin1Char('/') + party->organisationName;
+        return names;
+    };
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        record.identificationInfo->Item(1)->pointOfContact->Add(record.contact->Clone());
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    const QStringList three = storedNames();
+    ASSERT_EQ(three.size(), 3);
+    const auto choose = [](const QString &name) {
+        return [name](QWidget *window) {
+            auto *names = window->findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+            if (!name.isEmpty()) {
+                const QList<QListWidgetItem *> rows = names->findItems(name, Qt::MatchContains);
+                ASSERT_FALSE(rows.isEmpty());
+                names->setCurrentItem(rows.first());
+            }
+            click(*window, "bSeleccionar");
+        };
+    };
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    {
+        ModalAnswer answer(choose(QString()));
+        click(*editor, "b_Id_OpenContactDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedNames(), three);
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    {
+        ModalAnswer answer(choose(QStringLiteral("Marta Roig")));
+        click(*editor, "b_Id_OpenContactDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedNames(), QStringList({QStringLiteral("Marta Roig/Distribució"), three[1], three[2]}));
 }
 
 // The content and distribution tabs of a metaset that has neither, shown for the first time after a

@@ -237,13 +237,16 @@ TEST_F(EditingTest, ASwitchEndsOnTheChosenMetasetOrLeavesTheEditorOnItsOwn)
     EXPECT_EQ(selector->currentIndex(), rowOf(100001));
     editor->context().globals()->connexioSecundaria = false;
 
-    // A metaset deleted meanwhile: logged, and the editor stays on its own.
+    // A metaset deleted meanwhile: told in words, no longer offered, and the editor stays on its own.
     editor->context().metasetModificat = false;
     db().execute(QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = 100003"));
+    m_dialogs->clear();
     choose(100003);
     EXPECT_EQ(frm_MD_Metadata::current(), editor);
     EXPECT_EQ(editor->context().dataset->fileIdentifier, 100001);
-    EXPECT_TRUE(log().contains(QStringLiteral("frm_MD_Metadata.imgComboSelector_Click()")));
+    EXPECT_EQ(shownTexts(), QStringList({messageText("llista.jaNoHiEs").arg(QStringLiteral("Altimetria"))}));
+    EXPECT_FALSE(log().contains(QStringLiteral("frm_MD_Metadata.imgComboSelector_Click()")));
+    EXPECT_EQ(rowOf(100003), -1);
     EXPECT_EQ(selector->currentIndex(), rowOf(100001));
 
     // Nothing touched: the editor reopens on the chosen metaset, captioned with its identifier.

@@ -176,9 +176,10 @@ TEST_F(IdentificationCommandsTest, ClearingKeepsTheDescriptionAndRemovesOnlyTheT
     EXPECT_FALSE(control<QPushButton>(QStringLiteral("bt_vistaGrafic(2)")).isVisibleTo(m_editor));
 }
 
-TEST_F(IdentificationCommandsTest, AChosenPartyIsTheOnlyPointOfContactAndNoChoiceChangesNothing)
+TEST_F(IdentificationCommandsTest, AChosenPartyTakesTheFirstPlaceAndNoChoiceChangesNothing)
 {
     ASSERT_EQ(identification().pointOfContact->Count(), 2);
+    const ResponsiblePartyPtr second = identification().pointOfContact->Item(2);
     {
         ModalAnswer answer(directoryAnswer(QString()));
         click(QStringLiteral("b_Id_OpenContactDetail"));
@@ -200,8 +201,9 @@ TEST_F(IdentificationCommandsTest, AChosenPartyIsTheOnlyPointOfContactAndNoChoic
     }
     m_editor->context().globals()->connexioSecundaria = false;
     EXPECT_FALSE(editingOffered);
-    ASSERT_EQ(identification().pointOfContact->Count(), 1);
+    ASSERT_EQ(identification().pointOfContact->Count(), 2);
     EXPECT_TRUE(identification().pointOfContact->Item(1)->getDescription().contains(QStringLiteral("Marta Roig")));
+    EXPECT_EQ(identification().pointOfContact->Item(2), second);
     EXPECT_EQ(box("txt_Id_PointOfContact").text(), identification().pointOfContact->Item(1)->getDescription());
 
     {

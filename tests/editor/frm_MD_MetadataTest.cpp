@@ -2,11 +2,13 @@
 
 #include "EditorFixture.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "dialogs/DateField.h"
 #include "editor/ControlRegistry.h"
 #include "editor/EditorDesign.h"
 #include "editor/Funcions_Metadata.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "platform/Database.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace kelmo;
@@ -275,6 +278,57 @@ TEST_F(EditorTest, TheSelectorListsTheListedMetasetsByKeyAndSelectsNone)
             Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString()), summaries[row].fileIdentifier);
     }
     EXPECT_EQ(selector->currentIndex(), -1);
+}
+
+// A metaset that another program deleted after the list or the selector was filled: each command
+// says so in words, with no error box, and the list and the selector show what is stored now.
+TEST_F(EditorTest, AMetasetDeletedByAnotherProgramIsToldAndTheListShownAgain)
+{
+    addMetasets(
+        {{100004, QStringLiteral("Mostrat"), 5, QVariant()}, {100005, QStringLiteral("Duplicat"), 5, QVariant()},
+            {100006, QStringLiteral("Eliminat"), 5, QVariant()}, {100007, QStringLiteral("Triat"), 5, QVariant()}});
+    const auto deleteElsewhere = [](qint64 fileIdentifier) {
+        platform::Database other(objecteArrel().globals->conn->path());
+        other.execute(
+            QStringLiteral("DELETE FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});
+        other.execute(QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier});
+    };
+    const auto stored = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toInt(); };
+    const struct {
+        const char *button;
+        qint64 fileIdentifier;
+        const char *title;
+    } kCases[]
+        = {{"bMostrar", 100004, "Mostrat"}, {"bDuplicar", 100005, "Duplicat"}, {"bDropMetaSet", 100006, "Eliminat"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.button);
+        frm_Seleccio_Datasets *list = selectInList(c.fileIdentifier);
+        deleteElsewhere(c.fileIdentifier);
+        m_dialogs->clear();
+        list->findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(shownTexts(), QStringList({messageText("llista.jaNoHiEs").arg(QString::fromUtf8(c.title))}));
+        EXPECT_FALSE(frm_MD_Metadata::current());
+        ASSERT_EQ(MDI_Main::current()->metasetList(), list);
+        const QAbstractItemModel *rows = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))->model();
+        EXPECT_EQ(rows->rowCount(), stored());
+        for (int row = 0; row < rows->rowCount(); ++row)
+            EXPECT_NE(rows->index(row, 3).data().toString(), QString::number(c.fileIdentifier));
+    }
+
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    auto *selector = editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
+    const int chosen = selector->findData(QStringLiteral("100007K"));
+    ASSERT_GE(chosen, 0);
+    deleteElsewhere(100007);
+    m_dialogs->clear();
+    editor->imgComboSelector_Click(chosen);
+    EXPECT_EQ(shownTexts(), QStringList({messageText("llista.jaNoHiEs").arg(QStringLiteral("Triat"))}));
+    EXPECT_EQ(frm_MD_Metadata::current(), editor);
+    EXPECT_EQ(editor->context().dataset->fileIdentifier, 100001);
+    EXPECT_EQ(selector->count(), stored());
+    EXPECT_EQ(selector->findData(QStringLiteral("100007K")), -1);
+    EXPECT_EQ(selector->currentData().toString(), QStringLiteral("100001K"));
 }
 
 TEST_F(EditorTest, ControlsTakeTheirSharesOfAResizeAboveTheMinimumSizeOnly)

@@ -40,7 +40,23 @@ const QList<QPair<QString, QString>> &partyLists()
     throw RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
 }
 
+std::function<bool(qint64)> &editorHook()
+{
+    static std::function<bool(qint64)> held;
+    return held;
+}
+
 } // namespace
+
+void CI_ResponsibleParty::setHeldByEditor(std::function<bool(qint64)> held)
+{
+    editorHook() = std::move(held);
+}
+
+bool CI_ResponsibleParty::heldByEditor(qint64 id)
+{
+    return editorHook() && editorHook()(id);
+}
 
 CI_ResponsibleParty::CI_ResponsibleParty()
     : contactInfo(std::make_shared<CI_Contact>())
@@ -63,6 +79,8 @@ void CI_ResponsibleParty::deleteLists(Database &db) const
 
 bool CI_ResponsibleParty::esPotBorrar()
 {
+    if (heldByEditor(id))
+        return false;
     Database &db = model::connectionOf(m_globals, kCIResponsiblePartySource);
     for (const char *table : {"ROLEREL", "MD_METADATA", "MD_DISTRIBUTOR", "LI_PROCESSSTEP"}) {
         const QVariant count = db.scalar(

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelmo {
@@ -31,10 +32,17 @@ public:
     void Inicialitzar(GlobalsPtr var_globals);
     const GlobalsPtr &globals() const { return m_globals; }
 
-    // Deletes the party with its lists, texts and online resource when nothing refers to it:
-    // True when deleted (the object is then a party not stored), False when it is referred to.
-    // Throws RuntimeError 513 on failure, 70 on a secondary connection.
+    // Deletes the party with its lists, texts and online resource when nothing refers to it, the
+    // record an open editor holds included: True when deleted (the object is then a party not
+    // stored), False when it is referred to. Throws RuntimeError 513 on failure, 70 on a secondary
+    // connection.
     bool Borrar();
+    // Tells whether the record an open editor holds, saved or not, refers to the directory entry of
+    // that id; null for none.
+    static void setHeldByEditor(std::function<bool(qint64)> held);
+    // True when the record an open editor holds refers to the entry: its save would store a link
+    // to a row deleted meanwhile.
+    static bool heldByEditor(qint64 id);
     // Inserts the party as a new directory row and answers its identifier. Throws RuntimeError 513
     // on failure, leaving the identifiers as they were, and 70 on a secondary connection.
     qint64 Gravar();
@@ -78,7 +86,8 @@ public:
     static constexpr const char *TextColumnLanguage = "ca";
 
 private:
-    // True when no process step, metaset, distributor or ROLEREL row refers to the party.
+    // True when no process step, metaset, distributor or ROLEREL row, nor the editor's record,
+    // refers to the party.
     bool esPotBorrar();
     struct StoredRow {
         qint64 resourceId = 0; // ONLINERES_ID

@@ -42,7 +42,8 @@ void ZipPackage::addFile(const QString &filePath, const QString &entryName)
         throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": no such file"));
     if (platform::Database::isOpenDatabaseFile(filePath))
         throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-            filePath + QStringLiteral(": the database file the program has open is not packed"));
+            filePath
+                + QStringLiteral(": the database the program has open, or one of its working files, is not packed"));
     m_entries.append({entryName, {}, filePath});
 }
 
@@ -110,7 +111,8 @@ void ZipPackage::write(const QString &filePath) const
 {
     if (platform::Database::isOpenDatabaseFile(filePath))
         throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-            filePath + QStringLiteral(": the database file the program has open is not replaced"));
+            filePath
+                + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"));
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {

@@ -415,6 +415,16 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
     return true;
 }
 
+bool iso19115::ExisteixMetaset(qint64 fileIdentifier)
+{
+    if (!globals || !globals->conn)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("iso19115.ExisteixMetaset"),
+            QStringLiteral("No database is open"));
+    return !globals->conn->scalar(
+                             QStringLiteral("SELECT 1 FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier})
+                .isNull();
+}
+
 bool iso19115::BorrarMetaset(qint64 fileIdentifier)
 {
     refuseOnReadOnlyDatabase(connection().path(), QStringLiteral("iso19115.BorrarMetaset"));

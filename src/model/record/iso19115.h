@@ -75,6 +75,8 @@ public:
     // installation's range, a stored one by replacing its sections. True, or RuntimeError 513
     // after the rollback (the database as before); RuntimeError 70 on a secondary connection.
     bool GravarMetaset(qint64 fileIdentifier);
+    // True when the metaset is stored: another program may have deleted it since it was listed.
+    bool ExisteixMetaset(qint64 fileIdentifier);
     // Deletes the stored metaset with its sheets in one transaction. True, or RuntimeError 513
     // after the rollback; RuntimeError 70 on a secondary connection.
     bool BorrarMetaset(qint64 fileIdentifier);

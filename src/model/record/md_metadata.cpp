@@ -317,8 +317,6 @@ QString md_metadata::broughtThesaurus(qint64 provisionalId) const
     return {};
 }
 
-namespace {
-
 void forEachKeywordList(md_metadata &record, const std::function<void(isoKeywordCollection &)> &visit)
 {
     for (const IdentificationPtr &identification : record.identificationInfo->items()) {
@@ -328,8 +326,6 @@ void forEachKeywordList(md_metadata &record, const std::function<void(isoKeyword
             visit(*list);
     }
 }
-
-} // namespace
 
 void md_metadata::storeBroughtKeywords()
 {

@@ -29,6 +29,7 @@ class Database;
 }
 
 class isoKeyword;
+class isoKeywordCollection;
 
 // The rule by which what an unsaved record brings (see md_metadata::bringEntry) becomes rows of the
 // shared tables when the record is saved: the rule of the import that brought them, which this
@@ -188,6 +189,8 @@ private:
 // contact, the cited parties of every stored citation, the points of contact, the processors of the
 // process steps and the distributors' contacts.
 void forEachParty(md_metadata &record, const std::function<void(CI_ResponsibleParty &)> &visit);
+// Calls visit for every keyword list of the record: the five of each identification.
+void forEachKeywordList(md_metadata &record, const std::function<void(isoKeywordCollection &)> &visit);
 
 // Every row that store writes, in a form that two runs writing the same rows share, followed by what
 // store answers (what the rows do not show): store runs on a private database in memory made from
