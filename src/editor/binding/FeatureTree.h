@@ -69,6 +69,9 @@ QTreeWidgetItem *clickedFeatureNode(frm_MD_Metadata &editor);
 void setClickedFeatureNode(frm_MD_Metadata &editor, QTreeWidgetItem *node);
 int clickedFeatureNodeKind(frm_MD_Metadata &editor);
 
+// The node highlighted by mouse or keyboard becomes the chosen node, which the panel shows (an
+// empty panel for none) and Edit, add and delete act on. Nothing changes during an edit.
+void ChooseFeatureNode(frm_MD_Metadata &editor, QTreeWidgetItem *node);
 // Shows the clicked node's object in its detail panel, without an edit mode.
 void ShowSelectedFeatureNode(frm_MD_Metadata &editor, Feature_TypeCollection &types);
 // Edit mode 1 or 2 on the object, shown in its panel; `isNew` for one just added, which Cancel
@@ -85,8 +88,8 @@ int featuresEditMode(frm_MD_Metadata &editor);
 void setDetailEditable(frm_MD_Metadata &editor, bool editable);
 // Ends the edit. OK copies the panel into the object and checks it: a failed check (or a bound
 // that is not a whole number) keeps the edit open; a passed one names the node. Cancel removes a
-// new object with its node, or gives an existing object its values back. Then browse, the buttons
-// narrowed to the clicked node, and the first node selected.
+// new object with its node, or gives an existing object its values back. Then browse, with the
+// edited node highlighted and shown (for a new one cancelled, the node chosen before the edit).
 void FinishFeatureEdit(frm_MD_Metadata &editor, Feature_TypeCollection &types, bool cancel);
 
 // The menu of a press with the right button, prepared for the clicked node's kind and run at
