@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -430,9 +431,15 @@ void SheetEditor::b_Full_BorraFull_Click()
         auto &list = need<QTreeWidget>(m_editor, QStringLiteral("lstview_Fulls"));
         list.setEnabled(true);
         list.setFocus();
-        if (QTreeWidgetItem *next = selectedRow())
+        // The neighbour the list moved to is highlighted and shown; with no sheet left, nothing is.
+        if (QTreeWidgetItem *next = list.currentItem()) {
+            list.setCurrentItem(next, 0, QItemSelectionModel::ClearAndSelect);
             list.scrollToItem(next);
-        lstview_Fulls_Click();
+            lstview_Fulls_Click();
+        } else {
+            list.clearSelection();
+            Funcions_Fulls::refrescaFullDetall(nullptr, m_editor);
+        }
     });
 }
 
