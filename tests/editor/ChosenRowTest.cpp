@@ -415,7 +415,10 @@ TEST_F(ChosenRowTest, TheHighlightedRowIsShownEditedAndDeletedAndACancelLeavesNo
             click(*editor, panel.edit);
             for (const QString &box : panel.boxes)
                 setBoxText(control(*editor, box), QStringLiteral("typed in ") + box);
+            m_dialogs->clear();
             panel.cancel(*editor);
+            for (const auto &question : m_dialogs->shown())
+                EXPECT_TRUE(question.text.contains(rowB)) << question.text.toStdString();
             EXPECT_EQ(highlightedText(view), rowB) << "after Cancel";
             EXPECT_EQ(shown(*editor, panel), *storedB) << "after Cancel";
             EXPECT_EQ(panel.stored(record, rowB), storedB) << "after Cancel";

@@ -25,6 +25,7 @@ namespace kelmo {
 
 using binding::need;
 using binding::needArray;
+using binding::questionAbout;
 
 namespace {
 
@@ -289,7 +290,7 @@ void SheetEditor::b_Full_EditaFull_Click()
             return;
         if (m_mode == Mode::Viewing)
             startEditing(sheet);
-        else if (confirmed(uiText("MB053")))
+        else if (confirmed(questionAbout(uiText("MB053"), sheet->titol)))
             cancelEditing(sheet);
     });
     if (!done)
@@ -376,7 +377,10 @@ void SheetEditor::b_Full_GravaFull_Click()
         if (m_mode == Mode::Creating) {
             m_working->isCreated = true;
             m_editor.context().dataset->FULLS->Add(m_working);
-            Funcions_Fulls::addSheetRow(m_editor, m_working);
+            // The new sheet's row is highlighted, as the detail shows that sheet.
+            need<QTreeWidget>(m_editor, QStringLiteral("lstview_Fulls"))
+                .setCurrentItem(
+                    Funcions_Fulls::addSheetRow(m_editor, m_working), 0, QItemSelectionModel::ClearAndSelect);
         } else if (m_original) {
             Funcions_Fulls::copia(*m_working, *m_original);
             m_original->isModified = true;
