@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -376,7 +377,7 @@ TEST_F(ContentTabTest, AddingATypeConfirmsOrCancels)
     EXPECT_EQ(featuresEditMode(*m_editor), Browse);
     EXPECT_EQ(types().Count(), 2);
     EXPECT_FALSE(node(QStringLiteral("New Item")));
-    EXPECT_EQ(tree().currentItem(), tree().topLevelItem(0));
+    EXPECT_EQ(tree().currentItem(), nullptr) << "nothing was chosen before the new type";
 
     // Through the menu on empty space, with a name: the node takes it.
     press(nullptr, Qt::RightButton, QStringLiteral("mnuPopup_AddFeatureType"));
@@ -438,11 +439,11 @@ TEST_F(ContentTabTest, AttributesAreAddedCancelledAndRestored)
     EXPECT_TRUE(node(QStringLiteral("width")));
 }
 
-TEST_F(ContentTabTest, DeletingAsksAndAfterwardsEditDoesNothing)
+TEST_F(ContentTabTest, DeletingAsksNamingTheNodeAndAfterwardsANeighbourIsShown)
 {
     store(catalogue());
     showTab();
-    const QString question = textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QLatin1Char('?');
+    const QString question = textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QStringLiteral(" Roads?");
     m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::No);
     press(node(QStringLiteral("Roads")), Qt::RightButton, QStringLiteral("mnuPopup_Delete"));
@@ -453,9 +454,12 @@ TEST_F(ContentTabTest, DeletingAsksAndAfterwardsEditDoesNothing)
     ASSERT_EQ(types().Count(), 1);
     EXPECT_EQ(types().Item(1)->getTypeName(), QStringLiteral("Rivers"));
     EXPECT_EQ(treeTexts(), QStringList({QStringLiteral("Rivers")}));
-    EXPECT_EQ(enabledButtons(), QStringLiteral("000100"));
+    EXPECT_EQ(tree().currentItem(), node(QStringLiteral("Rivers")));
+    EXPECT_EQ(box(QStringLiteral("txt_content_feas"), 0).text(), QStringLiteral("Rivers"));
+    EXPECT_EQ(enabledButtons(), QStringLiteral("001111"));
     Funcions_Content::b_features_Click(*m_editor, 2);
-    EXPECT_EQ(featuresEditMode(*m_editor), Browse);
+    EXPECT_EQ(featuresEditMode(*m_editor), EditingType) << "Edit opens the node shown";
+    button(1).click();
 
     // A nested attribute goes from its own owner.
     store(catalogue());
@@ -465,6 +469,83 @@ TEST_F(ContentTabTest, DeletingAsksAndAfterwardsEditDoesNothing)
     button(5).click();
     EXPECT_EQ(types().Item(1)->getFeatureAttributes()->Item(2)->getCharacterizedby()->Count(), 0);
     EXPECT_FALSE(node(QStringLiteral("material")));
+}
+
+TEST_F(ContentTabTest, TheHighlightedNodeIsShownAndActedOnWhateverWasPressed)
+{
+    store(catalogue());
+    showTab();
+    const auto key = [this](Qt::Key which) {
+        QKeyEvent event(QEvent::KeyPress, which, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tree(), &event);
+    };
+    const auto typeName = [this] { return box(QStringLiteral("txt_content_feas"), 0).text(); };
+    const auto attributeName = [this] { return box(QStringLiteral("txt_content_feas"), 10).text(); };
+    const auto roads = types().Item(1);
+
+    // Pressed on width, moved up to Roads by keys: Add attribute goes below Roads.
+    press(node(QStringLiteral("width")));
+    key(Qt::Key_Up);
+    ASSERT_EQ(tree().currentItem(), node(QStringLiteral("Roads")));
+    EXPECT_EQ(typeName(), QStringLiteral("Roads"));
+    EXPECT_EQ(enabledButtons(), QStringLiteral("001111"));
+    button(4).click();
+    EXPECT_EQ(roads->getFeatureAttributes()->Count(), 3);
+    EXPECT_EQ(node(QStringLiteral("width"))->childCount(), 0);
+    EXPECT_EQ(tree().currentItem()->text(0), QStringLiteral("New Item")) << "the new node is the one shown";
+    button(1).click();
+    EXPECT_EQ(tree().currentItem(), node(QStringLiteral("Roads"))) << "a new node cancelled hands back the choice";
+    EXPECT_EQ(typeName(), QStringLiteral("Roads"));
+
+    // Each way of ending an edit of the highlighted node leaves that node highlighted and shown.
+    const struct {
+        const char *name;
+        std::function<void()> end;
+        QString typed;
+        QString stored;
+    } kEndings[] = {
+        {"OK", [this] { button(0).click(); }, QStringLiteral("Highways"), QStringLiteral("Highways")},
+        {"Cancel", [this] { button(1).click(); }, QStringLiteral("Lanes"), QStringLiteral("Highways")},
+        {"Esc",
+            [this] {
+                m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(m_editor, &esc);
+            },
+            QStringLiteral("Paths"), QStringLiteral("Highways")},
+    };
+    for (const auto &c : kEndings) {
+        press(node(QStringLiteral("Rivers")));
+        key(Qt::Key_Home);
+        ASSERT_EQ(tree().currentItem(), tree().topLevelItem(0)) << c.name;
+        button(2).click();
+        EXPECT_EQ(typeName(), roads->getTypeName()) << c.name << ": Edit opens the highlighted type";
+        box(QStringLiteral("txt_content_feas"), 0).setText(c.typed);
+        c.end();
+        EXPECT_EQ(featuresEditMode(*m_editor), Browse) << c.name;
+        EXPECT_EQ(roads->getTypeName(), c.stored) << c.name;
+        EXPECT_EQ(tree().currentItem(), tree().topLevelItem(0)) << c.name;
+        EXPECT_EQ(tree().currentItem()->text(0), c.stored) << c.name;
+        EXPECT_EQ(typeName(), c.stored) << c.name;
+    }
+
+    // Pressed on width, moved down to surface: Delete asks about surface and removes it.
+    press(node(QStringLiteral("width")));
+    key(Qt::Key_Down);
+    ASSERT_EQ(tree().currentItem(), node(QStringLiteral("surface")));
+    EXPECT_EQ(attributeName(), QStringLiteral("surface"));
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    button(5).click();
+    EXPECT_EQ(shownTexts(),
+        QStringList({textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QStringLiteral(" surface?")}));
+    ASSERT_EQ(roads->getFeatureAttributes()->Count(), 1);
+    EXPECT_EQ(roads->getFeatureAttributes()->Item(1)->getMemberName(), QStringLiteral("width"));
+    // What is highlighted now is what the panel shows.
+    QTreeWidgetItem *highlighted = tree().currentItem();
+    ASSERT_TRUE(highlighted);
+    const FeatureObject shown = GetFeatureObjectFromNode(highlighted, types());
+    EXPECT_EQ(shown.type ? typeName() : attributeName(), highlighted->text(0));
 }
 
 TEST_F(ContentTabTest, AnEditLocksTheRestOfTheEditor)

@@ -416,7 +416,8 @@ TEST_F(QualityTabTest, UncheckingATypeAsksAndNoChecksItAgain)
     ASSERT_TRUE(openQualityTab());
     addReport(5);
     reload();
-    const QString question = qualityTabTestText("MB022") + QStringLiteral("\r\n") + qualityTabTestText("MB023");
+    const QString question = qualityTabTestText("MB022") + QStringLiteral("\r\n") + qualityTabTestText("MB023")
+        + QLatin1Char('\n') + types().rowText(4);
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
         m_dialogs->clear();
         m_dialogs->enqueue(answer);
@@ -559,7 +560,7 @@ TEST_F(QualityTabTest, ProcessStepsAreAddedEditedAndRemovedInTheirOrder)
     doubleClickSteps();
     EXPECT_EQ(rowTexts(steps()), QStringList({QStringLiteral("Escaneig"), QStringLiteral("Ortorectificació")}));
 
-    const QString question = qualityTabTestText("MB021");
+    const QString question = qualityTabTestText("MB021") + QStringLiteral("\nEscaneig");
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
         m_dialogs->clear();
         m_dialogs->enqueue(answer);

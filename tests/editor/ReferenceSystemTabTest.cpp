@@ -412,12 +412,12 @@ TEST_F(ReferenceSystemTabTest, DeleteRefusesPredefinedAndUsedEntriesAndShowsTheE
     EXPECT_EQ(storedCount(), seeded);
     EXPECT_EQ(list().rowCount(), int(seeded));
 
-    // Deleted: the row goes, no row is current, the entry above is shown, the other marks stay.
+    // Deleted: the row goes, the entry above is highlighted and shown, the other marks stay.
     remove(9, Answer::Yes);
     EXPECT_TRUE(stored(10, QStringLiteral("ID")).isNull());
     EXPECT_EQ(storedCount(), seeded - 1);
     EXPECT_EQ(list().rowCount(), int(seeded) - 1);
-    EXPECT_EQ(list().highlighted(), -1);
+    EXPECT_EQ(list().highlighted(), 8);
     EXPECT_EQ(checkedRows(), QList<int>({0, 9}));
     EXPECT_EQ(list().rowValue(9), 11u);
     EXPECT_EQ(box(QStringLiteral("txt_RS_ReferenceSystemIdentifier")).text(), list().rowText(8));

@@ -383,7 +383,9 @@ TEST_F(SheetsTabTest, TheSheetEditorGoesThroughItsStatesOnACopy)
                 return sheets(editor).Count() == 3
                     && sheets(editor).Item(3)->identificadorFull == QLatin1String("B1(2)")
                     && sheets(editor).Item(3)->isCreated && rows(editor).contains(QStringLiteral("Full C"))
-                    && detail->title() == text("frame_Full_DetallFull_B") && save->text() == text("b_Full_GravaFull");
+                    && list(editor)->currentItem()->text(0) == QLatin1String("Full C")
+                    && list(editor)->currentItem()->isSelected() && detail->title() == text("frame_Full_DetallFull_B")
+                    && save->text() == text("b_Full_GravaFull");
             }},
         {"cancelling a creation answered Yes drops the new sheet and shows the selected row's",
             [&] {
@@ -393,8 +395,7 @@ TEST_F(SheetsTabTest, TheSheetEditorGoesThroughItsStatesOnACopy)
             },
             Mode::Viewing,
             [&] {
-                return sheets(editor).Count() == 3
-                    && box(editor, "txt_Full_Title")->text() == QLatin1String("Full A nou");
+                return sheets(editor).Count() == 3 && box(editor, "txt_Full_Title")->text() == QLatin1String("Full C");
             }},
         {"delete answered Yes flags the sheet and removes its row; the sheet stays in the collection",
             [&] {
@@ -475,9 +476,10 @@ TEST_F(SheetsTabTest, TheBoxesShowAndTakeNumbersByTheOneRule)
     box(editor, "txt_Full_BBox(0)")->setText(QStringLiteral("12abc"));
     m_dialogs->clear();
     sheetEditor.b_Fulls_Click(3);
-    EXPECT_EQ(popups(), QStringList({text("frame_Full_Extensio") + QStringLiteral(" (") + text("Label_N")
-                                         + QStringLiteral("): ") + text("NUMBERS_1").arg(QStringLiteral("12abc")),
-                            text("MB055")}));
+    EXPECT_EQ(popups(),
+        QStringList({text("frame_Full_Extensio") + QStringLiteral(" (") + text("Label_N") + QStringLiteral("): ")
+                + text("NUMBERS_1").arg(QStringLiteral("12abc")),
+            text("MB055")}));
     EXPECT_EQ(sheetEditor.mode(), SheetEditor::Mode::Editing);
     EXPECT_EQ(*editor->context().dataset->FULLS->Item(1)->caixa->northBoundLatitude, 0.0);
 }

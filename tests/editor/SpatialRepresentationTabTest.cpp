@@ -308,8 +308,10 @@ TEST_F(SpatialRepresentationTabTest, DroppingADimensionAsksFirst)
     drop.click();
     EXPECT_EQ(dimensions(), 2);
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    const QString firstName = list.item(0)->text();
     drop.click();
-    EXPECT_EQ(shownTexts(), QStringList(2, textosIdioma().Item(QStringLiteral("MB026"))));
+    EXPECT_EQ(
+        shownTexts(), QStringList(2, textosIdioma().Item(QStringLiteral("MB026")) + QLatin1Char('\n') + firstName));
     ASSERT_EQ(dimensions(), 1);
     EXPECT_EQ(first().gridSpatialRep_temp->axisDimensionProperties->Item(1)->dimensionName->id, 2);
     ASSERT_EQ(list.count(), 1);

@@ -87,19 +87,17 @@ void Funcions_Content::treeFeatures_MouseDown(frm_MD_Metadata &editor, int butto
 {
     auto &tree = need<QTreeWidget>(editor, QStringLiteral("treeFeatures"));
     QTreeWidgetItem *node = tree.itemAt(pos);
-    setClickedFeatureNode(editor, node);
     if (node) {
         tree.setCurrentItem(node);
     } else {
         tree.clearSelection();
         tree.setCurrentItem(nullptr);
     }
+    // Made the chosen node also when it was highlighted already.
+    ChooseFeatureNode(editor, node);
     tree.setFocus();
     if (button == 2)
         ShowFeaturesPopupMenu(editor, tree.viewport()->mapToGlobal(pos));
-    else if (button == 1 && node)
-        ShowSelectedFeatureNode(editor, featureTypes(editor));
-    featuresButtons_refreshState(editor);
 }
 
 void featuresButtons_refreshState(frm_MD_Metadata &editor)
@@ -129,6 +127,11 @@ void Commands::connectContent(frm_MD_Metadata &editor)
     }
     auto &tree = need<QTreeWidget>(editor, QStringLiteral("treeFeatures"));
     tree.viewport()->installEventFilter(new TreePresses(editor, &tree));
+    // The keys move the highlight too: the node they reach is the chosen one.
+    QObject::connect(&tree, &QTreeWidget::currentItemChanged, window, [window](QTreeWidgetItem *current) {
+        trapErrors(
+            "frm_MD_Metadata.treeFeatures_NodeClick()", [window, current] { ChooseFeatureNode(*window, current); });
+    });
     // Before the first press only a type can be added; the panel shows nothing to type into.
     need(editor, QStringLiteral("b_features(0)")).setEnabled(false);
     need(editor, QStringLiteral("b_features(1)")).setEnabled(false);

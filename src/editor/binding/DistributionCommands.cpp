@@ -25,10 +25,10 @@ using binding::need;
 
 namespace {
 
-bool confirmed(const char *key)
+bool confirmed(const QString &question)
 {
-    return platform::dialogs().message(uiText(key), platform::MessageIcon::Question, platform::MessageButtons::YesNo,
-               platform::MessageAnswer::No)
+    return platform::dialogs().message(
+               question, platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No)
         == platform::MessageAnswer::Yes;
 }
 
@@ -48,7 +48,8 @@ void b_D_OpenDistributorContactDetail_Click(frm_MD_Metadata &editor)
         return;
     // The role shown stays selected: the tab's update gives it to the new contact.
     distributor->distributorContact = chosen;
-    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), chosen->getDescription());
+    platform::showFromStart(
+        need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), chosen->getDescription());
 }
 
 void b_D_DeleteDistributor_Click(frm_MD_Metadata &editor)
@@ -59,14 +60,15 @@ void b_D_DeleteDistributor_Click(frm_MD_Metadata &editor)
         platform::dialogs().popup(uiText("MB051"), 2, 2, false);
         return;
     }
-    if (!confirmed("MB050"))
+    if (!confirmed(uiText("MB050")))
         return;
     // An empty party: the directory's own party is left as it is.
     auto none = std::make_shared<CI_ResponsibleParty>();
     none->Inicialitzar(globals);
     const DistributorPtr distributor = distributors.Item(1);
     distributor->distributorContact = none;
-    platform::showFromStart(need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), none->getDescription());
+    platform::showFromStart(
+        need<QLineEdit>(editor, QStringLiteral("txt_D_DistributorContact")), none->getDescription());
     Inicialitzadors::InicialitzaCombo(need<QComboBox>(editor, QStringLiteral("combo_D_Role")), *globals->rolecode,
         nullptr, true, *globals->idiomaDelMetaset);
 }
@@ -96,7 +98,7 @@ void b_D_DropOnline_Click(frm_MD_Metadata &editor)
     const int row = list.currentRow();
     if (row < 0)
         return;
-    if (!confirmed("MB052"))
+    if (!confirmed(binding::questionAbout(uiText("MB052"), list.item(row)->text())))
         return;
     // A highlighted row means the resource exists: the list was filled from it.
     Funcions_Distribution::firstTransferOption(editor)->onLine->Remove(row + 1);

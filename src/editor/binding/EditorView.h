@@ -42,5 +42,12 @@ template<class W> QList<W *> needArray(const frm_MD_Metadata &editor, const QStr
     return elements;
 }
 
+// A question about one row of a list: the question, then the row as the list shows it, on a line
+// of its own.
+inline QString questionAbout(const QString &question, const QString &row)
+{
+    return question + QLatin1Char('\n') + row;
+}
+
 } // namespace binding
 } // namespace kelmo

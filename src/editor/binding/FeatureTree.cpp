@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -346,7 +347,6 @@ bool confirmEdit(frm_MD_Metadata &editor, TreeState &state)
     if (QTreeWidgetItem *node = nodeByKey(editor, key)) {
         node->setText(0, name);
         node->setToolTip(0, name);
-        tree(editor).setCurrentItem(node);
     }
     return true;
 }
@@ -359,6 +359,30 @@ void showPanel(frm_MD_Metadata &editor, bool attribute)
         QWidget &panel = need(editor, name);
         panel.setVisible(shown);
         panel.setEnabled(shown);
+    }
+}
+
+// Highlights the node (none for null), which becomes the chosen node, and shows it.
+void highlightNode(frm_MD_Metadata &editor, QTreeWidgetItem *node)
+{
+    QTreeWidget &view = tree(editor);
+    if (node) {
+        view.setCurrentItem(node);
+        view.scrollToItem(node);
+    } else {
+        view.clearSelection();
+        view.setCurrentItem(nullptr);
+    }
+    ChooseFeatureNode(editor, node);
+}
+
+// The node of the object being edited, highlighted while its edit lasts. The choice stays with the
+// node chosen before, which a cancelled new object hands the highlight back to.
+void highlightEdited(frm_MD_Metadata &editor, const QString &key)
+{
+    if (QTreeWidgetItem *node = nodeByKey(editor, key)) {
+        const QSignalBlocker quiet(&tree(editor));
+        tree(editor).setCurrentItem(node);
     }
 }
 
@@ -495,6 +519,21 @@ int clickedFeatureNodeKind(frm_MD_Metadata &editor)
     return GetFeatureNodeType(clickedFeatureNode(editor));
 }
 
+void ChooseFeatureNode(frm_MD_Metadata &editor, QTreeWidgetItem *node)
+{
+    if (featuresEditMode(editor) != Browse)
+        return;
+    setClickedFeatureNode(editor, node);
+    if (node) {
+        ShowSelectedFeatureNode(editor, featureTypes(editor));
+    } else {
+        showBlank(editor, true);
+        showBlank(editor, false);
+        showPanel(editor, false);
+    }
+    featuresButtons_refreshState(editor);
+}
+
 void ShowSelectedFeatureNode(frm_MD_Metadata &editor, Feature_TypeCollection &types)
 {
     TreeState &state = TreeState::of(editor);
@@ -521,6 +560,7 @@ void ShowFeatureType(frm_MD_Metadata &editor, const FeatureTypePtr &type, bool i
     state.currentAttribute = nullptr;
     state.currentIsNew = isNew;
     saveValues(state);
+    highlightEdited(editor, type->getNodeKey());
 }
 
 void ShowFeatureAttribute(frm_MD_Metadata &editor, const FeatureAttributePtr &attribute, bool isNew)
@@ -534,6 +574,7 @@ void ShowFeatureAttribute(frm_MD_Metadata &editor, const FeatureAttributePtr &at
     state.currentType = nullptr;
     state.currentIsNew = isNew;
     saveValues(state);
+    highlightEdited(editor, attribute->getNodeKey());
 }
 
 void SetFeaturesEditMode(frm_MD_Metadata &editor, int mode)
@@ -580,29 +621,19 @@ void FinishFeatureEdit(frm_MD_Metadata &editor, Feature_TypeCollection &types, b
         cancelEdit(editor, state, types);
     else if (!confirmEdit(editor, state))
         return;
-    const bool shownAgain = cancel && !state.currentIsNew;
-    const FeatureTypePtr type = state.currentType;
-    const FeatureAttributePtr attribute = state.currentAttribute;
+    // What is highlighted and shown next: the node edited, or, for a new one cancelled (gone with
+    // its node), the node chosen before the edit, or nothing.
+    const QString editedKey = state.currentType ? state.currentType->getNodeKey()
+        : state.currentAttribute                ? state.currentAttribute->getNodeKey()
+                                                : QString();
+    QTreeWidgetItem *shown = nodeByKey(editor, editedKey);
+    if (!shown)
+        shown = clickedFeatureNode(editor);
     state.currentType = nullptr;
     state.currentAttribute = nullptr;
     state.currentIsNew = false;
     SetFeaturesEditMode(editor, Browse);
-    featuresButtons_refreshState(editor);
-    QTreeWidget &view = tree(editor);
-    if (view.topLevelItemCount() > 0)
-        view.setCurrentItem(view.topLevelItem(0));
-    // A cancelled panel shows what the record holds: the element edited as it was, or, for a new
-    // one that went with its node, the element the user last chose, or nothing.
-    if (shownAgain && type) {
-        showPanel(editor, false);
-        LoadFeatureTypeToInterface(editor, *type);
-    } else if (shownAgain && attribute) {
-        showPanel(editor, true);
-        LoadFeatureAttributeToInterface(editor, *attribute);
-    } else if (cancel) {
-        showBlank(editor, attribute != nullptr);
-        ShowSelectedFeatureNode(editor, types);
-    }
+    highlightNode(editor, shown);
 }
 
 void ShowFeaturesPopupMenu(frm_MD_Metadata &editor, const QPoint &globalPos)
@@ -662,16 +693,17 @@ void mnuPopup_Delete_Click(frm_MD_Metadata &editor)
     QTreeWidgetItem *node = clickedFeatureNode(editor);
     if (!node)
         return;
-    const auto answer
-        = platform::dialogs().message(textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QLatin1Char('?'),
-            platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
+    const auto answer = platform::dialogs().message(textosIdioma().Item(QStringLiteral("frm_Features.eliminar"))
+            + QLatin1Char(' ') + node->text(0) + QLatin1Char('?'),
+        platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         return;
     TreeState &state = TreeState::of(editor);
     state.currentType = nullptr;
     state.currentAttribute = nullptr;
     FeatureNodeDelete(editor, node, featureTypes(editor));
-    featuresButtons_refreshState(editor);
+    // The tree has highlighted a neighbour of the deleted node, or nothing: that is shown.
+    highlightNode(editor, tree(editor).currentItem());
 }
 
 void setMenuRunner(MenuRunner runner)

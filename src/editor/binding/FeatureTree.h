@@ -17,13 +17,13 @@ namespace kelmo {
 class frm_MD_Metadata;
 
 // The feature tree of the content tab: the feature types of the metaset's feature catalogue with
-// their attributes (nested to any depth), the detail panel of the clicked type or attribute, and
+// their attributes (nested to any depth), the detail panel of the chosen type or attribute, and
 // the edit modes in which a type or attribute is typed into while the rest of the editor waits.
 //
 // Every node has a key, "t nodeKey_<n>" for a type and "a nodeKey_<n>" for an attribute, which its
 // model object carries too (setNodeKey); n comes from one counter for the whole run, so a key is
-// never given twice. The editor keeps its own map from key to node; the clicked node is held by
-// its key, so that a node removed since the press is never used.
+// never given twice. The editor keeps its own map from key to node; the chosen node (the one
+// highlighted by mouse or keyboard) is held by its key, so that a node removed since is never used.
 namespace Funcions_Features {
 
 enum NodeKind : int { NoNode = 0, TypeNode = 11, AttributeNode = 12 };
@@ -64,11 +64,14 @@ FeatureAttributePtr FeatureAttributeNodeAdd(
 // Removes the node's object from its owner, with everything below it, then the node.
 void FeatureNodeDelete(frm_MD_Metadata &editor, QTreeWidgetItem *node, Feature_TypeCollection &types);
 
-// The clicked node: kept by its key. Null when the press hit no node or the node has gone.
+// The chosen node: kept by its key. Null when none is highlighted or the node has gone.
 QTreeWidgetItem *clickedFeatureNode(frm_MD_Metadata &editor);
 void setClickedFeatureNode(frm_MD_Metadata &editor, QTreeWidgetItem *node);
 int clickedFeatureNodeKind(frm_MD_Metadata &editor);
 
+// The node highlighted by mouse or keyboard becomes the chosen node, which the panel shows (an
+// empty panel for none) and Edit, add and delete act on. Nothing changes during an edit.
+void ChooseFeatureNode(frm_MD_Metadata &editor, QTreeWidgetItem *node);
 // Shows the clicked node's object in its detail panel, without an edit mode.
 void ShowSelectedFeatureNode(frm_MD_Metadata &editor, Feature_TypeCollection &types);
 // Edit mode 1 or 2 on the object, shown in its panel; `isNew` for one just added, which Cancel
@@ -85,8 +88,8 @@ int featuresEditMode(frm_MD_Metadata &editor);
 void setDetailEditable(frm_MD_Metadata &editor, bool editable);
 // Ends the edit. OK copies the panel into the object and checks it: a failed check (or a bound
 // that is not a whole number) keeps the edit open; a passed one names the node. Cancel removes a
-// new object with its node, or gives an existing object its values back. Then browse, the buttons
-// narrowed to the clicked node, and the first node selected.
+// new object with its node, or gives an existing object its values back. Then browse, with the
+// edited node highlighted and shown (for a new one cancelled, the node chosen before the edit).
 void FinishFeatureEdit(frm_MD_Metadata &editor, Feature_TypeCollection &types, bool cancel);
 
 // The menu of a press with the right button, prepared for the clicked node's kind and run at

@@ -75,8 +75,8 @@ void b_DQ_DropProcessStep_Click(frm_MD_Metadata &editor)
     const int row = list.currentRow();
     if (row < 0)
         return;
-    const auto answer = platform::dialogs().message(
-        uiText("MB021"), platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
+    const auto answer = platform::dialogs().message(questionAbout(uiText("MB021"), list.item(row)->text()),
+        platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         return;
     qualitySection(editor).lineage->processStep->Remove(row + 1);

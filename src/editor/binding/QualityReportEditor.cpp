@@ -114,10 +114,12 @@ void QualityReportEditor::checkedList_DQ_ReportTypes_ItemCheck(int row, bool che
     if (checked)
         return;
     // The report itself goes when the tab is written back; until then a No can keep it.
-    const auto answer = platform::dialogs().message(uiText("MB022") + QStringLiteral("\r\n") + uiText("MB023"),
+    auto &types = need<fields::CheckList>(m_editor, kReportTypes);
+    const auto answer = platform::dialogs().message(
+        questionAbout(uiText("MB022") + QStringLiteral("\r\n") + uiText("MB023"), types.rowText(row)),
         platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
-        need<fields::CheckList>(m_editor, kReportTypes).setRowSelected(row, true);
+        types.setRowSelected(row, true);
 }
 
 void QualityReportEditor::b_DQ_EditReport_Click()

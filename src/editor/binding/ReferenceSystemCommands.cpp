@@ -352,15 +352,15 @@ void remove(frm_MD_Metadata &editor)
         return;
     }
     {
-        // No row is made current: the detail shows the neighbouring entry on its own.
         const QSignalBlocker quiet(list);
         delete list.takeItem(row);
         list.setCurrentRow(-1);
     }
+    // The neighbouring entry is highlighted, which shows it; with none left the detail is empty.
     if (list.rowCount() == 0)
         Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
     else
-        showRow(editor, row > 0 ? row - 1 : 0);
+        list.setHighlighted(row > 0 ? row - 1 : 0);
 }
 
 void setLook(frm_MD_Metadata &editor, bool enabled)

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,6 +25,7 @@ namespace kelmo {
 
 using binding::need;
 using binding::needArray;
+using binding::questionAbout;
 
 namespace {
 
@@ -288,7 +290,7 @@ void SheetEditor::b_Full_EditaFull_Click()
             return;
         if (m_mode == Mode::Viewing)
             startEditing(sheet);
-        else if (confirmed(uiText("MB053")))
+        else if (confirmed(questionAbout(uiText("MB053"), sheet->titol)))
             cancelEditing(sheet);
     });
     if (!done)
@@ -375,7 +377,10 @@ void SheetEditor::b_Full_GravaFull_Click()
         if (m_mode == Mode::Creating) {
             m_working->isCreated = true;
             m_editor.context().dataset->FULLS->Add(m_working);
-            Funcions_Fulls::addSheetRow(m_editor, m_working);
+            // The new sheet's row is highlighted, as the detail shows that sheet.
+            need<QTreeWidget>(m_editor, QStringLiteral("lstview_Fulls"))
+                .setCurrentItem(
+                    Funcions_Fulls::addSheetRow(m_editor, m_working), 0, QItemSelectionModel::ClearAndSelect);
         } else if (m_original) {
             Funcions_Fulls::copia(*m_working, *m_original);
             m_original->isModified = true;
@@ -430,9 +435,15 @@ void SheetEditor::b_Full_BorraFull_Click()
         auto &list = need<QTreeWidget>(m_editor, QStringLiteral("lstview_Fulls"));
         list.setEnabled(true);
         list.setFocus();
-        if (QTreeWidgetItem *next = selectedRow())
+        // The neighbour the list moved to is highlighted and shown; with no sheet left, nothing is.
+        if (QTreeWidgetItem *next = list.currentItem()) {
+            list.setCurrentItem(next, 0, QItemSelectionModel::ClearAndSelect);
             list.scrollToItem(next);
-        lstview_Fulls_Click();
+            lstview_Fulls_Click();
+        } else {
+            list.clearSelection();
+            Funcions_Fulls::refrescaFullDetall(nullptr, m_editor);
+        }
     });
 }
 

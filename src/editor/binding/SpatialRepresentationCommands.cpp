@@ -75,7 +75,8 @@ void Funcions_SpatialRepresentation::b_SR_DropDimensionProperty_Click(frm_MD_Met
     const auto grid = gridWorkingObject(editor);
     if (row < 0 || !grid || row >= grid->axisDimensionProperties->Count())
         return;
-    const auto answer = platform::dialogs().message(textosIdioma().Item(QStringLiteral("MB026")),
+    const auto answer = platform::dialogs().message(
+        binding::questionAbout(textosIdioma().Item(QStringLiteral("MB026")), list.item(row)->text()),
         platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         return;

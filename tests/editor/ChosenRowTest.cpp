@@ -1,0 +1,470 @@
+#include "EditorFixture.h"
+#include "editor/binding/EditorView.h"
+#include "editor/binding/Loader.h"
+#include "editor/fields/CheckList.h"
+#include "model/content/MD_ContentInformationC.h"
+#include "model/content/MD_FeatureCatalogueDescription.h"
+#include "model/identification/MD_Distribution.h"
+#include "model/quality/MD_GridSpatialRepresentation.h"
+#include "model/quality/MD_ReferenceSystem.h"
+#include "model/quality/MD_VectorSpatialRepresentation.h"
+#include "model/quality/dq_dataquality.h"
+#include "model/record/EditContext.h"
+#include "model/record/FullRecordFixture.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabWidget>
+#include <functional>
+#include <optional>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using platform::MessageAnswer;
+
+namespace {
+
+// The values of the row of that name in the record, in the order of the panel's boxes; nothing when
+// the record holds no such row.
+using StoredValues = std::function<std::optional<QStringList>(md_metadata &record, const QString &row)>;
+
+// One list or tree of the editor with an edit area or commands on the row chosen in it. A command
+// the panel lacks is empty: its row covers what the panel has.
+struct Panel {
+    const char *name;
+    int tab;
+    const char *option; // the option button that shows the panel, if any
+    const char *view;
+    QString rowA; // pressed with the mouse
+    QString rowB; // reached from A with the Down key
+    QStringList boxes; // the edit area, the box naming the row first when nameFirst
+    bool nameFirst;
+    const char *edit; // its Edit button
+    std::function<void(frm_MD_Metadata &)> cancel;
+    const char *save;
+    std::function<void(frm_MD_Metadata &)> remove; // answers Yes to its question
+    bool rowStays; // a delete that unmarks the row rather than removing it
+    StoredValues stored;
+    std::function<void(frm_MD_Metadata &)> prepare = nullptr; // before the tab is shown
+    bool emptiable = false; // every row can be deleted
+};
+
+QWidget &control(frm_MD_Metadata &editor, const QString &name)
+{
+    QWidget *found = editor.control(name);
+    if (!found)
+        throw std::runtime_error("no control " + name.toStdString());
+    return *found;
+}
+
+void click(frm_MD_Metadata &editor, const char *button)
+{
+    qobject_cast<QPushButton *>(&control(editor, QString::fromLatin1(button)))->click();
+}
+
+QString boxText(QWidget &box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(&box))
+        return line->text();
+    return qobject_cast<QPlainTextEdit *>(&box)->toPlainText();
+}
+
+void setBoxText(QWidget &box, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(&box))
+        line->setText(text);
+    else
+        qobject_cast<QPlainTextEdit *>(&box)->setPlainText(text);
+}
+
+QModelIndex indexOf(QAbstractItemView &view, const QString &text)
+{
+    const QModelIndexList found = view.model()->match(
+        view.model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+QString highlightedText(QAbstractItemView &view)
+{
+    return view.currentIndex().isValid() ? view.currentIndex().data().toString() : QString();
+}
+
+FeatureTypePtr featureType(md_metadata &record, const QString &name)
+{
+    if (record.contentInfo->Count() == 0)
+        return nullptr;
+    const ContentInformationPtr first = record.contentInfo->Item(1);
+    auto catalogue = std::dynamic_pointer_cast<MD_FeatureCatalogueDescription>(first->subClasse);
+    if (!catalogue)
+        catalogue = first->featureCatalogueDesc_temp;
+    for (int position = 1; position <= catalogue->featureTypes->Count(); ++position) {
+        if (catalogue->featureTypes->Item(position)->getTypeName() == name)
+            return catalogue->featureTypes->Item(position);
+    }
+    return nullptr;
+}
+
+FullPtr sheet(md_metadata &record, const QString &title)
+{
+    if (!record.FULLS->FullsCarregats)
+        record.FULLS->Load(record.fileIdentifier, 0, nullptr);
+    for (const FullPtr &s : record.FULLS->items()) {
+        if (!s->isDeleted && s->titol == title)
+            return s;
+    }
+    return nullptr;
+}
+
+ElementPtr report(md_metadata &record, const QString &typeName)
+{
+    const dq_dataquality &section = *record.dataQualityInfo->Item(1);
+    for (const ElementPtr &element : section.Report->items()) {
+        if (element->tipusReport->getName(*record.globals->idiomaDelMetaset) == typeName)
+            return element;
+    }
+    return nullptr;
+}
+
+// The editor on a stored metaset that sets every field, widened so that every list has at least
+// the rows a test needs: three online resources, the feature catalogue as the first content, a
+// report of the second type, and an entry of the reference-system catalogue no metaset uses.
+class ChosenRowTest : public FullRecordStoredTest {
+protected:
+    void SetUp() override
+    {
+        FullRecordStoredTest::SetUp();
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        const GlobalsPtr &globals = record.globals;
+        const OnlineResourceCollectionPtr online
+            = record.distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->onLine;
+        for (const char *address : {"https://example.org/b", "https://example.org/c"}) {
+            const OnlineResourcePtr resource = online->Item(1)->Clone();
+            resource->LINKAGE = QString::fromLatin1(address);
+            online->Add(resource);
+        }
+        record.contentInfo->Remove(1);
+        const dq_dataquality &quality = *record.dataQualityInfo->Item(1);
+        const ElementPtr second = quality.Report->Item(1)->Clone();
+        second->tipusReport = globals->tipusReportCode->Item(2);
+        second->setnameOfMeasure(QStringLiteral("Segona mesura"));
+        quality.Report->Add(second);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+
+        MD_ReferenceSystem unused;
+        unused.Inicialitzar(globals);
+        unused.referenceSystemIdentifier = QStringLiteral("Sistema C");
+        unused.projection = QStringLiteral("LCC");
+        unused.datum = QStringLiteral("ETRS89");
+        unused.Gravar();
+    }
+
+    QString reportTypeName(int position) const
+    {
+        const GlobalsPtr &globals = objecteArrel().globals;
+        return globals->tipusReportCode->Item(position)->getName(*globals->idiomaDelMetaset);
+    }
+
+    QList<Panel> panels()
+    {
+        platform::ScriptedDialogs *dialogs = m_dialogs;
+        const auto askedCancel = [dialogs](const char *button) {
+            return [dialogs, button](frm_MD_Metadata &editor) {
+                dialogs->enqueue(MessageAnswer::Yes);
+                click(editor, button);
+            };
+        };
+        const auto plainCancel
+            = [](const char *button) { return [button](frm_MD_Metadata &editor) { click(editor, button); }; };
+        const auto askedDelete = askedCancel;
+        const auto steps = [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+            for (const ProcessStepPtr &step : record.dataQualityInfo->Item(1)->lineage->processStep->items()) {
+                if (step->description->getTXT() == row)
+                    return QStringList();
+            }
+            return std::nullopt;
+        };
+        const auto online = [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+            for (const OnlineResourcePtr &resource :
+                record.distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->onLine->items()) {
+                if (resource->LINKAGE == row)
+                    return QStringList();
+            }
+            return std::nullopt;
+        };
+        const auto dimensions = [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+            if (record.spatialRepresentationInfo->Count() == 0)
+                return std::nullopt;
+            const auto grid = std::dynamic_pointer_cast<MD_GridSpatialRepresentation>(
+                record.spatialRepresentationInfo->Item(1)->subClasse);
+            for (const auto &dimension : grid->axisDimensionProperties->items()) {
+                if (dimension->dimensionName->getName(*record.globals->idiomaDelMetaset) == row)
+                    return QStringList();
+            }
+            return std::nullopt;
+        };
+        const GlobalsPtr &globals = objecteArrel().globals;
+        const auto dimensionName = [&globals](int id) {
+            return globals->dimensionNameTypeCode->getbyId(id)->getName(*globals->idiomaDelMetaset);
+        };
+        const auto geometricType = [&globals](int id) {
+            return globals->geometricObjectTypeCode->getbyId(id)->getName(*globals->idiomaDelMetaset);
+        };
+        return {
+            {"feature tree", 5, "optBut_Dist_ContentType(1)", "treeFeatures", QStringLiteral("carrils"),
+                QStringLiteral("Riu"), {QStringLiteral("txt_content_feas(0)"), QStringLiteral("txt_content_feas(1)")},
+                true, "b_features(2)", plainCancel("b_features(1)"), "b_features(0)", askedDelete("b_features(5)"),
+                false,
+                [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+                    const FeatureTypePtr type = featureType(record, row);
+                    if (!type)
+                        return std::nullopt;
+                    return QStringList {type->getTypeName(), type->getDefinition()};
+                },
+                nullptr, true},
+            {"series sheets", 7, nullptr, "lstview_Fulls", QStringLiteral("Full 1 'de prova'"),
+                QStringLiteral("Full 2 'de prova'"),
+                {QStringLiteral("txt_Full_Title"), QStringLiteral("txt_Full_Identificador"),
+                    QStringLiteral("txt_Full_DescripcioFont"), QStringLiteral("txt_Full_EscalaDeVol"),
+                    QStringLiteral("txt_Full_Edicio")},
+                true, "b_Fulls(2)", askedCancel("b_Fulls(2)"), "b_Fulls(3)", askedDelete("b_Fulls(1)"), false,
+                [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+                    const FullPtr s = sheet(record, row);
+                    if (!s)
+                        return std::nullopt;
+                    return QStringList {
+                        s->titol, s->identificadorFull, s->descripcio->getTXT(), s->escalaDeVol, s->edicio};
+                },
+                nullptr, true},
+            {"reference systems", 4, nullptr, "lst_RS_ReferenceSystems", QStringLiteral("Sistema B"),
+                QStringLiteral("Sistema C"),
+                {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_Projection"),
+                    QStringLiteral("txt_RS_Datum"), QStringLiteral("txt_RS_Ellipsoid")},
+                true, "b_RS_EditarRS", plainCancel("b_RS_EditarRS"), "b_RS_GravarRS", askedDelete("b_RS_EliminarRS"),
+                false,
+                [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+                    const QVariant id = record.globals->conn->scalar(
+                        QStringLiteral("SELECT ID FROM MD_REFERENCESYSTEM WHERE REFERENCESYSTEMIDENTIFIER = ?"), {row});
+                    if (id.isNull())
+                        return std::nullopt;
+                    MD_ReferenceSystem entry;
+                    entry.Inicialitzar(record.globals);
+                    entry.Load(id.toLongLong());
+                    return QStringList {
+                        entry.referenceSystemIdentifier, entry.projection, entry.datum, entry.ellipsoid};
+                }},
+            {"quality reports", 2, nullptr, "checkedList_DQ_ReportTypes", reportTypeName(1), reportTypeName(2),
+                {QStringLiteral("txt_DQ_NameOfMeasure"), QStringLiteral("txt_DQ_MeasureDescription"),
+                    QStringLiteral("txt_DQ_EvaluationMethodDescription"), QStringLiteral("txt_DQ_Explanation")},
+                false, "b_DQ_EditReport", plainCancel("b_DQ_EditReport"), "b_DQ_GravarReport",
+                [dialogs](frm_MD_Metadata &editor) {
+                    // A report goes with its type's check mark.
+                    auto &types = *editor.control<fields::CheckList>(QStringLiteral("checkedList_DQ_ReportTypes"));
+                    dialogs->enqueue(MessageAnswer::Yes);
+                    types.setRowSelected(types.highlighted(), false);
+                },
+                true,
+                [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+                    const ElementPtr element = report(record, row);
+                    if (!element)
+                        return std::nullopt;
+                    const QString explanation = element->result->Count() > 0
+                        ? element->result->Item(1)->confResult->explanation->getTXT()
+                        : QString();
+                    return QStringList {element->nameOfMeasure->getTXT(), element->measureDescription->getTXT(),
+                        element->evaluationMethodDescription->getTXT(), explanation};
+                }},
+            {"process steps", 2, nullptr, "lst_DQ_ProcessSteps", QStringLiteral("Pas 1"), QStringLiteral("Pas 2"), {},
+                false, nullptr, nullptr, nullptr, askedDelete("b_DQ_DropProcessStep"), false, steps, nullptr, true},
+            {"online resources", 6, nullptr, "lst_D_OnLine", QStringLiteral("https://example.org/b"),
+                QStringLiteral("https://example.org/c"), {}, false, nullptr, nullptr, nullptr,
+                askedDelete("b_D_DropOnline"), false, online, nullptr, true},
+            {"grid dimensions", 3, "optBut_SR_SRType(0)", "lst_SR_DimensionProperties", dimensionName(1),
+                dimensionName(2), {}, false, nullptr, nullptr, nullptr, askedDelete("b_SR_DropDimensionProperty"),
+                false, dimensions, nullptr, true},
+            {"geometric objects", 3, "optBut_SR_SRType(1)", "checkedList_SR_GeometricObjects", geometricType(2),
+                geometricType(3), {QStringLiteral("txt_SpatialRepGeomObjCount")}, false, nullptr, nullptr, nullptr,
+                nullptr, false,
+                [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
+                    const auto vector = std::dynamic_pointer_cast<MD_VectorSpatialRepresentation>(
+                        record.spatialRepresentationInfo->Item(1)->subClasse);
+                    for (const auto &objects : vector->geometricObjects->items()) {
+                        if (objects->geometricObjectType->getName(*record.globals->idiomaDelMetaset) == row)
+                            return QStringList {QString::number(objects->geometricObjectCount.value_or(0))};
+                    }
+                    return std::nullopt;
+                },
+                // The tab shows the first representation: here the vector one.
+                [](frm_MD_Metadata &editor) {
+                    editor.context().dataset->spatialRepresentationInfo->Remove(1);
+                    Loader::LoadSpatialRepresentation(editor);
+                }},
+        };
+    }
+
+    // Shows the tab as the user does; the sheets are read first, as their button does.
+    static void showPanel(frm_MD_Metadata &editor, const Panel &panel)
+    {
+        if (panel.prepare)
+            panel.prepare(editor);
+        auto &tabs = *editor.control<QTabWidget>(QStringLiteral("tabMD"));
+        tabs.setCurrentIndex(panel.tab);
+        if (panel.tab == 7)
+            click(editor, "bt_CarregarFulls");
+        if (panel.option)
+            editor.control<QRadioButton>(QString::fromLatin1(panel.option))->click();
+        QCoreApplication::processEvents();
+    }
+
+    static void press(QAbstractItemView &view, const QModelIndex &index)
+    {
+        view.scrollTo(index);
+        const QPoint at = view.visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view.viewport(), &event);
+        }
+    }
+
+    static void key(QAbstractItemView &view, Qt::Key which)
+    {
+        QKeyEvent event(QEvent::KeyPress, which, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+
+    static QStringList shown(frm_MD_Metadata &editor, const Panel &panel)
+    {
+        QStringList texts;
+        for (const QString &box : panel.boxes)
+            texts << boxText(control(editor, box));
+        return texts;
+    }
+
+    // The edit area shows the stored values of the highlighted row, or nothing when none is.
+    static void showsHighlighted(frm_MD_Metadata &editor, const Panel &panel, QAbstractItemView &view)
+    {
+        const QString now = highlightedText(view);
+        if (now.isEmpty()) {
+            EXPECT_EQ(shown(editor, panel), QStringList(panel.boxes.size(), QString())) << "nothing highlighted";
+            return;
+        }
+        const std::optional<QStringList> stored = panel.stored(*editor.context().dataset, now);
+        ASSERT_TRUE(stored) << now.toStdString();
+        EXPECT_EQ(shown(editor, panel), *stored) << now.toStdString();
+    }
+};
+
+// The panels are found by walking the editor: every list and tree of its tabs that the tab's
+// commands read the highlighted row of. The walk below keeps the table whole: a list or tree the
+// editor gains is either a panel of the table or one of those named here, which only show checks
+// of a code list or take the user to a field.
+TEST_F(ChosenRowTest, EveryListOrTreeWithRowCommandsIsInTheTable)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    QSet<QString> covered;
+    for (const Panel &panel : panels())
+        covered << QString::fromLatin1(panel.view);
+    const QSet<QString> withoutRowCommands = {QStringLiteral("treeValidacio"), QStringLiteral("ListView_Errors"),
+        QStringLiteral("lst_MD_AccessConstraints"), QStringLiteral("lst_MD_UseConstraints"),
+        QStringLiteral("lst_Id_Language"), QStringLiteral("checkList_Id_SpatialRepresentation"),
+        QStringLiteral("checkedlist_Id_TopicCategoryCode"), QStringLiteral("lst_ID_AccessConstraints"),
+        QStringLiteral("lst_ID_UseConstraints")};
+    QSet<QString> found;
+    for (QAbstractItemView *view : editor->findChildren<QAbstractItemView *>()) {
+        // The pop-up lists of combo boxes have no name of the editor's.
+        if (!view->objectName().isEmpty() && !view->objectName().startsWith(QLatin1String("qt_")))
+            found << view->objectName();
+    }
+    EXPECT_EQ(found, covered + withoutRowCommands);
+}
+
+// Row A pressed, row B reached by keys; Edit, every box typed into, Cancel; Edit, one change, Save;
+// Delete; then the metaset's Save and what the database holds.
+TEST_F(ChosenRowTest, TheHighlightedRowIsShownEditedAndDeletedAndACancelLeavesNothing)
+{
+    for (const Panel &panel : panels()) {
+        SCOPED_TRACE(panel.name);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showPanel(*editor, panel);
+        auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
+        md_metadata &record = *editor->context().dataset;
+        const QModelIndex a = indexOf(view, panel.rowA);
+        ASSERT_TRUE(a.isValid()) << panel.rowA.toStdString();
+        press(view, a);
+        ASSERT_EQ(highlightedText(view), panel.rowA);
+        key(view, Qt::Key_Down);
+        ASSERT_EQ(highlightedText(view), panel.rowB);
+        const std::optional<QStringList> storedB = panel.stored(record, panel.rowB);
+        ASSERT_TRUE(storedB);
+        EXPECT_EQ(shown(*editor, panel), *storedB);
+
+        QString rowB = panel.rowB;
+        if (panel.edit) {
+            click(*editor, panel.edit);
+            for (const QString &box : panel.boxes)
+                setBoxText(control(*editor, box), QStringLiteral("typed in ") + box);
+            m_dialogs->clear();
+            panel.cancel(*editor);
+            for (const auto &question : m_dialogs->shown())
+                EXPECT_TRUE(question.text.contains(rowB)) << question.text.toStdString();
+            EXPECT_EQ(highlightedText(view), rowB) << "after Cancel";
+            EXPECT_EQ(shown(*editor, panel), *storedB) << "after Cancel";
+            EXPECT_EQ(panel.stored(record, rowB), storedB) << "after Cancel";
+
+            click(*editor, panel.edit);
+            EXPECT_EQ(shown(*editor, panel), *storedB) << "a new Edit after Cancel";
+            QStringList expected = *storedB;
+            expected[0] += QStringLiteral(" bis");
+            setBoxText(control(*editor, panel.boxes[0]), expected[0]);
+            click(*editor, panel.save);
+            if (panel.nameFirst)
+                rowB = expected[0];
+            EXPECT_EQ(panel.stored(record, rowB), expected) << "after Save";
+            EXPECT_EQ(highlightedText(view), rowB) << "after Save";
+            EXPECT_EQ(shown(*editor, panel), expected) << "after Save";
+        }
+
+        if (!panel.remove) {
+            delete editor;
+            continue;
+        }
+        m_dialogs->clear();
+        panel.remove(*editor);
+        ASSERT_FALSE(m_dialogs->shown().isEmpty());
+        EXPECT_TRUE(m_dialogs->shown().first().text.contains(rowB)) << m_dialogs->shown().first().text.toStdString();
+        if (!panel.rowStays) {
+            EXPECT_FALSE(panel.stored(record, rowB)) << "after Delete";
+            EXPECT_FALSE(indexOf(view, rowB).isValid()) << "after Delete";
+            const QString now = highlightedText(view);
+            EXPECT_NE(now, rowB);
+            showsHighlighted(*editor, panel, view);
+        }
+        // Deleting every row leaves nothing highlighted and nothing shown.
+        for (int left = view.model()->rowCount(); panel.emptiable && left > 0; --left) {
+            press(view, view.model()->index(0, 0));
+            panel.remove(*editor);
+            showsHighlighted(*editor, panel, view);
+        }
+
+        m_dialogs->clear();
+        click(*editor, "cbGravar");
+        EXPECT_FALSE(editor->context().metasetModificat) << m_dialogs->shown().size();
+        EditContext reread(objecteArrel().globals);
+        EXPECT_FALSE(panel.stored(reread.Load(m_stored), rowB)) << "after the metaset's Save";
+        delete editor;
+    }
+}
+
+} // namespace
