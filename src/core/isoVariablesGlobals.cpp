@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/HeldFiles.h"
 #include "platform/Roster.h"
 #include "platform/RuntimeError.h"
 #include "platform/System.h"
@@ -389,7 +390,7 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
     // A file SQLite keeps beside the open database is no database, and a connection of its own
     // would open and close it beside SQLite.
     if (Database::isOpenDatabaseFile(mdbPath)
-        && !(conn && QFileInfo(mdbPath).canonicalFilePath() == QFileInfo(conn->path()).canonicalFilePath()))
+        && !(conn && platform::isSameFile(mdbPath, conn->path())))
         return false;
     try {
         Database check(mdbPath);
