@@ -28,8 +28,8 @@ class ResolvedPath {
 public:
     explicit ResolvedPath(const QString &path);
 
-    // False when nothing can be opened or made by that path: a folder of it missing or refused,
-    // links that loop, an empty path.
+    // False when the system refuses the path outright: a part of it that is no folder or may not be
+    // searched, links that loop, an empty path. A missing folder leaves folder() empty.
     bool leadsSomewhere() const { return m_leads; }
     // The file the path names, when one stands there.
     const std::optional<FileIdentity> &file() const { return m_file; }
