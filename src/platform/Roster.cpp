@@ -13,10 +13,10 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelmo::platform {

@@ -350,7 +350,8 @@ TEST_F(MetasetListCommandsTest, DeleteKeepsAnImageAnotherRecordNamesByAnotherNam
     const Way ways[] = {
         {"a link", elsewhere + QStringLiteral("/linked.jpg"),
             [&] { return symbolic(image(100001), elsewhere + QStringLiteral("/linked.jpg")); }},
-        {"a path through a folder link and ..", elsewhere + QStringLiteral("/inner/../100001.jpg"), [] { return true; }},
+        {"a path through a folder link and ..", elsewhere + QStringLiteral("/inner/../100001.jpg"),
+            [] { return true; }},
         {"a link through a folder link and ..", elsewhere + QStringLiteral("/up.jpg"),
             [&] { return symbolic(QStringLiteral("inner/../100001.jpg"), elsewhere + QStringLiteral("/up.jpg")); }},
         {"a hard link", elsewhere + QStringLiteral("/hard.jpg"),
@@ -380,7 +381,8 @@ TEST_F(MetasetListCommandsTest, DeleteKeepsAnImageAnotherRecordNamesByAnotherNam
     for (const bool inEditor : {false, true}) {
         for (const Way &way : ways) {
             SCOPED_TRACE(std::string(inEditor ? "the editor's record, " : "a stored record, ") + way.name);
-            if (!db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100001")).toInt()) {
+            if (!db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100001"))
+                     .toInt()) {
                 addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}});
                 db().execute(QStringLiteral("INSERT INTO MD_BROWSEGRAPHIC (DATAIDENT_ID, FILENAME) SELECT ID, ? FROM "
                                             "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100001"),

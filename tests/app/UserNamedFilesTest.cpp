@@ -241,8 +241,8 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
     const QString folder = QFileInfo(database).absolutePath();
     const QString name = QFileInfo(database).fileName();
     // The roster's lock file, which the roster of a program that writes keeps open.
-    const QStringList suffixes = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-        QStringLiteral("-shm"), QStringLiteral(".ldb")};
+    const QStringList suffixes = {
+        QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".ldb")};
     ASSERT_TRUE(QFileInfo::exists(database + QStringLiteral(".ldb")));
     QStringList named;
     for (const QString &suffix : suffixes)
@@ -273,11 +273,11 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
         QFile xml(document);
         if (!style.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
             return QString();
-        style.write(QStringLiteral(
-            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">%1"
-            "<xsl:template match=\"/\"><html><body>read</body></html></xsl:template></xsl:stylesheet>")
-                        .arg(read)
-                        .toUtf8());
+        style.write(
+            QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">%1"
+                           "<xsl:template match=\"/\"><html><body>read</body></html></xsl:template></xsl:stylesheet>")
+                .arg(read)
+                .toUtf8());
         xml.write(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"s%1.xsl\"?><a/>").arg(tag).toUtf8());
         return document;
     };
@@ -315,14 +315,15 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
             }},
         {"document() of file://localhost/",
             [&](const QString &file, const QString &tag) {
-                return viewed(tag,
-                    QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>").arg(localhost(file)));
+                return viewed(
+                    tag, QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>").arg(localhost(file)));
             },
             false},
         {"document() percent-encoded",
             [&](const QString &file, const QString &tag) {
-                return viewed(
-                    tag, QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>").arg(escapedRelative(file, tag)));
+                return viewed(tag,
+                    QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>")
+                        .arg(escapedRelative(file, tag)));
             },
             false},
         {"xsl:import of file://localhost/",

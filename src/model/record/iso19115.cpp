@@ -464,7 +464,8 @@ bool iso19115::imatgeReferenciada(const QString &path)
     // A record may name the same file by another name: a link, another folder's name for it.
     if (!platform::ResolvedPath(path).file())
         return false;
-    platform::Cursor rows = db.query(QStringLiteral("SELECT DISTINCT FILENAME FROM MD_BROWSEGRAPHIC WHERE FILENAME <> ''"));
+    platform::Cursor rows
+        = db.query(QStringLiteral("SELECT DISTINCT FILENAME FROM MD_BROWSEGRAPHIC WHERE FILENAME <> ''"));
     while (rows.next()) {
         if (platform::isSameFile(rows.value(0).toString(), path))
             return true;
