@@ -22,6 +22,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 
@@ -74,10 +75,13 @@ bool isShownInEditor(const QString &image)
     frm_MD_Metadata *editor = frm_MD_Metadata::current();
     if (!editor || !editor->context().dataset)
         return false;
+    // By whatever name the record gives the file: a link to it, another folder's name for it.
     const QString wanted = QFileInfo(image).absoluteFilePath();
     for (const auto &identification : editor->context().dataset->identificationInfo->items()) {
         for (const auto &overview : identification->graphicOverview->items()) {
-            if (!overview->FileName.isEmpty() && QFileInfo(overview->FileName).absoluteFilePath() == wanted)
+            const QString &named = overview->FileName;
+            if (!named.isEmpty()
+                && (QFileInfo(named).absoluteFilePath() == wanted || platform::isSameFile(named, image)))
                 return true;
         }
     }

@@ -85,7 +85,7 @@ QString copiaFitxerTemporal(const QString &source)
         return {};
     if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
         return {};
-    if (exists && !copyBytes(sourceFile.absoluteFilePath(), temporary))
+    if (exists && !copyBytes(source, temporary))
         return {};
     return temporary;
 }
@@ -107,7 +107,7 @@ bool esFitxerImatge(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || platform::Database::isOpenDatabaseFile(path))
         return false;
-    QFile file(info.absoluteFilePath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(8);

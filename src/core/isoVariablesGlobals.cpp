@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFiles.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Roster.h"
@@ -388,8 +389,7 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
 {
     // A file SQLite keeps beside the open database is no database, and a connection of its own
     // would open and close it beside SQLite.
-    if (Database::isOpenDatabaseFile(mdbPath)
-        && !(conn && QFileInfo(mdbPath).canonicalFilePath() == QFileInfo(conn->path()).canonicalFilePath()))
+    if (Database::isOpenDatabaseFile(mdbPath) && !(conn && platform::isSameFile(mdbPath, conn->path())))
         return false;
     try {
         Database check(mdbPath);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxslt/security.h>
@@ -16,6 +17,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 #include <memory>
+#include <optional>
 
 namespace kelmo {
 
@@ -33,17 +35,55 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 void ignoreMessage(void *, const char *, ...) { }
 
-// No file the stylesheet or the document names (an import, document(), a DTD) is opened when it
-// is a database this program has open: opening it beside SQLite would drop the program's locks.
+// The files the parser's file reader may open for an address, as it reads one: the address as it
+// is and, when nothing stands there, with its percent-escapes undone; a "file:" address with an
+// empty host or "localhost" stripped to its path (one reader also takes a "file:/" prefix alone,
+// another opens such an address as a relative name). Nothing when the address names another host
+// or scheme, which the program never reads.
+std::optional<QStringList> localFilesOf(const QByteArray &address)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    QStringList files;
+    const QByteArray unescaped = QByteArray::fromPercentEncoding(address);
+    for (const QByteArray &form : {address, unescaped}) {
+        const QString text = QFile::decodeName(form);
+        const QRegularExpressionMatch match = scheme.match(text);
+        if (!match.hasMatch()) {
+            files << text;
+            continue;
+        }
+        if (match.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        const QStringView rest = QStringView(text).mid(5);
+        if (rest.startsWith(QLatin1String("//"))) {
+            const qsizetype slash = rest.indexOf(QLatin1Char('/'), 2);
+            const QStringView host = rest.mid(2, slash < 0 ? -1 : slash - 2);
+            if (slash < 0 || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+                return std::nullopt;
+            files << rest.mid(slash).toString();
+        } else {
+            files << rest.toString();
+        }
+        files << text;
+    }
+    files.removeDuplicates();
+    return files;
+}
+
+// No address the stylesheet or the document names (an import, an include, document(), a DTD, an
+// entity) is read from the network or another host, and no file is opened that is a database this
+// program has open or a file SQLite keeps beside one: opening it beside SQLite would drop the
+// program's locks.
 xmlParserInputPtr noNetNorOpenDatabase(const char *url, const char *id, xmlParserCtxtPtr context)
 {
     if (url) {
-        const QUrl address(QString::fromUtf8(url));
-        const QString local = address.isLocalFile() ? address.toLocalFile()
-            : address.scheme().isEmpty()            ? QString::fromUtf8(url)
-                                                    : QString();
-        if (!local.isEmpty() && platform::Database::isOpenDatabaseFile(local))
+        const std::optional<QStringList> files = localFilesOf(QByteArray(url));
+        if (!files)
             return nullptr;
+        for (const QString &file : *files) {
+            if (platform::Database::isOpenDatabaseFile(file))
+                return nullptr;
+        }
     }
     return xmlNoNetExternalEntityLoader(url, id, context);
 }
@@ -57,8 +97,11 @@ public:
         : m_loader(xmlGetExternalEntityLoader())
         , m_prefs(xsltNewSecurityPrefs())
         , m_defaultPrefs(xsltGetDefaultSecurityPrefs())
+        , m_catalogs(xmlCatalogGetDefaults())
     {
         xmlSetExternalEntityLoader(noNetNorOpenDatabase);
+        // The loader reads the address it was given: no catalog turns it into another one.
+        xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
                  XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
             xsltSetSecurityPrefs(m_prefs, option, xsltSecurityForbid);
@@ -73,6 +116,7 @@ public:
         xmlSetGenericErrorFunc(nullptr, nullptr);
         xsltSetDefaultSecurityPrefs(m_defaultPrefs);
         xsltFreeSecurityPrefs(m_prefs);
+        xmlCatalogSetDefaults(m_catalogs);
         xmlSetExternalEntityLoader(m_loader);
     }
     Confinement(const Confinement &) = delete;
@@ -84,6 +128,7 @@ private:
     xmlExternalEntityLoader m_loader;
     xsltSecurityPrefsPtr m_prefs;
     xsltSecurityPrefsPtr m_defaultPrefs;
+    xmlCatalogAllow m_catalogs;
 };
 
 Doc parse(const QString &path, int options)

@@ -1,8 +1,9 @@
 #include "HeldFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -13,11 +14,7 @@ namespace kelmo::platform {
 
 namespace {
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const Identity &) const = default;
-};
+using Identity = FileIdentity;
 
 // The device and inode of the file a path names, links followed; nothing when it names none.
 std::optional<Identity> identityOf(const QString &path)
@@ -28,9 +25,13 @@ std::optional<Identity> identityOf(const QString &path)
     return Identity {info.st_dev, info.st_ino};
 }
 
-// Where a name leads, for a file that may not exist yet: its folder, by identity, and its name
-// there, once every link at the end of the path has been followed (a link may lead to a name that
-// is still free).
+// The folder part of a path as the system reads it: "." for a bare name, "/" for a name at the root.
+QString folderText(const QString &path, qsizetype slash)
+{
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Where a name leads, for a file that may not exist yet: its folder, by identity, and its name there.
 struct Place {
     Identity folder;
     QString name;
@@ -39,21 +40,10 @@ struct Place {
 
 std::optional<Place> placeOf(const QString &path)
 {
-    if (path.isEmpty())
+    const ResolvedPath resolved(path);
+    if (!resolved.leadsSomewhere() || !resolved.folder())
         return std::nullopt;
-    QString at = QFileInfo(path).absoluteFilePath();
-    // As many links as the system follows itself.
-    for (int link = 0; link < 40; ++link) {
-        const QFileInfo file(at);
-        if (!file.isSymLink())
-            break;
-        at = file.symLinkTarget();
-    }
-    const QFileInfo file(at);
-    const std::optional<Identity> folder = identityOf(file.absolutePath());
-    if (!folder)
-        return std::nullopt;
-    return Place {*folder, file.fileName()};
+    return Place {*resolved.folder(), resolved.name().toString()};
 }
 
 struct HeldDatabase {
@@ -92,6 +82,54 @@ std::vector<ParkedDescriptor> &parked()
 
 } // namespace
 
+ResolvedPath::ResolvedPath(const QString &path)
+    : m_path(path)
+{
+    // As many links as the system follows itself. A link's target is read from the link's own
+    // folder as the path names it, so that the system walks that folder exactly as it would.
+    for (int link = 0; link <= 40 && !m_path.isEmpty(); ++link) {
+        m_slash = m_path.lastIndexOf(QLatin1Char('/'));
+        const QByteArray encoded = QFile::encodeName(m_path);
+        struct stat info = {};
+        if (::lstat(encoded.constData(), &info) != 0) {
+            // Nothing stands at the name: its folder decides whether anything can be made there.
+            m_leads = errno == ENOENT;
+            return;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            m_leads = true;
+            m_file = Identity {info.st_dev, info.st_ino};
+            m_names = info.st_nlink;
+            return;
+        }
+        QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
+        const ssize_t length = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length > target.size())
+            return;
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        m_path = next.startsWith(QLatin1Char('/')) ? next : folderText(m_path, m_slash) + QLatin1Char('/') + next;
+    }
+}
+
+QStringView ResolvedPath::name() const
+{
+    return QStringView(m_path).mid(m_slash + 1);
+}
+
+const std::optional<FileIdentity> &ResolvedPath::folder() const
+{
+    if (!m_folder)
+        m_folder = m_leads ? identityOf(folderText(m_path, m_slash)) : std::nullopt;
+    return *m_folder;
+}
+
+bool isSameFile(const QString &first, const QString &second)
+{
+    const ResolvedPath one(first);
+    return one.file() && one.file() == ResolvedPath(second).file();
+}
+
 quint64 holdDatabaseFile(const QString &path, const QStringList &companions)
 {
     const std::optional<Identity> file = identityOf(path);
@@ -128,38 +166,23 @@ HeldKind heldKindOf(const QString &path)
     // identity, and its name compared with the names SQLite gives the files beside a database. The
     // folder is looked at only for such a name, and the files beside a database only for a file of
     // several names on the database's device.
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat info = {};
-    const bool exists = ::lstat(encoded.constData(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
-        // As many links as the system follows itself; then where the last one leads, present or not.
-        QString at = QFileInfo(path).absoluteFilePath();
-        for (int link = 0; link < 40 && QFileInfo(at).isSymLink(); ++link)
-            at = QFileInfo(at).symLinkTarget();
-        return QFileInfo(at).isSymLink() ? HeldKind::None : heldKindOf(at);
-    }
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QStringView name = QStringView(path).mid(slash + 1);
-    std::optional<std::optional<Identity>> folder;
-    const auto folderIdentity = [&] {
-        if (!folder)
-            folder = identityOf(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
-        return *folder;
-    };
-    const Identity identity {info.st_dev, info.st_ino};
+    const ResolvedPath resolved(path);
+    if (!resolved.leadsSomewhere())
+        return HeldKind::None;
+    const std::optional<Identity> &file = resolved.file();
     const std::lock_guard guard(heldMutex());
     for (const HeldDatabase &held : heldDatabases()) {
-        if (exists && identity == held.file)
+        if (file == held.file)
             return HeldKind::Database;
         // A file beside the database by its name, present or not.
         for (const Place &companion : held.companions) {
-            if (companion.name == name && folderIdentity() == companion.folder)
+            if (companion.name == resolved.name() && resolved.folder() == companion.folder)
                 return HeldKind::Companion;
         }
         // One that exists, by another name of the file.
-        if (exists && info.st_nlink > 1 && info.st_dev == held.file.device) {
+        if (file && resolved.names() > 1 && file->device == held.file.device) {
             for (const QString &companion : held.companionPaths) {
-                if (identityOf(companion) == identity)
+                if (identityOf(companion) == file)
                     return HeldKind::Companion;
             }
         }

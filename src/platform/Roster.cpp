@@ -16,6 +16,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelmo::platform {
@@ -246,6 +247,9 @@ void Roster::open(
     }
     m_deciding = true;
     const std::optional<Standing> unusable = openLockFile();
+    // Closing another descriptor of the lock file would drop this program's slot.
+    if (!unusable)
+        m_held = holdDatabaseFile(databasePath, {m_lockPath});
     decided(unusable ? *unusable : takeSlot(computerName));
     releaseDecisionLock(m_database);
     m_deciding = false;
@@ -364,6 +368,7 @@ void Roster::end()
         if (decided)
             releaseDecisionLock(m_database);
     }
+    releaseDatabaseFile(std::exchange(m_held, 0));
     // Closing the lock file releases its slot.
     if (m_fd >= 0)
         ::close(m_fd);

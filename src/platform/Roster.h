@@ -102,6 +102,7 @@ private:
     Obstacle m_obstacle = Obstacle::None;
     int m_database = -1; // the database file itself, for the decision and presence locks
     int m_fd = -1; // the lock file
+    quint64 m_held = 0; // the lock file counted among the files nothing else may open
     int m_slot = -1;
     int m_openError = 0;
     bool m_deciding = false; // the decision lock is held

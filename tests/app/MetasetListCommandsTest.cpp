@@ -2,6 +2,7 @@
 #include "app/frm_Seleccio_Datasets.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
+#include "editor/frm_MD_Metadata.h"
 #include "model/record/iso19115.h"
 #include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
+#include <unistd.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -363,6 +366,92 @@ TEST_F(MetasetListCommandsTest, DeleteActsOnTheRowTheKeyboardChose)
         .count = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong(); },
     };
     walkRowWindow(metasets, *m_dialogs);
+}
+
+// A record that names a metaset's image by another name of the file (a link to it, a path through a
+// link to a folder and "..", a link whose target goes that way, a second hard name) shares it: the
+// metaset's Delete keeps the image, whether that record is stored or only open in the editor.
+TEST_F(MetasetListCommandsTest, DeleteKeepsAnImageAnotherRecordNamesByAnotherNameOfTheFile)
+{
+    addFixture();
+    QDir(GraphicOverviewFile::carpetaImatges()).mkpath(QStringLiteral("inner"));
+    QDir(platform::programFolder()).mkpath(QStringLiteral("elsewhere"));
+    const QString elsewhere = platform::programPath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(
+        GraphicOverviewFile::carpetaImatges() + QStringLiteral("/inner"), elsewhere + QStringLiteral("/inner")));
+    const auto symbolic = [](const QString &target, const QString &link) {
+        QFile::remove(link);
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    };
+    struct Way {
+        const char *name;
+        QString named;
+        std::function<bool()> make;
+    };
+    const Way ways[] = {
+        {"a link", elsewhere + QStringLiteral("/linked.jpg"),
+            [&] { return symbolic(image(100001), elsewhere + QStringLiteral("/linked.jpg")); }},
+        {"a path through a folder link and ..", elsewhere + QStringLiteral("/inner/../100001.jpg"),
+            [] { return true; }},
+        {"a link through a folder link and ..", elsewhere + QStringLiteral("/up.jpg"),
+            [&] { return symbolic(QStringLiteral("inner/../100001.jpg"), elsewhere + QStringLiteral("/up.jpg")); }},
+        {"a hard link", elsewhere + QStringLiteral("/hard.jpg"),
+            [&] {
+                QFile::remove(elsewhere + QStringLiteral("/hard.jpg"));
+                return ::link(QFile::encodeName(image(100001)).constData(),
+                           QFile::encodeName(elsewhere + QStringLiteral("/hard.jpg")).constData())
+                    == 0;
+            }},
+    };
+    const auto setOverviewOf100002 = [this](const QString &named) {
+        db().execute(QStringLiteral("DELETE FROM MD_BROWSEGRAPHIC WHERE DATAIDENT_ID IN (SELECT ID FROM "
+                                    "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100002)"));
+        db().execute(QStringLiteral("INSERT INTO MD_BROWSEGRAPHIC (DATAIDENT_ID, FILENAME) SELECT ID, ? FROM "
+                                    "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100002"),
+            {named});
+    };
+    const auto listRowOf = [](qint64 fid) {
+        MDI_Main *main = mainWindow() ? mainWindow() : openMainWindow();
+        if (!main->metasetList())
+            main->mnu_Arxiu_Consulta_Metaset_Click();
+        frm_Seleccio_Datasets *list = main->metasetList();
+        list->bMostrarTots_Click();
+        select(*list, {int(column(*list, 3).indexOf(QString::number(fid)))});
+        return list;
+    };
+    for (const bool inEditor : {false, true}) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(inEditor ? "the editor's record, " : "a stored record, ") + way.name);
+            if (!db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100001"))
+                     .toInt()) {
+                addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}});
+                db().execute(QStringLiteral("INSERT INTO MD_BROWSEGRAPHIC (DATAIDENT_ID, FILENAME) SELECT ID, ? FROM "
+                                            "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100001"),
+                    {image(100001)});
+            }
+            writeFile(QStringLiteral("images/100001.jpg"), "JPEG");
+            ASSERT_TRUE(way.make());
+            setOverviewOf100002(way.named);
+            frm_MD_Metadata *editor = nullptr;
+            if (inEditor) {
+                listRowOf(100002)->findChild<QPushButton *>(QStringLiteral("bMostrar"))->click();
+                editor = frm_MD_Metadata::current();
+                ASSERT_NE(editor, nullptr);
+                // Only the editor's record names the image now.
+                setOverviewOf100002(QString());
+            }
+            frm_Seleccio_Datasets *list = listRowOf(100001);
+            m_dialogs->clear();
+            m_dialogs->enqueue(MessageAnswer::Yes);
+            button(*list, "bDropMetaSet")->click();
+            EXPECT_EQ(popups(), QStringList {QStringLiteral("Registre de metadades eliminat /2")});
+            EXPECT_TRUE(QFile::exists(image(100001)));
+            if (editor) {
+                editor->close();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
 }
 
 TEST_F(MetasetListCommandsTest, OnASecondaryConnectionOnlyExportShowAllAndFilterWork)

@@ -268,6 +268,158 @@ TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
     }
 }
 
+// The same files reached as the system reaches them where the text of a path says otherwise: a
+// link whose target passes through a link to a folder and then "..", a chain of links ending so, a
+// path through the folder link, and addresses that a stylesheet beside a viewed document reads
+// (document(), an import, an imported stylesheet's DTD) written as "file://localhost/..." or
+// percent-encoded. Every command refuses the file, has SQLite open the database, or opens nothing of
+// it, while the roster's lock file is held too; nothing closes a descriptor of the database's files.
+TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
+{
+    platform::Database &db = *m_globals->conn;
+    const QString database = db.path();
+    ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
+    const QString folder = QFileInfo(database).absolutePath();
+    const QString name = QFileInfo(database).fileName();
+    // The roster's lock file, which the roster of a program that writes keeps open.
+    const QStringList suffixes = {
+        QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".ldb")};
+    ASSERT_TRUE(QFileInfo::exists(database + QStringLiteral(".ldb")));
+    QStringList named;
+    for (const QString &suffix : suffixes)
+        named << database + suffix;
+
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    const QString further = path(QStringLiteral("further"));
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(further);
+    QDir().mkpath(folder + QStringLiteral("/inner"));
+    // elsewhere/toInner leads into a folder beside the database: ".." after it is the database's folder.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/inner"), elsewhere + QStringLiteral("/toInner")));
+    const auto symbolic = [](const QString &target, const QString &link) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    };
+    // Every character of a name percent-encoded.
+    const auto encoded = [](const QString &text) {
+        QString escaped;
+        for (const char c : QFile::encodeName(text))
+            escaped += QStringLiteral("%%1").arg(int(uchar(c)), 2, 16, QLatin1Char('0'));
+        return escaped;
+    };
+    // A document whose stylesheet reads the address; the import's own stylesheet is written too.
+    const auto viewed = [&](const QString &tag, const QString &read) {
+        const QString stylesheet = elsewhere + QStringLiteral("/s%1.xsl").arg(tag);
+        const QString document = elsewhere + QStringLiteral("/v%1.xml").arg(tag);
+        QFile style(stylesheet);
+        QFile xml(document);
+        if (!style.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
+            return QString();
+        style.write(
+            QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">%1"
+                           "<xsl:template match=\"/\"><html><body>read</body></html></xsl:template></xsl:stylesheet>")
+                .arg(read)
+                .toUtf8());
+        xml.write(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"s%1.xsl\"?><a/>").arg(tag).toUtf8());
+        return document;
+    };
+    const auto localhost = [](const QString &file) { return QStringLiteral("file://localhost") + file; };
+    // A name relative to the stylesheet, percent-encoded: a link beside it whose name has a blank,
+    // which stays escaped in the address the library opens.
+    const auto escapedRelative = [&](const QString &file, const QString &tag) {
+        const QString link = QStringLiteral("held %1").arg(tag);
+        return symbolic(file, elsewhere + QLatin1Char('/') + link) ? encoded(link) : QString();
+    };
+
+    struct Way {
+        const char *name;
+        std::function<QString(const QString &, const QString &)> reach;
+        bool named = true; // the command is given a name of the file itself, not a document reading it
+    };
+    const Way ways[] = {
+        {"a link through a folder link and ..",
+            [&](const QString &file, const QString &tag) {
+                const QString link = elsewhere + QStringLiteral("/up%1.jpg").arg(tag);
+                return symbolic(QStringLiteral("toInner/../") + QFileInfo(file).fileName(), link) ? link : QString();
+            }},
+        {"a chain of links ending through a folder link and ..",
+            [&](const QString &file, const QString &tag) {
+                const QString first = further + QStringLiteral("/first%1.xml").arg(tag);
+                const QString second = elsewhere + QStringLiteral("/second%1").arg(tag);
+                return symbolic(QStringLiteral("../elsewhere/second%1").arg(tag), first)
+                        && symbolic(QStringLiteral("toInner/../") + QFileInfo(file).fileName(), second)
+                    ? first
+                    : QString();
+            }},
+        {"a path through a folder link and ..",
+            [&](const QString &file, const QString &) {
+                return elsewhere + QStringLiteral("/toInner/../") + QFileInfo(file).fileName();
+            }},
+        {"document() of file://localhost/",
+            [&](const QString &file, const QString &tag) {
+                return viewed(
+                    tag, QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>").arg(localhost(file)));
+            },
+            false},
+        {"document() percent-encoded",
+            [&](const QString &file, const QString &tag) {
+                return viewed(tag,
+                    QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>")
+                        .arg(escapedRelative(file, tag)));
+            },
+            false},
+        {"xsl:import of file://localhost/",
+            [&](const QString &file, const QString &tag) {
+                return viewed(tag, QStringLiteral("<xsl:import href=\"%1\"/>").arg(localhost(file)));
+            },
+            false},
+        {"xsl:import percent-encoded",
+            [&](const QString &file, const QString &tag) {
+                return viewed(tag, QStringLiteral("<xsl:import href=\"%1\"/>").arg(escapedRelative(file, tag)));
+            },
+            false},
+        {"the DTD of an imported stylesheet, file://localhost/",
+            [&](const QString &file, const QString &tag) {
+                QFile imported(elsewhere + QStringLiteral("/i%1.xsl").arg(tag));
+                if (!imported.open(QIODevice::WriteOnly))
+                    return QString();
+                imported.write(QStringLiteral("<!DOCTYPE xsl:stylesheet SYSTEM \"%1\"><xsl:stylesheet version=\"1.0\" "
+                                              "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"/>")
+                                   .arg(localhost(file))
+                                   .toUtf8());
+                return viewed(tag, QStringLiteral("<xsl:import href=\"i%1.xsl\"/>").arg(tag));
+            },
+            false},
+    };
+    int tag = 0;
+    for (const Command &command : commands()) {
+        for (const QString &suffix : suffixes) {
+            for (const Way &way : ways) {
+                const QString reached = way.reach(database + suffix, QString::number(++tag));
+                ASSERT_FALSE(reached.isEmpty());
+                SCOPED_TRACE(QStringLiteral("%1, %2%3 by %4")
+                                 .arg(QLatin1String(command.name), name, suffix, QLatin1String(way.name))
+                                 .toStdString());
+                FileWatch watch(folder, named);
+                const bool refused = command.refuses(reached);
+                const bool served = suffix.isEmpty() && command.servesTheDatabase;
+                if (way.named) {
+                    EXPECT_TRUE(refused || served);
+                }
+                QStringList events = watch.events();
+                if (served && way.named)
+                    events.removeIf([&](const QString &event) {
+                        return event == QStringLiteral("opened ") + name
+                            || event.endsWith(QStringLiteral(" ") + name + QStringLiteral("-wal"));
+                    });
+                EXPECT_EQ(events, QStringList());
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
+}
+
 // The table above covers every command: each source file that opens a file by a path (a library's
 // opening call, a file or image opened by name, a database connected) either asks the registry in
 // the function that opens it and is reached by a command of the table, or opens only the program's

@@ -16,6 +16,7 @@
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/quality/MD_VerticalReferenceSystemC.h"
 #include "platform/Database.h"
+#include "platform/HeldFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
@@ -91,8 +92,7 @@ public:
             return;
         const QString identifier = QString::number(fileIdentifier);
         const QString image = GraphicOverviewFile::fitxerGrafic(identifier);
-        const QFileInfo current(graphic->FileName);
-        if (current.isFile() && current.canonicalFilePath() == QFileInfo(image).canonicalFilePath())
+        if (QFileInfo(graphic->FileName).isFile() && platform::isSameFile(graphic->FileName, image))
             return;
         // Opening the open database, or a file SQLite keeps beside it, as an image would drop this
         // program's locks on it, inside the save's transaction: the record keeps naming it, and
@@ -465,11 +465,22 @@ qint64 iso19115::CopiarMetaset(qint64 fileIdentifier, bool ambFulls, const Abans
 bool iso19115::imatgeReferenciada(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    return connection()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM MD_BROWSEGRAPHIC WHERE FILENAME = ? OR FILENAME = ?"),
-                   {path, absolute})
-               .toLongLong()
-        > 0;
+    Database &db = connection();
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_BROWSEGRAPHIC WHERE FILENAME = ? OR FILENAME = ?"),
+              {path, absolute})
+            .toLongLong()
+        > 0)
+        return true;
+    // A record may name the same file by another name: a link, another folder's name for it.
+    if (!platform::ResolvedPath(path).file())
+        return false;
+    platform::Cursor rows
+        = db.query(QStringLiteral("SELECT DISTINCT FILENAME FROM MD_BROWSEGRAPHIC WHERE FILENAME <> ''"));
+    while (rows.next()) {
+        if (platform::isSameFile(rows.value(0).toString(), path))
+            return true;
+    }
+    return false;
 }
 
 bool iso19115::EsSerieSenseFulls(qint64 fileIdentifier)
