@@ -219,9 +219,12 @@ template<typename Visit> bool walkShown(const QString &text, Visit visit)
     return true;
 }
 
-// Whether a box shows held as shown.
+// Whether a box shows held as shown. A box shows a text no longer than it is, so a longer shown
+// text is told apart without a walk.
 bool showsAs(const QString &held, const QString &shown)
 {
+    if (shown.size() > held.size())
+        return false;
     qsizetype at = 0;
     return walkShown(held, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; }) && at == shown.size();
 }
