@@ -101,11 +101,14 @@ private:
             return;
         }
         if (length() <= most()) {
-            QTextCursor cursor(m_document);
-            cursor.setPosition(position);
-            cursor.setPosition(std::min<qsizetype>(position + added, length()), QTextCursor::KeepAnchor);
-            m_taken.replace(position, std::min<qsizetype>(removed, m_taken.size() - position),
-                cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+            // The change made to the text taken as to the document; read again where the two differ.
+            if (position <= m_taken.size()) {
+                QTextCursor cursor(m_document);
+                cursor.setPosition(position);
+                cursor.setPosition(int(std::min<qsizetype>(position + added, length())), QTextCursor::KeepAnchor);
+                m_taken.replace(position, std::min<qsizetype>(removed, m_taken.size() - position),
+                    cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+            }
             if (m_taken.size() != length())
                 m_taken = m_box.toPlainText();
             return;
