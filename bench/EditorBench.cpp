@@ -4,11 +4,13 @@
 // the program's list of summaries; the close question (whether the metaset changed) with every tab
 // shown; and each tab's first showing. The last two on the large metaset, on it with 10 000 keywords
 // and on it with an abstract of 13 MB, where the identification tab is measured once more until its
-// abstract box is filled to the end, and the close question once more after an edit of the abstract.
+// abstract box is filled to the end, the close question once more after an edit of the abstract and
+// after a Return typed at its end, and the first key typed in it after a save.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
 #include "core/RootGlobals.h"
+#include "dialogs/frm_MultiIdioma.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/EditContext.h"
 #include "model/record/LargeMetaset.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -141,6 +144,83 @@ Side askWhetherChangedAfterAnEdit()
                     throw std::runtime_error("the edited metaset counts as unchanged");
             },
         editTheAbstract};
+}
+
+// A key pressed in the abstract at its end, as the user types it.
+void keyAtTheEndOfTheAbstract(Qt::Key key, const QString &text)
+{
+    auto *abstract = opened->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
+    abstract->moveCursor(QTextCursor::End);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(abstract, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(abstract, &up);
+}
+
+// The close question just after the user has ended a line at the end of the abstract with Return:
+// the abstract ends with a line end, so the line goes in after its empty last line. Every question
+// is the first after such an edit: the undo types another Return.
+Side askWhetherChangedAfterAReturn()
+{
+    return {[] {
+                if (!opened->isModified())
+                    throw std::runtime_error("the edited metaset counts as unchanged");
+            },
+        [] { keyAtTheEndOfTheAbstract(Qt::Key_Return, QStringLiteral("\r")); }};
+}
+
+// Saves the open metaset as its save button does; the save's message, that it was saved, is read.
+void saveTheMetaset()
+{
+    opened->cbGravar_Click();
+    if (scriptedDialogs->shown().size() != 1)
+        throw std::runtime_error("the save said more than that it saved");
+    scriptedDialogs->clear();
+}
+
+// The first key typed at the end of the abstract after a save, which writes the box's text back
+// into the record: the record and what the box keeps of its text then share it. Undone by saving
+// again.
+Side typeAfterASave()
+{
+    return {[] { keyAtTheEndOfTheAbstract(Qt::Key_Period, QStringLiteral(".")); },
+        [] {
+            saveTheMetaset();
+            if (opened->isModified())
+                throw std::runtime_error("the saved metaset counts as changed");
+        }};
+}
+
+// The language-versions window opened on the abstract, its first row given the abstract of 13 MB.
+std::unique_ptr<frm_MultiIdioma> versions;
+
+QPlainTextEdit *firstVersion()
+{
+    return versions->findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_0"));
+}
+
+void openTheVersionsOfTheAbstract()
+{
+    auto *abstract = opened->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
+    versions = std::make_unique<frm_MultiIdioma>(opened);
+    versions->Form_Inicialitza(abstract, opened->context().dataset->identificationInfo->Item(1)->Abstract, true);
+    versions->show();
+    while (platform::isFilling(*firstVersion()))
+        QCoreApplication::processEvents();
+    firstVersion()->setFocus();
+    firstVersion()->moveCursor(QTextCursor::End);
+}
+
+// A key typed in the first version, at its end, as the user types there.
+Side typeInTheVersionsWindow()
+{
+    return {[] {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+                QCoreApplication::sendEvent(firstVersion(), &down);
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+                QCoreApplication::sendEvent(firstVersion(), &up);
+            },
+        {}};
 }
 
 // A tab shown for the first time, filled from the record; undone by opening the editor again.
@@ -298,12 +378,50 @@ int main(int argc, char **argv)
                 closeTheEditor();
             }));
             lines.emplace_back(edited, "changed? after an edit of the abstract of 13 MB / the metaset's Load");
+
+            comparisons.push_back(std::make_unique<Comparison>(askWhetherChangedAfterAReturn(), loadTheMetaset(id)));
+            const std::string afterReturn
+                = "editor/changed? after a Return at the end of the abstract of 13 MB, and md_metadata.Load by turns";
+            Comparison &returned = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(afterReturn.c_str(), [&returned, &id](benchmark::State &state) {
+                openAndFillTheAbstract(id);
+                keyAtTheEndOfTheAbstract(Qt::Key_Return, QStringLiteral("\r"));
+                returned(state);
+                closeTheEditor();
+            }));
+            lines.emplace_back(afterReturn, "changed? after a Return at the end of the abstract of 13 MB / the metaset's Load");
+
+            comparisons.push_back(std::make_unique<Comparison>(typeAfterASave(), loadTheMetaset(id)));
+            const std::string afterSave
+                = "editor/first key after a save of the abstract of 13 MB, and md_metadata.Load by turns";
+            Comparison &typed = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(afterSave.c_str(), [&typed, &id](benchmark::State &state) {
+                openAndFillTheAbstract(id);
+                saveTheMetaset();
+                typed(state);
+                closeTheEditor();
+            }));
+            lines.emplace_back(afterSave, "first key after a save (abstract of 13 MB) / the metaset's Load");
+
+            comparisons.push_back(std::make_unique<Comparison>(typeInTheVersionsWindow(), loadTheMetaset(id)));
+            const std::string inVersions
+                = "editor/a key in the language versions of the abstract of 13 MB, and md_metadata.Load by turns";
+            Comparison &keyed = *comparisons.back();
+            medianOfFive(benchmark::RegisterBenchmark(inVersions.c_str(), [&keyed, &id](benchmark::State &state) {
+                openAndFillTheAbstract(id);
+                openTheVersionsOfTheAbstract();
+                keyed(state);
+                versions.reset();
+                closeTheEditor();
+            }));
+            lines.emplace_back(inVersions, "a key in the language versions (abstract of 13 MB) / the metaset's Load");
         }
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         RatioReporter::printTurnsHeading(
             "Ratio by turns, each side in its own steady state (median of five; the opening: at most 5 wanted; "
-            "changed? and a first showing: under 100 measured ms wanted):");
+            "changed?, a first showing and a key after a save: under 100 measured ms wanted; a key in the language "
+            "versions: under 10):");
         for (const auto &[benchmark, line] : lines)
             reporter.printTurns(line, benchmark);
         if (longestFillingPass > 0)

@@ -378,6 +378,10 @@ const MessageRow kMessageRows[] = {
         "ha guardado una copia en %2.",
         "The user's settings file %1 could not be read. Kelmo starts with the default values; a copy of it was kept "
         "in %2."},
+    {"quadre.limit",
+        "Aquest camp admet com a màxim %1 caràcters: el que s'hi afegia no s'ha acceptat.",
+        "Este campo admite como máximo %1 caracteres: lo que se añadía no se ha aceptado.",
+        "This box takes at most %1 characters: what was being added was not taken."},
 };
 
 const MessageRow *findMessageRow(const char *key)

@@ -2,6 +2,7 @@
 
 #include "FieldHelp.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "platform/widgets/TabOrder.h"
 #include "platform/widgets/TypingLimit.h"
 
@@ -201,10 +202,20 @@ void DialogBase::keepOnScreen()
         move(within);
 }
 
+QString limitTip(int most)
+{
+    return messageText("quadre.limit").arg(most);
+}
+
+void limitLineField(QLineEdit &box)
+{
+    platform::limitTyping(box, kLineFieldLimit, &limitTip);
+}
+
 QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey)
 {
     auto *field = named(new QLineEdit(parent), name);
-    platform::limitTyping(*field, kLineFieldLimit);
+    limitLineField(*field);
     if (helpKey)
         declareFieldHelp(field, QString::fromLatin1(helpKey));
     return field;

@@ -89,12 +89,18 @@ template<class W> W *named(W *widget, const char *name)
     return named(widget, QString::fromLatin1(name));
 }
 
-// The most characters a user types into a one-line box (the longest text a field of the record
-// holds); a longer value given to the box is shown and kept whole (platform::limitTyping).
+// The most characters a user makes of a one-line box's text. It bounds the user's edits only: a box
+// given a longer value (the record's columns hold any length, and imports store longer ones) shows
+// it and gives it back whole, and takes edits up to its length (platform::limitTyping).
 constexpr int kLineFieldLimit = 240;
 
-// A one-line text box taking at most kLineFieldLimit typed characters, with the field help of
-// helpKey when one is given.
+// Limits a one-line box to kLineFieldLimit as every one-line field of the program is limited; an
+// edit refused says so in a tip at the box, in the interface language.
+void limitLineField(QLineEdit &box);
+// The text of that tip, naming the most characters the box takes.
+QString limitTip(int most);
+
+// A one-line text box limited by limitLineField, with the field help of helpKey when one is given.
 QLineEdit *lineField(QWidget *parent, const char *name, const char *helpKey = nullptr);
 
 } // namespace kelmo::dialogs

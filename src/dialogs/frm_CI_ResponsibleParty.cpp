@@ -13,7 +13,6 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/WrappedRows.h"
 #include "platform/widgets/PlainTextKept.h"
-#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -169,7 +168,7 @@ void frm_CI_ResponsibleParty::buildWindow()
         txt_detall[i] = named(new QLineEdit, indexed("txt_detall", i));
         txt_detall[i]->setFont(plain);
         if (i < 7)
-            platform::limitTyping(*txt_detall[i], dialogs::kLineFieldLimit);
+            dialogs::limitLineField(*txt_detall[i]);
         dialogs::declareFieldHelp(txt_detall[i], QString::fromLatin1(kFieldHelp[i]));
     }
     auto multiLine = [&](const char *name, const char *help) {

@@ -14,7 +14,6 @@
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/PlainTextKept.h"
-#include "platform/widgets/TypingLimit.h"
 #include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
@@ -62,7 +61,7 @@ QListWidget *checkList(QWidget *parent, const char *name)
 QLineEdit *boundField(QWidget *parent, const char *name)
 {
     auto *field = named(new QLineEdit(parent), QString::fromLatin1(name));
-    platform::limitTyping(*field, dialogs::kLineFieldLimit);
+    dialogs::limitLineField(*field);
     field->setFixedWidth(110);
     dialogs::declareKeyFilter(field, dialogs::KeyFilter::Decimal, dialogs::Minus::Allowed);
     return field;
@@ -90,7 +89,7 @@ void frm_Mandatory_Fields::buildWindow()
     for (int i = 0; i < int(lbl_Mandatory_Fields.size()); ++i)
         lbl_Mandatory_Fields[i] = named(new QLabel(this), QStringLiteral("lbl_Mandatory_Fields_%1").arg(i));
     txtTitle = named(new QLineEdit(this), QStringLiteral("txtTitle"));
-    platform::limitTyping(*txtTitle, dialogs::kLineFieldLimit);
+    dialogs::limitLineField(*txtTitle);
     txt_Abstract = named(new QPlainTextEdit(this), QStringLiteral("txt_Abstract"));
     txt_Abstract->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt_Abstract->setTabChangesFocus(true);

@@ -6,6 +6,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ProportionalLayout.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,11 +69,11 @@ void setBoxText(QWidget *box, const QString &text)
         rich->setPlainText(text);
 }
 
-// 0: no limit.
+// The limit of the caller's box on what the user makes of its text; 0: none.
 int boxMaxLength(const QWidget *box)
 {
     if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->maxLength();
+        return platform::typingLimit(*line);
     return 0;
 }
 
@@ -192,9 +193,15 @@ void frm_MultiIdioma::Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, 
     });
 }
 
+// Every row's box takes what the caller's box takes: each version is limited as its box limits
+// the text, by the same rule, before the rows are given their texts.
 void frm_MultiIdioma::InicialitzaTextBoxes()
 {
     m_maxLength = boxMaxLength(m_txtbox);
+    if (m_maxLength <= 0)
+        return;
+    for (const Row &row : std::as_const(m_rows))
+        platform::limitTyping(*row.txt_Idioma, m_maxLength, &dialogs::limitTip);
 }
 
 void frm_MultiIdioma::fillRows(bool editable)
@@ -211,6 +218,7 @@ void frm_MultiIdioma::fillRows(bool editable)
     const int needed = 1 + int(others.size()) + (1 + int(others.size()) < languages ? 1 : 0);
     if (needed > rowCount()) {
         makeRows(needed);
+        InicialitzaTextBoxes();
         const QSize grown = size() + QSize(0, (needed - kShownRows) * kRowPitch);
         ConfiguraLayout();
         resize(grown.expandedTo(minimumSize()));
@@ -311,15 +319,9 @@ void frm_MultiIdioma::cmd_Borrar_Click(int row)
     m_modified = true;
 }
 
-void frm_MultiIdioma::txt_Idioma_Change(int row)
+// The limit is the row's box's own (InicialitzaTextBoxes), so a key reads nothing of the text here.
+void frm_MultiIdioma::txt_Idioma_Change(int)
 {
-    QPlainTextEdit *txt = m_rows[row].txt_Idioma;
-    const QString text = txt->toPlainText();
-    if (m_maxLength > 0 && text.size() > m_maxLength) {
-        const QSignalBlocker quiet(txt);
-        txt->setPlainText(text.left(m_maxLength));
-        txt->moveCursor(QTextCursor::End);
-    }
     m_modified = true;
 }
 

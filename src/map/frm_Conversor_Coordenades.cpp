@@ -7,7 +7,6 @@
 #include "core/Readers.h"
 #include "dialogs/KeyFilters.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,7 +24,6 @@ using platform::RuntimeError;
 namespace {
 
 constexpr int kDigits = 15;
-constexpr int kMaxLength = 240;
 const char kPrefix[] = "frm_Conversor_Coordendades";
 
 QString key(const char *suffix)
@@ -46,7 +44,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
     const auto box = [this](const char *name, QWidget *parent) {
         auto *b = new QLineEdit(parent);
         b->setObjectName(QLatin1String(name));
-        platform::limitTyping(*b, kMaxLength);
+        dialogs::limitLineField(*b);
         return b;
     };
     const auto combo = [](const char *name, QWidget *parent) {

@@ -11,7 +11,6 @@
 #include "platform/Database.h"
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
-#include "platform/widgets/TypingLimit.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QComboBox>
@@ -258,7 +257,7 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
     for (int i = 0; i < 3; ++i) {
         lbl_Nom_Keyword << named(new QLabel(frm_Alta), indexed("lbl_Nom_Keyword", i));
         auto *box = named(new QLineEdit(frm_Alta), indexed("txt_Nom_Keyword", i));
-        platform::limitTyping(*box, dialogs::kLineFieldLimit);
+        dialogs::limitLineField(*box);
         txt_Nom_Keyword << box;
         edit->addWidget(lbl_Nom_Keyword[i], rowOf[i] * 2, 0, 1, 2);
         edit->addWidget(box, rowOf[i] * 2 + 1, 0, 1, 2);

@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
@@ -330,6 +333,92 @@ TEST(PlainTextKeptTest, AnEditedBoxGivesBackWhatItShows)
         const QString shown = box.toPlainText();
         EXPECT_EQ(textOf(box), shown == shownAtOnce(held) ? held : shown);
     }
+}
+
+// Edits made one after another, read back only now and then (as a save or the close question reads
+// the box): each read gives what the box shows, a line ended in the empty last line included.
+TEST(PlainTextKeptTest, EditsBetweenReadsAreAllInWhatIsReadBack)
+{
+    const QString held = QStringLiteral("Primera\r\nsegona\u00a0línia\r\n");
+    QPlainTextEdit box;
+    showText(box, held);
+    box.setFocus();
+    const auto at = [&box](int position) {
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(position);
+        box.setTextCursor(cursor);
+    };
+    // Each group of edits, then a read.
+    const std::vector<std::pair<const char *, std::function<void()>>> groups = {
+        {"lines ended at the end",
+            [&] {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClick(&box, Qt::Key_Return);
+                QTest::keyClick(&box, Qt::Key_Return);
+                QTest::keyClicks(&box, QStringLiteral("fi"));
+                QTest::keyClick(&box, Qt::Key_Return);
+            }},
+        {"typed, rubbed out and typed in two places",
+            [&] {
+                at(3);
+                QTest::keyClicks(&box, QStringLiteral("abc"));
+                QTest::keyClick(&box, Qt::Key_Backspace);
+                QTest::keyClicks(&box, QStringLiteral("d"));
+                at(12);
+                QTest::keyClick(&box, Qt::Key_Delete);
+                QTest::keyClicks(&box, QStringLiteral("xy"));
+                QTest::keyClick(&box, Qt::Key_Backspace);
+                QTest::keyClick(&box, Qt::Key_Backspace);
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            }},
+        {"typed after the read", [&] { QTest::keyClicks(&box, QStringLiteral("zz")); }},
+        {"undone twice", [&] {
+             box.undo();
+             box.undo();
+         }},
+        {"a format of the whole document",
+            [&] {
+                QTextCursor all(box.document());
+                all.select(QTextCursor::Document);
+                QTextBlockFormat indented;
+                indented.setIndent(1);
+                all.mergeBlockFormat(indented);
+                at(0);
+                QTest::keyClicks(&box, QStringLiteral("A"));
+            }},
+    };
+    for (const auto &[name, edit] : groups) {
+        SCOPED_TRACE(name);
+        edit();
+        EXPECT_EQ(textOf(box), box.toPlainText());
+    }
+}
+
+// A format of the whole document while a long text fills leaves it filling: the text comes back
+// whole.
+TEST(PlainTextKeptTest, AFormatOfTheWholeDocumentWhileFillingKeepsItFilling)
+{
+    const QString text = longText();
+    QPlainTextEdit box;
+    showText(box, text);
+    ASSERT_TRUE(isFilling(box));
+    for (const bool block : {true, false}) {
+        QTextCursor all(box.document());
+        all.select(QTextCursor::Document);
+        if (block) {
+            QTextBlockFormat indented;
+            indented.setIndent(1);
+            all.mergeBlockFormat(indented);
+        } else {
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            all.mergeCharFormat(bold);
+        }
+        EXPECT_TRUE(isFilling(box)) << block;
+    }
+    fillToTheEnd(box);
+    EXPECT_EQ(box.toPlainText(), shownAtOnce(text));
+    EXPECT_EQ(textOf(box), text);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "core/MessageTexts.h"
+#include "dialogs/DialogBase.h"
 #include "platform/widgets/TypingLimit.h"
 
 #include <QAccessible>
@@ -7,7 +9,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTest>
+#include <QTextCursor>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -33,7 +39,7 @@ struct Box {
     QLineEdit box;
 };
 
-TEST(TypingLimitTest, ALongerTextGivenIsShownAndGivenBackWholeAndCanBeShortenedNeverLengthened)
+TEST(TypingLimitTest, ALongerTextGivenIsShownWholeAndEditedUpToItsLengthNeverPast)
 {
     const QString given = letters(300) + QStringLiteral("fi");
     Box b(given);
@@ -43,35 +49,131 @@ TEST(TypingLimitTest, ALongerTextGivenIsShownAndGivenBackWholeAndCanBeShortenedN
     b.box.setFocus();
     b.box.end(false);
     QTest::keyClicks(&b.box, QStringLiteral("xyz"));
-    EXPECT_EQ(b.box.text(), given) << "typing past the limit is refused";
+    EXPECT_EQ(b.box.text(), given) << "typing past the length given is refused";
 
     QTest::keyClick(&b.box, Qt::Key_Backspace);
     QTest::keyClick(&b.box, Qt::Key_Backspace);
     EXPECT_EQ(b.box.text(), letters(300));
-    QTest::keyClicks(&b.box, QStringLiteral("x"));
-    EXPECT_EQ(b.box.text(), letters(300)) << "a shortened text does not grow back past the limit";
+    QTest::keyClicks(&b.box, QStringLiteral("xyz"));
+    EXPECT_EQ(b.box.text(), letters(300) + QStringLiteral("xy")) << "a shortened text grows back to its length";
 
     // A stretch selected and typed over by one character shortens it: taken.
     b.box.setSelection(0, 10);
     QTest::keyClicks(&b.box, QStringLiteral("B"));
-    EXPECT_EQ(b.box.text(), QStringLiteral("B") + letters(290));
+    EXPECT_EQ(b.box.text(), QStringLiteral("B") + letters(290) + QStringLiteral("xy"));
 
     // The user's own edits stepped back to the text given, and forth again.
-    b.box.undo();
-    b.box.undo();
+    for (int i = 0; i < 5; ++i)
+        b.box.undo();
     EXPECT_EQ(b.box.text(), given);
     b.box.redo();
     EXPECT_EQ(b.box.text(), letters(300));
     b.box.end(false);
-    QTest::keyClicks(&b.box, QStringLiteral("x"));
-    EXPECT_EQ(b.box.text(), letters(300)) << "no typing past the limit after an undo either";
+    QTest::keyClicks(&b.box, QStringLiteral("xyz"));
+    EXPECT_EQ(b.box.text(), letters(300) + QStringLiteral("xy")) << "no typing past the length after an undo either";
 
-    // Shortened to the limit, the box takes typing up to it again.
+    // Given a short text, the box takes typing up to the limit again.
     b.box.setText(letters(kLimit - 2));
     b.box.end(false);
     QTest::keyClicks(&b.box, QStringLiteral("xyz"));
     EXPECT_EQ(b.box.text(), letters(kLimit - 2) + QStringLiteral("xy"));
     EXPECT_TRUE(b.box.hasAcceptableInput());
+}
+
+// A text given with the box's signals blocked is the measure as any other: the box had been empty.
+TEST(TypingLimitTest, ATextGivenWithSignalsBlockedIsEditedAsAnyOther)
+{
+    Box b {QString()};
+    {
+        const QSignalBlocker quiet(&b.box);
+        b.box.setText(letters(300));
+    }
+    b.box.setFocus();
+    b.box.end(false);
+    QTest::keyClick(&b.box, Qt::Key_Backspace);
+    EXPECT_EQ(b.box.text(), letters(299));
+    QTest::keyClicks(&b.box, QStringLiteral("bc"));
+    EXPECT_EQ(b.box.text(), letters(299) + QStringLiteral("b"));
+}
+
+// A refused edit says why at the box, in the interface language, naming the most it takes.
+TEST(TypingLimitTest, APastePastTheLimitIntoAnEmptyBoxIsRefusedWithATip)
+{
+    QLineEdit box;
+    kelmo::dialogs::limitLineField(box);
+    box.show();
+    QApplication::clipboard()->setText(letters(300, u'p'));
+    box.paste();
+    EXPECT_EQ(box.text(), QString());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), kelmo::dialogs::limitTip(kLimit));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("240")));
+    EXPECT_EQ(kelmo::messageText("quadre.limit", QStringLiteral("EN")).arg(240),
+        QStringLiteral("This box takes at most 240 characters: what was being added was not taken."));
+    QToolTip::hideText();
+
+    // A box of the language-versions window's kind, a text box, the same.
+    QPlainTextEdit text;
+    limitTyping(text, kLimit, &kelmo::dialogs::limitTip);
+    text.show();
+    text.paste();
+    EXPECT_EQ(text.toPlainText(), QString());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), kelmo::dialogs::limitTip(kLimit));
+    QToolTip::hideText();
+}
+
+// A text box limited as a one-line box: the same rule by every route, undo and redo included.
+TEST(TypingLimitTest, ATextBoxTakesEditsUpToTheLengthItWasGivenByEveryRoute)
+{
+    QPlainTextEdit box;
+    limitTyping(box, kLimit);
+    box.setPlainText(letters(298) + QStringLiteral("zz"));
+    box.show();
+    box.setFocus();
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, QStringLiteral("bc"));
+    QTest::keyClicks(&box, QStringLiteral("d"));
+    EXPECT_EQ(box.toPlainText(), letters(298) + QStringLiteral("bc")) << "typing up to the length given, not past";
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(box.toPlainText(), letters(298) + QStringLiteral("bc"));
+
+    struct Way {
+        const char *name;
+        std::function<void(QPlainTextEdit &)> add;
+    };
+    const std::vector<Way> ways = {
+        {"slot", [](QPlainTextEdit &b) { b.insertPlainText(QStringLiteral("xy")); }},
+        {"append", [](QPlainTextEdit &b) { b.appendPlainText(QStringLiteral("xy")); }},
+        {"paste",
+            [](QPlainTextEdit &b) {
+                QApplication::clipboard()->setText(QStringLiteral("xy"));
+                b.paste();
+            }},
+        {"input method",
+            [](QPlainTextEdit &b) {
+                QInputMethodEvent event;
+                event.setCommitString(QStringLiteral("xy"));
+                QApplication::sendEvent(&b, &event);
+            }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        way.add(box);
+        EXPECT_EQ(box.toPlainText(), letters(298) + QStringLiteral("bc"));
+    }
+    // Shortened, then lengthened back to the length given by another route.
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    box.insertPlainText(QStringLiteral("xy"));
+    EXPECT_EQ(box.toPlainText(), letters(298) + QStringLiteral("xy"));
+    for (int i = 0; i < 20; ++i) {
+        box.undo();
+        EXPECT_LE(box.toPlainText().size(), 300) << "undoing never brings back what was refused";
+    }
 }
 
 // Every way a user adds text to a full box, besides typing: each is refused whole.

@@ -2,6 +2,7 @@
 
 #include "CitationFixture.h"
 #include "model/record/MD_Identification.h"
+#include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 
 #include <QLineEdit>
@@ -302,6 +303,14 @@ TEST_F(MandatoryFieldsTest, BoundFieldsTakeDigitsSignsAndControlKeysOnly)
         }
         EXPECT_EQ(field->text(), QStringLiteral("-41,5.2")) << name;
     }
+}
+
+// Every limited box of the dialog takes what the user makes of a long value up to its length.
+TEST_F(MandatoryFieldsTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
+{
+    addDirectory();
+    auto dialog = open(fullRecord());
+    EXPECT_EQ(test::editEveryLimitedBox(*dialog), 5);
 }
 
 } // namespace

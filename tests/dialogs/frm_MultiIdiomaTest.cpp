@@ -2,6 +2,7 @@
 
 #include "MultiIdiomaFixture.h"
 #include "core/LanguageTexts.h"
+#include "platform/widgets/TypingLimit.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -9,6 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolTip>
 
 using namespace kelmo;
 using platform::MessageAnswer;
@@ -24,7 +28,7 @@ protected:
     {
         test::ProgramFolderTest::SetUp();
         Inicialitzadors::LoadLangCAT();
-        m_box.setMaxLength(240);
+        dialogs::limitLineField(m_box);
         m_box.setText(kBoxText);
     }
 
@@ -296,12 +300,35 @@ TEST_F(MultiIdiomaTest, ReadOnlyUseTakesNothingAndNeverAsks)
     EXPECT_FALSE(m_dialog->isVisible());
 }
 
-TEST_F(MultiIdiomaTest, TextsTakeTheBoxsMaximumLength)
+// The versions of a one-line box's text are limited as the box is: typing past the limit is refused
+// with a tip, and a longer version given is edited up to its length and kept whole on OK.
+TEST_F(MultiIdiomaTest, VersionsAreLimitedAsTheBoxIs)
 {
-    m_box.setMaxLength(5);
-    open({});
-    text(1)->setPlainText(QStringLiteral("1234567"));
-    EXPECT_EQ(text(1)->toPlainText(), QStringLiteral("12345"));
+    const QString longer = QString(300, u'v');
+    QMap<QString, QString> texts {{QStringLiteral("ca"), QStringLiteral("Títol desat")}, {QStringLiteral("es"), longer}};
+    m_vi = m_languages.value(texts);
+    m_dialog = std::make_unique<frm_MultiIdioma>();
+    m_dialog->Form_Inicialitza(&m_box, m_vi, true);
+    m_dialog->show();
+    ASSERT_EQ(platform::typingLimit(*text(2)), dialogs::kLineFieldLimit);
+
+    choose(2, QStringLiteral("fr"));
+    text(2)->setFocus();
+    QTest::keyClicks(text(2), QString(250, u'f'));
+    EXPECT_EQ(text(2)->toPlainText(), QString(dialogs::kLineFieldLimit, u'f'));
+    EXPECT_EQ(QToolTip::text(), dialogs::limitTip(dialogs::kLineFieldLimit));
+
+    text(1)->setFocus();
+    text(1)->moveCursor(QTextCursor::End);
+    QTest::keyClick(text(1), Qt::Key_Backspace);
+    QTest::keyClicks(text(1), QStringLiteral("wx"));
+    EXPECT_EQ(text(1)->toPlainText(), QString(299, u'v') + QStringLiteral("w"));
+    QTest::keyClick(text(1), Qt::Key_Backspace);
+    QTest::keyClicks(text(1), QStringLiteral("v"));
+    button("bGravar")->click();
+    EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("es"))->str, longer);
+    EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("fr"))->str, QString(dialogs::kLineFieldLimit, u'f'));
 }
 
 TEST_F(MultiIdiomaTest, GrowthGoesToTheTextsByFifthsAndShrinkingStopsAtTheSmallestSize)

@@ -13,6 +13,7 @@
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
@@ -540,6 +541,32 @@ TEST_F(ChangedMetasetTest, EveryOneLineBoxGivesBackAStoredValueLongerThanItTakes
         EXPECT_GT(storedCount(db(), text), 0) << text.toStdString();
     }
     storedWhole(shortened);
+}
+
+// Every limited box of every dialog the editor opens, found by the walk, takes what the user makes of
+// a long value up to its length.
+TEST_F(ChangedMetasetTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
+{
+    QStringList dialogsWalked;
+    int boxes = 0;
+    walkDialogs(
+        [&](QDialog &dialog) {
+            // A dialog whose boxes are edited after a command (the contact directory's) has it given.
+            auto *start = dialog.findChild<QPushButton *>(QStringLiteral("bStartEditing"));
+            if (start && start->isVisible() && start->isEnabled())
+                start->click();
+            const int edited = test::editEveryLimitedBox(dialog);
+            boxes += edited;
+            if (edited > 0)
+                dialogsWalked << dialog.objectName();
+            dialog.reject();
+            return false;
+        },
+        {});
+    dialogsWalked.removeDuplicates();
+    EXPECT_GE(boxes, 20) << dialogsWalked.join(u' ').toStdString();
+    for (const char *name : {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty"})
+        EXPECT_TRUE(dialogsWalked.contains(QLatin1String(name))) << name;
 }
 
 // Every FGDC sample, and one with a source title and a link longer than their boxes take typed,

@@ -4,6 +4,7 @@
 #include "core/Readers.h"
 #include "map/Coordenades_GEOaUTM.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/LimitedBoxEdits.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -217,6 +218,13 @@ TEST_F(ConversorTest, KeyFilters)
     }
     QTest::keyClick(box("txt_n"), Qt::Key_Backspace);
     EXPECT_EQ(box("txt_n")->text(), QStringLiteral("-45,2"));
+}
+
+// Every limited box of the window takes what the user makes of a long value up to its length.
+TEST_F(ConversorTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
+{
+    open();
+    EXPECT_GE(test::editEveryLimitedBox(*m_window), 4);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ThesaurusFixture.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 
 #include <QCoreApplication>
@@ -445,4 +446,14 @@ TEST_F(ThesaurusWindowTest, HelpOpensTheThesaurusPageAndASecondaryConnectionStil
 }
 
 } // namespace
+// Every limited box of the window takes what the user makes of a long value up to its length.
+TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
+{
+    frm_Manteniment_Thesaurus window;
+    list(window, 3, 2);
+    window.cmd_Alta_Click();
+    window.show();
+    EXPECT_EQ(test::editEveryLimitedBox(window), 3);
+}
+
 } // namespace kelmo::test

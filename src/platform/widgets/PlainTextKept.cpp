@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QList>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <optional>
 
 namespace kelmo::platform {
 
@@ -36,8 +36,8 @@ qsizetype stepEnd(const QString &text, qsizetype from)
 // and plainTextKeeping give back whole. Whatever changes the box before it is full gets the rest of
 // the text first: the user's keys, pastes and drops wait for it, and a change that reaches the
 // document by another route (the box's own slots, the accessibility interface) has the rest put in
-// after it, where it lies in the text given. Only a change of the whole document (the box given
-// another text, or emptied) ends the filling where it stands.
+// after it, where it lies in the text given. Only a whole new text (the box given another text, or
+// emptied) ends the filling where it stands; a format of the whole document does not.
 class Filling : public QObject {
 public:
     Filling(QPlainTextEdit &box, const QString &text, qsizetype from)
@@ -126,6 +126,12 @@ private:
     {
         if (m_box.property(kAppending).toBool())
             return;
+        // A change that leaves as many characters as there were (a format, of the whole document
+        // or of a part, or a stretch typed over by as many) moves nothing: the filling goes on.
+        if (added == removed && m_document->characterCount() == m_characters)
+            return;
+        // A new text given to the box (or the box emptied), which the document tells as all its
+        // characters removed first, ends the filling.
         if (position == 0 && removed >= m_characters) {
             end();
             return;
@@ -213,9 +219,12 @@ template<typename Visit> bool walkShown(const QString &text, Visit visit)
     return true;
 }
 
-// Whether a box shows held as shown.
+// Whether a box shows held as shown. A box shows a text no longer than it is, so a longer shown
+// text is told apart without a walk.
 bool showsAs(const QString &held, const QString &shown)
 {
+    if (shown.size() > held.size())
+        return false;
     qsizetype at = 0;
     return walkShown(held, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; }) && at == shown.size();
 }
@@ -237,6 +246,9 @@ QString shownForm(const QString &text)
 // change: reading back a long text the user has edited then costs no walk through the document,
 // which takes longer than the answer the editor owes. The document's signal is followed, not the
 // box's, so that a change made while the box's signals are blocked counts too.
+// What the box shows is kept as a text read once (the text given, or what the box showed when last
+// read back) and the edits made since, which are put into a copy of it only when it is read back: a
+// key costs no copy of the text, which its owner may share after a write-back.
 class Kept : public QObject {
 public:
     explicit Kept(QPlainTextEdit &box)
@@ -249,7 +261,7 @@ public:
     void forget()
     {
         m_edited = true;
-        m_shown.reset();
+        drop();
     }
 
     // The box has just been given text (its first part, when it fills in steps).
@@ -265,7 +277,7 @@ public:
         }
         m_given = text;
         m_edited = false;
-        m_shown.reset();
+        drop();
     }
 
     const QString &given() const { return m_given; }
@@ -281,46 +293,115 @@ public:
     {
         if (m_document != m_box.document())
             return m_box.toPlainText();
-        if (!m_shown)
-            m_shown = m_edited ? m_box.toPlainText() : shownForm(m_given);
-        return *m_shown;
+        if (!m_followed) {
+            m_read = m_edited ? m_box.toPlainText() : shownForm(m_given);
+            m_readIsGiven = false;
+            m_edits.clear();
+            m_length = m_read.size();
+            m_followed = true;
+        }
+        putEditsIn();
+        return m_read;
     }
 
 private:
+    // A change made to the text read: `removed` characters at `position` replaced by `added`.
+    struct Edit {
+        qsizetype position;
+        qsizetype removed;
+        QString added;
+    };
+
+    // Edits kept before they are put into the text read, beyond which they go in at once.
+    static constexpr qsizetype kMostEdits = 1024;
+
+    void drop()
+    {
+        m_followed = false;
+        m_read.clear();
+        m_edits.clear();
+    }
+
     void changed(int position, int removed, int added)
     {
         // The steps of a filling bring the document to the text given.
         if (m_box.property(kAppending).toBool())
             return;
-        // Until now the document showed the text given, unless it was still filling.
-        if (!m_shown && !m_edited && !fillingOf(m_box))
-            m_shown = shownForm(m_given);
+        // Until now the document showed the text given, unless it was still filling: its length
+        // before the change is the length of what it showed.
+        if (!m_followed && !m_edited && !fillingOf(m_box)) {
+            m_read = m_given;
+            m_readIsGiven = true;
+            m_length = m_document->characterCount() - 1 + removed - added;
+            m_followed = true;
+        }
         m_edited = true;
-        if (m_shown)
-            follow(*m_shown, position, removed, added);
+        if (m_followed)
+            follow(position, removed, added);
     }
 
-    // The change made to the text kept as to the document. A change that reaches the document's
-    // last paragraph end, or that the document tells once more has changed, is not followed: the
-    // text is read again when asked.
-    void follow(QString &shown, int position, int removed, int added)
+    // The change made to the text kept as to the document. The document tells a change that reaches
+    // its last paragraph end (a line ended in an empty last line) as one that removes and adds that
+    // end again; a change it tells otherwise than it made is not followed: the text is read again
+    // when asked.
+    void follow(qsizetype position, qsizetype removed, qsizetype added)
     {
-        if (position < 0 || position + removed > shown.size()
-            || m_document->characterCount() != shown.size() + 1 - removed + added) {
-            m_shown.reset();
+        if (position + removed == m_length + 1 && added > 0) {
+            --removed;
+            --added;
+        }
+        if (position < 0 || position + removed > m_length
+            || m_document->characterCount() != m_length + 1 - removed + added) {
+            drop();
             return;
         }
+        if (removed == 0 && added == 0)
+            return;
         QTextCursor cursor(m_document);
-        cursor.setPosition(position);
-        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-        shown.replace(position, removed, shownForm(cursor.selectedText()));
+        cursor.setPosition(int(position));
+        cursor.setPosition(int(position + added), QTextCursor::KeepAnchor);
+        const QString text = shownForm(cursor.selectedText());
+        m_length += added - removed;
+        if (!m_edits.isEmpty()) {
+            Edit &last = m_edits.last();
+            const qsizetype lastEnd = last.position + last.added.size();
+            // Typing goes on where the last edit ended; Backspace takes back what it typed.
+            if (removed == 0 && position == lastEnd) {
+                last.added += text;
+                return;
+            }
+            if (added == 0 && position + removed == lastEnd && removed <= last.added.size()) {
+                last.added.chop(removed);
+                return;
+            }
+        }
+        m_edits.append({position, removed, text});
+        if (m_edits.size() > kMostEdits)
+            putEditsIn();
+    }
+
+    void putEditsIn()
+    {
+        if (m_readIsGiven) {
+            m_read = shownForm(m_read);
+            m_readIsGiven = false;
+        }
+        for (const Edit &edit : std::as_const(m_edits))
+            m_read.replace(edit.position, edit.removed, edit.added);
+        m_edits.clear();
     }
 
     QPlainTextEdit &m_box;
     QPointer<QTextDocument> m_document;
     QString m_given;
     bool m_edited = true;
-    std::optional<QString> m_shown;
+    // Whether what the box shows is followed: it is m_read (in the form the box shows it, unless
+    // m_readIsGiven) with m_edits made to it in turn, m_length characters long.
+    bool m_followed = false;
+    QString m_read;
+    bool m_readIsGiven = false;
+    QList<Edit> m_edits;
+    qsizetype m_length = 0;
 };
 
 Kept *keptOf(const QPlainTextEdit &box)

@@ -17,8 +17,9 @@ QString plainTextKeeping(const QPlainTextEdit &box, const QString &held);
 // A long text (of more than some 250 000 characters) goes in its first lines at once and the rest in
 // steps between events, so that the window showing it answers at once; until it is all in, its
 // document holds only what has gone in: read it through textOf. A change made meanwhile, by any
-// route, gets the rest of the text first, so nothing given or typed is lost; giving the box a whole
-// new text ends the filling where it stands.
+// route, gets the rest of the text first, so nothing given or typed is lost. Only giving the box a
+// whole new text ends the filling where it stands; a format or any other change of the whole
+// document leaves it filling.
 void showText(QPlainTextEdit &box, const QString &text);
 QString textOf(const QPlainTextEdit &box);
 

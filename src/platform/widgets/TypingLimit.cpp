@@ -1,59 +1,193 @@
 #include "TypingLimit.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QValidator>
+#include <algorithm>
 #include <limits>
 
 namespace kelmo::platform {
 
 namespace {
 
-// Judges each text the box is about to show against the text it showed before. Qt asks it after
-// every change, whatever its route, and takes back a change it refuses when the user made it; a text
-// given by setText clears the box's undo history, which tells it apart from an edit.
+// Says at the box that an edit was refused, naming the most characters it takes.
+void tellRefused(QWidget &box, LimitTip tip, int most)
+{
+    if (!tip || !box.isVisible())
+        return;
+    const QRect cursor = box.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at(cursor.isValid() ? cursor.left() : 0, box.height());
+    QToolTip::showText(box.mapToGlobal(at), tip(most), &box);
+}
+
+// Judges each text a one-line box is about to show. Qt asks it after every change, whatever its
+// route, and takes back a change it refuses when the user made it (emitting inputRejected). A text
+// given by setText reaches it with the box's undo history cleared, signals blocked or not: its length
+// is the measure of what the user may make of it. Every state the history holds was taken under the
+// same measure, so undoing and redoing are never refused.
 class TypingLimitValidator : public QValidator {
 public:
-    TypingLimitValidator(QLineEdit &box, int limit)
+    TypingLimitValidator(QLineEdit &box, int limit, LimitTip tip)
         : QValidator(&box)
         , m_box(box)
         , m_limit(limit)
-        , m_shown(box.text().size())
+        , m_given(box.text().size())
+        , m_tip(tip)
     {
         setObjectName(QStringLiteral("kelmoTypingLimit"));
-        connect(&box, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
+        connect(&box, &QLineEdit::inputRejected, this, [this] { tellRefused(m_box, m_tip, most()); });
     }
 
     int limit() const { return m_limit; }
 
     State validate(QString &input, int &) const override
     {
-        if (input.size() <= m_limit || input.size() <= m_shown)
-            return Acceptable;
-        // Given, or the user's own edits stepped back or forth: each state was taken once already.
-        if (!m_box.isUndoAvailable() || m_box.isRedoAvailable())
-            return Acceptable;
-        return Invalid;
+        if (!m_box.isUndoAvailable() && !m_box.isRedoAvailable())
+            m_given = input.size();
+        return input.size() <= most() ? Acceptable : Invalid;
     }
 
 private:
+    int most() const { return int(std::max<qsizetype>(m_limit, m_given)); }
+
     QLineEdit &m_box;
     int m_limit;
-    qsizetype m_shown;
+    // The length of the text last given; validate, which learns it, is const to Qt.
+    mutable qsizetype m_given;
+    LimitTip m_tip;
 };
+
+// The same rule for a text box, whose document tells a change after it is made: a change that leaves
+// the text too long is taken back at once, by the edit that restores the text taken last, before the
+// box is painted. Undoing that edit brings back the refused one, which is refused again: the text
+// never grows past its measure. A text given to the box goes in with the document's history off.
+class PlainTextLimit : public QObject {
+public:
+    PlainTextLimit(QPlainTextEdit &box, int limit, LimitTip tip)
+        : QObject(&box)
+        , m_box(box)
+        , m_document(box.document())
+        , m_limit(limit)
+        , m_tip(tip)
+    {
+        setObjectName(QStringLiteral("kelmoTypingLimit"));
+        given();
+        connect(m_document, &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { changed(position, removed, added); });
+    }
+
+    int limit() const { return m_limit; }
+
+private:
+    qsizetype length() const { return m_document->characterCount() - 1; }
+    int most() const { return int(std::max<qsizetype>(m_limit, m_given)); }
+
+    void given()
+    {
+        m_given = length();
+        m_taken = m_box.toPlainText();
+    }
+
+    void changed(int position, int removed, int added)
+    {
+        if (m_restoring || !m_document || m_box.document() != m_document)
+            return;
+        if (!m_document->isUndoRedoEnabled()) {
+            given();
+            return;
+        }
+        if (length() <= most()) {
+            // The change made to the text taken as to the document; read again where the two differ.
+            if (position <= m_taken.size()) {
+                QTextCursor cursor(m_document);
+                cursor.setPosition(position);
+                cursor.setPosition(int(std::min<qsizetype>(position + added, length())), QTextCursor::KeepAnchor);
+                m_taken.replace(position, std::min<qsizetype>(removed, m_taken.size() - position),
+                    cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+            }
+            if (m_taken.size() != length())
+                m_taken = m_box.toPlainText();
+            return;
+        }
+        restore(position);
+        tellRefused(m_box, m_tip, most());
+    }
+
+    // Back to the text taken last, the cursor where the refused edit was made.
+    void restore(int position)
+    {
+        m_restoring = true;
+        const QString now = m_box.toPlainText();
+        if (now != m_taken) {
+            qsizetype head = 0;
+            while (head < now.size() && head < m_taken.size() && now[head] == m_taken[head])
+                ++head;
+            qsizetype tail = 0;
+            while (tail < now.size() - head && tail < m_taken.size() - head
+                && now[now.size() - 1 - tail] == m_taken[m_taken.size() - 1 - tail])
+                ++tail;
+            QTextCursor cursor(m_document);
+            cursor.setPosition(int(head));
+            cursor.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
+            cursor.insertText(m_taken.mid(head, m_taken.size() - tail - head));
+        }
+        QTextCursor at = m_box.textCursor();
+        at.setPosition(std::clamp(position, 0, int(length())));
+        m_box.setTextCursor(at);
+        m_restoring = false;
+    }
+
+    QPlainTextEdit &m_box;
+    QPointer<QTextDocument> m_document;
+    int m_limit;
+    LimitTip m_tip;
+    qsizetype m_given = 0;
+    // The text as the box showed it after the last change taken, at most the longest it may be.
+    QString m_taken;
+    bool m_restoring = false;
+};
+
+PlainTextLimit *plainTextLimitOf(const QPlainTextEdit &box)
+{
+    for (QObject *child : box.children()) {
+        if (auto *found = dynamic_cast<PlainTextLimit *>(child))
+            return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
-void limitTyping(QLineEdit &box, int limit)
+void limitTyping(QLineEdit &box, int limit, LimitTip tip)
 {
     // No maximum length of Qt's: it would cut what the box is given.
     box.setMaxLength(std::numeric_limits<int>::max());
-    box.setValidator(new TypingLimitValidator(box, limit));
+    const QValidator *before = box.validator();
+    box.setValidator(new TypingLimitValidator(box, limit, tip));
+    if (dynamic_cast<const TypingLimitValidator *>(before))
+        delete before;
+}
+
+void limitTyping(QPlainTextEdit &box, int limit, LimitTip tip)
+{
+    delete plainTextLimitOf(box);
+    new PlainTextLimit(box, limit, tip);
 }
 
 int typingLimit(const QLineEdit &box)
 {
     const auto *validator = dynamic_cast<const TypingLimitValidator *>(box.validator());
     return validator ? validator->limit() : 0;
+}
+
+int typingLimit(const QPlainTextEdit &box)
+{
+    const PlainTextLimit *limit = plainTextLimitOf(box);
+    return limit ? limit->limit() : 0;
 }
 
 } // namespace kelmo::platform
