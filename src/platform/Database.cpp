@@ -6,6 +6,7 @@
 #include "RuntimeError.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kelmo::platform {
 
@@ -171,6 +174,61 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter {0};
     return QStringLiteral("kelmo-db-%1").arg(++counter);
+}
+
+// Every connection of this process still open, closed when the application object goes, before
+// Qt's registry of connections goes after it: closed later, a connection would find it gone. Kept
+// apart from the static objects that end with the process.
+struct OpenConnections {
+    std::mutex lock;
+    std::vector<Database *> open;
+    bool closedWithTheApplication = false;
+};
+
+OpenConnections &openConnections()
+{
+    static auto *const connections = new OpenConnections;
+    return *connections;
+}
+
+void closeOpenConnections()
+{
+    std::vector<Database *> open;
+    {
+        OpenConnections &connections = openConnections();
+        const std::lock_guard<std::mutex> held(connections.lock);
+        open = connections.open;
+        connections.closedWithTheApplication = false;
+    }
+    // Each closes in turn, unless closed along with one before it.
+    for (Database *db : open) {
+        bool stillOpen = false;
+        {
+            OpenConnections &connections = openConnections();
+            const std::lock_guard<std::mutex> held(connections.lock);
+            stillOpen = std::find(connections.open.cbegin(), connections.open.cend(), db) != connections.open.cend();
+        }
+        if (stillOpen)
+            db->close();
+    }
+}
+
+void countOpen(Database *db)
+{
+    OpenConnections &connections = openConnections();
+    const std::lock_guard<std::mutex> held(connections.lock);
+    connections.open.push_back(db);
+    if (!connections.closedWithTheApplication && QCoreApplication::instance()) {
+        qAddPostRoutine(closeOpenConnections);
+        connections.closedWithTheApplication = true;
+    }
+}
+
+void countClosed(Database *db)
+{
+    OpenConnections &connections = openConnections();
+    const std::lock_guard<std::mutex> held(connections.lock);
+    std::erase(connections.open, db);
 }
 
 // The text of a column as SQLite holds it, in UTF-8: no conversion by SQLite on the way.
@@ -553,6 +611,7 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
 
+    countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
@@ -777,8 +836,17 @@ bool Database::isOpen() const
     return m_db.isOpen();
 }
 
+void Database::closeAlong(const std::shared_ptr<Database> &other)
+{
+    m_closedAlong.push_back(other);
+}
+
 void Database::close()
 {
+    for (const std::weak_ptr<Database> &along : std::exchange(m_closedAlong, {})) {
+        if (const std::shared_ptr<Database> other = along.lock())
+            other->close();
+    }
     if (m_connectionName.isEmpty())
         return;
     for (const std::weak_ptr<PreparedStatement> &prepared : m_prepared) {
@@ -800,6 +868,7 @@ void Database::close()
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+    countClosed(this);
     m_depth = 0;
     releaseDatabaseFile(m_held);
     m_held = 0;
