@@ -670,6 +670,47 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
     return true;
 }
 
+// Writes the whole of the file open at `from` to a file made at `to` only where nothing stands (a
+// link is never followed), with the database's group, where this user may give it, and its
+// permissions. False with errno set when it could not; what it made is then removed.
+bool writeAtItsName(int from, const QByteArray &to, const struct stat &database)
+{
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat made = {};
+    bool written = fstat(fd, &made) == 0;
+    [[maybe_unused]] const int grouped = fchown(fd, uid_t(-1), database.st_gid);
+    char buffer[64 * 1024];
+    for (off_t at = 0; written;) {
+        const ssize_t read = ::pread(from, buffer, sizeof buffer, at);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            written = read == 0;
+            break;
+        }
+        for (ssize_t done = 0; written && done < read;) {
+            const ssize_t wrote = ::write(fd, buffer + done, size_t(read - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            written = wrote > 0;
+            done += written ? wrote : 0;
+        }
+        at += read;
+    }
+    written = written && fchmod(fd, database.st_mode & 0777) == 0 && fsync(fd) == 0;
+    const int failure = errno;
+    ::close(fd);
+    if (!written) {
+        struct stat now = {};
+        if (::lstat(to.constData(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+            ::unlink(to.constData());
+        errno = failure;
+    }
+    return written;
+}
+
 } // namespace
 
 bool Database::isOpenDatabaseFile(const QString &path)
@@ -799,13 +840,20 @@ bool Database::copyCommittedTo(const QString &target) const
         code = SQLITE_CANTOPEN;
         reason = QStringLiteral("another file took its name");
     }
-    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)) {
+    // A file system that can neither rename without replacing nor link gets the copy written again
+    // at its own name, made there only where nothing stands.
+    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)
+        && ((errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            || !writeAtItsName(made.fd, targetName, database))) {
         taken = errno == EEXIST;
         code = SQLITE_CANTOPEN;
         reason = QString::fromLocal8Bit(std::strerror(errno));
     }
-    if (code == SQLITE_OK)
+    if (code == SQLITE_OK) {
+        if (leadsToMade(temporaryName))
+            ::unlink(temporaryName.constData());
         return true;
+    }
     if (reason.isEmpty())
         reason = QString::fromUtf8(sqlite3_errstr(code));
     if (leadsToMade(temporaryName))
