@@ -6,6 +6,7 @@
 #include "RuntimeError.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kelmo::platform {
 
@@ -171,6 +174,61 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter {0};
     return QStringLiteral("kelmo-db-%1").arg(++counter);
+}
+
+// Every connection of this process still open, closed when the application object goes, before
+// Qt's registry of connections goes after it: closed later, a connection would find it gone. Kept
+// apart from the static objects that end with the process.
+struct OpenConnections {
+    std::mutex lock;
+    std::vector<Database *> open;
+    bool closedWithTheApplication = false;
+};
+
+OpenConnections &openConnections()
+{
+    static auto *const connections = new OpenConnections;
+    return *connections;
+}
+
+void closeOpenConnections()
+{
+    std::vector<Database *> open;
+    {
+        OpenConnections &connections = openConnections();
+        const std::lock_guard<std::mutex> held(connections.lock);
+        open = connections.open;
+        connections.closedWithTheApplication = false;
+    }
+    // Each closes in turn, unless closed along with one before it.
+    for (Database *db : open) {
+        bool stillOpen = false;
+        {
+            OpenConnections &connections = openConnections();
+            const std::lock_guard<std::mutex> held(connections.lock);
+            stillOpen = std::find(connections.open.cbegin(), connections.open.cend(), db) != connections.open.cend();
+        }
+        if (stillOpen)
+            db->close();
+    }
+}
+
+void countOpen(Database *db)
+{
+    OpenConnections &connections = openConnections();
+    const std::lock_guard<std::mutex> held(connections.lock);
+    connections.open.push_back(db);
+    if (!connections.closedWithTheApplication && QCoreApplication::instance()) {
+        qAddPostRoutine(closeOpenConnections);
+        connections.closedWithTheApplication = true;
+    }
+}
+
+void countClosed(Database *db)
+{
+    OpenConnections &connections = openConnections();
+    const std::lock_guard<std::mutex> held(connections.lock);
+    std::erase(connections.open, db);
 }
 
 // The text of a column as SQLite holds it, in UTF-8: no conversion by SQLite on the way.
@@ -553,6 +611,7 @@ Database::Database(const QString &path, OpenMode mode)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
 
+    countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
@@ -609,6 +668,47 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
         return false;
     ::unlink(from.constData());
     return true;
+}
+
+// Writes the whole of the file open at `from` to a file made at `to` only where nothing stands (a
+// link is never followed), with the database's group, where this user may give it, and its
+// permissions. False with errno set when it could not; what it made is then removed.
+bool writeAtItsName(int from, const QByteArray &to, const struct stat &database)
+{
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat made = {};
+    bool written = fstat(fd, &made) == 0;
+    [[maybe_unused]] const int grouped = fchown(fd, uid_t(-1), database.st_gid);
+    char buffer[64 * 1024];
+    for (off_t at = 0; written;) {
+        const ssize_t read = ::pread(from, buffer, sizeof buffer, at);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            written = read == 0;
+            break;
+        }
+        for (ssize_t done = 0; written && done < read;) {
+            const ssize_t wrote = ::write(fd, buffer + done, size_t(read - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            written = wrote > 0;
+            done += written ? wrote : 0;
+        }
+        at += read;
+    }
+    written = written && fchmod(fd, database.st_mode & 0777) == 0 && fsync(fd) == 0;
+    const int failure = errno;
+    ::close(fd);
+    if (!written) {
+        struct stat now = {};
+        if (::lstat(to.constData(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+            ::unlink(to.constData());
+        errno = failure;
+    }
+    return written;
 }
 
 } // namespace
@@ -740,13 +840,20 @@ bool Database::copyCommittedTo(const QString &target) const
         code = SQLITE_CANTOPEN;
         reason = QStringLiteral("another file took its name");
     }
-    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)) {
+    // A file system that can neither rename without replacing nor link gets the copy written again
+    // at its own name, made there only where nothing stands.
+    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)
+        && ((errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            || !writeAtItsName(made.fd, targetName, database))) {
         taken = errno == EEXIST;
         code = SQLITE_CANTOPEN;
         reason = QString::fromLocal8Bit(std::strerror(errno));
     }
-    if (code == SQLITE_OK)
+    if (code == SQLITE_OK) {
+        if (leadsToMade(temporaryName))
+            ::unlink(temporaryName.constData());
         return true;
+    }
     if (reason.isEmpty())
         reason = QString::fromUtf8(sqlite3_errstr(code));
     if (leadsToMade(temporaryName))
@@ -777,8 +884,17 @@ bool Database::isOpen() const
     return m_db.isOpen();
 }
 
+void Database::closeAlong(const std::shared_ptr<Database> &other)
+{
+    m_closedAlong.push_back(other);
+}
+
 void Database::close()
 {
+    for (const std::weak_ptr<Database> &along : std::exchange(m_closedAlong, {})) {
+        if (const std::shared_ptr<Database> other = along.lock())
+            other->close();
+    }
     if (m_connectionName.isEmpty())
         return;
     for (const std::weak_ptr<PreparedStatement> &prepared : m_prepared) {
@@ -800,6 +916,7 @@ void Database::close()
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+    countClosed(this);
     m_depth = 0;
     releaseDatabaseFile(m_held);
     m_held = 0;

@@ -108,7 +108,10 @@ public:
 
     const QString &path() const { return m_path; }
     bool isOpen() const;
+    // Closes the connection, and first every connection closed along with it.
     void close();
+    // Another connection, kept for this one's sake, to be closed when this one closes.
+    void closeAlong(const std::shared_ptr<Database> &other);
 
     Cursor query(const QString &sql, const QVariantList &params = {});
     // Runs a statement that returns no rows; answers the number of rows it changed.
@@ -271,6 +274,7 @@ private:
     // Every statement prepared on the connection and maybe still held by a cursor: finalized
     // before the connection closes, which SQLite refuses while any is alive.
     std::vector<std::weak_ptr<PreparedStatement>> m_prepared;
+    std::vector<std::weak_ptr<Database>> m_closedAlong;
 };
 
 // A short read of a consistent state, ended when the scope ends: keep it around the reads alone,

@@ -20,11 +20,14 @@
 #include <QDirIterator>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kelmo;
 
@@ -420,10 +423,395 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
 }
 
-// The table above covers every command: each source file that opens a file by a path (a library's
-// opening call, a file or image opened by name, a database connected) either asks the registry in
-// the function that opens it and is reached by a command of the table, or opens only the program's
-// own files.
+// A source's text with its comments blanked out, and its strings' contents too when asked, every
+// character where it was: a comment naming a call is no call.
+QString withoutComments(const QString &source, bool stringsToo = false)
+{
+    QString code = source;
+    enum class In { Code, LineComment, BlockComment, String, Character, RawString } in = In::Code;
+    QString rawEnd;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        const QChar next = i + 1 < code.size() ? code.at(i + 1) : QChar();
+        switch (in) {
+        case In::Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                in = In::LineComment;
+                code[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                in = In::BlockComment;
+                code[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('R') && next == QLatin1Char('"')
+                && (i == 0 || !code.at(i - 1).isLetterOrNumber())) {
+                const qsizetype open = code.indexOf(QLatin1Char('('), i + 2);
+                rawEnd = QLatin1Char(')') + code.mid(i + 2, open - i - 2) + QLatin1Char('"');
+                in = In::RawString;
+                i = open;
+            } else if (c == QLatin1Char('"')) {
+                in = In::String;
+            } else if (c == QLatin1Char('\'') && !(i > 0 && code.at(i - 1).isLetterOrNumber())) {
+                in = In::Character;
+            }
+            break;
+        case In::LineComment:
+            if (c == QLatin1Char('\n'))
+                in = In::Code;
+            else
+                code[i] = QLatin1Char(' ');
+            break;
+        case In::BlockComment:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                code[i] = code[i + 1] = QLatin1Char(' ');
+                ++i;
+                in = In::Code;
+            } else if (c != QLatin1Char('\n')) {
+                code[i] = QLatin1Char(' ');
+            }
+            break;
+        case In::String:
+        case In::Character:
+            if (c == QLatin1Char(in == In::String ? '"' : '\'')) {
+                in = In::Code;
+                break;
+            }
+            if (c == QLatin1Char('\\') && i + 1 < code.size()) {
+                if (stringsToo)
+                    code[i] = QLatin1Char(' ');
+                ++i;
+            }
+            if (stringsToo)
+                code[i] = QLatin1Char(' ');
+            break;
+        case In::RawString:
+            if (code.mid(i, rawEnd.size()) == rawEnd) {
+                i += rawEnd.size() - 1;
+                in = In::Code;
+            } else if (stringsToo && c != QLatin1Char('\n')) {
+                code[i] = QLatin1Char(' ');
+            }
+            break;
+        }
+    }
+    return code;
+}
+
+// The text between the bracket at `at` and the one that closes it.
+QString bracketed(const QString &code, qsizetype at)
+{
+    const QChar open = code.at(at);
+    const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char(')');
+    int depth = 0;
+    for (qsizetype i = at; i < code.size(); ++i) {
+        if (code.at(i) == open)
+            ++depth;
+        else if (code.at(i) == close && --depth == 0)
+            return code.mid(at + 1, i - at - 1);
+    }
+    return code.mid(at + 1);
+}
+
+// Every way the program or a library it calls may open, create, copy or read a file it is given by
+// name, each call ending at the bracket of its arguments.
+struct OpeningKind {
+    const char *name;
+    QRegularExpression call;
+};
+
+const std::vector<OpeningKind> &openingKinds()
+{
+    static const std::vector<OpeningKind> kinds = {
+        // A file opened in any spelling, or named to what opens it; `open()` alone opens no name.
+        {"Qt: a file opened",
+            QRegularExpression(QStringLiteral(R"((\.|->)\s*open\s*\((?!\s*\))|)"
+                                              R"((\.|->)\s*set(File|Database)Name\s*\(|\bsetSource\s*\()"))},
+        {"Qt: a file copied",
+            QRegularExpression(QStringLiteral(R"(\bQFile\s*::\s*copy\s*\(|(\.|->)\s*copy\s*\((?!\s*\)))"))},
+        {"Qt: an image or picture read",
+            QRegularExpression(QStringLiteral(
+                R"(\b(QImageReader|QImage|QPixmap|QIcon|QMovie|QPicture|QSvgRenderer)\s*>?\s*(\w+\s*)?[({](?!\s*[)}]))"
+                R"(|\bQImageReader\s*::\s*\w+\s*\(|(\.|->)\s*load\s*\((?!\s*\)))"))},
+        {"Qt: a file's type sniffed", QRegularExpression(QStringLiteral(R"(\bmimeTypeForFile\s*\()"))},
+        {"Qt: a settings file",
+            QRegularExpression(QStringLiteral(R"(\bQSettings\s*>?\s*(\w+\s*)?[({](?!\s*QSettings\s*::)(?!\s*[)}]))"))},
+        {"Qt: a file written or locked by name",
+            QRegularExpression(
+                QStringLiteral(R"(\b(QSaveFile|QLockFile|QTemporaryFile)\s*>?\s*(\w+\s*)?[({](?!\s*[)}]))"
+                               R"(|\baddApplicationFont\s*\()"))},
+        {"C and C++ libraries",
+            QRegularExpression(QStringLiteral(
+                R"((^|[^\w.>:])(::\s*)?(open|open64|openat|openat2|creat|fopen|fopen64|freopen)\s*\((?!\s*QIODevice))"
+                R"(|\b(std\s*::\s*)?(i|o)?fstream\s*>?\s*(\w+\s*)?[({](?!\s*[)}]))"
+                R"(|\b(i|o)?fstream\b[^;]*(\.|->)\s*open\s*\(|\bcopy_file\s*\()"))},
+        {"libxml2",
+            QRegularExpression(QStringLiteral(R"(\b(xml|html)\w*(ReadFile|ParseFile|ForFile|Filename|SaveFile|)"
+                                              R"(SaveFormatFile|FileOpen|LoadCatalog)\w*\s*\(|)"
+                                              R"(\bxml(Schema|RelaxNG|Schematron)NewParserCtxt\s*\()"))},
+        {"libxslt", QRegularExpression(QStringLiteral(R"(\bxslt\w*(File|Filename)\w*\s*\()"))},
+        {"libzip", QRegularExpression(QStringLiteral(R"(\bzip_(open|source_file\w*)\s*\()"))},
+        {"shapelib",
+            QRegularExpression(QStringLiteral(R"(\b(SHPOpen|SHPCreate|DBFOpen|DBFCreate|SBNOpenDiskTree)\w*\s*\()"))},
+        {"PROJ", QRegularExpression(QStringLiteral(R"(\bproj_context_set_(database_path|search_paths)\s*\()"))},
+        {"SQLite", QRegularExpression(QStringLiteral(R"(\bsqlite3_open\w*\s*\()"))},
+    };
+    return kinds;
+}
+
+// A connection to a file, which asks in Database's own constructor, driven by the table.
+const QRegularExpression &connectionCall()
+{
+    static const QRegularExpression connection(
+        QStringLiteral(R"(make_(shared|unique)<(platform::)?Database>\(|\bnew\s+(platform::)?Database\s*\(|)"
+                       R"(\bDatabase\s+[a-z]\w*\s*[({]|\bDatabase\s*\((?!\s*\)))"));
+    return connection;
+}
+
+// What names the file an opening at `at` opens: its arguments and what it is called on, with the
+// names these are made from in the code before it, followed back a few steps.
+QString openedName(const QString &body, qsizetype at, qsizetype bracket)
+{
+    QString named = bracketed(body, bracket);
+    static const QRegularExpression receiver(QStringLiteral(R"((\w+)\s*(\.|->)\s*\w+\s*$)"));
+    if (const QRegularExpressionMatch on = receiver.match(body.left(bracket)); on.hasMatch())
+        named += QLatin1Char(' ') + on.captured(1);
+    const QString before = body.left(at);
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z_]\w*)"));
+    QSet<QString> followed;
+    for (int step = 0; step < 3; ++step) {
+        QString more;
+        for (QRegularExpressionMatchIterator words = word.globalMatch(named); words.hasNext();) {
+            const QString name = words.next().captured();
+            if (followed.contains(name))
+                continue;
+            followed.insert(name);
+            const QRegularExpression made(
+                QStringLiteral(R"(\b%1\s*(=(?!=)\s*([^;]*)|(\.|->)\s*set\w*Name\s*(\()|([({])))")
+                    .arg(QRegularExpression::escape(name)));
+            for (QRegularExpressionMatchIterator found = made.globalMatch(before); found.hasNext();) {
+                const QRegularExpressionMatch m = found.next();
+                if (m.capturedStart(2) >= 0)
+                    more += QLatin1Char(' ') + m.captured(2);
+                else
+                    more += QLatin1Char(' ') + bracketed(before, m.capturedStart(m.capturedStart(4) >= 0 ? 4 : 5));
+            }
+        }
+        if (more.isEmpty())
+            break;
+        named += more;
+    }
+    return named;
+}
+
+// Code with the spaces that part no two words taken out, and the others made one.
+QString tight(const QString &code)
+{
+    static const QRegularExpression spaces(QStringLiteral(R"(\s+)"));
+    static const QRegularExpression loose(QStringLiteral(R"((?<=\W) | (?=\W))"));
+    return QString(code).replace(spaces, QStringLiteral(" ")).trimmed().remove(loose);
+}
+
+// True when `text`, spaces aside, holds `expression` as a whole.
+bool holds(const QString &text, const QString &expression)
+{
+    const QString flat = tight(text);
+    const QString sought = tight(expression);
+    if (sought.isEmpty())
+        return false;
+    for (qsizetype at = flat.indexOf(sought); at >= 0; at = flat.indexOf(sought, at + 1)) {
+        const bool startsWhole
+            = at == 0 || !(flat.at(at - 1).isLetterOrNumber() || flat.at(at - 1) == QLatin1Char('_'));
+        const qsizetype end = at + sought.size();
+        const bool endsWhole
+            = end == flat.size() || !(flat.at(end).isLetterOrNumber() || flat.at(end) == QLatin1Char('_'));
+        if (startsWhole && endsWhole)
+            return true;
+    }
+    return false;
+}
+
+// False for the arguments of a picture made in memory: a size, a picture drawn by a function of
+// the program, or another picture; a picture read from a file is given its name, and perhaps a
+// format.
+bool namesAFile(const QString &arguments)
+{
+    static const QRegularExpression drawn(
+        QStringLiteral(R"(^\s*(\d|QSize\b|(pixmap|image|icon)\s*$)|\b(size|Size)\b|(Picture|Image|Pixmap|Icon)\s*\()"));
+    static const QRegularExpression format(
+        QStringLiteral(R"(^\s*("|nullptr|QByteArray|QStringLiteral|QLatin1String))"));
+    int depth = 0;
+    qsizetype comma = -1;
+    for (qsizetype i = 0; i < arguments.size() && comma < 0; ++i) {
+        const QChar c = arguments.at(i);
+        depth += c == QLatin1Char('(') || c == QLatin1Char('{') ? 1
+            : c == QLatin1Char(')') || c == QLatin1Char('}')    ? -1
+                                                                : 0;
+        if (c == QLatin1Char(',') && depth == 0)
+            comma = i;
+    }
+    const QString first = comma < 0 ? arguments : arguments.left(comma);
+    return !drawn.match(first).hasMatch() && (comma < 0 || format.match(arguments.mid(comma + 1)).hasMatch());
+}
+
+// True for a function declared where a call of the same name would be: `Object open(...)`.
+bool declares(const QString &before)
+{
+    static const QRegularExpression type(QStringLiteral(R"(\b([A-Za-z_][\w:<>]*)[\s*&]+$)"));
+    static const QSet<QString> keywords = {QStringLiteral("return"), QStringLiteral("else"), QStringLiteral("throw"),
+        QStringLiteral("case"), QStringLiteral("co_return"), QStringLiteral("not")};
+    const QRegularExpressionMatch match = type.match(before);
+    return match.hasMatch() && !keywords.contains(match.captured(1));
+}
+
+struct Found {
+    QString function;
+    QString kind;
+    QString line;
+    bool asked;
+};
+
+// Every opening of a file by name in a source's functions, with whether a call of the registry on
+// the name it opens comes before it in its function. A connection to a database is of the kind
+// "a connection".
+std::vector<Found> openingsOf(const QString &source)
+{
+    static const QRegularExpression header(QStringLiteral(R"(^[A-Za-z].*\b([\w:~]+)\()"));
+    static const QRegularExpression registry(
+        QStringLiteral(R"(\b(isOpenDatabaseFile|isHeldDatabaseFile|heldKindOf|refuseOpenDatabase|openDatabaseFileRefusal)\s*\()"));
+    // Each function's code, from its first line to the next function's; the calls are sought with
+    // its strings blanked out too.
+    const QStringList lines = withoutComments(source).split(QLatin1Char('\n'));
+    const QStringList bareLines = withoutComments(source, true).split(QLatin1Char('\n'));
+    struct Function {
+        QString name, code, body;
+    };
+    std::vector<Function> functions;
+    for (qsizetype i = 0; i < bareLines.size(); ++i) {
+        if (const QRegularExpressionMatch match = header.match(bareLines.at(i)); match.hasMatch() || functions.empty())
+            functions.push_back({match.captured(1), {}, {}});
+        functions.back().code += lines.at(i) + QLatin1Char('\n');
+        functions.back().body += bareLines.at(i) + QLatin1Char('\n');
+    }
+    std::vector<Found> found;
+    for (const auto &[function, code, body] : functions) {
+        const auto lineAt = [&](qsizetype at) {
+            const qsizetype from = code.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            return code.mid(from, code.indexOf(QLatin1Char('\n'), at) - from).trimmed();
+        };
+        std::vector<std::pair<qsizetype, QString>> asks;
+        for (QRegularExpressionMatchIterator calls = registry.globalMatch(body); calls.hasNext();) {
+            const QRegularExpressionMatch call = calls.next();
+            asks.emplace_back(call.capturedStart(), bracketed(body, call.capturedEnd() - 1));
+        }
+        // A database in memory is no file.
+        for (QRegularExpressionMatchIterator calls = connectionCall().globalMatch(body); calls.hasNext();) {
+            const QRegularExpressionMatch call = calls.next();
+            if (call.capturedStart() > body.indexOf(QLatin1Char('\n'))
+                && !code.mid(call.capturedEnd()).startsWith(QLatin1String("QStringLiteral(\":memory:\")")))
+                found.push_back({function, QStringLiteral("a connection"), lineAt(call.capturedStart()), false});
+        }
+        for (const OpeningKind &kind : openingKinds()) {
+            for (QRegularExpressionMatchIterator calls = kind.call.globalMatch(body); calls.hasNext();) {
+                const QRegularExpressionMatch call = calls.next();
+                const qsizetype at = call.capturedStart();
+                const qsizetype bracket = call.capturedEnd() - 1;
+                const QString called = call.captured().trimmed();
+                const qsizetype lineStart = body.lastIndexOf(QLatin1Char('\n'), at) + 1;
+                static const QRegularExpression name(QStringLiteral(R"(\w)"));
+                const qsizetype nameAt = at + call.captured().indexOf(name);
+                // A function's first line declares it, as does a type before the name; a picture
+                // made in memory reads no file.
+                if (at < body.indexOf(QLatin1Char('\n'))
+                    || (QString::fromLatin1(kind.name).contains(QLatin1String("picture"))
+                        && called.startsWith(QLatin1Char('Q')) && !called.contains(QLatin1String("::"))
+                        && !namesAFile(bracketed(body, bracket)))
+                    || (QString::fromLatin1(kind.name).startsWith(QLatin1String("C and"))
+                        && declares(body.mid(lineStart, nameAt - lineStart))))
+                    continue;
+                const QString named = openedName(body, at, bracket);
+                const bool asked = std::any_of(asks.cbegin(), asks.cend(),
+                    [&](const auto &ask) { return ask.first < at && holds(named, ask.second); });
+                found.push_back({function, QString::fromLatin1(kind.name), lineAt(at), asked});
+            }
+        }
+    }
+    return found;
+}
+
+// The walk tells each kind of opening from its guarded form: an opening counts as asked only when a
+// call of the registry on the name it opens comes before it, not a comment, a later call, nor a
+// call on another name.
+TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
+{
+    const QString ask = QStringLiteral("    if (platform::Database::isOpenDatabaseFile(path))\n        return;\n");
+    struct Case {
+        const char *kind;
+        const char *opening;
+    };
+    const Case openings[] = {
+        {"Qt: a file opened", "QFile file(path);\n    file.open(QFile::ReadOnly);"},
+        {"Qt: a file opened", "QFile file;\n    file.setFileName(path);\n    file.open(mode);"},
+        {"Qt: a file opened", "auto file = std::make_unique<QFile>(path);\n    file->open(QIODevice::ReadOnly);"},
+        {"Qt: a file copied", "QFile::copy(path, target);"},
+        {"Qt: an image or picture read", "const QByteArray format = QImageReader::imageFormat(path);"},
+        {"Qt: an image or picture read", "QImageReader reader(path);"},
+        {"Qt: an image or picture read", "QImage image;\n    image.load(path);"},
+        {"Qt: an image or picture read", "const QPixmap picture(path);"},
+        {"Qt: a file's type sniffed", "const QMimeType type = QMimeDatabase().mimeTypeForFile(path);"},
+        {"Qt: a settings file", "QSettings settings(path, QSettings::IniFormat);"},
+        {"Qt: a file written or locked by name", "QSaveFile out(path);"},
+        {"C and C++ libraries", "const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);"},
+        {"C and C++ libraries",
+            "const QByteArray name = QFile::encodeName(path);\n    FILE *f = fopen(name.constData(), \"rb\");"},
+        {"C and C++ libraries", "std::ifstream in(path.toStdString());"},
+        {"libxml2", "xmlDocPtr doc = xmlReadFile(QFile::encodeName(path).constData(), nullptr, 0);"},
+        {"libxslt",
+            "xsltStylesheetPtr sheet = xsltParseStylesheetFile(reinterpret_cast<const xmlChar *>(path.data()));"},
+        {"libzip", "zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);"},
+        {"shapelib", "SHPHandle shapes = SHPOpen(QFile::encodeName(path).constData(), \"rb\");"},
+        {"PROJ", "proj_context_set_database_path(context, QFile::encodeName(path).constData(), nullptr, nullptr);"},
+        {"SQLite", "sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);"},
+    };
+    const auto function = [](const QString &code) {
+        return QStringLiteral("void reads(const QString &path, const QString &other)\n{\n%1\n}\n").arg(code);
+    };
+    for (const Case &c : openings) {
+        const QString opening = QStringLiteral("    ") + QString::fromUtf8(c.opening) + QLatin1Char('\n');
+        SCOPED_TRACE(c.opening);
+        const struct {
+            const char *how;
+            QString code;
+            bool asked;
+        } forms[] = {
+            {"unguarded", opening, false},
+            {"asked first", ask + opening, true},
+            {"a comment naming the call",
+                QStringLiteral("    // isOpenDatabaseFile(path) was asked by the caller\n") + opening, false},
+            {"asked after", opening + ask, false},
+            {"asked of another name",
+                QString(ask).replace(QStringLiteral("(path)"), QStringLiteral("(other)")) + opening, false},
+        };
+        for (const auto &form : forms) {
+            const std::vector<Found> found = openingsOf(function(form.code));
+            ASSERT_FALSE(found.empty()) << form.how;
+            EXPECT_EQ(found.back().kind, QString::fromLatin1(c.kind)) << form.how;
+            for (const Found &one : found)
+                EXPECT_EQ(one.asked, form.asked) << form.how << ": " << one.line.toStdString();
+        }
+    }
+    // Calls that open no file by name.
+    for (const char *none :
+        {"dialog.open();", "const QIcon icon;", "QSettings::setPath(QSettings::IniFormat, scope, folder);",
+            "auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, a, b);",
+            "// fopen(path, \"rb\");", "const QString text = QStringLiteral(\"fopen(path)\");",
+            "auto db = std::make_shared<platform::Database>(QStringLiteral(\":memory:\"));"}) {
+        SCOPED_TRACE(none);
+        EXPECT_TRUE(openingsOf(function(QString::fromUtf8(none))).empty());
+    }
+}
+
+// The table above covers every command: each source file that opens a file by a name either asks
+// the registry on that name before it opens it, in the function that opens it, and is reached by a
+// command of the table, or opens only the program's own files. A connection asks in Database's own
+// constructor.
 TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
 {
     // Functions that open only files the program names itself, or no file, by file and function.
@@ -431,6 +819,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/IniFile.cpp", "iniText"}, // the settings and language files
         {"src/platform/IniFile.cpp", "save"},
         {"src/platform/Database.cpp", "copyCommittedTo"}, // its own copy, made where nothing stands
+        {"src/platform/Database.cpp", "writeAtItsName"},
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts
         {"src/model/record/md_metadata_form.cpp", "formDatabaseOf"}, // the schema built into the program
         {"src/platform/Roster.cpp", "openDatabase"}, // the roster's kept descriptor of the database
@@ -444,59 +833,41 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/core/GraphicOverviewFile.cpp", "copyBytes"}, // its callers ask for the source
         {"src/map/ShapeLayer.cpp", "readShapes"}, // the program's map layers
         {"src/map/ShapeLayer.cpp", "readTable"},
+        {"src/map/PROJ4.cpp", "Geo2Mercator"}, // coordinate systems the program defines
+        {"src/map/PROJ4.cpp", "GeographicCoords"},
+        {"src/platform/Roster.cpp", "Roster"}, // its own open(), which takes the kept descriptor
+        {"src/app/HelpWindow.cpp", "showPage"}, // the program's help pages
+        {"src/app/HelpWindow.cpp", "open"}, {"src/app/frmWait.cpp", "Form_Load"}, // the program's animation
+        {"src/app/Settings.cpp", "followInterfaceLanguage"}, // Qt's own translations
+        {"src/app/InstanceLock.cpp", "anotherInstanceRunning"}, // the program's lock of its folder
     };
-    static const QRegularExpression opening(
-        QStringLiteral(R"((\.open\(QIODevice|\)\.open\(|\bxmlReadFile\(|\bzip_open\(|QImageReader [a-z]\w*\(|)"
-                       R"(\.load\(\w|QPixmap\(\w|QImage\(\w|(^|[^\w:])::open\(|\bfopen\(|ifstream|sqlite3_open|)"
-                       R"(SHPOpen|DBFOpen|QSaveFile [a-z]\w*\())"));
-    // A connection asks in Database's own constructor, which the table drives.
-    static const QRegularExpression connection(
-        QStringLiteral(R"(make_shared<(platform::)?Database>\((?!QStringLiteral\(":memory:)|\bDatabase [a-z]\w*\()"));
-    static const QRegularExpression header(QStringLiteral(R"(^[A-Za-z].*\b([\w:~]+)\()"));
     std::set<QString> tabled;
     for (const Command &command : commands())
         tabled.insert(QString::fromLatin1(command.source));
     QStringList unasked;
-    QDirIterator sources(
-        QStringLiteral(KELMO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    int openings = 0;
+    std::set<QString> kinds;
+    QDirIterator sources(QStringLiteral(KELMO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDir::Files, QDirIterator::Subdirectories);
     while (sources.hasNext()) {
         QFile file(sources.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString relative = QDir(QStringLiteral(KELMO_SOURCE_DIR)).relativeFilePath(file.fileName());
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        QString function;
-        QString body;
-        for (const QString &line : lines) {
-            if (const QRegularExpressionMatch match = header.match(line); match.hasMatch()) {
-                function = match.captured(1);
-                body.clear();
-            }
-            body += line + QLatin1Char('\n');
-            if (line.trimmed().startsWith(QLatin1String("//")))
-                continue;
-            if (connection.match(line).hasMatch() && relative != QLatin1String("src/platform/Database.cpp")) {
-                ++openings;
-                if (!tabled.contains(QStringLiteral("src/platform/Database.cpp")))
-                    unasked << QStringLiteral("%1 (%2): %3").arg(relative, function, line.trimmed());
-                continue;
-            }
-            if (!opening.match(line).hasMatch())
-                continue;
-            ++openings;
+        for (const Found &opening : openingsOf(QString::fromUtf8(file.readAll()))) {
+            kinds.insert(opening.kind);
             bool own = false;
             for (const auto &[source, name] : ownFiles)
-                own = own || (source == relative && function.contains(name));
-            if (own)
+                own = own || (source == relative && opening.function.contains(name));
+            const bool connection = opening.kind == QLatin1String("a connection");
+            if (own || (connection && relative == QLatin1String("src/platform/Database.cpp")))
                 continue;
-            const bool asks = body.contains(QLatin1String("isOpenDatabaseFile"))
-                || body.contains(QLatin1String("heldKindOf")) || body.contains(QLatin1String("refuseOpenDatabase"))
-                || body.contains(QLatin1String("openDatabaseFileRefusal"));
-            if (!asks || !tabled.contains(relative))
-                unasked << QStringLiteral("%1 (%2): %3").arg(relative, function, line.trimmed());
+            const bool asked = connection || opening.asked;
+            const QString reaching = connection ? QStringLiteral("src/platform/Database.cpp") : relative;
+            if (!asked || !tabled.contains(reaching))
+                unasked
+                    << QStringLiteral("%1 (%2, %3): %4").arg(relative, opening.function, opening.kind, opening.line);
         }
     }
-    EXPECT_GT(openings, 20) << "the walk finds the openings";
+    EXPECT_GE(kinds.size(), 8u) << "the walk finds the openings";
     EXPECT_EQ(unasked, QStringList());
 }
 

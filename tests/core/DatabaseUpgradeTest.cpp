@@ -13,18 +13,59 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace kelmo;
 using platform::Database;
+
+// A file system that can neither rename a file without replacing another nor link one, as some
+// network shares and removable disks: set, every such call of this process fails as there.
+namespace {
+bool g_noRenameWithoutReplacingNorLinks = false;
+int g_refusedCalls = 0;
+
+bool refused(int error)
+{
+    if (!g_noRenameWithoutReplacingNorLinks)
+        return false;
+    ++g_refusedCalls;
+    errno = error;
+    return true;
+}
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) noexcept
+{
+    if ((flags & RENAME_NOREPLACE) && refused(EINVAL))
+        return -1;
+    return int(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int link(const char *from, const char *to) noexcept
+{
+    if (refused(EPERM))
+        return -1;
+    return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) noexcept
+{
+    if (refused(EPERM))
+        return -1;
+    return int(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
 
 namespace {
 
@@ -261,6 +302,37 @@ TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesModeAndGoesWhereNothingStands)
     }
     EXPECT_EQ(readFile(QStringLiteral("theirs/notes.txt")), QByteArray("notes"));
     EXPECT_EQ(QDir(path(QStringLiteral("theirs"))).entryList(QDir::Files), QStringList {QStringLiteral("notes.txt")});
+}
+
+// Where the file system refuses both ways of giving the finished copy its name where nothing
+// stands, the copy is written again at its name, made there exclusively, with the database's
+// permissions, and the upgrade goes on.
+TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyIsMadeAtItsNameAndTheUpgradeGoesOn)
+{
+    const QString file = makeOldFile();
+    const QStringList original = contentOf(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const mode_t umaskBefore = ::umask(0022);
+    QString copy;
+    {
+        Database db(file);
+        g_noRenameWithoutReplacingNorLinks = true;
+        g_refusedCalls = 0;
+        EXPECT_NO_THROW(copy = upgradeOldSchema(db));
+        g_noRenameWithoutReplacingNorLinks = false;
+    }
+    ::umask(umaskBefore);
+    EXPECT_GE(g_refusedCalls, 2) << "the rename and the link were both tried";
+    ASSERT_EQ(copy, file + QStringLiteral(".before-upgrade"));
+    EXPECT_EQ(contentOf(copy), original);
+    struct stat made = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &made), 0);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_EQ(made.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(made.st_nlink, 1u);
+    EXPECT_EQ(test::plainSqliteProblems(file), QString()) << "the file was upgraded";
+    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("old.mdb.*")}),
+        QStringList {QStringLiteral("old.mdb.before-upgrade")});
 }
 
 // The copy kept before an upgrade has the database's group, not this user's own, so that the users

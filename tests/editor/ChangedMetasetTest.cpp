@@ -36,6 +36,7 @@
 #include <QSqlDriver>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <iostream>
 #include <sqlite3.h>
 
@@ -1218,6 +1219,56 @@ TEST_F(ChangedMetasetTest, ShowingEveryTabLeavesTheScopeAndChangingTheLevelTakes
     EXPECT_EQ(record.hierarchyLevel->id, md_metadata::DatasetLevel);
     ASSERT_EQ(scope(record)->Count(), 1);
     EXPECT_EQ(scope(record)->Item(1)->id, md_metadata::DatasetLevel);
+}
+
+// The save side of the same rule: a scope apart from the level, every tab and page shown and the
+// record saved, is stored as it was; a quality section the record lacked, filled and saved, takes
+// the level of the series record.
+TEST_F(ChangedMetasetTest, ASaveKeepsTheStoredScopeAndANewQualitySectionTakesTheLevel)
+{
+    const CodeListPtr &levels = objecteArrel().globals->scopeCode;
+    const auto storeWith = [&](const std::function<void(md_metadata &)> &change) {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        ASSERT_EQ(record.hierarchyLevel->id, md_metadata::SeriesLevel);
+        change(record);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    };
+    // The stored scope's codes, empty for a record without a quality section.
+    const auto storedScope = [&] {
+        EditContext stored(objecteArrel().globals);
+        md_metadata &record = stored.Load(m_stored);
+        QList<int> codes;
+        if (record.dataQualityInfo->Count() > 0) {
+            const auto &level = *record.dataQualityInfo->Item(1)->scope->level;
+            for (int i = 1; i <= level.Count(); ++i)
+                codes << level.Item(i)->id;
+        }
+        return codes;
+    };
+
+    storeWith([&](md_metadata &record) {
+        record.dataQualityInfo->Item(1)->scope->level->RemoveAll();
+        record.dataQualityInfo->Item(1)->scope->level->Add(levels->getbyId(1));
+    });
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showEveryPage(editor);
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedScope(), QList<int> {1}) << "shown and saved";
+
+    storeWith([](md_metadata &record) { record.dataQualityInfo->RemoveAll(); });
+    ASSERT_EQ(storedScope(), QList<int>());
+    editor = open();
+    ASSERT_TRUE(editor);
+    showEveryPage(editor);
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_DQ_Lineage"))->setPlainText(QStringLiteral("Un pas"));
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EXPECT_EQ(storedScope(), QList<int> {md_metadata::SeriesLevel}) << "a new section";
 }
 
 // A sheet saved with a change, and a keyword removed and added back, count: the sheet's row is

@@ -19,6 +19,16 @@ namespace {
     throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), text);
 }
 
+// A file to pack that is a database this program has open, or a file SQLite keeps beside one:
+// reading it beside SQLite would drop the connection's locks.
+void refuseOpenDatabase(const QString &filePath)
+{
+    if (platform::Database::isOpenDatabaseFile(filePath))
+        throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
+            filePath
+                + QStringLiteral(": the database the program has open, or one of its working files, is not packed"));
+}
+
 // Owns a libzip source until released.
 struct ZipSourceGuard {
     zip_source_t *source = nullptr;
@@ -40,10 +50,7 @@ void ZipPackage::addFile(const QString &filePath, const QString &entryName)
 {
     if (!QFileInfo(filePath).isFile())
         throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource), filePath + QStringLiteral(": no such file"));
-    if (platform::Database::isOpenDatabaseFile(filePath))
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-            filePath
-                + QStringLiteral(": the database the program has open, or one of its working files, is not packed"));
+    refuseOpenDatabase(filePath);
     m_entries.append({entryName, {}, filePath});
 }
 
@@ -61,6 +68,15 @@ template<class Entries> void zipPackageClose(zip_t *archive, const Entries &entr
         failZip(what, &error);
     };
     for (const auto &entry : entries) {
+        // Asked again where the file is opened: the name may lead elsewhere by now.
+        if (!entry.file.isEmpty()) {
+            try {
+                refuseOpenDatabase(entry.file);
+            } catch (...) {
+                zip_discard(archive);
+                throw;
+            }
+        }
         zip_source_t *source = entry.file.isEmpty()
             ? zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0)
             : zip_source_file(archive, QFile::encodeName(entry.file).constData(), 0, -1);

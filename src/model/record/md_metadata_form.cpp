@@ -35,7 +35,7 @@ std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
         throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kFormSource,
             QStringLiteral("No database connection: the object was not initialised"));
     isoVariablesGlobals::FormDatabase &form = globals.formDatabase();
-    if (form.db && form.of.lock() == globals.conn)
+    if (form.db && form.db->isOpen() && form.of.lock() == globals.conn)
         return form.db;
     auto db = std::make_shared<platform::Database>(QStringLiteral(":memory:"), platform::Database::OpenMode::Create);
     for (const QString &name : ownSchemaScripts()) {
@@ -45,6 +45,8 @@ std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
                 QStringLiteral("The program's schema '%1' cannot be read").arg(name));
         db->executeScript(QString::fromUtf8(script.readAll()));
     }
+    // Closed with the connection, while Qt's registry of connections is still there to close it.
+    globals.conn->closeAlong(db);
     form = {globals.conn, db};
     return db;
 }
