@@ -445,7 +445,6 @@ TEST_F(ThesaurusWindowTest, HelpOpensTheThesaurusPageAndASecondaryConnectionStil
     EXPECT_EQ(keywords(3), QStringList {"4:1714/1714/1714"});
 }
 
-} // namespace
 // Every limited box of the window takes what the user makes of a long value up to its length.
 TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
 {
@@ -455,5 +454,7 @@ TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
     window.show();
     EXPECT_EQ(test::editEveryLimitedBox(window), 3);
 }
+
+} // namespace
 
 } // namespace kelmo::test
