@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 
 namespace kelmo::platform {
 
@@ -195,23 +196,28 @@ Filling *fillingOf(const QPlainTextEdit &box)
 constexpr char16_t kBeginningOfFrame = 0xfdd0;
 constexpr char16_t kEndOfFrame = 0xfdd1;
 
+// Whether a box shows the character otherwise: every line end ("\r\n", "\r", the paragraph and
+// line separators, the frame marks) as a line feed, a no-break space as a space.
+constexpr bool shownOtherwise(char16_t c)
+{
+    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == kBeginningOfFrame
+        || c == kEndOfFrame || c == QChar::Nbsp;
+}
+
 // Walks what a text box shows of a text, a character at a time, while visit answers true: every
 // line end ("\r\n", "\r", the paragraph and line separators, the frame marks) a line feed, a no-break
 // space a space. This is all a document changes of a plain text, so a text need not be put into a
 // second document to know how a box shows it.
-template<typename Visit> bool walkShown(const QString &text, Visit visit)
+template<typename Visit> bool walkShown(const QString &text, qsizetype from, Visit visit)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = from; i < text.size(); ++i) {
         char16_t c = text.at(i).unicode();
         if (c == u'\r') {
             if (i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             c = u'\n';
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == kBeginningOfFrame
-            || c == kEndOfFrame) {
-            c = u'\n';
-        } else if (c == QChar::Nbsp) {
-            c = u' ';
+        } else if (shownOtherwise(c)) {
+            c = c == QChar::Nbsp ? u' ' : u'\n';
         }
         if (!visit(c))
             return false;
@@ -225,20 +231,42 @@ bool showsAs(const QString &held, const QString &shown)
 {
     if (shown.size() > held.size())
         return false;
-    qsizetype at = 0;
-    return walkShown(held, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; }) && at == shown.size();
+    // Where the two agree from the start, held has no character a box shows otherwise (a box shows
+    // none of them): the walk starts where they first differ.
+    const qsizetype same = std::mismatch(held.cbegin(), held.cend(), shown.cbegin(), shown.cend()).first - held.cbegin();
+    qsizetype at = same;
+    return walkShown(held, same, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; })
+        && at == shown.size();
 }
 
-// The text as a box shows it, as toPlainText gives it back.
+// The text as a box shows it, as toPlainText gives it back: the text itself, shared and not
+// copied, when the box shows every character of it as it is.
 QString shownForm(const QString &text)
 {
+    const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = from + text.size();
+    const char16_t *run = std::find_if(from, end, shownOtherwise);
+    if (run == end)
+        return text;
     QString shown(text.size(), Qt::Uninitialized);
-    QChar *to = shown.data();
-    walkShown(text, [&to](char16_t c) {
-        *to++ = QChar(c);
-        return true;
-    });
-    shown.truncate(to - shown.constData());
+    char16_t *to = reinterpret_cast<char16_t *>(shown.data());
+    // The runs shown as they are copied whole, each character between them as walkShown gives it.
+    for (;;) {
+        to = std::copy(from, run, to);
+        if (run == end)
+            break;
+        const char16_t c = *run++;
+        if (c == u'\r') {
+            if (run != end && *run == u'\n')
+                ++run;
+            *to++ = u'\n';
+        } else {
+            *to++ = c == QChar::Nbsp ? u' ' : u'\n';
+        }
+        from = run;
+        run = std::find_if(from, end, shownOtherwise);
+    }
+    shown.truncate(to - reinterpret_cast<const char16_t *>(shown.constData()));
     return shown;
 }
 
