@@ -197,11 +197,11 @@ void frm_MultiIdioma::Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, 
 // the text, by the same rule, before the rows are given their texts.
 void frm_MultiIdioma::InicialitzaTextBoxes()
 {
-    m_maxLength = boxMaxLength(m_txtbox);
-    if (m_maxLength <= 0)
+    const int limit = boxMaxLength(m_txtbox);
+    if (limit <= 0)
         return;
     for (const Row &row : std::as_const(m_rows))
-        platform::limitTyping(*row.txt_Idioma, m_maxLength, &dialogs::limitTip);
+        platform::limitTyping(*row.txt_Idioma, limit, &dialogs::limitTip);
 }
 
 void frm_MultiIdioma::fillRows(bool editable)

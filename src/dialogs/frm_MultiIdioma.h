@@ -69,7 +69,6 @@ private:
 
     QWidget *m_txtbox = nullptr;
     VersioIdiomaticaPtr m_vi;
-    int m_maxLength = 0;
     bool m_modified = false;
     bool m_ready = false;
     bool m_editable = true;

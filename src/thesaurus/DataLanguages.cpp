@@ -1,5 +1,6 @@
 #include "DataLanguages.h"
 
+#include "core/EditorUse.h"
 #include "core/RootGlobals.h"
 #include "core/isoCodeList.h"
 #include "platform/Database.h"
@@ -23,10 +24,10 @@ bool counts(const QString &sql, const QVariantList &values)
     return connection().scalar(sql, values).toLongLong() > 0;
 }
 
-std::function<bool(qint64)> &editorHook()
+EditorUse &editorUse()
 {
-    static std::function<bool(qint64)> held;
-    return held;
+    static EditorUse uses;
+    return uses;
 }
 
 } // namespace
@@ -57,12 +58,12 @@ bool inUse(qint64 id)
 
 void setHeldByEditor(std::function<bool(qint64)> held)
 {
-    editorHook() = std::move(held);
+    editorUse().set(std::move(held));
 }
 
 bool heldByEditor(qint64 id)
 {
-    return editorHook() && editorHook()(id);
+    return editorUse()(id);
 }
 
 bool catalanNameTaken(const QString &ca, qint64 exceptId)

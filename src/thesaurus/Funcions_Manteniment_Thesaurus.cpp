@@ -1,5 +1,6 @@
 #include "Funcions_Manteniment_Thesaurus.h"
 
+#include "core/EditorUse.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/RootGlobals.h"
@@ -385,27 +386,27 @@ bool KeywordUtilitzat(qint64 keyword, qint16 tipus)
 
 namespace {
 
-std::function<bool(qint64)> &keywordHeldByEditor()
+EditorUse &keywordHeldByEditor()
 {
-    static std::function<bool(qint64)> held;
-    return held;
+    static EditorUse uses;
+    return uses;
 }
 
 } // namespace
 
 void setKeywordHeldByEditor(std::function<bool(qint64)> held)
 {
-    keywordHeldByEditor() = std::move(held);
+    keywordHeldByEditor().set(std::move(held));
 }
 
 bool KeywordUsatAlEditor(qint64 keyword)
 {
-    return keywordHeldByEditor() && keywordHeldByEditor()(keyword);
+    return keywordHeldByEditor()(keyword);
 }
 
 bool ThesaurusUsatAlEditor(qint64 thesaurus)
 {
-    if (!keywordHeldByEditor())
+    if (!keywordHeldByEditor().isSet())
         return false;
     platform::Cursor rows
         = mainConnection().query(QStringLiteral("SELECT ID FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus});

@@ -77,6 +77,18 @@ private:
     QHash<int, QString> m_files;
 };
 
+// What a watch saw beyond SQLite's own connection serving the database named `name`: that
+// connection opens the file and its log, closes its log, where no lock lives, and keeps the file
+// open while another connection holds locks on it.
+QStringList besidesSqlitesOwn(QStringList events, const QString &name)
+{
+    events.removeIf([&](const QString &event) {
+        return event == QStringLiteral("opened ") + name
+            || event.endsWith(QStringLiteral(" ") + name + QStringLiteral("-wal"));
+    });
+    return events;
+}
+
 struct Command {
     const char *name;
     // The source file whose opening of a user's file the command reaches.
@@ -214,15 +226,7 @@ TEST_F(UserNamedFilesTest, EveryCommandRefusesTheOpenDatabasesFiles)
                 FileWatch watch(QFileInfo(database).absolutePath(), named);
                 const bool served = suffix.isEmpty() && command.servesTheDatabase;
                 EXPECT_TRUE(command.refuses(reached) || served);
-                // SQLite's own connection opens the file and its log; it closes its log, where no
-                // lock lives, and keeps the file open while another connection holds locks on it.
-                QStringList events = watch.events();
-                if (served)
-                    events.removeIf([&](const QString &event) {
-                        return event == QStringLiteral("opened ") + name
-                            || event.endsWith(QStringLiteral(" ") + name + QStringLiteral("-wal"));
-                    });
-                EXPECT_EQ(events, QStringList());
+                EXPECT_EQ(served ? besidesSqlitesOwn(watch.events(), name) : watch.events(), QStringList());
             }
         }
     }
@@ -409,13 +413,8 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
                 if (way.named) {
                     EXPECT_TRUE(refused || served);
                 }
-                QStringList events = watch.events();
-                if (served && way.named)
-                    events.removeIf([&](const QString &event) {
-                        return event == QStringLiteral("opened ") + name
-                            || event.endsWith(QStringLiteral(" ") + name + QStringLiteral("-wal"));
-                    });
-                EXPECT_EQ(events, QStringList());
+                EXPECT_EQ(
+                    served && way.named ? besidesSqlitesOwn(watch.events(), name) : watch.events(), QStringList());
             }
         }
     }

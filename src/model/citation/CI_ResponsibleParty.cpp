@@ -1,6 +1,7 @@
 #include "CI_ResponsibleParty.h"
 
 #include "ModelSupport.h"
+#include "core/EditorUse.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/Readers.h"
@@ -40,22 +41,22 @@ const QList<QPair<QString, QString>> &partyLists()
     throw RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
 }
 
-std::function<bool(qint64)> &editorHook()
+EditorUse &editorUse()
 {
-    static std::function<bool(qint64)> held;
-    return held;
+    static EditorUse uses;
+    return uses;
 }
 
 } // namespace
 
 void CI_ResponsibleParty::setHeldByEditor(std::function<bool(qint64)> held)
 {
-    editorHook() = std::move(held);
+    editorUse().set(std::move(held));
 }
 
 bool CI_ResponsibleParty::heldByEditor(qint64 id)
 {
-    return editorHook() && editorHook()(id);
+    return editorUse()(id);
 }
 
 CI_ResponsibleParty::CI_ResponsibleParty()

@@ -472,12 +472,13 @@ bool iso19115::imatgeReferenciada(const QString &path)
         > 0)
         return true;
     // A record may name the same file by another name: a link, another folder's name for it.
-    if (!platform::ResolvedPath(path).file())
+    const std::optional<platform::FileIdentity> image = platform::ResolvedPath(path).file();
+    if (!image)
         return false;
     platform::Cursor rows
         = db.query(QStringLiteral("SELECT DISTINCT FILENAME FROM MD_BROWSEGRAPHIC WHERE FILENAME <> ''"));
     while (rows.next()) {
-        if (platform::isSameFile(rows.value(0).toString(), path))
+        if (platform::ResolvedPath(rows.value(0).toString()).file() == image)
             return true;
     }
     return false;
