@@ -15,6 +15,8 @@
 #include "dialogs/frm_MD_Keywords.h"
 #include "dialogs/frm_Mandatory_Fields.h"
 #include "editor/NavigationTree.h"
+#include "editor/fields/CheckList.h"
+#include "editor/fields/Fillers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "exchange/FgdcFileImporter.h"
 #include "exchange/frm_Importacio_Metadades.h"
@@ -87,6 +89,15 @@ bool editorRecordUses(const std::function<bool(md_metadata &)> &uses)
 {
     frm_MD_Metadata *editor = frm_MD_Metadata::current();
     return editor && editor->context().dataset && uses(*editor->context().dataset);
+}
+
+// True when the open editor's check list shows the row of that key ticked, written back to the
+// record or not yet.
+bool editorShowsTicked(const char *list, qint64 key)
+{
+    frm_MD_Metadata *editor = frm_MD_Metadata::current();
+    const auto *rows = editor ? editor->findChild<fields::CheckList *>(QString::fromLatin1(list)) : nullptr;
+    return rows && Inicialitzadors::tickedKeys(*rows).contains(key);
 }
 
 } // namespace
@@ -201,8 +212,8 @@ void MDI_Main::MDIForm_Load()
         frm_Manteniment_Thesaurus::setEnvironment({variables().idiomaCAEnabled,
             [](const QString &topic) { app::HelpWindow::showPage(QDir(variables().helpFile).filePath(topic)); }});
         // The data-language window neither deletes nor changes a language the open editor's record
-        // uses, and neither the thesaurus window nor the directory deletes a keyword or a party it
-        // uses: the editor's save would store a link to a row gone.
+        // uses or its identification tab shows ticked, and neither the thesaurus window nor the directory deletes a
+        // keyword or a party it uses: the editor's save would store a link to a row gone.
         DataLanguages::setHeldByEditor([](qint64 id) {
             return editorRecordUses([id](md_metadata &record) {
                 for (const auto &identification : record.identificationInfo->items()) {
@@ -212,7 +223,7 @@ void MDI_Main::MDIForm_Load()
                     }
                 }
                 return false;
-            });
+            }) || editorShowsTicked("lst_Id_Language", id);
         });
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) {
             return editorRecordUses([id](md_metadata &record) {

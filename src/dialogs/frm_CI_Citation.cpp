@@ -11,8 +11,8 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/ShownFromStart.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +32,8 @@ namespace kelmo {
 
 namespace {
 
-using dialogs::named;
 using dialogs::lineField;
+using dialogs::named;
 
 const QString kName = QStringLiteral("frm_CI_Citation");
 const QString kTexts = QStringLiteral("frm_ci_citation");
@@ -241,6 +241,15 @@ void frm_CI_Citation::Form_Inicialitza(CitationPtr cit, bool allowEditing, Hiera
         m_globals = m_original->globals ? m_original->globals : objecteArrel().globals;
         activeCitation = m_original->Clone();
         activeCitation->Inicialitzar(m_globals);
+        m_shownParties = CI_ResponsibleParty::holdWhileShown([this](qint64 id) {
+            if (!activeCitation || id == 0)
+                return false;
+            for (const ResponsiblePartyPtr &party : activeCitation->citedResponsibleParty->items()) {
+                if (party->id == id)
+                    return true;
+            }
+            return false;
+        });
         for (QPushButton *command : {bValidar, bGravar, b_RespPartyDetail, bAddDate, bDropDate})
             command->setEnabled(allowEditing);
         dialogs::fillCodeCheckList(
@@ -350,11 +359,9 @@ void frm_CI_Citation::b_RespPartyDetail_Click()
     // Only a party chosen in the directory replaces the cited parties; leaving it keeps them all.
     if (nested(directory) != QDialog::Accepted)
         return;
-    const ResponsiblePartyPtr chosen = holder.getObject<CI_ResponsibleParty>();
-    if (!chosen)
+    // The first cited party chosen again is no change; another takes its place and the others stay.
+    if (!cited.chooseFirst(holder.getObject<CI_ResponsibleParty>()))
         return;
-    cited.RemoveAll();
-    cited.Add(chosen);
     platform::showFromStart(*txt_ResponsibleParty, cited.Item(1)->getDescription());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "core/EditorUse.h"
 #include "model/citation/CI_Citation.h"
 
 #include <functional>
@@ -79,6 +80,8 @@ private:
 
     GlobalsPtr m_globals;
     CitationPtr m_original;
+    // The cited parties of the copy are used by the open editor until the dialog closes.
+    EditorUse::Shown m_shownParties;
     bool primeraActivacio = true;
 
     QLabel *Label2;

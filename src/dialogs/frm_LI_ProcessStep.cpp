@@ -136,6 +136,8 @@ void frm_LI_ProcessStep::Form_Inicialitza(ProcessStepCollectionPtr psCol, Proces
         if (!m_globals || !m_globals->rolecode)
             throw platform::RuntimeError(
                 platform::ErrorNumber::InvalidArgument, kName, QStringLiteral("The roles are not loaded"));
+        m_shownProcessor = CI_ResponsibleParty::holdWhileShown(
+            [this](qint64 id) { return id != 0 && m_step && m_step->processor && m_step->processor->id == id; });
         m_adding = !psToShow;
         m_offeredRole = -1;
         if (m_adding) {

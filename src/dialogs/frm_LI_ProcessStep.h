@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "core/EditorUse.h"
 #include "model/quality/LI_ProcessStepCollection.h"
 
 class QComboBox;
@@ -64,6 +65,8 @@ private:
     GlobalsPtr m_globals;
     ProcessStepCollectionPtr m_psCol;
     ProcessStepPtr m_step; // the working copy
+    // The copy's processor is used by the open editor until the dialog closes.
+    EditorUse::Shown m_shownProcessor;
     ProcessStepPtr m_original; // the caller's step when one is changed
     bool m_adding = true;
     // The role row offered to a step that has none; -1 when the combo shows the step's own role.

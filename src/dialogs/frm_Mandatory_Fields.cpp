@@ -234,6 +234,10 @@ void frm_Mandatory_Fields::CarregarValors(MetadataPtr md)
 
     if (m_md->dateStamp.isValid())
         dpick_DateStamp->setDate(m_md->dateStamp);
+    m_shownContact = CI_ResponsibleParty::holdWhileShown([this](qint64 id) {
+        const ResponsiblePartyPtr shown = shownContact();
+        return id != 0 && shown && shown->id == id;
+    });
     RefreshContacts(m_md->contact);
     if (m_md->identificationInfo->Count() == 0)
         return;
@@ -301,14 +305,22 @@ void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
     });
 }
 
+ResponsiblePartyPtr frm_Mandatory_Fields::shownContact() const
+{
+    const int row = cb_Contact->currentIndex();
+    if (m_contactes && row >= 0 && row < m_contactes->Count())
+        return m_contactes->Item(row + 1);
+    return m_md ? m_md->contact : nullptr;
+}
+
 void frm_Mandatory_Fields::GuardarValors()
 {
     if (!m_md)
         return;
     md_metadata &md = *m_md;
     md.language = dialogs::comboElement(cb_Language, *m_globals->languageCode, m_globals.get());
-    if (m_contactes && m_contactes->Count() > 0 && cb_Contact->currentIndex() >= 0)
-        md.contact = m_contactes->Item(cb_Contact->currentIndex() + 1);
+    if (const ResponsiblePartyPtr shown = shownContact())
+        md.contact = shown;
     if (CodeElementPtr originator = m_globals->rolecode->getbyId(kOriginatorRole))
         md.contact->role = originator;
     md.dateStamp = dpick_DateStamp->date().value_or(QDate::currentDate());
@@ -354,7 +366,8 @@ void frm_Mandatory_Fields::closeBoxClicked()
 void frm_Mandatory_Fields::cmd_ContactEdit_Click()
 {
     TravellerObject holder;
-    holder.setObject(m_md ? m_md->contact : nullptr);
+    // The directory starts on the contact shown, and leaving it without a choice keeps that one.
+    holder.setObject(shownContact());
     frm_CI_ResponsibleParty directory(this, m_globals);
     if (directory.Form_Inicialitza(holder, true, !m_globals->connexioSecundaria))
         nested(directory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "core/EditorUse.h"
 #include "model/citation/CI_ResponsiblePartyCollection.h"
 #include "model/record/md_metadata.h"
 
@@ -63,6 +64,8 @@ private:
     void Form_Load();
     void NetejaCamps();
     void RefreshContacts(const ResponsiblePartyPtr &party);
+    // The contact the combo shows chosen; the record's own while the combo shows none.
+    ResponsiblePartyPtr shownContact() const;
     // Grows the window for what its boxes and lists now hold.
     void fitContents();
     const isoCodeListElement &language() const;
@@ -91,6 +94,8 @@ private:
     MetadataPtr m_md;
     GlobalsPtr m_globals;
     ResponsiblePartyCollectionPtr m_contactes;
+    // The contact the combo shows is used by the open editor until the window closes.
+    EditorUse::Shown m_shownContact;
 };
 
 } // namespace kelmo

@@ -1,6 +1,7 @@
 #include "dialogs/frm_CI_Citation.h"
 
 #include "CitationFixture.h"
+#include "core/MessageTexts.h"
 #include "dialogs/frm_CI_Date.h"
 
 #include <QLineEdit>
@@ -150,7 +151,8 @@ TEST_F(CitationTest, ShowsEveryFieldWritesItBackAndShowsItAgain)
     for (const TextField &f : kTextFields)
         EXPECT_EQ(text(dialog.get(), f.control), f.value(*c)) << f.control;
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"),
-        QStringList({shortDate(kFrmCICitationTestDay) + QStringLiteral(" Creació"), QStringLiteral("Data desconeguda")}));
+        QStringList(
+            {shortDate(kFrmCICitationTestDay) + QStringLiteral(" Creació"), QStringLiteral("Data desconeguda")}));
     EXPECT_EQ(dateOf(dialog.get(), "datePickerEditionDate"), QDate(2019, 3, 4));
     EXPECT_EQ(text(dialog.get(), "txt_ResponsibleParty"), QStringLiteral("Anna Puig-[ICGC]"));
     EXPECT_EQ(combo(dialog.get(), "cb_Role")->currentText(), QStringLiteral("Custodi"));
@@ -326,18 +328,23 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
     EXPECT_EQ(c->var_date->Count(), 2) << "the caller's dates wait for OK";
 }
 
-TEST_F(CitationTest, OnlyAPartyChosenInTheDirectoryReplacesTheCitedParties)
+// A party chosen in the directory takes the first place and the other cited parties stay after it,
+// not twice; the first chosen again changes nothing.
+TEST_F(CitationTest, APartyChosenInTheDirectoryTakesOnlyTheFirstPlace)
 {
+    // The directory lists Anna, Bernat and Carme in that order; -1 leaves it without a choice.
     const struct {
         const char *name;
         bool secondary;
-        bool choose;
+        int row;
         QStringList parties;
         QString shown;
     } cases[] = {
-        {"left without a choice", false, false, {"Anna Puig", "Bernat Soler"}, "Anna Puig-[ICGC]"},
-        {"a party chosen", false, true, {"Carme Vidal"}, "Carme Vidal-[SMC]"},
-        {"chosen on a secondary connection", true, true, {"Carme Vidal"}, "Carme Vidal-[SMC]"},
+        {"left without a choice", false, -1, {"Anna Puig", "Bernat Soler"}, "Anna Puig-[ICGC]"},
+        {"the first chosen again", false, 0, {"Anna Puig", "Bernat Soler"}, "Anna Puig-[ICGC]"},
+        {"another party chosen", false, 2, {"Carme Vidal", "Bernat Soler"}, "Carme Vidal-[SMC]"},
+        {"the second chosen first", false, 1, {"Bernat Soler"}, "Bernat Soler"},
+        {"chosen on a secondary connection", true, 2, {"Carme Vidal", "Bernat Soler"}, "Carme Vidal-[SMC]"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -350,11 +357,11 @@ TEST_F(CitationTest, OnlyAPartyChosenInTheDirectoryReplacesTheCitedParties)
         {
             ModalAnswer answer([&](QWidget *w) {
                 editable = child<QWidget>(w, QStringLiteral("bNouContacte"))->isEnabled();
-                if (!k.choose) {
+                if (k.row < 0) {
                     click(w, "bSortir");
                     return;
                 }
-                child<QListWidget>(w, QStringLiteral("lst_NomContactes"))->setCurrentRow(2);
+                child<QListWidget>(w, QStringLiteral("lst_NomContactes"))->setCurrentRow(k.row);
                 click(w, "bSeleccionar");
             });
             click(dialog.get(), "b_RespPartyDetail");
@@ -367,6 +374,53 @@ TEST_F(CitationTest, OnlyAPartyChosenInTheDirectoryReplacesTheCitedParties)
         EXPECT_EQ(combo(dialog.get(), "cb_Role")->currentText(), QStringLiteral("Custodi"));
     }
     m_globals->connexioSecundaria = false;
+}
+
+// A party chosen in the dialog and not yet handed back is the open editor's: the dialog's own
+// directory does not delete it, while it deletes a party no one cites; once the dialog is gone the
+// party is no one's.
+TEST_F(CitationTest, APartyChosenAndNotHandedBackIsNotDeletedFromTheDirectory)
+{
+    const CitationPtr c = fullCitation();
+    auto dialog = open(c);
+    {
+        ModalAnswer answer([&](QWidget *w) {
+            child<QListWidget>(w, QStringLiteral("lst_NomContactes"))->setCurrentRow(2);
+            click(w, "bSeleccionar");
+        });
+        click(dialog.get(), "b_RespPartyDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    ASSERT_EQ(partyNames(*dialog->activeCitation), QStringList({QStringLiteral("Carme Vidal")}));
+    ASSERT_EQ(partyNames(*c), QStringList({QStringLiteral("Anna Puig")}));
+    const auto stored = [this](const ResponsiblePartyPtr &party) {
+        return m_globals->conn
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {party->id})
+            .toInt();
+    };
+    {
+        ModalAnswer answer([&](QWidget *w) {
+            auto *names = child<QListWidget>(w, QStringLiteral("lst_NomContactes"));
+            m_dialogs->clear();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            names->setCurrentRow(2);
+            click(w, "bEliminarContacte");
+            EXPECT_TRUE(shown().contains(messageText("llista.usatAlEditor").arg(m_carme->getDescription())))
+                << shown().join(QLatin1Char('|')).toStdString();
+            m_dialogs->clear();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            names->setCurrentRow(1);
+            click(w, "bEliminarContacte");
+            click(w, "bSortir");
+        });
+        click(dialog.get(), "b_RespPartyDetail");
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(stored(m_carme), 1);
+    EXPECT_EQ(stored(m_bernat), 0);
+    EXPECT_TRUE(CI_ResponsibleParty::heldByEditor(m_carme->id));
+    dialog.reset();
+    EXPECT_FALSE(CI_ResponsibleParty::heldByEditor(m_carme->id));
 }
 
 TEST_F(CitationTest, WithoutEditingNothingTypedReachesTheCitation)

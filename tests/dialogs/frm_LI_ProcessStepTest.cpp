@@ -2,10 +2,12 @@
 
 #include "CitationFixture.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <functional>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -246,6 +248,39 @@ TEST_F(ProcessStepTest, TheProcessorChosenOrRemovedReachesTheStepByOkAlone)
     click(&dialog, "bGravar");
     EXPECT_EQ(step->processor->id, carme->id);
     EXPECT_EQ(m_steps->Count(), 1);
+}
+
+// The processor chosen and not yet handed back is not deleted from the directory opened again.
+TEST_F(ProcessStepTest, AProcessorChosenAndNotHandedBackIsNotDeletedFromTheDirectory)
+{
+    const ResponsiblePartyPtr carme = addParty({QStringLiteral("Carme Vidal"), QStringLiteral("SMC")});
+    const ProcessStepPtr step = givenStep(Processor::FromDirectory);
+    frm_LI_ProcessStep dialog;
+    dialog.Form_Inicialitza(m_steps, step);
+    dialog.show();
+    const auto inDirectory = [&](const std::function<void(QWidget *, QListWidget *)> &act) {
+        ModalAnswer answer([&](QWidget *directory) {
+            auto *contacts = child<QListWidget>(directory, QStringLiteral("lst_NomContactes"));
+            contacts->setCurrentItem(contacts->findItems(QStringLiteral("Carme Vidal-[SMC]"), Qt::MatchExactly)[0]);
+            act(directory, contacts);
+        });
+        click(&dialog, "bProcessorDetail");
+        EXPECT_TRUE(answer.answered());
+    };
+    inDirectory([&](QWidget *directory, QListWidget *) { click(directory, "bSeleccionar"); });
+    ASSERT_EQ(processorBox(&dialog), QStringLiteral("Carme Vidal-[SMC]"));
+    m_dialogs->clear();
+    inDirectory([&](QWidget *directory, QListWidget *) {
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        click(directory, "bEliminarContacte");
+        click(directory, "bSortir");
+    });
+    EXPECT_TRUE(shown().contains(messageText("llista.usatAlEditor").arg(carme->getDescription())))
+        << shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(
+        m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {carme->id})
+            .toInt(),
+        1);
 }
 
 TEST_F(ProcessStepTest, LeavingTheDirectoryWithoutAChoiceKeepsTheProcessor)

@@ -1,6 +1,7 @@
 #include "dialogs/frm_Mandatory_Fields.h"
 
 #include "CitationFixture.h"
+#include "core/MessageTexts.h"
 #include "model/record/MD_Identification.h"
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
@@ -227,7 +228,9 @@ TEST_F(MandatoryFieldsTest, TheContactIsTheRecordsOrTheFirstAndAlwaysTheCreator)
     }
 }
 
-TEST_F(MandatoryFieldsTest, TheDirectoryReloadsTheContactsAndSelectsTheChoiceOrTheRecordsContact)
+// The directory opened from the window reloads the contacts; the combo then shows the contact chosen
+// there, or, left without a choice, the one it showed before.
+TEST_F(MandatoryFieldsTest, TheDirectoryReloadsTheContactsAndSelectsTheChoiceOrTheContactShown)
 {
     addDirectory();
     const struct {
@@ -236,7 +239,7 @@ TEST_F(MandatoryFieldsTest, TheDirectoryReloadsTheContactsAndSelectsTheChoiceOrT
         bool choose;
         QString selected;
     } cases[] = {
-        {"left without a choice", false, false, "Bernat Soler"},
+        {"left without a choice", false, false, "Anna Puig-[ICGC]"},
         {"a contact chosen", false, true, "Carme Vidal-[SMC]"},
         {"chosen on a secondary connection", true, true, "Carme Vidal-[SMC]"},
     };
@@ -270,6 +273,42 @@ TEST_F(MandatoryFieldsTest, TheDirectoryReloadsTheContactsAndSelectsTheChoiceOrT
         EXPECT_EQ(combo(dialog.get(), "cb_Contact")->findText(QString::fromUtf8(c.name)) >= 0, !c.secondary);
     }
     m_globals->connexioSecundaria = false;
+}
+
+// The contact the combo shows, not yet written to the record, is not deleted from the directory
+// opened from the window; another contact is.
+TEST_F(MandatoryFieldsTest, TheContactShownIsNotDeletedFromTheDirectory)
+{
+    addDirectory();
+    const MetadataPtr md = newRecord();
+    md->contact = m_bernat;
+    auto dialog = open(md);
+    choose(dialog.get(), "cb_Contact", QStringLiteral("Anna Puig-[ICGC]"));
+    {
+        ModalAnswer answer([&](QWidget *w) {
+            auto *contacts = child<QListWidget>(w, QStringLiteral("lst_NomContactes"));
+            m_dialogs->clear();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            contacts->setCurrentItem(contacts->findItems(QStringLiteral("Anna Puig-[ICGC]"), Qt::MatchExactly)[0]);
+            click(w, "bEliminarContacte");
+            EXPECT_TRUE(shown().contains(messageText("llista.usatAlEditor").arg(m_anna->getDescription())))
+                << shown().join(QLatin1Char('|')).toStdString();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            contacts->setCurrentItem(contacts->findItems(QStringLiteral("Carme Vidal-[SMC]"), Qt::MatchExactly)[0]);
+            click(w, "bEliminarContacte");
+            click(w, "bSortir");
+        });
+        click(dialog.get(), "cmd_ContactEdit");
+        EXPECT_TRUE(answer.answered());
+    }
+    const auto stored = [this](const ResponsiblePartyPtr &party) {
+        return m_globals->conn
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {party->id})
+            .toInt();
+    };
+    EXPECT_EQ(stored(m_anna), 1);
+    EXPECT_EQ(stored(m_carme), 0);
+    EXPECT_EQ(combo(dialog.get(), "cb_Contact")->currentText(), QStringLiteral("Anna Puig-[ICGC]"));
 }
 
 TEST_F(MandatoryFieldsTest, TheMapButtonHandsTheFourBoundFieldsToTheMapWindow)

@@ -8,6 +8,7 @@
 #include "editor/fields/CheckList.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/citation/isoKeyword.h"
+#include "model/citation/isoKeywordCollection.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
@@ -802,8 +803,7 @@ TEST_F(ChangedMetasetTest, TheListKeepsAnImageTheEditorsRecordShows)
     frm_Seleccio_Datasets *list = selectInList(100002);
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
     click(*list, "bDropMetaSet");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100002")).toInt(),
-        0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = 100002")).toInt(), 0);
     EXPECT_TRUE(QFile::exists(image));
 }
 
@@ -1155,6 +1155,279 @@ TEST_F(ChangedMetasetTest, APartyChosenInTheDirectoryReplacesOnlyTheFirstPointOf
     click(*editor, "cbGravar");
     EXPECT_FALSE(closeAsks(editor));
     EXPECT_EQ(storedNames(), QStringList({QStringLiteral("Marta Roig/Distribució"), three[1], three[2]}));
+}
+
+// Every list from which the editor takes a choice by the row it shows, with the window that can
+// change that list while the editor is open: another row deleted or added there, then Save, stores
+// the record's choices as they were; a row chosen in the editor and not yet saved is not deleted
+// there, and the refusal says that the open editor uses it.
+TEST_F(ChangedMetasetTest, WhatTheRecordChoseStaysChosenWhateverAnotherWindowDoesToTheList)
+{
+    const auto idOf
+        = [this](const QString &sql, const QVariantList &values) { return db().scalar(sql, values).toLongLong(); };
+    // The record stores the data languages Catalan, French and German (1, 4, 6); Italian (5) is in
+    // none, and stands before German in the list.
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        isoCodeList &languages = *record.identificationInfo->Item(1)->dataid->language;
+        languages.RemoveAll();
+        for (const qint64 id : {1, 4, 6})
+            languages.Add(objecteArrel().globals->languageDataCode->getbyId(id));
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    // Two catalogue entries and two directory entries no record uses.
+    for (const char *name : {"Provisional A", "Provisional B"}) {
+        db().execute(QStringLiteral("INSERT INTO MD_REFERENCESYSTEM (ID, REFERENCESYSTEMIDENTIFIER, PREFIXAT) "
+                                    "VALUES ((SELECT MAX(ID) + 1 FROM MD_REFERENCESYSTEM), ?, 0)"),
+            {QString::fromLatin1(name)});
+    }
+    for (const char *name : {"Xènia Provisional", "Rosa Provisional"}) {
+        auto party = std::make_shared<CI_ResponsibleParty>();
+        party->Inicialitzar(objecteArrel().globals);
+        party->individualName = QString::fromUtf8(name);
+        ASSERT_GT(party->Gravar(), 0);
+    }
+    const auto storedRecord = [this](const std::function<QStringList(md_metadata &)> &read) {
+        EditContext context(objecteArrel().globals);
+        return read(context.Load(m_stored));
+    };
+    const auto inLanguageWindow = [](const std::function<void(QWidget &)> &act) {
+        frm_Manteniment_Languages window;
+        window.show();
+        act(window);
+        click(window, "cmd_Sortir");
+    };
+    const auto highlightLanguage = [](QWidget &window, const char *code) {
+        auto *rows = window.findChild<QTreeWidget *>(QStringLiteral("listView_languages"));
+        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+            if (rows->topLevelItem(row)->text(0) == QLatin1String(code)) {
+                rows->setCurrentItem(rows->topLevelItem(row));
+                return;
+            }
+        }
+        ADD_FAILURE() << code;
+    };
+    const auto checkListRow = [](frm_MD_Metadata &editor, const char *list, const QString &text) {
+        auto *rows = editor.control<fields::CheckList>(QString::fromLatin1(list));
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->rowText(row) == text)
+                return row;
+        }
+        ADD_FAILURE() << text.toStdString();
+        return -1;
+    };
+    const auto inDirectory = [](frm_MD_Metadata &editor, const std::function<void(QWidget &)> &act) {
+        ModalAnswer answer([&](QWidget *window) { act(*window); });
+        click(editor, "b_Id_OpenContactDetail");
+        EXPECT_TRUE(answer.answered());
+    };
+    const auto highlightParty = [](QWidget &directory, const QString &name) {
+        auto *names = directory.findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+        const QList<QListWidgetItem *> rows = names->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1) << name.toStdString();
+        names->setCurrentItem(rows.first());
+    };
+    struct Used {
+        qint64 id = 0;
+        QString name; // as the refusal names it
+    };
+    const struct {
+        const char *what;
+        int tab;
+        std::function<QStringList()> stored; // the record's choices from the list, as stored
+        std::function<void(frm_MD_Metadata &)> changeOtherRows; // in the window that changes the list
+        std::function<Used(frm_MD_Metadata &)> chooseUnsaved; // in the editor
+        std::function<void(frm_MD_Metadata &)> deleteChosen; // in the window that changes the list
+        const char *row; // counts the chosen row as stored
+        std::function<QStringList(const QStringList &, const Used &)> storedAfter; // once saved
+    } kCases[] = {
+        {"data languages and the metadata language; the data-language window", 1,
+            [&] {
+                return storedRecord([](md_metadata &record) {
+                    QStringList chosen {QStringLiteral("metadata %1").arg(record.language->id)};
+                    for (const CodeElementPtr &language : record.identificationInfo->Item(1)->dataid->language->items())
+                        chosen << QString::number(language->id);
+                    return chosen;
+                });
+            },
+            [&](frm_MD_Metadata &) {
+                inLanguageWindow([&](QWidget &window) {
+                    highlightLanguage(window, "it");
+                    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                    click(window, "cmd_eliminar");
+                    click(window, "cmd_afegir");
+                    type(window, "txt_codi", QStringLiteral("zz"));
+                    for (const char *name : {"txt_ca", "txt_es", "txt_en"})
+                        type(window, name, QStringLiteral("Zeta"));
+                    click(window, "cmd_ok");
+                });
+                EXPECT_EQ(idOf(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE DEF IN ('it', 'zz')"), {}), 1);
+            },
+            [&](frm_MD_Metadata &editor) {
+                const int row = checkListRow(editor, "lst_Id_Language", QStringLiteral("Portuguès"));
+                editor.control<fields::CheckList>(QStringLiteral("lst_Id_Language"))->setRowSelected(row, true);
+                return Used {7, QStringLiteral("Portuguès")};
+            },
+            [&](frm_MD_Metadata &) {
+                inLanguageWindow([&](QWidget &window) {
+                    highlightLanguage(window, "pt");
+                    click(window, "cmd_eliminar");
+                });
+            },
+            "SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?",
+            [](const QStringList &before, const Used &used) {
+                return before + QStringList {QString::number(used.id)};
+            }},
+        {"reference systems; the catalogue", 4,
+            [&] {
+                return storedRecord([](md_metadata &record) {
+                    QStringList chosen;
+                    for (const auto &system : record.referenceSystemInfo->items())
+                        chosen << QString::number(system->id);
+                    return chosen;
+                });
+            },
+            [&](frm_MD_Metadata &editor) {
+                auto *list = editor.control<fields::CheckList>(QStringLiteral("lst_RS_ReferenceSystems"));
+                list->setHighlighted(checkListRow(editor, "lst_RS_ReferenceSystems", QStringLiteral("Provisional A")));
+                m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                click(editor, "b_RS_EliminarRS");
+                EXPECT_EQ(idOf(QStringLiteral("SELECT COUNT(*) FROM MD_REFERENCESYSTEM WHERE "
+                                              "REFERENCESYSTEMIDENTIFIER = 'Provisional A'"),
+                              {}),
+                    0);
+            },
+            [&](frm_MD_Metadata &editor) {
+                auto *list = editor.control<fields::CheckList>(QStringLiteral("lst_RS_ReferenceSystems"));
+                list->setRowSelected(
+                    checkListRow(editor, "lst_RS_ReferenceSystems", QStringLiteral("Provisional B")), true);
+                return Used {
+                    idOf(QStringLiteral("SELECT ID FROM MD_REFERENCESYSTEM WHERE REFERENCESYSTEMIDENTIFIER = ?"),
+                        {QStringLiteral("Provisional B")}),
+                    QStringLiteral("Provisional B")};
+            },
+            [&](frm_MD_Metadata &editor) {
+                auto *list = editor.control<fields::CheckList>(QStringLiteral("lst_RS_ReferenceSystems"));
+                list->setHighlighted(checkListRow(editor, "lst_RS_ReferenceSystems", QStringLiteral("Provisional B")));
+                click(editor, "b_RS_EliminarRS");
+            },
+            "SELECT COUNT(*) FROM MD_REFERENCESYSTEM WHERE ID = ?",
+            [](const QStringList &before, const Used &used) {
+                return before + QStringList {QString::number(used.id)};
+            }},
+        {"points of contact; the directory", 1,
+            [&] {
+                return storedRecord([](md_metadata &record) {
+                    QStringList chosen;
+                    for (const ResponsiblePartyPtr &party : record.identificationInfo->Item(1)->pointOfContact->items())
+                        chosen << QString::number(party->id);
+                    return chosen;
+                });
+            },
+            [&](frm_MD_Metadata &editor) {
+                inDirectory(editor, [&](QWidget &directory) {
+                    highlightParty(directory, QStringLiteral("Xènia Provisional"));
+                    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                    click(directory, "bEliminarContacte");
+                    click(directory, "bSortir");
+                });
+                EXPECT_EQ(idOf(QStringLiteral("SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = ?"),
+                              {QStringLiteral("Xènia Provisional")}),
+                    0);
+            },
+            [&](frm_MD_Metadata &editor) {
+                inDirectory(editor, [&](QWidget &directory) {
+                    highlightParty(directory, QStringLiteral("Rosa Provisional"));
+                    click(directory, "bSeleccionar");
+                });
+                return Used {idOf(QStringLiteral("SELECT ID FROM CI_RESPONSIBLEPARTY WHERE INDIVIDUALNAME = ?"),
+                                 {QStringLiteral("Rosa Provisional")}),
+                    QStringLiteral("Rosa Provisional")};
+            },
+            [&](frm_MD_Metadata &editor) {
+                inDirectory(editor, [&](QWidget &directory) {
+                    highlightParty(directory, QStringLiteral("Rosa Provisional"));
+                    click(directory, "bEliminarContacte");
+                    click(directory, "bSortir");
+                });
+            },
+            "SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?",
+            [](const QStringList &before, const Used &used) {
+                return QStringList {QString::number(used.id)} + before.mid(1);
+            }},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = c.stored();
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showTab(*editor, c.tab);
+        m_dialogs->clear();
+        c.changeOtherRows(*editor);
+        click(*editor, "cbGravar");
+        EXPECT_EQ(c.stored(), before);
+
+        const Used used = c.chooseUnsaved(*editor);
+        ASSERT_NE(used.id, 0);
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        c.deleteChosen(*editor);
+        EXPECT_TRUE(shownTexts().contains(messageText("llista.usatAlEditor").arg(used.name)))
+            << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(db().scalar(QString::fromLatin1(c.row), {used.id}).toInt(), 1);
+        m_dialogs->clear();
+        click(*editor, "cbGravar");
+        EXPECT_EQ(c.stored(), c.storedAfter(before, used));
+        EXPECT_FALSE(closeAsks(editor));
+    }
+}
+
+// A whole thesaurus one of whose keywords only the editor's unsaved record uses is not deleted: the
+// refusal names it, and the save then stores the keyword.
+TEST_F(ChangedMetasetTest, AThesaurusWhoseKeywordOnlyTheUnsavedRecordUsesIsNotDeleted)
+{
+    platform::Cursor free = db().query(QStringLiteral(
+        "SELECT k.ID, k.CITATION_ID, k.KEYWORD, k.KEYWORD_SP, k.KEYWORD_EN, k.KEYTYPCD_ID FROM KEYWORDLIST k "
+        "WHERE NOT EXISTS (SELECT 1 FROM KEYWORDS w JOIN KEYWORDLIST o ON o.ID = w.KEYWORDLIS_ID "
+        "WHERE o.CITATION_ID = k.CITATION_ID) ORDER BY k.ID"));
+    ASSERT_TRUE(free.next());
+    auto keyword = std::make_shared<isoKeyword>();
+    keyword->id = free.value(0).toLongLong();
+    keyword->CITATION_ID = free.value(1).toLongLong();
+    keyword->type_id = qint16(free.value(5).toInt());
+    keyword->keyword = free.value(2).toString();
+    keyword->keyword_sp = free.value(3).toString();
+    keyword->keyword_en = free.value(4).toString();
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    const KeywordCollectionPtr list
+        = editor->context().dataset->identificationInfo->Item(1)->descriptiveKeywords->llistaDelTipus(keyword->type_id);
+    ASSERT_TRUE(list);
+    list->Add(keyword);
+    {
+        frm_Manteniment_Thesaurus window(editor);
+        window.show();
+        auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+        thesauri->setCurrentIndex(thesauri->findData(keyword->CITATION_ID));
+        ASSERT_GE(thesauri->currentIndex(), 0);
+        const QString title = thesauri->currentText();
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        click(window, "cmd_BorrarTesurus");
+        EXPECT_TRUE(shownTexts().contains(messageText("llista.usatAlEditor").arg(title)))
+            << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ?"), {keyword->id}).toInt(), 1);
+    }
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    EXPECT_GE(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS WHERE KEYWORDLIS_ID = ?"), {keyword->id}).toInt(), 1);
+    EXPECT_FALSE(closeAsks(editor));
 }
 
 // The content and distribution tabs of a metaset that has neither, shown for the first time after a

@@ -249,7 +249,14 @@ protected:
                 QStringLiteral("Sistema C"),
                 {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_Projection"),
                     QStringLiteral("txt_RS_Datum"), QStringLiteral("txt_RS_Ellipsoid")},
-                true, "b_RS_EditarRS", plainCancel("b_RS_EditarRS"), "b_RS_GravarRS", askedDelete("b_RS_EliminarRS"),
+                true, "b_RS_EditarRS", plainCancel("b_RS_EditarRS"), "b_RS_GravarRS",
+                [askedDelete](frm_MD_Metadata &editor) {
+                    // A saved entry is ticked for the metaset, and one the metaset is given is not
+                    // deleted: its mark goes first.
+                    auto &systems = *editor.control<fields::CheckList>(QStringLiteral("lst_RS_ReferenceSystems"));
+                    systems.setRowSelected(systems.highlighted(), false);
+                    askedDelete("b_RS_EliminarRS")(editor);
+                },
                 false,
                 [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
                     const QVariant id = record.globals->conn->scalar(

@@ -222,9 +222,10 @@ TEST_F(FillersTest, ThesaurusComboShowsTitlesInTheMetasetLanguage)
         log().contains(QStringLiteral("InicialitzaComboKeywordCitations()->item: >Altres< no apareix al combo")));
 }
 
-TEST_F(FillersTest, AFailureIsLoggedAndAnsweredFalse)
+// Rows are their elements by id: a source rebuilt without a ticked row's element keeps the element
+// the target held of it, and leaves out one it did not hold.
+TEST_F(FillersTest, ASourceRebuiltWithoutATickedElementKeepsWhatTheTargetHeld)
 {
-    // A source shorter than the list it filled: the missing element cannot be read.
     const isoCodeList full = scopes();
     CheckList list;
     Inicialitzadors::InicialitzaCheckedList(list, full, nullptr, false, languageElement("ca"));
@@ -234,13 +235,15 @@ TEST_F(FillersTest, AFailureIsLoggedAndAnsweredFalse)
     shorter.Add(full.Item(1));
     CodeListPtr target;
     Inicialitzadors::AssignaSeleccioDeCheckList(list, shorter, target);
-    EXPECT_FALSE(target); // left as it was
+    ASSERT_TRUE(target);
+    ASSERT_EQ(target->Count(), 1);
+    EXPECT_EQ(target->Item(1), full.Item(1));
     CodeListPtr held = std::make_shared<isoCodeList>();
-    held->Add(full.Item(2));
+    held->Add(full.Item(3));
     Inicialitzadors::AssignaSeleccioDeCheckList(list, shorter, held);
-    ASSERT_EQ(held->Count(), 1);
-    EXPECT_EQ(held->Item(1)->id, full.Item(2)->id);
-    EXPECT_TRUE(log().contains(QStringLiteral("Inicialitzadors.AssignaSeleccioDeCheckList")));
+    ASSERT_EQ(held->Count(), 2);
+    EXPECT_EQ(held->Item(1), full.Item(3));
+    EXPECT_EQ(held->Item(2), full.Item(1));
 }
 
 } // namespace

@@ -193,21 +193,10 @@ void Funcions_Identification::IdOpenContactClick(frm_MD_Metadata &editor)
     trapErrors("Funcions_Identification.IdOpenContactClick()", [&] {
         CI_ResponsiblePartyCollection &contacts = *identificationOf(editor).pointOfContact;
         const ResponsiblePartyPtr first = contacts.Count() > 0 ? contacts.Item(1) : nullptr;
-        const ResponsiblePartyPtr chosen = chooseParty(editor, first);
-        const auto sameEntry = [&chosen](const ResponsiblePartyPtr &party) {
-            return party == chosen || (party->id != 0 && party->id == chosen->id);
-        };
         // The first point of contact chosen again is no change; another party takes its place and
-        // the others stay after it, the chosen one not twice.
-        if (!chosen || (first && sameEntry(first)))
+        // the others stay after it.
+        if (!contacts.chooseFirst(chooseParty(editor, first)))
             return;
-        const QList<ResponsiblePartyPtr> others = contacts.items().mid(1);
-        contacts.RemoveAll();
-        contacts.Add(chosen);
-        for (const ResponsiblePartyPtr &party : others) {
-            if (!sameEntry(party))
-                contacts.Add(party);
-        }
         platform::showFromStart(
             need<QLineEdit>(editor, QStringLiteral("txt_Id_PointOfContact")), contacts.Item(1)->getDescription());
     });

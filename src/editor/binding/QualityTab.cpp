@@ -52,9 +52,8 @@ void checkHeldTypes(frm_MD_Metadata &editor, fields::CheckList &types, const dq_
     if (duplicate)
         logErrors().append(QStringLiteral("Loader.LoadQuality()"), QStringLiteral("Loader"), QStringLiteral("0"),
             QStringLiteral("The quality section holds two reports of one type; the editor shows the first"), false);
-    const isoCodeList &codes = reportTypes(editor);
-    for (int row = 0; row < types.rowCount() && row < codes.Count(); ++row) {
-        if (held.contains(codes.Item(row + 1)->id))
+    for (int row = 0; row < types.rowCount(); ++row) {
+        if (held.contains(types.rowKey(row)))
             types.setRowSelected(row, true);
     }
 }
@@ -81,11 +80,10 @@ void fillReportTypes(frm_MD_Metadata &editor, const dq_dataquality &section)
 void dropUncheckedReports(frm_MD_Metadata &editor, dq_dataquality &section)
 {
     const auto &types = binding::need<fields::CheckList>(editor, kReportTypes);
-    const isoCodeList &codes = reportTypes(editor);
     QSet<qint64> unchecked;
-    for (int row = 0; row < types.rowCount() && row < codes.Count(); ++row) {
+    for (int row = 0; row < types.rowCount(); ++row) {
         if (!types.isRowSelected(row))
-            unchecked.insert(codes.Item(row + 1)->id);
+            unchecked.insert(types.rowKey(row));
     }
     for (int position = section.Report->Count(); position >= 1; --position) {
         const ElementPtr report = section.Report->Item(position);

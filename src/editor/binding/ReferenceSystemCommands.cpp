@@ -3,11 +3,14 @@
 #include "Funcions_ReferenceSystem.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/isoTractamentErrorsValidacio.h"
 #include "dialogs/WriteGuard.h"
 #include "editor/fields/CheckList.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_ReferenceSystem.h"
+#include "model/quality/MD_ReferenceSystemCollection.h"
+#include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
 
 #include <QEvent>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -343,6 +347,16 @@ void remove(frm_MD_Metadata &editor)
     }
     if (entry->isFixed()) {
         popup(uiText("MB033"), 2);
+        return;
+    }
+    // A system the record holds or the list shows ticked is the editor's: its save would store a
+    // link to a row gone.
+    const auto &held = editor.context().dataset->referenceSystemInfo->items();
+    const bool recordHolds
+        = std::any_of(held.begin(), held.end(), [&entry](const auto &system) { return system->id == entry->id; });
+    if (list.isRowSelected(row) || recordHolds) {
+        platform::dialogs().message(
+            messageText("llista.usatAlEditor").arg(entry->getDescription()), platform::MessageIcon::Warning);
         return;
     }
     if (!confirmed(uiText("MB031") + entry->getDescription() + QLatin1Char('?')))

@@ -13,6 +13,7 @@ namespace {
 // change of its mark.
 constexpr int KnownMarkRole = Qt::UserRole + 1;
 constexpr int ValueRole = Qt::UserRole;
+constexpr int KeyRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -68,6 +69,18 @@ void CheckList::setRowValue(int row, quint32 value)
 {
     if (QListWidgetItem *item = this->item(row))
         item->setData(ValueRole, value);
+}
+
+qint64 CheckList::rowKey(int row) const
+{
+    const QListWidgetItem *item = this->item(row);
+    return item ? item->data(KeyRole).toLongLong() : 0;
+}
+
+void CheckList::setRowKey(int row, qint64 key)
+{
+    if (QListWidgetItem *item = this->item(row))
+        item->setData(KeyRole, key);
 }
 
 bool CheckList::isRowSelected(int row) const

@@ -6,7 +6,8 @@ namespace kelmo::fields {
 
 // A list whose rows carry a check mark: a checked row is "selected" (the value is chosen), the
 // current row is "highlighted" (the row the user is looking at, whose details a form may show).
-// Each row holds a text and a 32-bit value. Rows are kept in the order they are added.
+// Each row holds a text, a 32-bit value and the key of what it stands for (0 for none). Rows are
+// kept in the order they are added.
 class CheckList : public QListWidget {
     Q_OBJECT
 
@@ -21,6 +22,8 @@ public:
     QString rowText(int row) const;
     quint32 rowValue(int row) const;
     void setRowValue(int row, quint32 value);
+    qint64 rowKey(int row) const;
+    void setRowKey(int row, qint64 key);
 
     bool isRowSelected(int row) const;
     // Checks or unchecks a row; sends checkChanged when the mark changes, unless a checkChanged

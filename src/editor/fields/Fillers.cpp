@@ -77,14 +77,15 @@ bool InicialitzaCheckedList(fields::CheckList &checkList, const isoCodeList &lis
         checkList.clearRows();
         if (emptyFirstRow)
             checkList.addRow(QString());
+        // Each row keeps the id of its element: a list another window rebuilds meanwhile moves no
+        // choice onto another element.
         for (const CodeElementPtr &element : list.items())
-            checkList.addRow(element->getName(language));
+            checkList.setRowKey(checkList.addRow(element->getName(language)), element->id);
         if (!selected || selected->Count() <= 0)
             return;
-        // The empty row names no element (getByName would answer an unset one for it).
         for (int row = 0; row < checkList.rowCount(); ++row) {
-            const QString text = checkList.rowText(row);
-            if (!text.isEmpty() && selected->getByName(text, language))
+            const qint64 key = checkList.rowKey(row);
+            if (key != 0 && selected->getbyId(key))
                 checkList.setRowSelected(row, true);
         }
     });
@@ -104,10 +105,15 @@ bool InicialitzaList(QListWidget &listBox, const isoStringCollection &texts, boo
 void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCodeList &source, CodeListPtr &target)
 {
     trapErrors("Inicialitzadors.AssignaSeleccioDeCheckList", [&] {
+        // A row is its element by id, whatever the source's order now; an element the source no
+        // longer has stays chosen only when the record held it already.
         QList<CodeElementPtr> ticked;
-        for (int row = 0; row < checkList.rowCount(); ++row) {
-            if (checkList.isRowSelected(row))
-                ticked.append(source.Item(row + 1));
+        for (const qint64 key : tickedKeys(checkList)) {
+            CodeElementPtr element = source.getbyId(key);
+            if (!element && target)
+                element = target->getbyId(key);
+            if (element)
+                ticked.append(element);
         }
         // What was held and is still ticked keeps its order, so that a list only looked at stays
         // as it was; what is newly ticked follows in the list's order.
@@ -130,8 +136,24 @@ void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCod
     });
 }
 
+QList<qint64> tickedKeys(const fields::CheckList &checkList)
+{
+    QList<qint64> keys;
+    for (int row = 0; row < checkList.rowCount(); ++row) {
+        if (checkList.isRowSelected(row) && checkList.rowKey(row) != 0)
+            keys.append(checkList.rowKey(row));
+    }
+    return keys;
+}
+
 CodeElementPtr elementOfCombo(const QComboBox &combo, const isoCodeList &list, const isoCodeListElement &language)
 {
+    // A row InicialitzaCombo filled is its element by id; any other row by its text.
+    const QVariant id = combo.currentIndex() < 0 ? QVariant() : combo.currentData();
+    if (id.isValid() && id.toLongLong() != -1) {
+        if (CodeElementPtr element = list.getbyId(id.toLongLong()))
+            return element;
+    }
     return list.getByName(combo.currentIndex() < 0 ? QString() : combo.currentText(), language);
 }
 

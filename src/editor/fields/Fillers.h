@@ -42,8 +42,8 @@ namespace kelmo::Inicialitzadors {
 bool InicialitzaCombo(QComboBox &combo, const isoCodeList &list, const CodeElementPtr &selected, bool emptyFirstRow,
     const isoCodeListElement &language);
 
-// Fills the check list with the names of the list's elements (row value 0) and checks the rows
-// whose text names an element of `selected` (null or empty: none checked). Filling sends no
+// Fills the check list with the names of the list's elements (row value 0, row key the element's
+// id) and checks the rows of the elements of `selected` (null or empty: none checked). Filling sends no
 // checkChanged and no rowHighlighted; no row is highlighted afterwards.
 bool InicialitzaCheckedList(fields::CheckList &checkList, const isoCodeList &list, const isoCodeList *selected,
     bool emptyFirstRow, const isoCodeListElement &language);
@@ -51,14 +51,20 @@ bool InicialitzaCheckedList(fields::CheckList &checkList, const isoCodeList &lis
 // Fills a list with plain texts (a CheckList is a QListWidget too).
 bool InicialitzaList(QListWidget &listBox, const isoStringCollection &texts, bool emptyFirstRow);
 
-// The reverse of InicialitzaCheckedList (filled without the empty row): `target` becomes the
-// elements of `source` whose rows are checked, the elements themselves, not copies: those it held
-// in the order it held them, then the others in row order. A null target gets a new list. On a
-// failure the target is left as it was.
+// The reverse of InicialitzaCheckedList: `target` becomes the elements of `source` whose rows are
+// checked, found by the row's key, the elements themselves, not copies: those it held in the order
+// it held them, then the others in row order. A checked row whose element the source no longer has
+// keeps the target's own element of that id, or is left out when the target had none. A null
+// target gets a new list. On a failure the target is left as it was.
 void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCodeList &source, CodeListPtr &target);
 
-// The element of `list` that the combo's selected row names; an unset element (id -1) for the
-// empty row or no selection; null when the text names none (a row not filled from that list).
+// The keys of the checked rows, in row order: what the list shows chosen, which the record may not
+// have yet.
+QList<qint64> tickedKeys(const fields::CheckList &checkList);
+
+// The element of `list` that the combo's selected row stands for: by the row's id when
+// InicialitzaCombo filled it, by its text otherwise; an unset element (id -1) for the empty row
+// or no selection; null when it names none (a row not filled from that list).
 CodeElementPtr elementOfCombo(const QComboBox &combo, const isoCodeList &list, const isoCodeListElement &language);
 
 // As InicialitzaCombo, for the thesauri of a keyword type: each row is the thesaurus title in the

@@ -59,6 +59,11 @@ bool CI_ResponsibleParty::heldByEditor(qint64 id)
     return editorUse()(id);
 }
 
+EditorUse::Shown CI_ResponsibleParty::holdWhileShown(std::function<bool(qint64)> shows)
+{
+    return EditorUse::Shown(editorUse(), std::move(shows));
+}
+
 CI_ResponsibleParty::CI_ResponsibleParty()
     : contactInfo(std::make_shared<CI_Contact>())
     , role(std::make_shared<isoCodeListElement>())
@@ -188,8 +193,7 @@ bool CI_ResponsibleParty::Update()
                 model::storedText(address.COUNTRY), model::storedText(individualName), model::storedText(address.CITY),
                 model::storedText(address.administrativeArea), model::storedText(positionName),
                 model::storedText(contactInfo->contactInstructions->columnText(kColumnLanguage)),
-                model::storedText(address.postalCode),
-                id});
+                model::storedText(address.postalCode), id});
         if (changed == 0)
             throw RuntimeError(platform::ErrorNumber::DatabaseFailure, source,
                 QStringLiteral(" The contact %1 is not in the directory: nothing was rewritten.").arg(id));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CI_Contact.h"
+#include "core/EditorUse.h"
 #include "core/isoCodeListElement.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/XmlDocument.h"
@@ -43,6 +44,9 @@ public:
     // True when the record an open editor holds refers to the entry: its save would store a link
     // to a row deleted meanwhile.
     static bool heldByEditor(qint64 id);
+    // While the answer lives, the parties `shows` finds count as held by the editor: a dialog
+    // shows them chosen and has not handed them back to the record yet.
+    [[nodiscard]] static EditorUse::Shown holdWhileShown(std::function<bool(qint64)> shows);
     // Inserts the party as a new directory row and answers its identifier. Throws RuntimeError 513
     // on failure, leaving the identifiers as they were, and 70 on a secondary connection.
     qint64 Gravar();
@@ -96,8 +100,8 @@ private:
     // The positions of the columns of a CI_RESPONSIBLEPARTY row, found once per statement.
     struct Columns {
         explicit Columns(const platform::Cursor &row);
-        int id, individualName, organisationName, positionName, country, postalCode, administrativeArea, city,
-            resource, hours, instructions;
+        int id, individualName, organisationName, positionName, country, postalCode, administrativeArea, city, resource,
+            hours, instructions;
     };
     // Takes the values of a CI_RESPONSIBLEPARTY row (SELECT *) but the multilingual texts.
     StoredRow readRow(const platform::Cursor &row, const Columns &columns);

@@ -35,6 +35,23 @@ void CI_ResponsiblePartyCollection::Gravar(const QString &nomCamp, qint64 nomCam
     }
 }
 
+bool CI_ResponsiblePartyCollection::chooseFirst(const ResponsiblePartyPtr &chosen)
+{
+    const auto sameEntry = [&chosen](const ResponsiblePartyPtr &party) {
+        return party == chosen || (party->id != 0 && party->id == chosen->id);
+    };
+    if (!chosen || (!m_items.isEmpty() && sameEntry(m_items.first())))
+        return false;
+    const QList<ResponsiblePartyPtr> others = m_items.mid(1);
+    m_items.clear();
+    m_items.append(chosen);
+    for (const ResponsiblePartyPtr &party : others) {
+        if (!sameEntry(party))
+            m_items.append(party);
+    }
+    return true;
+}
+
 // The role of a ROLEREL row read from CI_ROLECODE; unset when the row names none (NULL, -1, or an
 // identifier without a code).
 CodeElementPtr CI_ResponsiblePartyCollection::roleOf(const QVariant &rolecode_id) const

@@ -19,6 +19,11 @@ public:
     void Load(const QString &nomCamp, qint64 nomCamp_id);
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
 
+    // The party chosen in the directory for the first place: the first party chosen again is no
+    // change (false); another takes its place and the others stay after it, the chosen one not
+    // twice. A party is the same entry as another when it is that object or has its stored id.
+    bool chooseFirst(const ResponsiblePartyPtr &chosen);
+
     // A list of copies of the parties, with the same globals object.
     std::shared_ptr<CI_ResponsiblePartyCollection> Clone() const;
 
