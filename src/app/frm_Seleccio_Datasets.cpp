@@ -41,6 +41,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -266,10 +267,36 @@ bool frm_Seleccio_Datasets::stillStored(qint64 fileIdentifier, const QString &ti
     if (objecteArrel().ExisteixMetaset(fileIdentifier))
         return true;
     platform::dialogs().message(messageText("llista.jaNoHiEs").arg(title), platform::MessageIcon::Warning);
+    showAsStored();
+    return false;
+}
+
+bool frm_Seleccio_Datasets::selectionStillStored()
+{
+    QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
+    std::sort(
+        selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList gone;
+    for (const QModelIndex &row : std::as_const(selected)) {
+        const qint64 fileIdentifier
+            = MetasetListModel::fileIdentifierOf(row.data(MetasetListModel::KeyRole).toString());
+        if (!objecteArrel().ExisteixMetaset(fileIdentifier))
+            gone << row.siblingAtColumn(MetasetListModel::Title).data().toString();
+    }
+    if (gone.isEmpty())
+        return true;
+    const QString told = gone.size() == 1 ? messageText("llista.jaNoHiEs").arg(gone.constFirst())
+                                          : messageText("llista.jaNoHiSon").arg(gone.join(QLatin1Char('\n')));
+    platform::dialogs().message(told, platform::MessageIcon::Warning);
+    showAsStored();
+    return false;
+}
+
+void frm_Seleccio_Datasets::showAsStored()
+{
     loadAllSummaries();
     m_filtered = false;
     CarregarLlistaDatasets();
-    return false;
 }
 
 void frm_Seleccio_Datasets::CarregarLlistaDatasets()
@@ -484,9 +511,19 @@ void frm_Seleccio_Datasets::bExportarXML_Click()
                 platform::dialogs().popup(uiText("MB123"), 2, 1, false);
             return;
         }
+        // A metaset another program deleted is told before the export window opens.
+        if (!selectionStillStored())
+            return;
+        const QList<qint64> chosen = selectedFileIdentifiers();
         frm_ExportacioXML exportacio(this);
-        exportacio.Form_Inicialitza(selectedFileIdentifiers());
+        exportacio.Form_Inicialitza(chosen);
         exportacio.exec();
+        // One deleted while the export window was open was told in its report: the list shows the
+        // metasets as stored.
+        iso19115 &root = objecteArrel();
+        if (std::any_of(chosen.cbegin(), chosen.cend(),
+                [&root](qint64 fileIdentifier) { return !root.ExisteixMetaset(fileIdentifier); }))
+            showAsStored();
     });
 }
 

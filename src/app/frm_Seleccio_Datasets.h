@@ -92,6 +92,10 @@ private:
     // False, after telling the user and listing every metaset as stored now, when the metaset
     // chosen is no longer stored: another program deleted it.
     bool stillStored(qint64 fileIdentifier, const QString &title);
+    // The same for every selected row, naming each metaset that is gone.
+    bool selectionStillStored();
+    // Every metaset of the database, as stored now; a filter in force is dropped.
+    void showAsStored();
     void setColumnWidths();
     // How many metasets the list shows, and whether a filter chose them.
     void showCount();

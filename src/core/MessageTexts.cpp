@@ -364,6 +364,17 @@ const MessageRow kMessageRows[] = {
         "tal como están guardados.",
         "\"%1\" is no longer in the database: another program deleted it. The list now shows the metasets as they "
         "are stored."},
+    {"llista.jaNoHiSon",
+        "Aquestes metadades ja no són a la base de dades: un altre programa les ha eliminat. La llista mostra ara "
+        "les metadades tal com estan desades.\n%1",
+        "Estos metadatos ya no están en la base de datos: otro programa los ha eliminado. La lista muestra ahora los "
+        "metadatos tal como están guardados.\n%1",
+        "These metasets are no longer in the database: another program deleted them. The list now shows the "
+        "metasets as they are stored.\n%1"},
+    {"exportacio.jaNoHiEs",
+        "No exportada: ja no és a la base de dades, un altre programa l'ha eliminada",
+        "No exportado: ya no está en la base de datos, otro programa lo ha eliminado",
+        "Not exported: it is no longer in the database, another program deleted it"},
     {"llista.usatAlEditor",
         "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
         "l'editor o traieu-lo'n abans d'eliminar-lo.",
@@ -371,6 +382,21 @@ const MessageRow kMessageRows[] = {
         "editor o quíteselo antes de eliminarlo.",
         "\"%1\" cannot be deleted: the metaset open in the editor uses it, saved or not. Close the editor or take "
         "it out of the metaset before deleting it."},
+    {"llista.usatPerRegistres",
+        "No es pot eliminar «%1»: hi ha metadades desades que el fan servir.",
+        "No se puede eliminar «%1»: hay metadatos guardados que lo usan.",
+        "\"%1\" cannot be deleted: stored metasets use it."},
+    {"llista.canviUsatPerRegistres",
+        "No es pot canviar «%1»: hi ha metadades desades que el fan servir.",
+        "No se puede cambiar «%1»: hay metadatos guardados que lo usan.",
+        "\"%1\" cannot be changed: stored metasets use it."},
+    {"llista.canviUsatAlEditor",
+        "No es pot canviar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
+        "l'editor o traieu-lo'n abans de canviar-lo.",
+        "No se puede cambiar «%1»: el metadato abierto en el editor lo usa, aunque no se haya guardado. Cierre el "
+        "editor o quíteselo antes de cambiarlo.",
+        "\"%1\" cannot be changed: the metaset open in the editor uses it, saved or not. Close the editor or take "
+        "it out of the metaset before changing it."},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",

@@ -324,6 +324,9 @@ void frm_CI_ResponsibleParty::buildWindow()
         &frm_CI_ResponsibleParty::bLang_ContactInstructions_Click);
     on(lst_NomContactes, &QListWidget::currentRowChanged, "frm_CI_ResponsibleParty.lst_NomContactes_Click()",
         &frm_CI_ResponsibleParty::lst_NomContactes_Click);
+    // A row deselected shows nothing, as no row chosen does.
+    on(lst_NomContactes, &QListWidget::itemSelectionChanged, "frm_CI_ResponsibleParty.lst_NomContactes_Click()",
+        &frm_CI_ResponsibleParty::lst_NomContactes_Click);
     on(lst_NomContactes, &QListWidget::itemDoubleClicked, "frm_CI_ResponsibleParty.lst_NomContactes_DblClick()",
         &frm_CI_ResponsibleParty::lst_NomContactes_DblClick);
 }
@@ -406,8 +409,10 @@ void frm_CI_ResponsibleParty::ClearDetail()
 
 ResponsiblePartyPtr frm_CI_ResponsibleParty::shownParty() const
 {
+    // Only a highlighted row is chosen: one deselected (Ctrl+click) is no longer.
+    const QListWidgetItem *current = lst_NomContactes->currentItem();
     const int row = lst_NomContactes->currentRow();
-    if (!m_contactes || row < 0 || row >= m_contactes->Count())
+    if (!m_contactes || !current || !current->isSelected() || row < 0 || row >= m_contactes->Count())
         return nullptr;
     return m_contactes->Item(row + 1);
 }
@@ -416,8 +421,10 @@ void frm_CI_ResponsibleParty::lst_NomContactes_Click()
 {
     ClearDetail();
     const ResponsiblePartyPtr p = shownParty();
-    if (!p)
+    if (!p) {
+        lblID[1]->clear();
         return;
+    }
     // A party not in the directory shows 0, whether it is new or brought by the record.
     lblID[1]->setText(QString::number(std::max<qint64>(p->id, 0)));
     txt_detall[0]->setText(p->individualName);
@@ -652,6 +659,8 @@ void frm_CI_ResponsibleParty::bEliminarContacte_Click()
     }
     if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.bEliminarContacte_Click()"))
         return;
+    if (refusedBeforeAsking(p))
+        return;
     if (box(deletionQuestion("MB006", *p), MessageIcon::None, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);
@@ -668,24 +677,39 @@ void frm_CI_ResponsibleParty::lst_NomContactes_KeyDown(Qt::KeyboardModifiers shi
     }
     if (refusedAsReadOnly(this, "frm_CI_ResponsibleParty.lst_NomContactes_KeyDown()"))
         return;
+    if (refusedBeforeAsking(p))
+        return;
     if (box(deletionQuestion("MB004", *p), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes)
         == MessageAnswer::Yes)
         BaixaContacte(p);
+}
+
+bool frm_CI_ResponsibleParty::refusedByEditor(const ResponsiblePartyPtr &party)
+{
+    // Not in the directory, and the record being edited refers to it; or the editor's record uses it.
+    if (party != m_brought && !CI_ResponsibleParty::heldByEditor(party->id))
+        return false;
+    box(messageText("llista.usatAlEditor").arg(party->getDescription()), MessageIcon::Warning);
+    return true;
+}
+
+bool frm_CI_ResponsibleParty::refusedBeforeAsking(const ResponsiblePartyPtr &party)
+{
+    // A refusal known now is told without asking first.
+    if (refusedByEditor(party))
+        return true;
+    if (party->esPotBorrar())
+        return false;
+    box(messageText("llista.usatPerRegistres").arg(party->getDescription()), MessageIcon::Warning);
+    return true;
 }
 
 void frm_CI_ResponsibleParty::BaixaContacte(const ResponsiblePartyPtr &party)
 {
     if (!party)
         return;
-    // Not in the directory, and the record being edited refers to it.
-    if (party == m_brought) {
-        tell("MB002", 1);
+    if (refusedByEditor(party))
         return;
-    }
-    if (CI_ResponsibleParty::heldByEditor(party->id)) {
-        box(messageText("llista.usatAlEditor").arg(party->getDescription()), MessageIcon::Warning);
-        return;
-    }
     bool deleted = false;
     WriteGuard guard(this);
     if (!guard.run("frm_CI_ResponsibleParty.BaixaContacte()", [&] { deleted = party->Borrar(); })) {

@@ -76,6 +76,10 @@ private:
     bool Actualitza(const ResponsiblePartyPtr &party);
     bool Valida(const ResponsiblePartyPtr &party);
     void BaixaContacte(const ResponsiblePartyPtr &party);
+    // Tells why the party cannot be deleted when the open editor uses it; true then.
+    bool refusedByEditor(const ResponsiblePartyPtr &party);
+    // The same, and also when stored records use it: checked before the deletion question.
+    bool refusedBeforeAsking(const ResponsiblePartyPtr &party);
     void lst_NomContactes_KeyDown(Qt::KeyboardModifiers shift);
     // The party of the selected row, or null.
     ResponsiblePartyPtr shownParty() const;

@@ -4,6 +4,7 @@
 #include "WriteGuard.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "core/TravellerObject.h"
 #include "core/isoCodeList.h"
@@ -40,6 +41,16 @@ using platform::RuntimeError;
 namespace {
 
 const QString kSource = QStringLiteral("frm_MD_Keywords");
+
+// The keyword's text in the interface language, the Catalan one where that is empty.
+QString interfaceName(const isoKeyword &entry)
+{
+    const QString langid = uiText("LANGID").toUpper();
+    const QString &text = langid == QLatin1String("ES") || langid == QLatin1String("IT") ? entry.keyword_sp
+        : langid == QLatin1String("EN")                                                  ? entry.keyword_en
+                                                                                         : entry.keyword;
+    return text.isEmpty() ? entry.keyword : text;
+}
 // The duplicate message names this many keywords, then says "etc...".
 constexpr int kNamedDuplicates = 21;
 
@@ -668,14 +679,20 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
             if (refusedAsReadOnly(this, "frm_MD_Keywords.bBaixaKeyword_Click()"))
                 return;
             const int line = selectedRows(*lst_KeywordsGlobal).constFirst();
-            if (box(uiText("MB076") + namedRows(*lst_KeywordsGlobal, {line}), MessageIcon::Question,
-                    MessageButtons::YesNo, MessageAnswer::No)
-                != MessageAnswer::Yes)
-                return;
             const KeywordPtr entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
             if (!entry)
                 throw RuntimeError(
                     platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword chosen"));
+            // A keyword stored metasets use is refused before anything is asked, named in the
+            // interface language.
+            if (entry->usos() > 0) {
+                box(messageText("llista.usatPerRegistres").arg(interfaceName(*entry)), MessageIcon::Warning);
+                return;
+            }
+            if (box(uiText("MB076") + namedRows(*lst_KeywordsGlobal, {line}), MessageIcon::Question,
+                    MessageButtons::YesNo, MessageAnswer::No)
+                != MessageAnswer::Yes)
+                return;
             bool deleted = false;
             WriteGuard guard(this);
             guard.setErrorBox(false);

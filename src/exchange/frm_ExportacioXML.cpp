@@ -3,6 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Folders.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "model/record/SeriesSheetExport.h"
@@ -329,8 +330,17 @@ void frm_ExportacioXML::Option2_Click()
         move(x(), y() - sheetListMove());
         WaitCursor wait;
         QCoreApplication::processEvents();
-        if (!m_fileIdentifiers.isEmpty())
-            CarregarLlistaFulls(m_fileIdentifiers.constFirst());
+        if (m_fileIdentifiers.isEmpty())
+            return;
+        const qint64 series = m_fileIdentifiers.constFirst();
+        CarregarLlistaFulls(series);
+        // A series another program deleted has no sheets to choose: that is said, not left empty.
+        if (listViewFulls->topLevelItemCount() == 0 && !objecteArrel().ExisteixMetaset(series)) {
+            m_report.clear();
+            addReportLine(series, messageText("exportacio.jaNoHiEs"));
+            box(text("frm_ExportacioXML.problemExportant") + QLatin1Char('\n') + m_report, MessageIcon::Warning);
+            m_report.clear();
+        }
     });
 }
 
@@ -520,6 +530,9 @@ void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sh
         break;
     case ExportResult::Failed:
         addReportLine(fileIdentifier, text("frm_ExportacioXML.errorDesconegut"));
+        break;
+    case ExportResult::Gone:
+        addReportLine(fileIdentifier, messageText("exportacio.jaNoHiEs"));
         break;
     }
 }

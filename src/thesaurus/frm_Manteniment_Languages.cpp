@@ -296,7 +296,18 @@ void frm_Manteniment_Languages::listView_languages_Click()
 {
     const QItemSelectionModel *selection = listView_languages->selectionModel();
     const QModelIndex current = selection->currentIndex();
-    if (m_filling || !current.isValid() || !selection->isRowSelected(current.row(), current.parent()))
+    if (m_filling)
+        return;
+    if (!selection->hasSelection() && !m_idIdioma.isEmpty()) {
+        // The chosen row deselected (Ctrl+click): no row is chosen, and nothing of it stays shown
+        // for a command to act on.
+        m_idIdioma.clear();
+        for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
+            box->clear();
+        edicioDadesActiu(false);
+        return;
+    }
+    if (!current.isValid() || !selection->isRowSelected(current.row(), current.parent()))
         return;
     QTreeWidgetItem *item = listView_languages->topLevelItem(current.row());
     if (!item)
@@ -324,19 +335,19 @@ void frm_Manteniment_Languages::cmd_ok_Click()
         const QString code = txt_codi->text().toLower();
         txt_codi->setText(code);
         const qint64 id = m_idIdioma.toLongLong();
-        const char *refusal = nullptr;
+        QString refusal;
         if (code.isEmpty() || txt_ca->text().isEmpty() || txt_es->text().isEmpty() || txt_en->text().isEmpty())
-            refusal = "frm_Language.faltanDatos";
+            refusal = uiText("frm_Language.faltanDatos");
         else if (!isLanguageCode(code))
-            refusal = "frm_Language.codiIncorrecte";
+            refusal = uiText("frm_Language.codiIncorrecte");
         else if (DataLanguages::isMetadataLanguageCode(code))
-            refusal = "frm_Language.jaExisteix";
-        else if (id != 0 && DataLanguages::inUse(id))
-            refusal = "frm_Language.jaExisteix";
-        else if (DataLanguages::catalanNameTaken(txt_ca->text(), id))
-            refusal = "frm_Language.nomRepetit";
-        if (refusal) {
-            box(uiText(refusal), MessageIcon::Warning);
+            refusal = uiText("frm_Language.jaExisteix");
+        else if (id != 0)
+            refusal = inUseRefusal(id, "llista.canviUsatAlEditor", "llista.canviUsatPerRegistres");
+        if (refusal.isEmpty() && DataLanguages::catalanNameTaken(txt_ca->text(), id))
+            refusal = uiText("frm_Language.nomRepetit");
+        if (!refusal.isEmpty()) {
+            box(refusal, MessageIcon::Warning);
             return;
         }
         // A refused save keeps the boxes as typed; the log keeps what the database said.
@@ -367,19 +378,23 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
     const QTreeWidgetItem *row = rowOf(m_idIdioma);
     const QString name = row ? row->text(nameColumnOfInterface()) : QString();
     const QString code = row ? row->text(0) : txt_codi->text();
+    const qint64 id = m_idIdioma.toLongLong();
+    // A refusal known now is told without asking first; the question may have waited while
+    // another window took the language into use, so it is checked again after it.
+    const auto refused = [&] {
+        const QString refusal = inUseRefusal(id, "llista.usatAlEditor", "llista.usatPerRegistres");
+        if (!refusal.isEmpty())
+            box(refusal, MessageIcon::Warning);
+        return !refusal.isEmpty();
+    };
+    if (refused())
+        return;
     if (box(uiText("frm_Language.eliminar").arg(name, code), MessageIcon::Question, MessageButtons::YesNo,
             MessageAnswer::No)
         != MessageAnswer::Yes)
         return;
-    const qint64 id = m_idIdioma.toLongLong();
-    if (DataLanguages::heldByEditor(id)) {
-        box(messageText("llista.usatAlEditor").arg(name), MessageIcon::Warning);
+    if (refused())
         return;
-    }
-    if (DataLanguages::inUse(id)) {
-        box(uiText("frm_Language.noBorrable"), MessageIcon::Warning);
-        return;
-    }
     WriteGuard guard(this);
     guard.setErrorBox(false);
     if (!guard.run("frm_Manteniment_Languages.eliminar()", [&] { DataLanguages::remove(id); })) {
@@ -400,6 +415,18 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
     for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
         box->clear();
     edicioDadesActiu(false);
+}
+
+QString frm_Manteniment_Languages::inUseRefusal(qint64 id, const char *byEditor, const char *byRecords) const
+{
+    // The refusal names the language as stored, in the interface language.
+    const QTreeWidgetItem *row = rowOf(QString::number(id));
+    const QString name = row ? row->text(nameColumnOfInterface()) : QString();
+    if (DataLanguages::heldByEditor(id))
+        return messageText(byEditor).arg(name);
+    if (DataLanguages::inUse(id))
+        return messageText(byRecords).arg(name);
+    return {};
 }
 
 void frm_Manteniment_Languages::cmd_Sortir_Click()

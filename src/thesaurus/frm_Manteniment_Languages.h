@@ -45,6 +45,9 @@ private:
     int widestList(int names);
     // The language's row of the list, or null.
     QTreeWidgetItem *rowOf(const QString &id) const;
+    // Why the language cannot be changed or deleted, naming it: the text of byEditor when the open
+    // editor's record uses it, of byRecords when stored records do; empty when nothing uses it.
+    QString inUseRefusal(qint64 id, const char *byEditor, const char *byRecords) const;
     // The width a column needs for its header and its longest name.
     int columnNeeds(int column) const;
     void CarregarLlistaIdiomes();

@@ -12,6 +12,7 @@
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/WaitCursor.h"
+#include "texts/ProgramTexts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,6 +75,24 @@ QString indexed(const char *group, int index)
 QString rowNames(const QTreeWidgetItem &row)
 {
     return row.text(0) + QStringLiteral(", ") + row.text(1) + QStringLiteral(", ") + row.text(2);
+}
+
+// A keyword row's name in the interface language (its columns are Catalan, Spanish, English); the
+// Catalan one where that is empty.
+QString interfaceName(const QTreeWidgetItem &row)
+{
+    int column = 0;
+    switch (texts::programLanguage(uiText("LANGID"))) {
+    case texts::ProgramLanguage::Spanish:
+        column = 1;
+        break;
+    case texts::ProgramLanguage::English:
+        column = 2;
+        break;
+    case texts::ProgramLanguage::Catalan:
+        break;
+    }
+    return row.text(column).isEmpty() ? row.text(0) : row.text(column);
 }
 
 // At most this many rows are named in the deletion question; further ones are summed up.
@@ -766,41 +785,42 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
             popup(uiText("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
             return;
         }
-        // The question names the rows it deletes.
-        QString question = uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat");
-        const QList<QTreeWidgetItem *> chosen = listView_Keywords->selectedItems();
+        // The rows the open editor's record uses are refused before anything is asked, the refusal
+        // naming them in the interface language; the question names the rest. Those stored
+        // metasets use are kept and listed after the deletion.
+        QStringList held;
+        QList<const QTreeWidgetItem *> deletable;
         int firstPlace = -1;
-        int named = 0;
         for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
             if (!row->isSelected())
                 continue;
             if (firstPlace < 0)
                 firstPlace = i;
-            if (named++ < kNamedRows)
-                question += QStringLiteral("\n    ") + rowNames(*row);
+            const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
+            if (thesaurus::KeywordUsatAlEditor(id))
+                held << interfaceName(*row);
+            else
+                deletable << row;
         }
-        if (chosen.size() > kNamedRows)
-            question += QStringLiteral("\n    (%1)").arg(chosen.size());
+        if (!held.isEmpty())
+            box(messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", "))), MessageIcon::Warning);
+        if (deletable.isEmpty())
+            return;
+        QString question = uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat");
+        for (qsizetype i = 0; i < std::min<qsizetype>(deletable.size(), kNamedRows); ++i)
+            question += QStringLiteral("\n    ") + rowNames(*deletable.at(i));
+        if (deletable.size() > kNamedRows)
+            question += QStringLiteral("\n    (%1)").arg(deletable.size());
         if (box(question, MessageIcon::Warning, MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
             return;
         const platform::WaitCursor wait;
         QString kept;
-        QStringList held;
         {
             platform::Transaction transaction(mainConnection());
-            const int rows = listView_Keywords->topLevelItemCount();
-            for (int i = 0; i < rows; ++i) {
-                const QTreeWidgetItem *row = listView_Keywords->topLevelItem(i);
-                if (!row->isSelected())
-                    continue;
-                const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
-                // The editor's save would store a link to it: the user is told who holds it.
-                if (thesaurus::KeywordUsatAlEditor(id)) {
-                    held << row->text(0);
-                    continue;
-                }
-                if (!thesaurus::bddDelete(id, tipusActual))
+            for (const QTreeWidgetItem *row : std::as_const(deletable)) {
+                // One in use is kept, and listed.
+                if (!thesaurus::bddDelete(idOfKey(row->data(0, Qt::UserRole).toString()), tipusActual))
                     kept += QStringLiteral("\n    ") + rowNames(*row);
                 processPendingEvents();
             }
@@ -811,8 +831,6 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
         if (const int rows = listView_Keywords->topLevelItemCount(); rows > 0)
             highlightKeyword(listView_Keywords->topLevelItem(std::min(firstPlace, rows - 1)));
         txt_Debug->setPlainText(kept);
-        if (!held.isEmpty())
-            box(messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", "))), MessageIcon::Warning);
         if (!kept.isEmpty())
             box(uiText("frm_Manteniment_Thesaurus.noBorrats"), MessageIcon::Warning);
     });
@@ -825,15 +843,22 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
         if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
             return;
+        // Known before asking, and again after: the question may wait while the editor takes a keyword.
+        const auto heldByEditor = [this] {
+            if (!thesaurus::ThesaurusUsatAlEditor(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong()))
+                return false;
+            box(messageText("llista.usatAlEditor").arg(cmb_Manteniment_KW_Thesaurus->currentText()),
+                MessageIcon::Warning);
+            return true;
+        };
+        if (heldByEditor())
+            return;
         if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning,
                 MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
-        if (thesaurus::ThesaurusUsatAlEditor(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong())) {
-            box(messageText("llista.usatAlEditor").arg(cmb_Manteniment_KW_Thesaurus->currentText()),
-                MessageIcon::Warning);
+        if (heldByEditor())
             return;
-        }
         const platform::WaitCursor wait;
         bool deleted = false;
         {

@@ -1,7 +1,10 @@
 #include "MainWindowFixture.h"
+#include "app/MDI_Main.h"
 #include "app/frm_Seleccio_Datasets.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/iso19115.h"
 #include "platform/DatabaseFile.h"
@@ -11,11 +14,16 @@
 #include "support/ProcessLocks.h"
 #include "support/RowWindowWalk.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QTreeView>
 #include <functional>
 #include <unistd.h>
@@ -470,6 +478,184 @@ TEST_F(MetasetListCommandsTest, OnASecondaryConnectionOnlyExportShowAllAndFilter
     EXPECT_THROW(objecteArrel().BorrarMetaset(100001), platform::RuntimeError);
     list->bMostrarTots_Click();
     EXPECT_EQ(column(*list, 3).size(), 2);
+}
+
+// A metaset another program deleted after the list was filled: every command on the chosen row
+// says so in words and shows the list as stored, with no error box; the export window says it in
+// its report when the metaset goes while it is open. The commands are the window's buttons, found
+// by walking it, with the double-click and Shift+X that run them: each button must be in the table.
+TEST_F(MetasetListCommandsTest, EveryCommandOnAMetasetAnotherProgramDeletedSaysSoPlainly)
+{
+    addFixture();
+    mostrarErrors() = true;
+    const auto deleteElsewhere = [this](qint64 fileIdentifier) {
+        platform::Database other(db().path());
+        other.execute(QStringLiteral("DELETE FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});
+        other.execute(
+            QStringLiteral("DELETE FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ?"), {fileIdentifier});
+        other.execute(QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier});
+    };
+    const auto storedIdentifiers = [this] {
+        QStringList identifiers;
+        platform::Cursor rows = db().query(QStringLiteral("SELECT FILEIDENTIFIER FROM MD_METADATA"));
+        while (rows.next())
+            identifiers << rows.value(0).toString();
+        identifiers.sort();
+        return identifiers;
+    };
+    const QString errorBox = uiText("MB096");
+    const auto messages = [this] {
+        QStringList texts;
+        for (const auto &shown : m_dialogs->shown()) {
+            if (shown.kind == Kind::Message)
+                texts << shown.text;
+        }
+        return texts;
+    };
+    const auto pressIn
+        = [](QWidget *dialog, const char *name) { dialog->findChild<QPushButton *>(QLatin1String(name))->click(); };
+    const auto leaveModal = [](QWidget *dialog) {
+        if (auto *window = qobject_cast<QDialog *>(dialog))
+            window->reject();
+        else
+            dialog->close();
+    };
+
+    enum class Outcome { Told, ToldInTheReport, NotOnARow };
+    struct Command {
+        const char *name;
+        Outcome outcome;
+        bool series = false;
+        // Runs the command on the list; deleted is called when the metaset is to go.
+        std::function<void(frm_Seleccio_Datasets &, const std::function<void()> &deleted)> run;
+    };
+    const auto clickOnRow = [](const char *name) {
+        return [name](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+            deleted();
+            const ModalAnswer guard;
+            button(list, name)->click();
+        };
+    };
+    const auto clickElsewhere = [leaveModal](const char *name) {
+        return [name, leaveModal](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+            deleted();
+            const ModalAnswer answer(leaveModal);
+            button(list, name)->click();
+        };
+    };
+    const QList<Command> commands = {
+        {"bMostrar", Outcome::Told, false, clickOnRow("bMostrar")},
+        {"bDuplicar", Outcome::Told, false, clickOnRow("bDuplicar")},
+        {"bDropMetaSet", Outcome::Told, false, clickOnRow("bDropMetaSet")},
+        {"bExportarXML", Outcome::Told, false, clickOnRow("bExportarXML")},
+        {"double-click", Outcome::Told, false,
+            [](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+                deleted();
+                auto *view = list.findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+                Q_EMIT view->doubleClicked(view->selectionModel()->selectedRows().constFirst());
+            }},
+        {"Shift+X", Outcome::Told, false,
+            [](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+                deleted();
+                const ModalAnswer guard;
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+                QApplication::sendEvent(list.findChild<QTreeView *>(QStringLiteral("listViewDatasets")), &key);
+            }},
+        {"export, deleted while its window is open", Outcome::ToldInTheReport, false,
+            [pressIn](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+                const ModalAnswer answer([&](QWidget *dialog) {
+                    deleted();
+                    pressIn(dialog, "bExport");
+                    pressIn(dialog, "bSortir");
+                });
+                button(list, "bExportarXML")->click();
+                EXPECT_TRUE(answer.answered());
+            }},
+        {"export of chosen sheets, deleted while its window is open", Outcome::ToldInTheReport, true,
+            [pressIn](frm_Seleccio_Datasets &list, const std::function<void()> &deleted) {
+                const ModalAnswer answer([&](QWidget *dialog) {
+                    deleted();
+                    dialog->findChild<QRadioButton *>(QStringLiteral("Option2"))->click();
+                    pressIn(dialog, "bExport");
+                    pressIn(dialog, "bSortir");
+                });
+                button(list, "bExportarXML")->click();
+                EXPECT_TRUE(answer.answered());
+            }},
+        {"bNouDataset", Outcome::NotOnARow, false, clickElsewhere("bNouDataset")},
+        {"bFiltrar", Outcome::NotOnARow, false, clickElsewhere("bFiltrar")},
+        {"bMostrarTots", Outcome::NotOnARow, false, clickElsewhere("bMostrarTots")},
+        {"bCancelar", Outcome::NotOnARow, false, clickElsewhere("bCancelar")},
+    };
+
+    MDI_Main *main = mainWindow() ? mainWindow() : openMainWindow();
+    main->mnu_Arxiu_Consulta_Metaset_Click();
+    QSet<QString> known;
+    for (const Command &command : commands)
+        known << QString::fromLatin1(command.name);
+    for (const QPushButton *each : main->metasetList()->findChildren<QPushButton *>())
+        EXPECT_TRUE(known.contains(each->objectName())) << each->objectName().toStdString();
+
+    qint64 next = 100010;
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        const qint64 gone = next++;
+        const QString title = QStringLiteral("Esborrada %1").arg(gone);
+        addMetasets({{gone, title, command.series ? 6 : 5, QVariant()}});
+        if (command.series)
+            db().execute(
+                QStringLiteral("INSERT INTO MD_FULL (METADATA_FILEIDENTIFIER, TITOL) VALUES (?, 'Full')"), {gone});
+        if (!main->metasetList())
+            main->mnu_Arxiu_Consulta_Metaset_Click();
+        frm_Seleccio_Datasets *list = main->metasetList();
+        list->bMostrarTots_Click();
+        select(*list, {int(column(*list, 3).indexOf(QString::number(gone)))});
+        m_dialogs->clear();
+        command.run(*list, [&] { deleteElsewhere(gone); });
+
+        const QStringList shown = messages();
+        for (const QString &text : shown)
+            EXPECT_FALSE(text.contains(errorBox)) << text.toStdString();
+        if (command.outcome == Outcome::NotOnARow) {
+            // New may have opened the editor on a new metaset.
+            delete frm_MD_Metadata::current();
+            deleteElsewhere(gone);
+            continue;
+        }
+        EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
+        if (command.outcome == Outcome::Told) {
+            EXPECT_EQ(shown, QStringList {messageText("llista.jaNoHiEs").arg(title)});
+        } else {
+            const QString reported = QStringLiteral("FID = %1 -[%2]").arg(gone).arg(messageText("exportacio.jaNoHiEs"));
+            EXPECT_EQ(shown.filter(reported).size(), 1) << shown.join(u'|').toStdString();
+            EXPECT_TRUE(shown.filter(uiText("frm_ExportacioXML.errorDesconegut")).isEmpty());
+        }
+        // The list stays, showing the metasets as stored.
+        ASSERT_EQ(main->metasetList(), list);
+        QStringList listed = column(*list, 3);
+        listed.sort();
+        EXPECT_EQ(listed, storedIdentifiers());
+    }
+
+    // Several chosen, two of them gone: the export window does not open, and each is named.
+    addMetasets(
+        {{100030, QStringLiteral("Primera"), 5, QVariant()}, {100031, QStringLiteral("Segona"), 5, QVariant()}});
+    main->mnu_Arxiu_Consulta_Metaset_Click();
+    frm_Seleccio_Datasets *list = main->metasetList();
+    list->bMostrarTots_Click();
+    const QStringList identifiers = column(*list, 3);
+    select(*list,
+        {int(identifiers.indexOf(QStringLiteral("100001"))), int(identifiers.indexOf(QStringLiteral("100030"))),
+            int(identifiers.indexOf(QStringLiteral("100031")))});
+    deleteElsewhere(100030);
+    deleteElsewhere(100031);
+    m_dialogs->clear();
+    {
+        const ModalAnswer guard;
+        button(*list, "bExportarXML")->click();
+    }
+    EXPECT_EQ(messages(), QStringList {messageText("llista.jaNoHiSon").arg(QStringLiteral("Primera\nSegona"))});
+    EXPECT_EQ(column(*list, 3).size(), storedIdentifiers().size());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <functional>
 
@@ -62,6 +63,15 @@ protected:
         return texts;
     }
     QStringList rows() const { return rowsOf(*list()); }
+    // A party the record brings: not in the directory yet, its id provisional.
+    ResponsiblePartyPtr broughtParty() const
+    {
+        auto brought = std::make_shared<CI_ResponsibleParty>();
+        brought->Inicialitzar(m_globals);
+        brought->individualName = QStringLiteral("Dídac Mas");
+        brought->id = -1;
+        return brought;
+    }
     void press(const char *button) const { click(m_dialog.get(), button); }
     void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
@@ -247,15 +257,14 @@ TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
         QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, LANGUAGE_ID, RESPARTY_ID) VALUES (100001, 1, ?)"),
         {m_carme->id});
     const auto before = snapshotOf(*m_globals->conn);
-    // Ctrl+Shift+Delete asks; Delete alone asks too.
+    // Ctrl+Shift+Delete and Delete alone would ask: the refusal, known already, comes without a
+    // question, naming the party.
     for (Qt::KeyboardModifiers mods :
         {Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
         m_dialogs->clear();
         m_dialogs->enqueue(MessageAnswer::Yes);
         key(list(), Qt::Key_Delete, mods);
-        EXPECT_EQ(shown(),
-            QStringList({"Confirma eliminar el contacte seleccionat?\nCarme Vidal-[SMC]",
-                "No es possible eliminar el contacte. Alguna metadada el referencia."}));
+        EXPECT_EQ(shown(), QStringList({messageText("llista.usatPerRegistres").arg("Carme Vidal-[SMC]")}));
     }
     EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
     EXPECT_EQ(tablesChanged(before, snapshotOf(*m_globals->conn)), QStringList());
@@ -270,6 +279,49 @@ TEST_F(DirectoryDialogTest, DeletingSelectsTheRowAboveAndRefusesAPartyInUse)
     EXPECT_EQ(shown(), QStringList({"No és possible eliminar el contacte."}));
     EXPECT_EQ(rows(), QStringList({"Carme Vidal-[SMC]"}));
     EXPECT_EQ(tablesChanged(beforeFailure, snapshotOf(*m_globals->conn)), QStringList());
+}
+
+// A party in use is not deleted, and the refusal says why before any question: the open editor's
+// record uses it (a party it brings, or one of the directory), or stored metasets do; in the
+// interface language, naming the party.
+TEST_F(DirectoryDialogTest, InUseRefusalsSayTheirReasonInTheInterfaceLanguageWithoutAskingFirst)
+{
+    m_globals->conn->execute(
+        QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER, LANGUAGE_ID, RESPARTY_ID) VALUES (100001, 1, ?)"),
+        {m_carme->id});
+    CI_ResponsibleParty::setHeldByEditor([this](qint64 id) { return id == m_bernat->id; });
+    const auto restore = qScopeGuard([] {
+        CI_ResponsibleParty::setHeldByEditor({});
+        useInterfaceLanguage(QStringLiteral("CA"));
+    });
+    const ResponsiblePartyPtr brought = broughtParty();
+    const struct {
+        const char *what;
+        ResponsiblePartyPtr party;
+        const char *told;
+    } kCases[] = {
+        {"stored metasets use it", m_carme, "llista.usatPerRegistres"},
+        {"the open editor uses it", m_bernat, "llista.usatAlEditor"},
+        {"the open editor's record brings it", brought, "llista.usatAlEditor"},
+    };
+    const auto before = snapshotOf(*m_globals->conn);
+    for (const char *langid : {"CA", "ES", "EN"}) {
+        useInterfaceLanguage(QString::fromLatin1(langid));
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(std::string(langid) + ": " + c.what);
+            m_holder.reset();
+            open(c.party);
+            for (const auto &command : {std::function<void()>([this] { press("bEliminarContacte"); }),
+                     std::function<void()>([this] { key(list(), Qt::Key_Delete); })}) {
+                m_dialogs->clear();
+                m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+                command();
+                EXPECT_EQ(shown(),
+                    QStringList({messageText(c.told, QString::fromLatin1(langid)).arg(c.party->getDescription())}));
+            }
+        }
+    }
+    EXPECT_EQ(tablesChanged(before, snapshotOf(*m_globals->conn)), QStringList());
 }
 
 TEST_F(DirectoryDialogTest, WithoutEditingOnlyChoosingWorks)
@@ -358,7 +410,7 @@ TEST_F(DirectoryDialogTest, AContactTheRecordBringsIsShownAndChosenAsTheRecordsO
     EXPECT_EQ(shownId(), QStringLiteral("0"));
 
     key(list(), Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(shown(), QStringList({"No es possible eliminar el contacte. Alguna metadada el referencia."}));
+    EXPECT_EQ(shown(), QStringList({messageText("llista.usatAlEditor").arg("Dídac Mas-[IDESCAT]")}));
     EXPECT_EQ(rows().size(), 4);
 
     press("bSeleccionar");
@@ -563,10 +615,7 @@ TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
 // party as stored. A contact the record brings goes back to what it was when its edit began.
 TEST_F(DirectoryDialogTest, CancelShowsTheStoredPartyAgainEvenAfterValidar)
 {
-    auto brought = std::make_shared<CI_ResponsibleParty>();
-    brought->Inicialitzar(m_globals);
-    brought->individualName = QStringLiteral("Dídac Mas");
-    brought->id = -1;
+    const ResponsiblePartyPtr brought = broughtParty();
     const struct {
         const char *what;
         ResponsiblePartyPtr party;

@@ -1,6 +1,8 @@
 #include "dialogs/frm_MD_Keywords.h"
 
 #include "KeywordsFixture.h"
+#include "core/MessageTexts.h"
+#include "support/InterfaceLanguage.h"
 #include "support/RowWindowWalk.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace kelmo::test {
 namespace {
@@ -237,6 +240,40 @@ TEST_F(KeywordPickerTest, RemovingTakesTheSelectedLinesByPositionAfterTheQuestio
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     EXPECT_EQ(m_dialogs->shown().last().text, QStringLiteral("Cap paraula clau seleccionada"));
     EXPECT_EQ(heldIds(5), QStringList {"1"});
+}
+
+// A keyword of the user thesaurus that stored metasets use is not deleted, and the refusal, in
+// the interface language and naming the keyword in it, comes without a question first.
+TEST_F(KeywordPickerTest, DeletingAnEntryStoredMetasetsUseIsRefusedWithoutAskingFirst)
+{
+    db().execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, "
+                                "KEYWORD_EN) VALUES (300, 3, 5, 'riu', 'río', 'river')"));
+    db().execute(QStringLiteral("INSERT INTO KEYWORDS (DATAIDENT_ID, KEYWORDLIS_ID) VALUES (1, 300)"));
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const struct {
+        const char *interface;
+        const char *name;
+    } kInterfaces[] = {{"CA", "riu"}, {"ES", "río"}, {"EN", "river"}};
+    for (const auto &interface : kInterfaces) {
+        SCOPED_TRACE(interface.interface);
+        const QString langid = QString::fromLatin1(interface.interface);
+        useInterfaceLanguage(langid);
+        auto picker = open(Theme);
+        auto *thesauri = child<QComboBox>(*picker, "cb_Thesaurus");
+        thesauri->setCurrentIndex(thesauri->findText(QStringLiteral("Altres")));
+        QListWidget &entries = thesaurusList(*picker);
+        const QList<QListWidgetItem *> found = entries.findItems(QStringLiteral("riu"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        entries.clearSelection();
+        entries.setCurrentItem(found.first());
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+        picker->bBaixaKeyword_Click();
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().first().text,
+            messageText("llista.usatPerRegistres", langid).arg(QString::fromUtf8(interface.name)));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 300")).toInt(), 1);
+    }
 }
 
 // The record's keyword list as one of the lists with commands on a chosen row: row A clicked, row B

@@ -14,6 +14,7 @@
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/InterfaceLanguage.h"
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
@@ -834,13 +835,13 @@ TEST_F(ChangedMetasetTest, TheDataLanguageWindowKeepsALanguageTheEditorsRecordUs
     }
     ASSERT_EQ(window.idIdioma(), QString::number(german->id));
     m_dialogs->clear();
-    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    m_dialogs->enqueue(platform::MessageAnswer::Yes); // Yes to a question, should one come first
     click(window, "cmd_eliminar");
     type(window, "txt_en", QStringLiteral("German (Germany)"));
     click(window, "cmd_ok");
-    EXPECT_EQ(shownTexts().mid(1),
+    EXPECT_EQ(shownTexts(),
         QStringList({messageText("llista.usatAlEditor").arg(QStringLiteral("Alemany")),
-            textosIdioma().Item(QStringLiteral("frm_Language.jaExisteix"))}));
+            messageText("llista.canviUsatAlEditor").arg(QStringLiteral("Alemany"))}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAME FROM \"LANGUAGE\" WHERE ID = ?"), {german->id}).toString(),
         QStringLiteral("German"));
     window.close();
@@ -865,7 +866,8 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
     };
     struct Used {
         qint64 id = 0;
-        QString name; // as the refusal names it
+        QString name; // as its window lists it
+        QStringList named; // as the refusal names it in Catalan, Spanish and English
     };
     const struct {
         const char *what;
@@ -878,7 +880,8 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
             [this](frm_MD_Metadata &editor) {
                 platform::Cursor free = db().query(QStringLiteral(
                     "SELECT ID, CITATION_ID, KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE KEYTYPCD_ID = 5 "
-                    "AND ID NOT IN (SELECT KEYWORDLIS_ID FROM KEYWORDS) ORDER BY ID"));
+                    "AND ID NOT IN (SELECT KEYWORDLIS_ID FROM KEYWORDS) AND KEYWORD_SP <> KEYWORD "
+                    "AND KEYWORD_EN NOT IN (KEYWORD, KEYWORD_SP) ORDER BY ID"));
                 EXPECT_TRUE(free.next());
                 auto keyword = std::make_shared<isoKeyword>();
                 keyword->id = free.value(0).toLongLong();
@@ -888,7 +891,9 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
                 keyword->keyword_sp = free.value(3).toString();
                 keyword->keyword_en = free.value(4).toString();
                 editor.context().dataset->identificationInfo->Item(1)->descriptiveKeywords->keyword_theme->Add(keyword);
-                return Used {keyword->id, keyword->keyword};
+                EXPECT_NE(keyword->keyword_sp, keyword->keyword);
+                return Used {
+                    keyword->id, keyword->keyword, {keyword->keyword, keyword->keyword_sp, keyword->keyword_en}};
             },
             [this, &rowOf](frm_MD_Metadata &editor, const Used &used) {
                 frm_Manteniment_Thesaurus window(&editor);
@@ -911,7 +916,8 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
                 party->individualName = QStringLiteral("Laia Ferrer");
                 EXPECT_GT(party->Gravar(), 0);
                 editor.context().dataset->contact = party;
-                return Used {party->id, party->getDescription()};
+                const QString name = party->getDescription();
+                return Used {party->id, name, {name, name, name}};
             },
             [](frm_MD_Metadata &editor, const Used &used) {
                 TravellerObject nothing;
@@ -931,7 +937,8 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
                 for (const CodeElementPtr &language : objecteArrel().globals->languageDataCode->items()) {
                     if (language->definition == QLatin1String("de")) {
                         editor.context().dataset->identificationInfo->Item(1)->dataid->language->Add(language);
-                        return Used {language->id, QStringLiteral("Alemany")};
+                        return Used {language->id, QStringLiteral("Alemany"),
+                            {QStringLiteral("Alemany"), QStringLiteral("Alemán"), QStringLiteral("German")}};
                     }
                 }
                 ADD_FAILURE();
@@ -954,11 +961,19 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
         ASSERT_NE(used.id, 0);
         ASSERT_EQ(db().scalar(QString::fromLatin1(c.stored), {used.id}).toInt(), 0);
 
-        m_dialogs->clear();
-        m_dialogs->enqueue(platform::MessageAnswer::Yes);
-        c.deleteInItsWindow(*editor, used);
-        EXPECT_EQ(shownTexts().mid(1), QStringList({messageText("llista.usatAlEditor").arg(used.name)}));
-        EXPECT_EQ(db().scalar(QString::fromLatin1(c.row), {used.id}).toInt(), 1);
+        // Refused without a question, in each interface language, naming the row in it.
+        const char *const kInterfaces[] = {"CA", "ES", "EN"};
+        for (int language = 0; language < 3; ++language) {
+            const QString langid = QString::fromLatin1(kInterfaces[language]);
+            useInterfaceLanguage(langid);
+            m_dialogs->clear();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes); // Yes to a question, should one come first
+            c.deleteInItsWindow(*editor, used);
+            EXPECT_EQ(shownTexts(), QStringList({messageText("llista.usatAlEditor", langid).arg(used.named[language])}))
+                << kInterfaces[language];
+            EXPECT_EQ(db().scalar(QString::fromLatin1(c.row), {used.id}).toInt(), 1);
+        }
+        useInterfaceLanguage(QStringLiteral("CA"));
 
         m_dialogs->clear();
         click(*editor, "cbGravar");

@@ -474,4 +474,62 @@ TEST_F(ChosenRowTest, TheHighlightedRowIsShownEditedAndDeletedAndACancelLeavesNo
     }
 }
 
+// With the highlight taken off the row pressed, by a Ctrl+click or by code, Delete acts on no row:
+// it asks about none and deletes none.
+TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
+{
+    const struct {
+        const char *how;
+        std::function<void(QAbstractItemView &, const QModelIndex &)> clear;
+    } clearings[] = {
+        {"Ctrl+click",
+            [](QAbstractItemView &view, const QModelIndex &index) {
+                const QPoint at = view.visualRect(index).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::ControlModifier);
+                    QCoreApplication::sendEvent(view.viewport(), &event);
+                }
+            }},
+        {"selection cleared by code",
+            [](QAbstractItemView &view, const QModelIndex &) {
+                view.selectionModel()->clearSelection();
+                view.setCurrentIndex(QModelIndex());
+            }},
+    };
+    for (const Panel &panel : panels()) {
+        for (const auto &clearing : clearings) {
+            SCOPED_TRACE(std::string(panel.name) + ", " + clearing.how);
+            frm_MD_Metadata *editor = open();
+            ASSERT_TRUE(editor);
+            showPanel(*editor, panel);
+            auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
+            md_metadata &record = *editor->context().dataset;
+            const QModelIndex b = indexOf(view, panel.rowB);
+            ASSERT_TRUE(b.isValid()) << panel.rowB.toStdString();
+            press(view, b);
+            ASSERT_EQ(highlightedText(view), panel.rowB);
+            const std::optional<QStringList> storedB = panel.stored(record, panel.rowB);
+            ASSERT_TRUE(storedB);
+            clearing.clear(view, indexOf(view, panel.rowB));
+            // A tree that keeps its row highlighted through a Ctrl+click has it still chosen.
+            if (view.selectionModel()->hasSelection()) {
+                EXPECT_EQ(highlightedText(view), panel.rowB);
+                delete editor;
+                continue;
+            }
+            m_dialogs->clear();
+            if (panel.remove && !panel.rowStays) {
+                panel.remove(*editor);
+                EXPECT_EQ(panel.stored(record, panel.rowB), storedB) << "Delete with nothing highlighted";
+                EXPECT_TRUE(indexOf(view, panel.rowB).isValid());
+            }
+            for (const auto &asked : m_dialogs->messages())
+                EXPECT_FALSE(asked.text.contains(panel.rowB)) << asked.text.toStdString();
+            m_dialogs->clear();
+            delete editor;
+        }
+    }
+}
+
 } // namespace

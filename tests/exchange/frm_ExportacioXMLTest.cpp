@@ -2,6 +2,7 @@
 
 #include "ExchangeFixture.h"
 #include "core/Folders.h"
+#include "core/MessageTexts.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/ProgramFolder.h"
 #include "texts/ProgramTexts.h"
@@ -223,8 +224,8 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
         QStringList lines;
         bool asksForZipFolder = false;
     } cases[] = {
-        {"a metaset that cannot be exported", {good, good + 100}, m_zipFolder + QLatin1Char('/'),
-            {QStringLiteral("FID = %1 -[Error desconegut generant XML]").arg(good + 100)}},
+        {"a metaset another program deleted", {good, good + 100}, m_zipFolder + QLatin1Char('/'),
+            {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}},
         {"a series without sheets", {seriesWithout, good}, m_zipFolder + QLatin1Char('/'),
             {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}},
         {"a package that cannot be made", {good}, path(QStringLiteral("notAFolder/zip/")),

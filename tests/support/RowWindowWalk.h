@@ -66,10 +66,63 @@ inline void keyOn(QWidget &w, int key)
     QApplication::sendEvent(&w, &press);
 }
 
+// A Ctrl+click on the row, which takes the highlight off a highlighted row.
+inline void ctrlClickRow(QAbstractItemView &view, int row)
+{
+    const QModelIndex index = view.model()->index(row, 0);
+    view.scrollTo(index);
+    const QPoint at = view.visualRect(index).center();
+    const QPoint global = view.viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &release);
+}
+
+// With the highlight taken off row, by a Ctrl+click or by code, nothing is chosen: the edit area
+// shows no row, and Delete, answered Yes to any question, names no row and deletes nothing. The
+// row is chosen again by a click at the end.
+inline void walkClearedHighlight(
+    const RowWindow &w, platform::ScriptedDialogs &dialogs, int row, const QString &key, const QStringList &stored)
+{
+    QAbstractItemView &view = *w.list();
+    const struct {
+        const char *how;
+        std::function<void()> clear;
+    } clearings[] = {
+        {"Ctrl+click", [&] { ctrlClickRow(view, row); }},
+        {"selection cleared by code",
+            [&] {
+                view.selectionModel()->clearSelection();
+                view.setCurrentIndex(QModelIndex());
+            }},
+    };
+    for (const auto &clearing : clearings) {
+        SCOPED_TRACE(clearing.how);
+        clearing.clear();
+        EXPECT_FALSE(view.selectionModel()->hasSelection());
+        EXPECT_TRUE(w.key().isEmpty()) << w.key().toStdString();
+        if (w.shown) {
+            EXPECT_NE(w.shown(), stored);
+        }
+        const qint64 before = w.count();
+        dialogs.clear();
+        dialogs.enqueue(platform::MessageAnswer::Yes);
+        w.remove();
+        for (const auto &asked : dialogs.messages())
+            EXPECT_FALSE(asked.text.contains(stored.first())) << asked.text.toStdString();
+        EXPECT_EQ(w.count(), before);
+        EXPECT_EQ(w.stored(key), stored);
+        dialogs.clear();
+        clickRow(view, row);
+        ASSERT_EQ(w.key(), key);
+    }
+}
+
 // Row A chosen by the mouse, row B reached by the keyboard: B is what the edit area shows and what
-// every command acts on. Cancel shows B as stored; a save stores B with the one change; a deletion,
-// after a question that names B, deletes B alone, shows no deleted row, and a save after it brings
-// nothing back.
+// every command acts on; with the highlight taken off B, no command acts on it. Cancel shows B as stored; a save stores
+// B with the one change; a deletion, after a question that names B, deletes B alone, shows no deleted row, and a save
+// after it brings nothing back.
 inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs)
 {
     SCOPED_TRACE(w.name);
@@ -84,6 +137,10 @@ inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs
     ASSERT_NE(b, a);
     QStringList stored = w.stored(b);
     ASSERT_FALSE(stored.isEmpty());
+    if (w.shown) {
+        EXPECT_EQ(w.shown(), stored);
+    }
+    walkClearedHighlight(w, dialogs, view.currentIndex().row(), b, stored);
     if (w.shown) {
         EXPECT_EQ(w.shown(), stored);
     }

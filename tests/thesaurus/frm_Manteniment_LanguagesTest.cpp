@@ -3,13 +3,16 @@
 #include "ThesaurusFixture.h"
 #include "app/WindowTexts.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/isoCodeList.h"
 #include "support/InterfaceLanguage.h"
+#include "thesaurus/DataLanguages.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -75,15 +78,16 @@ TEST_F(LanguageWindowTest, SaveChecksComeInOrder)
         const char *name;
         const char *choose; // a listed language being edited, or a new one
         QStringList boxes;
-        const char *refusal;
+        QString refusal;
     } cases[] = {
-        {"a name missing before a bad code", nullptr, {"e", "x", "", "x"}, "frm_Language.faltanDatos"},
-        {"one letter", nullptr, {"e", "x", "x", "x"}, "frm_Language.codiIncorrecte"},
-        {"three letters", nullptr, {"eng", "x", "x", "x"}, "frm_Language.codiIncorrecte"},
-        {"pasted digits", nullptr, {"e1", "x", "x", "x"}, "frm_Language.codiIncorrecte"},
-        {"a metadata language's code", nullptr, {"EN", "x", "x", "x"}, "frm_Language.jaExisteix"},
-        {"a language in use changed", "fr", {"fr", "Francès", "Francés", "French (France)"}, "frm_Language.jaExisteix"},
-        {"another row's Catalan name", nullptr, {"xx", "ITALIÀ", "x", "x"}, "frm_Language.nomRepetit"},
+        {"a name missing before a bad code", nullptr, {"e", "x", "", "x"}, uiText("frm_Language.faltanDatos")},
+        {"one letter", nullptr, {"e", "x", "x", "x"}, uiText("frm_Language.codiIncorrecte")},
+        {"three letters", nullptr, {"eng", "x", "x", "x"}, uiText("frm_Language.codiIncorrecte")},
+        {"pasted digits", nullptr, {"e1", "x", "x", "x"}, uiText("frm_Language.codiIncorrecte")},
+        {"a metadata language's code", nullptr, {"EN", "x", "x", "x"}, uiText("frm_Language.jaExisteix")},
+        {"a language in use changed", "fr", {"fr", "Francès", "Francés", "French (France)"},
+            messageText("llista.canviUsatPerRegistres").arg(QStringLiteral("Francès"))},
+        {"another row's Catalan name", nullptr, {"xx", "ITALIÀ", "x", "x"}, uiText("frm_Language.nomRepetit")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +102,7 @@ TEST_F(LanguageWindowTest, SaveChecksComeInOrder)
         m_dialogs->clear();
         window.cmd_ok_Click();
         ASSERT_EQ(m_dialogs->messages().size(), 1);
-        EXPECT_EQ(m_dialogs->messages().last().text, textosIdioma().Item(QString::fromLatin1(c.refusal)));
+        EXPECT_EQ(m_dialogs->messages().last().text, c.refusal);
         EXPECT_EQ(
             row(4) + row(5) + QString::number(count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\""))), before);
     }
@@ -124,9 +128,11 @@ TEST_F(LanguageWindowTest, InsertsEditsAndDeletesAndTheListsFollowOnClosing)
 
         useLanguage(5);
         choose(window, QStringLiteral("it"));
-        m_dialogs->enqueue(MessageAnswer::Yes);
+        m_dialogs->clear();
         window.cmd_eliminar_Click();
-        EXPECT_EQ(m_dialogs->messages().last().text, textosIdioma().Item(QStringLiteral("frm_Language.noBorrable")));
+        EXPECT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(
+            m_dialogs->messages().last().text, messageText("llista.usatPerRegistres").arg(QStringLiteral("Italià")));
         EXPECT_FALSE(row(5).isEmpty());
 
         choose(window, QStringLiteral("de"));
@@ -266,6 +272,59 @@ TEST_F(LanguageWindowTest, NamesLongerThanTheScreenKeepTheWindowWithinIt)
         ASSERT_TRUE(list.currentItem());
         EXPECT_EQ(list.currentItem()->text(0), QStringLiteral("lx"));
         db().execute(QStringLiteral("DELETE FROM \"LANGUAGE\" WHERE DEF = 'lx'"));
+    }
+}
+
+// A language in use is neither changed nor deleted, and the refusal says why: the open editor's
+// record uses it, or stored metasets do; in the interface language, naming the language in it, and
+// without a question first.
+TEST_F(LanguageWindowTest, InUseRefusalsSayTheirReasonInTheInterfaceLanguageWithoutAskingFirst)
+{
+    useLanguage(5);
+    DataLanguages::setHeldByEditor([](qint64 id) { return id == 6; });
+    const auto restore = qScopeGuard([] {
+        DataLanguages::setHeldByEditor({});
+        useInterfaceLanguage(QStringLiteral("CA"));
+    });
+    const struct {
+        const char *interface;
+        const char *italian;
+        const char *german;
+    } kInterfaces[] = {{"CA", "Italià", "Alemany"}, {"ES", "Italiano", "Alemán"}, {"EN", "Italian", "German"}};
+    const struct {
+        const char *what;
+        const char *code;
+        bool byEditor;
+        bool rename;
+        const char *told;
+    } kCases[] = {
+        {"renaming one stored metasets use", "it", false, true, "llista.canviUsatPerRegistres"},
+        {"deleting one stored metasets use", "it", false, false, "llista.usatPerRegistres"},
+        {"renaming one the open editor uses", "de", true, true, "llista.canviUsatAlEditor"},
+        {"deleting one the open editor uses", "de", true, false, "llista.usatAlEditor"},
+    };
+    for (const auto &interface : kInterfaces) {
+        const QString langid = QString::fromLatin1(interface.interface);
+        useInterfaceLanguage(langid);
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(std::string(interface.interface) + ": " + c.what);
+            const qint64 id = c.byEditor ? 6 : 5;
+            const QString before = row(id);
+            frm_Manteniment_Languages window;
+            choose(window, QString::fromLatin1(c.code));
+            m_dialogs->clear();
+            m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+            if (c.rename) {
+                box(window, "txt_en").setText(QStringLiteral("Renamed"));
+                window.cmd_ok_Click();
+            } else {
+                window.cmd_eliminar_Click();
+            }
+            const QString name = QString::fromUtf8(c.byEditor ? interface.german : interface.italian);
+            ASSERT_EQ(m_dialogs->messages().size(), 1);
+            EXPECT_EQ(m_dialogs->messages().first().text, messageText(c.told, langid).arg(name));
+            EXPECT_EQ(row(id), before);
+        }
     }
 }
 

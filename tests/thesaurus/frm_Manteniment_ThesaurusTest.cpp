@@ -1,9 +1,12 @@
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
 #include "ThesaurusFixture.h"
+#include "core/MessageTexts.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/InterfaceLanguage.h"
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
+#include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -11,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace kelmo::test {
 namespace {
@@ -453,6 +457,62 @@ TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
     window.cmd_Alta_Click();
     window.show();
     EXPECT_EQ(test::editEveryLimitedBox(window), 3);
+}
+
+// A keyword, or a thesaurus, the open editor's record uses is refused before any question, the
+// refusal in the interface language naming the keyword in it; the keywords chosen with it that
+// nothing uses are asked about and deleted.
+TEST_F(ThesaurusWindowTest, WhatTheEditorUsesIsRefusedFirstAndNamedInTheInterfaceLanguage)
+{
+    Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) { return id == 1; });
+    const auto restore = qScopeGuard([] {
+        Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor({});
+        useInterfaceLanguage(QStringLiteral("CA"));
+    });
+    const struct {
+        const char *interface;
+        const char *name;
+    } kInterfaces[] = {{"CA", "aigua"}, {"ES", "agua"}, {"EN", "water"}};
+    for (const auto &interface : kInterfaces) {
+        SCOPED_TRACE(interface.interface);
+        const QString langid = QString::fromLatin1(interface.interface);
+        useInterfaceLanguage(langid);
+        frm_Manteniment_Thesaurus window;
+        list(window, 1, 5);
+        selectRows(tree(window, "listView_Keywords"), {"aigua"});
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+        window.cmd_Borrar_Click();
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().first().text,
+            messageText("llista.usatAlEditor", langid).arg(QString::fromUtf8(interface.name)));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        window.cmd_BorrarTesurus_Click();
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().first().text,
+            messageText("llista.usatAlEditor", langid)
+                .arg(combo(window, "cmb_Manteniment_KW_Thesaurus").currentText()));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
+    }
+
+    // Chosen with keywords nothing uses: the refusal names the used one, the question the others.
+    useInterfaceLanguage(QStringLiteral("CA"));
+    frm_Manteniment_Thesaurus window;
+    list(window, 1, 5);
+    selectRows(tree(window, "listView_Keywords"), {"aigua", "aire"});
+    m_dialogs->clear();
+    m_dialogs->enqueue(MessageAnswer::Ok); // the refusal
+    m_dialogs->enqueue(MessageAnswer::Yes); // the question
+    window.cmd_Borrar_Click();
+    ASSERT_EQ(m_dialogs->messages().size(), 2);
+    EXPECT_EQ(m_dialogs->messages().first().text, messageText("llista.usatAlEditor").arg(QStringLiteral("aigua")));
+    EXPECT_FALSE(m_dialogs->messages().last().text.contains(QStringLiteral("aigua")));
+    EXPECT_TRUE(m_dialogs->messages().last().text.contains(QStringLiteral("aire")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 11);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
 }
 
 } // namespace

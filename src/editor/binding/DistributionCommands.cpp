@@ -82,7 +82,7 @@ void b_D_AddOnline_Click(frm_MD_Metadata &editor)
 void lst_D_OnLine_DblClick(frm_MD_Metadata &editor)
 {
     auto &list = need<QListWidget>(editor, QStringLiteral("lst_D_OnLine"));
-    const int row = list.currentRow();
+    const int row = binding::highlightedRow(list);
     if (row < 0)
         return;
     const OnlineResourceCollectionPtr resources = Funcions_Distribution::firstTransferOption(editor)->onLine;
@@ -95,7 +95,7 @@ void lst_D_OnLine_DblClick(frm_MD_Metadata &editor)
 void b_D_DropOnline_Click(frm_MD_Metadata &editor)
 {
     auto &list = need<QListWidget>(editor, QStringLiteral("lst_D_OnLine"));
-    const int row = list.currentRow();
+    const int row = binding::highlightedRow(list);
     if (row < 0)
         return;
     if (!confirmed(binding::questionAbout(uiText("MB052"), list.item(row)->text())))

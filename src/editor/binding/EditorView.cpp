@@ -2,6 +2,8 @@
 
 #include "editor/frm_MD_Metadata.h"
 
+#include <QListWidget>
+
 namespace kelmo::binding {
 
 QWidget &need(const frm_MD_Metadata &editor, const QString &name)
@@ -10,6 +12,12 @@ QWidget &need(const frm_MD_Metadata &editor, const QString &name)
         return *found;
     throw platform::RuntimeError(MissingControl, QStringLiteral("binding::need"),
         QStringLiteral("The editor window has no control named %1").arg(name));
+}
+
+int highlightedRow(const QListWidget &list)
+{
+    const QListWidgetItem *current = list.currentItem();
+    return current && current->isSelected() ? list.currentRow() : -1;
 }
 
 } // namespace kelmo::binding

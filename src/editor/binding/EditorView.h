@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QListWidget;
+
 namespace kelmo {
 
 class frm_MD_Metadata;
@@ -41,6 +43,10 @@ template<class W> QList<W *> needArray(const frm_MD_Metadata &editor, const QStr
         elements.append(&need<W>(editor, QStringLiteral("%1(%2)").arg(name).arg(index)));
     return elements;
 }
+
+// The row of the list its commands act on: the current row while it is highlighted, else -1 (a row
+// deselected by a Ctrl+click is chosen no more).
+int highlightedRow(const QListWidget &list);
 
 // A question about one row of a list: the question, then the row as the list shows it, on a line
 // of its own.

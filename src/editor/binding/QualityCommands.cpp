@@ -52,7 +52,7 @@ void b_DQ_Specification_Click(frm_MD_Metadata &editor)
 
 void lst_DQ_ProcessSteps_DblClick(frm_MD_Metadata &editor)
 {
-    const int row = need<QListWidget>(editor, kSteps).currentRow();
+    const int row = binding::highlightedRow(need<QListWidget>(editor, kSteps));
     if (row < 0) {
         platform::dialogs().popup(uiText("MB020"), 2, 1, false);
         return;
@@ -72,7 +72,7 @@ void b_DQ_AddProcessStep_Click(frm_MD_Metadata &editor)
 void b_DQ_DropProcessStep_Click(frm_MD_Metadata &editor)
 {
     auto &list = need<QListWidget>(editor, kSteps);
-    const int row = list.currentRow();
+    const int row = binding::highlightedRow(list);
     if (row < 0)
         return;
     const auto answer = platform::dialogs().message(questionAbout(uiText("MB021"), list.item(row)->text()),

@@ -61,7 +61,7 @@ void Funcions_SpatialRepresentation::b_SR_bAddDimensionProperty_Click(frm_MD_Met
 
 void Funcions_SpatialRepresentation::lst_SR_DimensionProperties_DblClick(frm_MD_Metadata &editor)
 {
-    const int row = need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")).currentRow();
+    const int row = binding::highlightedRow(need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")));
     const auto grid = gridWorkingObject(editor);
     if (row < 0 || !grid || row >= grid->axisDimensionProperties->Count())
         return;
@@ -71,7 +71,7 @@ void Funcions_SpatialRepresentation::lst_SR_DimensionProperties_DblClick(frm_MD_
 void Funcions_SpatialRepresentation::b_SR_DropDimensionProperty_Click(frm_MD_Metadata &editor)
 {
     auto &list = need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties"));
-    const int row = list.currentRow();
+    const int row = binding::highlightedRow(list);
     const auto grid = gridWorkingObject(editor);
     if (row < 0 || !grid || row >= grid->axisDimensionProperties->Count())
         return;

@@ -32,8 +32,8 @@ public:
     // The checked rows, in row order.
     QList<int> selectedRows() const;
 
-    // The highlighted row, -1 for none.
-    int highlighted() const { return currentRow(); }
+    // The highlighted row, -1 for none: a row whose highlight a Ctrl+click took off is not.
+    int highlighted() const { return currentItem() && currentItem()->isSelected() ? currentRow() : -1; }
     // Highlights a row (-1 for none) and sends rowHighlighted, even when it was highlighted
     // already: code that highlights a row gets the same handling as a click.
     void setHighlighted(int row);

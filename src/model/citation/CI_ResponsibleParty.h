@@ -89,10 +89,11 @@ public:
     // the same way (see isoVersioIdiomatica::takeStoredTexts) and rewritten so by the next save.
     static constexpr const char *TextColumnLanguage = "ca";
 
-private:
     // True when no process step, metaset, distributor or ROLEREL row, nor the editor's record,
     // refers to the party.
     bool esPotBorrar();
+
+private:
     struct StoredRow {
         qint64 resourceId = 0; // ONLINERES_ID
         QString hours, instructions; // the two text columns, taken with their language rows

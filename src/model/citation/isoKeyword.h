@@ -45,9 +45,10 @@ public:
     static constexpr const char *Table = "KEYWORDLIST";
     static constexpr const char *LinkTable = "KEYWORDS";
 
-private:
+    // How many data identifications use the entry.
     qint64 usos() const;
 
+private:
     GlobalsPtr m_globals;
 };
 

@@ -10,6 +10,7 @@ enum class ExportResult {
     Cancelled, // stopped by the user between two sheets; the documents written so far stay, no package
     Failed, // a document could not be made or written; logged
     PackageFailed, // the documents were written but the ZIP package could not be made; logged
+    Gone, // the metaset is no longer stored (another program deleted it); nothing written
 };
 
 // What the export dialog offers to the export of a series: a progress bar over the sheets with a

@@ -141,7 +141,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     const QString fid = QString::number(fileIdentifier);
     try {
         const ExportResult written = exportar(files, fileIdentifier, pathXML, pathXSL);
-        if (written == ExportResult::Cancelled) {
+        if (written == ExportResult::Cancelled || written == ExportResult::Gone) {
             own.commit();
             return finish(written);
         }
@@ -181,6 +181,9 @@ ExportResult MetasetExport::exportar(
     md_metadata *loaded = nullptr;
     {
         platform::ReadTransaction read(db);
+        // Another program may have deleted the metaset since it was chosen: that is told, not logged.
+        if (!m_root.ExisteixMetaset(fileIdentifier))
+            return ExportResult::Gone;
         loaded = &m_context.Load(fileIdentifier);
         idiomes = globals->idiomesUtilitzats->items();
         if (loaded->isSerie() && m_fulls.isEmpty())

@@ -395,7 +395,7 @@ TEST_F(ExportTest, FailuresAreToldApartFromSuccess)
         ExportResult expected;
         int documents;
     } cases[] = {
-        {"a metaset that does not exist", fid + 1, m_xmlFolder, m_zipFolder, ExportResult::Failed, 0},
+        {"a metaset that is not stored", fid + 1, m_xmlFolder, m_zipFolder, ExportResult::Gone, 0},
         {"an XML folder that does not exist", fid, path(QStringLiteral("missing")), m_zipFolder, ExportResult::Failed,
             0},
         {"a ZIP folder that cannot be made", fid, m_xmlFolder, path(QStringLiteral("notAFolder/zip")),
