@@ -1,6 +1,9 @@
 #include "EditorView.h"
 
+#include "core/isoVariablesGlobals.h"
+#include "core/isoVersioIdiomatica.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 
 namespace kelmo::binding {
 
@@ -10,6 +13,14 @@ QWidget &need(const frm_MD_Metadata &editor, const QString &name)
         return *found;
     throw platform::RuntimeError(MissingControl, QStringLiteral("binding::need"),
         QStringLiteral("The editor window has no control named %1").arg(name));
+}
+
+void takeMemo(const QPlainTextEdit &box, isoVersioIdiomatica &text)
+{
+    // getTXT raises the fault of a text without a metaset language; the version is written in place,
+    // no copy of it held meanwhile.
+    static_cast<void>(text.getTXT());
+    platform::keepText(box, text.campIdiomatic.Item(text.globals->idiomaDelMetaset->definition)->str);
 }
 
 } // namespace kelmo::binding
