@@ -42,6 +42,8 @@
 #include <functional>
 #include <iostream>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -612,11 +614,12 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndO
             auto *start = dialog.findChild<QPushButton *>(QStringLiteral("bStartEditing"));
             if (start && start->isVisible() && start->isEnabled())
                 start->click();
-            // The dialog's own boxes end showing what they showed, which its OK takes as it was.
-            QStringList stored;
+            // The dialog's own boxes end showing what they showed, which its OK takes as it was (but
+            // where a versions window gave the box its first row).
+            std::vector<std::pair<test::LimitedBox, QString>> stored;
             for (const test::LimitedBox &box : test::LimitedBox::of(dialog)) {
                 if (box.editable() && !box.shown().isEmpty() && storedCount(db(), box.shown()) > 0)
-                    stored << box.shown();
+                    stored.emplace_back(box, box.shown());
             }
             editEach(dialog, [](const test::LimitedBox &) { return QString(); });
             // The versions of each field with a language button: every row given a text of its own
@@ -657,15 +660,19 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndO
                 language->click();
             }
             QPushButton *ok = okOf(dialog);
+            for (const auto &[box, before] : stored) {
+                if (box.shown() == before)
+                    storedAtOk << before;
+            }
             if (ok)
                 ok->click();
             if (!ok || dialog.isVisible()) {
                 dialog.reject();
+                storedAtOk.clear();
                 EXPECT_TRUE(rows.isEmpty()) << dialog.objectName().toStdString() << " refused its OK";
                 return false;
             }
             shownAtOk = rows;
-            storedAtOk = stored;
             return true;
         },
         [&](frm_MD_Metadata &editor) {

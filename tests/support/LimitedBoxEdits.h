@@ -115,14 +115,17 @@ inline int editEveryLimitedBox(const QWidget &window)
     return boxes;
 }
 
-// The warnings Qt gives while the object lives, kept; those given before and after go where they went.
+// The warnings Qt gives while the object lives, kept (but the offscreen platform's own); those given
+// before and after go where they went.
 class QtWarnings {
 public:
     QtWarnings()
     {
         current() = this;
         m_before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type != QtDebugMsg && type != QtInfoMsg && current())
+            // The offscreen platform says what it cannot do with a window (raise it, say).
+            if (type != QtDebugMsg && type != QtInfoMsg && current()
+                && !text.startsWith(QLatin1String("This plugin does not support")))
                 current()->m_given << text;
         });
     }
