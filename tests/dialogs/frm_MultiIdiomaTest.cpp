@@ -349,9 +349,13 @@ TEST_F(MultiIdiomaTest, OkHandsBackWhatEachRowShowsAfterRefusedEdits)
     m_dialog = std::make_unique<frm_MultiIdioma>();
     m_dialog->Form_Inicialitza(&m_box, m_vi, true);
     m_dialog->show();
+    // Each row: its last character taken away, a key in the middle taken, then a key at the end and a
+    // paste refused.
     for (const int row : {0, 1}) {
         QPlainTextEdit *box = text(row);
         box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Backspace);
         QTextCursor middle = box->textCursor();
         middle.setPosition(120);
         box->setTextCursor(middle);
@@ -361,8 +365,9 @@ TEST_F(MultiIdiomaTest, OkHandsBackWhatEachRowShowsAfterRefusedEdits)
         QApplication::clipboard()->setText(QString(100, u'p'));
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
-    EXPECT_EQ(text(0)->toPlainText(), atTheLimit);
-    EXPECT_EQ(text(1)->toPlainText(), longer);
+    const auto edited = [](const QString &given) { return given.left(given.size() - 1).insert(120, u'q'); };
+    EXPECT_EQ(text(0)->toPlainText(), edited(atTheLimit));
+    EXPECT_EQ(text(1)->toPlainText(), edited(longer));
     button("bGravar")->click();
     ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("es"))->str, text(1)->toPlainText());
