@@ -186,7 +186,6 @@ void frm_MultiIdioma::Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, 
         m_vi = std::move(vi);
         m_txtbox = txtbox;
         m_editable = editable;
-        InicialitzaTextBoxes();
         fillRows(editable);
         m_ready = true;
         m_modified = false;
@@ -194,7 +193,8 @@ void frm_MultiIdioma::Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, 
 }
 
 // Every row's box takes what the caller's box takes: each version is limited as its box limits
-// the text, by the same rule, before the rows are given their texts.
+// the text, by the same rule. Called once, by fillRows, on every row, before the rows are given their
+// texts.
 void frm_MultiIdioma::InicialitzaTextBoxes()
 {
     const int limit = boxMaxLength(m_txtbox);
@@ -218,13 +218,13 @@ void frm_MultiIdioma::fillRows(bool editable)
     const int needed = 1 + int(others.size()) + (1 + int(others.size()) < languages ? 1 : 0);
     if (needed > rowCount()) {
         makeRows(needed);
-        InicialitzaTextBoxes();
         const QSize grown = size() + QSize(0, (needed - kShownRows) * kRowPitch);
         ConfiguraLayout();
         resize(grown.expandedTo(minimumSize()));
         m_layout->relayout();
     }
 
+    InicialitzaTextBoxes();
     QSet<QString> placed {metasetCode};
     fillCombo(0, metasetCode);
     m_rows[0].cb_Idioma->setEnabled(false);

@@ -207,6 +207,13 @@ TEST(PlainTextKeptTest, AChangeWhileFillingIsMadeToTheWholeText)
                 QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
             },
             QStringLiteral("enganxat ") + shown},
+        {"the part in typed over whole by a cursor, by as many characters",
+            [](QPlainTextEdit &box) {
+                QTextCursor all(box.document());
+                all.select(QTextCursor::Document);
+                all.insertText(QString(box.document()->characterCount() - 1, u'n'));
+            },
+            QString(stepOf(text), u'n') + shown.mid(stepOf(text))},
         {"all selected and typed over by the keys",
             [](QPlainTextEdit &box) {
                 QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);

@@ -1,6 +1,8 @@
 #include "core/MessageTexts.h"
 #include "dialogs/DialogBase.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/TypingLimit.h"
+#include "support/LimitedBoxEdits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,9 +18,11 @@
 #include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 using namespace kelmo::platform;
+using kelmo::test::LimitedBox;
 
 namespace {
 
@@ -244,6 +248,158 @@ TEST(TypingLimitTest, NoBoxOfTheProgramSetsQtsMaximumLength)
             setting << file.fileName();
     }
     EXPECT_EQ(setting, QStringList());
+}
+
+// Undo steps over a refused edit: after a refusal, the first Ctrl+Z goes where it goes in a box to
+// which the refused edit was never made (back to the text before the last edit taken), and redo
+// brings back what was taken, never what was refused; in a text box as in a one-line box, by keys
+// joined into one step with the refused one or made apart, Qt warning of nothing.
+TEST(TypingLimitTest, UndoAfterARefusedEditGoesBackToTheTextBeforeTheLastEditTaken)
+{
+    // Each case: the text given, the edits taken, and the edit refused after them.
+    struct Case {
+        const char *name;
+        int given;
+        std::function<void(const LimitedBox &)> taken;
+        std::function<void(const LimitedBox &)> refused;
+    };
+    const auto typeAtTheEnd = [](const QString &keys) {
+        return [keys](const LimitedBox &box) {
+            box.place(box.length());
+            QTest::keyClicks(&box.widget(), keys);
+        };
+    };
+    const auto pasteAtTheEnd = [](int count) {
+        return [count](const LimitedBox &box) {
+            QApplication::clipboard()->setText(QString(count, u'p'));
+            box.place(box.length());
+            QTest::keyClick(&box.widget(), Qt::Key_V, Qt::ControlModifier);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a paste refused after keys taken", 200, typeAtTheEnd(QStringLiteral("bcd")), pasteAtTheEnd(100)},
+        {"a key refused after keys taken, all typed in a row", 237, typeAtTheEnd(QStringLiteral("bcd")),
+            typeAtTheEnd(QStringLiteral("e"))},
+        {"a key refused after a paste taken", 230, pasteAtTheEnd(10), typeAtTheEnd(QStringLiteral("e"))},
+        {"a key refused in the middle of a longer text given", 300,
+            [](const LimitedBox &box) {
+                box.place(box.length());
+                QTest::keyClick(&box.widget(), Qt::Key_Backspace);
+                QTest::keyClicks(&box.widget(), QStringLiteral("z"));
+            },
+            [](const LimitedBox &box) {
+                box.place(100);
+                QTest::keyClicks(&box.widget(), QStringLiteral("m"));
+            }},
+    };
+    const kelmo::test::QtWarnings warnings;
+    for (const Case &c : cases) {
+        for (const bool plain : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (plain ? ", text box" : ", one-line box"));
+            // The box refused, and its twin that was never made the refused edit.
+            QPlainTextEdit text[2];
+            QLineEdit line[2];
+            std::vector<LimitedBox> boxes;
+            for (int i = 0; i < 2; ++i) {
+                QWidget &widget = plain ? static_cast<QWidget &>(text[i]) : line[i];
+                plain ? limitTyping(text[i], kLimit) : limitTyping(line[i], kLimit);
+                boxes.emplace_back(widget);
+                boxes[i].give(letters(c.given));
+                widget.show();
+                widget.setFocus();
+                c.taken(boxes[i]);
+            }
+            const QString taken = boxes[0].shown();
+            c.refused(boxes[0]);
+            ASSERT_EQ(boxes[0].shown(), taken) << "refused";
+            EXPECT_EQ(boxes[0].handedBack(), taken);
+            QTest::keyClick(&boxes[0].widget(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&boxes[1].widget(), Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(boxes[0].shown(), boxes[1].shown()) << "the first undo";
+            EXPECT_NE(boxes[0].shown(), taken) << "the first undo";
+            EXPECT_EQ(boxes[0].handedBack(), boxes[0].shown());
+            QTest::keyClick(&boxes[0].widget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(boxes[0].shown(), taken) << "redo";
+            EXPECT_EQ(boxes[0].handedBack(), taken);
+            QTest::keyClick(&boxes[0].widget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(boxes[0].shown(), taken) << "nothing refused to redo";
+        }
+    }
+    QToolTip::hideText();
+    EXPECT_EQ(warnings.given(), QStringList());
+}
+
+// Thousands of edits drawn at random, by every route, a good part of them refused, in a text box and
+// in a one-line box, each now and then given another text: after each, what the box hands back is
+// what it shows, never longer than the box takes.
+TEST(TypingLimitTest, RandomEditsLeaveWhatABoxHandsBackAsItShows)
+{
+    const kelmo::test::QtWarnings warnings;
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "text box" : "one-line box");
+        QPlainTextEdit text;
+        QLineEdit line;
+        QWidget &widget = plain ? static_cast<QWidget &>(text) : line;
+        plain ? limitTyping(text, kLimit) : limitTyping(line, kLimit);
+        const LimitedBox box(widget);
+        widget.show();
+        widget.setFocus();
+        std::mt19937 draw(108);
+        const auto below = [&draw](int count) { return int(draw() % unsigned(std::max(count, 1))); };
+        const auto some = [&](int most) { return QString(1 + below(most), QChar(u'a' + below(26))); };
+        int given = 0;
+        const std::vector<std::function<void()>> edits = {
+            [&] {
+                box.place(below(box.length() + 1));
+                QTest::keyClick(&widget, Qt::Key(Qt::Key_A + below(26)));
+            },
+            [&] {
+                box.place(below(box.length() + 1));
+                QTest::keyClick(&widget, Qt::Key_Backspace);
+            },
+            [&] {
+                box.place(below(box.length() + 1));
+                QTest::keyClick(&widget, Qt::Key_Delete);
+            },
+            [&] {
+                const int from = below(box.length() + 1);
+                box.select(from, below(box.length() - from + 1));
+                QTest::keyClicks(&widget, some(12));
+            },
+            [&] {
+                QApplication::clipboard()->setText(some(draw() % 4 == 0 ? 120 : 6));
+                box.place(below(box.length() + 1));
+                QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&] {
+                box.place(below(box.length() + 1));
+                box.commitInputMethod(some(4));
+            },
+            [&] {
+                box.place(below(box.length() + 1));
+                box.drop(some(draw() % 3 == 0 ? 80 : 5));
+            },
+            [&] {
+                const QString added = some(30);
+                plain ? text.insertPlainText(added) : line.insert(added);
+            },
+            [&] { QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier); },
+            [&] { QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+        };
+        for (int n = 0; n < 3000; ++n) {
+            if (n % 500 == 0) {
+                given = std::vector<int> {0, 200, 240, 300}[size_t(n / 500) % 4];
+                box.give(kelmo::test::digitText(given, n));
+            }
+            const int which = below(int(edits.size()));
+            edits[size_t(which)]();
+            const QString shown = box.shown();
+            ASSERT_EQ(box.handedBack(), shown) << "edit " << n << ", kind " << which;
+            ASSERT_LE(shown.size(), std::max(kLimit, given)) << "edit " << n << ", kind " << which;
+        }
+    }
+    QToolTip::hideText();
+    EXPECT_EQ(warnings.given(), QStringList());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -329,6 +331,64 @@ TEST_F(MultiIdiomaTest, VersionsAreLimitedAsTheBoxIs)
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("es"))->str, longer);
     EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("fr"))->str, QString(dialogs::kLineFieldLimit, u'f'));
+}
+
+// A version given at its box's limit or past it takes no key nor paste past that length: what OK
+// hands back, to the value and to the box, is what each row shows, keys refused in the middle and at
+// the end and a paste refused whole included.
+TEST_F(MultiIdiomaTest, OkHandsBackWhatEachRowShowsAfterRefusedEdits)
+{
+    QString longer;
+    for (int n = 0; longer.size() < 300; ++n)
+        longer += QStringLiteral("versió %1, ").arg(n);
+    longer.truncate(300);
+    const QString atTheLimit = longer.left(dialogs::kLineFieldLimit);
+    m_box.setText(atTheLimit);
+    QMap<QString, QString> texts {{QStringLiteral("ca"), atTheLimit}, {QStringLiteral("es"), longer}};
+    m_vi = m_languages.value(texts);
+    m_dialog = std::make_unique<frm_MultiIdioma>();
+    m_dialog->Form_Inicialitza(&m_box, m_vi, true);
+    m_dialog->show();
+    // Each row: its last character taken away, a key in the middle taken, then a key at the end and a
+    // paste refused.
+    for (const int row : {0, 1}) {
+        QPlainTextEdit *box = text(row);
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTextCursor middle = box->textCursor();
+        middle.setPosition(120);
+        box->setTextCursor(middle);
+        QTest::keyClick(box, Qt::Key_Q);
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_A);
+        QApplication::clipboard()->setText(QString(100, u'p'));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+    const auto edited = [](const QString &given) { return given.left(given.size() - 1).insert(120, u'q'); };
+    EXPECT_EQ(text(0)->toPlainText(), edited(atTheLimit));
+    EXPECT_EQ(text(1)->toPlainText(), edited(longer));
+    button("bGravar")->click();
+    ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_vi->campIdiomatic.Item(QStringLiteral("es"))->str, text(1)->toPlainText());
+    EXPECT_EQ(m_box.text(), text(0)->toPlainText());
+    QToolTip::hideText();
+}
+
+// Every row has its box's limit, those the window adds past its five usual rows included.
+TEST_F(MultiIdiomaTest, EveryRowHasTheLimitOfTheBoxRowsPastTheFifthIncluded)
+{
+    open({QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("pt")});
+    ASSERT_EQ(m_dialog->rowCount(), 7);
+    for (int row = 0; row < m_dialog->rowCount(); ++row)
+        EXPECT_EQ(platform::typingLimit(*text(row)), dialogs::kLineFieldLimit) << row;
+    choose(6, QStringLiteral("de"));
+    text(6)->setFocus();
+    QApplication::clipboard()->setText(QString(302, u'd'));
+    QTest::keyClick(text(6), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(text(6), QString(250, u'd'));
+    EXPECT_EQ(text(6)->toPlainText(), QString(dialogs::kLineFieldLimit, u'd'));
+    QToolTip::hideText();
 }
 
 TEST_F(MultiIdiomaTest, GrowthGoesToTheTextsByFifthsAndShrinkingStopsAtTheSmallestSize)

@@ -3,6 +3,7 @@
 #include "core/MessageTexts.h"
 #include "core/TravellerObject.h"
 #include "dialogs/DialogBase.h"
+#include "dialogs/LanguageButton.h"
 #include "dialogs/frm_CI_ResponsibleParty.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
@@ -21,6 +22,8 @@
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -41,6 +44,8 @@
 #include <functional>
 #include <iostream>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -570,6 +575,123 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
     EXPECT_GE(boxes, 20) << dialogsWalked.join(u' ').toStdString();
     for (const char *name : {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty"})
         EXPECT_TRUE(dialogsWalked.contains(QLatin1String(name))) << name;
+}
+
+// Every limited box of every dialog the editor opens, and of the language-versions window each of
+// those opens on a field, found by the walk: after each edit of the table, on each text given, what
+// the box hands back is what it shows. Each box then shows a last text and is refused a key and a
+// paste: OK and Save store what it shows.
+TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndOkAndSaveStoreIt)
+{
+    QStringList walked;
+    int boxes = 0;
+    int mark = 70000;
+    // What each box showed when OK was pressed, to be found stored after the save.
+    QStringList shownAtOk;
+    QStringList storedAtOk;
+    // The table of edits on each limited box of the window, then a last text given when one is, and a
+    // key and a paste refused.
+    const auto editEach = [&](QWidget &window, const std::function<QString(const test::LimitedBox &)> &last) {
+        for (const test::LimitedBox &box : test::LimitedBox::of(window)) {
+            if (!box.editable())
+                continue;
+            ++boxes;
+            walked << window.objectName();
+            const QString where = window.objectName() + QLatin1Char('.') + box.widget().objectName();
+            const QString before = box.shown();
+            EXPECT_EQ(test::handsBackWhatItShows(box), QString()) << where.toStdString();
+            const QString given = last(box).isNull() ? before : last(box);
+            box.give(given);
+            box.place(box.length());
+            if (box.length() >= box.limit())
+                test::press(box.widget(), Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+            QApplication::clipboard()->setText(QString(box.limit() + 1, u'3'));
+            test::press(box.widget(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box.shown(), given) << where.toStdString();
+            EXPECT_EQ(box.handedBack(), given) << where.toStdString();
+        }
+    };
+    walkDialogs(
+        [&](QDialog &dialog) {
+            auto *start = dialog.findChild<QPushButton *>(QStringLiteral("bStartEditing"));
+            if (start && start->isVisible() && start->isEnabled())
+                start->click();
+            // The dialog's own boxes end showing what they showed, which its OK takes as it was (but
+            // where a versions window gave the box its first row).
+            std::vector<std::pair<test::LimitedBox, QString>> stored;
+            for (const test::LimitedBox &box : test::LimitedBox::of(dialog)) {
+                if (box.editable() && !box.shown().isEmpty() && storedCount(db(), box.shown()) > 0)
+                    stored.emplace_back(box, box.shown());
+            }
+            editEach(dialog, [](const test::LimitedBox &) { return QString(); });
+            // The versions of each field with a language button: every row given a text of its own
+            // longer than the box takes, and a language.
+            QStringList rows;
+            for (dialogs::LanguageButton *language : dialog.findChildren<dialogs::LanguageButton *>()) {
+                if (!language->isVisible() || !language->isEnabled())
+                    continue;
+                ModalAnswer versions([&](QWidget *window) {
+                    auto *versionsWindow = qobject_cast<QDialog *>(window);
+                    if (!versionsWindow) {
+                        window->close();
+                        return;
+                    }
+                    editEach(*versionsWindow, [&](const test::LimitedBox &) { return test::digitText(300, mark); });
+                    ++mark;
+                    bool edited = false;
+                    for (int row = 0;; ++row) {
+                        auto *text = versionsWindow->findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_%1").arg(row));
+                        auto *code = versionsWindow->findChild<QComboBox *>(QStringLiteral("cb_Idioma_%1").arg(row));
+                        if (!text || !code)
+                            break;
+                        if (code->isEnabled() && code->currentIndex() <= 0 && code->count() > 1)
+                            code->setCurrentIndex(1);
+                        if (platform::typingLimit(*text) > 0 && code->currentIndex() > 0) {
+                            rows << text->toPlainText();
+                            edited = true;
+                        }
+                    }
+                    auto *ok = versionsWindow->findChild<QPushButton *>(QStringLiteral("bGravar"));
+                    if (edited && ok && ok->isEnabled())
+                        ok->click();
+                    else
+                        versionsWindow->reject();
+                    if (versionsWindow->isVisible())
+                        versionsWindow->reject();
+                });
+                language->click();
+            }
+            QPushButton *ok = okOf(dialog);
+            for (const auto &[box, before] : stored) {
+                if (box.shown() == before)
+                    storedAtOk << before;
+            }
+            if (ok)
+                ok->click();
+            if (!ok || dialog.isVisible()) {
+                dialog.reject();
+                storedAtOk.clear();
+                EXPECT_TRUE(rows.isEmpty()) << dialog.objectName().toStdString() << " refused its OK";
+                return false;
+            }
+            shownAtOk = rows;
+            return true;
+        },
+        [&](frm_MD_Metadata &editor) {
+            click(editor, "cbGravar");
+            for (const QString &text : std::as_const(shownAtOk))
+                EXPECT_GT(storedCount(db(), text), 0) << "a version stored otherwise than shown: " << text.toStdString();
+            for (const QString &text : std::as_const(storedAtOk))
+                EXPECT_GT(storedCount(db(), text), 0) << "a value stored otherwise than shown: " << text.toStdString();
+            shownAtOk.clear();
+            storedAtOk.clear();
+        });
+    walked.removeDuplicates();
+    EXPECT_GE(boxes, 30) << walked.join(u' ').toStdString();
+    for (const char *name : {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty",
+             "frm_MultiIdioma"})
+        EXPECT_TRUE(walked.contains(QLatin1String(name))) << name;
+    EXPECT_GE(mark, 70003) << "language-versions windows walked";
 }
 
 // Every FGDC sample, and one with a source title and a link longer than their boxes take typed,

@@ -7,7 +7,6 @@
 #include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/content/MD_ContentInformationC.h"
-#include "platform/widgets/PlainTextKept.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,9 +106,8 @@ void writeCoverage(frm_MD_Metadata &editor, MD_CoverageDescription &coverage)
 {
     const GlobalsPtr &globals = editor.context().globals();
     const ConstantsControls &cc = *globals->CC;
-    coverage.attributeDescription->setTXT(
-        platform::plainTextKeeping(need<QPlainTextEdit>(editor, QStringLiteral("txt_Content_AttributeDescription")),
-            coverage.attributeDescription->getTXT()));
+    binding::takeMemo(
+        need<QPlainTextEdit>(editor, QStringLiteral("txt_Content_AttributeDescription")), *coverage.attributeDescription);
     // The image values have one field of their own in the navigation tree.
     fields::readReal(editor, imageBox(editor, 0), cc.CT_CONTENT_IMAGE_DESCRIPTION, coverage.illuminationElevationAngle);
     fields::readReal(editor, imageBox(editor, 1), cc.CT_CONTENT_IMAGE_DESCRIPTION, coverage.illuminationAzimuthAngle);

@@ -11,7 +11,6 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/identification/MD_Format.h"
 #include "model/record/md_metadata.h"
-#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -168,9 +167,8 @@ void Funcions_Distribution::DistUpdate(frm_MD_Metadata &editor)
     const StandardOrderProcessPtr process = firstOf<MD_StandardOrderProcess>(*distributor->distributionOrderProcess);
     process->fees = need<QLineEdit>(editor, QStringLiteral("txt_D_Fees")).text();
     process->turnaround->setTXT(need<QLineEdit>(editor, QStringLiteral("txt_D_Turnaround")).text());
-    process->orderingInstructions->setTXT(
-        platform::plainTextKeeping(need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")),
-            process->orderingInstructions->getTXT()));
+    binding::takeMemo(
+        need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")), *process->orderingInstructions);
     process->plannedAvailableDateTime
         = fields::dateOf(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")));
 }

@@ -1,6 +1,9 @@
 #include "EditorView.h"
 
+#include "core/isoVariablesGlobals.h"
+#include "core/isoVersioIdiomatica.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QListWidget>
 
@@ -18,6 +21,14 @@ int highlightedRow(const QListWidget &list)
 {
     const QListWidgetItem *current = list.currentItem();
     return current && current->isSelected() ? list.currentRow() : -1;
+}
+
+void takeMemo(const QPlainTextEdit &box, isoVersioIdiomatica &text)
+{
+    // getTXT raises the fault of a text without a metaset language; the version is written in place,
+    // no copy of it held meanwhile.
+    static_cast<void>(text.getTXT());
+    platform::keepText(box, text.campIdiomatic.Item(text.globals->idiomaDelMetaset->definition)->str);
 }
 
 } // namespace kelmo::binding

@@ -7,10 +7,12 @@
 #include <QWidget>
 
 class QListWidget;
+class QPlainTextEdit;
 
 namespace kelmo {
 
 class frm_MD_Metadata;
+class isoVersioIdiomatica;
 
 namespace binding {
 
@@ -21,6 +23,10 @@ inline constexpr long MissingControl = 424;
 // The control of the editor window with that objectName ("name(index)" for an element of an
 // array). A name the window does not have raises MissingControl naming it.
 QWidget &need(const frm_MD_Metadata &editor, const QString &name);
+
+// A text box's text into the metaset-language version of a multilingual text, which stays as it is
+// while the box shows it unchanged (platform::keepText: an edited long text goes in, not copied).
+void takeMemo(const QPlainTextEdit &box, isoVersioIdiomatica &text);
 
 // The same, as the kind the binding works with; a control of another kind raises MissingControl.
 template<class W> W &need(const frm_MD_Metadata &editor, const QString &name)

@@ -87,7 +87,7 @@ void setText(frm_MD_Metadata &editor, const QString &name, const QString &value)
 // The box's text into the text, which stays as it is while the box shows it unchanged.
 void takeMemo(frm_MD_Metadata &editor, const QString &name, isoVersioIdiomatica &text)
 {
-    text.setTXT(platform::plainTextKeeping(need<QPlainTextEdit>(editor, name), text.getTXT()));
+    binding::takeMemo(need<QPlainTextEdit>(editor, name), text);
 }
 
 void setMemo(frm_MD_Metadata &editor, const QString &name, const VersioIdiomaticaPtr &value)

@@ -63,7 +63,7 @@ QString text(frm_MD_Metadata &editor, const char *box)
 // The box's text into the text, which stays as it is while the box shows it unchanged.
 void takeMemo(frm_MD_Metadata &editor, const char *memo, isoVersioIdiomatica &text)
 {
-    text.setTXT(platform::plainTextKeeping(need<QPlainTextEdit>(editor, name(memo)), text.getTXT()));
+    binding::takeMemo(need<QPlainTextEdit>(editor, name(memo)), text);
 }
 
 void setText(frm_MD_Metadata &editor, const char *box, const QString &value)

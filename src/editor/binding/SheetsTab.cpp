@@ -8,7 +8,6 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/md_metadata.h"
 #include "platform/NameOrder.h"
-#include "platform/widgets/PlainTextKept.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -83,8 +82,7 @@ QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)
 {
     sheet.identificadorFull = need<QLineEdit>(editor, QStringLiteral("txt_Full_Identificador")).text();
     sheet.titol = need<QLineEdit>(editor, QStringLiteral("txt_Full_Title")).text();
-    sheet.descripcio->setTXT(platform::plainTextKeeping(
-        need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")), sheet.descripcio->getTXT()));
+    binding::takeMemo(need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")), *sheet.descripcio);
     sheet.escalaDeVol = need<QLineEdit>(editor, QStringLiteral("txt_Full_EscalaDeVol")).text();
     sheet.edicio = need<QLineEdit>(editor, QStringLiteral("txt_Full_Edicio")).text();
     sheet.dataDeVol

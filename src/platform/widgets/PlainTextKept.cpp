@@ -1,5 +1,7 @@
 #include "PlainTextKept.h"
 
+#include "DocumentChanges.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QList>
@@ -32,6 +34,8 @@ qsizetype stepEnd(const QString &text, qsizetype from)
     return feed < 0 ? text.size() : feed + 1;
 }
 
+QString shownForm(const QString &text);
+
 // Fills a box with the rest of a long text, a step between events, so that the window answers
 // while a text of megabytes goes in. What the box shows meanwhile is the text given, which textOf
 // and plainTextKeeping give back whole. Whatever changes the box before it is full gets the rest of
@@ -51,7 +55,7 @@ public:
         , m_characters(box.document()->characterCount())
     {
         m_document->setUndoRedoEnabled(false);
-        connect(m_document, &QTextDocument::contentsChange, this,
+        watchChanges(*m_document, *this, ChangeTurn::Fill,
             [this](int position, int removed, int added) { changedByAnother(position, removed, added); });
         box.installEventFilter(this);
         box.viewport()->installEventFilter(this);
@@ -72,7 +76,7 @@ public:
             return;
         m_ended = true;
         if (m_document) {
-            disconnect(m_document, nullptr, this, nullptr);
+            unwatchChanges(*m_document, *this);
             m_document->setUndoRedoEnabled(m_undo);
         }
         m_box.removeEventFilter(this);
@@ -127,9 +131,8 @@ private:
     {
         if (m_box.property(kAppending).toBool())
             return;
-        // A change that leaves as many characters as there were (a format, of the whole document
-        // or of a part, or a stretch typed over by as many) moves nothing: the filling goes on.
-        if (added == removed && m_document->characterCount() == m_characters)
+        // A format, of the whole document or of a part, changes no character: the filling goes on.
+        if (added == removed && m_document->characterCount() == m_characters && holdsWhatWentIn(position, added))
             return;
         // A new text given to the box (or the box emptied), which the document tells as all its
         // characters removed first, ends the filling.
@@ -145,6 +148,20 @@ private:
         }
         append(m_text.size(), removed == 0 && position == m_characters - 1 ? position : -1);
         end();
+    }
+
+    // Whether the document holds, from `position` on for `count` characters, what went in of the text
+    // given: what a format leaves, where an edit of as many characters has typed something else.
+    bool holdsWhatWentIn(int position, int count) const
+    {
+        const int end = std::min(position + count, m_document->characterCount() - 1);
+        if (position < 0 || end <= position)
+            return true;
+        QTextCursor cursor(m_document);
+        cursor.setPosition(position);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        const QString went = shownForm(m_text.left(m_at));
+        return end <= went.size() && QStringView(went).sliced(position, end - position) == shownForm(cursor.selectedText());
     }
 
     // The text up to `until` at the document's end, or at `at` when one is given, neither an edit of
@@ -298,9 +315,9 @@ public:
         QTextDocument *document = m_box.document();
         if (m_document != document) {
             if (m_document)
-                disconnect(m_document, nullptr, this, nullptr);
+                unwatchChanges(*m_document, *this);
             m_document = document;
-            connect(document, &QTextDocument::contentsChange, this,
+            watchChanges(*document, *this, ChangeTurn::Follow,
                 [this](int position, int removed, int added) { changed(position, removed, added); });
         }
         m_given = text;
@@ -314,6 +331,21 @@ public:
     bool showsGiven(const QString &held) const
     {
         return !m_edited && m_document == m_box.document() && m_given == held;
+    }
+
+    // Whether `value` holds the text shown() gave last, unchanged since (a changed text would have
+    // been copied away from it): the edits followed since then go into it, with nothing copied.
+    bool handOver(QString &value)
+    {
+        if (!m_followed || m_readIsGiven || m_document != m_box.document() || value.isEmpty()
+            || value.constData() != m_read.constData() || value.size() != m_read.size())
+            return false;
+        // The text shared with `value` is the one text of the two: `value` lets it go while the edits
+        // go in, and shares it again after.
+        value = QString();
+        putEditsIn();
+        value = m_read;
+        return true;
     }
 
     // What the box shows, as its toPlainText gives it; the box is full.
@@ -450,6 +482,18 @@ QString plainTextKeeping(const QPlainTextEdit &box, const QString &held)
         filling->finish();
     const QString shown = kept ? kept->shown() : box.toPlainText();
     return shown == held || showsAs(held, shown) ? held : shown;
+}
+
+void keepText(const QPlainTextEdit &box, QString &value)
+{
+    Kept *kept = keptOf(box);
+    if (kept && kept->showsGiven(value))
+        return;
+    if (Filling *filling = fillingOf(box))
+        filling->finish();
+    if (kept && kept->handOver(value))
+        return;
+    value = plainTextKeeping(box, value);
 }
 
 void showText(QPlainTextEdit &box, const QString &text)

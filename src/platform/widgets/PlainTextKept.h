@@ -11,6 +11,11 @@ namespace kelmo::platform {
 // space as a space, so that a text read from a file would otherwise change by being shown.
 QString plainTextKeeping(const QPlainTextEdit &box, const QString &held);
 
+// The same, into `value` in place: `value` stays as it is while the box shows it unchanged, and else
+// becomes what the box shows. Where `value` holds the text this box handed back last, that text has
+// one owner, into which the edits made since go in place: nothing of a long text is copied.
+void keepText(const QPlainTextEdit &box, QString &value);
+
 // A text box keeps the text it was given: showText gives the box a text and textOf takes it back,
 // whole, line ends included, for as long as the box shows it unchanged (plainTextKeeping); once
 // edited, what the box shows. A box unchanged since showText is not read back at all.

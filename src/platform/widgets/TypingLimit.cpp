@@ -1,5 +1,7 @@
 #include "TypingLimit.h"
 
+#include "DocumentChanges.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -62,9 +64,12 @@ private:
 };
 
 // The same rule for a text box, whose document tells a change after it is made: a change that leaves
-// the text too long is taken back at once, by the edit that restores the text taken last, before the
-// box is painted. Undoing that edit brings back the refused one, which is refused again: the text
-// never grows past its measure. A text given to the box goes in with the document's history off.
+// the text too long is taken back at once, before the box is painted, and out of the document's
+// history: the edit refused is undone, and where the document had joined it to the edits typed just
+// before, those are put back as a step of their own. So undo goes back from the text taken last, as
+// if the refused edit had never been made, and redo has nothing of it to bring back. Parts that
+// follow the document see the refused edit and its taking back in the document's order (watchChanges).
+// A text given to the box goes in with the document's history off.
 class PlainTextLimit : public QObject {
 public:
     PlainTextLimit(QPlainTextEdit &box, int limit, LimitTip tip)
@@ -76,7 +81,7 @@ public:
     {
         setObjectName(QStringLiteral("kelmoTypingLimit"));
         given();
-        connect(m_document, &QTextDocument::contentsChange, this,
+        watchChanges(*m_document, *this, ChangeTurn::Limit,
             [this](int position, int removed, int added) { changed(position, removed, added); });
     }
 
@@ -113,32 +118,52 @@ private:
                 m_taken = m_box.toPlainText();
             return;
         }
-        restore(position);
+        refuse(position);
         tellRefused(m_box, m_tip, most());
     }
 
-    // Back to the text taken last, the cursor where the refused edit was made.
-    void restore(int position)
+    // Back to the text taken last, the cursor where the refused edit was made, the refused edit out
+    // of the history. The document tells none of it, being still at telling the refused edit: what
+    // changed, from the refused text to the text taken, is told to the parts that follow the
+    // document (tellChange).
+    void refuse(int position)
     {
         m_restoring = true;
-        const QString now = m_box.toPlainText();
-        if (now != m_taken) {
-            qsizetype head = 0;
-            while (head < now.size() && head < m_taken.size() && now[head] == m_taken[head])
-                ++head;
-            qsizetype tail = 0;
-            while (tail < now.size() - head && tail < m_taken.size() - head
-                && now[now.size() - 1 - tail] == m_taken[m_taken.size() - 1 - tail])
-                ++tail;
+        const QString refused = m_box.toPlainText();
+        if (m_document->isUndoAvailable())
+            m_document->undo();
+        const QString undone = m_box.toPlainText();
+        if (undone != m_taken) {
+            const Difference put = differenceOf(undone, m_taken);
             QTextCursor cursor(m_document);
-            cursor.setPosition(int(head));
-            cursor.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
-            cursor.insertText(m_taken.mid(head, m_taken.size() - tail - head));
+            cursor.setPosition(int(put.head));
+            cursor.setPosition(int(undone.size() - put.tail), QTextCursor::KeepAnchor);
+            cursor.insertText(m_taken.mid(put.head, m_taken.size() - put.tail - put.head));
         }
+        m_document->clearUndoRedoStacks(QTextDocument::RedoStack);
         QTextCursor at = m_box.textCursor();
         at.setPosition(std::clamp(position, 0, int(length())));
         m_box.setTextCursor(at);
+        const Difference back = differenceOf(refused, m_taken);
+        tellChange(*m_document, int(back.head), int(refused.size() - back.tail - back.head),
+            int(m_taken.size() - back.tail - back.head));
         m_restoring = false;
+    }
+
+    // Where two texts differ: the characters the same at their heads and, of the rest, at their tails.
+    struct Difference {
+        qsizetype head = 0;
+        qsizetype tail = 0;
+    };
+    static Difference differenceOf(const QString &from, const QString &to)
+    {
+        Difference d;
+        while (d.head < from.size() && d.head < to.size() && from[d.head] == to[d.head])
+            ++d.head;
+        while (d.tail < from.size() - d.head && d.tail < to.size() - d.head
+            && from[from.size() - 1 - d.tail] == to[to.size() - 1 - d.tail])
+            ++d.tail;
+        return d;
     }
 
     QPlainTextEdit &m_box;
