@@ -236,6 +236,40 @@ TEST_F(UserNamedFilesTest, EveryCommandRefusesTheOpenDatabasesFiles)
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
 }
 
+// What a command said when it refused a file, or nothing.
+QString descriptionOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const platform::RuntimeError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+// The commands that tell the user why they refused a file, with what each said.
+struct SayingCommand {
+    const char *name;
+    std::function<QString(const QString &)> says;
+};
+
+const std::vector<SayingCommand> &sayingCommands()
+{
+    static const std::vector<SayingCommand> commands = {
+        {"the thesaurus import",
+            [](const QString &p) {
+                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
+                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
+                return said;
+            }},
+        {"the database import",
+            [](const QString &p) { return descriptionOf([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
+        {"the viewer", [](const QString &p) { return descriptionOf([&] { XmlViewerPage::render(p); }); }},
+        {"a file uploaded", [](const QString &p) { return descriptionOf([&] { MultiPartFormPost::GetFile(p); }); }},
+    };
+    return commands;
+}
+
 // The commands that tell the user why they refused a file of the open database say what it is: the
 // database itself, or one of its working files, never a working file called the database.
 TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
@@ -244,28 +278,7 @@ TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
     const QString database = db.path();
     ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
     db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
-    const auto description = [](const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const platform::RuntimeError &e) {
-            return e.description();
-        }
-        return QString();
-    };
-    const struct {
-        const char *name;
-        std::function<QString(const QString &)> says;
-    } commands[] = {
-        {"the thesaurus import",
-            [](const QString &p) {
-                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
-                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
-                return said;
-            }},
-        {"the database import",
-            [&](const QString &p) { return description([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
-        {"the viewer", [&](const QString &p) { return description([&] { XmlViewerPage::render(p); }); }},
-    };
+    const std::vector<SayingCommand> &commands = sayingCommands();
     for (const auto &command : commands) {
         for (const char *suffix : {"", "-wal", "-shm"}) {
             const QString file = database + QLatin1String(suffix);
@@ -820,7 +833,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/IniFile.cpp", "iniText"}, // the settings and language files
         {"src/platform/IniFile.cpp", "save"},
         {"src/platform/Database.cpp", "copyCommittedTo"}, // its own copy, made where nothing stands
-        {"src/platform/Database.cpp", "writeAtItsName"},
+        {"src/platform/HeldFiles.cpp", "resolve"}, // a link's folder, by a descriptor that reads nothing
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts
         {"src/model/record/md_metadata_form.cpp", "formDatabaseOf"}, // the schema built into the program
         {"src/platform/Roster.cpp", "openDatabase"}, // the roster's kept descriptor of the database
@@ -1014,28 +1027,7 @@ TEST_F(NamesAsBytesTest, APathThroughTooManyLinksSaysSo)
         << "forty links are followed";
     Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
 
-    const auto description = [](const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const platform::RuntimeError &e) {
-            return e.description();
-        }
-        return QString();
-    };
-    const struct {
-        const char *name;
-        std::function<QString(const QString &)> says;
-    } commands[] = {
-        {"the thesaurus import",
-            [](const QString &p) {
-                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
-                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
-                return said;
-            }},
-        {"the database import",
-            [&](const QString &p) { return description([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
-        {"a file uploaded", [&](const QString &p) { return description([&] { MultiPartFormPost::GetFile(p); }); }},
-    };
+    const std::vector<SayingCommand> &commands = sayingCommands();
     for (const auto &command : commands) {
         for (const QString &file : {path(QStringLiteral("loopA")), path(QStringLiteral("chain1"))}) {
             SCOPED_TRACE(std::string(command.name) + ", " + file.toStdString());

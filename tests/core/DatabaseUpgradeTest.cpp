@@ -37,6 +37,8 @@ bool g_noRenameWithoutReplacingNorLinks = false;
 int g_refusedCalls = 0;
 // Set, the process may write no file past 512 KiB from the moment a link is refused on.
 bool g_limitFilesOnceALinkIsRefused = false;
+// Set, another program makes a file at this name when a link is refused.
+QByteArray g_madeByAnotherOnceALinkIsRefused;
 
 bool refused(int error)
 {
@@ -54,6 +56,13 @@ bool linkRefused()
     if (g_limitFilesOnceALinkIsRefused) {
         const struct rlimit limit = {512 * 1024, 512 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (!g_madeByAnotherOnceALinkIsRefused.isEmpty()) {
+        const int fd = ::open(g_madeByAnotherOnceALinkIsRefused.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t wrote = ::write(fd, "theirs", 6);
+            ::close(fd);
+        }
     }
     errno = EPERM;
     return true;
@@ -319,9 +328,9 @@ TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesModeAndGoesWhereNothingStands)
 }
 
 // Where the file system refuses both ways of giving the finished copy its name where nothing
-// stands, the copy is written again at its name, made there exclusively, with the database's
+// stands, the whole copy is renamed once nothing is found at its name, with the database's
 // permissions, and the upgrade goes on.
-TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyIsMadeAtItsNameAndTheUpgradeGoesOn)
+TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyGetsItsNameAndTheUpgradeGoesOn)
 {
     const QString file = makeOldFile();
     const QStringList original = contentOf(file);
@@ -347,6 +356,22 @@ TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyIsMadeAtItsNameAndTheUpg
     EXPECT_EQ(test::plainSqliteProblems(file), QString()) << "the file was upgraded";
     EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("old.mdb.*")}),
         QStringList {QStringLiteral("old.mdb.before-upgrade")});
+
+    // A file another program makes at the copy's name while the copy is written is not replaced:
+    // the copy goes to the next name.
+    const QString second = makeOldFile({}, QStringLiteral("second.mdb"));
+    const QString taken = second + QStringLiteral(".before-upgrade");
+    {
+        Database db(second);
+        g_noRenameWithoutReplacingNorLinks = true;
+        g_madeByAnotherOnceALinkIsRefused = QFile::encodeName(taken);
+        EXPECT_EQ(upgradeOldSchema(db), second + QStringLiteral(".before-upgrade-2"));
+        g_madeByAnotherOnceALinkIsRefused.clear();
+        g_noRenameWithoutReplacingNorLinks = false;
+    }
+    QFile theirs(taken);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
 }
 
 // Where the file system refuses both ways of naming a file where nothing stands, the copy still
