@@ -483,10 +483,13 @@ TEST_F(DatabaseUpgradeTest, AnIncompleteCopyOfAnotherUserOrOfSeveralNamesIsNever
             EXPECT_EQ(upgradeOldSchema(db), file + QStringLiteral(".before-upgrade-2"));
         }
         struct stat after = {};
-        ASSERT_EQ(::lstat(QFile::encodeName(incomplete).constData(), &after), 0) << "still there";
+        if (::lstat(QFile::encodeName(incomplete).constData(), &after) != 0) {
+            ADD_FAILURE() << "removed";
+            continue;
+        }
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_nlink, before.st_nlink);
-        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(planted.open(QIODevice::ReadOnly));
         EXPECT_EQ(planted.readAll(), content);
     }
     EXPECT_EQ(readFile(QStringLiteral("theirs.mdb")), QByteArray("theirs"));
