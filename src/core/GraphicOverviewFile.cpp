@@ -2,6 +2,7 @@
 
 #include "core/xml.h"
 #include "platform/Database.h"
+#include "platform/HeldFiles.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace kelmo::GraphicOverviewFile {
@@ -60,8 +62,10 @@ bool isTemporaryCopy(const QString &path)
     const QFileInfo file(path);
     if (!file.isFile() || !file.fileName().endsWith(kTemporarySuffix))
         return false;
-    const QString images = QDir(carpetaImatges()).canonicalPath();
-    return !images.isEmpty() && QFileInfo(file.canonicalFilePath()).absolutePath() == images;
+    // The folders by what the system says they are, not by their names as text.
+    const platform::ResolvedPath copy(path);
+    const std::optional<platform::FileIdentity> images = platform::ResolvedPath(carpetaImatges()).file();
+    return copy.file() && images && copy.folder() == images;
 }
 
 } // namespace

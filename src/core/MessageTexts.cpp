@@ -8,6 +8,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -234,6 +235,19 @@ const MessageRow kMessageRows[] = {
         "como otro tipo de archivo. Elija otro.",
         "%1 is a working file of the database this program has open: it is not read or written as another kind of "
         "file. Choose another one."},
+    {"fitxer.nomAmbNul",
+        "El nom d'arxiu %1 conté un caràcter nul, que cap nom d'arxiu no pot contenir: no s'obre. Trieu-ne un altre.",
+        "El nombre de archivo %1 contiene un carácter nulo, que ningún nombre de archivo puede contener: no se "
+        "abre. Elija otro.",
+        "The file name %1 holds a NUL character, which no file name can hold: it is not opened. Choose another "
+        "one."},
+    {"fitxer.massaEnllacos",
+        "No es pot arribar a %1: el camí passa per massa enllaços simbòlics, o per enllaços que tornen on eren. "
+        "Trieu-ne un altre.",
+        "No se puede llegar a %1: la ruta pasa por demasiados enlaces simbólicos, o por enlaces que vuelven a donde "
+        "estaban. Elija otro.",
+        "%1 cannot be reached: its path goes through too many symbolic links, or through links that lead back "
+        "where they were. Choose another one."},
     {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
         "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
@@ -501,9 +515,14 @@ QString openDatabaseFileRefusal(const QString &path)
         return messageText("bdd.esLaBaseOberta").arg(path);
     case platform::HeldKind::Companion:
         return messageText("bdd.esArxiuDeLaBaseOberta").arg(path);
+    case platform::HeldKind::HoldsNul:
+        return messageText("fitxer.nomAmbNul").arg(QString(path).replace(QChar(0), QStringLiteral("\\0")));
     case platform::HeldKind::None:
         break;
     }
+    // A path the system cannot follow to its end is told as such, not as a missing file.
+    if (platform::ResolvedPath(path).failure() == ELOOP)
+        return messageText("fitxer.massaEnllacos").arg(path);
     return {};
 }
 

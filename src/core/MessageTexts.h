@@ -37,8 +37,9 @@ QList<StartupNotice> &startupNotices();
 bool &startupFailed();
 
 // Why a file the user names is not opened: it is the database this program has open, or one of
-// the working files kept beside it (journal, log, shared memory), each told as what it is; empty
-// for any other file.
+// the working files kept beside it (journal, log, shared memory), each told as what it is; its name
+// holds a NUL; or its path goes through a loop of links or more links than the system follows.
+// Empty for any other file.
 QString openDatabaseFileRefusal(const QString &path);
 
 // Why this program cannot write the database file it works on, as found when it opened it: a text

@@ -516,12 +516,13 @@ std::shared_ptr<Database> connBDDOrigen()
 void ConnectarBDD(const QString &path, Database *schema)
 {
     TancarBDD();
+    // The open database is no source of its own: its metasets are there already. A name holding a
+    // NUL, and a path through a loop of links, are told as such before the file is looked at.
+    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, refusal);
     const QFileInfo file(path);
     if (!file.isFile())
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsFitxer").arg(path));
-    // The open database is no source of its own: its metasets are there already.
-    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, refusal);
     std::shared_ptr<Database> source;
     QStringList tables;
     try {

@@ -1,6 +1,6 @@
 #include "exchange/MultiPartFormPost.h"
 
-#include "platform/Database.h"
+#include "core/MessageTexts.h"
 #include "platform/RuntimeError.h"
 
 #include <QEventLoop>
@@ -38,10 +38,10 @@ void MultiPartFormPost::AddField(const QString &fieldName, const QString &fieldV
 
 QByteArray MultiPartFormPost::GetFile(const QString &fileName)
 {
-    if (platform::Database::isOpenDatabaseFile(fileName))
-        throw failure(QStringLiteral(
-            "The file '%1' is the database the program has open or one of its working files; it is not sent")
-                          .arg(fileName));
+    // The database the program has open and its working files are never sent, nor a name holding
+    // a NUL, which would be looked at whole and opened as the part before it.
+    if (const QString refusal = openDatabaseFileRefusal(fileName); !refusal.isEmpty())
+        throw failure(refusal);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("The file '%1' cannot be read: %2").arg(fileName, file.errorString()));

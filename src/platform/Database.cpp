@@ -385,12 +385,17 @@ int openWriteTransactions()
 
 WriteAccess writeAccess(const QString &path)
 {
-    // SQLite keeps its journal beside the file that a link leads to, so that file's folder counts.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QFileInfo file(real.isEmpty() ? path : real);
-    if (file.exists() && !writableEntry(QFile::encodeName(file.absoluteFilePath())))
+    // SQLite keeps its journal beside the file that a link leads to, so that file's folder counts:
+    // both are looked at by the system's own bytes for them, whatever their encoding.
+    const QByteArray named = QFile::encodeName(path);
+    const QByteArray real = realPathOf(named);
+    const QByteArray file = real.isEmpty() ? named : real;
+    struct stat info = {};
+    if (::stat(file.constData(), &info) == 0 && !writableEntry(file))
         return WriteAccess::FileReadOnly;
-    if (!writableEntry(QFile::encodeName(file.absolutePath())))
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : file.left(slash);
+    if (!writableEntry(folder))
         return WriteAccess::FolderReadOnly;
     return WriteAccess::Writable;
 }
@@ -596,9 +601,13 @@ Database::Database(const QString &path, OpenMode mode)
     : m_path(path)
     , m_connectionName(nextConnectionName())
 {
-    const QFileInfo info(path);
     if (path.isEmpty())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No database file was named"));
+    // The system would open the part of the name before a NUL.
+    if (holdsNul(path))
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("'%1' holds a NUL character, which no file name can hold").arg(path));
+    const QFileInfo info(path);
     if (info.isDir())
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is a folder, not a database file").arg(path));
@@ -647,73 +656,48 @@ Database::Database(const QString &path, OpenMode mode)
     // followed. A database in memory has none.
     const char *opened = sqlite3_db_filename(m_handle, "main");
     if (opened && *opened) {
-        const QString file = QString::fromUtf8(opened);
-        m_held = holdDatabaseFile(
-            file, {file + QStringLiteral("-journal"), file + QStringLiteral("-wal"), file + QStringLiteral("-shm")});
+        const QByteArray file(opened);
+        m_held = holdDatabaseFile(file, {file + "-journal", file + "-wal", file + "-shm"});
     }
 }
 
 namespace {
 
-// Gives a file a new name only where nothing stands at it, in one step; on a file system that
-// cannot rename so, through a second name made where nothing stands and the first removed. Neither
-// follows a link. False with errno set when the file keeps its name.
+// Gives a whole file a new name only where nothing stands at it, never following a link: in one
+// step where the file system can rename without replacing; else through a second name made where
+// nothing stands and the first removed; on a file system that can do neither, by a plain rename
+// once nothing is found at the name. Every way gives the file its name in one step, so nothing
+// half-written ever stands there; the last leaves only the moment between the look and the rename
+// to a file another program would make at that very name. False with errno set (EEXIST when
+// something stands there) when the file keeps its name.
 bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
-}
-
-// Writes the whole of the file open at `from` to a file made at `to` only where nothing stands (a
-// link is never followed), with the database's group, where this user may give it, and its
-// permissions. False with errno set when it could not; what it made is then removed.
-bool writeAtItsName(int from, const QByteArray &to, const struct stat &database)
-{
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    struct stat made = {};
-    bool written = fstat(fd, &made) == 0;
-    [[maybe_unused]] const int grouped = fchown(fd, uid_t(-1), database.st_gid);
-    char buffer[64 * 1024];
-    for (off_t at = 0; written;) {
-        const ssize_t read = ::pread(from, buffer, sizeof buffer, at);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0) {
-            written = read == 0;
-            break;
-        }
-        for (ssize_t done = 0; written && done < read;) {
-            const ssize_t wrote = ::write(fd, buffer + done, size_t(read - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            written = wrote > 0;
-            done += written ? wrote : 0;
-        }
-        at += read;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
     }
-    written = written && fchmod(fd, database.st_mode & 0777) == 0 && fsync(fd) == 0;
-    const int failure = errno;
-    ::close(fd);
-    if (!written) {
-        struct stat now = {};
-        if (::lstat(to.constData(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-            ::unlink(to.constData());
-        errno = failure;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    struct stat standing = {};
+    if (::lstat(to.constData(), &standing) == 0) {
+        errno = EEXIST;
+        return false;
     }
-    return written;
+    return errno == ENOENT && ::rename(from.constData(), to.constData()) == 0;
 }
 
 } // namespace
 
 bool Database::isOpenDatabaseFile(const QString &path)
+{
+    return isHeldDatabaseFile(path);
+}
+
+bool Database::isOpenDatabaseFile(const QByteArray &path)
 {
     return isHeldDatabaseFile(path);
 }
@@ -840,11 +824,7 @@ bool Database::copyCommittedTo(const QString &target) const
         code = SQLITE_CANTOPEN;
         reason = QStringLiteral("another file took its name");
     }
-    // A file system that can neither rename without replacing nor link gets the copy written again
-    // at its own name, made there only where nothing stands.
-    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)
-        && ((errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-            || !writeAtItsName(made.fd, targetName, database))) {
+    if (code == SQLITE_OK && !moveWithoutReplacing(temporaryName, targetName)) {
         taken = errno == EEXIST;
         code = SQLITE_CANTOPEN;
         reason = QString::fromLocal8Bit(std::strerror(errno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -145,8 +146,11 @@ public:
     // shared memory in WAL mode), present or still to come. Closing any descriptor of a file drops
     // every lock the process holds on it, SQLite's too, and those files hold the database's
     // contents and locks: whatever would open a file as another kind of file (an image, a
-    // document, a package) asks this first. False for a path that names nothing.
+    // document, a package) asks this first. False for a path that names nothing; true for one that
+    // holds a NUL, since the system would open only the part before it. The path is the bytes
+    // given, or those Qt opens for a text (QFile::encodeName).
     static bool isOpenDatabaseFile(const QString &path);
+    static bool isOpenDatabaseFile(const QByteArray &path);
 
     // Whether the database runs in WAL mode, which SQLite keeps in the file once any program set it.
     bool inWriteAheadLog();

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelmo::platform {
@@ -17,40 +20,75 @@ namespace {
 using Identity = FileIdentity;
 
 // The device and inode of the file a path names, links followed; nothing when it names none.
-std::optional<Identity> identityOf(const QString &path)
+std::optional<Identity> identityOf(const QByteArray &path)
 {
     struct stat info = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || holdsNul(path) || ::stat(path.constData(), &info) != 0)
         return std::nullopt;
     return Identity {info.st_dev, info.st_ino};
 }
 
-// The folder part of a path as the system reads it: "." for a bare name, "/" for a name at the root.
-QString folderText(const QString &path, qsizetype slash)
+// A path split where the system splits it: the folder part ("." for a bare name, "/" for a name at
+// the root) and the last name.
+struct Split {
+    QByteArray folder;
+    QByteArray name;
+};
+
+Split splitPath(const QByteArray &path)
 {
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArrayLiteral("."), path};
+    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
 }
+
+// A descriptor that closes itself; AT_FDCWD stands for the working folder and is never closed.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = AT_FDCWD;
+};
 
 // Where a name leads, for a file that may not exist yet: its folder, by identity, and its name there.
 struct Place {
     Identity folder;
-    QString name;
+    QByteArray name;
     bool operator==(const Place &) const = default;
 };
 
-std::optional<Place> placeOf(const QString &path)
+std::optional<Place> placeOf(const QByteArray &path)
 {
     const ResolvedPath resolved(path);
     if (!resolved.leadsSomewhere() || !resolved.folder())
         return std::nullopt;
-    return Place {*resolved.folder(), resolved.name().toString()};
+    return Place {*resolved.folder(), resolved.name()};
 }
 
 struct HeldDatabase {
     quint64 token;
     Identity file;
     std::vector<Place> companions;
-    QStringList companionPaths;
+    QList<QByteArray> companionPaths;
 };
 
 struct ParkedDescriptor {
@@ -83,45 +121,117 @@ std::vector<ParkedDescriptor> &parked()
 } // namespace
 
 ResolvedPath::ResolvedPath(const QString &path)
-    : m_path(path)
 {
-    // As many links as the system follows itself. A link's target is read from the link's own
-    // folder as the path names it, so that the system walks that folder exactly as it would.
-    for (int link = 0; link <= 40 && !m_path.isEmpty(); ++link) {
-        m_slash = m_path.lastIndexOf(QLatin1Char('/'));
-        const QByteArray encoded = QFile::encodeName(m_path);
+    if (!holdsNul(path))
+        resolve(QFile::encodeName(path));
+    else
+        m_failure = EINVAL;
+}
+
+ResolvedPath::ResolvedPath(const QByteArray &path)
+{
+    resolve(path);
+}
+
+void ResolvedPath::resolve(const QByteArray &path)
+{
+    if (path.isEmpty() || holdsNul(path)) {
+        m_failure = path.isEmpty() ? ENOENT : EINVAL;
+        return;
+    }
+    // Each step looks at one name from a descriptor of the folder it is read in: the path as given
+    // from the working folder, then each link's target from the link's own folder, whose descriptor
+    // the system opened itself. As many links as the system follows itself.
+    Descriptor base;
+    QByteArray current = path;
+    for (int links = 0;; ++links) {
+        Split split = splitPath(current);
         struct stat info = {};
-        if (::lstat(encoded.constData(), &info) != 0) {
+        if (::fstatat(base.fd(), current.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             // Nothing stands at the name: its folder decides whether anything can be made there.
+            m_failure = errno;
             m_leads = errno == ENOENT;
-            return;
-        }
-        if (!S_ISLNK(info.st_mode)) {
+            if (m_leads)
+                m_failure = 0;
+        } else if (!S_ISLNK(info.st_mode)) {
             m_leads = true;
             m_file = Identity {info.st_dev, info.st_ino};
             m_names = info.st_nlink;
+        } else if (links == 40) {
+            m_failure = ELOOP;
             return;
+        } else {
+            // A link: its target is read from, and followed from, its own folder.
+            Descriptor folder(::openat(base.fd(), split.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.fd() < 0) {
+                m_failure = errno;
+                return;
+            }
+            QByteArray target(qsizetype(info.st_size > 0 ? info.st_size + 1 : PATH_MAX), Qt::Uninitialized);
+            const ssize_t length = ::readlinkat(folder.fd(), split.name.constData(), target.data(), size_t(target.size()));
+            if (length <= 0 || length >= target.size()) {
+                m_failure = length < 0 ? errno : ENOENT;
+                return;
+            }
+            target.truncate(length);
+            current = target;
+            if (target.startsWith('/'))
+                base = Descriptor();
+            else
+                base = std::move(folder);
+            continue;
         }
-        QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
-        const ssize_t length = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
-        if (length <= 0 || length > target.size())
-            return;
-        target.truncate(length);
-        const QString next = QFile::decodeName(target);
-        m_path = next.startsWith(QLatin1Char('/')) ? next : folderText(m_path, m_slash) + QLatin1Char('/') + next;
+        m_name = split.name;
+        // The folder of the path as given is looked up when asked for; one reached through a link
+        // is known only from the descriptor of the link's folder, here.
+        if (!m_leads)
+            m_folder = std::optional<FileIdentity>();
+        else if (base.fd() == AT_FDCWD)
+            m_folderPath = split.folder;
+        else {
+            struct stat folder = {};
+            m_folder = ::fstatat(base.fd(), split.folder.constData(), &folder, 0) == 0 && S_ISDIR(folder.st_mode)
+                ? std::optional<FileIdentity>(Identity {folder.st_dev, folder.st_ino})
+                : std::nullopt;
+        }
+        return;
     }
-}
-
-QStringView ResolvedPath::name() const
-{
-    return QStringView(m_path).mid(m_slash + 1);
 }
 
 const std::optional<FileIdentity> &ResolvedPath::folder() const
 {
     if (!m_folder)
-        m_folder = m_leads ? identityOf(folderText(m_path, m_slash)) : std::nullopt;
+        m_folder = m_leads ? identityOf(m_folderPath) : std::nullopt;
     return *m_folder;
+}
+
+bool holdsNul(const QString &path)
+{
+    return path.contains(QChar(0));
+}
+
+bool holdsNul(const QByteArray &path)
+{
+    return path.contains('\0');
+}
+
+QByteArray realPathOf(const QByteArray &path)
+{
+    if (path.isEmpty() || holdsNul(path))
+        return {};
+    const auto real = [](const QByteArray &name) {
+        char *resolved = ::realpath(name.constData(), nullptr);
+        const QByteArray bytes(resolved);
+        std::free(resolved);
+        return bytes;
+    };
+    if (const QByteArray file = real(path); !file.isEmpty())
+        return file;
+    const Split split = splitPath(path);
+    const QByteArray folder = real(split.folder);
+    if (folder.isEmpty() || split.name.isEmpty())
+        return {};
+    return folder.endsWith('/') ? folder + split.name : folder + '/' + split.name;
 }
 
 bool isSameFile(const QString &first, const QString &second)
@@ -130,13 +240,13 @@ bool isSameFile(const QString &first, const QString &second)
     return one.file() && one.file() == ResolvedPath(second).file();
 }
 
-quint64 holdDatabaseFile(const QString &path, const QStringList &companions)
+quint64 holdDatabaseFile(const QByteArray &path, const QList<QByteArray> &companions)
 {
     const std::optional<Identity> file = identityOf(path);
     if (!file)
         return 0;
     HeldDatabase held {0, *file, {}, companions};
-    for (const QString &companion : companions) {
+    for (const QByteArray &companion : companions) {
         if (const std::optional<Place> place = placeOf(companion))
             held.companions.push_back(*place);
     }
@@ -147,6 +257,14 @@ quint64 holdDatabaseFile(const QString &path, const QStringList &companions)
     return lastToken;
 }
 
+quint64 holdDatabaseFile(const QString &path, const QStringList &companions)
+{
+    QList<QByteArray> names;
+    for (const QString &companion : companions)
+        names << QFile::encodeName(companion);
+    return holdsNul(path) ? 0 : holdDatabaseFile(QFile::encodeName(path), names);
+}
+
 void releaseDatabaseFile(quint64 token)
 {
     const std::lock_guard guard(heldMutex());
@@ -155,6 +273,13 @@ void releaseDatabaseFile(quint64 token)
 
 HeldKind heldKindOf(const QString &path)
 {
+    return holdsNul(path) ? HeldKind::HoldsNul : heldKindOf(QFile::encodeName(path));
+}
+
+HeldKind heldKindOf(const QByteArray &path)
+{
+    if (holdsNul(path))
+        return HeldKind::HoldsNul;
     if (path.isEmpty())
         return HeldKind::None;
     {
@@ -181,7 +306,7 @@ HeldKind heldKindOf(const QString &path)
         }
         // One that exists, by another name of the file.
         if (file && resolved.names() > 1 && file->device == held.file.device) {
-            for (const QString &companion : held.companionPaths) {
+            for (const QByteArray &companion : held.companionPaths) {
                 if (identityOf(companion) == file)
                     return HeldKind::Companion;
             }
@@ -191,6 +316,11 @@ HeldKind heldKindOf(const QString &path)
 }
 
 bool isHeldDatabaseFile(const QString &path)
+{
+    return heldKindOf(path) != HeldKind::None;
+}
+
+bool isHeldDatabaseFile(const QByteArray &path)
 {
     return heldKindOf(path) != HeldKind::None;
 }

@@ -105,6 +105,11 @@ void releaseDecisionLock(int database)
 // The database file opened for reading and writing, or -1.
 int openDatabase(const QByteArray &path)
 {
+    // The system would open the part of a name before a NUL.
+    if (holdsNul(path)) {
+        errno = EINVAL;
+        return -1;
+    }
     struct stat named = {};
     if (::stat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return -1;
@@ -204,9 +209,11 @@ Roster::Roster(const QString &databasePath, const QString &computerName, bool wr
     const std::function<void(Roster &)> &whileDeciding)
     : m_computerName(computerName)
 {
-    const QFileInfo database(databasePath);
-    const QString real = database.canonicalFilePath();
-    m_lockPath = (real.isEmpty() ? database.absoluteFilePath() : real) + QStringLiteral(".ldb");
+    // Beside the database's real path, as the system's bytes: a folder whose name is not UTF-8
+    // holds its lock file as any other.
+    const QByteArray real = realPathOf(QFile::encodeName(databasePath));
+    m_lockName = (real.isEmpty() ? QFile::encodeName(QFileInfo(databasePath).absoluteFilePath()) : real) + ".ldb";
+    m_lockPath = QFile::decodeName(m_lockName);
     try {
         if (writer)
             open(databasePath, computerName, whileDeciding);
@@ -249,7 +256,7 @@ void Roster::open(
     const std::optional<Standing> unusable = openLockFile();
     // Closing another descriptor of the lock file would drop this program's slot.
     if (!unusable)
-        m_held = holdDatabaseFile(databasePath, {m_lockPath});
+        m_held = holdDatabaseFile(QFile::encodeName(databasePath), {m_lockName});
     decided(unusable ? *unusable : takeSlot(computerName));
     releaseDecisionLock(m_database);
     m_deciding = false;
@@ -275,9 +282,10 @@ void Roster::holdOthersWhile(const std::function<void()> &work)
 // cannot be used, or nothing when it is open.
 std::optional<Roster::Standing> Roster::openLockFile()
 {
-    const QFileInfo lock(m_lockPath);
-    const QByteArray name = QFile::encodeName(lock.fileName());
-    const int folder = ::open(QFile::encodeName(lock.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const qsizetype slash = m_lockName.lastIndexOf('/');
+    const QByteArray name = m_lockName.mid(slash + 1);
+    const QByteArray folderName = slash <= 0 ? QByteArrayLiteral("/") : m_lockName.left(slash);
+    const int folder = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return Standing::Unwritable;
     Standing standing = Standing::Unwritable;

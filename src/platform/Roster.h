@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -106,7 +107,8 @@ private:
     int m_slot = -1;
     int m_openError = 0;
     bool m_deciding = false; // the decision lock is held
-    QString m_lockPath;
+    QByteArray m_lockName; // the lock file's path as the system's bytes
+    QString m_lockPath; // and as text, to be shown
     QString m_owner;
     QString m_computerName;
     QStringList m_othersAtOpen;

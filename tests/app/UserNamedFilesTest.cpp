@@ -23,9 +23,11 @@
 #include <QSet>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,6 +236,40 @@ TEST_F(UserNamedFilesTest, EveryCommandRefusesTheOpenDatabasesFiles)
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
 }
 
+// What a command said when it refused a file, or nothing.
+QString descriptionOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const platform::RuntimeError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+// The commands that tell the user why they refused a file, with what each said.
+struct SayingCommand {
+    const char *name;
+    std::function<QString(const QString &)> says;
+};
+
+const std::vector<SayingCommand> &sayingCommands()
+{
+    static const std::vector<SayingCommand> commands = {
+        {"the thesaurus import",
+            [](const QString &p) {
+                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
+                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
+                return said;
+            }},
+        {"the database import",
+            [](const QString &p) { return descriptionOf([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
+        {"the viewer", [](const QString &p) { return descriptionOf([&] { XmlViewerPage::render(p); }); }},
+        {"a file uploaded", [](const QString &p) { return descriptionOf([&] { MultiPartFormPost::GetFile(p); }); }},
+    };
+    return commands;
+}
+
 // The commands that tell the user why they refused a file of the open database say what it is: the
 // database itself, or one of its working files, never a working file called the database.
 TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
@@ -242,28 +278,7 @@ TEST_F(UserNamedFilesTest, ARefusalNamesTheDatabaseOrItsWorkingFileAsWhatItIs)
     const QString database = db.path();
     ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
     db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
-    const auto description = [](const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const platform::RuntimeError &e) {
-            return e.description();
-        }
-        return QString();
-    };
-    const struct {
-        const char *name;
-        std::function<QString(const QString &)> says;
-    } commands[] = {
-        {"the thesaurus import",
-            [](const QString &p) {
-                const QString said = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p);
-                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
-                return said;
-            }},
-        {"the database import",
-            [&](const QString &p) { return description([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); }); }},
-        {"the viewer", [&](const QString &p) { return description([&] { XmlViewerPage::render(p); }); }},
-    };
+    const std::vector<SayingCommand> &commands = sayingCommands();
     for (const auto &command : commands) {
         for (const char *suffix : {"", "-wal", "-shm"}) {
             const QString file = database + QLatin1String(suffix);
@@ -818,7 +833,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/IniFile.cpp", "iniText"}, // the settings and language files
         {"src/platform/IniFile.cpp", "save"},
         {"src/platform/Database.cpp", "copyCommittedTo"}, // its own copy, made where nothing stands
-        {"src/platform/Database.cpp", "writeAtItsName"},
+        {"src/platform/HeldFiles.cpp", "resolve"}, // a link's folder, by a descriptor that reads nothing
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts
         {"src/model/record/md_metadata_form.cpp", "formDatabaseOf"}, // the schema built into the program
         {"src/platform/Roster.cpp", "openDatabase"}, // the roster's kept descriptor of the database
@@ -868,6 +883,199 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
     }
     EXPECT_GE(kinds.size(), 8u) << "the walk finds the openings";
     EXPECT_EQ(unasked, QStringList());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names as bytes: paths whose links hold bytes that are not UTF-8, relative links that no joined
+// text of folder and target could hold, names holding a NUL, and a database in a folder whose own
+// name is not UTF-8.
+
+namespace {
+
+// A symbolic link made of the bytes given, whatever their encoding.
+bool symbolicBytes(const QByteArray &target, const QByteArray &link)
+{
+    return ::symlink(target.constData(), link.constData()) == 0;
+}
+
+// A relative link target of `length` bytes that leads where `rest` does: "./" repeated, then rest.
+QByteArray padded(const QByteArray &rest, qsizetype length)
+{
+    QByteArray target;
+    while (target.size() + 2 + rest.size() <= length)
+        target += "./";
+    return target + rest;
+}
+
+class NamesAsBytesTest : public UserNamedFilesTest {
+protected:
+    // Every command of the table, given every file of the open database at `database` (a path as
+    // text that reaches it), reached by names that the system resolves as bytes: nothing but SQLite
+    // opens the database or a file beside it, while the open database runs in WAL mode.
+    void checkEveryCommand(const QString &database)
+    {
+        platform::Database &db = *m_globals->conn;
+        ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
+        const QString name = QFileInfo(database).fileName();
+        const QString folder = QFileInfo(database).absolutePath();
+        const QStringList suffixes = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+            QStringLiteral("-shm"), QStringLiteral(".ldb")};
+        ASSERT_TRUE(QFileInfo::exists(database + QStringLiteral("-shm")));
+        ASSERT_TRUE(QFileInfo::exists(database + QStringLiteral(".ldb")));
+        QStringList named;
+        for (const QString &suffix : suffixes)
+            named << database + suffix;
+
+        // The database's folder by its real bytes, reached from elsewhere through a link named by a
+        // byte that is no UTF-8, and through a plain one.
+        char *resolved = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+        ASSERT_TRUE(resolved);
+        const QByteArray realFolder(resolved);
+        std::free(resolved);
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("bytes"))));
+        const QByteArray elsewhere = QFile::encodeName(path(QStringLiteral("bytes")));
+        ASSERT_TRUE(symbolicBytes(realFolder, elsewhere + "/\xFF"));
+        ASSERT_TRUE(symbolicBytes(realFolder, elsewhere + "/db"));
+
+        struct Way {
+            const char *name;
+            // The file by its text and by its real bytes; a tag for the names made.
+            std::function<QString(const QString &, const QByteArray &, const QByteArray &)> reach;
+        };
+        const Way ways[] = {
+            {"a link whose target is not UTF-8",
+                [&](const QString &, const QByteArray &file, const QByteArray &tag) {
+                    const QByteArray odd = "\xE0\xFF" + tag;
+                    const QByteArray link = elsewhere + "/odd" + tag + ".xml";
+                    return symbolicBytes(file, elsewhere + '/' + odd) && symbolicBytes(odd, link)
+                        ? QFile::decodeName(link)
+                        : QString();
+                }},
+            {"a link through a folder link whose name is not UTF-8",
+                [&](const QString &, const QByteArray &file, const QByteArray &tag) {
+                    const QByteArray link = elsewhere + "/folder" + tag + ".jpg";
+                    return symbolicBytes("\xFF/" + file.mid(file.lastIndexOf('/') + 1), link) ? QFile::decodeName(link)
+                                                                                              : QString();
+                }},
+            {"a relative link of 4 080 bytes",
+                [&](const QString &, const QByteArray &file, const QByteArray &tag) {
+                    const QByteArray link = elsewhere + "/long" + tag + ".xml";
+                    return symbolicBytes(padded("db/" + file.mid(file.lastIndexOf('/') + 1), 4080), link)
+                        ? QFile::decodeName(link)
+                        : QString();
+                }},
+            {"two chained relative links of 2 100 bytes",
+                [&](const QString &, const QByteArray &file, const QByteArray &tag) {
+                    const QByteArray first = elsewhere + "/first" + tag + ".png";
+                    const QByteArray second = "second" + tag;
+                    return symbolicBytes(padded(second, 2100), first)
+                            && symbolicBytes(
+                                padded("db/" + file.mid(file.lastIndexOf('/') + 1), 2100), elsewhere + '/' + second)
+                        ? QFile::decodeName(first)
+                        : QString();
+                }},
+            {"a name holding a NUL",
+                [](const QString &text, const QByteArray &, const QByteArray &) {
+                    return text + QChar(0) + QStringLiteral("/x");
+                }},
+        };
+        int tag = 0;
+        for (const Command &command : commands()) {
+            for (const QString &suffix : suffixes) {
+                for (const Way &way : ways) {
+                    const QString reached = way.reach(database + suffix,
+                        realFolder + '/' + QFile::encodeName(name + suffix), QByteArray::number(++tag));
+                    ASSERT_FALSE(reached.isEmpty());
+                    SCOPED_TRACE(QStringLiteral("%1, %2%3 by %4")
+                                     .arg(QLatin1String(command.name), name, suffix, QLatin1String(way.name))
+                                     .toStdString());
+                    FileWatch watch(folder, named);
+                    const bool served = suffix.isEmpty() && command.servesTheDatabase;
+                    EXPECT_TRUE(command.refuses(reached) || served);
+                    EXPECT_EQ(served ? besidesSqlitesOwn(watch.events(), name) : watch.events(), QStringList());
+                }
+            }
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+};
+
+TEST_F(NamesAsBytesTest, EveryCommandRefusesTheDatabasesFilesByTheBytesTheSystemFollows)
+{
+    checkEveryCommand(m_globals->conn->path());
+}
+
+// A loop of links, and a chain of more links than the system follows, are told as such in the
+// interface language by the commands that say why they refused a file, not as a missing file.
+TEST_F(NamesAsBytesTest, APathThroughTooManyLinksSaysSo)
+{
+    const QString source = path(QStringLiteral("source.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), source));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loopB")), path(QStringLiteral("loopA"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loopA")), path(QStringLiteral("loopB"))));
+    QString previous = source;
+    for (int n = 41; n >= 1; --n) {
+        const QString link = path(QStringLiteral("chain%1").arg(n));
+        ASSERT_TRUE(QFile::link(previous, link));
+        previous = link;
+    }
+    const QString fortyLinks = path(QStringLiteral("chain2"));
+    ASSERT_TRUE(Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(fortyLinks).isEmpty())
+        << "forty links are followed";
+    Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
+
+    const std::vector<SayingCommand> &commands = sayingCommands();
+    for (const auto &command : commands) {
+        for (const QString &file : {path(QStringLiteral("loopA")), path(QStringLiteral("chain1"))}) {
+            SCOPED_TRACE(std::string(command.name) + ", " + file.toStdString());
+            EXPECT_EQ(command.says(file), messageText("fitxer.massaEnllacos").arg(file));
+        }
+    }
+}
+
+// A database in a folder whose name is Latin-1 bytes, configured through a link of UTF-8 text.
+class Latin1FolderTest : public NamesAsBytesTest {
+protected:
+    void SetUp() override
+    {
+        GlobalsTest::SetUp();
+        m_realFolder = QFile::encodeName(m_folder.path()) + "/Cart\xE0grafia";
+        ASSERT_EQ(::mkdir(m_realFolder.constData(), 0755), 0);
+        ASSERT_TRUE(symbolicBytes(m_realFolder, QFile::encodeName(path(QStringLiteral("Cartografia")))));
+        m_database = path(QStringLiteral("Cartografia/Kelmo.mdb"));
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), m_database));
+        configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), m_database);
+        m_globals->Inicialitzar(100000);
+        ASSERT_TRUE(m_globals->conn);
+    }
+
+    QByteArray m_realFolder;
+    QString m_database;
+};
+
+// It opens as the first program to open it, for reading and writing, with its lock file beside it;
+// a save reaches the file; and every command refuses its working files, by its text and its bytes.
+TEST_F(Latin1FolderTest, ADatabaseInAFolderNamedByLatin1BytesOpensAsPrimarySavesAndIsHeld)
+{
+    EXPECT_FALSE(m_globals->connexioSecundaria);
+    EXPECT_EQ(motiuNomesLectura(m_database), QString());
+    struct stat lock = {};
+    EXPECT_EQ(::stat(QByteArray(m_realFolder + "/Kelmo.mdb.ldb").constData(), &lock), 0) << "the lock file beside the real file";
+
+    platform::Database &db = *m_globals->conn;
+    db.begin();
+    db.execute(QStringLiteral("INSERT INTO VERTICAL_EXTENTS (CODE, DESCRIPTION) VALUES (?, ?)"),
+        {QStringLiteral("9999"), QStringLiteral("saved")});
+    db.commit();
+    {
+        platform::Database other(m_database, platform::Database::OpenMode::ReadOnly);
+        EXPECT_EQ(other.scalar(QStringLiteral("SELECT DESCRIPTION FROM VERTICAL_EXTENTS WHERE CODE = '9999'")),
+            QVariant(QStringLiteral("saved")));
+    }
+    checkEveryCommand(m_database);
 }
 
 } // namespace

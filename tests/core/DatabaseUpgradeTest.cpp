@@ -35,6 +35,10 @@ using platform::Database;
 namespace {
 bool g_noRenameWithoutReplacingNorLinks = false;
 int g_refusedCalls = 0;
+// Set, the process may write no file past 512 KiB from the moment a link is refused on.
+bool g_limitFilesOnceALinkIsRefused = false;
+// Set, another program makes a file at this name when a link is refused.
+QByteArray g_madeByAnotherOnceALinkIsRefused;
 
 bool refused(int error)
 {
@@ -42,6 +46,25 @@ bool refused(int error)
         return false;
     ++g_refusedCalls;
     errno = error;
+    return true;
+}
+
+bool linkRefused()
+{
+    if (!refused(EPERM))
+        return false;
+    if (g_limitFilesOnceALinkIsRefused) {
+        const struct rlimit limit = {512 * 1024, 512 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (!g_madeByAnotherOnceALinkIsRefused.isEmpty()) {
+        const int fd = ::open(g_madeByAnotherOnceALinkIsRefused.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t wrote = ::write(fd, "theirs", 6);
+            ::close(fd);
+        }
+    }
+    errno = EPERM;
     return true;
 }
 } // namespace
@@ -55,14 +78,14 @@ extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const c
 
 extern "C" int link(const char *from, const char *to) noexcept
 {
-    if (refused(EPERM))
+    if (linkRefused())
         return -1;
     return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) noexcept
 {
-    if (refused(EPERM))
+    if (linkRefused())
         return -1;
     return int(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
 }
@@ -305,9 +328,9 @@ TEST_F(DatabaseUpgradeTest, TheCopyHasTheDatabasesModeAndGoesWhereNothingStands)
 }
 
 // Where the file system refuses both ways of giving the finished copy its name where nothing
-// stands, the copy is written again at its name, made there exclusively, with the database's
+// stands, the whole copy is renamed once nothing is found at its name, with the database's
 // permissions, and the upgrade goes on.
-TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyIsMadeAtItsNameAndTheUpgradeGoesOn)
+TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyGetsItsNameAndTheUpgradeGoesOn)
 {
     const QString file = makeOldFile();
     const QStringList original = contentOf(file);
@@ -333,6 +356,143 @@ TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksTheCopyIsMadeAtItsNameAndTheUpg
     EXPECT_EQ(test::plainSqliteProblems(file), QString()) << "the file was upgraded";
     EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("old.mdb.*")}),
         QStringList {QStringLiteral("old.mdb.before-upgrade")});
+
+    // A file another program makes at the copy's name while the copy is written is not replaced:
+    // the copy goes to the next name.
+    const QString second = makeOldFile({}, QStringLiteral("second.mdb"));
+    const QString taken = second + QStringLiteral(".before-upgrade");
+    {
+        Database db(second);
+        g_noRenameWithoutReplacingNorLinks = true;
+        g_madeByAnotherOnceALinkIsRefused = QFile::encodeName(taken);
+        EXPECT_EQ(upgradeOldSchema(db), second + QStringLiteral(".before-upgrade-2"));
+        g_madeByAnotherOnceALinkIsRefused.clear();
+        g_noRenameWithoutReplacingNorLinks = false;
+    }
+    QFile theirs(taken);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+}
+
+// Where the file system refuses both ways of naming a file where nothing stands, the copy still
+// gets its name only when whole: a copy killed while it is written, or after the rename and the
+// link were refused, or failing there, leaves nothing at the copy's name, or the whole copy; the next
+// start makes the copy and removes what was left under the copy's own name.
+TEST_F(DatabaseUpgradeTest, WithoutRenameNorLinksACopyCutShortNeverStandsAtItsName)
+{
+    const struct {
+        const char *shows;
+        bool limitFromTheStart;
+        bool killed;
+    } cuts[] = {
+        {"killed while the copy is written", true, true},
+        {"killed once the rename and the link are refused", false, true},
+        {"failing once the rename and the link are refused", false, false},
+    };
+    int round = 0;
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.shows);
+        const QString file
+            = makeOldFile(QStringLiteral("CREATE TABLE PAD (X); INSERT INTO PAD VALUES (randomblob(2000000));"),
+                QStringLiteral("cut%1.mdb").arg(++round));
+        const QStringList original = contentOf(file);
+        const QString copy = file + QStringLiteral(".before-upgrade");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, cut.killed ? SIG_DFL : SIG_IGN);
+            g_noRenameWithoutReplacingNorLinks = true;
+            g_limitFilesOnceALinkIsRefused = !cut.limitFromTheStart;
+            if (cut.limitFromTheStart) {
+                const struct rlimit limit = {512 * 1024, 512 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            try {
+                Database db(file);
+                db.copyCommittedTo(copy);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const QFileInfo standing(copy);
+        if (standing.exists() || standing.isSymLink()) {
+            EXPECT_EQ(standing.size(), QFileInfo(file).size()) << "only a whole copy stands at its name";
+            EXPECT_EQ(contentOf(copy), original);
+        } else {
+            g_noRenameWithoutReplacingNorLinks = true;
+            {
+                Database db(file);
+                EXPECT_EQ(upgradeOldSchema(db), copy);
+            }
+            g_noRenameWithoutReplacingNorLinks = false;
+            EXPECT_EQ(contentOf(copy), original);
+            EXPECT_EQ(test::plainSqliteProblems(file), QString());
+        }
+        EXPECT_FALSE(QFileInfo::exists(Database::incompleteCopyName(copy)))
+            << "nothing left under the copy's own name once it stands";
+    }
+}
+
+// What stands under the name a copy is written under, and is not what a cut copy of this user
+// leaves, is never removed: a file of another user, a second name of an earlier copy, a second name
+// of another file. The copy goes to the next name.
+TEST_F(DatabaseUpgradeTest, AnIncompleteCopyOfAnotherUserOrOfSeveralNamesIsNeverRemoved)
+{
+    const QString theirs = path(QStringLiteral("theirs.mdb"));
+    writeFile(QStringLiteral("theirs.mdb"), "theirs");
+    const struct {
+        const char *shows;
+        std::function<bool(const QString &file, const QString &incomplete)> plant;
+    } planted[] = {
+        {"another user's file",
+            [](const QString &, const QString &incomplete) {
+                QFile made(incomplete);
+                return ::geteuid() == 0 && made.open(QIODevice::WriteOnly) && made.write("other user's") > 0
+                    && ::chown(QFile::encodeName(incomplete).constData(), 65534, 65534) == 0;
+            }},
+        {"a second name of an earlier copy",
+            [](const QString &file, const QString &incomplete) {
+                const QString copy = file + QStringLiteral(".before-upgrade");
+                return QFile::copy(file, copy)
+                    && ::link(QFile::encodeName(copy).constData(), QFile::encodeName(incomplete).constData()) == 0;
+            }},
+        {"a second name of another file",
+            [&](const QString &, const QString &incomplete) {
+                return ::link(QFile::encodeName(theirs).constData(), QFile::encodeName(incomplete).constData()) == 0;
+            }},
+    };
+    int round = 0;
+    for (const auto &plant : planted) {
+        SCOPED_TRACE(plant.shows);
+        const QString file = makeOldFile({}, QStringLiteral("named%1.mdb").arg(++round));
+        const QString incomplete = Database::incompleteCopyName(file + QStringLiteral(".before-upgrade"));
+        if (!plant.plant(file, incomplete)) {
+            EXPECT_NE(::geteuid(), 0u) << "only another user's file needs the superuser to plant";
+            continue;
+        }
+        struct stat before = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(incomplete).constData(), &before), 0);
+        QFile planted(incomplete);
+        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+        const QByteArray content = planted.readAll();
+        planted.close();
+        {
+            Database db(file);
+            EXPECT_EQ(upgradeOldSchema(db), file + QStringLiteral(".before-upgrade-2"));
+        }
+        struct stat after = {};
+        if (::lstat(QFile::encodeName(incomplete).constData(), &after) != 0) {
+            ADD_FAILURE() << "removed";
+            continue;
+        }
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_TRUE(planted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(planted.readAll(), content);
+    }
+    EXPECT_EQ(readFile(QStringLiteral("theirs.mdb")), QByteArray("theirs"));
 }
 
 // The copy kept before an upgrade has the database's group, not this user's own, so that the users
