@@ -67,6 +67,9 @@ bool isHeldDatabaseFile(const QString &path);
 // connection, or a file SQLite keeps beside one, which nothing else may open.
 enum class HeldKind { None, Database, Companion };
 HeldKind heldKindOf(const QString &path);
+// The same for a file that stands, by the identity the system gave for it (as fstat of a
+// descriptor opened with O_PATH, which opens nothing of the file and drops no lock).
+HeldKind heldKindOf(const FileIdentity &file);
 
 // A descriptor of a database file that the roster no longer needs, kept open for the next roster
 // of the same file in this process. A child process that inherited one leaves it alone.

@@ -9,6 +9,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_ReferenceSystem.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -89,8 +90,9 @@ public:
     {
         const QString whole = label.property(kWholeCaption).toString();
         const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideRight, label.width());
+        label.setTextFormat(Qt::PlainText);
         label.setText(shown);
-        label.setToolTip(shown == whole ? QString() : whole);
+        label.setToolTip(shown == whole ? QString() : platform::plainTip(whole));
     }
 
 protected:
