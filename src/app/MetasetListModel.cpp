@@ -2,6 +2,7 @@
 
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/NameOrder.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QDate>
 #include <QLocale>
@@ -136,8 +137,9 @@ QVariant MetasetListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return cellOf(summaryAt(index.row()), index.column(), m_levelTexts);
+    case Qt::ToolTipRole:
+        return platform::plainTip(cellOf(summaryAt(index.row()), index.column(), m_levelTexts));
     case Qt::TextAlignmentRole:
         return index.column() == Title ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case KeyRole:

@@ -535,6 +535,7 @@ public:
     Busy(QLabel *status, const QString &text)
         : m_status(status)
     {
+        m_status->setTextFormat(Qt::PlainText);
         m_status->setText(text);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();

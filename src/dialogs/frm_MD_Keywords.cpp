@@ -16,6 +16,7 @@
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTip.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QComboBox>
@@ -106,7 +107,7 @@ void addLines(QListWidget &list, const QStringList &lines)
     const int first = list.count();
     list.addItems(lines);
     for (int row = first; row < list.count(); ++row)
-        list.item(row)->setToolTip(lines.at(row - first));
+        list.item(row)->setToolTip(platform::plainTip(lines.at(row - first)));
 }
 
 // Replaces the lines of a list in one pass.
@@ -186,6 +187,8 @@ frm_MD_Keywords::frm_MD_Keywords(QWidget *owner)
     // The list's caption names the type and the thesaurus: in some languages it takes two lines.
     lblCaptionListKeywordsThesaurus->setWordWrap(true);
     lblNumKeywordsMetaset->setWordWrap(true);
+    for (QLabel *label : {lblCaptionListKeywordsThesaurus, lblNumKeywords, lblNumKeywordsMetaset})
+        label->setTextFormat(Qt::PlainText);
     auto *grid = new QGridLayout;
     grid->addWidget(Label3, 0, 0, 1, 3);
     grid->addWidget(cb_Thesaurus, 1, 0, 1, 3);

@@ -14,6 +14,7 @@
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/PlainTip.h"
 #include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
@@ -97,7 +98,8 @@ void frm_Mandatory_Fields::buildWindow()
     cb_Contact->setEditable(false);
     // The creator chosen reads whole: the box is as wide as the longest contact's name.
     cb_Contact->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(cb_Contact, &QComboBox::currentTextChanged, cb_Contact, &QWidget::setToolTip);
+    connect(cb_Contact, &QComboBox::currentTextChanged, cb_Contact,
+        [this](const QString &text) { cb_Contact->setToolTip(platform::plainTip(text)); });
     cmd_ContactEdit = named(new QPushButton(this), QStringLiteral("cmd_ContactEdit"));
     lst_Language = checkList(this, "lst_Language");
     cb_Language = named(new QComboBox(this), QStringLiteral("cb_Language"));
@@ -300,7 +302,7 @@ void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
         const int frame = std::max(frameGeometry().width() - width(), 16);
         const int room = screen()->availableGeometry().width() - frame - (minimumSizeHint().width() - 1);
         cb_Contact->setMinimumWidth(std::max(1, std::min(cb_Contact->sizeHint().width(), room)));
-        cb_Contact->setToolTip(cb_Contact->currentText());
+        cb_Contact->setToolTip(platform::plainTip(cb_Contact->currentText()));
         fitContents();
     });
 }

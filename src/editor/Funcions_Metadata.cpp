@@ -2,6 +2,7 @@
 
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QComboBox>
 
@@ -24,8 +25,10 @@ QVariant MetasetSelectorModel::data(const QModelIndex &index, int role) const
     if (!m_summaries || !index.isValid() || index.row() >= m_summaries->Count())
         return {};
     const isoDatasetSummary &summary = m_summaries->items().at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return summary.title;
+    if (role == Qt::ToolTipRole)
+        return platform::plainTip(summary.title);
     if (role == Qt::UserRole)
         return QStringLiteral("%1K").arg(summary.fileIdentifier);
     return {};

@@ -57,6 +57,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -861,7 +862,7 @@ void afegeixErrorLlista(QTreeWidget *list, const QString &key, const QString &te
     }
     auto *row = new QTreeWidgetItem(list, {text, errorText});
     row->setData(0, KeyRole, key);
-    row->setToolTip(1, errorText);
+    row->setToolTip(1, platform::plainTip(errorText));
 }
 
 void actualitzaLlistaErrors(QTreeWidget *tree, QTreeWidget *list, const isoTreeNodeCollection *entries)

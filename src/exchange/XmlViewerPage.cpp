@@ -2,15 +2,21 @@
 
 #include "core/MessageTexts.h"
 #include "platform/Database.h"
+#include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxml/xmlIO.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -18,6 +24,9 @@
 #include <libxslt/xsltutils.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace kelmo {
 
@@ -35,62 +44,127 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 void ignoreMessage(void *, const char *, ...) { }
 
-// The files the parser's file reader may open for an address, as it reads one: the address as it
-// is and, when nothing stands there, with its percent-escapes undone; a "file:" address with an
-// empty host or "localhost" stripped to its path (one reader also takes a "file:/" prefix alone,
-// another opens such an address as a relative name). Nothing when the address names another host
-// or scheme, which the program never reads.
-std::optional<QStringList> localFilesOf(const QByteArray &address)
+// The name the parser's file reader opens for an address: a "file:" address with an empty host or
+// "localhost" stripped to its path ("file:/" alone too), any other address as it is. Nothing for
+// another scheme or host, which the program never reads.
+std::optional<QByteArray> fileNameOf(const QByteArray &address)
 {
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
-    QStringList files;
-    const QByteArray unescaped = QByteArray::fromPercentEncoding(address);
-    for (const QByteArray &form : {address, unescaped}) {
-        const QString text = QFile::decodeName(form);
-        const QRegularExpressionMatch match = scheme.match(text);
-        if (!match.hasMatch()) {
-            files << text;
-            continue;
-        }
-        if (match.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        const QStringView rest = QStringView(text).mid(5);
-        if (rest.startsWith(QLatin1String("//"))) {
-            const qsizetype slash = rest.indexOf(QLatin1Char('/'), 2);
-            const QStringView host = rest.mid(2, slash < 0 ? -1 : slash - 2);
-            if (slash < 0 || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-                return std::nullopt;
-            files << rest.mid(slash).toString();
-        } else {
-            files << rest.toString();
-        }
-        files << text;
-    }
-    files.removeDuplicates();
-    return files;
+    if (address.isEmpty())
+        return std::nullopt;
+    const auto startsWith = [&](const char *prefix) {
+        return address.size() >= qsizetype(qstrlen(prefix))
+            && qstrnicmp(address.constData(), prefix, qstrlen(prefix)) == 0;
+    };
+    if (startsWith("file://localhost/"))
+        return address.mid(16);
+    if (startsWith("file:///"))
+        return address.mid(7);
+    if (startsWith("file:/") && !startsWith("file://"))
+        return address.mid(5);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (scheme.match(QLatin1String(address)).hasMatch())
+        return std::nullopt;
+    return address;
 }
 
-// No address the stylesheet or the document names (an import, an include, document(), a DTD, an
-// entity) is read from the network or another host, and no file is opened that is a database this
-// program has open or a file SQLite keeps beside one: opening it beside SQLite would drop the
-// program's locks.
-xmlParserInputPtr noNetNorOpenDatabase(const char *url, const char *id, xmlParserCtxtPtr context)
+// The bytes the library's own rule makes of an escaped address: "%" and two hexadecimal digits
+// give that byte, anything else stays as it is.
+QByteArray unescaped(const QByteArray &address)
 {
-    if (url) {
-        const std::optional<QStringList> files = localFilesOf(QByteArray(url));
-        if (!files)
-            return nullptr;
-        for (const QString &file : *files) {
-            if (platform::Database::isOpenDatabaseFile(file))
-                return nullptr;
-        }
+    char *bytes = xmlURIUnescapeString(address.constData(), int(address.size()), nullptr);
+    if (!bytes)
+        return {};
+    QByteArray result(bytes);
+    xmlFree(bytes);
+    return result;
+}
+
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int descriptor)
+        : fd(descriptor)
+    {
     }
-    return xmlNoNetExternalEntityLoader(url, id, context);
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens for reading the plain file the bytes name, unless it is a database this program has open
+// or a file SQLite keeps beside one: the file is first found by a descriptor that opens nothing of
+// it, asked about by its identity, and only then opened, through that descriptor, so that the file
+// asked about is the file read. -1 when nothing stands there, or with `refused` set when the file is
+// refused.
+int openUnlessHeld(const QByteArray &name, bool &refused)
+{
+    refused = false;
+    if (name.isEmpty() || name.contains('\0'))
+        return -1;
+    const FileDescriptor found(::open(name.constData(), O_PATH | O_CLOEXEC));
+    struct stat info = {};
+    if (found.fd < 0 || ::fstat(found.fd, &info) != 0)
+        return -1;
+    refused = !S_ISREG(info.st_mode)
+        || platform::heldKindOf(platform::FileIdentity {info.st_dev, info.st_ino}) != platform::HeldKind::None;
+    if (refused)
+        return -1;
+    return ::open(QByteArrayLiteral("/proc/self/fd/").append(QByteArray::number(found.fd)).constData(),
+        O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+// The library's file reader, with every opening done here: an address is read as the reader reads
+// it, the name as it is first and, when nothing stands there, with its escapes undone by the
+// library's own rule (an escaped NUL, which would cut the name short, undoes nothing), and the
+// bytes asked about are the bytes opened. Registered alone while a page is made, so that no other
+// reader of the library (nor its network readers) opens anything.
+int matchesEveryAddress(const char *)
+{
+    return 1;
+}
+
+void *openAddress(const char *address)
+{
+    const QByteArray given(address);
+    QList<QByteArray> forms {given};
+    if (!given.contains(QByteArrayLiteral("%00")))
+        forms << unescaped(given);
+    for (const QByteArray &form : std::as_const(forms)) {
+        const std::optional<QByteArray> name = fileNameOf(form);
+        if (!name)
+            return nullptr;
+        bool refused = false;
+        const int fd = openUnlessHeld(*name, refused);
+        if (refused)
+            return nullptr;
+        if (fd >= 0)
+            return reinterpret_cast<void *>(std::intptr_t(fd) + 1);
+    }
+    return nullptr;
+}
+
+int readAddress(void *context, char *buffer, int length)
+{
+    const int fd = int(reinterpret_cast<std::intptr_t>(context) - 1);
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size_t(length));
+    } while (n < 0 && errno == EINTR);
+    return int(n);
+}
+
+int closeAddress(void *context)
+{
+    return ::close(int(reinterpret_cast<std::intptr_t>(context) - 1));
 }
 
 // For as long as it lives: no external entity or document comes from the network, whatever the
-// parser options of the caller (a stylesheet's imports are parsed by the library's own), and the
-// libraries' messages stay off the terminal.
+// parser options of the caller (a stylesheet's imports are parsed by the library's own), every file
+// the libraries read (the document, the stylesheet, an import, an include, document(), a DTD, an
+// entity) is opened by the reader above, and the libraries' messages stay off the terminal.
 class Confinement {
 public:
     Confinement()
@@ -99,7 +173,9 @@ public:
         , m_defaultPrefs(xsltGetDefaultSecurityPrefs())
         , m_catalogs(xmlCatalogGetDefaults())
     {
-        xmlSetExternalEntityLoader(noNetNorOpenDatabase);
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        xmlCleanupInputCallbacks();
+        xmlRegisterInputCallbacks(matchesEveryAddress, openAddress, readAddress, closeAddress);
         // The loader reads the address it was given: no catalog turns it into another one.
         xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
@@ -117,6 +193,8 @@ public:
         xsltSetDefaultSecurityPrefs(m_defaultPrefs);
         xsltFreeSecurityPrefs(m_prefs);
         xmlCatalogSetDefaults(m_catalogs);
+        xmlCleanupInputCallbacks();
+        xmlRegisterDefaultInputCallbacks();
         xmlSetExternalEntityLoader(m_loader);
     }
     Confinement(const Confinement &) = delete;
@@ -243,6 +321,24 @@ QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &d
         return {};
     const QString local = resolved.toLocalFile();
     return QFileInfo(local).isFile() ? local : QString();
+}
+
+std::optional<QByteArray> XmlViewerPage::readResource(const QByteArray &path)
+{
+    bool refused = false;
+    const FileDescriptor file(openUnlessHeld(path, refused));
+    if (file.fd < 0)
+        return std::nullopt;
+    QByteArray contents;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(file.fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        contents.append(buffer, n);
+    }
+    return contents;
 }
 
 XmlViewerPage XmlViewerPage::render(const QString &path)

@@ -118,6 +118,8 @@ void frm_ExportacioXML::makeControls()
     lblStatus = named(new QLabel(frameProgress), "lblStatus");
     lblPercent = named(new QLabel(frameProgress), "lblPercent");
     lblPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblPercent->setTextFormat(Qt::PlainText);
     QFont bold = lblStatus->font();
     bold.setBold(true);
     QPalette blue = lblStatus->palette();
@@ -516,7 +518,7 @@ void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sh
     }
     QString pathXML = m_pathXML;
     QString pathZIP = m_pathZIP;
-    ExportProgress::finished(ExportResult::Failed); // until the writer tells otherwise
+    ExportProgress::restart(); // failed until the writer tells otherwise
     root.ExportarXML(fileIdentifier, pathXML, m_pathXSL, pathZIP, sheets, this, m_files.get());
     switch (ExportProgress::result()) {
     case ExportResult::Exported:
@@ -526,10 +528,10 @@ void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sh
         addReportLine(fileIdentifier, text("frm_ExportacioXML.errorCancellada"));
         break;
     case ExportResult::PackageFailed:
-        addReportLine(fileIdentifier, text("frm_ExportacioXML.errorZIP"));
+        addReportLine(fileIdentifier, refusal().isEmpty() ? text("frm_ExportacioXML.errorZIP") : refusal());
         break;
     case ExportResult::Failed:
-        addReportLine(fileIdentifier, text("frm_ExportacioXML.errorDesconegut"));
+        addReportLine(fileIdentifier, refusal().isEmpty() ? text("frm_ExportacioXML.errorDesconegut") : refusal());
         break;
     case ExportResult::Gone:
         addReportLine(fileIdentifier, messageText("exportacio.jaNoHiEs"));

@@ -3,16 +3,17 @@
 #include "Funcions_Importacio_MetadadesMDB.h"
 #include "Funcions_Importacio_MetadadesXML_shared.h"
 #include "RecordParties.h"
+#include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "dialogs/WriteGuard.h"
-#include "core/ErrorTrap.h"
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QApplication>
 #include <QDate>
@@ -327,8 +328,8 @@ void frm_Importacio_Metadades::escollirBDD(const QString &path)
         row->setText(0, summary.title);
         row->setText(1, summary.levelText(levels));
         // A cell cut short shows its whole text as its tip.
-        row->setToolTip(0, summary.title);
-        row->setToolTip(1, row->text(1));
+        row->setToolTip(0, platform::plainTip(summary.title));
+        row->setToolTip(1, platform::plainTip(row->text(1)));
         // Dates in the interface's short form, as the metaset list shows them.
         const QDate stamp = QDate::fromString(summary.data.left(10), Qt::ISODate);
         row->setText(2, stamp.isValid() ? QLocale().toString(stamp, QLocale::ShortFormat) : summary.data);
@@ -538,7 +539,7 @@ void frm_Importacio_Metadades::afegirFitxers(const QStringList &paths)
         queued.insert(path);
         auto *row = new QTreeWidgetItem(listview_selectedFiles, {path});
         row->setData(0, kKeyRole, path);
-        row->setToolTip(0, path);
+        row->setToolTip(0, platform::plainTip(path));
     }
 }
 

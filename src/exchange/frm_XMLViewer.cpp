@@ -20,10 +20,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <optional>
 
 namespace kelmo {
 
@@ -51,6 +54,27 @@ void makeBold(QWidget *widget)
     widget->setFont(font);
 }
 
+// The page's document: a picture or style sheet the page names is read from a local file, by the
+// bytes of its address resolved against the document shown, and only when the viewer's check
+// allows that file; nothing else is loaded, and the text document opens no file itself.
+class CheckedResources : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &name) override
+    {
+        const QUrl address = baseUrl().resolved(name);
+        if (!address.isLocalFile()
+            || !(address.host().isEmpty()
+                || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+            return {};
+        const QByteArray path = QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1());
+        const std::optional<QByteArray> contents = XmlViewerPage::readResource(path);
+        return contents ? QVariant(*contents) : QVariant();
+    }
+};
+
 // "description|pattern" of the texts as a file dialog's filter: "description".
 QString qtFilter(const QString &filter)
 {
@@ -70,6 +94,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , bSortir(named(new QPushButton(this), "bSortir"))
 {
     Label1->setTextFormat(Qt::PlainText);
+    XMLViewer->setDocument(new CheckedResources(XMLViewer));
     txtXMLFile->setReadOnly(true);
     bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Links lead nowhere: the page is a view of one file.

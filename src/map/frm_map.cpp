@@ -186,6 +186,7 @@ void frm_map::buildMapColumn(QVBoxLayout *column)
     lbl_escala->setObjectName(QStringLiteral("lbl_escala"));
     lbl_escala_value = new QLabel(QStringLiteral("1:500000"), this);
     lbl_escala_value->setObjectName(QStringLiteral("lbl_escala_value"));
+    lbl_escala_value->setTextFormat(Qt::PlainText);
     lbl_escala_value->setMinimumWidth(110);
     auto *row = new QHBoxLayout;
     row->addWidget(Toolbar);

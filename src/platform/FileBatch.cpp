@@ -34,8 +34,9 @@ const QString kFileBatchSource = QStringLiteral("Kelmo.FileBatch");
 void refuseOpenDatabase(const QString &path)
 {
     if (Database::isOpenDatabaseFile(path))
-        throw RuntimeError(FileBatch::ErrorFileAccess, kFileBatchSource,
-            path + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"));
+        throw HeldFileRefused(FileBatch::ErrorFileAccess, kFileBatchSource,
+            path + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"),
+            path);
 }
 
 // The computer's name as it can stand in a file name.

@@ -315,6 +315,20 @@ HeldKind heldKindOf(const QByteArray &path)
     return HeldKind::None;
 }
 
+HeldKind heldKindOf(const FileIdentity &file)
+{
+    const std::lock_guard guard(heldMutex());
+    for (const HeldDatabase &held : heldDatabases()) {
+        if (file == held.file)
+            return HeldKind::Database;
+        for (const QByteArray &companion : held.companionPaths) {
+            if (identityOf(companion) == file)
+                return HeldKind::Companion;
+        }
+    }
+    return HeldKind::None;
+}
+
 bool isHeldDatabaseFile(const QString &path)
 {
     return heldKindOf(path) != HeldKind::None;

@@ -88,6 +88,9 @@ void releaseDatabaseFile(quint64 token);
 enum class HeldKind { None, Database, Companion, HoldsNul };
 HeldKind heldKindOf(const QString &path);
 HeldKind heldKindOf(const QByteArray &path);
+// The same for a file that stands, by the identity the system gave for it (as fstat of a
+// descriptor opened with O_PATH, which opens nothing of the file and drops no lock).
+HeldKind heldKindOf(const FileIdentity &file);
 
 // True when the path names, by whatever name or link, a database file that a connection of this
 // process has open, or one of the files SQLite keeps beside it, present or still to come; and for

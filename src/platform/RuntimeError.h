@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <utility>
 
 namespace kelmo::platform {
 
@@ -33,6 +34,21 @@ private:
     QString m_source;
     QString m_description;
     QByteArray m_what;
+};
+
+// A file refused because it is a database this program has open or a file SQLite keeps beside one:
+// the error names the path it was given, so that whoever tells the user can say which file.
+class HeldFileRefused : public RuntimeError {
+public:
+    HeldFileRefused(long number, QString source, QString description, QString path)
+        : RuntimeError(number, std::move(source), std::move(description))
+        , m_path(std::move(path))
+    {
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
 };
 
 } // namespace kelmo::platform

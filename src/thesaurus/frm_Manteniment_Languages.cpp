@@ -7,6 +7,7 @@
 #include "core/RootGlobals.h"
 #include "dialogs/KeyFilters.h"
 #include "dialogs/WriteGuard.h"
+#include "platform/widgets/PlainTip.h"
 #include "texts/ProgramTexts.h"
 
 #include <QGridLayout>
@@ -281,7 +282,7 @@ void frm_Manteniment_Languages::tipCutCells()
         for (int c = 0; c < 4; ++c) {
             const bool cut = listView_languages->sizeHintForIndex(model->index(row, c)).width()
                 > listView_languages->columnWidth(c);
-            item->setToolTip(c, cut ? item->text(c) : QString());
+            item->setToolTip(c, cut ? platform::plainTip(item->text(c)) : QString());
         }
     }
 }

@@ -7,24 +7,36 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/MessageTexts.h"
 #include "dialogs/frm_ImagePreview.h"
+#include "editor/fields/CheckList.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/MultiPartFormPost.h"
 #include "exchange/XmlViewerPage.h"
+#include "exchange/frm_XMLViewer.h"
 #include "model/record/ZipPackage.h"
 #include "platform/FileBatch.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 #include "platform/widgets/Pictures.h"
+#include "platform/widgets/ShownFromStart.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidgetItem>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextStream>
+#include <QToolTip>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -437,6 +449,230 @@ TEST_F(UserNamedFilesTest, EveryCommandResolvesNamesAndAddressesAsTheSystemDoes)
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
 }
 
+// ---- What the XML library, the viewer's page and the tips open: the bytes of each address ----
+
+// A document beside a stylesheet that reads, at its top level, what `read` says.
+QString viewedDocument(const QString &folder, const QString &tag, const QString &read, const QString &body = {})
+{
+    const QString stylesheet = folder + QStringLiteral("/b%1.xsl").arg(tag);
+    const QString document = folder + QStringLiteral("/b%1.xml").arg(tag);
+    QFile style(stylesheet);
+    QFile xml(document);
+    if (!style.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
+        return QString();
+    style.write(QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">%1"
+                               "<xsl:template match=\"/\"><html><body>%2</body></html></xsl:template>"
+                               "</xsl:stylesheet>")
+                    .arg(read, body.isEmpty() ? QStringLiteral("read") : body)
+                    .toUtf8());
+    xml.write(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"b%1.xsl\"?><a/>").arg(tag).toUtf8());
+    return document;
+}
+
+// A link made by the bytes of its name, removed with the test: a name that is not UTF-8 has no
+// QString that the program's own removal of the test's folder could give back as those bytes.
+class ByteLink {
+public:
+    ByteLink(const QByteArray &target, const QByteArray &link)
+        : m_link(link)
+        , m_made(::symlink(target.constData(), link.constData()) == 0)
+    {
+    }
+    ~ByteLink()
+    {
+        if (m_made)
+            ::unlink(m_link.constData());
+    }
+    ByteLink(const ByteLink &) = delete;
+    ByteLink &operator=(const ByteLink &) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QByteArray m_link;
+    bool m_made;
+};
+
+// The database's files while it is in WAL mode, the roster's lock file among them, with their names,
+// and a folder elsewhere holding a link to the database's folder named by the byte 0xFF.
+struct HeldFiles {
+    QString database, folder, name;
+    QStringList suffixes, named;
+    QString elsewhere;
+    std::unique_ptr<ByteLink> byteFF;
+};
+
+HeldFiles heldFilesInWalMode(platform::Database &db, const QString &elsewhere)
+{
+    HeldFiles held;
+    held.database = db.path();
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
+    held.folder = QFileInfo(held.database).absolutePath();
+    held.name = QFileInfo(held.database).fileName();
+    held.suffixes = {
+        QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".ldb")};
+    for (const QString &suffix : std::as_const(held.suffixes))
+        held.named << held.database + suffix;
+    held.elsewhere = elsewhere;
+    QDir().mkpath(elsewhere);
+    held.byteFF = std::make_unique<ByteLink>(QFile::encodeName(held.folder), QFile::encodeName(elsewhere) + "/\xff");
+    EXPECT_TRUE(held.byteFF->made());
+    return held;
+}
+
+// Addresses that a stylesheet beside a viewed document reads are undone by the XML library's own
+// rule of escapes and opened as those bytes: "%FF" is the byte 0xFF, here the name of a link to
+// the database's folder, and "%zz", no escape, would stay as it is, the name of another such link.
+// Through document(), xsl:import and xsl:include, relative and as "file:" addresses, every command
+// opens nothing of the database's files; the same addresses naming a plain file there are read.
+TEST_F(UserNamedFilesTest, EveryAddressIsCheckedAsTheBytesTheLibraryOpens)
+{
+    platform::Database &db = *m_globals->conn;
+    const HeldFiles held = heldFilesInWalMode(db, path(QStringLiteral("elsewhere")));
+    const QString &elsewhere = held.elsewhere;
+    ASSERT_TRUE(QFile::link(held.folder, elsewhere + QStringLiteral("/%zz")));
+    {
+        QFile plain(held.folder + QStringLiteral("/plain.xsl"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:variable name=\"plain\">plain text</xsl:variable></xsl:stylesheet>");
+    }
+
+    const QString fileAddress = QStringLiteral("file://") + elsewhere + QLatin1Char('/');
+    const struct {
+        const char *name;
+        QString read; // %1: the address
+        QString body;
+    } reads[] = {
+        {"document()", QStringLiteral("<xsl:variable name=\"d\" select=\"document('%1')\"/>"),
+            QStringLiteral("<xsl:value-of select=\"document('%1')//xsl:variable\"/>")},
+        {"xsl:import", QStringLiteral("<xsl:import href=\"%1\"/>"),
+            QStringLiteral("<xsl:value-of select=\"$plain\"/>")},
+        {"xsl:include", QStringLiteral("<xsl:include href=\"%1\"/>"),
+            QStringLiteral("<xsl:value-of select=\"$plain\"/>")},
+    };
+    const QStringList folders = {QStringLiteral("%FF"), QStringLiteral("%ff"), QStringLiteral("%zz"),
+        fileAddress + QStringLiteral("%FF"), fileAddress + QStringLiteral("%zz")};
+
+    // The rule reaches the file: a plain file by each address with a valid escape is read (the
+    // library takes no address with an invalid one for a reference).
+    int tag = 0;
+    for (const auto &read : reads) {
+        for (const QString &folder : folders) {
+            if (folder.endsWith(QLatin1String("%zz")))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 of %2/plain.xsl").arg(QLatin1String(read.name), folder).toStdString());
+            const QString address = folder + QStringLiteral("/plain.xsl");
+            const QString document = viewedDocument(elsewhere, QString::number(++tag), read.read.arg(address),
+                read.body.contains(QLatin1String("document(")) ? read.body.arg(address) : read.body);
+            EXPECT_TRUE(XmlViewerPage::render(document).text.contains(QLatin1String("plain text")));
+        }
+    }
+    for (const Command &command : commands()) {
+        for (const QString &suffix : held.suffixes) {
+            for (const auto &read : reads) {
+                for (const QString &folder : folders) {
+                    const QString address = folder + QLatin1Char('/') + held.name + suffix;
+                    SCOPED_TRACE(QStringLiteral("%1, %2 of %3")
+                                     .arg(QLatin1String(command.name), QLatin1String(read.name), address)
+                                     .toStdString());
+                    const QString document
+                        = viewedDocument(elsewhere, QString::number(++tag), read.read.arg(address), QString());
+                    ASSERT_FALSE(document.isEmpty());
+                    FileWatch watch(held.folder, held.named);
+                    command.refuses(document);
+                    EXPECT_EQ(watch.events(), QStringList());
+                }
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The viewer's page reads the pictures and style sheets it names beside the document, but none
+// that is a file of the open database, by its path, a "file:" address, a link, or a folder link
+// named by the byte 0xFF; and the text of a tip made from a record's text is shown as it is, so
+// that a picture it names loads nothing.
+TEST_F(UserNamedFilesTest, NothingQtLoadsOnItsOwnOpensTheDatabasesFiles)
+{
+    platform::Database &db = *m_globals->conn;
+    const HeldFiles held = heldFilesInWalMode(db, path(QStringLiteral("elsewhere")));
+    const QString &elsewhere = held.elsewhere;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(elsewhere + QStringLiteral("/beside.png")));
+
+    const struct {
+        const char *name;
+        std::function<QString(const QString &file, const QString &tag)> address;
+    } ways[] = {
+        {"by path", [](const QString &file, const QString &) { return file; }},
+        {"a file: address", [](const QString &file, const QString &) { return QUrl::fromLocalFile(file).toString(); }},
+        {"a link beside the document",
+            [&](const QString &file, const QString &tag) {
+                const QString link = QStringLiteral("l%1.png").arg(tag);
+                return QFile::link(file, elsewhere + QLatin1Char('/') + link) ? link : QString();
+            }},
+        {"a folder link named by the byte 0xFF",
+            [](const QString &file, const QString &) { return QStringLiteral("%FF/") + QFileInfo(file).fileName(); }},
+    };
+    int tag = 0;
+    for (const QString &suffix : held.suffixes) {
+        for (const auto &way : ways) {
+            const QString address = way.address(held.database + suffix, QString::number(++tag));
+            ASSERT_FALSE(address.isEmpty());
+            SCOPED_TRACE(QStringLiteral("%1%2 %3").arg(held.name, suffix, QLatin1String(way.name)).toStdString());
+            const QString document = viewedDocument(elsewhere, QString::number(tag), QString(),
+                QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"/><img src=\"%1\"/>"
+                               "<img src=\"beside.png\"/>")
+                    .arg(address.toHtmlEscaped()));
+            FileWatch watch(held.folder, held.named);
+            frm_XMLViewer viewer;
+            viewer.resize(400, 300);
+            viewer.mostrar(document);
+            auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+            ASSERT_TRUE(page);
+            page->document()->size();
+            page->grab();
+            EXPECT_TRUE(page->document()->resource(QTextDocument::ImageResource, QUrl(address)).isNull());
+            EXPECT_EQ(watch.events(), QStringList());
+            EXPECT_FALSE(
+                page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png"))).isNull())
+                << "a picture beside the document is shown";
+        }
+    }
+
+    // A tip: a box showing a name from its start, and a list row.
+    for (const QString &suffix : held.suffixes) {
+        for (const QString &text :
+            {QStringLiteral("<img src=\"%1\">").arg(held.database + suffix),
+                QStringLiteral("<b>a</b><img src='%1'>").arg(QUrl::fromLocalFile(held.database + suffix).toString())}) {
+            SCOPED_TRACE(text.toStdString());
+            QLineEdit box;
+            platform::showFromStart(box, text);
+            fields::CheckList list;
+            list.addRow(text, 1);
+            box.show();
+            for (const QString &tip : {box.toolTip(), list.item(0)->toolTip()}) {
+                FileWatch watch(held.folder, held.named);
+                QToolTip::showText(box.mapToGlobal(QPoint(2, 2)), tip, &box);
+                for (QWidget *shown : QApplication::topLevelWidgets()) {
+                    if (shown->inherits("QTipLabel")) {
+                        shown->adjustSize();
+                        shown->grab();
+                    }
+                }
+                QToolTip::hideText();
+                EXPECT_EQ(watch.events(), QStringList());
+                QTextDocument shown;
+                shown.setHtml(tip);
+                EXPECT_EQ(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, text) << "the tip shows the text";
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
 // A source's text with its comments blanked out, and its strings' contents too when asked, every
 // character where it was: a comment naming a call is no call.
 QString withoutComments(const QString &source, bool stringsToo = false)
@@ -524,6 +760,11 @@ QString bracketed(const QString &code, qsizetype at)
     return code.mid(at + 1);
 }
 
+// The kinds of what Qt loads on its own, which the registry does not guard: a page is guarded by a
+// document that loads only what the check allows, a tip or label by a text that is plain.
+const char *const kPageKind = "Qt: a page that loads what it names";
+const char *const kTipKind = "Qt: a tip or label that Qt may take for rich text";
+
 // Every way the program or a library it calls may open, create, copy or read a file it is given by
 // name, each call ending at the bracket of its arguments.
 struct OpeningKind {
@@ -565,6 +806,23 @@ const std::vector<OpeningKind> &openingKinds()
         {"shapelib",
             QRegularExpression(QStringLiteral(R"(\b(SHPOpen|SHPCreate|DBFOpen|DBFCreate|SBNOpenDiskTree)\w*\s*\()"))},
         {"PROJ", QRegularExpression(QStringLiteral(R"(\bproj_context_set_(database_path|search_paths)\s*\()"))},
+        // A file written, copied, renamed or linked at a name: what writes there destroys what stood.
+        {"a file written by name",
+            QRegularExpression(QStringLiteral(
+                R"(\b(QImageWriter|QPdfWriter|QTextDocumentWriter)\s*>?\s*(\w+\s*)?[({](?!\s*[)}]))"
+                R"(|(\.|->)\s*(save|setOutputFileName)\s*\((?!\s*\)))"
+                R"(|\bQFile\s*::\s*(rename|link)\s*\(|\b(filesystem|fs)\s*::\s*)"
+                R"((copy|copy_file|copy_symlink|rename|create_symlink|create_hard_link|create_directory_symlink|resize_file)\s*\()"))},
+        // What Qt loads on its own: the pictures and style sheets a page names, and those of a tip
+        // or label that Qt takes for rich text.
+        {kPageKind,
+            QRegularExpression(
+                QStringLiteral(R"(\bnew\s+(QTextBrowser|QTextEdit)\s*\(|)"
+                               R"(\b(QTextBrowser|QTextEdit)\s+\w+\s*[({]|(\.|->)\s*(setHtml|insertHtml)\s*\()"))},
+        {kTipKind,
+            QRegularExpression(QStringLiteral(R"((\.|->)\s*set(ToolTip|WhatsThis|StatusTip)\s*\(|)"
+                                              R"(\bQToolTip\s*::\s*showText\s*\(|)"
+                                              R"(\bconnect\s*\((?=[^;]*&\s*\w+\s*::\s*set(ToolTip|Text)\b))"))},
         {"SQLite", QRegularExpression(QStringLiteral(R"(\bsqlite3_open\w*\s*\()"))},
     };
     return kinds;
@@ -675,6 +933,106 @@ bool declares(const QString &before)
     return match.hasMatch() && !keywords.contains(match.captured(1));
 }
 
+// The arguments of a call at top level, split at their commas.
+QStringList argumentsOf(const QString &arguments)
+{
+    QStringList parts(QString {});
+    int depth = 0;
+    for (const QChar c : arguments) {
+        depth += c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('[') ? 1
+            : c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')    ? -1
+                                                                                         : 0;
+        if (c == QLatin1Char(',') && depth == 0)
+            parts << QString();
+        else
+            parts.last() += c;
+    }
+    return parts;
+}
+
+// True when a text that Qt may show as rich text is plain: made so by plainTip, empty, or the
+// program's own words (a literal, a text of its language files), each way of a choice too, and a
+// name made so in the code before. The code has its strings blanked out.
+bool plainShown(const QString &text, const QString &before, int depth = 0)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^((\w+::)*plainTip\(.*\)|QString\(\)|\{\}|"\s*"|(QStringLiteral|QLatin1String)\("\s*"\))"
+                       R"(|(\w+::)*(uiText|caption|messageText|text)\((QStringLiteral\()?"\s*"\)?\))$)"));
+    static const QRegularExpression choice(QStringLiteral(R"(^[^?]*\?(.*[^:]):(?!:)(.*)$)"));
+    static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_]\w*$)"));
+    const QString expression = tight(text);
+    if (plain.match(expression).hasMatch())
+        return true;
+    if (const QRegularExpressionMatch ways = choice.match(expression); ways.hasMatch() && depth < 4)
+        return plainShown(ways.captured(1), before, depth + 1) && plainShown(ways.captured(2), before, depth + 1);
+    if (!name.match(expression).hasMatch() || depth >= 4)
+        return false;
+    const QRegularExpression made(
+        QStringLiteral(R"(\b%1\s*=(?!=)\s*([^;]*);)").arg(QRegularExpression::escape(expression)));
+    QString last;
+    for (QRegularExpressionMatchIterator found = made.globalMatch(before); found.hasNext();)
+        last = found.next().captured(1);
+    return !last.isEmpty() && plainShown(last, before, depth + 1);
+}
+
+// The text a tip is given: the second argument of QToolTip::showText, the last of a setter.
+QString shownText(const QString &called, const QString &arguments)
+{
+    const QStringList each = argumentsOf(arguments);
+    return called.contains(QLatin1String("showText")) && each.size() > 1 ? each.at(1) : each.constLast();
+}
+
+// True when a source gives its pages a document of its own that loads what the page names itself,
+// so that the text document opens no file of its own accord.
+bool pagesLoadOnlyWhatIsChecked(const QString &source)
+{
+    static const QRegularExpression document(
+        QStringLiteral(R"(\bclass\s+(\w+)\s*(final\s*)?:\s*public\s+QTextDocument\b)"));
+    for (QRegularExpressionMatchIterator classes = document.globalMatch(source); classes.hasNext();) {
+        const QRegularExpressionMatch one = classes.next();
+        const qsizetype open = source.indexOf(QLatin1Char('{'), one.capturedEnd());
+        if (open < 0 || !bracketed(source, open).contains(QLatin1String("loadResource(")))
+            continue;
+        if (tight(source).contains(QStringLiteral("setDocument(new %1(").arg(one.captured(1))))
+            return true;
+    }
+    return false;
+}
+
+// The labels a source makes or is given: their names.
+QSet<QString> labelsOf(const QString &source)
+{
+    static const QRegularExpression label(
+        QStringLiteral(R"(\b(\w+)\s*(\(|=)\s*(named\s*\(\s*)?new\s+QLabel\b|\bQLabel\s*[*&]\s*(\w+))"));
+    QSet<QString> names;
+    for (QRegularExpressionMatchIterator found = label.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch one = found.next();
+        names.insert(one.captured(1).isEmpty() ? one.captured(4) : one.captured(1));
+    }
+    return names;
+}
+
+// The labels a source sets to show plain text, one by one or each of a list in a loop.
+QSet<QString> plainLabelsOf(const QString &source)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(\b(\w+)\s*(\.|->)\s*setTextFormat\s*\(\s*Qt\s*::\s*PlainText\s*\))"));
+    static const QRegularExpression loop(QStringLiteral(
+        R"(\bfor\s*\(\s*(QLabel|QWidget|auto)\s*\*\s*(\w+)\s*:\s*(std::initializer_list<\w+\s*\*>\s*)?\{([^}]*)\}\s*\))"));
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z_]\w*)"));
+    QSet<QString> names;
+    for (QRegularExpressionMatchIterator found = plain.globalMatch(source); found.hasNext();)
+        names.insert(found.next().captured(1));
+    for (QRegularExpressionMatchIterator found = loop.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch each = found.next();
+        if (!names.contains(each.captured(2)))
+            continue;
+        for (QRegularExpressionMatchIterator listed = word.globalMatch(each.captured(4)); listed.hasNext();)
+            names.insert(listed.next().captured());
+    }
+    return names;
+}
+
 struct Found {
     QString function;
     QString kind;
@@ -705,6 +1063,9 @@ std::vector<Found> openingsOf(const QString &source)
         functions.back().body += bareLines.at(i) + QLatin1Char('\n');
     }
     std::vector<Found> found;
+    const QString bareSource = withoutComments(source, true);
+    const QSet<QString> labels = labelsOf(bareSource);
+    const QSet<QString> plainLabels = plainLabelsOf(bareSource);
     for (const auto &[function, code, body] : functions) {
         const auto lineAt = [&](qsizetype at) {
             const qsizetype from = code.lastIndexOf(QLatin1Char('\n'), at) + 1;
@@ -721,6 +1082,26 @@ std::vector<Found> openingsOf(const QString &source)
             if (call.capturedStart() > body.indexOf(QLatin1Char('\n'))
                 && !code.mid(call.capturedEnd()).startsWith(QLatin1String("QStringLiteral(\":memory:\")")))
                 found.push_back({function, QStringLiteral("a connection"), lineAt(call.capturedStart()), false});
+        }
+        // A label's text, unless the label shows plain text; a tip a model gives for a role.
+        static const QRegularExpression labelText(QStringLiteral(R"(\b(\w+)\s*(\.|->)\s*setText\s*\()"));
+        for (QRegularExpressionMatchIterator calls = labelText.globalMatch(body); calls.hasNext();) {
+            const QRegularExpressionMatch call = calls.next();
+            const QString label = call.captured(1);
+            if (!labels.contains(label))
+                continue;
+            const bool asked = plainLabels.contains(label)
+                || plainShown(bracketed(body, call.capturedEnd() - 1), body.left(call.capturedStart()));
+            found.push_back({function, QString::fromLatin1(kTipKind), lineAt(call.capturedStart()), asked});
+        }
+        static const QRegularExpression tipRole(
+            QStringLiteral(R"(\bcase\s+Qt\s*::\s*ToolTipRole\s*:|==\s*Qt\s*::\s*ToolTipRole\b)"));
+        for (QRegularExpressionMatchIterator roles = tipRole.globalMatch(body); roles.hasNext();) {
+            const QRegularExpressionMatch role = roles.next();
+            static const QRegularExpression answer(QStringLiteral(R"(\breturn\b([^;]*);)"));
+            const QRegularExpressionMatch given = answer.match(body, role.capturedEnd());
+            const bool asked = given.hasMatch() && plainShown(given.captured(1), body.left(role.capturedStart()));
+            found.push_back({function, QString::fromLatin1(kTipKind), lineAt(role.capturedStart()), asked});
         }
         for (const OpeningKind &kind : openingKinds()) {
             for (QRegularExpressionMatchIterator calls = kind.call.globalMatch(body); calls.hasNext();) {
@@ -741,13 +1122,24 @@ std::vector<Found> openingsOf(const QString &source)
                         && declares(body.mid(lineStart, nameAt - lineStart))))
                     continue;
                 const QString named = openedName(body, at, bracket);
-                const bool asked = std::any_of(asks.cbegin(), asks.cend(),
-                    [&](const auto &ask) { return ask.first < at && holds(named, ask.second); });
+                const bool asked = kind.name == kPageKind ? pagesLoadOnlyWhatIsChecked(source)
+                    : kind.name == kTipKind               ? !called.startsWith(QLatin1String("connect"))
+                        && plainShown(shownText(called, bracketed(body, bracket)), body.left(at))
+                                            : std::any_of(asks.cbegin(), asks.cend(), [&](const auto &ask) {
+                                                  return ask.first < at && holds(named, ask.second);
+                                              });
                 found.push_back({function, QString::fromLatin1(kind.name), lineAt(at), asked});
             }
         }
     }
     return found;
+}
+
+// True when a function, as the walk names it (perhaps with its class), is the one named: its whole
+// name, not a part of it.
+bool isFunctionNamed(const QString &function, const QString &name)
+{
+    return function == name || function.endsWith(QStringLiteral("::") + name);
 }
 
 // The walk tells each kind of opening from its guarded form: an opening counts as asked only when a
@@ -822,6 +1214,72 @@ TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
     }
 }
 
+// The walk finds what writes a file by name, and what Qt loads on its own: a page whose document
+// loads what it names, and a tip or label that Qt may take for rich text, fed with a record's text.
+// A write is asked as any opening is; a page is guarded by a document of the source's own that
+// loads what the page names itself, a tip or label by a text that is plain.
+TEST(OpeningWalk, FindsWritesByNameAndWhatQtLoadsOnItsOwn)
+{
+    const auto function = [](const QString &code) {
+        return QStringLiteral("void shows(const QString &path, const Record &record)\n{\n%1\n}\n").arg(code);
+    };
+    const QString ask = QStringLiteral("    if (platform::Database::isOpenDatabaseFile(path))\n        return;\n");
+    const struct {
+        const char *kind;
+        const char *code;
+        const char *guarded;
+    } cases[] = {
+        {"a file written by name", "QImageWriter writer(path);", nullptr},
+        {"a file written by name", "image.save(path);", nullptr},
+        {"a file written by name", "picture->save(path, \"PNG\");", nullptr},
+        {"a file written by name", "std::filesystem::copy(source, path);", nullptr},
+        {"a file written by name", "std::filesystem::rename(source, path, error);", nullptr},
+        {"a file written by name", "QFile::rename(source, path);", nullptr},
+        {"C and C++ libraries", "std::filesystem::copy_file(source, path, error);", nullptr},
+        {"Qt: a file copied", "QFile::copy(source, path);", nullptr},
+        {"Qt: a file written or locked by name", "QSaveFile out(path);", nullptr},
+        {kPageKind, "auto *page = new QTextBrowser(this);\n    page->setHtml(record.html);",
+            "auto *page = new QTextBrowser(this);\n    page->setDocument(new Checked(page));\n"
+            "    page->setHtml(record.html);\n}\nclass Checked : public QTextDocument {\n"
+            "    QVariant loadResource(int, const QUrl &) override { return {}; }\n};\nvoid other()\n{"},
+        {kTipKind, "box.setToolTip(record.title);", "box.setToolTip(platform::plainTip(record.title));"},
+        {kTipKind, "item->setToolTip(0, record.title);", "item->setToolTip(0, plainTip(record.title));"},
+        {kTipKind, "item->setToolTip(0, cut ? item->text(0) : QString());",
+            "item->setToolTip(0, cut ? plainTip(item->text(0)) : QString());"},
+        {kTipKind, "const QString why = record.title;\n    box.setToolTip(why);",
+            "const QString why = uiText(\"a.b\");\n    box.setToolTip(why);"},
+        {kTipKind, "QToolTip::showText(at, record.title, &box);", "QToolTip::showText(at, caption(\"a.b\"), &box);"},
+        {kTipKind, "connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);", nullptr},
+        {kTipKind, "auto *label = new QLabel(this);\n    label->setText(record.title);",
+            "auto *label = new QLabel(this);\n    label->setTextFormat(Qt::PlainText);\n"
+            "    label->setText(record.title);"},
+        {kTipKind, "switch (role) {\n    case Qt::ToolTipRole:\n        return record.title;\n    }",
+            "switch (role) {\n    case Qt::ToolTipRole:\n        return platform::plainTip(record.title);\n    }"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QStringLiteral("    ") + QString::fromUtf8(c.code);
+        const bool registry = QString::fromLatin1(c.kind) != QLatin1String(kPageKind)
+            && QString::fromLatin1(c.kind) != QLatin1String(kTipKind);
+        const QString guarded = c.guarded ? QStringLiteral("    ") + QString::fromUtf8(c.guarded) : ask + code;
+        for (const auto &[form, asked] : {std::pair {code, false}, std::pair {guarded, true}}) {
+            if (!registry && !c.guarded && asked)
+                continue;
+            std::vector<Found> found = openingsOf(function(form));
+            std::erase_if(found, [&](const Found &one) { return one.kind != QString::fromLatin1(c.kind); });
+            ASSERT_FALSE(found.empty()) << asked;
+            for (const Found &one : found)
+                EXPECT_EQ(one.asked, asked) << one.line.toStdString();
+        }
+    }
+    // An exemption is of a function by its whole name, never by a part of it.
+    EXPECT_TRUE(isFunctionNamed(QStringLiteral("Roster::Roster"), QStringLiteral("Roster")));
+    EXPECT_TRUE(isFunctionNamed(QStringLiteral("iniText"), QStringLiteral("iniText")));
+    EXPECT_FALSE(isFunctionNamed(QStringLiteral("Roster::openDatabase"), QStringLiteral("Roster")));
+    EXPECT_FALSE(isFunctionNamed(QStringLiteral("IniFile::iniTextOf"), QStringLiteral("iniText")));
+    EXPECT_FALSE(isFunctionNamed(QStringLiteral("saveCopy"), QStringLiteral("save")));
+}
+
 // The table above covers every command: each source file that opens a file by a name either asks
 // the registry on that name before it opens it, in the function that opens it, and is reached by a
 // command of the table, or opens only the program's own files. A connection asks in Database's own
@@ -848,12 +1306,19 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/map/ShapeLayer.cpp", "readShapes"}, // the program's map layers
         {"src/map/ShapeLayer.cpp", "readTable"},
         {"src/map/PROJ4.cpp", "Geo2Mercator"}, // coordinate systems the program defines
-        {"src/map/PROJ4.cpp", "GeographicCoords"},
+        {"src/map/PROJ4.cpp", "ToGeographicCoords"},
+        {"src/map/PROJ4.cpp", "FromGeographicCoords"},
         {"src/platform/Roster.cpp", "Roster"}, // its own open(), which takes the kept descriptor
         {"src/app/HelpWindow.cpp", "showPage"}, // the program's help pages
-        {"src/app/HelpWindow.cpp", "open"}, {"src/app/frmWait.cpp", "Form_Load"}, // the program's animation
+        {"src/app/HelpWindow.cpp", "open"},
+        {"src/app/frmWait.cpp", "Form_Load"}, // the program's animation
         {"src/app/Settings.cpp", "followInterfaceLanguage"}, // Qt's own translations
         {"src/app/InstanceLock.cpp", "anotherInstanceRunning"}, // the program's lock of its folder
+        {"src/app/HelpWindow.cpp", "HelpWindow"}, // the program's help pages, with their pictures
+        {"src/platform/UserSettings.cpp", "setAsideUnreadableUserSettings"}, // the settings file set aside
+        {"src/core/GraphicOverviewFile.cpp", "renombraFitxerTemporal"}, // its own copy into the images folder
+        // Finds the file by a descriptor that opens nothing of it and asks by its identity.
+        {"src/exchange/XmlViewerPage.cpp", "openUnlessHeld"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())
@@ -870,13 +1335,15 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
             kinds.insert(opening.kind);
             bool own = false;
             for (const auto &[source, name] : ownFiles)
-                own = own || (source == relative && opening.function.contains(name));
+                own = own || (source == relative && isFunctionNamed(opening.function, name));
             const bool connection = opening.kind == QLatin1String("a connection");
             if (own || (connection && relative == QLatin1String("src/platform/Database.cpp")))
                 continue;
             const bool asked = connection || opening.asked;
             const QString reaching = connection ? QStringLiteral("src/platform/Database.cpp") : relative;
-            if (!asked || !tabled.contains(reaching))
+            // What Qt loads on its own is guarded where it is shown, whatever command shows it.
+            const bool shown = opening.kind == QLatin1String(kPageKind) || opening.kind == QLatin1String(kTipKind);
+            if (!asked || !(shown || tabled.contains(reaching)))
                 unasked
                     << QStringLiteral("%1 (%2, %3): %4").arg(relative, opening.function, opening.kind, opening.line);
         }

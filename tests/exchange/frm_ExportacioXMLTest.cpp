@@ -7,6 +7,9 @@
 #include "platform/ProgramFolder.h"
 #include "texts/ProgramTexts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +343,40 @@ TEST_F(ExportDialogTest, ARunPutsItsFilesInPlaceAtItsEndAndReportsThoseThatCould
                  : QStringLiteral("2 Metadades exportades correctament"))
             << lose;
     }
+}
+
+// A target that names the open database or one of its working files, by a link at a document's
+// or the package's name, is refused, and the report says which file and why, in the interface
+// language; the database is untouched.
+TEST_F(ExportDialogTest, ARefusedTargetIsReportedWithTheFileAndItsCause)
+{
+    const qint64 good = storeMetaset();
+    const QString database = m_globals->conn->path();
+    open({good})->bExport_Click();
+    const QStringList documents = xmlFiles();
+    ASSERT_FALSE(documents.isEmpty());
+    const struct {
+        const char *target;
+        QString path;
+        QString held;
+        const char *says;
+    } cases[] = {
+        {"a document", QDir(m_xmlFolder).filePath(documents.constFirst()), database, "bdd.esLaBaseOberta"},
+        {"the package", zipOf(good), database + QStringLiteral("-journal"), "bdd.esArxiuDeLaBaseOberta"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(QFile::remove(c.path));
+        ASSERT_TRUE(QFile::link(c.held, c.path));
+        m_dialogs->clear();
+        open({good})->bExport_Click();
+        EXPECT_EQ(messages().last(),
+            report({QStringLiteral("FID = %1 -[%2]").arg(good).arg(messageText(c.says).arg(c.path))}));
+        EXPECT_TRUE(QFileInfo(c.path).isSymLink());
+        ASSERT_TRUE(QFile::remove(c.path));
+        open({good})->bExport_Click(); // the file is made again for the next case
+    }
+    EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 TEST_F(ExportDialogTest, AMissingXmlFolderOrStylesheetIsAnsweredBothWays)

@@ -8,6 +8,7 @@
 #include "model/content/MD_ContentInformationC.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/PlainTip.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ QTreeWidgetItem *addNode(frm_MD_Metadata &editor, QTreeWidgetItem *parent, const
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree(editor));
     // A name longer than the tree is wide shows its start, and whole as its tip.
     node->setText(0, text);
-    node->setToolTip(0, text);
+    node->setToolTip(0, platform::plainTip(text));
     node->setData(0, KeyRole, key);
     node->setIcon(0, nodeIcon(key.startsWith(QLatin1Char('t'))));
     TreeState::of(editor).nodes.insert(key, node);
@@ -346,7 +347,7 @@ bool confirmEdit(frm_MD_Metadata &editor, TreeState &state)
     }
     if (QTreeWidgetItem *node = nodeByKey(editor, key)) {
         node->setText(0, name);
-        node->setToolTip(0, name);
+        node->setToolTip(0, platform::plainTip(name));
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -93,8 +94,9 @@ public:
     {
         const QString whole = label.property(kWholeCaption).toString();
         const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideRight, label.width());
+        label.setTextFormat(Qt::PlainText);
         label.setText(shown);
-        label.setToolTip(shown == whole ? QString() : whole);
+        label.setToolTip(shown == whole ? QString() : platform::plainTip(whole));
     }
 
 protected:

@@ -9,6 +9,7 @@
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PlainTip.h"
 
 #include <QGroupBox>
 #include <QHash>
@@ -99,7 +100,7 @@ void Funcions_ReferenceSystem::refrescaRSDetall(const MD_ReferenceSystem *system
         QLineEdit &shown = box(editor, binding.box);
         shown.setText(system->*binding.field);
         shown.setCursorPosition(0);
-        shown.setToolTip(system->*binding.field);
+        shown.setToolTip(platform::plainTip(system->*binding.field));
     }
     for (const NumberBinding &binding : kNumbers)
         box(editor, binding.box).setText(readers::userText(system->*binding.field));

@@ -1,5 +1,6 @@
 #include "CheckList.h"
 
+#include "platform/widgets/PlainTip.h"
 #include "platform/widgets/WrappedRows.h"
 
 #include <QScopedValueRollback>
@@ -41,7 +42,7 @@ void CheckList::clearRows()
 int CheckList::addRow(const QString &text, quint32 value)
 {
     auto *item = new QListWidgetItem(text);
-    item->setToolTip(text);
+    item->setToolTip(platform::plainTip(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setData(ValueRole, value);
     item->setData(KnownMarkRole, false);

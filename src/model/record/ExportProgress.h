@@ -31,9 +31,24 @@ public:
     // from a success.
     virtual void finished(ExportResult result) { m_result = result; }
     ExportResult result() const { return m_result; }
+    // Told when the export refused a file, with what the user is told of it: which file and why.
+    // The first refusal of a metaset is kept.
+    void refused(const QString &why)
+    {
+        if (m_refusal.isEmpty())
+            m_refusal = why;
+    }
+    const QString &refusal() const { return m_refusal; }
+    // Before each metaset: no outcome and no refusal yet.
+    void restart()
+    {
+        m_result = ExportResult::Failed;
+        m_refusal.clear();
+    }
 
 private:
     ExportResult m_result = ExportResult::Failed;
+    QString m_refusal;
 };
 
 } // namespace kelmo

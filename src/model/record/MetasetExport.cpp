@@ -4,6 +4,7 @@
 #include "ZipPackage.h"
 #include "core/Folders.h"
 #include "core/GraphicOverviewFile.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "core/xml.h"
@@ -66,6 +67,17 @@ void dropEmptyDefaultNamespaces(xmlNodePtr node)
 void logFailure(const QString &procedure, const RuntimeError &e, bool showMessage)
 {
     logErrors().append(procedure, e.source(), QString::number(e.number()), e.description(), showMessage);
+}
+
+// Tells the dialog which file a failure refused and why, in the interface language, when it
+// refused a file of the open database.
+void tellRefusal(ExportProgress *progress, const RuntimeError &e)
+{
+    const auto *held = dynamic_cast<const platform::HeldFileRefused *>(&e);
+    if (!progress || !held)
+        return;
+    const QString why = openDatabaseFileRefusal(held->path());
+    progress->refused(why.isEmpty() ? messageText("bdd.esArxiuDeLaBaseOberta").arg(held->path()) : why);
 }
 
 } // namespace
@@ -149,6 +161,7 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
         own.commit();
         return finish(packed ? ExportResult::Exported : ExportResult::PackageFailed);
     } catch (const RuntimeError &e) {
+        tellRefusal(m_progress, e);
         logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
     } catch (const std::exception &e) {
         logErrors().append(QStringLiteral("iso19115.ExportarXML"), kMetasetExportSource, QStringLiteral("0"),
@@ -346,11 +359,13 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
         try {
             package.write(files.reserve(zipPath));
         } catch (const RuntimeError &e) {
+            tellRefusal(m_progress, e);
             files.drop(zipPath);
             throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), e.description());
         }
         return true;
     } catch (const RuntimeError &e) {
+        tellRefusal(m_progress, e);
         logFailure(QStringLiteral("CrearZIP(") + fileIdentifier + overview + QLatin1Char(')'), e, mostrarErrors());
         return false;
     }

@@ -24,9 +24,10 @@ namespace {
 void refuseOpenDatabase(const QString &filePath)
 {
     if (platform::Database::isOpenDatabaseFile(filePath))
-        throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
+        throw platform::HeldFileRefused(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
             filePath
-                + QStringLiteral(": the database the program has open, or one of its working files, is not packed"));
+                + QStringLiteral(": the database the program has open, or one of its working files, is not packed"),
+            filePath);
 }
 
 // Owns a libzip source until released.
@@ -126,9 +127,10 @@ QByteArray ZipPackage::bytes() const
 void ZipPackage::write(const QString &filePath) const
 {
     if (platform::Database::isOpenDatabaseFile(filePath))
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+        throw platform::HeldFileRefused(ErrorZip, QString::fromLatin1(ErrorSource),
             filePath
-                + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"));
+                + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"),
+            filePath);
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {

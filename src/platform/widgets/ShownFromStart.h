@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlainTip.h"
+
 #include <QLineEdit>
 
 namespace kelmo::platform {
@@ -10,7 +12,7 @@ inline void showFromStart(QLineEdit &box, const QString &text)
 {
     box.setText(text);
     box.setCursorPosition(0);
-    box.setToolTip(text);
+    box.setToolTip(plainTip(text));
 }
 
 } // namespace kelmo::platform

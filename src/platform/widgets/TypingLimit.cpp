@@ -1,6 +1,7 @@
 #include "TypingLimit.h"
 
 #include "DocumentChanges.h"
+#include "PlainTip.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,7 @@ void tellRefused(QWidget &box, LimitTip tip, int most)
         return;
     const QRect cursor = box.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QPoint at(cursor.isValid() ? cursor.left() : 0, box.height());
-    QToolTip::showText(box.mapToGlobal(at), tip(most), &box);
+    QToolTip::showText(box.mapToGlobal(at), plainTip(tip(most)), &box);
 }
 
 // Judges each text a one-line box is about to show. Qt asks it after every change, whatever its
