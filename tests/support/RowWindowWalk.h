@@ -48,15 +48,15 @@ struct RowWindow {
     std::function<qint64()> count = {};
 };
 
-inline void clickRow(QAbstractItemView &view, int row)
+inline void clickRow(QAbstractItemView &view, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QModelIndex index = view.model()->index(row, 0);
     view.scrollTo(index);
     const QPoint at = view.visualRect(index).center();
     const QPoint global = view.viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QApplication::sendEvent(view.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
     QApplication::sendEvent(view.viewport(), &release);
 }
 
@@ -69,14 +69,7 @@ inline void keyOn(QWidget &w, int key)
 // A Ctrl+click on the row, which takes the highlight off a highlighted row.
 inline void ctrlClickRow(QAbstractItemView &view, int row)
 {
-    const QModelIndex index = view.model()->index(row, 0);
-    view.scrollTo(index);
-    const QPoint at = view.visualRect(index).center();
-    const QPoint global = view.viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    QApplication::sendEvent(view.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
-    QApplication::sendEvent(view.viewport(), &release);
+    clickRow(view, row, Qt::ControlModifier);
 }
 
 // With the highlight taken off row, by a Ctrl+click or by code, nothing is chosen: the edit area
