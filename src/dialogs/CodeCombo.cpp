@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <algorithm>
 
 namespace kelmo::dialogs {
 
@@ -71,13 +72,26 @@ void fillCodeCheckList(
 
 void takeTickedCodes(const QListWidget *rows, const isoCodeList &list, isoCodeList &target)
 {
-    target.RemoveAll();
+    QList<CodeElementPtr> ticked;
     for (int i = 0; i < rows->count(); ++i) {
         if (rows->item(i)->checkState() != Qt::Checked)
             continue;
         if (CodeElementPtr element = list.getbyId(rows->item(i)->data(Qt::UserRole).toInt()))
-            target.Add(element);
+            ticked.append(element);
     }
+    // What the target held and is still ticked keeps its place, so that a list only looked at stays
+    // as it was; what is newly ticked follows in row order.
+    QList<CodeElementPtr> chosen;
+    for (const CodeElementPtr &held : target.items()) {
+        const auto same = [&held](const CodeElementPtr &element) { return element->id == held->id; };
+        if (const auto found = std::find_if(ticked.begin(), ticked.end(), same); found != ticked.end()) {
+            chosen.append(*found);
+            ticked.erase(found);
+        }
+    }
+    target.RemoveAll();
+    for (const CodeElementPtr &element : std::as_const(chosen) + ticked)
+        target.Add(element);
 }
 
 } // namespace kelmo::dialogs

@@ -27,7 +27,8 @@ CodeElementPtr comboElement(const QComboBox *combo, const isoCodeList &list, iso
 // the rows of the elements that `ticked` holds (matched by identifier; null ticks none).
 void fillCodeCheckList(
     QListWidget *rows, const isoCodeList &list, const isoCodeList *ticked, const isoCodeListElement &language);
-// Empties target and adds to it, in row order, the list's element of each ticked row.
+// Makes target the list's elements of the ticked rows: those it held in the order it held them,
+// then the others in row order.
 void takeTickedCodes(const QListWidget *rows, const isoCodeList &list, isoCodeList &target);
 
 } // namespace kelmo::dialogs

@@ -175,8 +175,9 @@ TEST_F(CitationTest, ShowsEveryFieldWritesItBackAndShowsItAgain)
     EXPECT_FALSE(copy.editionDate.isValid());
     EXPECT_EQ(copy.rolecode->id, 11);
     ASSERT_EQ(copy.presentationForm->Count(), 2);
-    EXPECT_EQ(copy.presentationForm->Item(1)->id, 2);
-    EXPECT_EQ(copy.presentationForm->Item(2)->id, 5);
+    // The form still ticked keeps its place; the one newly ticked follows it.
+    EXPECT_EQ(copy.presentationForm->Item(1)->id, 5);
+    EXPECT_EQ(copy.presentationForm->Item(2)->id, 2);
     click(dialog.get(), "bGravar");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->activeCitation, nullptr);

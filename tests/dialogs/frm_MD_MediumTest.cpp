@@ -139,7 +139,8 @@ TEST_P(MediumTest, TheCallersMediumNeverChangesAndOnlyASaveFillsTheHolder)
         return;
     EXPECT_NE(saved, original);
     EXPECT_EQ(saved->name->id, c.nameRow.isEmpty() ? -1 : m_globals->MediumNameCode->getbyId(1)->id);
-    EXPECT_EQ(idsOf(*saved->mediumFormat), QList<qint64>({1, 4}));
+    // The format still ticked keeps its place; the one newly ticked follows it.
+    EXPECT_EQ(idsOf(*saved->mediumFormat), QList<qint64>({4, 1}));
     EXPECT_EQ(saved->density, c.density_saved);
     EXPECT_EQ(saved->densityUnits, QStringLiteral("cpi"));
     EXPECT_EQ(saved->mediumNote, QStringLiteral("Un disc"));

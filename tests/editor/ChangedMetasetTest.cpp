@@ -1769,6 +1769,145 @@ TEST_F(ChangedMetasetTest, AValueShownAndNotEditedIsStoredAsItWas)
     EXPECT_EQ(topics, topicsStored);
 }
 
+// Every list of the record's choices, each as the ids it holds in the order held.
+template<class List, class Id> QString idsOf(const char *what, const List &list, Id id)
+{
+    QStringList ids;
+    for (const auto &item : list.items())
+        ids << QString::number(id(*item));
+    return QString::fromLatin1(what) + QLatin1String(": ") + ids.join(u',');
+}
+
+QStringList choicesOf(const md_metadata &record)
+{
+    const auto code = [](const isoCodeListElement &element) { return element.id; };
+    const auto legal = [](const MD_Constraints &constraints) {
+        return std::dynamic_pointer_cast<MD_LegalConstraints>(constraints.subClasse());
+    };
+    const MD_Identification &identification = *record.identificationInfo->Item(1);
+    const MD_DataIdentification &detail = *identification.dataid;
+    const auto metadataLegal = legal(*record.metadataConstraints);
+    const auto resourceLegal = legal(*identification.resourceConstraints->Item(1));
+    const auto vector = std::dynamic_pointer_cast<MD_VectorSpatialRepresentation>(
+        record.spatialRepresentationInfo->Item(1)->subClasse);
+    if (!metadataLegal || !resourceLegal || !vector)
+        return {QStringLiteral("not the record stored")};
+    return {idsOf("metadata access", *metadataLegal->accessConstraints, code),
+        idsOf("metadata use", *metadataLegal->useConstraints, code), idsOf("status", *identification.status, code),
+        idsOf("representation types", *detail.spatialRepresentationType, code),
+        idsOf("data languages", *detail.language, code), idsOf("topic categories", *detail.topicCategory, code),
+        idsOf("resource access", *resourceLegal->accessConstraints, code),
+        idsOf("resource use", *resourceLegal->useConstraints, code),
+        idsOf("theme keywords", *identification.descriptiveKeywords->keyword_theme,
+            [](const isoKeyword &keyword) { return keyword.id; }),
+        idsOf("presentation forms", *identification.citation->presentationForm, code),
+        idsOf("reference systems", *record.referenceSystemInfo,
+            [](const MD_ReferenceSystem &system) { return system.id; }),
+        idsOf("geometric objects", *vector->geometricObjects,
+            [](const MD_GeometricObjects &objects) { return objects.geometricObjectType->id; }),
+        idsOf("report types", *record.dataQualityInfo->Item(1)->Report,
+            [](const DQ_Element &report) { return report.tipusReport->id; }),
+        idsOf("medium formats",
+            *record.distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->offLine->mediumFormat,
+            code)};
+}
+
+template<class List> void reverse(List &list)
+{
+    const auto items = list.items();
+    list.RemoveAll();
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+        list.Add(*item);
+}
+
+// Every list of choices held out of the order its list shows them in: every
+// tab and page shown, and every dialog that shows such a list left by OK, leave the record
+// unchanged; saved with one real change, each list is stored in the order it was held.
+TEST_F(ChangedMetasetTest, ChoicesHeldOutOfListOrderStayInTheirOrderWhenShownAndSaved)
+{
+    const CodeListPtr &restrictions = objecteArrel().globals->restrictionCode;
+    QStringList held;
+    {
+        EditContext context(objecteArrel().globals);
+        md_metadata &record = context.Load(m_stored);
+        MD_Identification &identification = *record.identificationInfo->Item(1);
+        MD_DataIdentification &detail = *identification.dataid;
+        for (const ConstraintsPtr &constraints :
+            {record.metadataConstraints, identification.resourceConstraints->Item(1)}) {
+            auto legal = std::dynamic_pointer_cast<MD_LegalConstraints>(constraints->subClasse());
+            ASSERT_TRUE(legal);
+            legal->accessConstraints->RemoveAll();
+            legal->useConstraints->RemoveAll();
+            for (const qint64 id : {5, 2, 3})
+                legal->accessConstraints->Add(restrictions->getbyId(id));
+            for (const qint64 id : {4, 1})
+                legal->useConstraints->Add(restrictions->getbyId(id));
+        }
+        reverse(*identification.status);
+        reverse(*detail.spatialRepresentationType);
+        reverse(*detail.language);
+        reverse(*detail.topicCategory);
+        reverse(*identification.descriptiveKeywords->keyword_theme);
+        identification.citation->presentationForm->Add(objecteArrel().globals->presentationFormCode->getbyId(1));
+        reverse(*record.referenceSystemInfo);
+        // The vector representation first, the one the editor shows.
+        reverse(*record.spatialRepresentationInfo);
+        auto vector = std::dynamic_pointer_cast<MD_VectorSpatialRepresentation>(
+            record.spatialRepresentationInfo->Item(1)->subClasse);
+        ASSERT_TRUE(vector);
+        reverse(*vector->geometricObjects);
+        record.distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->offLine->mediumFormat->Add(
+            objecteArrel().globals->MediumFormatCode->getbyId(1));
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    {
+        EditContext stored(objecteArrel().globals);
+        held = choicesOf(stored.Load(m_stored));
+    }
+    // The record holds one report; every other list holds two or more.
+    for (const QString &list : std::as_const(held)) {
+        if (!list.startsWith(QLatin1String("report types"))) {
+            EXPECT_TRUE(list.contains(u',')) << list.toStdString();
+        }
+    }
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showEveryPage(editor);
+    EXPECT_EQ(choicesOf(*editor->context().dataset), held);
+    EXPECT_FALSE(closeAsks(editor));
+
+    QStringList handedBack;
+    walkDialogs(
+        [&](QDialog &dialog) {
+            const bool showsChoices = dialog.objectName() == QLatin1String("frm_CI_Citation")
+                || dialog.objectName() == QLatin1String("frm_MD_Medium");
+            QPushButton *ok = showsChoices ? okOf(dialog) : nullptr;
+            if (!ok) {
+                dialog.reject();
+                return false;
+            }
+            handedBack << dialog.objectName();
+            ok->click();
+            return true;
+        },
+        [](frm_MD_Metadata &shown) { EXPECT_FALSE(shown.isModified()); });
+    EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_CI_Citation"))) << handedBack.join(u' ').toStdString();
+    EXPECT_TRUE(handedBack.contains(QStringLiteral("frm_MD_Medium"))) << handedBack.join(u' ').toStdString();
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    showEveryPage(editor);
+    showTab(*editor, 1);
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+    click(*editor, "cbGravar");
+    EXPECT_FALSE(closeAsks(editor));
+    EditContext stored(objecteArrel().globals);
+    EXPECT_EQ(choicesOf(stored.Load(m_stored)), held);
+}
+
 // A bound typed with a change in its seventh or any later significant digit counts, though the box
 // shows it rounded; shown and left as it was, it does not.
 TEST_F(ChangedMetasetTest, ABoundChangedInAnyDigitCounts)

@@ -153,6 +153,25 @@ TEST_F(ReferenceSystemTabTest, TheUpdateLinksExactlyTheCheckedEntriesWhateverAno
     EXPECT_EQ(linkedIds(), QList<qint64>({7, 10}));
 }
 
+// The metaset's entries go back in the order it holds them, the list's order aside; an entry the
+// user ticks goes last, one unticked leaves the others in their places.
+TEST_F(ReferenceSystemTabTest, TheUpdateKeepsTheMetasetsOrderAndPutsANewTickLast)
+{
+    for (const int id : {6, 1, 7})
+        db().execute(QStringLiteral("INSERT INTO MD_METADATA_MD_REFERENCESYSTEM (METADATA_FILEIDENTIFIER, "
+                                    "REFSYSTEM_ID) VALUES (100001, ?)"),
+            {id});
+    open();
+    RS::RSUpdate(*m_editor);
+    EXPECT_EQ(linkedIds(), QList<qint64>({6, 1, 7}));
+    EXPECT_FALSE(m_editor->isModified());
+    // Rows 0 and 2 stand for entries 1 and 3.
+    list().item(0)->setCheckState(Qt::Unchecked);
+    list().item(2)->setCheckState(Qt::Checked);
+    RS::RSUpdate(*m_editor);
+    EXPECT_EQ(linkedIds(), QList<qint64>({6, 7, 3}));
+}
+
 TEST_F(ReferenceSystemTabTest, NineteenParametersComeBackEachInItsOwnBoxInTheFormTheSettersStore)
 {
     open();

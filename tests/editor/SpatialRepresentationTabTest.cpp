@@ -164,12 +164,12 @@ TEST_F(SpatialRepresentationTabTest, LoadUpdateAndReloadKeepWhatIsStored)
                 store(vector(2, {{2, 7}, {5, 0}}));
             },
             QStringLiteral("vector|%1|1=7|4=0|at 0 []").arg(topology), QStringLiteral("VECTOR"), {{2, 7}, {5, 0}}},
-        {"counts beyond 16 bits, a type the list lacks and a type listed twice are kept",
+        {"counts beyond 16 bits, a type the list lacks and a type listed twice are kept in the order held",
             [&] {
                 store(vector(2, {{9, 4}, {3, 40000}, {3, 5}, {1, std::nullopt}}));
             },
             QStringLiteral("vector|%1|0=0|2=40000|at 0 []").arg(topology), QStringLiteral("VECTOR"),
-            {{1, std::nullopt}, {3, 40000}, {9, 4}, {3, 5}}},
+            {{9, 4}, {3, 40000}, {3, 5}, {1, std::nullopt}}},
     };
     for (const auto &c : kCases) {
         c.arrange();

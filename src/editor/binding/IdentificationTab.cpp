@@ -368,8 +368,14 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Identification &identificatio
     takeMemo(editor, QStringLiteral("txt_Id_RC_Uselimitation"), *constraint->useLimitation);
     // The kind shown is the kind stored, built afresh from that kind's controls alone.
     if (need<QRadioButton>(editor, QStringLiteral("optButConstraintType(0)")).isChecked()) {
+        const auto held = std::dynamic_pointer_cast<MD_LegalConstraints>(constraint->subClasse());
         constraint->setsubClasseAsLegalConstraints();
         const auto legal = std::static_pointer_cast<MD_LegalConstraints>(constraint->subClasse());
+        // The codes held go on in the order held; the lists add and drop only what the user ticked.
+        if (held) {
+            legal->accessConstraints = held->accessConstraints;
+            legal->useConstraints = held->useConstraints;
+        }
         readCheckList(
             editor, QStringLiteral("lst_ID_AccessConstraints"), globals->restrictionCode, legal->accessConstraints);
         readCheckList(editor, QStringLiteral("lst_ID_UseConstraints"), globals->restrictionCode, legal->useConstraints);

@@ -128,8 +128,14 @@ void updateConstraints(frm_MD_Metadata &editor, MD_Constraints &constraints, con
     const isoCodeListElement &language)
 {
     if (need<QRadioButton>(editor, name("optButMDConstraintType(0)")).isChecked()) {
+        const auto held = std::dynamic_pointer_cast<MD_LegalConstraints>(constraints.subClasse());
         constraints.setsubClasseAsLegalConstraints();
         auto legal = std::dynamic_pointer_cast<MD_LegalConstraints>(constraints.subClasse());
+        // The codes held go on in the order held; the lists add and drop only what the user ticked.
+        if (held) {
+            legal->accessConstraints = held->accessConstraints;
+            legal->useConstraints = held->useConstraints;
+        }
         Inicialitzadors::AssignaSeleccioDeCheckList(need<fields::CheckList>(editor, name("lst_MD_AccessConstraints")),
             *globals.restrictionCode, legal->accessConstraints);
         Inicialitzadors::AssignaSeleccioDeCheckList(need<fields::CheckList>(editor, name("lst_MD_UseConstraints")),

@@ -180,11 +180,21 @@ void Funcions_ReferenceSystem::RSUpdate(frm_MD_Metadata &editor)
     QHash<qint64, std::shared_ptr<MD_ReferenceSystem>> byId;
     for (int i = 1; i <= catalogue->Count(); ++i)
         byId.insert(catalogue->Item(i)->id, catalogue->Item(i));
+    QList<qint64> ticked;
+    for (const int row : list.selectedRows())
+        ticked.append(list.rowValue(row));
+    // What the record held and is still ticked keeps its place, so that a tab only looked at leaves
+    // the record as it was; what is newly ticked follows in the list's order.
     MD_ReferenceSystemCollection &chosen = *editor.context().dataset->referenceSystemInfo;
+    QList<qint64> order;
+    for (const std::shared_ptr<MD_ReferenceSystem> &held : chosen.items()) {
+        if (ticked.removeOne(held->id))
+            order.append(held->id);
+    }
     chosen.RemoveAll();
     // An entry that another program deleted meanwhile is no longer there to be linked.
-    for (const int row : list.selectedRows()) {
-        if (const std::shared_ptr<MD_ReferenceSystem> entry = byId.value(list.rowValue(row)))
+    for (const qint64 id : std::as_const(order) + ticked) {
+        if (const std::shared_ptr<MD_ReferenceSystem> entry = byId.value(id))
             chosen.Add(entry);
     }
 }

@@ -61,20 +61,39 @@ void GeometricObjectRows::setRefused(int row, const QString &text)
 void GeometricObjectRows::writeInto(
     MD_GeometricObjectsCollection &target, const QList<int> &checkedRows, const isoCodeList &types) const
 {
-    target.RemoveAll();
-    for (int row : checkedRows) {
-        if (row < 0 || row >= types.Count())
-            continue;
+    const auto keptAside = [&](const MD_GeometricObjects &entry) {
+        const int row = rowOf(*entry.geometricObjectType, types);
+        return row < 0 || checkedRows.contains(row);
+    };
+    QList<std::shared_ptr<MD_GeometricObjects>> written;
+    QList<int> placed;
+    const auto place = [&](int row) {
+        if (row < 0 || row >= types.Count() || placed.contains(row) || !checkedRows.contains(row))
+            return;
+        placed.append(row);
         auto entry = std::make_shared<MD_GeometricObjects>();
         entry->geometricObjectType = types.Item(row + 1);
         entry->geometricObjectCount = count(row);
-        target.Add(entry);
+        written.append(entry);
+    };
+    // What the collection held keeps its order, so that a list only looked at leaves it as it was.
+    for (const auto &held : target.items()) {
+        if (m_aside.contains(held)) {
+            if (keptAside(*held))
+                written.append(held);
+        } else {
+            place(rowOf(*held->geometricObjectType, types));
+        }
     }
+    for (const int row : checkedRows)
+        place(row);
     for (const auto &entry : m_aside) {
-        const int row = rowOf(*entry->geometricObjectType, types);
-        if (row < 0 || checkedRows.contains(row))
-            target.Add(entry);
+        if (!written.contains(entry) && keptAside(*entry))
+            written.append(entry);
     }
+    target.RemoveAll();
+    for (const auto &entry : std::as_const(written))
+        target.Add(entry);
 }
 
 int GeometricObjectRows::rowOf(const isoCodeListElement &type, const isoCodeList &types)

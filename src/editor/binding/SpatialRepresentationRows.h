@@ -34,9 +34,10 @@ public:
     QString refused(int row) const { return m_refused.value(row); }
     void setRefused(int row, const QString &text);
 
-    // Empties the collection, then adds one entry per checked row, in row order, with the row's
-    // type and number, then the entries kept aside: those of a type no row shows always, those of
-    // a type listed again only while the type's row is checked.
+    // Makes the collection one entry per checked row, with the row's type and number, and the
+    // entries kept aside: those of a type no row shows always, those of a type listed again only
+    // while the type's row is checked. What the collection held keeps its order; rows newly checked
+    // follow in row order, then entries kept aside that it no longer held.
     void writeInto(
         MD_GeometricObjectsCollection &target, const QList<int> &checkedRows, const isoCodeList &types) const;
 
