@@ -329,6 +329,74 @@ TEST(TypingLimitTest, UndoAfterARefusedEditGoesBackToTheTextBeforeTheLastEditTak
     EXPECT_EQ(warnings.given(), QStringList());
 }
 
+// The same whatever characters the text holds, those a text box hands out in a form of its own (a
+// no-break space as a space, a line separator as a line feed) among them: the text given and the
+// paste taken after it hold the character, the box is then full, and a key or a paste is refused.
+TEST(TypingLimitTest, UndoAfterARefusalStepsBackWhateverCharactersTheTextHolds)
+{
+    const struct {
+        const char *name;
+        QChar held;
+    } kHeld[] = {
+        {"a no-break space", QChar(0x00a0)},
+        {"a line separator", QChar(0x2028)},
+        {"a tab", QChar(u'\t')},
+        {"a combining mark", QChar(0x0301)},
+    };
+    const struct {
+        const char *name;
+        std::function<void(QWidget &)> make;
+    } kRefused[] = {
+        {"a key at the end", [](QWidget &box) { QTest::keyClicks(&box, QStringLiteral("e")); }},
+        {"a key before the character",
+            [](QWidget &box) {
+                LimitedBox(box).place(50);
+                QTest::keyClicks(&box, QStringLiteral("e"));
+            }},
+        {"a paste",
+            [](QWidget &box) {
+                QApplication::clipboard()->setText(QStringLiteral("qq"));
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            }},
+    };
+    const kelmo::test::QtWarnings warnings;
+    for (const auto &held : kHeld) {
+        const QString given = letters(100) + held.held + letters(100);
+        const QString pasted = letters(19, u'b') + held.held + letters(19, u'c');
+        for (const auto &refused : kRefused) {
+            for (const bool plain : {true, false}) {
+                SCOPED_TRACE(std::string(held.name) + ", " + refused.name + (plain ? ", text box" : ", one-line box"));
+                // The box refused, and its twin that was never made the refused edit.
+                QPlainTextEdit text[2];
+                QLineEdit line[2];
+                std::vector<LimitedBox> boxes;
+                for (int i = 0; i < 2; ++i) {
+                    QWidget &widget = plain ? static_cast<QWidget &>(text[i]) : line[i];
+                    plain ? limitTyping(text[i], kLimit) : limitTyping(line[i], kLimit);
+                    boxes.emplace_back(widget);
+                    boxes[i].give(given);
+                    widget.show();
+                    widget.setFocus();
+                    QApplication::clipboard()->setText(pasted);
+                    boxes[i].place(boxes[i].length());
+                    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+                }
+                const QString taken = boxes[0].shown();
+                ASSERT_EQ(taken.size(), kLimit);
+                refused.make(boxes[0].widget());
+                ASSERT_EQ(boxes[0].shown(), taken) << "refused";
+                QTest::keyClick(&boxes[0].widget(), Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(&boxes[1].widget(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(boxes[0].shown(), boxes[1].shown()) << "the first undo";
+                EXPECT_NE(boxes[0].shown(), taken) << "the first undo";
+                EXPECT_EQ(boxes[0].handedBack(), boxes[1].handedBack()) << "the first undo";
+            }
+        }
+    }
+    QToolTip::hideText();
+    EXPECT_EQ(warnings.given(), QStringList());
+}
+
 // Thousands of edits drawn at random, by every route, a good part of them refused, in a text box and
 // in a one-line box, each now and then given another text: after each, what the box hands back is
 // what it shows, never longer than the box takes.

@@ -92,10 +92,15 @@ private:
     qsizetype length() const { return m_document->characterCount() - 1; }
     int most() const { return int(std::max<qsizetype>(m_limit, m_given)); }
 
+    // The document's characters as a cursor reads them, each paragraph ended by a line feed: the plain
+    // text hands a no-break space and a line separator out as other characters, which would never
+    // compare equal to what a cursor reads.
+    QString documentText() const { return m_document->toRawText().replace(QChar::ParagraphSeparator, u'\n'); }
+
     void given()
     {
         m_given = length();
-        m_taken = m_box.toPlainText();
+        m_taken = documentText();
     }
 
     void changed(int position, int removed, int added)
@@ -116,7 +121,7 @@ private:
                     cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
             }
             if (m_taken.size() != length())
-                m_taken = m_box.toPlainText();
+                m_taken = documentText();
             return;
         }
         refuse(position);
@@ -130,10 +135,10 @@ private:
     void refuse(int position)
     {
         m_restoring = true;
-        const QString refused = m_box.toPlainText();
+        const QString refused = documentText();
         if (m_document->isUndoAvailable())
             m_document->undo();
-        const QString undone = m_box.toPlainText();
+        const QString undone = documentText();
         if (undone != m_taken) {
             const Difference put = differenceOf(undone, m_taken);
             QTextCursor cursor(m_document);
@@ -172,7 +177,7 @@ private:
     int m_limit;
     LimitTip m_tip;
     qsizetype m_given = 0;
-    // The text as the box showed it after the last change taken, at most the longest it may be.
+    // The document's text (documentText) after the last change taken, at most the longest it may be.
     QString m_taken;
     bool m_restoring = false;
 };
