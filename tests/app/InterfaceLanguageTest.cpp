@@ -2,6 +2,7 @@
 // language files or of the program's own table, holds a word of another interface language; and
 // every text of the editor's tabs and of the dialogs reads whole, at the design size and maximised.
 #include "LanguageFixture.h"
+#include "core/RvCustomizer.h"
 #include "core/isoCodeList.h"
 #include "platform/widgets/QtDialogs.h"
 #include "support/ModalAnswer.h"
@@ -221,6 +222,12 @@ TEST_F(InterfaceLanguageTest, NoTextIsCutAndNoControlCoveredAtTheDesignSizeOrMax
     ASSERT_GE(screen.width(), 1600);
     ASSERT_GE(screen.height(), 1000);
     const qint64 record = importLongNamedRecord();
+    // The export window shows its folders, by default the program folder's, which this test keeps
+    // under the machine's temporary folder: folders named at a user's usual length stand in for
+    // them, so that what is shown does not depend on where the machine keeps temporary files.
+    for (const auto &[key, folder] :
+        {std::pair {"XMLPATH", "/home/usuari/Kelmo/xml/"}, std::pair {"ZIPPATH", "/home/usuari/Kelmo/Zip/"}})
+        configuracio().setClau(QStringLiteral("XML"), QString::fromLatin1(key), QString::fromLatin1(folder));
     for (const char *code : kLanguages) {
         const QString language = QString::fromLatin1(code);
         SCOPED_TRACE(code);
