@@ -39,7 +39,7 @@ const isoCodeList &reportTypes(frm_MD_Metadata &editor)
 // Checks the rows of the types the section keeps a report of. Types are matched by identifier, so
 // two reports of one type (an import can bring them) still check their row; the duplicate is
 // logged once and the editor shows and edits the first of them.
-void checkHeldTypes(frm_MD_Metadata &editor, fields::CheckList &types, const dq_dataquality &section)
+void checkHeldTypes(fields::CheckList &types, const dq_dataquality &section)
 {
     QSet<qint64> held;
     bool duplicate = false;
@@ -63,7 +63,7 @@ void fillReportTypes(frm_MD_Metadata &editor, const dq_dataquality &section)
     auto &types = binding::need<fields::CheckList>(editor, kReportTypes);
     Inicialitzadors::InicialitzaCheckedList(
         types, reportTypes(editor), nullptr, false, *editor.context().globals()->idiomaDelMetaset);
-    checkHeldTypes(editor, types, section);
+    checkHeldTypes(types, section);
     const QList<int> checked = types.selectedRows();
     if (!checked.isEmpty()) {
         types.setHighlighted(checked.first());
