@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
+#include "platform/widgets/PageResources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,26 +55,16 @@ void makeBold(QWidget *widget)
     widget->setFont(font);
 }
 
-// The page's document: a picture or style sheet the page names is read from a local file, by the
-// bytes of its address resolved against the document shown, and only when the viewer's check
-// allows that file; nothing else is loaded, and the text document opens no file itself.
-class CheckedResources : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &name) override
-    {
-        const QUrl address = baseUrl().resolved(name);
-        if (!address.isLocalFile()
-            || !(address.host().isEmpty()
-                || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-            return {};
-        const QByteArray path = QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1());
-        const std::optional<QByteArray> contents = XmlViewerPage::readResource(path);
-        return contents ? QVariant(*contents) : QVariant();
-    }
-};
+// A picture or style sheet the page names: a local file, by the bytes of its address, read only
+// when the viewer's check allows that file; nothing for any other address.
+std::optional<QByteArray> readNamedFile(const QUrl &address)
+{
+    if (!address.isLocalFile()
+        || !(address.host().isEmpty()
+            || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        return std::nullopt;
+    return XmlViewerPage::readResource(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
+}
 
 // "description|pattern" of the texts as a file dialog's filter: "description".
 QString qtFilter(const QString &filter)
@@ -94,7 +85,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , bSortir(named(new QPushButton(this), "bSortir"))
 {
     Label1->setTextFormat(Qt::PlainText);
-    XMLViewer->setDocument(new CheckedResources(XMLViewer));
+    XMLViewer->setDocument(new platform::AnsweringDocument(readNamedFile, XMLViewer));
     txtXMLFile->setReadOnly(true);
     bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Links lead nowhere: the page is a view of one file.
@@ -244,7 +235,9 @@ void frm_XMLViewer::mostrar(const QString &path)
     } catch (const std::exception &e) {
         page.text = QString::fromUtf8(e.what());
     }
-    // Pictures named by the page are found beside the document; nothing is fetched from the network.
+    // Pictures named by the page are found beside the document and read anew for each showing;
+    // nothing is fetched from the network.
+    XMLViewer->clear();
     XMLViewer->document()->setBaseUrl(address);
     if (page.html)
         XMLViewer->setHtml(page.text);
