@@ -3,6 +3,7 @@
 #include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
@@ -55,15 +56,15 @@ void makeBold(QWidget *widget)
     widget->setFont(font);
 }
 
-// A picture or style sheet the page names: a local file, by the bytes of its address, read only
-// when the viewer's check allows that file; nothing for any other address.
+// A picture or style sheet the page names: a plain local file, by the bytes of its address, found
+// once and read through what was found, unless it is a file of the open database; nothing for any
+// other address. A FIFO, a device or a folder is refused unopened, so the page never waits on one.
 std::optional<QByteArray> readNamedFile(const QUrl &address)
 {
     if (!address.isLocalFile()
-        || !(address.host().isEmpty()
-            || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        || !(address.host().isEmpty() || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
         return std::nullopt;
-    return XmlViewerPage::readResource(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
+    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1())).readAll();
 }
 
 // "description|pattern" of the texts as a file dialog's filter: "description".
@@ -75,8 +76,7 @@ QString qtFilter(const QString &filter)
 } // namespace
 
 frm_XMLViewer::frm_XMLViewer(QWidget *owner)
-    : DialogBase(
-        owner, QStringLiteral("frm_XMLViewer"), dialogs::WindowStyle::Sizeable)
+    : DialogBase(owner, QStringLiteral("frm_XMLViewer"), dialogs::WindowStyle::Sizeable)
     , Label1(named(new QLabel(this), "Label1"))
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))
