@@ -292,6 +292,13 @@ const MessageRow kMessageRows[] = {
     {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
         "Imported (%1): %2\n\nNot imported (%3): %4"},
     {"imp.cap", "cap", "ninguno", "none"},
+    {"imp.nomsNoSonText",
+        "La carpeta %1 conté arxius XML o carpetes amb un nom que no és text vàlid (UTF-8), que no es poden mostrar "
+        "ni importar. Canvieu-los el nom per poder-los importar:\n%2",
+        "La carpeta %1 contiene archivos XML o carpetas con un nombre que no es texto válido (UTF-8), que no se "
+        "pueden mostrar ni importar. Cámbieles el nombre para poder importarlos:\n%2",
+        "The folder %1 holds XML files or folders whose names are not valid text (UTF-8); they cannot be shown or "
+        "imported. Rename them to import them:\n%2"},
     {"val.contacteMetadades", "Contacte de les metadades", "Contacto de los metadatos", "Metadata contact"},
     {"val.puntContacte", "Punt de contacte %1", "Punto de contacto %1", "Point of contact %1"},
     {"val.fontLlinatge", "Font del llinatge", "Fuente del linaje", "Lineage source"},

@@ -323,24 +323,6 @@ QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &d
     return QFileInfo(local).isFile() ? local : QString();
 }
 
-std::optional<QByteArray> XmlViewerPage::readResource(const QByteArray &path)
-{
-    bool refused = false;
-    const FileDescriptor file(openUnlessHeld(path, refused));
-    if (file.fd < 0)
-        return std::nullopt;
-    QByteArray contents;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(file.fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        contents.append(buffer, n);
-    }
-    return contents;
-}
-
 XmlViewerPage XmlViewerPage::render(const QString &path)
 {
     Confinement confinement;

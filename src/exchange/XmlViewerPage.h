@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <optional>
 
 namespace kelmo {
 
@@ -24,10 +22,6 @@ struct XmlViewerPage {
     // The local stylesheet the instruction names, resolved against the document's folder; empty
     // for none, for a network address, or for a file that does not exist.
     static QString stylesheetOf(const QString &instruction, const QString &documentPath);
-    // The contents of a local file the page itself names (a picture, a style sheet), read by the
-    // bytes of its name; nothing when no plain file stands there or it is a database this program
-    // has open or a file SQLite keeps beside one.
-    static std::optional<QByteArray> readResource(const QByteArray &path);
 };
 
 } // namespace kelmo

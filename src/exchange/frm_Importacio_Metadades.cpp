@@ -10,6 +10,7 @@
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
+#include "platform/FolderFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
@@ -520,12 +521,20 @@ void frm_Importacio_Metadades::mostrarCarpeta(const QString &folder)
         // Not kept, the next import starts in the home folder again; this one goes on.
     }
     File1->clear();
-    const QStringList names = QDir(folder).entryList(
-        {QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names) {
+    // Listed by the system's bytes: a name that is not valid text cannot be shown or opened again,
+    // and is said rather than left out.
+    const platform::FolderFiles files = platform::filesOf(folder, QStringLiteral(".xml"));
+    for (const QString &name : files.names) {
         auto *item = new QListWidgetItem(name, File1);
         item->setData(kKeyRole, QDir(folder).filePath(name));
     }
+    if (files.unnamed.isEmpty())
+        return;
+    QStringList unnamed;
+    for (const QByteArray &name : files.unnamed)
+        unnamed << QString::fromUtf8(name);
+    box(messageText("imp.nomsNoSonText").arg(QDir::toNativeSeparators(folder), unnamed.join(QLatin1Char('\n'))),
+        MessageIcon::Warning);
 }
 
 void frm_Importacio_Metadades::afegirFitxers(const QStringList &paths)

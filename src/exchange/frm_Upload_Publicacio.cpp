@@ -9,6 +9,7 @@
 #include "exchange/PublishKey.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PageResources.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextDocument>
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,29 +43,17 @@ constexpr int kPopupIcon = 2;
 
 } // namespace
 
-namespace {
-
-class ResourcelessDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
-
-} // namespace
-
 CataloguePage::CataloguePage(QWidget *parent)
     : QTextBrowser(parent)
 {
-    setDocument(new ResourcelessDocument(this));
+    setDocument(new platform::AnsweringDocument(nullptr, this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
 
-QVariant CataloguePage::loadResource(int, const QUrl &)
+QVariant CataloguePage::loadResource(int type, const QUrl &)
 {
-    return {};
+    return platform::resourceAnswer(type, std::nullopt);
 }
 
 frm_Upload_Publicacio::frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings)

@@ -25,8 +25,9 @@ struct PublicationSettings {
 };
 
 // Shows a catalogue page or a server's answer and nothing more: no scripts, no image or style
-// sheet loaded from anywhere (a page could otherwise read local files into the view: the text
-// document loads local files itself when its browser gives nothing), and links are not followed.
+// sheet loaded from anywhere (a page could otherwise read local files into the view: Qt loads a
+// file itself by the name the page gives when its document answers nothing), every picture shown
+// empty, and links are not followed.
 class CataloguePage : public QTextBrowser {
     Q_OBJECT
 

@@ -3,9 +3,11 @@
 #include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
+#include "platform/widgets/PageResources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,26 +56,16 @@ void makeBold(QWidget *widget)
     widget->setFont(font);
 }
 
-// The page's document: a picture or style sheet the page names is read from a local file, by the
-// bytes of its address resolved against the document shown, and only when the viewer's check
-// allows that file; nothing else is loaded, and the text document opens no file itself.
-class CheckedResources : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &name) override
-    {
-        const QUrl address = baseUrl().resolved(name);
-        if (!address.isLocalFile()
-            || !(address.host().isEmpty()
-                || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-            return {};
-        const QByteArray path = QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1());
-        const std::optional<QByteArray> contents = XmlViewerPage::readResource(path);
-        return contents ? QVariant(*contents) : QVariant();
-    }
-};
+// A picture or style sheet the page names: a plain local file, by the bytes of its address, found
+// once and read through what was found, unless it is a file of the open database; nothing for any
+// other address. A FIFO, a device or a folder is refused unopened, so the page never waits on one.
+std::optional<QByteArray> readNamedFile(const QUrl &address)
+{
+    if (!address.isLocalFile()
+        || !(address.host().isEmpty() || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        return std::nullopt;
+    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1())).readAll();
+}
 
 // "description|pattern" of the texts as a file dialog's filter: "description".
 QString qtFilter(const QString &filter)
@@ -84,8 +76,7 @@ QString qtFilter(const QString &filter)
 } // namespace
 
 frm_XMLViewer::frm_XMLViewer(QWidget *owner)
-    : DialogBase(
-        owner, QStringLiteral("frm_XMLViewer"), dialogs::WindowStyle::Sizeable)
+    : DialogBase(owner, QStringLiteral("frm_XMLViewer"), dialogs::WindowStyle::Sizeable)
     , Label1(named(new QLabel(this), "Label1"))
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))
@@ -94,7 +85,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , bSortir(named(new QPushButton(this), "bSortir"))
 {
     Label1->setTextFormat(Qt::PlainText);
-    XMLViewer->setDocument(new CheckedResources(XMLViewer));
+    XMLViewer->setDocument(new platform::AnsweringDocument(readNamedFile, XMLViewer));
     txtXMLFile->setReadOnly(true);
     bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Links lead nowhere: the page is a view of one file.
@@ -244,7 +235,9 @@ void frm_XMLViewer::mostrar(const QString &path)
     } catch (const std::exception &e) {
         page.text = QString::fromUtf8(e.what());
     }
-    // Pictures named by the page are found beside the document; nothing is fetched from the network.
+    // Pictures named by the page are found beside the document and read anew for each showing;
+    // nothing is fetched from the network.
+    XMLViewer->clear();
     XMLViewer->document()->setBaseUrl(address);
     if (page.html)
         XMLViewer->setHtml(page.text);

@@ -18,6 +18,7 @@
 #include "platform/XmlDocument.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/ShownFromStart.h"
+#include "support/FileWatch.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QApplication>
@@ -38,7 +39,6 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,49 +47,7 @@ using namespace kelmo;
 
 namespace {
 
-// Watches, through the kernel, every opening and closing of the database's files, by whatever name
-// they are reached, and every file made or opened under their names in the database's folder.
-class FileWatch {
-public:
-    FileWatch(const QString &folder, const QStringList &files)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        m_folder = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_OPEN | IN_CLOSE);
-        for (const QString &file : files) {
-            m_names << QFileInfo(file).fileName();
-            m_files[inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_OPEN | IN_CLOSE)]
-                = QFileInfo(file).fileName();
-        }
-    }
-    ~FileWatch() { ::close(m_fd); }
-
-    // What happened since the last call: "opened", "closed" or "made", and the file's name.
-    QStringList events()
-    {
-        QStringList seen;
-        alignas(inotify_event) char buffer[8192];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-            for (char *at = buffer; at < buffer + n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(at);
-                at += sizeof(inotify_event) + event->len;
-                const QString name = event->wd == m_folder ? QFile::decodeName(event->name) : m_files.value(event->wd);
-                if (event->wd == m_folder && !m_names.contains(name))
-                    continue;
-                const QString what = event->mask & IN_CREATE ? QStringLiteral("made")
-                    : event->mask & IN_OPEN                  ? QStringLiteral("opened")
-                                                             : QStringLiteral("closed");
-                seen << what + QLatin1Char(' ') + name;
-            }
-        }
-        return seen;
-    }
-
-private:
-    int m_fd;
-    int m_folder = -1;
-    QStringList m_names;
-    QHash<int, QString> m_files;
-};
+using test::FileWatch;
 
 // What a watch saw beyond SQLite's own connection serving the database named `name`: that
 // connection opens the file and its log, closes its log, where no lock lives, and keeps the file
@@ -634,7 +592,10 @@ TEST_F(UserNamedFilesTest, NothingQtLoadsOnItsOwnOpensTheDatabasesFiles)
             ASSERT_TRUE(page);
             page->document()->size();
             page->grab();
-            EXPECT_TRUE(page->document()->resource(QTextDocument::ImageResource, QUrl(address)).isNull());
+            EXPECT_EQ(
+                qvariant_cast<QImage>(page->document()->resource(QTextDocument::ImageResource, QUrl(address))).size(),
+                QSize(1, 1))
+                << "an empty picture";
             EXPECT_EQ(watch.events(), QStringList());
             EXPECT_FALSE(
                 page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png"))).isNull())
@@ -982,10 +943,13 @@ QString shownText(const QString &called, const QString &arguments)
     return called.contains(QLatin1String("showText")) && each.size() > 1 ? each.at(1) : each.constLast();
 }
 
-// True when a source gives its pages a document of its own that loads what the page names itself,
-// so that the text document opens no file of its own accord.
+// True when a source gives its pages a document that answers what the page names itself, the
+// program's own or one of the source's, so that the text document opens no file of its own accord.
 bool pagesLoadOnlyWhatIsChecked(const QString &source)
 {
+    static const QRegularExpression shared(QStringLiteral(R"(setDocument\(new\s+(platform::)?AnsweringDocument\()"));
+    if (tight(source).contains(shared))
+        return true;
     static const QRegularExpression document(
         QStringLiteral(R"(\bclass\s+(\w+)\s*(final\s*)?:\s*public\s+QTextDocument\b)"));
     for (QRegularExpressionMatchIterator classes = document.globalMatch(source); classes.hasNext();) {
@@ -997,6 +961,35 @@ bool pagesLoadOnlyWhatIsChecked(const QString &source)
             return true;
     }
     return false;
+}
+
+// Every loadResource a source defines, with whether it answers each request with what
+// resourceAnswer makes: one that can answer nothing, by an empty value or a base class's loader,
+// leaves a picture to Qt, which then opens the file by the name the page gives.
+std::vector<std::pair<QString, bool>> resourceLoadersOf(const QString &bareSource)
+{
+    static const QRegularExpression definition(
+        QStringLiteral(R"(\bloadResource\s*\([^()]*\)\s*(const\s*)?((override|final)\s*)*\{)"));
+    static const QRegularExpression empty(
+        QStringLiteral(R"(\bQVariant\s*(\(\s*\)|\{\s*\})|\breturn\s*(\{\s*\}|nullptr\b|;)|::\s*loadResource\s*\()"));
+    static const QRegularExpression answered(QStringLiteral(R"(\bresourceAnswer\s*\()"));
+    static const QRegularExpression answer(QStringLiteral(R"(\breturn\b([^;]*);)"));
+    std::vector<std::pair<QString, bool>> loaders;
+    for (QRegularExpressionMatchIterator found = definition.globalMatch(bareSource); found.hasNext();) {
+        const QRegularExpressionMatch one = found.next();
+        const QString body = bracketed(bareSource, one.capturedEnd() - 1);
+        bool answers = !body.contains(empty);
+        bool returns = false;
+        for (QRegularExpressionMatchIterator each = answer.globalMatch(body); each.hasNext();) {
+            returns = true;
+            const bool answerMade = each.next().captured(1).contains(answered);
+            answers = answers && answerMade;
+        }
+        const qsizetype lineStart = bareSource.lastIndexOf(QLatin1Char('\n'), one.capturedStart()) + 1;
+        const qsizetype lineEnd = bareSource.indexOf(QLatin1Char('\n'), lineStart);
+        loaders.emplace_back(bareSource.mid(lineStart, lineEnd - lineStart).trimmed(), answers && returns);
+    }
+    return loaders;
 }
 
 // The labels a source makes or is given: their names.
@@ -1132,6 +1125,8 @@ std::vector<Found> openingsOf(const QString &source)
             }
         }
     }
+    for (const auto &[line, answers] : resourceLoadersOf(bareSource))
+        found.push_back({QStringLiteral("loadResource"), QString::fromLatin1(kPageKind), line, answers});
     return found;
 }
 
@@ -1241,7 +1236,11 @@ TEST(OpeningWalk, FindsWritesByNameAndWhatQtLoadsOnItsOwn)
         {kPageKind, "auto *page = new QTextBrowser(this);\n    page->setHtml(record.html);",
             "auto *page = new QTextBrowser(this);\n    page->setDocument(new Checked(page));\n"
             "    page->setHtml(record.html);\n}\nclass Checked : public QTextDocument {\n"
-            "    QVariant loadResource(int, const QUrl &) override { return {}; }\n};\nvoid other()\n{"},
+            "    QVariant loadResource(int type, const QUrl &) override { return resourceAnswer(type, {}); }\n};\n"
+            "void other()\n{"},
+        {kPageKind, "auto *page = new QTextBrowser(this);\n    page->setHtml(record.html);",
+            "auto *page = new QTextBrowser(this);\n"
+            "    page->setDocument(new platform::AnsweringDocument(read, page));\n    page->setHtml(record.html);"},
         {kTipKind, "box.setToolTip(record.title);", "box.setToolTip(platform::plainTip(record.title));"},
         {kTipKind, "item->setToolTip(0, record.title);", "item->setToolTip(0, plainTip(record.title));"},
         {kTipKind, "item->setToolTip(0, cut ? item->text(0) : QString());",
@@ -1272,6 +1271,37 @@ TEST(OpeningWalk, FindsWritesByNameAndWhatQtLoadsOnItsOwn)
                 EXPECT_EQ(one.asked, asked) << one.line.toStdString();
         }
     }
+    // A document's or browser's loader that can answer a request with nothing, or with bytes that
+    // may be no picture, leaves the picture to Qt, which opens the file by its name.
+    const struct {
+        const char *body;
+        bool answers;
+    } loaders[] = {
+        {"{ return {}; }", false},
+        {"{\n    const auto bytes = read(name);\n    return bytes ? QVariant(*bytes) : QVariant();\n}", false},
+        {"{\n    if (refused(name))\n        return QVariant();\n    return resourceAnswer(type, read(name));\n}",
+            false},
+        {"{ return QTextDocument::loadResource(type, name); }", false},
+        {"{ return QVariant(read(name)); }", false},
+        {"{\n}", false},
+        {"{ return resourceAnswer(type, read(name)); }", true},
+        {"{\n    if (refused(name))\n        return platform::resourceAnswer(type, std::nullopt);\n"
+         "    return platform::resourceAnswer(type, read(name));\n}",
+            true},
+    };
+    for (const auto &loader : loaders) {
+        SCOPED_TRACE(loader.body);
+        const char *const declarations[] = {"QVariant Page::loadResource(int type, const QUrl &name)\n",
+            "class Page : public QTextDocument {\n    QVariant loadResource(int type, const QUrl &) override\n"};
+        for (const char *declared : declarations) {
+            std::vector<Found> found
+                = openingsOf(QString::fromLatin1(declared) + QString::fromLatin1(loader.body) + QStringLiteral("\n"));
+            std::erase_if(found, [](const Found &one) { return one.kind != QLatin1String(kPageKind); });
+            ASSERT_EQ(found.size(), 1u) << declared;
+            EXPECT_EQ(found[0].asked, loader.answers) << declared;
+        }
+    }
+
     // An exemption is of a function by its whole name, never by a part of it.
     EXPECT_TRUE(isFunctionNamed(QStringLiteral("Roster::Roster"), QStringLiteral("Roster")));
     EXPECT_TRUE(isFunctionNamed(QStringLiteral("iniText"), QStringLiteral("iniText")));
@@ -1319,6 +1349,13 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/core/GraphicOverviewFile.cpp", "renombraFitxerTemporal"}, // its own copy into the images folder
         // Finds the file by a descriptor that opens nothing of it and asks by its identity.
         {"src/exchange/XmlViewerPage.cpp", "openUnlessHeld"},
+        // The shared finding of a named file: a descriptor that opens nothing of it, the file then
+        // opened through that descriptor only, and a new file made where nothing stands.
+        {"src/platform/FoundFile.cpp", "find"},
+        {"src/platform/FoundFile.cpp", "openDescriptor"},
+        {"src/platform/FoundFile.cpp", "open"},
+        {"src/platform/FoundFile.cpp", "readAll"},
+        {"src/platform/FoundFile.cpp", "createNewFile"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())

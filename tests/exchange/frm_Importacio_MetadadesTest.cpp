@@ -13,10 +13,14 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelmo::test {
 namespace {
@@ -259,6 +263,53 @@ TEST_F(ImportDialogTest, TheFolderTreeIsLabelledReachesEveryFolderAndStartsAtThe
     ASSERT_TRUE(QDir(fgdc).removeRecursively());
     frm_Importacio_Metadades dialog(nullptr, m_globals);
     EXPECT_EQ(dialog.carpeta(), records);
+}
+
+// A file or folder whose name is not valid text cannot be shown in the lists nor opened by a name the
+// lists could give; it is said, in the interface language, each time its folder is shown, while the
+// files named in text are listed as ever, hidden and other files left out.
+TEST_F(ImportDialogTest, TheFilesAndFoldersOfTheFolderNamedByNoValidTextAreSaid)
+{
+    writeFile(QStringLiteral("records/one.xml"), "<metadata/>");
+    writeFile(QStringLiteral("records/Two.XML"), "<metadata/>");
+    writeFile(QStringLiteral("records/.hidden.xml"), "<metadata/>");
+    const QString records = path(QStringLiteral("records"));
+    const QByteArray folder = QFile::encodeName(records);
+    const QList<QByteArray> made = {"/Cam\xED.xml", "/\xFF\xFE.XML", "/notes\xFF.txt", "/.\xFF.xml"};
+    // The test's folder is removed by text names, which these have none of.
+    const auto removeMade = qScopeGuard([&] {
+        for (const QByteArray &name : made)
+            ::unlink((folder + name).constData());
+        ::rmdir((folder + "/arxiu \xE9s").constData());
+    });
+    for (const QByteArray &name : made) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir((folder + "/arxiu \xE9s").constData(), 0700), 0);
+
+    for (const char *language : {"CA", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QLatin1String(language));
+        m_dialogs->clear();
+        frm_Importacio_Metadades dialog(nullptr, m_globals);
+        auto *tree = find<QTreeView>(dialog, "Dir1");
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        tree->setCurrentIndex(folders->index(records));
+        ASSERT_EQ(dialog.carpeta(), records);
+        auto *files = find<QListWidget>(dialog, "File1");
+        ASSERT_EQ(files->count(), 2);
+        EXPECT_EQ(files->item(0)->text(), QStringLiteral("one.xml"));
+        EXPECT_EQ(files->item(1)->text(), QStringLiteral("Two.XML"));
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0].text,
+            messageText("imp.nomsNoSonText")
+                .arg(records, QStringLiteral("Cam\uFFFD.xml\narxiu \uFFFDs\n\uFFFD\uFFFD.XML")));
+        EXPECT_EQ(messages()[0].icon, platform::MessageIcon::Warning);
+    }
+    EXPECT_NE(
+        messageText("imp.nomsNoSonText", QStringLiteral("EN")), messageText("imp.nomsNoSonText", QStringLiteral("CA")));
 }
 
 // While the folders above the chosen one are read, the tree keeps the chosen one in sight; once

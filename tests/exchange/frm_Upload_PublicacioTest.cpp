@@ -176,8 +176,9 @@ TEST_F(UploadWindowTest, TheServersAnswerReplacesThePageAndTheWindowSaysItWasAcc
     ASSERT_EQ(m_server.posts().size(), 1);
     EXPECT_TRUE(m_server.posts()[0].body.contains("PK zip bytes"));
     EXPECT_TRUE(page().contains(QStringLiteral("Fitxer 42.zip rebut")));
-    EXPECT_TRUE(child<QTextBrowser>("webB")->document()->resource(QTextDocument::ImageResource, m_image).isNull())
-        << "an answer cannot read a local file into the view";
+    const QVariant shown = child<QTextBrowser>("webB")->document()->resource(QTextDocument::ImageResource, m_image);
+    EXPECT_EQ(qvariant_cast<QImage>(shown).size(), QSize(1, 1))
+        << "an answer cannot read a local file into the view: its picture is an empty one";
     EXPECT_EQ(status(), msg("frm_Publicacio.enviat"));
     EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_TRUE(child<QPushButton>("cmd_Publicar")->isEnabled());
