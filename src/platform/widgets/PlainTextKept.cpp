@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 namespace kelmo::platform {
 
@@ -225,6 +226,28 @@ constexpr bool shownOtherwise(char16_t c)
         || c == kEndOfFrame || c == QChar::Nbsp;
 }
 
+// The first character from `from` on that a box shows otherwise, or `end`. Most characters of a
+// text are neither a carriage return nor at or above the no-break space: blocks of them are passed
+// over with one test for the whole block, where a long text's read back would otherwise spend most
+// of its time.
+const char16_t *nextShownOtherwise(const char16_t *from, const char16_t *const end)
+{
+    constexpr qsizetype kBlock = 32;
+    while (from != end) {
+        const char16_t *const blockEnd = from + std::min<qsizetype>(kBlock, end - from);
+        bool maybe = false;
+        for (const char16_t *c = from; c != blockEnd; ++c)
+            maybe |= (*c == u'\r') | (*c >= QChar::Nbsp);
+        if (maybe) {
+            const char16_t *const found = std::find_if(from, blockEnd, shownOtherwise);
+            if (found != blockEnd)
+                return found;
+        }
+        from = blockEnd;
+    }
+    return end;
+}
+
 // Walks what a text box shows of a text, a character at a time, while visit answers true: every
 // line end ("\r\n", "\r", the paragraph and line separators, the frame marks) a line feed, a no-break
 // space a space. This is all a document changes of a plain text, so a text need not be put into a
@@ -267,7 +290,7 @@ QString shownForm(const QString &text)
 {
     const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = from + text.size();
-    const char16_t *run = std::find_if(from, end, shownOtherwise);
+    const char16_t *run = nextShownOtherwise(from, end);
     if (run == end)
         return text;
     QString shown(text.size(), Qt::Uninitialized);
@@ -286,7 +309,7 @@ QString shownForm(const QString &text)
             *to++ = c == QChar::Nbsp ? u' ' : u'\n';
         }
         from = run;
-        run = std::find_if(from, end, shownOtherwise);
+        run = nextShownOtherwise(from, end);
     }
     shown.truncate(to - reinterpret_cast<const char16_t *>(shown.constData()));
     return shown;
@@ -298,29 +321,34 @@ void makeShown(QString &text)
 {
     const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = begin + text.size();
-    const char16_t *run = std::find_if(begin, end, shownOtherwise);
+    const char16_t *run = nextShownOtherwise(begin, end);
     if (run == end)
         return;
     if (!text.isDetached()) {
         text = shownForm(text);
         return;
     }
-    const qsizetype at = run - begin;
     char16_t *const data = reinterpret_cast<char16_t *>(text.data());
-    char16_t *to = data + at;
-    const char16_t *from = data + at;
+    char16_t *to = data + (run - begin);
+    const char16_t *from = to;
     const char16_t *const last = data + text.size();
-    while (from != last) {
+    // Each character shown otherwise goes as walkShown gives it, the runs between them moved down
+    // whole.
+    for (;;) {
         const char16_t c = *from++;
         if (c == u'\r') {
             if (from != last && *from == u'\n')
                 ++from;
             *to++ = u'\n';
-        } else if (shownOtherwise(c)) {
-            *to++ = c == QChar::Nbsp ? u' ' : u'\n';
         } else {
-            *to++ = c;
+            *to++ = c == QChar::Nbsp ? u' ' : u'\n';
         }
+        const char16_t *const next = nextShownOtherwise(from, last);
+        std::memmove(to, from, std::size_t(next - from) * sizeof(char16_t));
+        to += next - from;
+        if (next == last)
+            break;
+        from = next;
     }
     text.truncate(to - data);
 }
@@ -432,8 +460,8 @@ private:
             m_edits.clear();
             return true;
         }
-        if (m_length == m_givenLength
-            && std::any_of(m_given.cbegin(), m_given.cend(), [](QChar c) { return shownOtherwise(c.unicode()); }))
+        const char16_t *const given = reinterpret_cast<const char16_t *>(m_given.constData());
+        if (m_length == m_givenLength && nextShownOtherwise(given, given + m_given.size()) != given + m_given.size())
             return false;
         m_given = QString();
         return true;
