@@ -226,18 +226,20 @@ constexpr bool shownOtherwise(char16_t c)
         || c == kEndOfFrame || c == QChar::Nbsp;
 }
 
-// The first character from `from` on that a box shows otherwise, or `end`. Most characters of a
-// text are neither a carriage return nor at or above the no-break space: blocks of them are passed
-// over with one test for the whole block, where a long text's read back would otherwise spend most
-// of its time.
+// The first character from `from` on that a box shows otherwise, or `end`. A long text has few of
+// them: blocks of characters are passed over with one test for the whole block (the separators and
+// the frame marks each a pair told by its even member), where a long text's read back would
+// otherwise spend most of its time.
 const char16_t *nextShownOtherwise(const char16_t *from, const char16_t *const end)
 {
     constexpr qsizetype kBlock = 32;
     while (from != end) {
         const char16_t *const blockEnd = from + std::min<qsizetype>(kBlock, end - from);
         bool maybe = false;
-        for (const char16_t *c = from; c != blockEnd; ++c)
-            maybe |= (*c == u'\r') | (*c >= QChar::Nbsp);
+        for (const char16_t *c = from; c != blockEnd; ++c) {
+            const char16_t pair = *c & 0xfffe;
+            maybe |= (*c == u'\r') | (*c == QChar::Nbsp) | (pair == QChar::LineSeparator) | (pair == kBeginningOfFrame);
+        }
         if (maybe) {
             const char16_t *const found = std::find_if(from, blockEnd, shownOtherwise);
             if (found != blockEnd)
