@@ -5,7 +5,8 @@
 // shown; and each tab's first showing. The last two on the large metaset, on it with 10 000 keywords
 // and on it with an abstract of 13 MB, where the identification tab is measured once more until its
 // abstract box is filled to the end, the close question once more after an edit of the abstract and
-// after a Return typed at its end, and the first key typed in it after a save.
+// after a Return typed at its end, and the first key typed in it after a save; and the first close
+// question of each of many fresh openings after an edit, after a Return and after a save and a key.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -263,6 +266,53 @@ Side showAndFillTheAbstract(const qint64 &metaset)
         }};
 }
 
+// How many openings the first close questions are timed from, one question each.
+constexpr int kOpenings = 31;
+
+// The first close question of an opening, after what `before` does to the editor opened and its
+// abstract filled: from kOpenings fresh openings, each question timed once, alone, as the user
+// meets it. Its counters are the median and the largest of the questions' processor and clock
+// times.
+struct FirstQuestions {
+    double medianProcessor;
+    double largestProcessor;
+    double medianClock;
+    double largestClock;
+};
+std::map<std::string, FirstQuestions> firstQuestionFigures;
+
+void firstQuestionsFromFreshOpenings(
+    benchmark::State &state, const std::string &name, qint64 metaset, const std::function<void()> &before)
+{
+    std::vector<double> processor;
+    std::vector<double> clock;
+    for (auto _ : state) {
+        for (int opening = 0; opening < kOpenings; ++opening) {
+            openAndFillTheAbstract(metaset);
+            before();
+            TimeSpent question;
+            question.add([] {
+                if (!opened->isModified())
+                    throw std::runtime_error("the edited metaset counts as unchanged");
+            });
+            processor.push_back(question.processor * 1e3);
+            clock.push_back(question.clock * 1e3);
+            closeTheEditor();
+        }
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const FirstQuestions figures = {median(processor), *std::max_element(processor.cbegin(), processor.cend()),
+        median(clock), *std::max_element(clock.cbegin(), clock.cend())};
+    state.counters["median ms"] = figures.medianProcessor;
+    state.counters["largest ms"] = figures.largestProcessor;
+    state.counters["median clock ms"] = figures.medianClock;
+    state.counters["largest clock ms"] = figures.largestClock;
+    firstQuestionFigures[name] = figures;
+}
+
 // A metaset measured: its name in the figures and its identifier, set once it is stored.
 struct Measured {
     std::string name;
@@ -322,6 +372,8 @@ int main(int argc, char **argv)
         std::vector<std::unique_ptr<Comparison>> comparisons;
         // What the benchmark runs and its line among the ratios.
         std::vector<std::pair<std::string, std::string>> lines;
+        // The benchmarks of first questions, each printed with its median and its largest.
+        std::vector<std::string> firstQuestionLines;
         comparisons.push_back(std::make_unique<Comparison>(openTheEditor(), loadTheMetaset()));
         registerComparison("editor/open, painted, and md_metadata.Load alone by turns", *comparisons.back());
         lines.emplace_back("editor/open, painted, and md_metadata.Load alone by turns",
@@ -389,7 +441,8 @@ int main(int argc, char **argv)
                 returned(state);
                 closeTheEditor();
             }));
-            lines.emplace_back(afterReturn, "changed? after a Return at the end of the abstract of 13 MB / the metaset's Load");
+            lines.emplace_back(
+                afterReturn, "changed? after a Return at the end of the abstract of 13 MB / the metaset's Load");
 
             comparisons.push_back(std::make_unique<Comparison>(typeAfterASave(), loadTheMetaset(id)));
             const std::string afterSave
@@ -402,6 +455,25 @@ int main(int argc, char **argv)
                 closeTheEditor();
             }));
             lines.emplace_back(afterSave, "first key after a save (abstract of 13 MB) / the metaset's Load");
+
+            const std::vector<std::pair<std::string, std::function<void()>>> firstQuestions = {
+                {"editor/first changed? of an opening after an edit of the abstract of 13 MB", editTheAbstract},
+                {"editor/first changed? of an opening after a Return at the end of the abstract of 13 MB",
+                    [] { keyAtTheEndOfTheAbstract(Qt::Key_Return, QStringLiteral("\r")); }},
+                {"editor/first changed? of an opening after a save and a key in the abstract of 13 MB",
+                    [] {
+                        saveTheMetaset();
+                        keyAtTheEndOfTheAbstract(Qt::Key_Period, QStringLiteral("."));
+                    }},
+            };
+            for (const auto &[name, before] : firstQuestions) {
+                benchmark::RegisterBenchmark(name.c_str(),
+                    [name, &id, before](
+                        benchmark::State &state) { firstQuestionsFromFreshOpenings(state, name, id, before); })
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+                firstQuestionLines.push_back(name);
+            }
 
             comparisons.push_back(std::make_unique<Comparison>(typeInTheVersionsWindow(), loadTheMetaset(id)));
             const std::string inVersions
@@ -424,6 +496,17 @@ int main(int argc, char **argv)
             "versions: under 10):");
         for (const auto &[benchmark, line] : lines)
             reporter.printTurns(line, benchmark);
+        std::printf("\nThe first close question of an opening, from %d fresh openings, processor (clock) ms: median, "
+                    "largest (at most 50 wanted alone on two cores, under 100 with the other cores busy):\n",
+            kOpenings);
+        for (const std::string &name : firstQuestionLines) {
+            const auto found = firstQuestionFigures.find(name);
+            if (found == firstQuestionFigures.end())
+                continue;
+            const FirstQuestions &f = found->second;
+            std::printf("  %-90s %7.1f (%5.1f) %7.1f (%5.1f)\n", name.c_str(), f.medianProcessor, f.medianClock,
+                f.largestProcessor, f.largestClock);
+        }
         if (longestFillingPass > 0)
             std::printf("The longest pass of the event loop while the abstract of 13 MB went into its box: %.1f "
                         "processor ms (under 100 wanted).\n",

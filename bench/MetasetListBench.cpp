@@ -5,12 +5,16 @@
 // column of every row read and every text made a string, then the rows sorted by one collation key
 // per title; the two by turns, each in its own steady state, so that both meet the same moments of
 // the machine's other work. With the largest memory the process holds while the list opens again. The
-// sizes are the program's arguments after the benchmark's own (default: 100000 1000000).
+// sizes are the program's arguments after the benchmark's own (default: 100000 1000000). And Export
+// with every row chosen, from the click to its window open and from the window closed to the end,
+// against the same command asking the database row by row.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
+#include "app/MetasetListModel.h"
 #include "app/frm_Seleccio_Datasets.h"
 #include "core/RootGlobals.h"
+#include "exchange/frm_ExportacioXML.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/NameOrder.h"
@@ -18,13 +22,15 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <algorithm>
 #include <map>
 #include <numeric>
 #include <sys/resource.h>
@@ -178,6 +184,111 @@ struct ListComparison {
     frm_Seleccio_Datasets *opened = nullptr;
     ByTurns turns;
 };
+
+// Export with every row of the list chosen: the work from the click to the export window open, and
+// from the window closed to the command's end, the window closed as soon as it opens. Against the
+// same command doing the work it did row by row: each chosen row asked about in the database before
+// the window and again after it, the rows read through a list of their indexes.
+class ExportTimes {
+public:
+    // Runs the work, which opens the export window once, and times both sides of the window.
+    template<typename Work> void add(Work &&work)
+    {
+        QTimer watch;
+        watch.setInterval(0);
+        QElapsedTimer clock;
+        double opened = -1;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<frm_ExportacioXML *>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            watch.stop();
+            opened = double(clock.nsecsElapsed()) * 1e-9;
+            window->reject();
+        });
+        watch.start();
+        clock.start();
+        work();
+        const double ended = double(clock.nsecsElapsed()) * 1e-9;
+        if (opened < 0)
+            throw std::runtime_error("the export window did not open");
+        before += opened;
+        after += ended - opened;
+        ++runs;
+    }
+
+    double before = 0;
+    double after = 0;
+    int runs = 0;
+};
+
+QList<qint64> selectedRowByRow(const QTreeView &view)
+{
+    QModelIndexList selected = view.selectionModel()->selectedRows();
+    std::sort(
+        selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<qint64> identifiers;
+    identifiers.reserve(selected.size());
+    for (const QModelIndex &index : std::as_const(selected))
+        identifiers.append(MetasetListModel::fileIdentifierOf(index.data(MetasetListModel::KeyRole).toString()));
+    return identifiers;
+}
+
+// What Export did row by row: the rows counted, each asked about, read again for the window, and
+// each asked about again once it closed.
+void exportRowByRow(frm_Seleccio_Datasets &list)
+{
+    const auto *view = list.findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+    if (view->selectionModel()->selectedRows().isEmpty())
+        return;
+    iso19115 &root = objecteArrel();
+    for (const qint64 fileIdentifier : selectedRowByRow(*view)) {
+        if (!root.ExisteixMetaset(fileIdentifier))
+            throw std::runtime_error("a metaset is gone");
+    }
+    const QList<qint64> chosen = selectedRowByRow(*view);
+    frm_ExportacioXML exportacio(&list);
+    exportacio.Form_Inicialitza(chosen);
+    exportacio.exec();
+    if (std::any_of(chosen.cbegin(), chosen.cend(),
+            [&root](qint64 fileIdentifier) { return !root.ExisteixMetaset(fileIdentifier); }))
+        throw std::runtime_error("a metaset is gone");
+}
+
+// The export command and the row-by-row work by turns on a list with every row chosen, the order of
+// the two reversed in every other round.
+void exportEveryRow(benchmark::State &state, ListSize &size)
+{
+    frm_Seleccio_Datasets *list = openList(size);
+    list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"))->selectAll();
+    ExportTimes measured;
+    ExportTimes baseline;
+    long round = 0;
+    for (auto _ : state) {
+        const auto command = [&] { measured.add([list] { list->bExportarXML_Click(); }); };
+        const auto rowByRow = [&] { baseline.add([list] { exportRowByRow(*list); }); };
+        if (round++ % 2 == 0) {
+            command();
+            rowByRow();
+        } else {
+            rowByRow();
+            command();
+        }
+        if (!scriptedDialogs->shown().isEmpty()) {
+            state.SkipWithError(scriptedDialogs->shown().first().text.toStdString().c_str());
+            break;
+        }
+    }
+    delete list;
+    QCoreApplication::processEvents();
+    if (measured.runs > 0 && baseline.runs > 0) {
+        state.counters["before s"] = measured.before / measured.runs;
+        state.counters["after s"] = measured.after / measured.runs;
+        state.counters["baseline before s"] = baseline.before / baseline.runs;
+        state.counters["baseline after s"] = baseline.after / baseline.runs;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -225,6 +336,13 @@ int main(int argc, char **argv)
         add(benchmark::RegisterBenchmark(("turns/" + name + ", list and simple way by turns").c_str(),
                 [&comparison](benchmark::State &state) { comparison(state); }),
             count);
+        benchmark::RegisterBenchmark(("export/" + name + " chosen, and the row-by-row way by turns").c_str(),
+            [&size](benchmark::State &state) { exportEveryRow(state, size); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(count > 200000 ? 1 : 3)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
     }
 
     RatioReporter reporter;
@@ -237,6 +355,17 @@ int main(int argc, char **argv)
             "turns/" + name + ", list and simple way by turns");
         std::printf("  list of %d: %.0f MB resident once painted, at most %.0f MB while it opened again\n", count,
             double(size.residentAfterKb) / 1024.0, double(size.peakKb) / 1024.0);
+    }
+    std::printf("\nExport with every row chosen, seconds on the clock (medians of three): before the export window "
+                "opens (under 0.3 wanted at a million) and after it closes, against the row-by-row way:\n");
+    for (const auto &[count, size] : sizes) {
+        const auto found
+            = reporter.counters.find("export/" + std::to_string(count) + " chosen, and the row-by-row way by turns");
+        if (found == reporter.counters.end())
+            continue;
+        std::map<std::string, double> counters = found->second;
+        std::printf("  %8d chosen: before %.3f (row by row %.3f), after %.3f (row by row %.3f)\n", count,
+            counters["before s"], counters["baseline before s"], counters["after s"], counters["baseline after s"]);
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

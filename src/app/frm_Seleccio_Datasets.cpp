@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -271,20 +272,16 @@ bool frm_Seleccio_Datasets::stillStored(qint64 fileIdentifier, const QString &ti
     return false;
 }
 
-bool frm_Seleccio_Datasets::selectionStillStored()
+bool frm_Seleccio_Datasets::selectionStillStored(const QList<int> &rows, const QList<qint64> &fileIdentifiers)
 {
-    QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
-    std::sort(
-        selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QStringList gone;
-    for (const QModelIndex &row : std::as_const(selected)) {
-        const qint64 fileIdentifier
-            = MetasetListModel::fileIdentifierOf(row.data(MetasetListModel::KeyRole).toString());
-        if (!objecteArrel().ExisteixMetaset(fileIdentifier))
-            gone << row.siblingAtColumn(MetasetListModel::Title).data().toString();
-    }
-    if (gone.isEmpty())
+    const QList<qint64> goneKeys = objecteArrel().metasetsNoLongerStored(fileIdentifiers);
+    if (goneKeys.isEmpty())
         return true;
+    QStringList gone;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (std::binary_search(goneKeys.cbegin(), goneKeys.cend(), fileIdentifiers.at(i)))
+            gone << m_model->index(rows.at(i), MetasetListModel::Title).data().toString();
+    }
     const QString told = gone.size() == 1 ? messageText("llista.jaNoHiEs").arg(gone.constFirst())
                                           : messageText("llista.jaNoHiSon").arg(gone.join(QLatin1Char('\n')));
     platform::dialogs().message(told, platform::MessageIcon::Warning);
@@ -364,18 +361,34 @@ void frm_Seleccio_Datasets::setColumnWidths()
 
 qsizetype frm_Seleccio_Datasets::ComptaSeleccionats() const
 {
-    return listViewDatasets->selectionModel()->selectedRows().size();
+    return chosenRows().size();
+}
+
+QList<int> frm_Seleccio_Datasets::chosenRows() const
+{
+    // Read from the selection's ranges: a list of a million rows chosen whole is one range, where a
+    // list of its indexes would be a million of them.
+    QList<int> rows;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const QItemSelectionRange &range : listViewDatasets->selectionModel()->selection()) {
+        if (range.parent().isValid() || range.left() > 0 || range.right() < lastColumn)
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    if (!std::is_sorted(rows.cbegin(), rows.cend()))
+        std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 QList<qint64> frm_Seleccio_Datasets::selectedFileIdentifiers() const
 {
-    QModelIndexList selected = listViewDatasets->selectionModel()->selectedRows();
-    std::sort(
-        selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const QList<int> rows = chosenRows();
     QList<qint64> identifiers;
-    identifiers.reserve(selected.size());
-    for (const QModelIndex &index : selected)
-        identifiers.append(MetasetListModel::fileIdentifierOf(index.data(MetasetListModel::KeyRole).toString()));
+    identifiers.reserve(rows.size());
+    for (const int row : rows)
+        identifiers.append(m_model->fileIdentifierAt(row));
     return identifiers;
 }
 
@@ -504,25 +517,27 @@ void frm_Seleccio_Datasets::bFiltrar_Click()
 void frm_Seleccio_Datasets::bExportarXML_Click()
 {
     run("bExportarXML_Click()", [this] {
-        if (ComptaSeleccionats() == 0) {
+        const QList<int> rows = chosenRows();
+        if (rows.isEmpty()) {
             if (m_model->rowCount() > 0)
                 platform::dialogs().popup(uiText("MB124"), 2, 2, false);
             else
                 platform::dialogs().popup(uiText("MB123"), 2, 1, false);
             return;
         }
+        QList<qint64> chosen;
+        chosen.reserve(rows.size());
+        for (const int row : rows)
+            chosen.append(m_model->fileIdentifierAt(row));
         // A metaset another program deleted is told before the export window opens.
-        if (!selectionStillStored())
+        if (!selectionStillStored(rows, chosen))
             return;
-        const QList<qint64> chosen = selectedFileIdentifiers();
         frm_ExportacioXML exportacio(this);
         exportacio.Form_Inicialitza(chosen);
         exportacio.exec();
-        // One deleted while the export window was open was told in its report: the list shows the
-        // metasets as stored.
-        iso19115 &root = objecteArrel();
-        if (std::any_of(chosen.cbegin(), chosen.cend(),
-                [&root](qint64 fileIdentifier) { return !root.ExisteixMetaset(fileIdentifier); }))
+        // One deleted while the export window was open was found by the export and told in its
+        // report: the list shows the metasets as stored.
+        if (exportacio.foundGone())
             showAsStored();
     });
 }

@@ -67,7 +67,6 @@ public:
     // The list's own globals object, whose metaset language the filter sets.
     const GlobalsPtr &globals() const { return m_context.globals(); }
 
-
 Q_SIGNALS:
     // Sent when the window closes, before it is deleted.
     void windowClosed();
@@ -92,8 +91,12 @@ private:
     // False, after telling the user and listing every metaset as stored now, when the metaset
     // chosen is no longer stored: another program deleted it.
     bool stillStored(qint64 fileIdentifier, const QString &title);
-    // The same for every selected row, naming each metaset that is gone.
-    bool selectionStillStored();
+    // The same for the chosen rows and their metasets, asked in one statement, naming each
+    // metaset that is gone.
+    bool selectionStillStored(const QList<int> &rows, const QList<qint64> &fileIdentifiers);
+    // The rows chosen, in their order: every row the selection holds whole, as the list selects
+    // rows.
+    QList<int> chosenRows() const;
     // Every metaset of the database, as stored now; a filter in force is dropped.
     void showAsStored();
     void setColumnWidths();

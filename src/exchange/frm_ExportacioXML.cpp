@@ -338,6 +338,7 @@ void frm_ExportacioXML::Option2_Click()
         CarregarLlistaFulls(series);
         // A series another program deleted has no sheets to choose: that is said, not left empty.
         if (listViewFulls->topLevelItemCount() == 0 && !objecteArrel().ExisteixMetaset(series)) {
+            m_foundGone = true;
             m_report.clear();
             addReportLine(series, messageText("exportacio.jaNoHiEs"));
             box(text("frm_ExportacioXML.problemExportant") + QLatin1Char('\n') + m_report, MessageIcon::Warning);
@@ -534,6 +535,7 @@ void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sh
         addReportLine(fileIdentifier, refusal().isEmpty() ? text("frm_ExportacioXML.errorDesconegut") : refusal());
         break;
     case ExportResult::Gone:
+        m_foundGone = true;
         addReportLine(fileIdentifier, messageText("exportacio.jaNoHiEs"));
         break;
     }

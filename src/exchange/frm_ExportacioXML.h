@@ -57,6 +57,8 @@ public:
     void bSortir_Click();
 
     const QList<qint64> &fileIdentifiers() const { return m_fileIdentifiers; }
+    // Whether a run found a metaset no longer stored: another program deleted it.
+    bool foundGone() const { return m_foundGone; }
     // True from the start of a run to its end.
     bool running() const { return m_running; }
     // Set by a confirmed cancel, cleared when a run starts.
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<platform::FileBatch> m_files; // the files of the run, while it runs
     QList<QPair<qint64, int>> m_exported; // the metasets exported whole, with the batch generation of their files
     bool m_running = false;
+    bool m_foundGone = false;
     // With a single metaset the writer's sheets drive the bar; with several, the metasets do.
     bool m_writerDrivesBar = false;
     int m_compactHeight = 0;

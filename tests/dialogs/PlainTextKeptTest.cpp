@@ -379,10 +379,11 @@ TEST(PlainTextKeptTest, EditsBetweenReadsAreAllInWhatIsReadBack)
                 QTest::keyClick(&box, Qt::Key_Backspace);
             }},
         {"typed after the read", [&] { QTest::keyClicks(&box, QStringLiteral("zz")); }},
-        {"undone twice", [&] {
-             box.undo();
-             box.undo();
-         }},
+        {"undone twice",
+            [&] {
+                box.undo();
+                box.undo();
+            }},
         {"a format of the whole document",
             [&] {
                 QTextCursor all(box.document());
@@ -398,6 +399,87 @@ TEST(PlainTextKeptTest, EditsBetweenReadsAreAllInWhatIsReadBack)
         SCOPED_TRACE(name);
         edit();
         EXPECT_EQ(textOf(box), box.toPlainText());
+    }
+}
+
+// The owner's text written back after the first edit of a long text, as the editor writes its boxes
+// back before its close question or a save: the edits go into the text the owner holds, which is
+// neither copied nor shared with another owner meanwhile, and it is what the box shows; a box that
+// shows its text as given leaves it as it is.
+TEST(PlainTextKeptTest, TheFirstWriteBackOfAnEditedLongTextGoesIntoTheOwnersText)
+{
+    struct Case {
+        const char *name;
+        bool linesEndedByCrLf;
+        std::function<void(QPlainTextEdit &)> edit;
+        bool showsAsGiven;
+    };
+    const auto at = [](QPlainTextEdit &box, int position) {
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(position);
+        box.setTextCursor(cursor);
+    };
+    const std::vector<Case> cases = {
+        {"typed at the end", true,
+            [](QPlainTextEdit &box) {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral("."));
+            },
+            false},
+        {"a Return at the end", true,
+            [](QPlainTextEdit &box) {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClick(&box, Qt::Key_Return);
+            },
+            false},
+        {"typed in the middle", true,
+            [&at](QPlainTextEdit &box) {
+                at(box, 500000);
+                QTest::keyClicks(&box, QStringLiteral("xy"));
+            },
+            false},
+        {"a word typed over, the length kept", false,
+            [&at](QPlainTextEdit &box) {
+                at(box, 500000);
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClicks(&box, QStringLiteral("zz"));
+            },
+            false},
+        {"a character typed over by itself", true,
+            [&at](QPlainTextEdit &box) {
+                at(box, 500000);
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClicks(&box, box.textCursor().selectedText());
+            },
+            true},
+        {"typed and rubbed out", true,
+            [](QPlainTextEdit &box) {
+                box.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&box, QStringLiteral("ab"));
+                QTest::keyClick(&box, Qt::Key_Backspace);
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            },
+            true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString owned = c.linesEndedByCrLf ? longText() : shownAtOnce(longText());
+        QPlainTextEdit box;
+        showText(box, owned);
+        fillToTheEnd(box);
+        box.setFocus();
+        c.edit(box);
+        const QString shown = box.toPlainText();
+        const QChar *const buffer = owned.constData();
+        keepText(box, owned);
+        EXPECT_EQ(owned.constData(), buffer) << "the owner's text was copied";
+        EXPECT_EQ(owned, c.showsAsGiven ? longText() : shown);
+        // Typed again and written back again, into the same text.
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        keepText(box, owned);
+        EXPECT_EQ(owned, box.toPlainText());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
 #include "platform/ProgramFolder.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/TypingLimit.h"
 #include "support/InterfaceLanguage.h"
 #include "support/LimitedBoxEdits.h"
@@ -40,6 +41,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <functional>
 #include <iostream>
@@ -1938,6 +1940,58 @@ TEST_F(ChangedMetasetTest, ABoundChangedInAnyDigitCounts)
         if (bound.typed)
             type(*editor, "txt_Id_W", QString::fromLatin1(bound.typed));
         EXPECT_EQ(closeAsks(editor), bound.counts);
+    }
+}
+
+// The abstract typed in, the close question asked, typed in again and saved: what is stored is what
+// the box shows, the edits made before the question and after it alike. With a long abstract the
+// edits go into the record's own text, which is not copied by the question.
+TEST_F(ChangedMetasetTest, EditsBeforeAndAfterTheCloseQuestionAreAllSaved)
+{
+    QString longAbstract;
+    for (int n = 1; longAbstract.size() < 600 * 1000; ++n)
+        longAbstract += QStringLiteral("Línia %1 del resum del mapa.\r\n").arg(n);
+    for (const QString &given : {QString(), longAbstract}) {
+        SCOPED_TRACE(given.size());
+        if (!given.isEmpty()) {
+            EditContext context(objecteArrel().globals);
+            context.Load(m_stored).identificationInfo->Item(1)->Abstract->setTXT(given);
+            objecteArrel().dataset = context.dataset;
+            ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+            objecteArrel().dataset.reset();
+        }
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showTab(*editor, 1);
+        auto *abstract = editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
+        while (platform::isFilling(*abstract))
+            QCoreApplication::processEvents();
+        QString &held = editor->context().dataset->identificationInfo->Item(1)->Abstract->campIdiomatic
+                            .Item(editor->context().globals()->idiomaDelMetaset->definition)
+                            ->str;
+        const auto typeAtTheEnd = [abstract](const QString &text) {
+            abstract->moveCursor(QTextCursor::End);
+            for (const QChar c : text) {
+                QKeyEvent key(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(abstract, &key);
+            }
+        };
+        typeAtTheEnd(QStringLiteral(" first"));
+        const QChar *const before = held.constData();
+        EXPECT_TRUE(editor->isModified());
+        if (!given.isEmpty()) {
+            EXPECT_EQ(held.constData(), before) << "the close question copied the abstract";
+        }
+        typeAtTheEnd(QStringLiteral(" second"));
+        EXPECT_TRUE(editor->isModified());
+        typeAtTheEnd(QStringLiteral(" third"));
+        m_dialogs->clear();
+        editor->cbGravar_Click();
+        const QString shown = abstract->toPlainText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(" first second third")));
+        EXPECT_FALSE(closeAsks(editor));
+        EditContext stored(objecteArrel().globals);
+        EXPECT_EQ(stored.Load(m_stored).identificationInfo->Item(1)->Abstract->getTXT(), shown);
     }
 }
 

@@ -23,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace kelmo {
 
@@ -184,7 +186,8 @@ Database &iso19115::connection() const
 md_metadata &iso19115::editedRecord() const
 {
     if (!dataset)
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kIso19115Source, QStringLiteral("There is no record"));
+        throw RuntimeError(
+            platform::ErrorNumber::InvalidArgument, kIso19115Source, QStringLiteral("There is no record"));
     return *dataset;
 }
 
@@ -423,6 +426,56 @@ bool iso19115::ExisteixMetaset(qint64 fileIdentifier)
     return !globals->conn->scalar(
                              QStringLiteral("SELECT 1 FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdentifier})
                 .isNull();
+}
+
+QList<qint64> iso19115::metasetsNoLongerStored(const QList<qint64> &fileIdentifiers)
+{
+    if (!globals || !globals->conn)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("iso19115.metasetsNoLongerStored"),
+            QStringLiteral("No database is open"));
+    if (fileIdentifiers.isEmpty())
+        return {};
+    const auto [lowest, highest] = std::minmax_element(fileIdentifiers.cbegin(), fileIdentifiers.cend());
+    const qint64 first = *lowest;
+    const quint64 span = quint64(*highest - first) + 1;
+    // A few are looked up by their keys. Many are found among the stored keys of their range, read
+    // in one statement, which costs less than as many look-ups: each marked in a table of the range
+    // when the keys lie close together, as a list's do, or else found in their sorted list.
+    constexpr qsizetype kLookedUp = 500;
+    QString sql = QStringLiteral("SELECT FILEIDENTIFIER FROM MD_METADATA WHERE FILEIDENTIFIER ");
+    QVariantList keys;
+    if (fileIdentifiers.size() <= kLookedUp) {
+        sql += QStringLiteral("IN (%1)").arg(QStringList(fileIdentifiers.size(), QStringLiteral("?")).join(u','));
+        keys.reserve(fileIdentifiers.size());
+        for (const qint64 fileIdentifier : fileIdentifiers)
+            keys.append(fileIdentifier);
+    } else {
+        sql += QStringLiteral("BETWEEN ? AND ?");
+        keys = {first, *highest};
+    }
+    platform::Cursor stored = globals->conn->query(sql, keys);
+    QList<qint64> gone;
+    if (span <= quint64(fileIdentifiers.size()) * 64) {
+        std::vector<bool> isStored(std::size_t(span), false);
+        while (stored.next())
+            isStored[std::size_t(stored.integer(0) - first)] = true;
+        for (const qint64 fileIdentifier : fileIdentifiers) {
+            if (!isStored[std::size_t(fileIdentifier - first)])
+                gone.append(fileIdentifier);
+        }
+    } else {
+        std::vector<qint64> found;
+        while (stored.next())
+            found.push_back(stored.integer(0));
+        std::sort(found.begin(), found.end());
+        for (const qint64 fileIdentifier : fileIdentifiers) {
+            if (!std::binary_search(found.cbegin(), found.cend(), fileIdentifier))
+                gone.append(fileIdentifier);
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    return gone;
 }
 
 bool iso19115::BorrarMetaset(qint64 fileIdentifier)

@@ -11,7 +11,7 @@
 namespace kelmo::platform {
 class Database;
 class FileBatch;
-}
+} // namespace kelmo::platform
 
 namespace kelmo {
 
@@ -77,6 +77,9 @@ public:
     bool GravarMetaset(qint64 fileIdentifier);
     // True when the metaset is stored: another program may have deleted it since it was listed.
     bool ExisteixMetaset(qint64 fileIdentifier);
+    // Those of the metasets that are no longer stored, in ascending order, asked in one statement
+    // however many are given.
+    QList<qint64> metasetsNoLongerStored(const QList<qint64> &fileIdentifiers);
     // Deletes the stored metaset with its sheets in one transaction. True, or RuntimeError 513
     // after the rollback; RuntimeError 70 on a secondary connection.
     bool BorrarMetaset(qint64 fileIdentifier);

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 namespace kelmo::platform {
 
@@ -75,6 +76,7 @@ public:
         if (m_ended)
             return;
         m_ended = true;
+        m_text = QString();
         if (m_document) {
             unwatchChanges(*m_document, *this);
             m_document->setUndoRedoEnabled(m_undo);
@@ -161,7 +163,8 @@ private:
         cursor.setPosition(position);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         const QString went = shownForm(m_text.left(m_at));
-        return end <= went.size() && QStringView(went).sliced(position, end - position) == shownForm(cursor.selectedText());
+        return end <= went.size()
+            && QStringView(went).sliced(position, end - position) == shownForm(cursor.selectedText());
     }
 
     // The text up to `until` at the document's end, or at `at` when one is given, neither an edit of
@@ -185,7 +188,9 @@ private:
 
     QPlainTextEdit &m_box;
     QPointer<QTextDocument> m_document;
-    const QString m_text;
+    // Let go as the filling ends, not when the object is deleted: the box's owner and what the box
+    // keeps then share the text alone, and an edit goes into it in place.
+    QString m_text;
     qsizetype m_at;
     const bool m_undo;
     // The document's length after the last step: a change that removes as much replaces it whole.
@@ -221,6 +226,30 @@ constexpr bool shownOtherwise(char16_t c)
         || c == kEndOfFrame || c == QChar::Nbsp;
 }
 
+// The first character from `from` on that a box shows otherwise, or `end`. A long text has few of
+// them: blocks of characters are passed over with one test for the whole block (the separators and
+// the frame marks each a pair told by its even member), where a long text's read back would
+// otherwise spend most of its time.
+const char16_t *nextShownOtherwise(const char16_t *from, const char16_t *const end)
+{
+    constexpr qsizetype kBlock = 32;
+    while (from != end) {
+        const char16_t *const blockEnd = from + std::min<qsizetype>(kBlock, end - from);
+        bool maybe = false;
+        for (const char16_t *c = from; c != blockEnd; ++c) {
+            const char16_t pair = *c & 0xfffe;
+            maybe |= (*c == u'\r') | (*c == QChar::Nbsp) | (pair == QChar::LineSeparator) | (pair == kBeginningOfFrame);
+        }
+        if (maybe) {
+            const char16_t *const found = std::find_if(from, blockEnd, shownOtherwise);
+            if (found != blockEnd)
+                return found;
+        }
+        from = blockEnd;
+    }
+    return end;
+}
+
 // Walks what a text box shows of a text, a character at a time, while visit answers true: every
 // line end ("\r\n", "\r", the paragraph and line separators, the frame marks) a line feed, a no-break
 // space a space. This is all a document changes of a plain text, so a text need not be put into a
@@ -250,7 +279,8 @@ bool showsAs(const QString &held, const QString &shown)
         return false;
     // Where the two agree from the start, held has no character a box shows otherwise (a box shows
     // none of them): the walk starts where they first differ.
-    const qsizetype same = std::mismatch(held.cbegin(), held.cend(), shown.cbegin(), shown.cend()).first - held.cbegin();
+    const qsizetype same
+        = std::mismatch(held.cbegin(), held.cend(), shown.cbegin(), shown.cend()).first - held.cbegin();
     qsizetype at = same;
     return walkShown(held, same, [&](char16_t c) { return at < shown.size() && shown.at(at++) == c; })
         && at == shown.size();
@@ -262,7 +292,7 @@ QString shownForm(const QString &text)
 {
     const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = from + text.size();
-    const char16_t *run = std::find_if(from, end, shownOtherwise);
+    const char16_t *run = nextShownOtherwise(from, end);
     if (run == end)
         return text;
     QString shown(text.size(), Qt::Uninitialized);
@@ -281,10 +311,48 @@ QString shownForm(const QString &text)
             *to++ = c == QChar::Nbsp ? u' ' : u'\n';
         }
         from = run;
-        run = std::find_if(from, end, shownOtherwise);
+        run = nextShownOtherwise(from, end);
     }
     shown.truncate(to - reinterpret_cast<const char16_t *>(shown.constData()));
     return shown;
+}
+
+// The text made as a box shows it (shownForm), in place where the text is its buffer's one owner:
+// the characters a box shows otherwise are few beside a long text's, and the text only shortens.
+void makeShown(QString &text)
+{
+    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = begin + text.size();
+    const char16_t *run = nextShownOtherwise(begin, end);
+    if (run == end)
+        return;
+    if (!text.isDetached()) {
+        text = shownForm(text);
+        return;
+    }
+    char16_t *const data = reinterpret_cast<char16_t *>(text.data());
+    char16_t *to = data + (run - begin);
+    const char16_t *from = to;
+    const char16_t *const last = data + text.size();
+    // Each character shown otherwise goes as walkShown gives it, the runs between them moved down
+    // whole.
+    for (;;) {
+        const char16_t c = *from++;
+        if (c == u'\r') {
+            if (from != last && *from == u'\n')
+                ++from;
+            *to++ = u'\n';
+        } else {
+            *to++ = c == QChar::Nbsp ? u' ' : u'\n';
+        }
+        const char16_t *const next = nextShownOtherwise(from, last);
+        std::memmove(to, from, std::size_t(next - from) * sizeof(char16_t));
+        to += next - from;
+        if (next == last)
+            break;
+        from = next;
+    }
+    text.truncate(to - data);
 }
 
 // What showText gave a box, and what the box shows once edited, kept beside its document change by
@@ -333,13 +401,18 @@ public:
         return !m_edited && m_document == m_box.document() && m_given == held;
     }
 
-    // Whether `value` holds the text shown() gave last, unchanged since (a changed text would have
-    // been copied away from it): the edits followed since then go into it, with nothing copied.
+    // Whether `value` holds the text shown() gave last, or the text the box was given, unchanged
+    // since (a changed text would have been copied away from it): the edits followed since then go
+    // into it, with nothing copied, or it stays as it is where the box shows it as given.
     bool handOver(QString &value)
     {
-        if (!m_followed || m_readIsGiven || m_document != m_box.document() || value.isEmpty()
-            || value.constData() != m_read.constData() || value.size() != m_read.size())
+        if (!m_followed || m_document != m_box.document() || value.isEmpty() || value.constData() != m_read.constData()
+            || value.size() != m_read.size())
             return false;
+        if (m_readIsGiven && !handsOverGiven())
+            return false;
+        if (m_readIsGiven && m_edits.isEmpty())
+            return true;
         // The text shared with `value` is the one text of the two: `value` lets it go while the edits
         // go in, and shares it again after.
         value = QString();
@@ -375,6 +448,27 @@ private:
     // Edits kept before they are put into the text read, beyond which they go in at once.
     static constexpr qsizetype kMostEdits = 1024;
 
+    // Whether the text given, which the text read still is, may become what the box shows: the
+    // text given is let go, and its owner's text is the one the edits go into. The box shows it as
+    // given while its edits add nothing and remove nothing. Otherwise a box of another length shows
+    // another text, and so does a box of the same length whose text differs where it shows the
+    // given one as it is, which it does unless the text given holds a character shown otherwise
+    // (a line end other than a line feed, a no-break space): then the edits go into a copy of their
+    // own, so that the text given stays to be given back where the box shows it again.
+    bool handsOverGiven()
+    {
+        if (std::all_of(m_edits.cbegin(), m_edits.cend(),
+                [](const Edit &edit) { return edit.removed == 0 && edit.added.isEmpty(); })) {
+            m_edits.clear();
+            return true;
+        }
+        const char16_t *const given = reinterpret_cast<const char16_t *>(m_given.constData());
+        if (m_length == m_givenLength && nextShownOtherwise(given, given + m_given.size()) != given + m_given.size())
+            return false;
+        m_given = QString();
+        return true;
+    }
+
     void drop()
     {
         m_followed = false;
@@ -393,6 +487,7 @@ private:
             m_read = m_given;
             m_readIsGiven = true;
             m_length = m_document->characterCount() - 1 + removed - added;
+            m_givenLength = m_length;
             m_followed = true;
         }
         m_edited = true;
@@ -443,7 +538,7 @@ private:
     void putEditsIn()
     {
         if (m_readIsGiven) {
-            m_read = shownForm(m_read);
+            makeShown(m_read);
             m_readIsGiven = false;
         }
         for (const Edit &edit : std::as_const(m_edits))
@@ -462,6 +557,8 @@ private:
     bool m_readIsGiven = false;
     QList<Edit> m_edits;
     qsizetype m_length = 0;
+    // The length of the text given as the box shows it, while the text read is that text.
+    qsizetype m_givenLength = 0;
 };
 
 Kept *keptOf(const QPlainTextEdit &box)

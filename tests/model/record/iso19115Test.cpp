@@ -212,6 +212,41 @@ TEST_F(RootObjectTest, TellsASeriesWithoutSheets)
     EXPECT_FALSE(m_root.ImportarXML(path(QStringLiteral("any.xml"))));
 }
 
+// Whether the metasets chosen are still stored, however many and however far apart their keys: a
+// few, many close together, many far apart, each with some no longer stored and some chosen twice.
+TEST_F(RootObjectTest, TellsWhichOfTheChosenMetasetsAreNoLongerStored)
+{
+    struct Case {
+        const char *name;
+        qint64 first;
+        qint64 step;
+        int count;
+    };
+    const Case cases[] = {
+        {"a few", 100000, 1, 20},
+        {"many, close together", 200000, 3, 3000},
+        {"many, far apart", 1000000, 100000, 3000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint64> chosen;
+        QList<qint64> gone;
+        db().begin();
+        for (int n = 0; n < c.count; ++n) {
+            const qint64 key = c.first + qint64(n) * c.step;
+            chosen.prepend(key);
+            if (n % 7 == 3)
+                gone.append(key);
+            else
+                execute(QStringLiteral("INSERT INTO MD_METADATA (FILEIDENTIFIER) VALUES (?)"), {key});
+        }
+        db().commit();
+        chosen.append(chosen.mid(0, 5));
+        EXPECT_EQ(m_root.metasetsNoLongerStored(chosen), gone);
+        EXPECT_TRUE(m_root.metasetsNoLongerStored({}).isEmpty());
+    }
+}
+
 TEST_F(RootObjectTest, ANewMetasetSavedTwiceIsStoredOnceWithWhatItHoldsLast)
 {
     MetadataPtr record = fullRecord();
