@@ -7,6 +7,7 @@
 #include "dialogs/frm_CI_ResponsibleParty.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
+#include "editor/fields/Fillers.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/citation/isoKeyword.h"
 #include "model/citation/isoKeywordCollection.h"
@@ -20,6 +21,7 @@
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
+#include "thesaurus/DataLanguages.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
@@ -44,6 +46,7 @@
 #include <QSqlDriver>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <sqlite3.h>
@@ -1105,6 +1108,76 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
         EXPECT_GE(db().scalar(QString::fromLatin1(c.stored), {used.id}).toInt(), 1);
         EXPECT_FALSE(closeAsks(editor));
     }
+}
+
+// While the editor is open, the data-language window deletes one language and renames another: the
+// editor no longer offers the deleted one, shows the new name, and its save stores exactly the
+// languages it shows ticked.
+TEST_F(ChangedMetasetTest, TheEditorsDataLanguagesFollowWhatTheirWindowDeletedAndRenamed)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    auto &shown = *editor->control<fields::CheckList>(QStringLiteral("lst_Id_Language"));
+    const auto rowOf = [&shown](qint64 id) {
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            if (shown.rowKey(row) == id)
+                return row;
+        }
+        return -1;
+    };
+    QList<DataLanguages::Language> free;
+    for (const DataLanguages::Language &language : DataLanguages::list()) {
+        if (!DataLanguages::inUse(language.id))
+            free << language;
+    }
+    ASSERT_GE(free.size(), 2);
+    const DataLanguages::Language gone = free.at(0);
+    const DataLanguages::Language renamed = free.at(1);
+    ASSERT_GE(rowOf(gone.id), 0);
+    const QList<qint64> tickedBefore = Inicialitzadors::tickedKeys(shown);
+
+    {
+        frm_Manteniment_Languages window;
+        window.show();
+        auto *rows = window.findChild<QTreeWidget *>(QStringLiteral("listView_languages"));
+        const auto highlight = [rows](const QString &code) {
+            for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+                if (rows->topLevelItem(row)->text(0) == code)
+                    rows->setCurrentItem(rows->topLevelItem(row));
+            }
+        };
+        highlight(gone.code);
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        click(window, "cmd_eliminar");
+        highlight(renamed.code);
+        for (const char *name : {"txt_ca", "txt_es", "txt_en"})
+            type(window, name, QStringLiteral("Renomenada"));
+        click(window, "cmd_ok");
+        click(window, "cmd_Sortir");
+    }
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?"), {gone.id}).toInt(), 0);
+
+    EXPECT_EQ(rowOf(gone.id), -1) << "a deleted language is no longer offered";
+    ASSERT_GE(rowOf(renamed.id), 0);
+    EXPECT_EQ(shown.rowText(rowOf(renamed.id)), QStringLiteral("Renomenada"));
+    EXPECT_EQ(Inicialitzadors::tickedKeys(shown), tickedBefore) << "what was ticked stays ticked";
+
+    shown.setRowSelected(rowOf(renamed.id), true);
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    QList<qint64> stored;
+    platform::Cursor rows = db().query(
+        QStringLiteral("SELECT LANGUAGE_ID FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE DATAIDENT_ID IN (SELECT ID FROM "
+                       "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ?) ORDER BY LANGUAGE_ID"),
+        {m_stored});
+    while (rows.next())
+        stored << rows.value(0).toLongLong();
+    QList<qint64> ticked = Inicialitzadors::tickedKeys(shown);
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(stored, ticked);
+    EXPECT_TRUE(stored.contains(renamed.id));
+    EXPECT_FALSE(closeAsks(editor));
 }
 
 // A keyword, a thesaurus, a directory entry, a data language and a reference system that another
