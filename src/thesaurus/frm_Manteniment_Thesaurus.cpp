@@ -333,6 +333,7 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
 void frm_Manteniment_Thesaurus::Form_Load()
 {
     trapErrors("frm_Manteniment_Thesaurus.Form_Load()", [&] {
+        setWindowTitle(uiText("mdiMain.mnu_manteniment_Kw").remove(QLatin1Char('&')));
         tabThesaurus->setTabText(0, uiText("frm_Manteniment_Thesaurus.tab1"));
         tabThesaurus->setTabText(1, uiText("frm_Manteniment_Thesaurus.tab2"));
         applyCaptions({{cmd_Escollir_BDD, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Escollir_BDD")},

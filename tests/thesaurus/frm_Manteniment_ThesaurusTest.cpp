@@ -447,6 +447,22 @@ TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
     EXPECT_EQ(test::editEveryLimitedBox(window), 3);
 }
 
+// The window is titled by what it does, in the interface language.
+TEST_F(ThesaurusWindowTest, TheTitleNamesTheWindowInTheInterfaceLanguage)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const struct {
+        const char *interface;
+        const char *title;
+    } kTitles[]
+        = {{"CA", "Manteniment tesaurus"}, {"ES", "Mantenimiento de tesauros"}, {"EN", "Thesaurus maintenance"}};
+    for (const auto &title : kTitles) {
+        useInterfaceLanguage(QString::fromLatin1(title.interface));
+        frm_Manteniment_Thesaurus window;
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(title.title)) << title.interface;
+    }
+}
+
 // A keyword, or a thesaurus, that the open editor's record or a stored metaset uses is refused
 // before any question, the refusal in the interface language naming the keyword in it; the keywords
 // chosen with it that nothing uses are asked about and deleted.
