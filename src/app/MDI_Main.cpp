@@ -15,6 +15,7 @@
 #include "dialogs/frm_MD_Keywords.h"
 #include "dialogs/frm_Mandatory_Fields.h"
 #include "editor/NavigationTree.h"
+#include "editor/binding/Identification.h"
 #include "editor/fields/CheckList.h"
 #include "editor/fields/Fillers.h"
 #include "editor/frm_MD_Metadata.h"
@@ -126,6 +127,7 @@ MDI_Main::~MDI_Main()
         g_current = nullptr;
         frm_MD_Metadata::setEditModeSink(nullptr);
         DataLanguages::setHeldByEditor(nullptr);
+        DataLanguages::setListsReloaded(nullptr);
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor(nullptr);
         CI_ResponsibleParty::setHeldByEditor(nullptr);
         setWaitWindowMaker(nullptr);
@@ -224,6 +226,11 @@ void MDI_Main::MDIForm_Load()
                 }
                 return false;
             }) || editorShowsTicked("lst_Id_Language", id);
+        });
+        // The open editor offers the data languages as the data-language window left them.
+        DataLanguages::setListsReloaded([] {
+            if (frm_MD_Metadata *editor = frm_MD_Metadata::current())
+                Funcions_Identification::followDataLanguages(*editor);
         });
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) {
             return editorRecordUses([id](md_metadata &record) {

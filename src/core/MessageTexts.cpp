@@ -396,6 +396,11 @@ const MessageRow kMessageRows[] = {
         "No exportada: ja no és a la base de dades, un altre programa l'ha eliminada",
         "No exportado: ya no está en la base de datos, otro programa lo ha eliminado",
         "Not exported: it is no longer in the database, another program deleted it"},
+    {"exportacio.totExportat", "Exportació acabada. Metadades exportades: %1.",
+        "Exportación finalizada. Metadatos exportados: %1.", "Export finished. Metasets exported: %1."},
+    {"exportacio.noTotExportat", "Exportació acabada. Metadades exportades: %1; no exportades: %2.",
+        "Exportación finalizada. Metadatos exportados: %1; no exportados: %2.",
+        "Export finished. Metasets exported: %1; not exported: %2."},
     {"llista.usatAlEditor",
         "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
         "l'editor o traieu-lo'n abans d'eliminar-lo.",

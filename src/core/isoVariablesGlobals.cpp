@@ -484,9 +484,20 @@ qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &tau
         const std::optional<qint64> max = conn->largestKey(taula, atribut);
         return max ? *max + 1 : 1;
     }
+    return nextFileIdentifier({{taula, atribut}});
+}
+
+qint64 isoVariablesGlobals::nextFileIdentifier(const QList<std::pair<QString, QString>> &holders)
+{
     const qint64 minimID = m_shared->minimID;
     const qint64 limit = minimID + RangeSize;
-    const std::optional<qint64> max = conn->largestKey(taula, atribut, limit);
+    // One indexed MAX for each column, not a look-up for each candidate.
+    std::optional<qint64> max;
+    for (const auto &[table, column] : holders) {
+        const std::optional<qint64> held = conn->largestKey(table, column, limit);
+        if (held && (!max || *held > *max))
+            max = held;
+    }
     if (!max || *max < minimID)
         return minimID;
     const qint64 next = *max + 1;

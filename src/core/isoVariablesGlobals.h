@@ -101,6 +101,9 @@ public:
     // The next free identifier of a column: MAX + 1, or 1 for an empty table. For file identifiers,
     // the next one of this installation's range; throws RuntimeError when the range is full.
     qint64 SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier = false);
+    // The next file identifier of the installation's range above every identifier of the range that
+    // the given columns hold (table, column); throws Overflow when the range is used up.
+    qint64 nextFileIdentifier(const QList<std::pair<QString, QString>> &holders);
 
     // NULL reads as the empty value; every other value comes back unchanged.
     static QVariant TreureNull(const QVariant &var);

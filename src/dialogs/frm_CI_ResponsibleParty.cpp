@@ -708,7 +708,8 @@ void frm_CI_ResponsibleParty::BaixaContacte(const ResponsiblePartyPtr &party)
 {
     if (!party)
         return;
-    if (refusedByEditor(party))
+    // Asked or not, what the editor or stored metasets use is refused naming it.
+    if (refusedBeforeAsking(party))
         return;
     bool deleted = false;
     WriteGuard guard(this);

@@ -620,8 +620,7 @@ void importRecord(const GlobalsPtr &globals, Database &source, const QList<Sourc
             EditContext stored(globals);
             stored.Load(fileIdentifier, 0, true).Borrar(true);
         } else {
-            record->fileIdentifier
-                = globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
+            record->fileIdentifier = md_metadata::nouFileIdentifier(*globals);
         }
     }
     record->metadataStandardName = QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata");

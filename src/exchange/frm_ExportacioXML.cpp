@@ -428,8 +428,16 @@ bool frm_ExportacioXML::prepareFolders()
     return true;
 }
 
+void frm_ExportacioXML::setStatusColour(const QColor &colour)
+{
+    QPalette colours = lblStatus->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    lblStatus->setPalette(colours);
+}
+
 bool frm_ExportacioXML::beginRun(qsizetype maximum)
 {
+    setStatusColour(QColor(0, 0, 192));
     progBarExport->setRange(0, int(qMax<qsizetype>(maximum, 1)));
     progBarExport->setValue(0);
     lblPercent->setText(QStringLiteral("0 %"));
@@ -483,7 +491,7 @@ void frm_ExportacioXML::ExportacioNormal()
         if (!(n == 1 && sheets > 0))
             PosarValorsProgressVar(i, n);
     }
-    if (!finishRun(exported, true)) {
+    if (!finishRun(exported, n, true)) {
         progBarExport->setValue(0);
         lblPercent->clear();
     }
@@ -502,7 +510,7 @@ void frm_ExportacioXML::ExportacioSeleccioFulls(const QList<qint64> &idsFulls)
     lblStatus->clear();
     processEvents();
     exportOne(m_fileIdentifiers.constFirst(), idsFulls);
-    finishRun(m_report.isEmpty() ? 1 : 0, false);
+    finishRun(m_report.isEmpty() ? 1 : 0, 1, false);
 }
 
 void frm_ExportacioXML::exportOne(qint64 fileIdentifier, const QList<qint64> &sheets)
@@ -569,10 +577,14 @@ qsizetype frm_ExportacioXML::commitRun()
     return lost;
 }
 
-bool frm_ExportacioXML::finishRun(qsizetype exported, bool fillBar)
+bool frm_ExportacioXML::finishRun(qsizetype exported, qsizetype attempted, bool fillBar)
 {
     exported -= commitRun();
-    lblStatus->setText(text("frm_ExportacioXML.exportFinalitzada"));
+    // The last line says what went and what did not, in the warning's colour when something did not.
+    const qsizetype notExported = attempted - exported;
+    lblStatus->setText(notExported == 0 ? messageText("exportacio.totExportat").arg(exported)
+                                        : messageText("exportacio.noTotExportat").arg(exported).arg(notExported));
+    setStatusColour(notExported == 0 ? QColor(0, 0, 192) : QColor(192, 0, 0));
     processEvents();
     if (!m_report.isEmpty()) {
         box(text("frm_ExportacioXML.problemExportant") + QLatin1Char('\n') + m_report, MessageIcon::Warning);

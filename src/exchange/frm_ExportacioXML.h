@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QColor;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -101,9 +102,11 @@ private:
     // Exports one metaset and adds a report line unless it was exported whole.
     void exportOne(qint64 fileIdentifier, const QList<qint64> &sheets);
     void addReportLine(qint64 fileIdentifier, const QString &problem, const char *closing = "]");
-    // The report box after a run with problems, else the stored folders, the bar filled when
-    // asked, and the success box; false after problems.
-    bool finishRun(qsizetype exported, bool fillBar);
+    // The status line counting what was exported of what was attempted, then the report box after
+    // a run with problems, else the stored folders, the bar filled when asked, and the success box;
+    // false after problems.
+    bool finishRun(qsizetype exported, qsizetype attempted, bool fillBar);
+    void setStatusColour(const QColor &colour);
     void setRunning(bool running);
     void setCompact(bool compact);
     QString text(const char *key) const;

@@ -926,7 +926,7 @@ const CatalogueEntry kCatalogue[] = {
     {"frm_Manteniment_Thesaurus.ThesaurusBorratCorrectament", "frm_Manteniment_Thesaurus.ThesaurusBorratCorrectament",
         Section::Textes, "Tesaurus eliminat correctament"},
     {"frm_Manteniment_Thesaurus.ImpossibleBorrar", "frm_Manteniment_Thesaurus.ImpossibleBorrar", Section::Textes,
-        "El tesaurus es utilitzat per alguna metadada. Impossible esborrar."},
+        "El tesaurus és utilitzat per alguna metadada. Impossible esborrar."},
     {"frm_ImportacioMD.mnu_ImportacioMD", "frm_ImportacioMD.mnu_ImportacioMD", Section::Textes,
         "Importació de metadades"},
     {"frm_ImportacioMD.tab1", "frm_ImportacioMD.tab1", Section::Textes, "Importació de base de dades Kelmo"},

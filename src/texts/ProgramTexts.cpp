@@ -176,6 +176,7 @@ const ProgramText kProgramTexts[] = {
         "The code '%1' is not in the list!"},
     {"frm_Language.eliminar", "Voleu eliminar l'idioma «%1» (%2)?", "¿Desea eliminar el idioma «%1» (%2)?",
         "Delete the language “%1” (%2)?"},
+    {"frm_Features.eliminarNode", "Voleu eliminar «%1»?", "¿Desea eliminar «%1»?", "Delete “%1”?"},
     {"frm_Map.cerca", "Cerca", "Búsqueda", "Search"},
     {"frm_Map.requadre", "Rectangle envolupant", "Rectángulo envolvente", "Bounding box"},
     {"frm_Map.ciutats", "Ciutats", "Ciudades", "Cities"},

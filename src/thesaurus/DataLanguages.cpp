@@ -30,6 +30,12 @@ EditorUse &editorUse()
     return uses;
 }
 
+std::function<void()> &listsReloaded()
+{
+    static std::function<void()> reloaded;
+    return reloaded;
+}
+
 } // namespace
 
 QList<Language> list()
@@ -106,6 +112,13 @@ void reloadLanguageLists(const GlobalsPtr &globals)
         QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *globals->conn);
     globals->languageDataCode->RemoveAll();
     globals->languageDataCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" ORDER BY ID"), *globals->conn);
+    if (listsReloaded())
+        listsReloaded()();
+}
+
+void setListsReloaded(std::function<void()> reloaded)
+{
+    listsReloaded() = std::move(reloaded);
 }
 
 } // namespace kelmo::DataLanguages

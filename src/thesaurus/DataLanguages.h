@@ -39,7 +39,10 @@ qint64 save(qint64 id, const QString &code, const QString &ca, const QString &es
 void remove(qint64 id);
 
 // Empties the shared language lists of the globals object and reads them again, so that every
-// edit context sees the languages as stored.
+// edit context sees the languages as stored; then tells the open editor, if one is set, which
+// shows them again.
 void reloadLanguageLists(const GlobalsPtr &globals);
+// What follows each reload of the language lists; null for nothing.
+void setListsReloaded(std::function<void()> reloaded);
 
 } // namespace kelmo::DataLanguages

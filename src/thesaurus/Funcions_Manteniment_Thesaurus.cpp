@@ -431,22 +431,26 @@ bool bddDelete(qint64 keyword, qint16 tipus)
     }
 }
 
+bool ThesaurusUtilitzat(qint64 thesaurus)
+{
+    // Nothing in the file keeps a chosen keyword or feature entry from going: the links are counted.
+    Database &db = mainConnection();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS INNER JOIN KEYWORDLIST "
+                                    "ON KEYWORDLIST.ID = KEYWORDS.KEYWORDLIS_ID WHERE KEYWORDLIST.CITATION_ID = ?"),
+                 {thesaurus})
+               .toLongLong()
+        + db.scalar(QStringLiteral("SELECT COUNT(*) FROM FEATURES INNER JOIN FEATURESLIST "
+                                   "ON FEATURESLIST.ID = FEATURES.FEATURESLI_ID WHERE FEATURESLIST.CITATION_ID = ?"),
+                {thesaurus})
+              .toLongLong()
+        > 0;
+}
+
 bool BorrarThesaurus(qint64 thesaurus)
 {
     try {
         Database &db = mainConnection();
-        // Nothing in the file keeps a chosen keyword or feature entry from going: ask first.
-        const qint64 used
-            = db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDS INNER JOIN KEYWORDLIST "
-                                       "ON KEYWORDLIST.ID = KEYWORDS.KEYWORDLIS_ID WHERE KEYWORDLIST.CITATION_ID = ?"),
-                    {thesaurus})
-                  .toLongLong()
-            + db.scalar(
-                    QStringLiteral("SELECT COUNT(*) FROM FEATURES INNER JOIN FEATURESLIST "
-                                   "ON FEATURESLIST.ID = FEATURES.FEATURESLI_ID WHERE FEATURESLIST.CITATION_ID = ?"),
-                    {thesaurus})
-                  .toLongLong();
-        if (used == 0 && !ThesaurusUsatAlEditor(thesaurus)) {
+        if (!ThesaurusUtilitzat(thesaurus) && !ThesaurusUsatAlEditor(thesaurus)) {
             // A new thesaurus may take this ID again: nothing of this one is left to attach to it.
             db.execute(QStringLiteral("DELETE FROM KEYWORDLIST WHERE CITATION_ID = ?"), {thesaurus});
             db.execute(QStringLiteral("DELETE FROM FEATURESLIST WHERE CITATION_ID = ?"), {thesaurus});

@@ -60,6 +60,8 @@ bool bddUpdate(qint64 keyword, const QString &ca, const QString &es, const QStri
 bool bddDelete(qint64 keyword, qint16 tipus);
 // True when a metaset uses the keyword; throws for type 0.
 bool KeywordUtilitzat(qint64 keyword, qint16 tipus);
+// True when a stored metaset uses one of the thesaurus's keywords or feature entries.
+bool ThesaurusUtilitzat(qint64 thesaurus);
 // Tells whether the record an open editor holds, saved or not, uses the keyword; null for none.
 void setKeywordHeldByEditor(std::function<bool(qint64)> held);
 // True when the record an open editor holds uses the keyword, or with a thesaurus, one of its

@@ -174,12 +174,14 @@ void frm_Manteniment_Languages::CarregarLlistaIdiomes()
         auto *item = new QTreeWidgetItem(listView_languages, {language.code, language.ca, language.es, language.en});
         item->setData(0, Qt::UserRole, QStringLiteral("%1K").arg(language.id));
     }
-    // The list highlights the language being edited, or the first one, which is not chosen yet.
-    QTreeWidgetItem *shown = rowOf(m_idIdioma);
-    if (!shown)
-        shown = listView_languages->topLevelItem(0);
-    if (shown)
+    // The list highlights the language being edited; with none chosen, no row is highlighted until
+    // the user chooses one, as the edit area shows none.
+    if (QTreeWidgetItem *shown = rowOf(m_idIdioma)) {
         listView_languages->setCurrentItem(shown);
+    } else {
+        listView_languages->setCurrentItem(nullptr);
+        listView_languages->clearSelection();
+    }
     // The list is wide enough for every name whole, as far as the screen leaves room: beyond that
     // the names are cut, each whole in its tip.
     int names = 0;

@@ -333,6 +333,7 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
 void frm_Manteniment_Thesaurus::Form_Load()
 {
     trapErrors("frm_Manteniment_Thesaurus.Form_Load()", [&] {
+        setWindowTitle(uiText("mdiMain.mnu_manteniment_Kw").remove(QLatin1Char('&')));
         tabThesaurus->setTabText(0, uiText("frm_Manteniment_Thesaurus.tab1"));
         tabThesaurus->setTabText(1, uiText("frm_Manteniment_Thesaurus.tab2"));
         applyCaptions({{cmd_Escollir_BDD, QStringLiteral("frm_Manteniment_Thesaurus.cmd_Escollir_BDD")},
@@ -785,10 +786,11 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
             popup(uiText("frm_Manteniment_Thesaurus.escullKeyword"), 2, 2);
             return;
         }
-        // The rows the open editor's record uses are refused before anything is asked, the refusal
-        // naming them in the interface language; the question names the rest. Those stored
-        // metasets use are kept and listed after the deletion.
+        // The rows the open editor's record or stored metasets use are refused in one box before
+        // anything is asked, naming them in the interface language; the question names the rest.
+        // One taken into use while the question waits is kept, and listed after the deletion.
         QStringList held;
+        QStringList used;
         QList<const QTreeWidgetItem *> deletable;
         int firstPlace = -1;
         for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
@@ -800,11 +802,18 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
             const qint64 id = idOfKey(row->data(0, Qt::UserRole).toString());
             if (thesaurus::KeywordUsatAlEditor(id))
                 held << interfaceName(*row);
+            else if (thesaurus::KeywordUtilitzat(id, tipusActual))
+                used << interfaceName(*row);
             else
                 deletable << row;
         }
+        QStringList refusals;
         if (!held.isEmpty())
-            box(messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", "))), MessageIcon::Warning);
+            refusals << messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", ")));
+        if (!used.isEmpty())
+            refusals << messageText("llista.usatPerRegistres").arg(used.join(QStringLiteral(", ")));
+        if (!refusals.isEmpty())
+            box(refusals.join(QStringLiteral("\n\n")), MessageIcon::Warning);
         if (deletable.isEmpty())
             return;
         QString question = uiText("frm_Manteniment_Thesaurus.ConfirmarBorrat");
@@ -843,21 +852,24 @@ void frm_Manteniment_Thesaurus::cmd_BorrarTesurus_Click()
     guardedWrite(this, "frm_Manteniment_Thesaurus.cmd_BorrarTesaurus_Click()", [&] {
         if (cmb_Manteniment_KW_Thesaurus->currentIndex() < 0)
             return;
-        // Known before asking, and again after: the question may wait while the editor takes a keyword.
-        const auto heldByEditor = [this] {
-            if (!thesaurus::ThesaurusUsatAlEditor(cmb_Manteniment_KW_Thesaurus->currentData().toLongLong()))
-                return false;
-            box(messageText("llista.usatAlEditor").arg(cmb_Manteniment_KW_Thesaurus->currentText()),
-                MessageIcon::Warning);
-            return true;
+        // Known before asking, and again after: the question may wait while the editor or another
+        // program takes a keyword into use.
+        const auto refused = [this] {
+            const qint64 chosen = cmb_Manteniment_KW_Thesaurus->currentData().toLongLong();
+            const char *refusal = thesaurus::ThesaurusUsatAlEditor(chosen) ? "llista.usatAlEditor"
+                : thesaurus::ThesaurusUtilitzat(chosen)                    ? "llista.usatPerRegistres"
+                                                                           : nullptr;
+            if (refusal)
+                box(messageText(refusal).arg(cmb_Manteniment_KW_Thesaurus->currentText()), MessageIcon::Warning);
+            return refusal != nullptr;
         };
-        if (heldByEditor())
+        if (refused())
             return;
         if (box(uiText("frm_Manteniment_Thesaurus.ConfirmarBorratThesaurus"), MessageIcon::Warning,
                 MessageButtons::YesNo, MessageAnswer::No)
             != MessageAnswer::Yes)
             return;
-        if (heldByEditor())
+        if (refused())
             return;
         const platform::WaitCursor wait;
         bool deleted = false;

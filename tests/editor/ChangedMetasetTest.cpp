@@ -7,9 +7,11 @@
 #include "dialogs/frm_CI_ResponsibleParty.h"
 #include "editor/binding/Sheets.h"
 #include "editor/fields/CheckList.h"
+#include "editor/fields/Fillers.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
 #include "model/citation/isoKeyword.h"
 #include "model/citation/isoKeywordCollection.h"
+#include "model/quality/MD_ReferenceSystem.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
@@ -20,6 +22,8 @@
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
 #include "support/ModalAnswer.h"
+#include "thesaurus/DataLanguages.h"
+#include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
@@ -37,12 +41,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <sqlite3.h>
@@ -1103,6 +1109,266 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
         click(*editor, "cbGravar");
         EXPECT_GE(db().scalar(QString::fromLatin1(c.stored), {used.id}).toInt(), 1);
         EXPECT_FALSE(closeAsks(editor));
+    }
+}
+
+// While the editor is open, the data-language window deletes one language and renames another: the
+// editor no longer offers the deleted one, shows the new name, and its save stores exactly the
+// languages it shows ticked.
+TEST_F(ChangedMetasetTest, TheEditorsDataLanguagesFollowWhatTheirWindowDeletedAndRenamed)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showTab(*editor, 1);
+    auto &shown = *editor->control<fields::CheckList>(QStringLiteral("lst_Id_Language"));
+    const auto rowOf = [&shown](qint64 id) {
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            if (shown.rowKey(row) == id)
+                return row;
+        }
+        return -1;
+    };
+    QList<DataLanguages::Language> free;
+    for (const DataLanguages::Language &language : DataLanguages::list()) {
+        if (!DataLanguages::inUse(language.id))
+            free << language;
+    }
+    ASSERT_GE(free.size(), 2);
+    const DataLanguages::Language gone = free.at(0);
+    const DataLanguages::Language renamed = free.at(1);
+    ASSERT_GE(rowOf(gone.id), 0);
+    const QList<qint64> tickedBefore = Inicialitzadors::tickedKeys(shown);
+
+    {
+        frm_Manteniment_Languages window;
+        window.show();
+        auto *rows = window.findChild<QTreeWidget *>(QStringLiteral("listView_languages"));
+        const auto highlight = [rows](const QString &code) {
+            for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+                if (rows->topLevelItem(row)->text(0) == code)
+                    rows->setCurrentItem(rows->topLevelItem(row));
+            }
+        };
+        highlight(gone.code);
+        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+        click(window, "cmd_eliminar");
+        highlight(renamed.code);
+        for (const char *name : {"txt_ca", "txt_es", "txt_en"})
+            type(window, name, QStringLiteral("Renomenada"));
+        click(window, "cmd_ok");
+        click(window, "cmd_Sortir");
+    }
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?"), {gone.id}).toInt(), 0);
+
+    EXPECT_EQ(rowOf(gone.id), -1) << "a deleted language is no longer offered";
+    ASSERT_GE(rowOf(renamed.id), 0);
+    EXPECT_EQ(shown.rowText(rowOf(renamed.id)), QStringLiteral("Renomenada"));
+    EXPECT_EQ(Inicialitzadors::tickedKeys(shown), tickedBefore) << "what was ticked stays ticked";
+
+    shown.setRowSelected(rowOf(renamed.id), true);
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    QList<qint64> stored;
+    platform::Cursor rows = db().query(
+        QStringLiteral("SELECT LANGUAGE_ID FROM LANGUAGE_MD_DATAIDENTIFICATION WHERE DATAIDENT_ID IN (SELECT ID FROM "
+                       "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ?) ORDER BY LANGUAGE_ID"),
+        {m_stored});
+    while (rows.next())
+        stored << rows.value(0).toLongLong();
+    QList<qint64> ticked = Inicialitzadors::tickedKeys(shown);
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(stored, ticked);
+    EXPECT_TRUE(stored.contains(renamed.id));
+    EXPECT_FALSE(closeAsks(editor));
+}
+
+// A keyword, a thesaurus, a directory entry, a data language and a reference system that another
+// stored metaset uses, and the editor's record does not: each window refuses to delete it before
+// any question, naming it in the interface language, and it stays.
+TEST_F(ChangedMetasetTest, WhatStoredMetasetsUseIsRefusedBeforeAnyQuestion)
+{
+    const qint64 otherIdentification
+        = db().scalar(QStringLiteral("SELECT ID FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100002"))
+              .toLongLong();
+    ASSERT_GT(otherIdentification, 0);
+    const auto chooseInTree = [](QWidget &window, const char *list, int column, const QString &text) {
+        auto *rows = window.findChild<QTreeWidget *>(QString::fromLatin1(list));
+        ASSERT_TRUE(rows) << list;
+        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+            if (rows->topLevelItem(row)->text(column) == text) {
+                rows->setCurrentItem(rows->topLevelItem(row));
+                rows->clearSelection();
+                rows->topLevelItem(row)->setSelected(true);
+                return;
+            }
+        }
+        FAIL() << text.toStdString();
+    };
+    // The thesaurus window on the keywords of one thesaurus and type.
+    const auto thesaurusWindow = [](frm_Manteniment_Thesaurus &window, qint64 thesaurus, int type) {
+        window.show();
+        auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+        auto *types = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Tipus"));
+        thesauri->setCurrentIndex(thesauri->findData(thesaurus));
+        types->setCurrentIndex(types->findData(type));
+        window.cmb_Manteniment_KW_Click();
+        window.cmd_Actualitzar_Llistat_KW_Click();
+    };
+    // A keyword of type 5 whose three names differ and that no metaset uses.
+    const auto freeKeyword = [this] {
+        platform::Cursor free = db().query(QStringLiteral(
+            "SELECT ID FROM KEYWORDLIST WHERE KEYTYPCD_ID = 5 AND ID NOT IN (SELECT KEYWORDLIS_ID FROM KEYWORDS) AND "
+            "KEYWORD_SP <> KEYWORD AND KEYWORD_EN NOT IN (KEYWORD, KEYWORD_SP) ORDER BY ID"));
+        EXPECT_TRUE(free.next());
+        return free.value(0).toLongLong();
+    };
+    struct Used {
+        qint64 id = 0;
+        QStringList named; // as the refusal names it in Catalan, Spanish and English
+    };
+    const struct {
+        const char *what;
+        std::function<Used()> useElsewhere;
+        std::function<void(frm_MD_Metadata &, const Used &, QString &)> deleteInItsWindow; // sets what it shows
+        const char *row;
+    } kCases[] = {
+        {"keyword",
+            [&] {
+                const qint64 keyword = freeKeyword();
+                db().execute(QStringLiteral("INSERT INTO KEYWORDS (DATAIDENT_ID, KEYWORDLIS_ID) VALUES (?, ?)"),
+                    {otherIdentification, keyword});
+                platform::Cursor names = db().query(
+                    QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE ID = ?"), {keyword});
+                EXPECT_TRUE(names.next());
+                return Used {
+                    keyword, {names.value(0).toString(), names.value(1).toString(), names.value(2).toString()}};
+            },
+            [&](frm_MD_Metadata &editor, const Used &used, QString &) {
+                frm_Manteniment_Thesaurus window(&editor);
+                thesaurusWindow(window,
+                    db().scalar(QStringLiteral("SELECT CITATION_ID FROM KEYWORDLIST WHERE ID = ?"), {used.id})
+                        .toLongLong(),
+                    5);
+                chooseInTree(window, "listView_Keywords", 0,
+                    db().scalar(QStringLiteral("SELECT KEYWORD FROM KEYWORDLIST WHERE ID = ?"), {used.id}).toString());
+                click(window, "cmd_Borrar");
+            },
+            "SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ?"},
+        {"thesaurus",
+            [&] {
+                // A thesaurus of its own, one keyword of which the other metaset uses.
+                const qint64 thesaurus = Funcions_Manteniment_Thesaurus::CrearCitacioThesaurus(
+                    QStringLiteral("Rius"), QStringLiteral("Ríos"), QStringLiteral("Rivers"));
+                EXPECT_TRUE(Funcions_Manteniment_Thesaurus::bddInsert(
+                    thesaurus, QStringLiteral("Ter"), QStringLiteral("Ter"), QStringLiteral("Ter"), 5));
+                db().execute(QStringLiteral("INSERT INTO KEYWORDS (DATAIDENT_ID, KEYWORDLIS_ID) SELECT ?, ID FROM "
+                                            "KEYWORDLIST WHERE CITATION_ID = ?"),
+                    {otherIdentification, thesaurus});
+                return Used {thesaurus, {}};
+            },
+            [&](frm_MD_Metadata &editor, const Used &used, QString &shown) {
+                frm_Manteniment_Thesaurus window(&editor);
+                thesaurusWindow(window, used.id, 5);
+                shown = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"))->currentText();
+                click(window, "cmd_BorrarTesurus");
+            },
+            "SELECT COUNT(*) FROM CI_CITATION WHERE ID = ?"},
+        {"directory entry",
+            [&] {
+                auto party = std::make_shared<CI_ResponsibleParty>();
+                party->Inicialitzar(objecteArrel().globals);
+                party->individualName = QStringLiteral("Pau Riera");
+                EXPECT_GT(party->Gravar(), 0);
+                db().execute(QStringLiteral("UPDATE MD_METADATA SET RESPARTY_ID = ? WHERE FILEIDENTIFIER = 100002"),
+                    {party->id});
+                const QString name = party->getDescription();
+                return Used {party->id, {name, name, name}};
+            },
+            [](frm_MD_Metadata &editor, const Used &used, QString &) {
+                TravellerObject nothing;
+                frm_CI_ResponsibleParty window(&editor, editor.context().globals());
+                ASSERT_TRUE(window.Form_Inicialitza(nothing, true, true));
+                window.show();
+                auto *names = window.findChild<QListWidget *>(QStringLiteral("lst_NomContactes"));
+                const QList<QListWidgetItem *> rows = names->findItems(used.named.first(), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                names->setCurrentItem(rows.first());
+                click(window, "bEliminarContacte");
+            },
+            "SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY WHERE ID = ?"},
+        {"data language",
+            [&] {
+                for (const CodeElementPtr &language : objecteArrel().globals->languageDataCode->items()) {
+                    if (language->definition == QLatin1String("it")) {
+                        db().execute(QStringLiteral("INSERT INTO LANGUAGE_MD_DATAIDENTIFICATION (DATAIDENT_ID, "
+                                                    "LANGUAGE_ID) VALUES (?, ?)"),
+                            {otherIdentification, language->id});
+                        return Used {language->id, {language->name_ca, language->name_sp, language->name}};
+                    }
+                }
+                ADD_FAILURE();
+                return Used {};
+            },
+            [&chooseInTree](frm_MD_Metadata &, const Used &, QString &) {
+                frm_Manteniment_Languages window;
+                window.show();
+                chooseInTree(window, "listView_languages", 0, QStringLiteral("it"));
+                click(window, "cmd_eliminar");
+            },
+            "SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?"},
+        {"reference system",
+            [&] {
+                // An entry of the catalogue of its own, not predefined.
+                MD_ReferenceSystem entry;
+                entry.Inicialitzar(objecteArrel().globals);
+                entry.referenceSystemIdentifier = QStringLiteral("Sistema de prova");
+                EXPECT_TRUE(entry.Gravar());
+                db().execute(QStringLiteral("INSERT INTO MD_METADATA_MD_REFERENCESYSTEM (METADATA_FILEIDENTIFIER, "
+                                            "REFSYSTEM_ID) VALUES (100002, ?)"),
+                    {entry.id});
+                const QString name = entry.getDescription();
+                return Used {entry.id, {name, name, name}};
+            },
+            [](frm_MD_Metadata &editor, const Used &used, QString &) {
+                showTab(editor, 4);
+                auto &systems = *editor.control<fields::CheckList>(QStringLiteral("lst_RS_ReferenceSystems"));
+                for (int row = 0; row < systems.rowCount(); ++row) {
+                    if (systems.rowValue(row) == used.id)
+                        systems.setHighlighted(row);
+                }
+                ASSERT_GE(systems.highlighted(), 0);
+                ASSERT_FALSE(systems.isRowSelected(systems.highlighted()));
+                click(editor, "b_RS_EliminarRS");
+            },
+            "SELECT COUNT(*) FROM MD_REFERENCESYSTEM WHERE ID = ?"},
+    };
+    // Each used elsewhere before the editor opens, which then lists them all.
+    QList<Used> uses;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        uses << c.useElsewhere();
+        ASSERT_NE(uses.last().id, 0);
+    }
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    for (qsizetype i = 0; i < uses.size(); ++i) {
+        const auto &c = kCases[i];
+        const Used &used = uses.at(i);
+        SCOPED_TRACE(c.what);
+        const char *const kInterfaces[] = {"CA", "ES", "EN"};
+        for (int language = 0; language < 3; ++language) {
+            const QString langid = QString::fromLatin1(kInterfaces[language]);
+            useInterfaceLanguage(langid);
+            m_dialogs->clear();
+            m_dialogs->enqueue(platform::MessageAnswer::Yes); // Yes to a question, should one come first
+            QString shown;
+            c.deleteInItsWindow(*editor, used, shown);
+            const QString named = used.named.isEmpty() ? shown : used.named[language];
+            EXPECT_EQ(shownTexts(), QStringList({messageText("llista.usatPerRegistres", langid).arg(named)}))
+                << kInterfaces[language];
+            EXPECT_EQ(db().scalar(QString::fromLatin1(c.row), {used.id}).toInt(), 1);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "editor/binding/FeatureTree.h"
 #include "editor/binding/Loader.h"
 #include "model/content/MD_ContentInformationC.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <utility>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -443,7 +445,7 @@ TEST_F(ContentTabTest, DeletingAsksNamingTheNodeAndAfterwardsANeighbourIsShown)
 {
     store(catalogue());
     showTab();
-    const QString question = textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QStringLiteral(" Roads?");
+    const QString question = QStringLiteral("Voleu eliminar «Roads»?");
     m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::No);
     press(node(QStringLiteral("Roads")), Qt::RightButton, QStringLiteral("mnuPopup_Delete"));
@@ -451,6 +453,15 @@ TEST_F(ContentTabTest, DeletingAsksNamingTheNodeAndAfterwardsANeighbourIsShown)
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
     press(node(QStringLiteral("Roads")), Qt::RightButton, QStringLiteral("mnuPopup_Delete"));
     EXPECT_EQ(shownTexts(), QStringList({question, question}));
+    // Asked as the program's other questions are, in each interface language.
+    for (const auto &[language, asked] : {std::pair {"ES", "¿Desea eliminar «Rivers»?"}, {"EN", "Delete “Rivers”?"}}) {
+        test::useInterfaceLanguage(QString::fromLatin1(language));
+        m_dialogs->clear();
+        m_dialogs->enqueue(platform::MessageAnswer::No);
+        press(node(QStringLiteral("Rivers")), Qt::RightButton, QStringLiteral("mnuPopup_Delete"));
+        EXPECT_EQ(shownTexts(), QStringList({QString::fromUtf8(asked)}));
+    }
+    test::useInterfaceLanguage(QStringLiteral("CA"));
     ASSERT_EQ(types().Count(), 1);
     EXPECT_EQ(types().Item(1)->getTypeName(), QStringLiteral("Rivers"));
     EXPECT_EQ(treeTexts(), QStringList({QStringLiteral("Rivers")}));
@@ -537,8 +548,7 @@ TEST_F(ContentTabTest, TheHighlightedNodeIsShownAndActedOnWhateverWasPressed)
     m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
     button(5).click();
-    EXPECT_EQ(shownTexts(),
-        QStringList({textosIdioma().Item(QStringLiteral("frm_Features.eliminar")) + QStringLiteral(" surface?")}));
+    EXPECT_EQ(shownTexts(), QStringList({QStringLiteral("Voleu eliminar «surface»?")}));
     ASSERT_EQ(roads->getFeatureAttributes()->Count(), 1);
     EXPECT_EQ(roads->getFeatureAttributes()->Item(1)->getMemberName(), QStringLiteral("width"));
     // What is highlighted now is what the panel shows.

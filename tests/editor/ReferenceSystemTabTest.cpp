@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "editor/binding/Funcions_ReferenceSystem.h"
 #include "editor/binding/Loader.h"
@@ -419,11 +420,11 @@ TEST_F(ReferenceSystemTabTest, DeleteRefusesPredefinedAndUsedEntriesAndShowsTheE
     // Predefined: refused before any question.
     remove(2, std::nullopt);
     EXPECT_EQ(told(), QStringList({text("MB033")}));
-    // Used by a stored metaset: asked, then refused.
+    // Used by a stored metaset: refused before any question, naming it.
     db().execute(QStringLiteral(
         "INSERT INTO MD_METADATA_MD_REFERENCESYSTEM (METADATA_FILEIDENTIFIER, REFSYSTEM_ID) VALUES (100002, 10)"));
-    remove(9, Answer::Yes);
-    EXPECT_EQ(told(), QStringList({text("MB031") + list().rowText(9) + QLatin1Char('?'), text("MB032")}));
+    remove(9, std::nullopt);
+    EXPECT_EQ(told(), QStringList({messageText("llista.usatPerRegistres").arg(list().rowText(9))}));
     db().execute(QStringLiteral("DELETE FROM MD_METADATA_MD_REFERENCESYSTEM"));
     // Answered No: nothing.
     remove(9, Answer::No);

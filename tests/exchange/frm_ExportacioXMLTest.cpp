@@ -173,7 +173,7 @@ TEST_F(ExportDialogTest, StatusLineCountsTheMetasetsAndThePercentagesRoundHalfTo
     }
     EXPECT_EQ(percents, (QStringList {"0 %", "33 %", "67 %", "100 %"}));
     EXPECT_EQ(dialog->child<QLabel>("lblPercent")->text(), QStringLiteral("100 %"));
-    EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), QStringLiteral("Exportació finalitzada"));
+    EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.totExportat").arg(3));
     EXPECT_EQ(messages(), QStringList {QStringLiteral("3 Metadades exportades correctament")});
     EXPECT_EQ(xmlFiles().size(), 6);
     EXPECT_EQ(setting("XMLPATH"), m_xmlFolder + QLatin1Char('/'));
@@ -225,14 +225,18 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
         QList<qint64> fileIdentifiers;
         QString zipFolder;
         QStringList lines;
+        int exported; // as the status line counts them
         bool asksForZipFolder = false;
     } cases[] = {
         {"a metaset another program deleted", {good, good + 100}, m_zipFolder + QLatin1Char('/'),
-            {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}},
+            {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}, 1},
+        {"the only metaset, which another program deleted", {good + 100}, m_zipFolder + QLatin1Char('/'),
+            {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}, 0},
         {"a series without sheets", {seriesWithout, good}, m_zipFolder + QLatin1Char('/'),
-            {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}},
+            {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}, 1},
         {"a package that cannot be made", {good}, path(QStringLiteral("notAFolder/zip/")),
-            {QStringLiteral("FID = %1 -[Documents escrits, però no s'ha pogut crear el paquet ZIP]").arg(good)}, true},
+            {QStringLiteral("FID = %1 -[Documents escrits, però no s'ha pogut crear el paquet ZIP]").arg(good)}, 0,
+            true},
     };
     for (const Case &c : cases) {
         configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("before"));
@@ -243,6 +247,11 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
             m_dialogs->enqueue(MessageAnswer::No); // the folder is not made
         dialog->bExport_Click();
         EXPECT_EQ(messages().last(), report(c.lines)) << c.shows;
+        const QLabel *status = dialog->child<QLabel>("lblStatus");
+        EXPECT_EQ(status->text(),
+            messageText("exportacio.noTotExportat").arg(c.exported).arg(c.fileIdentifiers.size() - c.exported))
+            << c.shows;
+        EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(192, 0, 0)) << c.shows;
         EXPECT_EQ(m_dialogs->shown().last().icon, platform::MessageIcon::Warning) << c.shows;
         EXPECT_EQ(setting("XMLPATH"), QStringLiteral("before")) << c.shows;
         EXPECT_EQ(dialog->barValue(), 0) << c.shows;
@@ -461,7 +470,7 @@ TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNoth
     EXPECT_EQ(written, expected);
     EXPECT_EQ(dialog->child<QProgressBar>("progBarExport")->maximum(), 2);
     EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
-    EXPECT_TRUE(dialog->child<QLabel>("lblStatus")->text() == QStringLiteral("Exportació finalitzada"));
+    EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.totExportat").arg(1));
 }
 
 TEST_F(ExportDialogTest, AnEmptyListHasNothingToExport)

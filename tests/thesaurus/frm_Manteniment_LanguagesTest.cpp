@@ -153,6 +153,28 @@ TEST_F(LanguageWindowTest, InsertsEditsAndDeletesAndTheListsFollowOnClosing)
 
 // The row the keyboard highlights is the row chosen, as a click chooses it: its texts fill the edit
 // area, and Delete, after a question that names it in the interface language, deletes it.
+// The window opens with no row chosen: none is drawn highlighted, the edit area is empty and Delete
+// is off, until the user chooses a row; the first key then reaches the first row and shows it.
+TEST_F(LanguageWindowTest, OpensWithNoRowHighlightedUntilOneIsChosen)
+{
+    frm_Manteniment_Languages window;
+    window.show();
+    QTreeWidget &list = languages(window);
+    ASSERT_GT(list.topLevelItemCount(), 0);
+    EXPECT_EQ(list.currentItem(), nullptr);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_TRUE(box(window, "txt_codi").text().isEmpty());
+    EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("cmd_eliminar"))->isEnabled());
+
+    list.setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&list, &press);
+    ASSERT_EQ(list.currentItem(), list.topLevelItem(0));
+    EXPECT_TRUE(list.topLevelItem(0)->isSelected());
+    EXPECT_EQ(box(window, "txt_codi").text(), list.topLevelItem(0)->text(0));
+    EXPECT_TRUE(window.findChild<QPushButton *>(QStringLiteral("cmd_eliminar"))->isEnabled());
+}
+
 TEST_F(LanguageWindowTest, TheRowReachedByTheKeyboardIsTheOneEditedAndDeleted)
 {
     const struct {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <functional>
 
 namespace kelmo::test {
 namespace {
@@ -368,27 +369,15 @@ TEST_F(ThesaurusWindowTest, EscEndsTheKeywordUnderWayBeforeItLeavesTheWindow)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(ThesaurusWindowTest, DeletingKeepsTheUsedKeywordsAndReportsThem)
+TEST_F(ThesaurusWindowTest, DeletingWithNoRowChosenAsksNothing)
 {
     frm_Manteniment_Thesaurus window;
-    useKeyword(1);
     list(window, 1, 5);
-    window.cmd_Borrar_Click(); // nothing selected: told to choose, nothing asked
+    window.cmd_Borrar_Click();
     EXPECT_EQ(
         m_dialogs->shown().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.escullKeyword")));
     EXPECT_TRUE(m_dialogs->messages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
-
-    selectRows(tree(window, "listView_Keywords"), {"aigua", "aire", "bosc"});
-    m_dialogs->enqueue(MessageAnswer::Yes);
-    window.cmd_Borrar_Click();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 10);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
-    EXPECT_EQ(child<QPlainTextEdit>(window, QStringLiteral("txt_Debug"))->toPlainText(),
-        QStringLiteral("\n    aigua, agua, water"));
-    EXPECT_EQ(
-        m_dialogs->messages().last().text, textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.noBorrats")));
-    EXPECT_EQ(tree(window, "listView_Keywords").topLevelItemCount(), 10);
 }
 
 TEST_F(ThesaurusWindowTest, AThesaurusInUseIsKeptAndAnotherIsDeleted)
@@ -396,12 +385,11 @@ TEST_F(ThesaurusWindowTest, AThesaurusInUseIsKeptAndAnotherIsDeleted)
     frm_Manteniment_Thesaurus window;
     useKeyword(13);
     choose(combo(window, "cmb_Manteniment_KW_Thesaurus"), 2);
-    m_dialogs->enqueue(MessageAnswer::Yes);
+    m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
     window.cmd_BorrarTesurus_Click();
+    ASSERT_EQ(m_dialogs->messages().size(), 1);
     EXPECT_EQ(m_dialogs->messages().last().text,
-        textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.ImpossibleBorrar")));
-    EXPECT_EQ(m_dialogs->messages().last().title, QStringLiteral("Kelmo"));
-    EXPECT_FALSE(m_dialogs->messages().last().duringWrite) << "told after the rollback";
+        messageText("llista.usatPerRegistres").arg(combo(window, "cmb_Manteniment_KW_Thesaurus").currentText()));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 2")), 19);
 
     list(window, 1, 5);
@@ -459,60 +447,96 @@ TEST_F(ThesaurusWindowTest, EveryLimitedBoxTakesEditsUpToTheLengthItWasGiven)
     EXPECT_EQ(test::editEveryLimitedBox(window), 3);
 }
 
-// A keyword, or a thesaurus, the open editor's record uses is refused before any question, the
-// refusal in the interface language naming the keyword in it; the keywords chosen with it that
-// nothing uses are asked about and deleted.
-TEST_F(ThesaurusWindowTest, WhatTheEditorUsesIsRefusedFirstAndNamedInTheInterfaceLanguage)
+// The window is titled by what it does, in the interface language.
+TEST_F(ThesaurusWindowTest, TheTitleNamesTheWindowInTheInterfaceLanguage)
 {
-    Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) { return id == 1; });
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const struct {
+        const char *interface;
+        const char *title;
+    } kTitles[]
+        = {{"CA", "Manteniment tesaurus"}, {"ES", "Mantenimiento de tesauros"}, {"EN", "Thesaurus maintenance"}};
+    for (const auto &title : kTitles) {
+        useInterfaceLanguage(QString::fromLatin1(title.interface));
+        frm_Manteniment_Thesaurus window;
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(title.title)) << title.interface;
+    }
+}
+
+// A keyword, or a thesaurus, that the open editor's record or a stored metaset uses is refused
+// before any question, the refusal in the interface language naming the keyword in it; the keywords
+// chosen with it that nothing uses are asked about and deleted.
+TEST_F(ThesaurusWindowTest, WhatIsUsedIsRefusedFirstAndNamedInTheInterfaceLanguage)
+{
     const auto restore = qScopeGuard([] {
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor({});
         useInterfaceLanguage(QStringLiteral("CA"));
     });
     const struct {
+        const char *what;
+        std::function<void(ThesaurusWindowTest &)> use;
+        const char *refusal;
+        const char *other; // a keyword nothing uses, chosen with the used one
+    } kUses[] = {
+        {"the open editor's record",
+            [](ThesaurusWindowTest &) {
+                Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([](qint64 id) { return id == 1; });
+            },
+            "llista.usatAlEditor", "aire"},
+        {"a stored metaset", [](ThesaurusWindowTest &test) { test.useKeyword(1); }, "llista.usatPerRegistres", "bosc"},
+    };
+    const struct {
         const char *interface;
         const char *name;
     } kInterfaces[] = {{"CA", "aigua"}, {"ES", "agua"}, {"EN", "water"}};
-    for (const auto &interface : kInterfaces) {
-        SCOPED_TRACE(interface.interface);
-        const QString langid = QString::fromLatin1(interface.interface);
-        useInterfaceLanguage(langid);
+    for (const auto &use : kUses) {
+        SCOPED_TRACE(use.what);
+        Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor({});
+        db().execute(QStringLiteral("DELETE FROM KEYWORDS"));
+        use.use(*this);
+        const qint64 keywords = count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1"));
+        for (const auto &interface : kInterfaces) {
+            SCOPED_TRACE(interface.interface);
+            const QString langid = QString::fromLatin1(interface.interface);
+            useInterfaceLanguage(langid);
+            frm_Manteniment_Thesaurus window;
+            list(window, 1, 5);
+            selectRows(tree(window, "listView_Keywords"), {"aigua"});
+            m_dialogs->clear();
+            m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+            window.cmd_Borrar_Click();
+            ASSERT_EQ(m_dialogs->messages().size(), 1);
+            EXPECT_EQ(m_dialogs->messages().first().text,
+                messageText(use.refusal, langid).arg(QString::fromUtf8(interface.name)));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
+
+            m_dialogs->clear();
+            m_dialogs->enqueue(MessageAnswer::Yes);
+            window.cmd_BorrarTesurus_Click();
+            ASSERT_EQ(m_dialogs->messages().size(), 1);
+            EXPECT_EQ(m_dialogs->messages().first().text,
+                messageText(use.refusal, langid).arg(combo(window, "cmb_Manteniment_KW_Thesaurus").currentText()));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), keywords);
+        }
+
+        // Chosen with keywords nothing uses: the refusal names the used one, the question the others.
+        useInterfaceLanguage(QStringLiteral("CA"));
         frm_Manteniment_Thesaurus window;
         list(window, 1, 5);
-        selectRows(tree(window, "listView_Keywords"), {"aigua"});
+        const QString others = QString::fromLatin1(use.other);
+        selectRows(tree(window, "listView_Keywords"), {"aigua", others});
         m_dialogs->clear();
-        m_dialogs->enqueue(MessageAnswer::Yes); // Yes to a question, should one come first
+        m_dialogs->enqueue(MessageAnswer::Ok); // the refusal
+        m_dialogs->enqueue(MessageAnswer::Yes); // the question
         window.cmd_Borrar_Click();
-        ASSERT_EQ(m_dialogs->messages().size(), 1);
-        EXPECT_EQ(m_dialogs->messages().first().text,
-            messageText("llista.usatAlEditor", langid).arg(QString::fromUtf8(interface.name)));
+        ASSERT_EQ(m_dialogs->messages().size(), 2);
+        EXPECT_EQ(m_dialogs->messages().first().text, messageText(use.refusal).arg(QStringLiteral("aigua")));
+        EXPECT_FALSE(m_dialogs->messages().last().text.contains(QStringLiteral("aigua")));
+        EXPECT_TRUE(m_dialogs->messages().last().text.contains(others));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
-
-        m_dialogs->clear();
-        m_dialogs->enqueue(MessageAnswer::Yes);
-        window.cmd_BorrarTesurus_Click();
-        ASSERT_EQ(m_dialogs->messages().size(), 1);
-        EXPECT_EQ(m_dialogs->messages().first().text,
-            messageText("llista.usatAlEditor", langid)
-                .arg(combo(window, "cmb_Manteniment_KW_Thesaurus").currentText()));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 12);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE KEYWORD = ?"), {others}), 0);
+        EXPECT_TRUE(child<QPlainTextEdit>(window, QStringLiteral("txt_Debug"))->toPlainText().isEmpty());
     }
-
-    // Chosen with keywords nothing uses: the refusal names the used one, the question the others.
-    useInterfaceLanguage(QStringLiteral("CA"));
-    frm_Manteniment_Thesaurus window;
-    list(window, 1, 5);
-    selectRows(tree(window, "listView_Keywords"), {"aigua", "aire"});
-    m_dialogs->clear();
-    m_dialogs->enqueue(MessageAnswer::Ok); // the refusal
-    m_dialogs->enqueue(MessageAnswer::Yes); // the question
-    window.cmd_Borrar_Click();
-    ASSERT_EQ(m_dialogs->messages().size(), 2);
-    EXPECT_EQ(m_dialogs->messages().first().text, messageText("llista.usatAlEditor").arg(QStringLiteral("aigua")));
-    EXPECT_FALSE(m_dialogs->messages().last().text.contains(QStringLiteral("aigua")));
-    EXPECT_TRUE(m_dialogs->messages().last().text.contains(QStringLiteral("aire")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = 1")), 11);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
 }
 
 } // namespace

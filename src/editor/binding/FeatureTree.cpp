@@ -694,8 +694,8 @@ void mnuPopup_Delete_Click(frm_MD_Metadata &editor)
     QTreeWidgetItem *node = clickedFeatureNode(editor);
     if (!node)
         return;
-    const auto answer = platform::dialogs().message(textosIdioma().Item(QStringLiteral("frm_Features.eliminar"))
-            + QLatin1Char(' ') + node->text(0) + QLatin1Char('?'),
+    const auto answer = platform::dialogs().message(
+        textosIdioma().Item(QStringLiteral("frm_Features.eliminarNode")).arg(node->text(0)),
         platform::MessageIcon::Question, platform::MessageButtons::YesNo, platform::MessageAnswer::No);
     if (answer != platform::MessageAnswer::Yes)
         return;

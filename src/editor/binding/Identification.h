@@ -39,6 +39,11 @@ void IdOpenContactClick(frm_MD_Metadata &editor);
 // another name writes no box and is logged under the literal given, followed by ">name<".
 void refreshKeywordCounts(frm_MD_Metadata &editor, const QString &unknownTypeLiteral);
 
+// Fills the data-language list again from the languages as stored, keeping ticked the rows ticked
+// still there: a language deleted elsewhere is no longer offered and a renamed one shows its new
+// name. Nothing the record holds changes. A list not yet filled is left to the tab's loading.
+void followDataLanguages(frm_MD_Metadata &editor);
+
 // The row of cb_extent_VSR that stands for the code: the first with it, else a row of its own
 // appended for it, so that a stored code missing from the catalogue is shown and kept.
 int verticalSystemRow(QComboBox &combo, const QString &epsgCode);

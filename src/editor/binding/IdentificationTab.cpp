@@ -447,6 +447,22 @@ void Funcions_Identification::activaTipusRestriccio(int index, frm_MD_Metadata &
     need<QGroupBox>(editor, QStringLiteral("frameSecurityConstraints")).setVisible(!legal);
 }
 
+void Funcions_Identification::followDataLanguages(frm_MD_Metadata &editor)
+{
+    trapErrors("frm_MD_Metadata.followDataLanguages()", [&] {
+        auto &list = need<fields::CheckList>(editor, QStringLiteral("lst_Id_Language"));
+        if (list.rowCount() == 0)
+            return;
+        const CodeListPtr &languages = editor.context().globals()->languageDataCode;
+        isoCodeList ticked;
+        for (const qint64 key : Inicialitzadors::tickedKeys(list)) {
+            if (const CodeElementPtr language = languages->getbyId(key))
+                ticked.Add(language);
+        }
+        Inicialitzadors::InicialitzaCheckedList(list, *languages, &ticked, false, metasetLanguage(editor));
+    });
+}
+
 void Funcions_Identification::refreshKeywordCounts(frm_MD_Metadata &editor, const QString &unknownTypeLiteral)
 {
     const MD_Keywords &keywords = *firstIdentification(editor).descriptiveKeywords;

@@ -361,6 +361,11 @@ void remove(frm_MD_Metadata &editor)
             messageText("llista.usatAlEditor").arg(entry->getDescription()), platform::MessageIcon::Warning);
         return;
     }
+    if (entry->usedByStoredMetasets()) {
+        platform::dialogs().message(
+            messageText("llista.usatPerRegistres").arg(entry->getDescription()), platform::MessageIcon::Warning);
+        return;
+    }
     if (!confirmed(uiText("MB031") + entry->getDescription() + QLatin1Char('?')))
         return;
     if (!entry->Borrar()) {

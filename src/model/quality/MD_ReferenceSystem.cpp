@@ -220,16 +220,20 @@ bool MD_ReferenceSystem::Borrar()
 {
     refuseOnSecondaryConnection(QStringLiteral("deleted"));
     platform::Transaction transaction(*m_globals->conn);
-    const qint64 links
-        = m_globals->conn
-              ->scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM MD_METADATA_MD_REFERENCESYSTEM WHERE REFSYSTEM_ID = ?"), {id})
-              .toLongLong();
-    if (links != 0)
+    if (usedByStoredMetasets())
         return false;
     m_globals->conn->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(kMDReferenceSystemTable), {id});
     transaction.commit();
     return true;
+}
+
+bool MD_ReferenceSystem::usedByStoredMetasets() const
+{
+    return m_globals->conn
+               ->scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM MD_METADATA_MD_REFERENCESYSTEM WHERE REFSYSTEM_ID = ?"), {id})
+               .toLongLong()
+        != 0;
 }
 
 void MD_ReferenceSystem::refuseOnSecondaryConnection(const QString &what) const

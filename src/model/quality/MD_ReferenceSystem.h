@@ -44,6 +44,8 @@ public:
     // Deletes the entry unless a metaset refers to it (false then). Throws PermissionDenied on a
     // secondary connection.
     bool Borrar();
+    // True when a stored metaset refers to the entry.
+    bool usedByStoredMetasets() const;
     void fillXMLElement(const platform::XmlElement &pare, const QString &tagName) const;
 
     bool setreferenceSystemIdentifier(const QString &str);

@@ -558,7 +558,7 @@ bool iso19115::ImportarXML(const QString &xmlSourcePath)
 qint64 iso19115::getPrevisioFID(qint64 fileIdent_ANTERIOR)
 {
     if (fileIdent_ANTERIOR == 0)
-        return globals->SelectMax(QStringLiteral("fileidentifier"), QStringLiteral("MD_METADATA"), true);
+        return md_metadata::nouFileIdentifier(*globals);
     return fileIdent_ANTERIOR;
 }
 

@@ -373,6 +373,16 @@ void md_metadata::saveRolledBack()
     m_storedKeywords.clear();
 }
 
+qint64 md_metadata::nouFileIdentifier(isoVariablesGlobals &globals)
+{
+    const QString owner = QStringLiteral("METADATA_FILEIDENTIFIER");
+    return globals.nextFileIdentifier({{kTable, QStringLiteral("FILEIDENTIFIER")},
+        {QString::fromLatin1(MD_Identification::Table), owner}, {QString::fromLatin1(MD_Full::Table), owner},
+        {QStringLiteral("MD_CONTENTINFORMATION"), owner}, {QStringLiteral("DQ_DATAQUALITY_MD_METADATA"), owner},
+        {QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM"), owner},
+        {QStringLiteral("MD_SPATIALREPRESENTATION"), owner}});
+}
+
 bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls)
 {
     const qint64 before = fileIdentifier;
@@ -382,8 +392,7 @@ bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Ful
             model::requireSharedEntry(connection(), QStringLiteral("CI_RESPONSIBLEPARTY"), contact->id,
                 QStringLiteral("The metadata contact '%1'").arg(contact->getDescription()), kMdMetadataSource);
         const StoredLinks links = gravarEnllacos();
-        fileIdentifier = fileIdent_ANTERIOR != 0 ? fileIdent_ANTERIOR
-                                                 : globals->SelectMax(QStringLiteral("fileidentifier"), kTable, true);
+        fileIdentifier = fileIdent_ANTERIOR != 0 ? fileIdent_ANTERIOR : nouFileIdentifier(*globals);
         if (UpdateMD_Metadata_i_Fulls)
             updateRow(links);
         else

@@ -145,6 +145,10 @@ public:
     bool isSerie() const;
 
     static constexpr const char *Table = "MD_METADATA";
+    // The file identifier a new metaset takes: the next of the installation's range that no row of
+    // any table holding a metaset's identifier holds, so that a metaset another tool deleted from
+    // MD_METADATA alone leaves nothing for the new one to inherit.
+    static qint64 nouFileIdentifier(isoVariablesGlobals &globals);
     static constexpr long ErrorNoMetaset = 0x80040203L;
     static constexpr long ErrorGravar = 516;
     static constexpr long ErrorBorrar = 513;

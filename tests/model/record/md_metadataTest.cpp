@@ -2,6 +2,7 @@
 
 #include "FullRecordFixture.h"
 #include "core/RvLog.h"
+#include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -92,6 +93,41 @@ TEST_F(MetadataTest, DeletingTheWholeMetasetLeavesOnlyTheSharedCatalogues)
     transaction.commit();
 
     EXPECT_EQ(tableRows(), beforeSave);
+}
+
+// Another tool that deletes a metaset's MD_METADATA row alone leaves its other rows: a new metaset
+// takes an identifier none of them holds, and so shows none of them.
+TEST_F(MetadataTest, ANewMetasetTakesNoIdentifierThatLeftoverRowsHold)
+{
+    const MetadataPtr gone = fullRecord();
+    save(*gone, 0, false, true);
+    m_globals->conn->execute(
+        QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {gone->fileIdentifier});
+    const MetadataPtr record = fullRecord();
+    save(*record, 0, false, true);
+    EXPECT_GT(record->fileIdentifier, gone->fileIdentifier);
+    EXPECT_EQ(loaded(record->fileIdentifier)->identificationInfo->Count(), 1);
+
+    // A row left in any one of the tables that hold a metaset's identifier is enough.
+    iso19115 root;
+    root.globals = m_globals;
+    const struct {
+        const char *table;
+        const char *columns; // what a row of it needs besides the metaset's identifier
+    } kHolders[] = {{"MD_DATAIDENTIFICATION", ""}, {"MD_CONTENTINFORMATION", ""},
+        {"DQ_DATAQUALITY_MD_METADATA", ", DATAQUAL_ID"}, {"MD_FULL", ""},
+        {"MD_METADATA_MD_REFERENCESYSTEM", ", REFSYSTEM_ID"}, {"MD_SPATIALREPRESENTATION", ""}};
+    for (const auto &holder : kHolders) {
+        SCOPED_TRACE(holder.table);
+        const qint64 next = md_metadata::nouFileIdentifier(*m_globals);
+        const bool more = *holder.columns != 0;
+        m_globals->conn->execute(QStringLiteral("INSERT INTO %1 (METADATA_FILEIDENTIFIER%2) VALUES (?%3)")
+                                     .arg(QLatin1String(holder.table), QLatin1String(holder.columns),
+                                         more ? QStringLiteral(", 0") : QString()),
+            {next});
+        EXPECT_EQ(md_metadata::nouFileIdentifier(*m_globals), next + 1);
+        EXPECT_EQ(root.getPrevisioFID(0), next + 1) << "the name of the saved overview";
+    }
 }
 
 TEST_F(MetadataTest, DeletingTheSectionsOnlyKeepsTheRowTheContactAndTheSheets)
