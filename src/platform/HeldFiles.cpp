@@ -3,7 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -167,9 +166,15 @@ void ResolvedPath::resolve(const QByteArray &path)
                 m_failure = errno;
                 return;
             }
-            QByteArray target(qsizetype(info.st_size > 0 ? info.st_size + 1 : PATH_MAX), Qt::Uninitialized);
-            const ssize_t length = ::readlinkat(folder.fd(), split.name.constData(), target.data(), size_t(target.size()));
-            if (length <= 0 || length >= target.size()) {
+            // The size the system reports is no bound: the links of /proc/self/fd and /dev/fd report
+            // 64 whatever their target's length. The target is read whole, in a buffer grown until
+            // it holds more than the target.
+            QByteArray target(qsizetype(std::max<off_t>(info.st_size + 1, 256)), Qt::Uninitialized);
+            ssize_t length;
+            while ((length = ::readlinkat(folder.fd(), split.name.constData(), target.data(), size_t(target.size())))
+                >= target.size())
+                target.resize(target.size() * 2);
+            if (length <= 0) {
                 m_failure = length < 0 ? errno : ENOENT;
                 return;
             }
@@ -323,6 +328,18 @@ HeldKind heldKindOf(const FileIdentity &file)
             return HeldKind::Database;
         for (const QByteArray &companion : held.companionPaths) {
             if (identityOf(companion) == file)
+                return HeldKind::Companion;
+        }
+    }
+    return HeldKind::None;
+}
+
+HeldKind heldKindOf(const FileIdentity &folder, const QByteArray &name)
+{
+    const std::lock_guard guard(heldMutex());
+    for (const HeldDatabase &held : heldDatabases()) {
+        for (const Place &companion : held.companions) {
+            if (companion.name == name && companion.folder == folder)
                 return HeldKind::Companion;
         }
     }

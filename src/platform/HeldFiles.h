@@ -91,6 +91,9 @@ HeldKind heldKindOf(const QByteArray &path);
 // The same for a file that stands, by the identity the system gave for it (as fstat of a
 // descriptor opened with O_PATH, which opens nothing of the file and drops no lock).
 HeldKind heldKindOf(const FileIdentity &file);
+// The same for a name still to be made in a folder known by its identity: Companion when SQLite
+// keeps, or will keep, a file of that name there beside a database this program has open.
+HeldKind heldKindOf(const FileIdentity &folder, const QByteArray &name);
 
 // True when the path names, by whatever name or link, a database file that a connection of this
 // process has open, or one of the files SQLite keeps beside it, present or still to come; and for

@@ -1319,6 +1319,13 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/core/GraphicOverviewFile.cpp", "renombraFitxerTemporal"}, // its own copy into the images folder
         // Finds the file by a descriptor that opens nothing of it and asks by its identity.
         {"src/exchange/XmlViewerPage.cpp", "openUnlessHeld"},
+        // The shared finding of a named file: a descriptor that opens nothing of it, the file then
+        // opened through that descriptor only, and a new file made where nothing stands.
+        {"src/platform/FoundFile.cpp", "find"},
+        {"src/platform/FoundFile.cpp", "openDescriptor"},
+        {"src/platform/FoundFile.cpp", "open"},
+        {"src/platform/FoundFile.cpp", "readAll"},
+        {"src/platform/FoundFile.cpp", "createNewFile"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())

@@ -1,0 +1,236 @@
+#include "FoundFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kelmo::platform {
+
+namespace {
+
+std::atomic<FoundFileHook> &betweenFindAndOpen()
+{
+    static std::atomic<FoundFileHook> hook = nullptr;
+    return hook;
+}
+
+QByteArray procName(int fd)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+} // namespace
+
+FileRefusal refusalOfError(int error)
+{
+    switch (error) {
+    case 0:
+        return FileRefusal::None;
+    case ENOENT:
+        return FileRefusal::Missing;
+    case ENAMETOOLONG:
+        return FileRefusal::NameTooLong;
+    case ELOOP:
+        return FileRefusal::TooManyLinks;
+    case ENOTDIR:
+        return FileRefusal::NotAFolderOnTheWay;
+    case EACCES:
+    case EPERM:
+        return FileRefusal::NoAccess;
+    case EISDIR:
+        return FileRefusal::Folder;
+    default:
+        return FileRefusal::Other;
+    }
+}
+
+FoundFile::FoundFile(const QString &path, Wanted wanted)
+{
+    if (holdsNul(path)) {
+        m_refusal = FileRefusal::HoldsNul;
+        m_error = EINVAL;
+        return;
+    }
+    find(QFile::encodeName(path), wanted);
+}
+
+FoundFile::FoundFile(const QByteArray &path, Wanted wanted)
+{
+    find(path, wanted);
+}
+
+FoundFile::FoundFile(FoundFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_status(other.m_status)
+    , m_refusal(other.m_refusal)
+    , m_error(other.m_error)
+    , m_held(other.m_held)
+    , m_name(std::move(other.m_name))
+{
+}
+
+FoundFile &FoundFile::operator=(FoundFile &&other) noexcept
+{
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_status, other.m_status);
+    std::swap(m_refusal, other.m_refusal);
+    std::swap(m_error, other.m_error);
+    std::swap(m_held, other.m_held);
+    std::swap(m_name, other.m_name);
+    return *this;
+}
+
+FoundFile::~FoundFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FoundFile::find(const QByteArray &path, Wanted wanted)
+{
+    m_name = path;
+    if (holdsNul(path)) {
+        m_refusal = FileRefusal::HoldsNul;
+        m_error = EINVAL;
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    // The system follows every link of the name, /proc/self/fd/N included, to the file itself and
+    // gives a descriptor that opens nothing of it: a FIFO waits for no writer, a device is not
+    // touched, and closing the descriptor drops no lock.
+    m_fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (m_fd < 0 || ::fstat(m_fd, &m_status) != 0) {
+        m_error = errno;
+        m_refusal = refusalOfError(m_error);
+        return;
+    }
+    m_error = 0;
+    m_held = heldKindOf(identity());
+    if (m_held == HeldKind::Database)
+        m_refusal = FileRefusal::HeldDatabase;
+    else if (m_held == HeldKind::Companion)
+        m_refusal = FileRefusal::HeldCompanion;
+    else if (wanted == Wanted::PlainFile && S_ISDIR(m_status.st_mode))
+        m_refusal = FileRefusal::Folder;
+    else if (wanted == Wanted::PlainFile && !S_ISREG(m_status.st_mode))
+        m_refusal = FileRefusal::NotPlain;
+    else
+        m_refusal = FileRefusal::None;
+}
+
+int FoundFile::openDescriptor(int flags) const
+{
+    if (!allowed() || m_fd < 0) {
+        errno = EACCES;
+        return -1;
+    }
+    if (const FoundFileHook hook = betweenFindAndOpen().load())
+        hook(m_name);
+    // The link of an O_PATH descriptor in /proc leads the system to the very file found, whatever
+    // now stands at its name.
+    int fd;
+    do {
+        fd = ::open(procName(m_fd).constData(), flags | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::unique_ptr<QFile> FoundFile::open(QIODevice::OpenMode mode) const
+{
+    int flags = O_RDONLY;
+    if (mode & QIODevice::WriteOnly)
+        flags = (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+    if ((mode & QIODevice::Truncate) && (mode & QIODevice::WriteOnly))
+        flags |= O_TRUNC;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    const int fd = openDescriptor(flags);
+    if (fd < 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<QByteArray> FoundFile::readAll() const
+{
+    const std::unique_ptr<QFile> file = open();
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray FoundFile::systemName() const
+{
+    return m_fd < 0 ? QByteArray() : procName(m_fd);
+}
+
+int createNewFile(const QByteArray &path, mode_t permissions, FileRefusal &refusal, int flags)
+{
+    refusal = FileRefusal::None;
+    if (path.isEmpty() || holdsNul(path)) {
+        refusal = path.isEmpty() ? FileRefusal::Missing : FileRefusal::HoldsNul;
+        errno = path.isEmpty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folderPath = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") {
+        refusal = FileRefusal::Folder;
+        errno = EISDIR;
+        return -1;
+    }
+    const int folder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat info = {};
+    if (folder < 0 || ::fstat(folder, &info) != 0) {
+        const int error = errno;
+        if (folder >= 0)
+            ::close(folder);
+        refusal = refusalOfError(error);
+        errno = error;
+        return -1;
+    }
+    if (heldKindOf(FileIdentity {info.st_dev, info.st_ino}, name) != HeldKind::None) {
+        ::close(folder);
+        refusal = FileRefusal::HeldCompanion;
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = ::openat(folder, name.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+        permissions);
+    const int error = errno;
+    ::close(folder);
+    if (fd < 0) {
+        refusal = refusalOfError(error);
+        errno = error;
+    }
+    return fd;
+}
+
+int createNewFile(const QString &path, mode_t permissions, FileRefusal &refusal, int flags)
+{
+    if (holdsNul(path)) {
+        refusal = FileRefusal::HoldsNul;
+        errno = EINVAL;
+        return -1;
+    }
+    return createNewFile(QFile::encodeName(path), permissions, refusal, flags);
+}
+
+void setBetweenFindAndOpenHook(FoundFileHook hook)
+{
+    betweenFindAndOpen().store(hook);
+}
+
+} // namespace kelmo::platform
