@@ -1,10 +1,16 @@
 #include "ZipPackage.h"
 
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace kelmo {
@@ -78,9 +84,29 @@ template<class Entries> void zipPackageClose(zip_t *archive, const Entries &entr
                 throw;
             }
         }
+        // A file packed is found once and read through what was found.
+        FILE *stream = nullptr;
+        if (!entry.file.isEmpty()) {
+            const platform::FoundFile found(entry.file);
+            const int fd = found.openDescriptor();
+            stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+            if (!stream) {
+                if (fd >= 0)
+                    ::close(fd);
+                zip_discard(archive);
+                if (found.held() != platform::HeldKind::None)
+                    refuseOpenDatabase(entry.file);
+                throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
+                    entry.file + QStringLiteral(": cannot be read (refusal %1, system error %2)")
+                                     .arg(int(found.refusal()))
+                                     .arg(found.error()));
+            }
+        }
         zip_source_t *source = entry.file.isEmpty()
             ? zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0)
-            : zip_source_file(archive, QFile::encodeName(entry.file).constData(), 0, -1);
+            : zip_source_filep(archive, stream, 0, -1);
+        if (!source && stream)
+            std::fclose(stream);
         if (!source)
             archiveFailure(entry.file.isEmpty() ? entry.name : entry.file);
         const zip_int64_t index
@@ -131,14 +157,38 @@ void ZipPackage::write(const QString &filePath) const
             filePath
                 + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"),
             filePath);
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        failZip(filePath, &error);
+    const QByteArray archive = bytes();
+    // Made where nothing stands, through its folder's descriptor and never through a link; a file
+    // that stands there is found once, checked by its identity and written through what was found.
+    platform::FileRefusal refusal = platform::FileRefusal::None;
+    int fd = platform::createNewFile(filePath, 0666, refusal);
+    if (fd < 0 && errno == EEXIST) {
+        const platform::FoundFile found(filePath);
+        if (found.held() != platform::HeldKind::None)
+            refuseOpenDatabase(filePath);
+        fd = found.openDescriptor(O_WRONLY | O_TRUNC);
     }
-    zipPackageClose(archive, m_entries);
+    if (fd < 0)
+        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+            filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const char *data = archive.constData();
+    qint64 left = archive.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+                filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+        }
+        data += written;
+        left -= written;
+    }
+    if (::close(fd) != 0)
+        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
+            filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace kelmo
