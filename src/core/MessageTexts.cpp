@@ -256,9 +256,9 @@ const MessageRow kMessageRows[] = {
         "No se puede llegar a %1: el nombre, o una parte suya, es más largo de lo que el sistema admite. Elija "
         "otro.",
         "%1 cannot be reached: its name, or a part of it, is longer than the system takes. Choose another one."},
-    {"fitxer.esCarpeta", "%1 és una carpeta, no un arxiu: no s'obre. Trieu-ne un altre.",
-        "%1 es una carpeta, no un archivo: no se abre. Elija otro.",
-        "%1 is a folder, not a file: it is not opened. Choose another one."},
+    {"fitxer.esCarpeta", "%1 és una carpeta: no és un arxiu i no s'obre. Trieu-ne un altre.",
+        "%1 es una carpeta: no es un archivo y no se abre. Elija otro.",
+        "%1 is a folder: it is not a file and is not opened. Choose another one."},
     {"fitxer.noEsArxiuComu",
         "%1 no és un arxiu comú (és una canonada, un dispositiu o un sòcol): no s'obre. Trieu-ne un altre.",
         "%1 no es un archivo común (es una tubería, un dispositivo o un socket): no se abre. Elija otro.",

@@ -203,6 +203,7 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
     // language: the file is read once, as it is sent.
     const platform::FoundFile found(path);
     if (path.isEmpty() || found.refusal() == platform::FileRefusal::Missing
+        || found.refusal() == platform::FileRefusal::Folder
         || (found.allowed() && ::access(found.systemName().constData(), R_OK) != 0)) {
         popup(uiText("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
         return;

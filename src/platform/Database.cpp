@@ -619,7 +619,10 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is a folder, not a database file").arg(path));
     if (mode != OpenMode::Create && !stands)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-            QStringLiteral("The database file '%1' cannot be reached: %2").arg(path, QString::fromLocal8Bit(std::strerror(found.error()))));
+            found.refusal() == FileRefusal::Missing
+                ? QStringLiteral("The database file '%1' does not exist").arg(path)
+                : QStringLiteral("The database file '%1' cannot be reached: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(found.error()))));
     // SQLite shares its locks between its connections to one file, but a connection to a file it
     // keeps beside an open database would close it beside SQLite and drop them; a pipe or a device
     // is no database. A name that leads to nothing yet is one to be made.

@@ -1371,6 +1371,8 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/FoundFile.cpp", "open"},
         {"src/platform/FoundFile.cpp", "readAll"},
         {"src/platform/FoundFile.cpp", "createNewFile"},
+        // libzip writes a new file of its own beside the target and renames it into place.
+        {"src/model/record/ZipPackage.cpp", "write"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())

@@ -157,38 +157,16 @@ void ZipPackage::write(const QString &filePath) const
             filePath
                 + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"),
             filePath);
-    const QByteArray archive = bytes();
-    // Made where nothing stands, through its folder's descriptor and never through a link; a file
-    // that stands there is found once, checked by its identity and written through what was found.
-    platform::FileRefusal refusal = platform::FileRefusal::None;
-    int fd = platform::createNewFile(filePath, 0666, refusal);
-    if (fd < 0 && errno == EEXIST) {
-        const platform::FoundFile found(filePath);
-        if (found.held() != platform::HeldKind::None)
-            refuseOpenDatabase(filePath);
-        fd = found.openDescriptor(O_WRONLY | O_TRUNC);
+    // libzip never opens the target: it writes a new file of its own beside it, made where nothing
+    // stands, and renames that into place.
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        failZip(filePath, &error);
     }
-    if (fd < 0)
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-            filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    const char *data = archive.constData();
-    qint64 left = archive.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-                filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
-        }
-        data += written;
-        left -= written;
-    }
-    if (::close(fd) != 0)
-        throw RuntimeError(ErrorZip, QString::fromLatin1(ErrorSource),
-            filePath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    zipPackageClose(archive, m_entries);
 }
 
 } // namespace kelmo
