@@ -1,6 +1,6 @@
 #include "Funcions_Fitxers.h"
 
-#include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -26,10 +26,9 @@ bool okFileAndSize(const QString &path, qint64 size)
 
 bool okFileReadable(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile() || platform::Database::isOpenDatabaseFile(path))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    // Found once and opened through what was found, never a file of the open database.
+    const platform::FoundFile found(path);
+    return found.open() != nullptr;
 }
 
 } // namespace kelmo::Funcions_Fitxers

@@ -21,6 +21,7 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/Dialogs.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
@@ -587,7 +588,11 @@ public:
             return;
         // The database, or a file SQLite keeps beside it, is never opened as an image inside the
         // copy's transaction: the copy keeps the name as it is.
-        if (platform::Database::isOpenDatabaseFile(overviews->Item(1)->FileName)) {
+        // Found once, and copied through what was found.
+        const platform::FoundFile found(overviews->Item(1)->FileName);
+        if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
+            || (found.descriptor() < 0
+                && platform::heldKindOf(overviews->Item(1)->FileName) != platform::HeldKind::None)) {
             logErrors().append(QStringLiteral("bDuplicar_Click()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
                 QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is not "
                                "copied")
@@ -596,7 +601,7 @@ public:
             return;
         }
         // An image that is gone leaves the copy with the source's file name.
-        const QString temporary = GraphicOverviewFile::copiaFitxerTemporal(overviews->Item(1)->FileName);
+        const QString temporary = GraphicOverviewFile::copiaFitxerTemporal(found, overviews->Item(1)->FileName);
         if (temporary.isEmpty() || !QFileInfo(temporary).isFile())
             return;
         m_temporary = temporary;

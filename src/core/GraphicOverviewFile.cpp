@@ -1,7 +1,7 @@
 #include "core/GraphicOverviewFile.h"
 
 #include "core/xml.h"
-#include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/ProgramFolder.h"
 
@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -36,15 +37,16 @@ QString imagePath(const QString &fileIdentifier)
     return QDir(carpetaImatges()).filePath(fileIdentifier + QStringLiteral(".jpg"));
 }
 
-bool copyBytes(const QString &source, const QString &target)
+// Copies the bytes of the file found to the target, reading them through what was found.
+bool copyBytes(const platform::FoundFile &source, const QString &target)
 {
-    QFile in(source);
+    const std::unique_ptr<QFile> in = source.open();
     QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in || !out.open(QIODevice::WriteOnly))
         return false;
     char buffer[64 * 1024];
     for (;;) {
-        const qint64 read = in.read(buffer, sizeof buffer);
+        const qint64 read = in->read(buffer, sizeof buffer);
         if (read < 0)
             return false;
         if (read == 0)
@@ -79,17 +81,27 @@ QString copiaFitxerTemporal(const QString &source)
 {
     if (source.isEmpty())
         return {};
-    const QFileInfo sourceFile(source);
-    if (platform::Database::isOpenDatabaseFile(source))
+    return copiaFitxerTemporal(platform::FoundFile(source), source);
+}
+
+QString copiaFitxerTemporal(const platform::FoundFile &found, const QString &source)
+{
+    if (source.isEmpty())
         return {};
-    const bool exists = sourceFile.isFile();
+    // Copied through what was found. A file of the open database, or a name holding a NUL, makes no
+    // copy, nor does the name of a working file the database will keep there; a name that leads to
+    // no plain file (nothing, a folder, a pipe) makes an empty one, opening nothing.
+    const bool exists = found.allowed();
+    if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
+        || (found.descriptor() < 0 && platform::heldKindOf(source) != platform::HeldKind::None))
+        return {};
     const QString temporary
-        = QDir(carpetaImatges()).filePath((exists ? sourceFile.fileName() : QString()) + kTemporarySuffix);
+        = QDir(carpetaImatges()).filePath((exists ? QFileInfo(source).fileName() : QString()) + kTemporarySuffix);
     if (!QDir().mkpath(carpetaImatges()))
         return {};
     if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
         return {};
-    if (exists && !copyBytes(source, temporary))
+    if (exists && !copyBytes(found, temporary))
         return {};
     return temporary;
 }
@@ -108,13 +120,15 @@ QString renombraFitxerTemporal(const QString &temporaryPath, const QString &file
 
 bool esFitxerImatge(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || platform::Database::isOpenDatabaseFile(path))
+    return esFitxerImatge(platform::FoundFile(path));
+}
+
+bool esFitxerImatge(const platform::FoundFile &found)
+{
+    const std::unique_ptr<QFile> file = found.open();
+    if (!file)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(8);
+    const QByteArray head = file->read(8);
     static const QByteArray signatures[] = {
         QByteArrayLiteral("\xFF\xD8\xFF"), // JPEG
         QByteArrayLiteral("\x89PNG\r\n\x1A\n"), QByteArrayLiteral("GIF87a"), QByteArrayLiteral("GIF89a"),

@@ -12,6 +12,10 @@
 //   const QString image = GraphicOverviewFile::renombraFitxerTemporal(temporary, QString::number(fid));
 //   if (!image.isEmpty())
 //       graphic->FileName = image;   // else the file name stays as it was
+namespace kelmo::platform {
+class FoundFile;
+}
+
 namespace kelmo::GraphicOverviewFile {
 
 // The images folder: the program folder's "images".
@@ -23,6 +27,8 @@ QString carpetaImatges();
 // program has open (never opened here: see Database::isOpenDatabaseFile), or when the copy fails.
 // A source that does not exist is not copied and the path answered names no file.
 QString copiaFitxerTemporal(const QString &source);
+// The same for a source already found, copied through what was found; source is its name.
+QString copiaFitxerTemporal(const platform::FoundFile &found, const QString &source);
 
 // Makes the temporary copy the metaset's image "<images>/<file identifier>.jpg" in one rename,
 // replacing the earlier image (the extension is ".jpg" whatever the format). Answers the image's
@@ -34,6 +40,8 @@ QString renombraFitxerTemporal(const QString &temporaryPath, const QString &file
 // PNG, GIF, BMP or TIFF image: what the save is willing to copy into the images folder. False,
 // without opening it, for a database file this program has open.
 bool esFitxerImatge(const QString &path);
+// The same for a file already found, read through what was found.
+bool esFitxerImatge(const platform::FoundFile &found);
 
 // True for an image named by its address on the network ("https://example.org/vista.png"): a
 // scheme of two letters or more, other than "file", then "//". Such an image has no file here to

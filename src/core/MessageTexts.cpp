@@ -4,6 +4,7 @@
 #include "RvLog.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 
@@ -248,6 +249,32 @@ const MessageRow kMessageRows[] = {
         "estaban. Elija otro.",
         "%1 cannot be reached: its path goes through too many symbolic links, or through links that lead back "
         "where they were. Choose another one."},
+    {"fitxer.noExisteix", "No hi ha cap arxiu a %1. Trieu-ne un altre.",
+        "No hay ningún archivo en %1. Elija otro.", "There is no file at %1. Choose another one."},
+    {"fitxer.nomMassaLlarg",
+        "No es pot arribar a %1: el nom, o una part seva, és més llarg del que el sistema admet. Trieu-ne un altre.",
+        "No se puede llegar a %1: el nombre, o una parte suya, es más largo de lo que el sistema admite. Elija "
+        "otro.",
+        "%1 cannot be reached: its name, or a part of it, is longer than the system takes. Choose another one."},
+    {"fitxer.esCarpeta", "%1 és una carpeta: no és un arxiu i no s'obre. Trieu-ne un altre.",
+        "%1 es una carpeta: no es un archivo y no se abre. Elija otro.",
+        "%1 is a folder: it is not a file and is not opened. Choose another one."},
+    {"fitxer.noEsArxiuComu",
+        "%1 no és un arxiu comú (és una canonada, un dispositiu o un sòcol): no s'obre. Trieu-ne un altre.",
+        "%1 no es un archivo común (es una tubería, un dispositivo o un socket): no se abre. Elija otro.",
+        "%1 is not a plain file (it is a pipe, a device or a socket): it is not opened. Choose another one."},
+    {"fitxer.senseAcces", "No teniu permís per arribar a %1 o per llegir-lo. Trieu-ne un altre.",
+        "No tiene permiso para llegar a %1 o para leerlo. Elija otro.",
+        "You are not allowed to reach or read %1. Choose another one."},
+    {"fitxer.camiNoCarpeta", "No es pot arribar a %1: una part del camí no és una carpeta. Trieu-ne un altre.",
+        "No se puede llegar a %1: una parte de la ruta no es una carpeta. Elija otro.",
+        "%1 cannot be reached: a part of its path is not a folder. Choose another one."},
+    {"fitxer.noEsPotObrir", "L'arxiu %1 no s'ha pogut obrir; el registre d'errors en diu el motiu. Trieu-ne un altre.",
+        "El archivo %1 no se ha podido abrir; el registro de errores indica el motivo. Elija otro.",
+        "The file %1 could not be opened; the error log says why. Choose another one."},
+    {"fitxer.noEsImatge", "%1 no és una imatge que es pugui mostrar.", "%1 no es una imagen que se pueda mostrar.",
+        "%1 is not a picture that can be shown."},
+    {"fitxer.buit", "L'arxiu %1 és buit.", "El archivo %1 está vacío.", "The file %1 is empty."},
     {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
         "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
@@ -536,6 +563,43 @@ QString openDatabaseFileRefusal(const QString &path)
     if (platform::ResolvedPath(path).failure() == ELOOP)
         return messageText("fitxer.massaEnllacos").arg(path);
     return {};
+}
+
+QString foundFileRefusal(const platform::FoundFile &found, const QString &path)
+{
+    return fileRefusalText(found.refusal(), path);
+}
+
+QString fileRefusalText(platform::FileRefusal refusal, const QString &path)
+{
+    using platform::FileRefusal;
+    switch (refusal) {
+    case FileRefusal::None:
+        return {};
+    case FileRefusal::HeldDatabase:
+        return messageText("bdd.esLaBaseOberta").arg(path);
+    case FileRefusal::HeldCompanion:
+        return messageText("bdd.esArxiuDeLaBaseOberta").arg(path);
+    case FileRefusal::HoldsNul:
+        return messageText("fitxer.nomAmbNul").arg(QString(path).replace(QChar(0), QStringLiteral("\\0")));
+    case FileRefusal::Missing:
+        return messageText("fitxer.noExisteix").arg(path);
+    case FileRefusal::Folder:
+        return messageText("fitxer.esCarpeta").arg(path);
+    case FileRefusal::NotPlain:
+        return messageText("fitxer.noEsArxiuComu").arg(path);
+    case FileRefusal::NameTooLong:
+        return messageText("fitxer.nomMassaLlarg").arg(path);
+    case FileRefusal::TooManyLinks:
+        return messageText("fitxer.massaEnllacos").arg(path);
+    case FileRefusal::NotAFolderOnTheWay:
+        return messageText("fitxer.camiNoCarpeta").arg(path);
+    case FileRefusal::NoAccess:
+        return messageText("fitxer.senseAcces").arg(path);
+    case FileRefusal::Other:
+        break;
+    }
+    return messageText("fitxer.noEsPotObrir").arg(path);
 }
 
 QString motiuNomesLectura(const QString &path)

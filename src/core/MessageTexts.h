@@ -10,7 +10,9 @@
 #include <utility>
 
 namespace kelmo::platform {
+class FoundFile;
 class RuntimeError;
+enum class FileRefusal;
 enum class WriteAccess;
 } // namespace kelmo::platform
 
@@ -41,6 +43,13 @@ bool &startupFailed();
 // holds a NUL; or its path goes through a loop of links or more links than the system follows.
 // Empty for any other file.
 QString openDatabaseFileRefusal(const QString &path);
+
+// Why a file named by a user, a record or a page and found by the system is not opened, in the
+// interface language, whatever the cause (the open database or one of its working files, a missing
+// file, a folder, a pipe or a device, a name too long, too many links, no permission): empty when
+// it may be opened.
+QString foundFileRefusal(const platform::FoundFile &found, const QString &path);
+QString fileRefusalText(platform::FileRefusal refusal, const QString &path);
 
 // Why this program cannot write the database file it works on, as found when it opened it: a text
 // in the interface language of the moment ending with a full stop, or empty when the file can be

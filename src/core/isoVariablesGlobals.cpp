@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 namespace kelmo {
 
@@ -294,17 +297,18 @@ void isoVariablesGlobals::Inicialitzar(qint64 identificadorRegistre)
 
 QString isoVariablesGlobals::reasonNotOpened(const QString &path, const QString &description)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists())
+    // Found once, and read through what was found.
+    const platform::FoundFile found(path, platform::FoundFile::Wanted::Anything);
+    if (path.isEmpty() || found.descriptor() < 0)
         return uiText("globals.motiuNoExisteix");
-    if (file.isDir())
+    if (S_ISDIR(found.status().st_mode))
         return uiText("globals.motiuCarpeta");
-    // A file open in this process is read by SQLite alone.
-    if (platform::Database::isOpenDatabaseFile(path))
+    // A file open in this process is read by SQLite alone; a pipe or a device is not read.
+    if (!found.allowed() || !S_ISREG(found.status().st_mode))
         return description;
-    QFile header(path);
-    if (file.size() > 0 && header.open(QIODevice::ReadOnly)) {
-        const QByteArray start = header.read(20);
+    const std::unique_ptr<QFile> header = found.open();
+    if (found.status().st_size > 0 && header) {
+        const QByteArray start = header->read(20);
         if (!start.startsWith(QByteArray("SQLite format 3\0", 16)))
             return uiText("globals.motiuNoBdD");
         // A file in WAL mode (its read and write versions 2) is read through a shared-memory file

@@ -1,12 +1,16 @@
 #include "dialogs/frm_ImagePreview.h"
 
 #include "core/LanguageTexts.h"
-#include "platform/Database.h"
+#include "core/MessageTexts.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <memory>
 
 namespace kelmo {
 
@@ -36,12 +40,19 @@ frm_ImagePreview::frm_ImagePreview(QWidget *owner)
 void frm_ImagePreview::loadImage(const QString &path, bool stretch)
 {
     imatge->setScaledContents(stretch);
-    QPixmap picture;
-    // The open database is no picture, and is opened by SQLite alone.
-    if (platform::Database::isOpenDatabaseFile(path) || !picture.load(path))
-        throw platform::RuntimeError(
-            481, QStringLiteral("frm_ImagePreview"), QStringLiteral("The picture '%1' cannot be loaded").arg(path));
-    imatge->setPixmap(picture);
+    // Found once and read through what was found: the open database's files are opened by SQLite
+    // alone, and a pipe, a device or a folder is no picture.
+    const platform::FoundFile found(path);
+    QImage picture;
+    if (const std::unique_ptr<QFile> file = found.open()) {
+        QImageReader reader(file.get());
+        reader.setAutoTransform(true);
+        picture = reader.read();
+    }
+    if (picture.isNull())
+        throw platform::RuntimeError(481, QStringLiteral("frm_ImagePreview"),
+            found.allowed() ? messageText("fitxer.noEsImatge").arg(path) : foundFileRefusal(found, path));
+    imatge->setPixmap(QPixmap::fromImage(picture));
 }
 
 } // namespace kelmo

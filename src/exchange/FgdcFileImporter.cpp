@@ -24,6 +24,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 
@@ -47,9 +48,15 @@ namespace {
 // The document of the file, or the reason why the file is no XML document.
 std::optional<platform::XmlDocument> readDocument(const QString &path, QString &reason)
 {
+    // Found once, refused in words, and read through what was found.
+    const platform::FoundFile found(path);
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
+        reason = refusal;
+        return std::nullopt;
+    }
     try {
         // No network access, no DTD loading, no document that declares entities; read in pieces.
-        return platform::XmlDocument::parseFile(path);
+        return platform::XmlDocument::parseFile(found, path);
     } catch (const RuntimeError &e) {
         // The program's own refusal in the user's words; what the parser found as it said it.
         if (e.number() == platform::ErrorNumber::XmlEntitiesRefused)

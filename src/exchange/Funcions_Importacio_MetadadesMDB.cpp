@@ -25,6 +25,7 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "thesaurus/DataLanguages.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
@@ -518,15 +519,14 @@ void ConnectarBDD(const QString &path, Database *schema)
     TancarBDD();
     // The open database is no source of its own: its metasets are there already. A name holding a
     // NUL, and a path through a loop of links, are told as such before the file is looked at.
-    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+    // Found once, refused in words, and opened through what was found.
+    const platform::FoundFile found(path);
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, refusal);
-    const QFileInfo file(path);
-    if (!file.isFile())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsFitxer").arg(path));
     std::shared_ptr<Database> source;
     QStringList tables;
     try {
-        source = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);
+        source = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
         tables = source->tables();
     } catch (const RuntimeError &e) {
         // What the database layer said is for the log; the user reads why in words.

@@ -1,6 +1,7 @@
 #include "exchange/MultiPartFormPost.h"
 
 #include "core/MessageTexts.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QEventLoop>
@@ -38,19 +39,18 @@ void MultiPartFormPost::AddField(const QString &fieldName, const QString &fieldV
 
 QByteArray MultiPartFormPost::GetFile(const QString &fileName)
 {
-    // The database the program has open and its working files are never sent, nor a name holding
-    // a NUL, which would be looked at whole and opened as the part before it.
-    if (const QString refusal = openDatabaseFileRefusal(fileName); !refusal.isEmpty())
+    // The file is found once and read through what was found: the database the program has open
+    // and its working files are never sent, nor a folder, a pipe or a device, nor a name holding a
+    // NUL; another file put at the name meanwhile is not the one read.
+    const platform::FoundFile found(fileName);
+    if (const QString refusal = foundFileRefusal(found, fileName); !refusal.isEmpty())
         throw failure(refusal);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(QStringLiteral("The file '%1' cannot be read: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw failure(QStringLiteral("The file '%1' cannot be read: %2").arg(fileName, file.errorString()));
-    if (bytes.isEmpty())
-        throw failure(QStringLiteral("The file '%1' is empty").arg(fileName));
-    return bytes;
+    const std::optional<QByteArray> bytes = found.readAll();
+    if (!bytes)
+        throw failure(messageText("fitxer.noEsPotObrir").arg(fileName));
+    if (bytes->isEmpty())
+        throw failure(messageText("fitxer.buit").arg(fileName));
+    return *bytes;
 }
 
 QList<exchange::FormPart> MultiPartFormPost::parts() const

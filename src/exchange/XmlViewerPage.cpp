@@ -2,6 +2,7 @@
 
 #include "core/MessageTexts.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 
@@ -211,10 +212,17 @@ private:
 
 Doc parse(const QString &path, int options)
 {
-    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+    // Found once, refused in words, and read through what was found; the name stays the base of
+    // the addresses the document gives.
+    const platform::FoundFile found(path);
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
         throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, refusal);
+    const FileDescriptor opened(found.openDescriptor());
+    if (opened.fd < 0)
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource,
+            messageText("fitxer.noEsPotObrir").arg(path));
     xmlResetLastError();
-    Doc doc(xmlReadFile(QFile::encodeName(path).constData(), nullptr, options));
+    Doc doc(xmlReadFd(opened.fd, QFile::encodeName(path).constData(), nullptr, options));
     if (!doc) {
         const xmlError *error = xmlGetLastError();
         const QString reason
@@ -249,9 +257,11 @@ QString decode(const QByteArray &bytes, const xmlChar *encoding)
 // transformation stops (as it does when the stylesheet tries what the confinement forbids).
 QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
 {
-    if (platform::Database::isOpenDatabaseFile(stylesheet))
+    const platform::FoundFile found(stylesheet);
+    const FileDescriptor opened(found.openDescriptor());
+    if (opened.fd < 0)
         return {};
-    Doc styleDoc(xmlReadFile(QFile::encodeName(stylesheet).constData(), nullptr, kParseOptions));
+    Doc styleDoc(xmlReadFd(opened.fd, QFile::encodeName(stylesheet).constData(), nullptr, kParseOptions));
     if (!styleDoc)
         return {};
     xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc.get());

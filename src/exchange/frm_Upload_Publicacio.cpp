@@ -8,6 +8,7 @@
 #include "exchange/Funcions_Upload.h"
 #include "exchange/PublishKey.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/PageResources.h"
 
@@ -24,6 +25,7 @@
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 namespace kelmo {
 
@@ -184,17 +186,21 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         return;
     const QString address = txt_URL->text();
     const QString path = txt_File->text();
-    // The open database is no package: it is neither opened beside SQLite nor sent anywhere.
-    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty()) {
-        popup(refusal, kPopupSeconds, kPopupIcon);
-        return;
-    }
-    // Whether it can be read is asked without opening it: the file is read once, as it is sent.
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+    // The open database is no package: it is neither opened beside SQLite nor sent anywhere. What
+    // stands at the name is asked without opening it, and every refusal is told in the interface
+    // language: the file is read once, as it is sent.
+    const platform::FoundFile found(path);
+    if (path.isEmpty() || found.refusal() == platform::FileRefusal::Missing
+        || found.refusal() == platform::FileRefusal::Folder
+        || (found.allowed() && ::access(found.systemName().constData(), R_OK) != 0)) {
         popup(uiText("frm_Publicacio.fileNotFound"), kPopupSeconds, kPopupIcon);
         return;
     }
-    if (QFileInfo(path).size() == 0) {
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
+        popup(refusal, kPopupSeconds, kPopupIcon);
+        return;
+    }
+    if (found.status().st_size == 0) {
         popup(uiText("frm_Publicacio.fitxerBuit"), kPopupSeconds, kPopupIcon);
         return;
     }

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseFile.h"
+#include "FoundFile.h"
 #include "HeldFiles.h"
 #include "NameOrder.h"
 #include "RuntimeError.h"
@@ -598,33 +599,58 @@ QByteArrayView Cursor::bytes(int index) const
 }
 
 Database::Database(const QString &path, OpenMode mode)
+    : Database(FoundFile(path), path, mode)
+{
+}
+
+Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     : m_path(path)
     , m_connectionName(nextConnectionName())
 {
     if (path.isEmpty())
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("No database file was named"));
     // The system would open the part of the name before a NUL.
-    if (holdsNul(path))
+    if (holdsNul(path) || found.refusal() == FileRefusal::HoldsNul)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("'%1' holds a NUL character, which no file name can hold").arg(path));
-    const QFileInfo info(path);
-    if (info.isDir())
+    const bool stands = found.descriptor() >= 0;
+    if (stands && S_ISDIR(found.status().st_mode))
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is a folder, not a database file").arg(path));
-    if (mode != OpenMode::Create && !info.exists())
-        throw RuntimeError(
-            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database file '%1' does not exist").arg(path));
+    if (mode != OpenMode::Create && !stands)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            found.refusal() == FileRefusal::Missing
+                ? QStringLiteral("The database file '%1' does not exist").arg(path)
+                : QStringLiteral("The database file '%1' cannot be reached: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(found.error()))));
     // SQLite shares its locks between its connections to one file, but a connection to a file it
-    // keeps beside an open database would close it beside SQLite and drop them.
-    if (heldKindOf(path) == HeldKind::Companion)
+    // keeps beside an open database would close it beside SQLite and drop them; a pipe or a device
+    // is no database. A name that leads to nothing yet is one to be made.
+    if (found.held() == HeldKind::Companion
+        || (!stands && mode == OpenMode::Create && heldKindOf(path) == HeldKind::Companion))
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
+    if (stands && !S_ISREG(found.status().st_mode))
+        throw RuntimeError(
+            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
 
     countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(path);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
     m_db.setConnectOptions(mode == OpenMode::ReadOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
+    // The file found is the file opened, whatever has been put at the name given since: SQLite is
+    // given the name of the descriptor that found it, which it follows to the file's own path (it
+    // opens no link itself), and never makes a file there. A file found and then removed from
+    // every folder is not opened at all.
+    if (stands) {
+        m_db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI")
+            + (mode == OpenMode::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        m_db.setDatabaseName(QStringLiteral("file:%1?mode=%2")
+                                 .arg(QString::fromLatin1(found.systemName()),
+                                     mode == OpenMode::ReadOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
+    } else {
+        m_db.setDatabaseName(path);
+    }
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
         close();

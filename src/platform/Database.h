@@ -19,6 +19,8 @@ struct sqlite3_stmt;
 
 namespace kelmo::platform {
 
+class FoundFile;
+
 // One value of a row that Database::insert writes: a whole number, a real or a text held as what
 // it is, so that nothing is asked of a variant for the values most rows hold; or any other value,
 // bound as execute binds it. A null text is written as NULL.
@@ -103,6 +105,8 @@ public:
     // Throws RuntimeError when the path is missing (Existing, ReadOnly), is a folder, or is not a
     // database.
     explicit Database(const QString &path, OpenMode mode = OpenMode::Existing);
+    // The file found at path, opened through what was found (see FoundFile).
+    Database(const FoundFile &found, const QString &path, OpenMode mode = OpenMode::Existing);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

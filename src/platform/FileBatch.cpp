@@ -1,6 +1,7 @@
 #include "FileBatch.h"
 
 #include "Database.h"
+#include "FoundFile.h"
 #include "RuntimeError.h"
 #include "System.h"
 
@@ -186,7 +187,11 @@ void FileBatch::write(const QString &path, const QByteArray &content)
     refuseOpenDatabase(path);
     watchFolder(QFileInfo(path).absolutePath());
     const QString temporary = batchTemporaryOf(path);
-    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The batch's own file, made where nothing stands through its folder's descriptor, never
+    // through a link that another program put at its name.
+    ::unlink(QFile::encodeName(temporary).constData());
+    FileRefusal refusal = FileRefusal::None;
+    const int fd = createNewFile(temporary, 0666, refusal);
     if (fd < 0)
         failFileBatch(path, errno);
     batchWriteAll(fd, content, path);

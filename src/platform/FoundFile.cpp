@@ -172,7 +172,12 @@ std::optional<QByteArray> FoundFile::readAll() const
 
 QByteArray FoundFile::systemName() const
 {
-    return m_fd < 0 ? QByteArray() : procName(m_fd);
+    if (m_fd < 0)
+        return {};
+    // The library opens the file by this name next.
+    if (const FoundFileHook hook = betweenFindAndOpen().load())
+        hook(m_name);
+    return procName(m_fd);
 }
 
 int createNewFile(const QByteArray &path, mode_t permissions, FileRefusal &refusal, int flags)

@@ -103,7 +103,8 @@ int createNewFile(const QByteArray &path, mode_t permissions, FileRefusal &refus
 int createNewFile(const QString &path, mode_t permissions, FileRefusal &refusal, int flags = O_WRONLY);
 
 // For tests: a function called with the name given, after its file is found and before it is opened
-// through its descriptor, where another program could put another file at the name. Null for none.
+// through its descriptor (openDescriptor, open, readAll) or handed to a library (systemName), where
+// another program could put another file at the name. Null for none.
 using FoundFileHook = void (*)(const QByteArray &name);
 void setBetweenFindAndOpenHook(FoundFileHook hook);
 

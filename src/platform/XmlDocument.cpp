@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseFile.h"
+#include "FoundFile.h"
 #include "RuntimeError.h"
 #include "Text.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <libxml/globals.h>
 #include <libxml/hash.h>
 #include <libxml/parser.h>
@@ -444,15 +446,26 @@ XmlDocument XmlDocument::parse(const QByteArray &data)
 
 XmlDocument XmlDocument::parseFile(const QString &path)
 {
-    if (Database::isOpenDatabaseFile(path))
+    // Found once and read through what was found.
+    const FoundFile found(path);
+    if (found.held() != HeldKind::None || found.refusal() == FileRefusal::HoldsNul)
         throw RuntimeError(ErrorNumber::OpenDatabaseFile, kSource,
             QStringLiteral(
                 "'%1' is the database the program has open or one of its working files; it is not read as XML")
                 .arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError(XmlError, kSource, file.errorString());
-    return parse(file);
+    return parseFile(found, path);
+}
+
+XmlDocument XmlDocument::parseFile(const FoundFile &found, const QString &path)
+{
+    const std::unique_ptr<QFile> file = found.open();
+    if (!file)
+        throw RuntimeError(XmlError, kSource,
+            QStringLiteral("'%1' cannot be read as a file (refusal %2, system error %3)")
+                .arg(path)
+                .arg(int(found.refusal()))
+                .arg(found.error()));
+    return parse(*file);
 }
 
 XmlDocument XmlDocument::parse(QIODevice &source)

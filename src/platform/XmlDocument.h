@@ -9,6 +9,8 @@
 
 namespace kelmo::platform {
 
+class FoundFile;
+
 // A handle on one element of an XmlDocument; it does not own the element.
 // Qualified names ("gco:CharacterString") resolve their prefix to a namespace declared in scope
 // (as a rule on the document's root); an unprefixed name takes the default namespace when one is
@@ -73,6 +75,8 @@ public:
     // throws with the reason. A database file this program has open is not opened at all: it throws
     // ErrorNumber::OpenDatabaseFile.
     static XmlDocument parseFile(const QString &path);
+    // The file found, read through what was found; path names it in what is said.
+    static XmlDocument parseFile(const FoundFile &found, const QString &path);
     static XmlDocument parse(QIODevice &source);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
     // A comment or processing instruction added at the end of the document's prolog (before the

@@ -8,6 +8,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QComboBox>
@@ -484,17 +485,21 @@ const QString &textDuplicats()
 QString ConnectarBDDThesaurus(const QString &path)
 {
     state().connOrigen.reset();
-    // The open database is no source of its own, and a file SQLite keeps beside it is no database:
-    // nothing but SQLite opens either.
-    if (const QString refusal = openDatabaseFileRefusal(path); !refusal.isEmpty())
+    // Found once and opened through what was found. The open database is no source of its own,
+    // and a file SQLite keeps beside it is no database: nothing but SQLite opens either. Every
+    // refusal is told in the interface language.
+    const platform::FoundFile found(path);
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
         return refusal;
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
-        state().connOrigen = std::make_shared<Database>(path, Database::OpenMode::ReadOnly);
+        state().connOrigen = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
         return {};
     } catch (const std::exception &e) {
         logError("ConnectarBDDThesaurus", e);
-        return descriptionOf(e);
+        if (isDatabaseRefusal(e))
+            return descriptionOf(e);
+        return messageText("imp.noEsBaseDeDades").arg(path);
     }
 }
 

@@ -14,11 +14,14 @@
 #include "exchange/frm_XMLViewer.h"
 #include "model/record/ZipPackage.h"
 #include "platform/FileBatch.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/ShownFromStart.h"
 #include "support/FileWatch.h"
+#include "support/InterfaceLanguage.h"
+#include "support/ProcessLocks.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QApplication>
@@ -1031,11 +1034,15 @@ struct Found {
     QString kind;
     QString line;
     bool asked;
+    // Opened by its name after a check of that name: another file may stand there by then.
+    bool byNameAfterCheck = false;
 };
 
-// Every opening of a file by name in a source's functions, with whether a call of the registry on
-// the name it opens comes before it in its function. A connection to a database is of the kind
-// "a connection".
+// Every opening of a file by name in a source's functions, with whether it opens the file that a
+// FoundFile of its name found before it in its function, through that FoundFile (its open(),
+// readAll(), openDescriptor() or systemName()), and not by the name again. A check of the name alone
+// before the opening (a call of the registry on it) is marked: the file opened by the name may no
+// longer be the file checked. A connection to a database is of the kind "a connection".
 std::vector<Found> openingsOf(const QString &source)
 {
     static const QRegularExpression header(QStringLiteral(R"(^[A-Za-z].*\b([\w:~]+)\()"));
@@ -1068,6 +1075,14 @@ std::vector<Found> openingsOf(const QString &source)
         for (QRegularExpressionMatchIterator calls = registry.globalMatch(body); calls.hasNext();) {
             const QRegularExpressionMatch call = calls.next();
             asks.emplace_back(call.capturedStart(), bracketed(body, call.capturedEnd() - 1));
+        }
+        // What a FoundFile found, by the name of the variable or parameter that holds it.
+        static const QRegularExpression finder(
+            QStringLiteral(R"(\bFoundFile\s+(\w+)\s*[({]|\bFoundFile\s*&\s*(\w+)\s*[,)])"));
+        std::vector<std::pair<qsizetype, QString>> finds;
+        for (QRegularExpressionMatchIterator calls = finder.globalMatch(body); calls.hasNext();) {
+            const QRegularExpressionMatch call = calls.next();
+            finds.emplace_back(call.capturedStart(), call.captured(1).isEmpty() ? call.captured(2) : call.captured(1));
         }
         // A database in memory is no file.
         for (QRegularExpressionMatchIterator calls = connectionCall().globalMatch(body); calls.hasNext();) {
@@ -1115,13 +1130,22 @@ std::vector<Found> openingsOf(const QString &source)
                         && declares(body.mid(lineStart, nameAt - lineStart))))
                     continue;
                 const QString named = openedName(body, at, bracket);
+                const bool registryKind = kind.name != kPageKind && kind.name != kTipKind;
+                const bool checked = registryKind && std::any_of(asks.cbegin(), asks.cend(), [&](const auto &ask) {
+                    return ask.first < at && holds(named, ask.second);
+                });
+                const bool through = registryKind && std::any_of(finds.cbegin(), finds.cend(), [&](const auto &find) {
+                    const QRegularExpression use(
+                        QStringLiteral(R"(\b%1\s*(\.|->)\s*(open|readAll|openDescriptor|systemName)\s*\()")
+                            .arg(find.second));
+                    return find.first < at && use.match(named).hasMatch();
+                });
                 const bool asked = kind.name == kPageKind ? pagesLoadOnlyWhatIsChecked(source)
                     : kind.name == kTipKind               ? !called.startsWith(QLatin1String("connect"))
                         && plainShown(shownText(called, bracketed(body, bracket)), body.left(at))
-                                            : std::any_of(asks.cbegin(), asks.cend(), [&](const auto &ask) {
-                                                  return ask.first < at && holds(named, ask.second);
-                                              });
-                found.push_back({function, QString::fromLatin1(kind.name), lineAt(at), asked});
+                                                          : through;
+                found.push_back(
+                    {function, QString::fromLatin1(kind.name), lineAt(at), asked, checked && !through});
             }
         }
     }
@@ -1137,9 +1161,9 @@ bool isFunctionNamed(const QString &function, const QString &name)
     return function == name || function.endsWith(QStringLiteral("::") + name);
 }
 
-// The walk tells each kind of opening from its guarded form: an opening counts as asked only when a
-// call of the registry on the name it opens comes before it, not a comment, a later call, nor a
-// call on another name.
+// The walk tells each kind of opening from its guarded form: an opening by a name counts as asked
+// only when it opens what a FoundFile of that name found, through it. A name checked first and
+// then opened by the name again is marked as such: another file may stand there by then.
 TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
 {
     const QString ask = QStringLiteral("    if (platform::Database::isOpenDatabaseFile(path))\n        return;\n");
@@ -1181,9 +1205,14 @@ TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
             const char *how;
             QString code;
             bool asked;
+            bool byNameAfterCheck = false;
         } forms[] = {
             {"unguarded", opening, false},
-            {"asked first", ask + opening, true},
+            {"checked first, then opened by the name", ask + opening, false, true},
+            {"found first, then opened by the name",
+                QStringLiteral("    const platform::FoundFile found(path);\n    if (!found.allowed())\n        return;\n")
+                    + opening,
+                false},
             {"a comment naming the call",
                 QStringLiteral("    // isOpenDatabaseFile(path) was asked by the caller\n") + opening, false},
             {"asked after", opening + ask, false},
@@ -1194,9 +1223,24 @@ TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
             const std::vector<Found> found = openingsOf(function(form.code));
             ASSERT_FALSE(found.empty()) << form.how;
             EXPECT_EQ(found.back().kind, QString::fromLatin1(c.kind)) << form.how;
-            for (const Found &one : found)
+            for (const Found &one : found) {
                 EXPECT_EQ(one.asked, form.asked) << form.how << ": " << one.line.toStdString();
+                EXPECT_EQ(one.byNameAfterCheck, form.byNameAfterCheck) << form.how << ": " << one.line.toStdString();
+            }
         }
+    }
+    // Opened through what a FoundFile of the name found: asked.
+    for (const char *through : {
+             "platform::FoundFile found(path);\n    const auto file = found.open();\n    QImageReader reader(file.get());",
+             "const FoundFile found(path);\n    const int fd = found.openDescriptor();\n"
+             "    FILE *stream = fdopen(fd, \"rb\");\n    zip_source_t *source = zip_source_filep(archive, stream, 0, -1);",
+             "const FoundFile found(path);\n    db.setDatabaseName(QString::fromLatin1(found.systemName()));",
+         }) {
+        SCOPED_TRACE(through);
+        const std::vector<Found> found = openingsOf(function(QStringLiteral("    ") + QString::fromUtf8(through)));
+        ASSERT_FALSE(found.empty());
+        for (const Found &one : found)
+            EXPECT_TRUE(one.asked) << one.line.toStdString();
     }
     // Calls that open no file by name.
     for (const char *none :
@@ -1260,8 +1304,9 @@ TEST(OpeningWalk, FindsWritesByNameAndWhatQtLoadsOnItsOwn)
         const QString code = QStringLiteral("    ") + QString::fromUtf8(c.code);
         const bool registry = QString::fromLatin1(c.kind) != QLatin1String(kPageKind)
             && QString::fromLatin1(c.kind) != QLatin1String(kTipKind);
+        // A write checked by its name and then made by the name again is no guarded write.
         const QString guarded = c.guarded ? QStringLiteral("    ") + QString::fromUtf8(c.guarded) : ask + code;
-        for (const auto &[form, asked] : {std::pair {code, false}, std::pair {guarded, true}}) {
+        for (const auto &[form, asked] : {std::pair {code, false}, std::pair {guarded, c.guarded != nullptr}}) {
             if (!registry && !c.guarded && asked)
                 continue;
             std::vector<Found> found = openingsOf(function(form));
@@ -1356,6 +1401,8 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/FoundFile.cpp", "open"},
         {"src/platform/FoundFile.cpp", "readAll"},
         {"src/platform/FoundFile.cpp", "createNewFile"},
+        // libzip writes a new file of its own beside the target and renames it into place.
+        {"src/model/record/ZipPackage.cpp", "write"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())
@@ -1381,8 +1428,10 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
             // What Qt loads on its own is guarded where it is shown, whatever command shows it.
             const bool shown = opening.kind == QLatin1String(kPageKind) || opening.kind == QLatin1String(kTipKind);
             if (!asked || !(shown || tabled.contains(reaching)))
-                unasked
-                    << QStringLiteral("%1 (%2, %3): %4").arg(relative, opening.function, opening.kind, opening.line);
+                unasked << QStringLiteral("%1 (%2, %3%4): %5")
+                               .arg(relative, opening.function, opening.kind,
+                                   opening.byNameAfterCheck ? QStringLiteral(", by name after its check") : QString(),
+                                   opening.line);
         }
     }
     EXPECT_GE(kinds.size(), 8u) << "the walk finds the openings";
@@ -1580,6 +1629,246 @@ TEST_F(Latin1FolderTest, ADatabaseInAFolderNamedByLatin1BytesOpensAsPrimarySaves
             QVariant(QStringLiteral("saved")));
     }
     checkEveryCommand(m_database);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files found once: the links of /proc/self/fd and /dev/fd, whose length the system reports as 64
+// whatever their target's; a name swapped between the finding and the opening; and every refusal in
+// the interface language.
+
+namespace {
+
+// A descriptor this process holds of the file at the path (SQLite's, the roster's), or -1.
+int heldDescriptorOf(const QString &path)
+{
+    struct stat wanted = {};
+    if (::stat(QFile::encodeName(path).constData(), &wanted) != 0)
+        return -1;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = entry.fileName().toInt(&number);
+        struct stat info = {};
+        if (number && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == wanted.st_dev
+            && info.st_ino == wanted.st_ino)
+            return fd;
+    }
+    return -1;
+}
+
+// The program's database at a path of 200 bytes, as users have it a few folders under their home.
+class LongDatabasePathTest : public UserNamedFilesTest {
+protected:
+    void SetUp() override
+    {
+        GlobalsTest::SetUp();
+        QString folder = path(QStringLiteral("home"));
+        const qsizetype wanted = 200 - qsizetype(qstrlen("/Kelmo.mdb"));
+        for (int part = 0; folder.size() < wanted; ++part)
+            folder += part % 2 ? QStringLiteral("/Documents") : QStringLiteral("/Metadades");
+        folder.truncate(wanted);
+        while (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1), folder += QLatin1Char('x');
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_database = folder + QStringLiteral("/Kelmo.mdb");
+        ASSERT_EQ(QFile::encodeName(m_database).size(), 200);
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), m_database));
+        configuracio().setClau(QStringLiteral("MDB"), QStringLiteral("PATH"), m_database);
+        m_globals->Inicialitzar(100000);
+        ASSERT_TRUE(m_globals->conn);
+        ASSERT_FALSE(m_globals->connexioSecundaria);
+    }
+
+    QString m_database;
+};
+
+// Every command of the table, given /proc/self/fd/N and /dev/fd/N of the descriptors this process
+// holds of the database and of each of its working files (its journal while a write is under way,
+// its log and shared memory in WAL mode, the roster's lock file), refuses them or has SQLite serve
+// the database: nothing else opens or closes them, and the write lock stands throughout.
+TEST_F(LongDatabasePathTest, EveryCommandRefusesMagicLinksToTheDatabasesFiles)
+{
+    platform::Database &db = *m_globals->conn;
+    const QString name = QFileInfo(m_database).fileName();
+    const QString folder = QFileInfo(m_database).absolutePath();
+    QStringList named;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm", ".ldb"})
+        named << m_database + QLatin1String(suffix);
+    const auto runEveryCommand = [&](const QStringList &suffixes, bool locked) {
+        for (const QString &suffix : suffixes) {
+            const int fd = heldDescriptorOf(m_database + suffix);
+            ASSERT_GE(fd, 0) << "a descriptor of " << name.toStdString() << suffix.toStdString();
+            for (const QString &magic : {QStringLiteral("/proc/self/fd/%1"), QStringLiteral("/dev/fd/%1")}) {
+                const QString reached = magic.arg(fd);
+                for (const Command &command : commands()) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2 naming %3%4")
+                                     .arg(QLatin1String(command.name), reached, name, suffix)
+                                     .toStdString());
+                    FileWatch watch(folder, named);
+                    const bool served = suffix.isEmpty() && command.servesTheDatabase;
+                    EXPECT_TRUE(command.refuses(reached) || served);
+                    EXPECT_EQ(served ? besidesSqlitesOwn(watch.events(), name) : watch.events(), QStringList());
+                    if (locked) {
+                        EXPECT_EQ(test::whatAnotherProcessFinds(m_database), QStringLiteral("locked"));
+                    }
+                }
+            }
+        }
+    };
+    // A write under way in the rollback journal.
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    db.execute(QStringLiteral("INSERT INTO VERTICAL_EXTENTS (CODE, DESCRIPTION) VALUES (?, ?)"),
+        {QStringLiteral("9998"), QStringLiteral("under way")});
+    ASSERT_TRUE(QFileInfo::exists(m_database + QStringLiteral("-journal")));
+    runEveryCommand({QString(), QStringLiteral("-journal"), QStringLiteral(".ldb")}, true);
+    db.execute(QStringLiteral("ROLLBACK"));
+    // In WAL mode, as another tool may switch it while the program runs.
+    ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.scalar(QStringLiteral("SELECT count(*) FROM VERTICAL_EXTENTS"));
+    runEveryCommand({QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}, false);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// Stand-in for another user who puts a link to the database's shared memory at the name, between
+// the finding and the opening.
+QString &swapName()
+{
+    static QString name;
+    return name;
+}
+
+QString &swapTarget()
+{
+    static QString target;
+    return target;
+}
+
+void swapToTarget(const QByteArray &name)
+{
+    if (name != QFile::encodeName(swapName()))
+        return;
+    const QByteArray link = name + ".swap";
+    if (::symlink(QFile::encodeName(swapTarget()).constData(), link.constData()) == 0)
+        ::rename(link.constData(), name.constData());
+}
+
+// Each command that reads a file it is given reads the file it found, though the name is put on the
+// database's shared memory between the finding and the opening: nothing opens the shared memory,
+// and the write lock held in WAL mode stands.
+TEST_F(LongDatabasePathTest, TheFileOpenedIsTheFileFoundThoughTheNameIsSwapped)
+{
+    platform::Database &db = *m_globals->conn;
+    ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    db.execute(QStringLiteral("INSERT INTO VERTICAL_EXTENTS (CODE, DESCRIPTION) VALUES (?, ?)"),
+        {QStringLiteral("9997"), QStringLiteral("under way")});
+    const QString folder = QFileInfo(m_database).absolutePath();
+    const QString shm = m_database + QStringLiteral("-shm");
+    ASSERT_TRUE(QFileInfo::exists(shm));
+    swapTarget() = shm;
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        std::function<bool(const QString &)> readsTheFileFound;
+    } commands[] = {
+        {"the thesaurus import", [this](const QString &p) { QFile::copy(defaultDatabase(), p); },
+            [](const QString &p) {
+                const bool connected = Funcions_Manteniment_Thesaurus::ConnectarBDDThesaurus(p).isEmpty()
+                    && Funcions_Manteniment_Thesaurus::connOrigen()
+                    && Funcions_Manteniment_Thesaurus::connOrigen()->tables().contains(
+                        QStringLiteral("VERTICAL_EXTENTS"), Qt::CaseInsensitive);
+                Funcions_Manteniment_Thesaurus::setConnOrigen(nullptr);
+                return connected;
+            }},
+        {"the database import", [this](const QString &p) { QFile::copy(defaultDatabase(), p); },
+            [](const QString &p) {
+                const bool connected = !throws([&] { Funcions_Importacio_MetadadesMDB::ConnectarBDD(p); });
+                Funcions_Importacio_MetadadesMDB::TancarBDD();
+                return connected;
+            }},
+        {"a file uploaded",
+            [](const QString &p) {
+                QFile file(p);
+                file.open(QIODevice::WriteOnly);
+                file.write("package bytes");
+            },
+            [](const QString &p) { return MultiPartFormPost::GetFile(p) == QByteArray("package bytes"); }},
+        {"an overview previewed in the editor", [&](const QString &p) { picture.save(p, "PNG"); },
+            [&](const QString &p) { return platform::readPicture(p, 100) == picture; }},
+        {"an XML file read",
+            [](const QString &p) {
+                QFile file(p);
+                file.open(QIODevice::WriteOnly);
+                file.write("<found/>");
+            },
+            [](const QString &p) { return platform::XmlDocument::parseFile(p).root().name() == QLatin1String("found"); }},
+    };
+    int tag = 0;
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.name);
+        // The name given is a link to the file, which the other user points elsewhere.
+        const QString given = path(QStringLiteral("given%1").arg(++tag));
+        command.make(given + QStringLiteral(".file"));
+        ASSERT_TRUE(QFile::link(given + QStringLiteral(".file"), given));
+        ASSERT_TRUE(QFileInfo(given).isFile());
+        swapName() = given;
+        FileWatch watch(folder, {shm});
+        platform::setBetweenFindAndOpenHook(swapToTarget);
+        const bool read = command.readsTheFileFound(given);
+        platform::setBetweenFindAndOpenHook(nullptr);
+        EXPECT_TRUE(platform::isSameFile(given, shm)) << "the name was swapped";
+        EXPECT_TRUE(read);
+        EXPECT_EQ(watch.events(), QStringList());
+        EXPECT_EQ(test::whatAnotherProcessFinds(m_database), QStringLiteral("locked"));
+    }
+    db.execute(QStringLiteral("ROLLBACK"));
+}
+
+// Every command that says why it refused a file says it in the interface language, whatever the
+// cause: a name of 4 100 bytes, a part of one longer than the system takes, a folder, a pipe, a
+// missing file, a path through a file, a loop of links.
+TEST_F(UserNamedFilesTest, EveryRefusalIsSaidInTheInterfaceLanguage)
+{
+    const QString fifo = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeFile(QStringLiteral("plain.txt"), "plain");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loopB")), path(QStringLiteral("loopA"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loopA")), path(QStringLiteral("loopB"))));
+    QString deep = path(QStringLiteral("d"));
+    while (QFile::encodeName(deep).size() < 4100)
+        deep += QStringLiteral("/abcdefghij");
+    const struct {
+        QString name;
+        platform::FileRefusal refusal;
+    } names[] = {
+        {deep.left(4100 - 1) + QLatin1Char('x'), platform::FileRefusal::NameTooLong},
+        {path(QString(300, QLatin1Char('n'))), platform::FileRefusal::NameTooLong},
+        {path(QString()), platform::FileRefusal::Folder},
+        {fifo, platform::FileRefusal::NotPlain},
+        {path(QStringLiteral("missing.mdb")), platform::FileRefusal::Missing},
+        {path(QStringLiteral("plain.txt/inner.mdb")), platform::FileRefusal::NotAFolderOnTheWay},
+        {path(QStringLiteral("loopA")), platform::FileRefusal::TooManyLinks},
+    };
+    for (const char *language : {"CA", "ES", "EN"}) {
+        test::useInterfaceLanguage(QString::fromLatin1(language));
+        for (const SayingCommand &command : sayingCommands()) {
+            for (const auto &name : names) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(language), QLatin1String(command.name), name.name.right(60))
+                                 .toStdString());
+                const QString expected = fileRefusalText(name.refusal, name.name);
+                EXPECT_TRUE(expected.contains(name.name));
+                EXPECT_EQ(command.says(name.name), expected);
+            }
+        }
+        // The words are the language's own.
+        EXPECT_EQ(fileRefusalText(platform::FileRefusal::NameTooLong, QStringLiteral("x")),
+            messageText("fitxer.nomMassaLlarg", QString::fromLatin1(language)).arg(QStringLiteral("x")));
+    }
 }
 
 } // namespace

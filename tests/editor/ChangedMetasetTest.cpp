@@ -15,6 +15,7 @@
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/iso19115.h"
+#include "platform/HeldFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/TypingLimit.h"
@@ -859,8 +860,12 @@ TEST_F(ChangedMetasetTest, TablesOtherToolsAddToTheFileChangeNothingOfWhatChange
     sqlite3 *handle = nullptr;
     for (const QString &name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase connection = QSqlDatabase::database(name, false);
-        if (connection.isOpen() && connection.databaseName() == db().path())
-            handle = *static_cast<sqlite3 *const *>(connection.driver()->handle().constData());
+        if (!connection.isOpen())
+            continue;
+        // The connection is known by the file SQLite opened, whatever name it was given.
+        sqlite3 *const opened = *static_cast<sqlite3 *const *>(connection.driver()->handle().constData());
+        if (platform::isSameFile(QString::fromUtf8(sqlite3_db_filename(opened, "main")), db().path()))
+            handle = opened;
     }
     ASSERT_TRUE(handle);
     const auto reversed = [](void *, int left, const void *a, int right, const void *b) {

@@ -1,6 +1,7 @@
 #include "exchange/MultiPartFormPost.h"
 
 #include "LocalHttpServer.h"
+#include "core/MessageTexts.h"
 #include "platform/RuntimeError.h"
 #include "support/TestSupport.h"
 
@@ -94,20 +95,20 @@ TEST_F(MultiPartFormPostTest, FailuresReachTheCaller)
         const char *what;
         std::function<void(MultiPartFormPost &)> queue;
         std::function<void(LocalHttpServer &)> server; // none: refused before sending
-        const char *said;
+        QString said;
     };
     const std::function<void(LocalHttpServer &)> nothing;
     const auto okFile = [this](MultiPartFormPost &p) { p.AddFile(path(QStringLiteral("user/ok.zip")), "f"); };
     const Case cases[] = {
-        {"an empty queue", [](MultiPartFormPost &) {}, nothing, "Nothing is queued"},
+        {"an empty queue", [](MultiPartFormPost &) {}, nothing, QStringLiteral("Nothing is queued")},
         {"a zero-byte file", [this](MultiPartFormPost &p) { p.AddFile(path(QStringLiteral("user/empty.zip")), "f"); },
-            nothing, "is empty"},
+            nothing, messageText("fitxer.buit").arg(path(QStringLiteral("user/empty.zip")))},
         {"a missing file", [this](MultiPartFormPost &p) { p.AddFile(path(QStringLiteral("user/none.zip")), "f"); },
-            nothing, "cannot be read"},
+            nothing, messageText("fitxer.noExisteix").arg(path(QStringLiteral("user/none.zip")))},
         {"a character the code page lacks", [](MultiPartFormPost &p) { p.AddField("a", QStringLiteral("Ā")); }, nothing,
-            "cannot be sent"},
-        {"a server error", okFile, [](LocalHttpServer &s) { s.answer(500, "boom"); }, "HTTP 500"},
-        {"a dropped connection", okFile, [](LocalHttpServer &s) { s.drop(); }, "failed"},
+            QStringLiteral("cannot be sent")},
+        {"a server error", okFile, [](LocalHttpServer &s) { s.answer(500, "boom"); }, QStringLiteral("HTTP 500")},
+        {"a dropped connection", okFile, [](LocalHttpServer &s) { s.drop(); }, QStringLiteral("failed")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +121,7 @@ TEST_F(MultiPartFormPostTest, FailuresReachTheCaller)
             post.Send(m_server.url().toString());
             ADD_FAILURE() << "no error";
         } catch (const platform::RuntimeError &e) {
-            EXPECT_TRUE(e.description().contains(QLatin1String(c.said))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(c.said)) << e.description().toStdString();
         }
         EXPECT_EQ(m_server.posts().size() > before, c.server != nullptr) << "whether anything was sent";
     }

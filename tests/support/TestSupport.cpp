@@ -6,6 +6,7 @@
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "platform/Database.h"
+#include "platform/HeldFiles.h"
 #include "platform/SecretStore.h"
 #include "platform/UserSettings.h"
 
@@ -136,8 +137,12 @@ sqlite3 *programHandle(const QString &file)
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (name.startsWith(QLatin1String("kelmo-db-")) && db.databaseName() == file && db.isOpen())
-            return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        if (!name.startsWith(QLatin1String("kelmo-db-")) || !db.isOpen())
+            continue;
+        // Known by the file SQLite opened, whatever name the connection was given.
+        sqlite3 *const handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        if (platform::isSameFile(QString::fromUtf8(sqlite3_db_filename(handle, "main")), file))
+            return handle;
     }
     throw std::runtime_error("the program has no connection to the file");
 }

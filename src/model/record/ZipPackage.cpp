@@ -1,10 +1,16 @@
 #include "ZipPackage.h"
 
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace kelmo {
@@ -78,9 +84,29 @@ template<class Entries> void zipPackageClose(zip_t *archive, const Entries &entr
                 throw;
             }
         }
+        // A file packed is found once and read through what was found.
+        FILE *stream = nullptr;
+        if (!entry.file.isEmpty()) {
+            const platform::FoundFile found(entry.file);
+            const int fd = found.openDescriptor();
+            stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+            if (!stream) {
+                if (fd >= 0)
+                    ::close(fd);
+                zip_discard(archive);
+                if (found.held() != platform::HeldKind::None)
+                    refuseOpenDatabase(entry.file);
+                throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
+                    entry.file + QStringLiteral(": cannot be read (refusal %1, system error %2)")
+                                     .arg(int(found.refusal()))
+                                     .arg(found.error()));
+            }
+        }
         zip_source_t *source = entry.file.isEmpty()
             ? zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0)
-            : zip_source_file(archive, QFile::encodeName(entry.file).constData(), 0, -1);
+            : zip_source_filep(archive, stream, 0, -1);
+        if (!source && stream)
+            std::fclose(stream);
         if (!source)
             archiveFailure(entry.file.isEmpty() ? entry.name : entry.file);
         const zip_int64_t index
@@ -131,6 +157,8 @@ void ZipPackage::write(const QString &filePath) const
             filePath
                 + QStringLiteral(": the database the program has open, or one of its working files, is not replaced"),
             filePath);
+    // libzip never opens the target: it writes a new file of its own beside it, made where nothing
+    // stands, and renames that into place.
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {

@@ -16,6 +16,7 @@
 #include "model/quality/MD_ReferenceSystemCollection.h"
 #include "model/quality/MD_VerticalReferenceSystemC.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -94,12 +95,15 @@ public:
             return;
         const QString identifier = QString::number(fileIdentifier);
         const QString image = GraphicOverviewFile::fitxerGrafic(identifier);
-        if (QFileInfo(graphic->FileName).isFile() && platform::isSameFile(graphic->FileName, image))
+        // Found once: what is checked, compared and copied is that file, read through what was found.
+        const platform::FoundFile found(graphic->FileName);
+        if (found.allowed() && platform::ResolvedPath(image).file() == found.identity())
             return;
         // Opening the open database, or a file SQLite keeps beside it, as an image would drop this
         // program's locks on it, inside the save's transaction: the record keeps naming it, and
         // nothing opens it.
-        if (Database::isOpenDatabaseFile(graphic->FileName)) {
+        if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
+            || (found.descriptor() < 0 && platform::heldKindOf(graphic->FileName) != platform::HeldKind::None)) {
             logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
                 QStringLiteral("0"),
                 QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is "
@@ -108,7 +112,7 @@ public:
                 false);
             return;
         }
-        if (!GraphicOverviewFile::esFitxerImatge(graphic->FileName)) {
+        if (!GraphicOverviewFile::esFitxerImatge(found)) {
             // A web address, a file gone or not an image: the record keeps naming it as it is.
             logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
                 QStringLiteral("0"),
@@ -117,7 +121,7 @@ public:
                 false);
             return;
         }
-        m_temporary = GraphicOverviewFile::copiaFitxerTemporal(graphic->FileName);
+        m_temporary = GraphicOverviewFile::copiaFitxerTemporal(found, graphic->FileName);
         if (m_temporary.isEmpty() || !QFileInfo(m_temporary).isFile()) {
             m_temporary.clear();
             throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kIso19115Source,

@@ -1,17 +1,21 @@
 #include "Pictures.h"
 
-#include "platform/Database.h"
+#include "platform/FoundFile.h"
 
 #include <QImageReader>
+#include <memory>
 
 namespace kelmo::platform {
 
 QImage readPicture(const QString &path, int largest)
 {
-    // Opening a file of the open database beside SQLite would drop the program's locks.
-    if (Database::isOpenDatabaseFile(path))
+    // Found once and read through what was found: a file of the open database opened beside
+    // SQLite would drop the program's locks, and a pipe or a device is no picture.
+    const FoundFile found(path);
+    const std::unique_ptr<QFile> file = found.open();
+    if (!file)
         return {};
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (largest > 0 && size.isValid() && (size.width() > largest || size.height() > largest))
