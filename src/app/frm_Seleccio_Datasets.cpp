@@ -590,9 +590,7 @@ public:
         // copy's transaction: the copy keeps the name as it is.
         // Found once, and copied through what was found.
         const platform::FoundFile found(overviews->Item(1)->FileName);
-        if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
-            || (found.descriptor() < 0
-                && platform::heldKindOf(overviews->Item(1)->FileName) != platform::HeldKind::None)) {
+        if (found.namesHeldFile()) {
             logErrors().append(QStringLiteral("bDuplicar_Click()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
                 QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is not "
                                "copied")

@@ -92,8 +92,7 @@ QString copiaFitxerTemporal(const platform::FoundFile &found, const QString &sou
     // copy, nor does the name of a working file the database will keep there; a name that leads to
     // no plain file (nothing, a folder, a pipe) makes an empty one, opening nothing.
     const bool exists = found.allowed();
-    if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
-        || (found.descriptor() < 0 && platform::heldKindOf(source) != platform::HeldKind::None))
+    if (found.namesHeldFile())
         return {};
     const QString temporary
         = QDir(carpetaImatges()).filePath((exists ? QFileInfo(source).fileName() : QString()) + kTemporarySuffix);

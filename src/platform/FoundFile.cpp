@@ -122,6 +122,12 @@ void FoundFile::find(const QByteArray &path, Wanted wanted)
         m_refusal = FileRefusal::None;
 }
 
+bool FoundFile::namesHeldFile() const
+{
+    return m_held != HeldKind::None || m_refusal == FileRefusal::HoldsNul
+        || (m_fd < 0 && heldKindOf(m_name) != HeldKind::None);
+}
+
 int FoundFile::openDescriptor(int flags) const
 {
     if (!allowed() || m_fd < 0) {

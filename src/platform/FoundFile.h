@@ -62,6 +62,9 @@ public:
     // The file's status, valid when something was found.
     const struct stat &status() const { return m_status; }
     FileIdentity identity() const { return {m_status.st_dev, m_status.st_ino}; }
+    // True when the name leads to a file of the open database, holds a NUL, or leads nowhere yet but
+    // is the name of a working file the database will keep there: nothing may open or make it.
+    bool namesHeldFile() const;
     // The O_PATH descriptor, -1 when nothing was found; owned by this object.
     int descriptor() const { return m_fd; }
 

@@ -102,8 +102,7 @@ public:
         // Opening the open database, or a file SQLite keeps beside it, as an image would drop this
         // program's locks on it, inside the save's transaction: the record keeps naming it, and
         // nothing opens it.
-        if (found.held() != platform::HeldKind::None || found.refusal() == platform::FileRefusal::HoldsNul
-            || (found.descriptor() < 0 && platform::heldKindOf(graphic->FileName) != platform::HeldKind::None)) {
+        if (found.namesHeldFile()) {
             logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
                 QStringLiteral("0"),
                 QStringLiteral("The graphic overview '%1' is a file of the database the program has open; it is "
