@@ -483,6 +483,33 @@ TEST(PlainTextKeptTest, TheFirstWriteBackOfAnEditedLongTextGoesIntoTheOwnersText
     }
 }
 
+// Every character a box shows otherwise, and its neighbours in the code table that it shows as they
+// are, at every place among the characters tested together: the text written back after an edit is
+// what the box shows.
+TEST(PlainTextKeptTest, AWriteBackFindsEveryCharacterShownOtherwiseWhereverItFalls)
+{
+    const QStringList shownOtherwise = {QStringLiteral("\r"), QStringLiteral("\r\n"), QStringLiteral("\u00a0"),
+        QStringLiteral("\u2028"), QStringLiteral("\u2029"), QStringLiteral("\ufdd0"), QStringLiteral("\ufdd1")};
+    const QStringList shownAsTheyAre = {QStringLiteral("\u000c"), QStringLiteral("\u000e"), QStringLiteral("\u009f"),
+        QStringLiteral("\u00a1"), QStringLiteral("\u2027"), QStringLiteral("\u202a"), QStringLiteral("\ufdcf"),
+        QStringLiteral("\ufdd2"), QStringLiteral("\u0d0d"), QStringLiteral("\ua0a0")};
+    for (const QString &character : shownOtherwise + shownAsTheyAre) {
+        for (int at = 0; at < 18; ++at) {
+            SCOPED_TRACE(QStringLiteral("U+%1 after %2")
+                             .arg(character.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                             .arg(at)
+                             .toStdString());
+            QString owned = QString(at, u'a') + character + QStringLiteral("bcdefghijklmnopqrstuvwxyz") + character;
+            QPlainTextEdit box;
+            showText(box, owned);
+            box.moveCursor(QTextCursor::End);
+            QTest::keyClicks(&box, QStringLiteral("!"));
+            keepText(box, owned);
+            EXPECT_EQ(owned, box.toPlainText());
+        }
+    }
+}
+
 // A format of the whole document while a long text fills leaves it filling: the text comes back
 // whole.
 TEST(PlainTextKeptTest, AFormatOfTheWholeDocumentWhileFillingKeepsItFilling)

@@ -13,7 +13,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelmo::platform {
 
@@ -227,27 +232,26 @@ constexpr bool shownOtherwise(char16_t c)
 }
 
 // The first character from `from` on that a box shows otherwise, or `end`. A long text has few of
-// them: blocks of characters are passed over with one test for the whole block (the separators and
-// the frame marks each a pair told by its even member), where a long text's read back would
-// otherwise spend most of its time.
+// them, and a long text's read back would otherwise spend most of its time here: eight characters
+// are tested at once (the separators and the frame marks each a pair told by its even member).
 const char16_t *nextShownOtherwise(const char16_t *from, const char16_t *const end)
 {
-    constexpr qsizetype kBlock = 32;
-    while (from != end) {
-        const char16_t *const blockEnd = from + std::min<qsizetype>(kBlock, end - from);
-        bool maybe = false;
-        for (const char16_t *c = from; c != blockEnd; ++c) {
-            const char16_t pair = *c & 0xfffe;
-            maybe |= (*c == u'\r') | (*c == QChar::Nbsp) | (pair == QChar::LineSeparator) | (pair == kBeginningOfFrame);
-        }
-        if (maybe) {
-            const char16_t *const found = std::find_if(from, blockEnd, shownOtherwise);
-            if (found != blockEnd)
-                return found;
-        }
-        from = blockEnd;
+#if defined(__SSE2__)
+    const __m128i returns = _mm_set1_epi16(short(u'\r'));
+    const __m128i noBreakSpaces = _mm_set1_epi16(short(QChar::Nbsp));
+    const __m128i evenMember = _mm_set1_epi16(short(0xfffe));
+    const __m128i separators = _mm_set1_epi16(short(QChar::LineSeparator));
+    const __m128i frameMarks = _mm_set1_epi16(short(kBeginningOfFrame));
+    for (; end - from >= 8; from += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const __m128i pair = _mm_and_si128(c, evenMember);
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, returns), _mm_cmpeq_epi16(c, noBreakSpaces)),
+            _mm_or_si128(_mm_cmpeq_epi16(pair, separators), _mm_cmpeq_epi16(pair, frameMarks)));
+        if (const int bits = _mm_movemask_epi8(found))
+            return from + std::countr_zero(unsigned(bits)) / 2;
     }
-    return end;
+#endif
+    return std::find_if(from, end, shownOtherwise);
 }
 
 // Walks what a text box shows of a text, a character at a time, while visit answers true: every
