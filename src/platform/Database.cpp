@@ -20,6 +20,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelmo::platform {
 
@@ -280,7 +285,6 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-// At most this many bytes of UTF-8 for a text of that many UTF-16 code units.
 // The names the program gives are mostly its own constants, held where the kept copies are: those
 // match without their characters being compared.
 bool sameKeptName(const QString &kept, const QString &given)
@@ -288,6 +292,7 @@ bool sameKeptName(const QString &kept, const QString &given)
     return kept.size() == given.size() && (kept.constData() == given.constData() || kept == given);
 }
 
+// At most this many bytes of UTF-8 for a text of that many UTF-16 code units.
 constexpr qsizetype utf8Room(qsizetype units)
 {
     return 3 * units;
@@ -298,18 +303,52 @@ constexpr qsizetype utf8Room(qsizetype units)
 // written to `to`, which has utf8Room(text.size()) bytes.
 qsizetype encodeText(QStringView text, char *to)
 {
-    // Most of what is stored is plain ASCII, copied as it is; any other text is encoded whole.
+    // Most of what is stored is ASCII, copied eight characters at a time; a character of the basic
+    // plane is written here; a surrogate, paired or lone, goes through the encoder alone.
     const char16_t *from = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype ascii = 0;
-    while (ascii < size && from[ascii] < 0x80) {
-        to[ascii] = char(from[ascii]);
-        ++ascii;
-    }
-    if (ascii == size)
-        return size;
+    const char16_t *const end = from + text.size();
+    char *out = to;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    return encoder.appendToBuffer(to, text) - to;
+    while (from != end) {
+#if defined(__SSE2__)
+        const __m128i nonAscii = _mm_set1_epi16(short(0xff80));
+        const __m128i zero = _mm_setzero_si128();
+        // The ASCII characters before the first other one are written too: `to` has room for
+        // eight bytes more wherever eight characters are left.
+        while (end - from >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            const int run = ascii == 0xffff ? 8 : std::countr_one(unsigned(ascii)) / 2;
+            from += run;
+            out += run;
+            if (run < 8)
+                break;
+        }
+        if (from == end)
+            break;
+#endif
+        const char16_t unit = *from;
+        if (unit < 0x80) {
+            *out++ = char(unit);
+            ++from;
+        } else if (unit < 0x800) {
+            *out++ = char(0xc0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3f));
+            ++from;
+        } else if (QChar::isSurrogate(unit)) {
+            const qsizetype units
+                = QChar::isHighSurrogate(unit) && end - from > 1 && QChar::isLowSurrogate(from[1]) ? 2 : 1;
+            out = encoder.appendToBuffer(out, QStringView(from, units));
+            from += units;
+        } else {
+            *out++ = char(0xe0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3f));
+            *out++ = char(0x80 | (unit & 0x3f));
+            ++from;
+        }
+    }
+    return out - to;
 }
 
 // The bytes are made on the stack for short texts; SQLite copies them.
@@ -395,7 +434,9 @@ WriteAccess writeAccess(const QString &path)
     if (::stat(file.constData(), &info) == 0 && !writableEntry(file))
         return WriteAccess::FileReadOnly;
     const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : file.left(slash);
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
+        : slash == 0                    ? QByteArrayLiteral("/")
+                                        : file.left(slash);
     if (!writableEntry(folder))
         return WriteAccess::FolderReadOnly;
     return WriteAccess::Writable;
@@ -631,8 +672,7 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("'%1' is a file SQLite keeps beside a database this program has open").arg(path));
     if (stands && !S_ISREG(found.status().st_mode))
-        throw RuntimeError(
-            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
 
     countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,6 +179,54 @@ TEST_F(DatabaseTest, AStoredTextNeverSwallowsTheCharacterAfterALoneSurrogate)
     insert(1, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc"));
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T")).toString(),
         QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("bc"));
+}
+
+// A text is stored as the UTF-8 the encoder makes of it whole, whatever its characters and wherever
+// they fall among the runs of ASCII copied together, bound to a statement or to an insert.
+TEST_F(DatabaseTest, AStoredTextIsTheUtf8OfItsCharactersWhereverTheyFall)
+{
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QString ascii = QStringLiteral("abcdefgh");
+    QString long_;
+    for (int line = 0; long_.size() < 100000; ++line)
+        long_ += QStringLiteral("Línia %1 ortofoto\r\n 測量 😀 de píxel\u00a0\u2028").arg(line)
+            + (line % 7 ? QString() : high);
+    const QStringList texts = {
+        QString(),
+        QStringLiteral("a"),
+        ascii.left(7),
+        ascii,
+        ascii + QStringLiteral("i"),
+        ascii + ascii + QStringLiteral("é"),
+        ascii.left(7) + QStringLiteral("é") + ascii,
+        QStringLiteral("àèéíòóú ñ ç l·l \u0080\u07ff\u0800\uffff"),
+        QStringLiteral("測量 地図 ") + ascii,
+        ascii.left(7) + high + low + ascii,
+        ascii + high,
+        ascii.left(7) + high,
+        high + ascii,
+        low + ascii,
+        high + high + low + low,
+        ascii + low + high,
+        long_,
+    };
+    m_db->execute(QStringLiteral("CREATE TABLE U (ID INTEGER, NAME TEXT)"));
+    QStringEncoder reference(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    for (int i = 0; i < texts.size(); ++i) {
+        insert(i, texts[i]);
+        m_db->insert(QStringLiteral("U"), {QStringLiteral("ID"), QStringLiteral("NAME")}, {i, texts[i]});
+    }
+    for (const char *table : {"T", "U"}) {
+        Cursor read
+            = m_db->query(QStringLiteral("SELECT CAST(NAME AS BLOB) FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+        for (const QString &text : texts) {
+            SCOPED_TRACE(std::string(table) + ": " + text.left(20).toStdString());
+            ASSERT_TRUE(read.next());
+            const QByteArray expected = reference.encode(text);
+            EXPECT_EQ(QByteArray(read.bytes(0).data(), read.bytes(0).size()), expected);
+        }
+    }
 }
 
 TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped)
@@ -817,9 +866,8 @@ TEST_F(DatabaseTest, LargestKeysOfTablesFilledByTurnsStayApart)
     const auto largest = [this](const char *table, const char *column) {
         return m_db->largestKey(QString::fromLatin1(table), QString::fromLatin1(column));
     };
-    const auto insertInto = [this](const char *table, int id) {
-        m_db->insert(QString::fromLatin1(table), {QStringLiteral("ID")}, {id});
-    };
+    const auto insertInto
+        = [this](const char *table, int id) { m_db->insert(QString::fromLatin1(table), {QStringLiteral("ID")}, {id}); };
     m_db->begin();
     EXPECT_EQ(largest("T", "ID"), std::nullopt);
     EXPECT_EQ(largest("v", "id"), std::nullopt);
