@@ -835,8 +835,11 @@ bool frm_MD_Metadata::isModified()
     // A record that cannot be compared counts as changed: the user is asked rather than losing it.
     if (!trapErrors("frm_MD_Metadata.isModified()", [this] { writeBackVisited(true); }))
         return true;
-    const QByteArray form = storedForm();
-    return form.isEmpty() || form != m_storedForm;
+    // Compared as it is made: a long text is not copied into a second form.
+    bool differs = true;
+    trapErrors(
+        "frm_MD_Metadata.storedForm()", [&] { differs = m_context->dataset->storesOtherThan(m_storedForm); }, false);
+    return differs;
 }
 
 void frm_MD_Metadata::showRefusedTexts(int tab)

@@ -105,6 +105,10 @@ public:
     // finds them, then the sheets it deleted. What the record brings is stored as it is. The
     // record is left as it was; throws when the save would fail.
     QByteArray storedForm();
+    // Whether the record's stored form now (storedForm) differs from one taken before: its rows are
+    // compared as they come, none of its texts copied, and the comparison stops at the first
+    // difference. Throws when the save would fail.
+    bool storesOtherThan(const QByteArray &taken);
 
     // After the caller's transaction that ran Gravar has committed: the sheets' marks are cleared
     // and the sheets marked deleted dropped; what the record brought is stored.
@@ -156,6 +160,8 @@ public:
     static constexpr qint16 DatasetLevel = 5;
 
 private:
+    // With a form taken, whether the stored form now differs from it; else the form, into form.
+    bool takeForm(const QByteArray *taken, QByteArray *form);
     // The rows of the single sections the MD_METADATA row points to; -1 for none.
     struct StoredLinks {
         qint64 distribution = -1;
@@ -202,6 +208,10 @@ void forEachKeywordList(md_metadata &record, const std::function<void(isoKeyword
 // globals and is emptied again afterwards. Links to entries of the shared lists are stored
 // unchecked there; the connection itself refuses writes meanwhile.
 QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store);
+// Whether the form of what store writes (storedFormOf) differs from one taken before, compared as it
+// is made.
+bool storedFormDiffers(
+    const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store, const QByteArray &taken);
 
 using MetadataPtr = std::shared_ptr<md_metadata>;
 

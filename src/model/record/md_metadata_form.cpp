@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <cstring>
 
 namespace kelmo {
 
@@ -51,53 +52,97 @@ std::shared_ptr<platform::Database> formDatabaseOf(isoVariablesGlobals &globals)
     return db;
 }
 
+// Where a form goes as it is made: into the form, or against a form taken before, compared as it
+// comes, so that telling whether a record still stores what it did copies none of its texts and stops
+// at the first byte that differs.
+class FormSink {
+public:
+    FormSink() = default;
+    explicit FormSink(const QByteArray &taken)
+        : m_taken(&taken)
+    {
+    }
+
+    void add(QByteArrayView bytes)
+    {
+        if (!m_taken) {
+            m_form += bytes;
+            return;
+        }
+        if (m_differs)
+            return;
+        m_differs = bytes.size() > m_taken->size() - m_at
+            || (!bytes.isEmpty()
+                && std::memcmp(m_taken->constData() + m_at, bytes.data(), std::size_t(bytes.size())) != 0);
+        m_at += bytes.size();
+    }
+
+    // Whether what went in so far differs from the form taken: nothing more need be made.
+    bool differs() const { return m_differs; }
+    // Whether the whole form made differs from the form taken.
+    bool differsWhole() const { return m_differs || m_at != m_taken->size(); }
+    QByteArray &form() { return m_form; }
+
+private:
+    const QByteArray *m_taken = nullptr;
+    qsizetype m_at = 0;
+    bool m_differs = false;
+    QByteArray m_form;
+};
+
 // Every row of every table, table by table in the order of their names and in each table in the
 // order the rows were written, each value with its kind: two databases that hold the same rows give
-// the same bytes.
-QByteArray rowsOf(platform::Database &db)
+// the same bytes. Where the sink already differs, the rest is not read.
+void rowsOf(platform::Database &db, FormSink &sink)
 {
     QStringList tables = db.tables();
     tables.sort(Qt::CaseInsensitive);
-    QByteArray form;
+    QByteArray piece;
     for (const QString &table : std::as_const(tables)) {
         platform::Cursor rows
             = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(platform::Database::quotedName(table)));
         bool named = false;
         while (rows.next()) {
+            if (sink.differs())
+                return;
+            piece.clear();
             if (!named) {
-                form += '\n' + table.toUtf8();
+                piece += '\n' + table.toUtf8();
                 named = true;
             }
-            form += "\n ";
+            piece += "\n ";
             for (int column = 0; column < rows.columnCount(); ++column) {
                 switch (rows.kind(column)) {
                 case platform::Cursor::Kind::Null:
-                    form += " n";
+                    piece += " n";
                     break;
                 case platform::Cursor::Kind::Integer:
-                    form += " i" + QByteArray::number(rows.integer(column));
+                    piece += " i" + QByteArray::number(rows.integer(column));
                     break;
                 case platform::Cursor::Kind::Real:
-                    form += " r" + QByteArray::number(rows.real(column), 'g', 17);
+                    piece += " r" + QByteArray::number(rows.real(column), 'g', 17);
                     break;
                 // A text goes in as the database holds it, in UTF-8, not made a string and back.
-                case platform::Cursor::Kind::Text: {
-                    const QByteArrayView text = rows.bytes(column);
-                    form += " t" + QByteArray::number(text.size()) + ':';
-                    form += text;
-                    break;
-                }
+                case platform::Cursor::Kind::Text:
                 case platform::Cursor::Kind::Blob: {
+                    const bool text = rows.kind(column) == platform::Cursor::Kind::Text;
                     const QByteArrayView bytes = rows.bytes(column);
-                    form += " b" + QByteArray::number(bytes.size()) + ':';
-                    form += bytes;
+                    piece += (text ? " t" : " b") + QByteArray::number(bytes.size()) + ':';
+                    // A long value goes to the sink as it stands, not through the row's piece.
+                    if (bytes.size() > 4096) {
+                        sink.add(piece);
+                        piece.clear();
+                        sink.add(bytes);
+                    } else {
+                        piece += bytes;
+                    }
                     break;
                 }
                 }
             }
+            sink.add(piece);
         }
     }
-    return form;
 }
 
 // What the record brings is stored as it is: the private database holds no entry to reuse, and the
@@ -130,7 +175,10 @@ private:
 
 } // namespace
 
-QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store)
+namespace {
+
+// Runs store on the private database, each row it writes going to the sink.
+void formInto(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store, FormSink &sink)
 {
     if (!globals)
         throw platform::RuntimeError(platform::ErrorNumber::DatabaseFailure, kFormSource,
@@ -164,12 +212,40 @@ QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArra
     const model::ImportWritePermission permission(*db);
     platform::Transaction transaction(*db);
     const QByteArray besides = store(*db);
-    QByteArray form = rowsOf(*db);
-    form += besides;
-    return form;
+    rowsOf(*db, sink);
+    sink.add(besides);
+}
+
+} // namespace
+
+QByteArray storedFormOf(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store)
+{
+    FormSink sink;
+    formInto(globals, store, sink);
+    return std::move(sink.form());
+}
+
+bool storedFormDiffers(
+    const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store, const QByteArray &taken)
+{
+    FormSink sink(taken);
+    formInto(globals, store, sink);
+    return sink.differsWhole();
 }
 
 QByteArray md_metadata::storedForm()
+{
+    QByteArray form;
+    takeForm(nullptr, &form);
+    return form;
+}
+
+bool md_metadata::storesOtherThan(const QByteArray &taken)
+{
+    return takeForm(&taken, nullptr);
+}
+
+bool md_metadata::takeForm(const QByteArray *taken, QByteArray *form)
 {
     // The save writes ids into the record (the sheets it inserts, the entries brought); what is
     // the record's own is put back, whatever the save did.
@@ -190,7 +266,7 @@ QByteArray md_metadata::storedForm()
     for (const FullPtr &sheet : FULLS->items())
         restore.sheets.emplace_back(sheet, sheet->id);
 
-    return storedFormOf(globals, [this](platform::Database &db) {
+    const auto store = [this](platform::Database &db) {
         m_rule = std::make_shared<FormRule>(db);
         // The stored rows the save updates or deletes are there, bare, as the save finds them.
         QList<qint64> sheetsFound;
@@ -214,7 +290,11 @@ QByteArray md_metadata::storedForm()
                 deleted += ' ' + QByteArray::number(id);
         }
         return deleted.isEmpty() ? deleted : QByteArray("\nMD_FULL deleted") + deleted;
-    });
+    };
+    if (taken)
+        return storedFormDiffers(globals, store, *taken);
+    *form = storedFormOf(globals, store);
+    return true;
 }
 
 } // namespace kelmo
