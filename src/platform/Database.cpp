@@ -992,6 +992,21 @@ std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
     return prepared;
 }
 
+QByteArray Database::asideMark(qsizetype place)
+{
+    return QByteArrayLiteral("\0text put aside\0") + QByteArray::number(place);
+}
+
+bool Database::boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound)
+{
+    if (!m_aside || text.size() < kLongText)
+        return false;
+    const QByteArray mark = asideMark(m_aside->size());
+    m_aside->append(text);
+    bound = sqlite3_bind_blob(statement, index, mark.constData(), int(mark.size()), SQLITE_TRANSIENT);
+    return true;
+}
+
 void Database::start(PreparedStatement &prepared, const QString &sql, const QVariantList &params)
 {
     sqlite3_stmt *statement = prepared.statement;
@@ -1000,7 +1015,12 @@ void Database::start(PreparedStatement &prepared, const QString &sql, const QVar
     if (sqlite3_bind_parameter_count(statement) != params.size())
         fail(QStringLiteral("Parameter count mismatch"), sql);
     for (int i = 0; i < params.size(); ++i) {
-        if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
+        const QVariant &value = params[i];
+        int bound = SQLITE_OK;
+        if (!(value.typeId() == QMetaType::QString
+                && boundAside(statement, i + 1, *static_cast<const QString *>(value.constData()), bound)))
+            bound = bindValue(statement, i + 1, value);
+        if (bound != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
     }
     const int step = sqlite3_step(statement);
@@ -1141,16 +1161,20 @@ void Database::insert(const QString &table, std::span<const QString> columns, st
     // (which costs it an allocation each): the row is stepped before the buffer is used again, and
     // every value is bound afresh before the statement is stepped again.
     qsizetype room = 1; // an empty text is bound from a real address, never as NULL
+    const auto roomFor
+        = [this](const QString &text) { return m_aside && text.size() >= kLongText ? 0 : utf8Room(text.size()); };
     for (const RowValue &value : values) {
         if (const auto *text = std::get_if<QString>(&value))
-            room += utf8Room(text->size());
+            room += roomFor(*text);
         else if (const auto *other = std::get_if<QVariant>(&value); other && other->typeId() == QMetaType::QString)
-            room += utf8Room(static_cast<const QString *>(other->constData())->size());
+            room += roomFor(*static_cast<const QString *>(other->constData()));
     }
     if (m_insertText.size() < std::size_t(room))
         m_insertText.resize(std::size_t(room));
     char *next = m_insertText.data();
     const auto bindText = [&](int index, const QString &text) {
+        if (int bound = SQLITE_OK; boundAside(handle, index, text, bound))
+            return bound;
         const qsizetype length = encodeText(text, next);
         const int bound = sqlite3_bind_text64(handle, index, next, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
         next += length;

@@ -202,6 +202,16 @@ public:
     // committed or rolled back.
     std::optional<qint64> *transactionNote(const QString &name);
 
+    // While `aside` is set, a text of at least kLongText characters bound to a statement is not
+    // stored: it goes at the end of `aside`, and the statement is given in its place a blob that
+    // tells its place there (a text is never bound as a blob). For a private database that only
+    // shows what a save would write, which a text of megabytes would otherwise cross in UTF-8
+    // several times; nothing may read such a text back. Null stores every text again.
+    static constexpr qsizetype kLongText = 64 * 1024;
+    void putLongTextsAside(QList<QString> *aside) { m_aside = aside; }
+    // The blob that stands for the text at `place` of the texts put aside.
+    static QByteArray asideMark(qsizetype place);
+
     // Registers on a SQLite connection what the program's statements rely on: the collation
     // UNICODE_NOCASE and LIKE without regard to case. False when SQLite refuses.
     static bool registerFunctions(sqlite3 *handle);
@@ -270,6 +280,9 @@ private:
     std::unordered_multimap<size_t, Insert> m_inserts;
     // The UTF-8 bytes of the texts of the row being inserted.
     std::vector<char> m_insertText;
+    QList<QString> *m_aside = nullptr;
+    // Binds the text put aside, when it is one to put aside.
+    bool boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound);
     // For each table rows went into: the keys followed for it, found by the address of the name
     // SQLite hands the update hook (the name is compared too, should the schema be read again);
     // emptied whenever the keys change.

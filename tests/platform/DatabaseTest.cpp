@@ -229,6 +229,42 @@ TEST_F(DatabaseTest, AStoredTextIsTheUtf8OfItsCharactersWhereverTheyFall)
     }
 }
 
+// A long text bound while texts are put aside is kept aside in the order bound, by a statement or
+// an insert, and the row holds the blob that tells its place; a shorter text is stored; and once
+// texts are no longer put aside, a long one is stored too.
+TEST_F(DatabaseTest, LongTextsPutAsideAreKeptInTheOrderBoundAndMarkedInTheirRows)
+{
+    const QString longText(Database::kLongText, u'é');
+    const QString longer = longText + QStringLiteral("!");
+    const QString shorter = longText.left(Database::kLongText - 1);
+    QList<QString> aside;
+    m_db->putLongTextsAside(&aside);
+    insert(1, longText);
+    insert(2, shorter);
+    m_db->insert(QStringLiteral("T"), {QStringLiteral("ID"), QStringLiteral("NAME")}, {3, longer});
+    m_db->putLongTextsAside(nullptr);
+    insert(4, longText);
+    EXPECT_EQ(aside, (QList<QString> {longText, longer}));
+    EXPECT_EQ(aside.constFirst().constData(), longText.constData()) << "the text is kept, not copied";
+    Cursor read = m_db->query(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+    const struct {
+        Cursor::Kind kind;
+        QByteArray bytes;
+    } expected[] = {
+        {Cursor::Kind::Blob, Database::asideMark(0)},
+        {Cursor::Kind::Text, shorter.toUtf8()},
+        {Cursor::Kind::Blob, Database::asideMark(1)},
+        {Cursor::Kind::Text, longText.toUtf8()},
+    };
+    for (const auto &row : expected) {
+        ASSERT_TRUE(read.next());
+        SCOPED_TRACE(read.integer(0));
+        EXPECT_EQ(read.kind(1), row.kind);
+        EXPECT_EQ(QByteArray(read.bytes(1).data(), read.bytes(1).size()), row.bytes);
+    }
+    EXPECT_NE(Database::asideMark(0), Database::asideMark(1));
+}
+
 TEST_F(DatabaseTest, InsertsOfChangingColumnsStoreEachRowAsGivenAndReadBackTyped)
 {
     m_db->execute(QStringLiteral("CREATE TABLE U (ID INTEGER, NAME TEXT, SIZE REAL, DAY TEXT)"));

@@ -208,12 +208,31 @@ void formInto(const GlobalsPtr &globals, const std::function<QByteArray(platform
             }
         }
     } swap(shared, db);
+    // A long text is not stored there but kept aside, as the record holds it, and goes into the
+    // form after the rows, by its UTF-16 units: it is not encoded, written and read back again.
+    QList<QString> aside;
+    struct Aside {
+        platform::Database &db;
+        Aside(platform::Database &d, QList<QString> &texts)
+            : db(d)
+        {
+            db.putLongTextsAside(&texts);
+        }
+        ~Aside() { db.putLongTextsAside(nullptr); }
+    } putAside(*db, aside);
     const model::SharedEntriesTakenAsGiven links(*db);
     const model::ImportWritePermission permission(*db);
     platform::Transaction transaction(*db);
     const QByteArray besides = store(*db);
     rowsOf(*db, sink);
     sink.add(besides);
+    for (const QString &text : std::as_const(aside)) {
+        if (sink.differs())
+            return;
+        sink.add("\naside " + QByteArray::number(text.size()) + ':');
+        sink.add(
+            QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+    }
 }
 
 } // namespace

@@ -228,48 +228,56 @@ TEST_F(StoredFormTest, BroughtEntriesCountWhileAPartyStandsForThem)
 
 // Whether the record differs from a form taken is what comparing the whole forms answers, the
 // change where the forms differ at first: in a long text or after it, of its length or not, a form
-// taken that is a part of the other or holds more.
+// taken that is a part of the other or holds more; for a text stored in the form and for one of
+// megabytes kept aside.
 TEST_F(StoredFormTest, WhetherARecordDiffersFromAFormIsWhatTheWholeFormsTell)
 {
-    QString abstract;
-    for (int line = 1; abstract.size() < 20000; ++line)
-        abstract += QStringLiteral("Línia %1 del resum, 測量 😀.\r\n").arg(line);
-    const MetadataPtr original = fullRecord();
-    original->identificationInfo->Item(1)->Abstract->setTXT(abstract, QStringLiteral("ca"));
-    const qint64 stored = saveNew(original);
-    const QByteArray form = loaded(stored, 0, true)->storedForm();
-    ASSERT_TRUE(form.contains(abstract.toUtf8()));
+    for (const qsizetype length : {qsizetype(20000), platform::Database::kLongText + 1000}) {
+        SCOPED_TRACE(length);
+        QString abstract;
+        for (int line = 1; abstract.size() < length; ++line)
+            abstract += QStringLiteral("Línia %1 del resum, 測量 😀.\r\n").arg(line);
+        const MetadataPtr original = fullRecord();
+        original->identificationInfo->Item(1)->Abstract->setTXT(abstract, QStringLiteral("ca"));
+        const qint64 stored = saveNew(original);
+        const QByteArray form = loaded(stored, 0, true)->storedForm();
+        EXPECT_EQ(form.contains(abstract.toUtf8()), length < platform::Database::kLongText);
 
-    const auto setAbstract = [](const QString &text) {
-        return [text](md_metadata &r) { r.identificationInfo->Item(1)->Abstract->setTXT(text, QStringLiteral("ca")); };
-    };
-    QString sameLength = abstract;
-    sameLength[10000] = u'x';
-    const struct {
-        const char *what;
-        std::function<void(md_metadata &)> change;
-    } kChanges[] = {
-        {"nothing", [](md_metadata &) {}},
-        {"the long text longer at its end", setAbstract(abstract + QStringLiteral("."))},
-        {"the long text changed at its start", setAbstract(QStringLiteral("X") + abstract.mid(1))},
-        {"the long text changed within, of its length", setAbstract(sameLength)},
-        {"the long text set again as it was", setAbstract(QString(abstract.constData(), abstract.size()))},
-        {"a short text",
-            [](md_metadata &r) {
-                r.identificationInfo->Item(1)->purpose->setTXT(QStringLiteral("Altre"), QStringLiteral("ca"));
-            }},
-        {"a sheet marked deleted", [](md_metadata &r) { r.FULLS->Item(1)->isDeleted = true; }},
-    };
-    for (const auto &change : kChanges) {
-        SCOPED_TRACE(change.what);
-        const MetadataPtr record = loaded(stored, 0, true);
-        ASSERT_GT(record->FULLS->Count(), 0);
-        change.change(*record);
-        const QByteArray now = record->storedForm();
-        for (const QByteArray &taken :
-            {form, form.left(form.size() - 1), form + ' ', form.left(form.indexOf("Línia") + 20)}) {
-            SCOPED_TRACE(taken.size());
-            EXPECT_EQ(record->storesOtherThan(taken), now != taken);
+        const auto setAbstract = [](const QString &text) {
+            return
+                [text](md_metadata &r) { r.identificationInfo->Item(1)->Abstract->setTXT(text, QStringLiteral("ca")); };
+        };
+        QString sameLength = abstract;
+        sameLength[10000] = u'x';
+        const struct {
+            const char *what;
+            std::function<void(md_metadata &)> change;
+            bool differs;
+        } kChanges[] = {
+            {"nothing", [](md_metadata &) {}, false},
+            {"the long text longer at its end", setAbstract(abstract + QStringLiteral(".")), true},
+            {"the long text changed at its start", setAbstract(QStringLiteral("X") + abstract.mid(1)), true},
+            {"the long text changed within, of its length", setAbstract(sameLength), true},
+            {"the long text set again as it was", setAbstract(QString(abstract.constData(), abstract.size())), false},
+            {"a short text",
+                [](md_metadata &r) {
+                    r.identificationInfo->Item(1)->purpose->setTXT(QStringLiteral("Altre"), QStringLiteral("ca"));
+                },
+                true},
+            {"a sheet marked deleted", [](md_metadata &r) { r.FULLS->Item(1)->isDeleted = true; }, true},
+        };
+        for (const auto &change : kChanges) {
+            SCOPED_TRACE(change.what);
+            const MetadataPtr record = loaded(stored, 0, true);
+            ASSERT_GT(record->FULLS->Count(), 0);
+            change.change(*record);
+            const QByteArray now = record->storedForm();
+            EXPECT_EQ(now != form, change.differs);
+            for (const QByteArray &taken :
+                {form, form.left(form.size() - 1), form + ' ', form.left(form.indexOf("TEXTIDIOMES") + 20)}) {
+                SCOPED_TRACE(taken.size());
+                EXPECT_EQ(record->storesOtherThan(taken), now != taken);
+            }
         }
     }
 }
