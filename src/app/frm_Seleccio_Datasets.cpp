@@ -21,8 +21,8 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
-#include "platform/FoundFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
@@ -54,6 +54,12 @@ namespace {
 
 const QString kWindowsSection = QStringLiteral("Finestres");
 const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlistaDatasets()");
+
+// The connection's data version: another connection's commit to the file changes it.
+qint64 dataVersionOf(platform::Database &db)
+{
+    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
 
 // The share of the list's width that each column takes at least; the title also takes what is left.
 constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
@@ -261,6 +267,8 @@ void frm_Seleccio_Datasets::loadAllSummaries()
     if (!globals->conn)
         throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("frm_Seleccio_Datasets"),
             QStringLiteral("No database is open"));
+    m_listReadFrom = globals->conn;
+    m_listReadAt = dataVersionOf(*globals->conn);
     summaries->Load(*globals->conn);
 }
 
@@ -275,6 +283,11 @@ bool frm_Seleccio_Datasets::stillStored(qint64 fileIdentifier, const QString &ti
 
 bool frm_Seleccio_Datasets::selectionStillStored(const QList<int> &rows, const QList<qint64> &fileIdentifiers)
 {
+    // Nothing was committed to the file by another connection since the list was read: every
+    // metaset it shows is still stored, and none need be looked for.
+    const std::shared_ptr<platform::Database> &connection = objecteArrel().globals->conn;
+    if (connection && m_listReadFrom.lock() == connection && dataVersionOf(*connection) == m_listReadAt)
+        return true;
     const QList<qint64> goneKeys = objecteArrel().metasetsNoLongerStored(fileIdentifiers);
     if (goneKeys.isEmpty())
         return true;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMdiSubWindow>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -92,7 +93,8 @@ private:
     // chosen is no longer stored: another program deleted it.
     bool stillStored(qint64 fileIdentifier, const QString &title);
     // The same for the chosen rows and their metasets, asked in one statement, naming each
-    // metaset that is gone.
+    // metaset that is gone; not asked at all while no other connection committed anything since
+    // the list was read.
     bool selectionStillStored(const QList<int> &rows, const QList<qint64> &fileIdentifiers);
     // The rows chosen, in their order: every row the selection holds whole, as the list selects
     // rows.
@@ -130,6 +132,10 @@ private:
     // The width of the widest type the list shows, its cell's margins included.
     int m_widestType = 0;
     bool m_filtered = false;
+    // The connection the whole list was last read from, and its data version as the read began: a
+    // commit of any other connection, another program's included, changes that version.
+    std::weak_ptr<platform::Database> m_listReadFrom;
+    qint64 m_listReadAt = 0;
     bool m_dragFromTitle = false;
     QSize m_normalSize;
 };
