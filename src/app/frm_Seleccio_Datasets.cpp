@@ -55,12 +55,6 @@ namespace {
 const QString kWindowsSection = QStringLiteral("Finestres");
 const QString kFillSource = QStringLiteral("frm_Seleccio_Datasets.CarregarLlistaDatasets()");
 
-// The connection's data version: another connection's commit to the file changes it.
-qint64 dataVersionOf(platform::Database &db)
-{
-    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-}
-
 // The share of the list's width that each column takes at least; the title also takes what is left.
 constexpr double kColumnShares[MetasetListModel::ColumnCount] = {0.58, 0.09, 0.16, 0.14};
 
@@ -268,7 +262,7 @@ void frm_Seleccio_Datasets::loadAllSummaries()
         throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("frm_Seleccio_Datasets"),
             QStringLiteral("No database is open"));
     m_listReadFrom = globals->conn;
-    m_listReadAt = dataVersionOf(*globals->conn);
+    m_listReadAt = globals->conn->dataVersion();
     summaries->Load(*globals->conn);
 }
 
@@ -286,7 +280,7 @@ bool frm_Seleccio_Datasets::selectionStillStored(const QList<int> &rows, const Q
     // Nothing was committed to the file by another connection since the list was read: every
     // metaset it shows is still stored, and none need be looked for.
     const std::shared_ptr<platform::Database> &connection = objecteArrel().globals->conn;
-    if (connection && m_listReadFrom.lock() == connection && dataVersionOf(*connection) == m_listReadAt)
+    if (connection && m_listReadFrom.lock() == connection && connection->dataVersion() == m_listReadAt)
         return true;
     const QList<qint64> goneKeys = objecteArrel().metasetsNoLongerStored(fileIdentifiers);
     if (goneKeys.isEmpty())

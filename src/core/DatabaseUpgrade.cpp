@@ -81,7 +81,7 @@ struct FileState {
 FileState stateOf(Database &db)
 {
     return {objectsWithCollation(db, QStringLiteral("table")) + objectsWithCollation(db, QStringLiteral("index")),
-        db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong()};
+        db.dataVersion()};
 }
 
 // After the transaction was undone: the file is as it was when the connection is out of its

@@ -992,6 +992,11 @@ std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
     return prepared;
 }
 
+qint64 Database::dataVersion()
+{
+    return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
 QByteArray Database::asideMark(qsizetype place)
 {
     return QByteArrayLiteral("\0text put aside\0") + QByteArray::number(place);

@@ -202,6 +202,10 @@ public:
     // committed or rolled back.
     std::optional<qint64> *transactionNote(const QString &name);
 
+    // SQLite's count of the commits other connections made to the file, which this connection
+    // sees change between two reads exactly when one was made.
+    qint64 dataVersion();
+
     // While `aside` is set, a text of at least kLongText characters bound to a statement is not
     // stored: it goes at the end of `aside`, and the statement is given in its place a blob that
     // tells its place there (a text is never bound as a blob). For a private database that only

@@ -173,10 +173,6 @@ private:
     platform::Database &m_db;
 };
 
-} // namespace
-
-namespace {
-
 // Runs store on the private database, each row it writes going to the sink.
 void formInto(const GlobalsPtr &globals, const std::function<QByteArray(platform::Database &)> &store, FormSink &sink)
 {
