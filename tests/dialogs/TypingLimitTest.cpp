@@ -1,7 +1,8 @@
+#include "platform/widgets/TypingLimit.h"
+
 #include "core/MessageTexts.h"
 #include "dialogs/DialogBase.h"
 #include "platform/widgets/PlainTextKept.h"
-#include "platform/widgets/TypingLimit.h"
 #include "support/LimitedBoxEdits.h"
 
 #include <QAccessible>
@@ -250,6 +251,26 @@ TEST(TypingLimitTest, NoBoxOfTheProgramSetsQtsMaximumLength)
     EXPECT_EQ(setting, QStringList());
 }
 
+// A limited box, of either kind, that a test makes refuse an edit, and its twin that is never made
+// it: each given a text, shown with the focus, then readied by `ready`.
+struct RefusedAndTwin {
+    RefusedAndTwin(bool plain, const QString &given, const std::function<void(LimitedBox &)> &ready)
+    {
+        for (int i = 0; i < 2; ++i) {
+            QWidget &widget = plain ? static_cast<QWidget &>(text[i]) : line[i];
+            plain ? limitTyping(text[i], kLimit) : limitTyping(line[i], kLimit);
+            boxes.emplace_back(widget);
+            boxes[i].give(given);
+            widget.show();
+            widget.setFocus();
+            ready(boxes[i]);
+        }
+    }
+    QPlainTextEdit text[2];
+    QLineEdit line[2];
+    std::vector<LimitedBox> boxes;
+};
+
 // Undo steps over a refused edit: after a refusal, the first Ctrl+Z goes where it goes in a box to
 // which the refused edit was never made (back to the text before the last edit taken), and redo
 // brings back what was taken, never what was refused; in a text box as in a one-line box, by keys
@@ -296,19 +317,8 @@ TEST(TypingLimitTest, UndoAfterARefusedEditGoesBackToTheTextBeforeTheLastEditTak
     for (const Case &c : cases) {
         for (const bool plain : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (plain ? ", text box" : ", one-line box"));
-            // The box refused, and its twin that was never made the refused edit.
-            QPlainTextEdit text[2];
-            QLineEdit line[2];
-            std::vector<LimitedBox> boxes;
-            for (int i = 0; i < 2; ++i) {
-                QWidget &widget = plain ? static_cast<QWidget &>(text[i]) : line[i];
-                plain ? limitTyping(text[i], kLimit) : limitTyping(line[i], kLimit);
-                boxes.emplace_back(widget);
-                boxes[i].give(letters(c.given));
-                widget.show();
-                widget.setFocus();
-                c.taken(boxes[i]);
-            }
+            RefusedAndTwin twins(plain, letters(c.given), c.taken);
+            std::vector<LimitedBox> &boxes = twins.boxes;
             const QString taken = boxes[0].shown();
             c.refused(boxes[0]);
             ASSERT_EQ(boxes[0].shown(), taken) << "refused";
@@ -366,21 +376,12 @@ TEST(TypingLimitTest, UndoAfterARefusalStepsBackWhateverCharactersTheTextHolds)
         for (const auto &refused : kRefused) {
             for (const bool plain : {true, false}) {
                 SCOPED_TRACE(std::string(held.name) + ", " + refused.name + (plain ? ", text box" : ", one-line box"));
-                // The box refused, and its twin that was never made the refused edit.
-                QPlainTextEdit text[2];
-                QLineEdit line[2];
-                std::vector<LimitedBox> boxes;
-                for (int i = 0; i < 2; ++i) {
-                    QWidget &widget = plain ? static_cast<QWidget &>(text[i]) : line[i];
-                    plain ? limitTyping(text[i], kLimit) : limitTyping(line[i], kLimit);
-                    boxes.emplace_back(widget);
-                    boxes[i].give(given);
-                    widget.show();
-                    widget.setFocus();
+                RefusedAndTwin twins(plain, given, [&pasted](LimitedBox &box) {
                     QApplication::clipboard()->setText(pasted);
-                    boxes[i].place(boxes[i].length());
-                    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
-                }
+                    box.place(box.length());
+                    QTest::keyClick(&box.widget(), Qt::Key_V, Qt::ControlModifier);
+                });
+                std::vector<LimitedBox> &boxes = twins.boxes;
                 const QString taken = boxes[0].shown();
                 ASSERT_EQ(taken.size(), kLimit);
                 refused.make(boxes[0].widget());

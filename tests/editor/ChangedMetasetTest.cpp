@@ -649,7 +649,8 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndO
                     ++mark;
                     bool edited = false;
                     for (int row = 0;; ++row) {
-                        auto *text = versionsWindow->findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_%1").arg(row));
+                        auto *text
+                            = versionsWindow->findChild<QPlainTextEdit *>(QStringLiteral("txt_Idioma_%1").arg(row));
                         auto *code = versionsWindow->findChild<QComboBox *>(QStringLiteral("cb_Idioma_%1").arg(row));
                         if (!text || !code)
                             break;
@@ -689,7 +690,8 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndO
         [&](frm_MD_Metadata &editor) {
             click(editor, "cbGravar");
             for (const QString &text : std::as_const(shownAtOk))
-                EXPECT_GT(storedCount(db(), text), 0) << "a version stored otherwise than shown: " << text.toStdString();
+                EXPECT_GT(storedCount(db(), text), 0)
+                    << "a version stored otherwise than shown: " << text.toStdString();
             for (const QString &text : std::as_const(storedAtOk))
                 EXPECT_GT(storedCount(db(), text), 0) << "a value stored otherwise than shown: " << text.toStdString();
             shownAtOk.clear();
@@ -697,8 +699,8 @@ TEST_F(ChangedMetasetTest, EveryLimitedBoxHandsBackWhatItShowsAfterEveryEditAndO
         });
     walked.removeDuplicates();
     EXPECT_GE(boxes, 30) << walked.join(u' ').toStdString();
-    for (const char *name : {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty",
-             "frm_MultiIdioma"})
+    for (const char *name :
+        {"frm_CI_Citation", "frm_CI_OnlineResource", "frm_MD_Medium", "frm_CI_ResponsibleParty", "frm_MultiIdioma"})
         EXPECT_TRUE(walked.contains(QLatin1String(name))) << name;
     EXPECT_GE(mark, 70003) << "language-versions windows walked";
 }
@@ -982,23 +984,38 @@ TEST_F(ChangedMetasetTest, TheDataLanguageWindowKeepsALanguageTheEditorsRecordUs
     window.close();
 }
 
+// Makes the row of the list whose column shows text the current and only chosen one.
+void chooseRow(QWidget &window, const char *list, int column, const QString &text)
+{
+    auto *rows = window.findChild<QTreeWidget *>(QString::fromLatin1(list));
+    ASSERT_TRUE(rows) << list;
+    for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+        if (rows->topLevelItem(row)->text(column) == text) {
+            rows->setCurrentItem(rows->topLevelItem(row));
+            rows->clearSelection();
+            rows->topLevelItem(row)->setSelected(true);
+            return;
+        }
+    }
+    FAIL() << text.toStdString();
+}
+
+// The thesaurus window shown on the keywords of one thesaurus and type.
+void showKeywordsOf(frm_Manteniment_Thesaurus &window, qint64 thesaurus, int type)
+{
+    window.show();
+    auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
+    auto *types = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Tipus"));
+    thesauri->setCurrentIndex(thesauri->findData(thesaurus));
+    types->setCurrentIndex(types->findData(type));
+    window.cmb_Manteniment_KW_Click();
+    window.cmd_Actualitzar_Llistat_KW_Click();
+}
+
 // A keyword, a directory entry and a data language that only the editor's unsaved record uses: each
 // window refuses to delete it and says that the open editor uses it; the editor's save then stores it.
 TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
 {
-    const auto rowOf = [](QWidget &window, const char *list, int column, const QString &text) {
-        auto *rows = window.findChild<QTreeWidget *>(QString::fromLatin1(list));
-        ASSERT_TRUE(rows) << list;
-        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-            if (rows->topLevelItem(row)->text(column) == text) {
-                rows->setCurrentItem(rows->topLevelItem(row));
-                rows->clearSelection();
-                rows->topLevelItem(row)->setSelected(true);
-                return;
-            }
-        }
-        FAIL() << text.toStdString();
-    };
     struct Used {
         qint64 id = 0;
         QString name; // as its window lists it
@@ -1030,17 +1047,13 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
                 return Used {
                     keyword->id, keyword->keyword, {keyword->keyword, keyword->keyword_sp, keyword->keyword_en}};
             },
-            [this, &rowOf](frm_MD_Metadata &editor, const Used &used) {
+            [this](frm_MD_Metadata &editor, const Used &used) {
                 frm_Manteniment_Thesaurus window(&editor);
-                window.show();
-                auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
-                auto *types = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Tipus"));
-                thesauri->setCurrentIndex(thesauri->findData(
-                    db().scalar(QStringLiteral("SELECT CITATION_ID FROM KEYWORDLIST WHERE ID = ?"), {used.id})));
-                types->setCurrentIndex(types->findData(5));
-                window.cmb_Manteniment_KW_Click();
-                window.cmd_Actualitzar_Llistat_KW_Click();
-                rowOf(window, "listView_Keywords", 0, used.name);
+                showKeywordsOf(window,
+                    db().scalar(QStringLiteral("SELECT CITATION_ID FROM KEYWORDLIST WHERE ID = ?"), {used.id})
+                        .toLongLong(),
+                    5);
+                chooseRow(window, "listView_Keywords", 0, used.name);
                 click(window, "cmd_Borrar");
             },
             "SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ?", "SELECT COUNT(*) FROM KEYWORDS WHERE KEYWORDLIS_ID = ?"},
@@ -1079,10 +1092,10 @@ TEST_F(ChangedMetasetTest, WhatOnlyTheEditorsUnsavedRecordUsesIsNotDeleted)
                 ADD_FAILURE();
                 return Used {};
             },
-            [&rowOf](frm_MD_Metadata &, const Used &) {
+            [](frm_MD_Metadata &, const Used &) {
                 frm_Manteniment_Languages window;
                 window.show();
-                rowOf(window, "listView_languages", 0, QStringLiteral("de"));
+                chooseRow(window, "listView_languages", 0, QStringLiteral("de"));
                 click(window, "cmd_eliminar");
             },
             "SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?",
@@ -1196,29 +1209,7 @@ TEST_F(ChangedMetasetTest, WhatStoredMetasetsUseIsRefusedBeforeAnyQuestion)
         = db().scalar(QStringLiteral("SELECT ID FROM MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = 100002"))
               .toLongLong();
     ASSERT_GT(otherIdentification, 0);
-    const auto chooseInTree = [](QWidget &window, const char *list, int column, const QString &text) {
-        auto *rows = window.findChild<QTreeWidget *>(QString::fromLatin1(list));
-        ASSERT_TRUE(rows) << list;
-        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-            if (rows->topLevelItem(row)->text(column) == text) {
-                rows->setCurrentItem(rows->topLevelItem(row));
-                rows->clearSelection();
-                rows->topLevelItem(row)->setSelected(true);
-                return;
-            }
-        }
-        FAIL() << text.toStdString();
-    };
     // The thesaurus window on the keywords of one thesaurus and type.
-    const auto thesaurusWindow = [](frm_Manteniment_Thesaurus &window, qint64 thesaurus, int type) {
-        window.show();
-        auto *thesauri = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
-        auto *types = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Tipus"));
-        thesauri->setCurrentIndex(thesauri->findData(thesaurus));
-        types->setCurrentIndex(types->findData(type));
-        window.cmb_Manteniment_KW_Click();
-        window.cmd_Actualitzar_Llistat_KW_Click();
-    };
     // A keyword of type 5 whose three names differ and that no metaset uses.
     const auto freeKeyword = [this] {
         platform::Cursor free = db().query(QStringLiteral(
@@ -1250,11 +1241,11 @@ TEST_F(ChangedMetasetTest, WhatStoredMetasetsUseIsRefusedBeforeAnyQuestion)
             },
             [&](frm_MD_Metadata &editor, const Used &used, QString &) {
                 frm_Manteniment_Thesaurus window(&editor);
-                thesaurusWindow(window,
+                showKeywordsOf(window,
                     db().scalar(QStringLiteral("SELECT CITATION_ID FROM KEYWORDLIST WHERE ID = ?"), {used.id})
                         .toLongLong(),
                     5);
-                chooseInTree(window, "listView_Keywords", 0,
+                chooseRow(window, "listView_Keywords", 0,
                     db().scalar(QStringLiteral("SELECT KEYWORD FROM KEYWORDLIST WHERE ID = ?"), {used.id}).toString());
                 click(window, "cmd_Borrar");
             },
@@ -1273,7 +1264,7 @@ TEST_F(ChangedMetasetTest, WhatStoredMetasetsUseIsRefusedBeforeAnyQuestion)
             },
             [&](frm_MD_Metadata &editor, const Used &used, QString &shown) {
                 frm_Manteniment_Thesaurus window(&editor);
-                thesaurusWindow(window, used.id, 5);
+                showKeywordsOf(window, used.id, 5);
                 shown = window.findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"))->currentText();
                 click(window, "cmd_BorrarTesurus");
             },
@@ -1314,10 +1305,10 @@ TEST_F(ChangedMetasetTest, WhatStoredMetasetsUseIsRefusedBeforeAnyQuestion)
                 ADD_FAILURE();
                 return Used {};
             },
-            [&chooseInTree](frm_MD_Metadata &, const Used &, QString &) {
+            [](frm_MD_Metadata &, const Used &, QString &) {
                 frm_Manteniment_Languages window;
                 window.show();
-                chooseInTree(window, "listView_languages", 0, QStringLiteral("it"));
+                chooseRow(window, "listView_languages", 0, QStringLiteral("it"));
                 click(window, "cmd_eliminar");
             },
             "SELECT COUNT(*) FROM \"LANGUAGE\" WHERE ID = ?"},
@@ -2237,8 +2228,9 @@ TEST_F(ChangedMetasetTest, EditsBeforeAndAfterTheCloseQuestionAreAllSaved)
         auto *abstract = editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_Abstract"));
         while (platform::isFilling(*abstract))
             QCoreApplication::processEvents();
-        QString &held = editor->context().dataset->identificationInfo->Item(1)->Abstract->campIdiomatic
-                            .Item(editor->context().globals()->idiomaDelMetaset->definition)
+        QString &held = editor->context()
+                            .dataset->identificationInfo->Item(1)
+                            ->Abstract->campIdiomatic.Item(editor->context().globals()->idiomaDelMetaset->definition)
                             ->str;
         const auto typeAtTheEnd = [abstract](const QString &text) {
             abstract->moveCursor(QTextCursor::End);
