@@ -1,11 +1,11 @@
 #include "CodeCombo.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TickedOrder.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>
 #include <QListWidget>
-#include <algorithm>
 
 namespace kelmo::dialogs {
 
@@ -72,26 +72,19 @@ void fillCodeCheckList(
 
 void takeTickedCodes(const QListWidget *rows, const isoCodeList &list, isoCodeList &target)
 {
-    QList<CodeElementPtr> ticked;
+    QList<qint64> ticked;
     for (int i = 0; i < rows->count(); ++i) {
         if (rows->item(i)->checkState() != Qt::Checked)
             continue;
         if (CodeElementPtr element = list.getbyId(rows->item(i)->data(Qt::UserRole).toInt()))
-            ticked.append(element);
+            ticked.append(element->id);
     }
-    // What the target held and is still ticked keeps its place, so that a list only looked at stays
-    // as it was; what is newly ticked follows in row order.
-    QList<CodeElementPtr> chosen;
-    for (const CodeElementPtr &held : target.items()) {
-        const auto same = [&held](const CodeElementPtr &element) { return element->id == held->id; };
-        if (const auto found = std::find_if(ticked.begin(), ticked.end(), same); found != ticked.end()) {
-            chosen.append(*found);
-            ticked.erase(found);
-        }
-    }
+    QList<qint64> held;
+    for (const CodeElementPtr &element : target.items())
+        held.append(element->id);
     target.RemoveAll();
-    for (const CodeElementPtr &element : std::as_const(chosen) + ticked)
-        target.Add(element);
+    for (const qint64 id : heldThenNewlyTicked(held, ticked))
+        target.Add(list.getbyId(id));
 }
 
 } // namespace kelmo::dialogs

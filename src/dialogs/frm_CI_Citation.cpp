@@ -11,6 +11,7 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
@@ -48,8 +49,7 @@ QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 // The list's selected row, -1 when none is selected.
 int selectedRow(const QListWidget *list)
 {
-    const QListWidgetItem *item = list->currentItem();
-    return item && item->isSelected() ? list->row(item) : -1;
+    return platform::chosenRow(*list);
 }
 
 } // namespace

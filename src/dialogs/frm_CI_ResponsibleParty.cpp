@@ -11,8 +11,9 @@
 #include "frm_MultiIdioma.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/WrappedRows.h"
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/PlainTextKept.h"
+#include "platform/widgets/WrappedRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -410,9 +411,8 @@ void frm_CI_ResponsibleParty::ClearDetail()
 ResponsiblePartyPtr frm_CI_ResponsibleParty::shownParty() const
 {
     // Only a highlighted row is chosen: one deselected (Ctrl+click) is no longer.
-    const QListWidgetItem *current = lst_NomContactes->currentItem();
-    const int row = lst_NomContactes->currentRow();
-    if (!m_contactes || !current || !current->isSelected() || row < 0 || row >= m_contactes->Count())
+    const int row = platform::chosenRow(*lst_NomContactes);
+    if (!m_contactes || row < 0 || row >= m_contactes->Count())
         return nullptr;
     return m_contactes->Item(row + 1);
 }
@@ -788,8 +788,7 @@ void frm_CI_ResponsibleParty::bAddItem_Click(int index)
 void frm_CI_ResponsibleParty::bDropItem_Click(int index)
 {
     trapErrors("frm_CI_ResponsibleParty.bDropItem()", [&] {
-        const int row = lst_detall[index]->currentRow();
-        if (row >= 0 && lst_detall[index]->currentItem()->isSelected())
+        if (const int row = platform::chosenRow(*lst_detall[index]); row >= 0)
             delete lst_detall[index]->takeItem(row);
     });
 }

@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/WaitCursor.h"
 #include "texts/ProgramTexts.h"
 
@@ -647,8 +648,8 @@ void frm_Manteniment_Thesaurus::cmd_Actualitzar_Llistat_KW_Click()
 QTreeWidgetItem *frm_Manteniment_Thesaurus::selectedKeyword() const
 {
     // The highlighted row when it is selected, else the first selected one.
-    if (QTreeWidgetItem *current = listView_Keywords->currentItem(); current && current->isSelected())
-        return current;
+    if (const QModelIndex chosen = platform::chosenIndex(*listView_Keywords); chosen.isValid())
+        return listView_Keywords->currentItem();
     for (int i = 0; i < listView_Keywords->topLevelItemCount(); ++i) {
         if (QTreeWidgetItem *item = listView_Keywords->topLevelItem(i); item->isSelected())
             return item;

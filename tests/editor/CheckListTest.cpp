@@ -1,5 +1,9 @@
 #include "editor/fields/CheckList.h"
 
+#include "support/UserInput.h"
+
+#include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using kelmo::fields::CheckList;
@@ -61,4 +65,62 @@ TEST(CheckListTest, AHandlerThatChangesMarksIsNotCalledAgainForThem)
 
     EXPECT_EQ(seen, (QList<int> {1, 2, 0}));
     EXPECT_EQ(list.selectedRows(), (QList<int> {0}));
+}
+
+// Every route by which a user or code makes a row current: the row highlighted() answers is the
+// row the route made current (none once a Ctrl+click took the highlight off), and every
+// rowHighlighted handler sees that same row, never a half-made choice.
+TEST(CheckListTest, EveryRouteHighlightsTheRowItMadeCurrentAndTheHandlersSeeIt)
+{
+    const struct {
+        const char *route;
+        std::function<void(CheckList &)> act;
+        int highlighted; // -1: none, the current row left unselected
+        int current;
+    } kRoutes[] = {
+        {"a mouse click", [](CheckList &list) { kelmo::test::clickRow(list, 4); }, 4, 4},
+        {"a click on the highlighted row", [](CheckList &list) { kelmo::test::clickRow(list, 1); }, 1, 1},
+        {"a Ctrl+click on another row", [](CheckList &list) { kelmo::test::clickRow(list, 3, Qt::ControlModifier); }, 3,
+            3},
+        {"a Shift+click", [](CheckList &list) { kelmo::test::clickRow(list, 2, Qt::ShiftModifier); }, 2, 2},
+        {"a Ctrl+click on the highlighted row",
+            [](CheckList &list) { kelmo::test::clickRow(list, 1, Qt::ControlModifier); }, -1, 1},
+        {"Down", [](CheckList &list) { kelmo::test::pressKey(list, Qt::Key_Down); }, 2, 2},
+        {"Up", [](CheckList &list) { kelmo::test::pressKey(list, Qt::Key_Up); }, 0, 0},
+        {"End", [](CheckList &list) { kelmo::test::pressKey(list, Qt::Key_End); }, 5, 5},
+        {"Home", [](CheckList &list) { kelmo::test::pressKey(list, Qt::Key_Home); }, 0, 0},
+        {"Page Down", [](CheckList &list) { kelmo::test::pressKey(list, Qt::Key_PageDown); }, 5, 5},
+        {"setHighlighted", [](CheckList &list) { list.setHighlighted(3); }, 3, 3},
+        {"setCurrentRow", [](CheckList &list) { list.setCurrentRow(2); }, 2, 2},
+    };
+    for (const auto &route : kRoutes) {
+        SCOPED_TRACE(route.route);
+        CheckList list;
+        for (const char *text : {"Sistema de referència local", "Sistema de referencia local (edición)", "Local grid A",
+                 "Local grid B", "Local grid C", "ETRS89 / UTM fus 31N"})
+            list.addRow(QString::fromUtf8(text));
+        list.resize(320, 90); // fewer rows than the list holds are in view
+        list.show();
+        QCoreApplication::processEvents();
+        list.setFocus();
+        list.setHighlighted(1);
+        QList<int> told;
+        QObject::connect(&list, &CheckList::rowHighlighted, &list, [&](int row) {
+            // What the handler is told is what it finds when it asks.
+            EXPECT_EQ(row, list.highlighted());
+            told.append(list.highlighted());
+        });
+
+        route.act(list);
+
+        EXPECT_EQ(list.highlighted(), route.highlighted);
+        EXPECT_EQ(list.currentRow(), route.current);
+        if (route.highlighted >= 0) {
+            EXPECT_TRUE(list.item(route.current)->isSelected());
+        }
+        // A route that changed the highlight told it, once, with the row it made.
+        if (route.highlighted != 1 || !told.isEmpty()) {
+            EXPECT_EQ(told, QList<int> {route.highlighted});
+        }
+    }
 }

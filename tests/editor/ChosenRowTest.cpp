@@ -11,12 +11,12 @@
 #include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -89,6 +90,17 @@ QModelIndex indexOf(QAbstractItemView &view, const QString &text)
     const QModelIndexList found = view.model()->match(
         view.model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
+}
+
+// The texts of every row of a list or tree, the rows of a tree's branches after their parent.
+QStringList rowTexts(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        texts << index.data().toString() << rowTexts(model, index);
+    }
+    return texts;
 }
 
 QString highlightedText(QAbstractItemView &view)
@@ -166,6 +178,20 @@ protected:
         unused.projection = QStringLiteral("LCC");
         unused.datum = QStringLiteral("ETRS89");
         unused.Gravar();
+        // Two entries of the user's own, each with a code and a projection of its own.
+        const struct {
+            const char *name, *code, *projection, *datum;
+        } kLocalGrids[]
+            = {{"Local grid B", "99902", "Projection B", "Datum X"}, {"Local grid A", "99901", "Projection A", ""}};
+        for (const auto &grid : kLocalGrids) {
+            MD_ReferenceSystem entry;
+            entry.Inicialitzar(globals);
+            entry.referenceSystemIdentifier = QString::fromLatin1(grid.name);
+            entry.epsgCode = QString::fromLatin1(grid.code);
+            entry.projection = QString::fromLatin1(grid.projection);
+            entry.datum = QString::fromLatin1(grid.datum);
+            entry.Gravar();
+        }
     }
 
     QString reportTypeName(int position) const
@@ -245,10 +271,11 @@ protected:
                         s->titol, s->identificadorFull, s->descripcio->getTXT(), s->escalaDeVol, s->edicio};
                 },
                 nullptr, true},
-            {"reference systems", 4, nullptr, "lst_RS_ReferenceSystems", QStringLiteral("Sistema B"),
-                QStringLiteral("Sistema C"),
-                {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_Projection"),
-                    QStringLiteral("txt_RS_Datum"), QStringLiteral("txt_RS_Ellipsoid")},
+            {"reference systems", 4, nullptr, "lst_RS_ReferenceSystems", QStringLiteral("Local grid B"),
+                QStringLiteral("Local grid A"),
+                {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_ReferenceSystemDesc"),
+                    QStringLiteral("txt_RS_Projection"), QStringLiteral("txt_RS_Datum"),
+                    QStringLiteral("txt_RS_Ellipsoid")},
                 true, "b_RS_EditarRS", plainCancel("b_RS_EditarRS"), "b_RS_GravarRS",
                 [askedDelete](frm_MD_Metadata &editor) {
                     // A saved entry is ticked for the metaset, and one the metaset is given is not
@@ -266,8 +293,8 @@ protected:
                     MD_ReferenceSystem entry;
                     entry.Inicialitzar(record.globals);
                     entry.Load(id.toLongLong());
-                    return QStringList {
-                        entry.referenceSystemIdentifier, entry.projection, entry.datum, entry.ellipsoid};
+                    return QStringList {entry.referenceSystemIdentifier, entry.epsgCode, entry.projection, entry.datum,
+                        entry.ellipsoid};
                 }},
             {"quality reports", 2, nullptr, "checkedList_DQ_ReportTypes", reportTypeName(1), reportTypeName(2),
                 {QStringLiteral("txt_DQ_NameOfMeasure"), QStringLiteral("txt_DQ_MeasureDescription"),
@@ -332,22 +359,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static void press(QAbstractItemView &view, const QModelIndex &index)
-    {
-        view.scrollTo(index);
-        const QPoint at = view.visualRect(index).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(
-                type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view.viewport(), &event);
-        }
-    }
+    static void press(QAbstractItemView &view, const QModelIndex &index) { clickRow(view, index); }
 
-    static void key(QAbstractItemView &view, Qt::Key which)
-    {
-        QKeyEvent event(QEvent::KeyPress, which, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &event);
-    }
+    static void key(QAbstractItemView &view, Qt::Key which) { pressKey(view, which); }
 
     static QStringList shown(frm_MD_Metadata &editor, const Panel &panel)
     {
@@ -483,14 +497,7 @@ TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
         std::function<void(QAbstractItemView &, const QModelIndex &)> clear;
     } clearings[] = {
         {"Ctrl+click",
-            [](QAbstractItemView &view, const QModelIndex &index) {
-                const QPoint at = view.visualRect(index).center();
-                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                        Qt::ControlModifier);
-                    QCoreApplication::sendEvent(view.viewport(), &event);
-                }
-            }},
+            [](QAbstractItemView &view, const QModelIndex &index) { clickRow(view, index, Qt::ControlModifier); }},
         {"selection cleared by code",
             [](QAbstractItemView &view, const QModelIndex &) {
                 view.selectionModel()->clearSelection();
@@ -531,5 +538,82 @@ TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// The stored values of every row, by its text.
+QMap<QString, std::optional<QStringList>> everyRow(const Panel &panel, md_metadata &record, const QStringList &rows)
+{
+    QMap<QString, std::optional<QStringList>> values;
+    for (const QString &row : rows)
+        values.insert(row, panel.stored(record, row));
+    return values;
+}
+
+// One panel of the table, by its place, and the route that chooses its row.
+class ChosenRowRouteTest : public ChosenRowTest, public ::testing::WithParamInterface<std::tuple<int, bool>> { };
+
+// With A highlighted, B is chosen by a click of the mouse or by the Down key: the edit area shows
+// B's own values, and Edit, one change, Save store the change on B and leave every other row as it
+// was, in the record and, after the metaset's Save, in the database. No error box comes up.
+TEST_P(ChosenRowRouteTest, TheRowChosenIsShownAndTheSaveChangesItAlone)
+{
+    const auto [at, byMouse] = GetParam();
+    const QList<Panel> all = panels();
+    ASSERT_EQ(all.size(), 8) << "the instantiation below covers every panel";
+    const Panel &panel = all[at];
+    SCOPED_TRACE(std::string(panel.name) + (byMouse ? ", mouse" : ", Down key"));
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    showPanel(*editor, panel);
+    auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
+    md_metadata &record = *editor->context().dataset;
+    QMap<QString, std::optional<QStringList>> expected = everyRow(panel, record, rowTexts(*view.model()));
+    ASSERT_TRUE(expected.value(panel.rowB)) << panel.rowB.toStdString();
+    view.setCurrentIndex(indexOf(view, panel.rowA));
+    ASSERT_EQ(highlightedText(view), panel.rowA);
+    m_dialogs->clear();
+
+    if (byMouse) {
+        clickRow(view, indexOf(view, panel.rowB));
+    } else {
+        view.setFocus();
+        pressKey(view, Qt::Key_Down);
+    }
+    ASSERT_EQ(highlightedText(view), panel.rowB);
+    if (!panel.boxes.isEmpty()) {
+        EXPECT_EQ(shown(*editor, panel), *expected.value(panel.rowB));
+    }
+    if (panel.edit) {
+        click(*editor, panel.edit);
+        EXPECT_EQ(shown(*editor, panel), *expected.value(panel.rowB)) << "in Edit";
+        QStringList changed = *expected.value(panel.rowB);
+        changed[0] += QStringLiteral(" bis");
+        setBoxText(control(*editor, panel.boxes[0]), changed[0]);
+        click(*editor, panel.save);
+        if (panel.nameFirst) {
+            expected.remove(panel.rowB);
+            expected.insert(changed[0], changed);
+        } else {
+            expected[panel.rowB] = changed;
+        }
+    }
+    EXPECT_EQ(everyRow(panel, record, expected.keys()), expected) << "in the record";
+    for (const auto &asked : m_dialogs->messages()) {
+        EXPECT_NE(asked.icon, platform::MessageIcon::Warning) << asked.text.toStdString();
+        EXPECT_NE(asked.icon, platform::MessageIcon::Critical) << asked.text.toStdString();
+    }
+
+    m_dialogs->clear();
+    click(*editor, "cbGravar");
+    EditContext reread(objecteArrel().globals);
+    EXPECT_EQ(everyRow(panel, reread.Load(m_stored), expected.keys()), expected) << "in the database";
+    delete editor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPanelByMouseAndByKeys, ChosenRowRouteTest, ::testing::Combine(::testing::Range(0, 8), ::testing::Bool()));
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "editor/fields/CheckList.h"
 #include "editor/fields/Fillers.h"
 #include "model/record/iso19115.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -216,6 +217,13 @@ TEST_F(FocusHelpTest, PickingACodeShowsItsNameAndDefinitionInTheMetasetLanguage)
         access->setHighlighted(0);
         const isoCodeListElement &restriction = *globals()->restrictionCode->Item(1);
         EXPECT_EQ(pane().toPlainText(), restriction.*name + QStringLiteral(": ") + restriction.*definition);
+        // The row the user clicks, then the row the Down key reaches.
+        clickRow(*access, 1);
+        const isoCodeListElement &clicked = *globals()->restrictionCode->Item(2);
+        EXPECT_EQ(pane().toPlainText(), clicked.*name + QStringLiteral(": ") + clicked.*definition);
+        pressKey(*access, Qt::Key_Down);
+        const isoCodeListElement &below = *globals()->restrictionCode->Item(3);
+        EXPECT_EQ(pane().toPlainText(), below.*name + QStringLiteral(": ") + below.*definition);
     }
 
     // A row that names no code leaves the pane as it was.

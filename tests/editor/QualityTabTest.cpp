@@ -1,6 +1,7 @@
 #include "editor/binding/QualityTab.h"
 
 #include "EditorFixture.h"
+#include "core/RvLog.h"
 #include "core/isoCodeList.h"
 #include "editor/binding/Loader.h"
 #include "editor/binding/QualityReportEditor.h"
@@ -8,6 +9,7 @@
 #include "model/quality/DQ_DataQualityCollection.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/ModalAnswer.h"
+#include "support/UserInput.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,7 +17,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTabWidget>
+#include <functional>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -368,6 +372,54 @@ TEST_F(QualityTabTest, TheStoredReportChangesOnlyOnAValidSave)
     EXPECT_EQ(box("txt_DQ_MeasureDescription"), QStringLiteral("Primera"));
     EXPECT_EQ(box("txt_DQ_Explanation"), QStringLiteral("Compleix"));
     EXPECT_TRUE(control<QCheckBox>(QStringLiteral("checkBox_DQ_Pass")).isChecked());
+}
+
+// A report type chosen by code, by a click of the mouse or by the keys takes its own report: the
+// detail shows it, and Edit, a name of measure, Save store the name on that report alone, with no
+// error box.
+TEST_F(QualityTabTest, AReportTypeChosenByMouseOrKeysTakesItsReport)
+{
+    const struct {
+        const char *route;
+        std::function<void(fields::CheckList &)> choose;
+    } kRoutes[] = {
+        {"code", [](fields::CheckList &list) { list.setHighlighted(2); }},
+        {"mouse", [](fields::CheckList &list) { clickRow(list, 2); }},
+        {"Down keys",
+            [](fields::CheckList &list) {
+                list.setFocus();
+                pressKey(list, Qt::Key_Down);
+                pressKey(list, Qt::Key_Down);
+            }},
+    };
+    const QScopedValueRollback errorBoxes(mostrarErrors(), true);
+    for (const auto &route : kRoutes) {
+        SCOPED_TRACE(route.route);
+        ASSERT_TRUE(openQualityTab());
+        const qint16 first = qint16(globals()->tipusReportCode->Item(1)->id);
+        const qint16 third = qint16(globals()->tipusReportCode->Item(3)->id);
+        newSection();
+        giveConformance(*addReport(first), QStringLiteral("Norma"), QStringLiteral("Compleix"), 1);
+        giveConformance(*addReport(third), QStringLiteral("Norma"), QStringLiteral("Compleix"), 1);
+        reload();
+        types().setHighlighted(0);
+        ASSERT_EQ(box("txt_DQ_NameOfMeasure"), QStringLiteral("Mesura %1").arg(first));
+        m_dialogs->clear();
+
+        route.choose(types());
+        ASSERT_EQ(types().highlighted(), 2);
+        EXPECT_EQ(box("txt_DQ_NameOfMeasure"), QStringLiteral("Mesura %1").arg(third));
+        click("b_DQ_EditReport");
+        type("txt_DQ_NameOfMeasure", QStringLiteral("Omissions i comissions"));
+        click("b_DQ_GravarReport");
+
+        EXPECT_EQ(popups(), QStringList {qualityTabTestText("MB024")});
+        EXPECT_TRUE(m_dialogs->messages().isEmpty()) << m_dialogs->messages().value(0).text.toStdString();
+        ASSERT_EQ(reportTypeIds(), (QList<qint64> {first, third}));
+        EXPECT_EQ(section().Report->Item(1)->nameOfMeasure->getTXT(), QStringLiteral("Mesura %1").arg(first));
+        EXPECT_EQ(section().Report->Item(2)->nameOfMeasure->getTXT(), QStringLiteral("Omissions i comissions"));
+        delete m_editor;
+    }
 }
 
 TEST_F(QualityTabTest, AnActivationDuringAReportEditStaysOnTheReport)

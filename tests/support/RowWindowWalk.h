@@ -1,11 +1,9 @@
 #pragma once
 
+#include "UserInput.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,8 +21,8 @@ namespace kelmo::test {
 // metaset list. Each test program walks its own. The others are tick lists (medium formats, the
 // mandatory fields' languages and topics, the import and export lists), lists whose command acts
 // at once with no question on rows held in memory (the citation's dates, the import's chosen
-// files), or dialogs with no list (a process step, a keyword's texts). A command the window lacks is left empty; shown is empty where the window
-// has no edit area.
+// files), or dialogs with no list (a process step, a keyword's texts). A command the window lacks is left empty; shown
+// is empty where the window has no edit area.
 struct RowWindow {
     const char *name;
     // Opens and shows the window with at least two rows listed.
@@ -48,22 +46,9 @@ struct RowWindow {
     std::function<qint64()> count = {};
 };
 
-inline void clickRow(QAbstractItemView &view, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const QModelIndex index = view.model()->index(row, 0);
-    view.scrollTo(index);
-    const QPoint at = view.visualRect(index).center();
-    const QPoint global = view.viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(view.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
-    QApplication::sendEvent(view.viewport(), &release);
-}
-
 inline void keyOn(QWidget &w, int key)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
+    pressKey(w, Qt::Key(key));
 }
 
 // A Ctrl+click on the row, which takes the highlight off a highlighted row.
@@ -112,10 +97,10 @@ inline void walkClearedHighlight(
     }
 }
 
-// Row A chosen by the mouse, row B reached by the keyboard: B is what the edit area shows and what
-// every command acts on; with the highlight taken off B, no command acts on it. Cancel shows B as stored; a save stores
-// B with the one change; a deletion, after a question that names B, deletes B alone, shows no deleted row, and a save
-// after it brings nothing back.
+// Row A chosen by the mouse is what the edit area shows. Row B reached by the keyboard: B is what the edit area shows
+// and what every command acts on; with the highlight taken off B, no command acts on it. Cancel shows B as stored; a
+// save stores B with the one change; a deletion, after a question that names B, deletes B alone, shows no deleted row,
+// and a save after it brings nothing back.
 inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs)
 {
     SCOPED_TRACE(w.name);
@@ -124,6 +109,11 @@ inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs
     clickRow(view, 0);
     const QString a = w.key();
     ASSERT_FALSE(a.isEmpty());
+    // The row the mouse chose is the row shown.
+    const QStringList storedA = w.stored(a);
+    if (w.shown) {
+        EXPECT_EQ(w.shown(), storedA) << "after the click";
+    }
     view.setFocus();
     keyOn(view, Qt::Key_Down);
     const QString b = w.key();
@@ -157,6 +147,7 @@ inline void walkRowWindow(const RowWindow &w, platform::ScriptedDialogs &dialogs
         w.save();
         stored[at] = text;
         EXPECT_EQ(w.stored(b), stored);
+        EXPECT_EQ(w.stored(a), storedA) << "the save changed another row";
     }
 
     const qint64 before = w.count();

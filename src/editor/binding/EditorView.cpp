@@ -3,6 +3,7 @@
 #include "core/isoVariablesGlobals.h"
 #include "core/isoVersioIdiomatica.h"
 #include "editor/frm_MD_Metadata.h"
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/PlainTextKept.h"
 
 #include <QListWidget>
@@ -19,8 +20,7 @@ QWidget &need(const frm_MD_Metadata &editor, const QString &name)
 
 int highlightedRow(const QListWidget &list)
 {
-    const QListWidgetItem *current = list.currentItem();
-    return current && current->isSelected() ? list.currentRow() : -1;
+    return platform::chosenRow(list);
 }
 
 void takeMemo(const QPlainTextEdit &box, isoVersioIdiomatica &text)

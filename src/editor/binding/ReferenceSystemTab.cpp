@@ -4,6 +4,7 @@
 #include "Loader.h"
 #include "core/LanguageTexts.h"
 #include "core/Readers.h"
+#include "core/TickedOrder.h"
 #include "editor/fields/CheckList.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_ReferenceSystemCollection.h"
@@ -183,17 +184,13 @@ void Funcions_ReferenceSystem::RSUpdate(frm_MD_Metadata &editor)
     QList<qint64> ticked;
     for (const int row : list.selectedRows())
         ticked.append(list.rowValue(row));
-    // What the record held and is still ticked keeps its place, so that a tab only looked at leaves
-    // the record as it was; what is newly ticked follows in the list's order.
     MD_ReferenceSystemCollection &chosen = *editor.context().dataset->referenceSystemInfo;
-    QList<qint64> order;
-    for (const std::shared_ptr<MD_ReferenceSystem> &held : chosen.items()) {
-        if (ticked.removeOne(held->id))
-            order.append(held->id);
-    }
+    QList<qint64> held;
+    for (const std::shared_ptr<MD_ReferenceSystem> &entry : chosen.items())
+        held.append(entry->id);
     chosen.RemoveAll();
     // An entry that another program deleted meanwhile is no longer there to be linked.
-    for (const qint64 id : std::as_const(order) + ticked) {
+    for (const qint64 id : heldThenNewlyTicked(held, ticked)) {
         if (const std::shared_ptr<MD_ReferenceSystem> entry = byId.value(id))
             chosen.Add(entry);
     }

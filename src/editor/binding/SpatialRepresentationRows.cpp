@@ -1,5 +1,6 @@
 #include "SpatialRepresentationRows.h"
 
+#include "core/TickedOrder.h"
 #include "core/isoCodeList.h"
 #include "editor/frm_MD_Metadata.h"
 
@@ -65,35 +66,35 @@ void GeometricObjectRows::writeInto(
         const int row = rowOf(*entry.geometricObjectType, types);
         return row < 0 || checkedRows.contains(row);
     };
-    QList<std::shared_ptr<MD_GeometricObjects>> written;
-    QList<int> placed;
-    const auto place = [&](int row) {
-        if (row < 0 || row >= types.Count() || placed.contains(row) || !checkedRows.contains(row))
-            return;
-        placed.append(row);
-        auto entry = std::make_shared<MD_GeometricObjects>();
-        entry->geometricObjectType = types.Item(row + 1);
-        entry->geometricObjectCount = count(row);
-        written.append(entry);
-    };
-    // What the collection held keeps its order, so that a list only looked at leaves it as it was.
-    for (const auto &held : target.items()) {
-        if (m_aside.contains(held)) {
-            if (keptAside(*held))
-                written.append(held);
-        } else {
-            place(rowOf(*held->geometricObjectType, types));
-        }
+    // A row stands for itself; an entry kept aside for -1 less its place among them.
+    const auto asideKey = [](qsizetype aside) { return -1 - int(aside); };
+    QList<int> held;
+    for (const auto &entry : target.items()) {
+        if (const qsizetype aside = m_aside.indexOf(entry); aside >= 0)
+            held.append(asideKey(aside));
+        else if (const int row = rowOf(*entry->geometricObjectType, types); row >= 0)
+            held.append(row);
     }
-    for (const int row : checkedRows)
-        place(row);
-    for (const auto &entry : m_aside) {
-        if (!written.contains(entry) && keptAside(*entry))
-            written.append(entry);
+    QList<int> ticked;
+    for (const int row : checkedRows) {
+        if (row >= 0 && row < types.Count())
+            ticked.append(row);
+    }
+    for (qsizetype aside = 0; aside < m_aside.size(); ++aside) {
+        if (keptAside(*m_aside[aside]))
+            ticked.append(asideKey(aside));
     }
     target.RemoveAll();
-    for (const auto &entry : std::as_const(written))
+    for (const int key : heldThenNewlyTicked(held, ticked)) {
+        if (key < 0) {
+            target.Add(m_aside[-1 - key]);
+            continue;
+        }
+        auto entry = std::make_shared<MD_GeometricObjects>();
+        entry->geometricObjectType = types.Item(key + 1);
+        entry->geometricObjectCount = count(key);
         target.Add(entry);
+    }
 }
 
 int GeometricObjectRows::rowOf(const isoCodeListElement &type, const isoCodeList &types)

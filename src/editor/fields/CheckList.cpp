@@ -1,10 +1,13 @@
 #include "CheckList.h"
 
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/PlainTip.h"
 #include "platform/widgets/WrappedRows.h"
 
+#include <QItemSelection>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace kelmo::fields {
 
@@ -26,10 +29,92 @@ CheckList::CheckList(QWidget *parent)
     // never cut short (its whole text also shows over the row).
     platform::wrapRows(this);
     connect(this, &QListWidget::itemChanged, this, &CheckList::onItemChanged);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_clearing && !m_highlighting)
-            Q_EMIT rowHighlighted(row);
-    });
+    connect(this, &QListWidget::currentRowChanged, this, &CheckList::onCurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection &selected) { onSelectionChanged(selected); });
+}
+
+int CheckList::highlighted() const
+{
+    return platform::chosenRow(*this);
+}
+
+template<typename Handling> bool CheckList::settling(Handling handling)
+{
+    bool handled = false;
+    {
+        QScopedValueRollback depth(m_settling, m_settling + 1);
+        handled = handling();
+    }
+    if (m_settling == 0 && (m_currentMoved || m_changed)) {
+        const bool moved = std::exchange(m_currentMoved, false);
+        m_changed = false;
+        announceChange(moved);
+    }
+    return handled;
+}
+
+// Keys reach the list itself.
+bool CheckList::event(QEvent *event)
+{
+    return settling([&] { return QListWidget::event(event); });
+}
+
+// The mouse reaches the viewport: a press makes its row current, then selects it.
+bool CheckList::viewportEvent(QEvent *event)
+{
+    return settling([&] { return QListWidget::viewportEvent(event); });
+}
+
+void CheckList::onCurrentChanged()
+{
+    if (m_clearing || m_highlighting)
+        return;
+    if (m_settling > 0)
+        m_currentMoved = true;
+    else
+        announceChange(true);
+}
+
+// A selection that changes alone (a Ctrl+click, a selection cleared by code) is told when it
+// changes the highlighted row. One that selects a row other than the current one is the first
+// half of a move by code, whose change of current row follows and is told.
+void CheckList::onSelectionChanged(const QItemSelection &selected)
+{
+    if (m_clearing || m_highlighting)
+        return;
+    if (m_settling > 0) {
+        m_changed = true;
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    for (const QModelIndex &index : selected.indexes()) {
+        if (index != current)
+            return;
+    }
+    announceChange(false);
+}
+
+// Tells a highlighted row other than the one last told. A move of the current row that leaves
+// none highlighted is told even when none was before, as a row taken away under the highlight
+// moves the current row to its neighbour unselected.
+void CheckList::announceChange(bool currentMoved)
+{
+    const QModelIndex now = highlightedIndex();
+    if (now != m_announced || (currentMoved && !now.isValid()))
+        announce();
+}
+
+QModelIndex CheckList::highlightedIndex() const
+{
+    const int row = highlighted();
+    return row < 0 ? QModelIndex() : model()->index(row, 0);
+}
+
+void CheckList::announce()
+{
+    m_announced = highlightedIndex();
+    Q_EMIT rowHighlighted(highlighted());
 }
 
 void CheckList::clearRows()
@@ -120,7 +205,7 @@ void CheckList::setHighlighted(int row)
         QScopedValueRollback highlighting(m_highlighting, true);
         setCurrentRow(row);
     }
-    Q_EMIT rowHighlighted(currentRow());
+    announce();
 }
 
 void CheckList::onItemChanged(QListWidgetItem *item)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QItemSelection>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 
 namespace kelmo::fields {
 
@@ -32,25 +34,47 @@ public:
     // The checked rows, in row order.
     QList<int> selectedRows() const;
 
-    // The highlighted row, -1 for none: a row whose highlight a Ctrl+click took off is not.
-    int highlighted() const { return currentItem() && currentItem()->isSelected() ? currentRow() : -1; }
+    // The highlighted row, -1 for none: the current row while it is also selected (a row whose
+    // highlight a Ctrl+click took off is not).
+    int highlighted() const;
     // Highlights a row (-1 for none) and sends rowHighlighted, even when it was highlighted
     // already: code that highlights a row gets the same handling as a click.
     void setHighlighted(int row);
 
 Q_SIGNALS:
-    // A row was highlighted, by the user or by code.
+    // The highlighted row changed, by the user or by code; row is highlighted() as it now is. A
+    // mouse press makes its row current before it selects it, so what one mouse or key event
+    // changes is sent once, when the event is done: a handler never sees the half-made choice.
     void rowHighlighted(int row);
     // A row's check mark changed, by the user or by code.
     void checkChanged(int row, bool selected);
 
+protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
 private:
+    void onCurrentChanged();
+    void onSelectionChanged(const QItemSelection &selected);
+    QModelIndex highlightedIndex() const;
+    void announceChange(bool currentMoved);
+    void announce();
+    // Runs the handling of one event of the user, and sends rowHighlighted after it if the event
+    // changed the highlighted row.
+    template<typename Handling> bool settling(Handling handling);
     void onItemChanged(QListWidgetItem *item);
     void emitCheckChanged(int row, bool selected);
 
     bool m_clearing = false;
     bool m_inCheckChange = false;
     bool m_highlighting = false;
+    // Inside the handling of an event of the user, and whether it changed the current row or
+    // the highlighted one.
+    int m_settling = 0;
+    bool m_currentMoved = false;
+    bool m_changed = false;
+    // The row last sent by rowHighlighted, followed through rows added or taken away.
+    QPersistentModelIndex m_announced;
 };
 
 } // namespace kelmo::fields

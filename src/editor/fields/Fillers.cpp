@@ -3,13 +3,14 @@
 #include "CheckList.h"
 #include "core/ErrorTrap.h"
 #include "core/RvLog.h"
+#include "core/TickedOrder.h"
 #include "core/isoString.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <algorithm>
 
 namespace kelmo::Inicialitzadors {
 
@@ -107,32 +108,27 @@ void AssignaSeleccioDeCheckList(const fields::CheckList &checkList, const isoCod
     trapErrors("Inicialitzadors.AssignaSeleccioDeCheckList", [&] {
         // A row is its element by id, whatever the source's order now; an element the source no
         // longer has stays chosen only when the record held it already.
-        QList<CodeElementPtr> ticked;
+        QHash<qint64, CodeElementPtr> ticked;
+        QList<qint64> tickedIds;
         for (const qint64 key : tickedKeys(checkList)) {
             CodeElementPtr element = source.getbyId(key);
             if (!element && target)
                 element = target->getbyId(key);
-            if (element)
-                ticked.append(element);
-        }
-        // What was held and is still ticked keeps its order, so that a list only looked at stays
-        // as it was; what is newly ticked follows in the list's order.
-        QList<CodeElementPtr> chosen;
-        if (target) {
-            for (const CodeElementPtr &held : target->items()) {
-                const auto same = [&held](const CodeElementPtr &element) { return element->id == held->id; };
-                const auto found = std::find_if(ticked.begin(), ticked.end(), same);
-                if (found != ticked.end()) {
-                    chosen.append(*found);
-                    ticked.erase(found);
-                }
+            if (element && !ticked.contains(element->id)) {
+                ticked.insert(element->id, element);
+                tickedIds.append(element->id);
             }
+        }
+        QList<qint64> heldIds;
+        if (target) {
+            for (const CodeElementPtr &held : target->items())
+                heldIds.append(held->id);
             target->RemoveAll();
         } else {
             target = std::make_shared<isoCodeList>();
         }
-        for (const CodeElementPtr &element : std::as_const(chosen) + ticked)
-            target->Add(element);
+        for (const qint64 id : heldThenNewlyTicked(heldIds, tickedIds))
+            target->Add(ticked.value(id));
     });
 }
 
