@@ -439,6 +439,18 @@ const MessageRow kMessageRows[] = {
         "No es pot eliminar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede eliminar «%1»: hay metadatos guardados que lo usan.",
         "\"%1\" cannot be deleted: stored metasets use it."},
+    {"llista.usatsAlEditor",
+        "No es poden eliminar %1: la metadada oberta a l'editor els fa servir, encara que no s'hagi desat. Tanqueu "
+        "l'editor o traieu-los-en abans d'eliminar-los.",
+        "No se pueden eliminar %1: el metadato abierto en el editor los usa, aunque no se haya guardado. Cierre el "
+        "editor o quíteselos antes de eliminarlos.",
+        "%1 cannot be deleted: the metaset open in the editor uses them, saved or not. Close the editor or take "
+        "them out of the metaset before deleting them."},
+    {"llista.usatsPerRegistres",
+        "No es poden eliminar %1: hi ha metadades desades que els fan servir.",
+        "No se pueden eliminar %1: hay metadatos guardados que los usan.",
+        "%1 cannot be deleted: stored metasets use them."},
+    {"llista.nomCitat", "«%1»", "«%1»", "\"%1\""},
     {"llista.canviUsatPerRegistres",
         "No es pot canviar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede cambiar «%1»: hay metadatos guardados que lo usan.",
@@ -563,6 +575,20 @@ QString openDatabaseFileRefusal(const QString &path)
     if (platform::ResolvedPath(path).failure() == ELOOP)
         return messageText("fitxer.massaEnllacos").arg(path);
     return {};
+}
+
+QString quotedNames(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << messageText("llista.nomCitat").arg(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString namedRefusal(const char *singularKey, const char *pluralKey, const QStringList &names)
+{
+    return names.size() == 1 ? messageText(singularKey).arg(names.constFirst())
+                             : messageText(pluralKey).arg(quotedNames(names));
 }
 
 QString foundFileRefusal(const platform::FoundFile &found, const QString &path)
