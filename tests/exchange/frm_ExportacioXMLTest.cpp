@@ -2,11 +2,14 @@
 
 #include "ExchangeFixture.h"
 #include "core/Folders.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/ProgramFolder.h"
+#include "support/InterfaceLanguage.h"
 #include "texts/ProgramTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +19,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <sys/stat.h>
 
 namespace kelmo::test {
 namespace {
@@ -471,6 +477,52 @@ TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNoth
     EXPECT_EQ(dialog->child<QProgressBar>("progBarExport")->maximum(), 2);
     EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
     EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.totExportat").arg(1));
+}
+
+// A folder box naming a file or a FIFO says what stands there, in the interface language, and
+// offers to make nothing: no folder can be made where something else stands.
+TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoAndOffersNothing)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const qint64 fid = storeMetaset();
+    const QString file = path(QStringLiteral("nota.txt"));
+    writeFile(QStringLiteral("nota.txt"), "not a folder");
+    const QString fifo = path(QStringLiteral("canonada"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *shows;
+        const char *box;
+        QString path;
+        const char *says;
+    } cases[] = {
+        {"a file in the documents' box", "txt_XML_Directory", file, "okFolder.esArxiu"},
+        {"a FIFO in the documents' box", "txt_XML_Directory", fifo, "okFolder.noEsCarpeta"},
+        {"a file in the packages' box", "txt_ZIP_Directory", file, "okFolder.esArxiu"},
+        {"a FIFO in the packages' box", "txt_ZIP_Directory", fifo, "okFolder.noEsCarpeta"},
+    };
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.shows);
+            m_dialogs->clear();
+            auto dialog = open({fid});
+            dialog->child<QLineEdit>(c.box)->setText(c.path);
+            QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+            ASSERT_FALSE(m_dialogs->shown().isEmpty());
+            const auto &told = m_dialogs->shown().first();
+            EXPECT_EQ(told.text, uiText(c.says) + QLatin1Char('\n') + c.path + QLatin1Char('/'));
+            EXPECT_EQ(told.icon, platform::MessageIcon::Warning);
+            for (const auto &shown : m_dialogs->shown())
+                EXPECT_NE(shown.icon, platform::MessageIcon::Question) << shown.text.toStdString();
+            EXPECT_TRUE(QFileInfo(file).isFile());
+            struct stat standing { };
+            EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &standing) == 0 && S_ISFIFO(standing.st_mode));
+        }
+    }
+    useInterfaceLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(uiText("okFolder.esArxiu"),
+        QStringLiteral("This path is not a folder: a file has this name. Choose a folder."));
 }
 
 TEST_F(ExportDialogTest, AnEmptyListHasNothingToExport)
