@@ -428,6 +428,9 @@ const MessageRow kMessageRows[] = {
     {"exportacio.noTotExportat", "Exportació acabada. Metadades exportades: %1; no exportades: %2.",
         "Exportación finalizada. Metadatos exportados: %1; no exportados: %2.",
         "Export finished. Metasets exported: %1; not exported: %2."},
+    {"exportacio.noComencada", "Exportació no començada. Metadades exportades: 0; no exportades: %1.",
+        "Exportación no iniciada. Metadatos exportados: 0; no exportados: %1.",
+        "Export not started. Metasets exported: 0; not exported: %1."},
     {"llista.usatAlEditor",
         "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
         "l'editor o traieu-lo'n abans d'eliminar-lo.",

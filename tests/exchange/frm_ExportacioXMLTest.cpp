@@ -479,6 +479,68 @@ TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNoth
     EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.totExportat").arg(1));
 }
 
+// The last line is made anew by every run and says what it exported and what not, whole within the
+// window in every language: nothing of an earlier run stays on it, in its words or its colour.
+TEST_F(ExportDialogTest, TheLastLineSaysWhatEachRunDidAndFitsTheWindowInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const qint64 good = storeMetaset();
+    const qint64 gone = good + 100;
+    const QColor blue(0, 0, 192);
+    const QColor red(192, 0, 0);
+    struct Run {
+        const char *shows;
+        bool refusedAtFolder;
+        const char *line; // the message, filled with the counts
+        QList<int> counts;
+        QColor colour;
+        const char *percent;
+    };
+    const struct Dialog {
+        QList<qint64> fileIdentifiers;
+        QList<Run> runs;
+    } dialogs[] = {
+        {{good},
+            {{"a full export", false, "exportacio.totExportat", {1}, blue, "100 %"},
+                {"then one refused at its folder", true, "exportacio.noComencada", {1}, red, ""}}},
+        {{good, gone},
+            {{"a partly refused export", false, "exportacio.noTotExportat", {1, 1}, red, ""},
+                {"then one refused at its folder", true, "exportacio.noComencada", {2}, red, ""}}},
+        {{gone, gone + 1}, {{"a wholly refused export", false, "exportacio.noTotExportat", {0, 2}, red, ""}}},
+    };
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        for (const Dialog &d : dialogs) {
+            auto dialog = open(d.fileIdentifiers);
+            auto *folder = dialog->child<QLineEdit>("txt_XML_Directory");
+            const QLabel *status = dialog->child<QLabel>("lblStatus");
+            for (const Run &run : d.runs) {
+                SCOPED_TRACE(run.shows);
+                m_dialogs->clear();
+                folder->setText(run.refusedAtFolder ? path(QStringLiteral("missing")) : m_xmlFolder);
+                if (run.refusedAtFolder)
+                    m_dialogs->enqueue(MessageAnswer::No); // the folder is not made
+                QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                QString line = messageText(run.line);
+                for (const int count : run.counts)
+                    line = line.arg(count);
+                EXPECT_EQ(status->text(), line);
+                EXPECT_EQ(status->palette().color(QPalette::WindowText), run.colour);
+                EXPECT_EQ(dialog->child<QLabel>("lblPercent")->text(), QString::fromLatin1(run.percent));
+                // Every line of it shown whole, inside the window.
+                const QRect room = status->contentsRect();
+                const QRect needed = status->fontMetrics().boundingRect(
+                    room, int(status->alignment()) | (status->wordWrap() ? Qt::TextWordWrap : 0), status->text());
+                EXPECT_LE(needed.width(), room.width()) << status->text().toStdString();
+                EXPECT_LE(needed.height(), room.height()) << status->text().toStdString();
+                EXPECT_TRUE(dialog->rect().contains(QRect(status->mapTo(dialog.get(), QPoint()), status->size())));
+            }
+        }
+    }
+}
+
 // A folder box naming a file or a FIFO says what stands there, in the interface language, and
 // offers to make nothing: no folder can be made where something else stands.
 TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoAndOffersNothing)
