@@ -3,13 +3,15 @@
 #include "LanguageTexts.h"
 #include "RvCustomizer.h"
 #include "RvLog.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace kelmo {
 
@@ -31,6 +33,23 @@ void createFolder(const QString &path)
     if (!QDir().mkdir(folder.absoluteFilePath()))
         throw RuntimeError(
             PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
+}
+
+// What stands at path when it is something other than a folder, in the interface language: a file, or
+// a pipe, a device or a socket. Empty when a folder stands there or nothing does.
+QString notAFolder(QString path)
+{
+    // A folder's name ends in "/", which the system would answer for a file as "not a folder" on
+    // the way: the name is looked up without it.
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const platform::FoundFile found(path, platform::FoundFile::Wanted::Anything);
+    if (found.descriptor() < 0)
+        return {};
+    const mode_t type = found.status().st_mode & S_IFMT;
+    if (type == S_IFDIR)
+        return {};
+    return uiText(type == S_IFREG ? "okFolder.esArxiu" : "okFolder.noEsCarpeta");
 }
 
 QString programExportFolder(const QString &key)
@@ -58,6 +77,11 @@ bool okFolder(const QString &path, bool allowCreate)
             return true;
         if (!allowCreate)
             return false;
+        // Where a file stands no folder can be made: that is said, and nothing is offered.
+        if (const QString standing = notAFolder(path); !standing.isEmpty()) {
+            platform::dialogs().message(standing + QLatin1Char('\n') + path, MessageIcon::Warning);
+            return false;
+        }
         if (platform::dialogs().message(uiText("okFolder.crear") + QLatin1Char('\n') + path, MessageIcon::Question,
                 MessageButtons::YesNo, MessageAnswer::Yes)
             != MessageAnswer::Yes)

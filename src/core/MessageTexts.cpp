@@ -428,6 +428,9 @@ const MessageRow kMessageRows[] = {
     {"exportacio.noTotExportat", "Exportació acabada. Metadades exportades: %1; no exportades: %2.",
         "Exportación finalizada. Metadatos exportados: %1; no exportados: %2.",
         "Export finished. Metasets exported: %1; not exported: %2."},
+    {"exportacio.noComencada", "Exportació no començada. Metadades exportades: 0; no exportades: %1.",
+        "Exportación no iniciada. Metadatos exportados: 0; no exportados: %1.",
+        "Export not started. Metasets exported: 0; not exported: %1."},
     {"llista.usatAlEditor",
         "No es pot eliminar «%1»: la metadada oberta a l'editor el fa servir, encara que no s'hagi desat. Tanqueu "
         "l'editor o traieu-lo'n abans d'eliminar-lo.",
@@ -439,6 +442,18 @@ const MessageRow kMessageRows[] = {
         "No es pot eliminar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede eliminar «%1»: hay metadatos guardados que lo usan.",
         "\"%1\" cannot be deleted: stored metasets use it."},
+    {"llista.usatsAlEditor",
+        "No es poden eliminar %1: la metadada oberta a l'editor els fa servir, encara que no s'hagi desat. Tanqueu "
+        "l'editor o traieu-los-en abans d'eliminar-los.",
+        "No se pueden eliminar %1: el metadato abierto en el editor los usa, aunque no se haya guardado. Cierre el "
+        "editor o quíteselos antes de eliminarlos.",
+        "%1 cannot be deleted: the metaset open in the editor uses them, saved or not. Close the editor or take "
+        "them out of the metaset before deleting them."},
+    {"llista.usatsPerRegistres",
+        "No es poden eliminar %1: hi ha metadades desades que els fan servir.",
+        "No se pueden eliminar %1: hay metadatos guardados que los usan.",
+        "%1 cannot be deleted: stored metasets use them."},
+    {"llista.nomCitat", "«%1»", "«%1»", "\"%1\""},
     {"llista.canviUsatPerRegistres",
         "No es pot canviar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede cambiar «%1»: hay metadatos guardados que lo usan.",
@@ -563,6 +578,20 @@ QString openDatabaseFileRefusal(const QString &path)
     if (platform::ResolvedPath(path).failure() == ELOOP)
         return messageText("fitxer.massaEnllacos").arg(path);
     return {};
+}
+
+QString quotedNames(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << messageText("llista.nomCitat").arg(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString namedRefusal(const char *singularKey, const char *pluralKey, const QStringList &names)
+{
+    return names.size() == 1 ? messageText(singularKey).arg(names.constFirst())
+                             : messageText(pluralKey).arg(quotedNames(names));
 }
 
 QString foundFileRefusal(const platform::FoundFile &found, const QString &path)

@@ -38,6 +38,13 @@ QList<StartupNotice> &startupNotices();
 // Set once a start-up failed and said why: the program then ends with a failure status.
 bool &startupFailed();
 
+// The names, each quoted as the interface language quotes a name («A», «B»; "A", "B") and joined by
+// commas, so that a name holding a comma still reads as one name.
+QString quotedNames(const QStringList &names);
+// A refusal naming what it refuses: the message of singularKey, whose %1 is quoted, for one name;
+// that of pluralKey with every name quoted on its own (quotedNames) for several.
+QString namedRefusal(const char *singularKey, const char *pluralKey, const QStringList &names);
+
 // Why a file the user names is not opened: it is the database this program has open, or one of
 // the working files kept beside it (journal, log, shared memory), each told as what it is; its name
 // holds a NUL; or its path goes through a loop of links or more links than the system follows.

@@ -188,7 +188,7 @@ void frm_MultiIdioma::Form_Inicialitza(QWidget *txtbox, VersioIdiomaticaPtr vi, 
         m_editable = editable;
         fillRows(editable);
         m_ready = true;
-        m_modified = false;
+        m_given = shownVersions();
     });
 }
 
@@ -316,13 +316,29 @@ void frm_MultiIdioma::cmd_Borrar_Click(int row)
     own->setEnabled(true);
     own->setCurrentIndex(0);
     m_rows[row].cmd_Borrar->setEnabled(false);
-    m_modified = true;
 }
 
-// The limit is the row's box's own (InicialitzaTextBoxes), so a key reads nothing of the text here.
-void frm_MultiIdioma::txt_Idioma_Change(int)
+// The limit is the row's box's own (InicialitzaTextBoxes), so a key reads nothing of the text here,
+// and whether anything changed is found by comparing the rows with what was given (changed()).
+void frm_MultiIdioma::txt_Idioma_Change(int) { }
+
+QList<QPair<QString, QString>> frm_MultiIdioma::shownVersions() const
 {
-    m_modified = true;
+    // A language chosen for no text yet gives nothing back: only rows holding a text count, and the
+    // first row always, so that emptying it counts.
+    QList<QPair<QString, QString>> versions;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QString text = platform::textOf(*m_rows[r].txt_Idioma);
+        if (r == 0 || !text.isEmpty())
+            versions.append({rowCode(r), text});
+    }
+    std::sort(versions.begin(), versions.end());
+    return versions;
+}
+
+bool frm_MultiIdioma::changed() const
+{
+    return shownVersions() != m_given;
 }
 
 bool frm_MultiIdioma::ValidaVersionsIdiomatiques()
@@ -372,7 +388,7 @@ void frm_MultiIdioma::bGravar_Click()
     trap("frm_Multiidioma.bGravar_Click()", [this] {
         if (!m_vi || !m_editable || !ValidaVersionsIdiomatiques())
             return;
-        if (m_modified)
+        if (changed())
             writeBack();
         accept();
     });
@@ -381,7 +397,7 @@ void frm_MultiIdioma::bGravar_Click()
 void frm_MultiIdioma::bSortir_Click()
 {
     trap("frm_Multiidioma.bSortir_Click()", [this] {
-        if (m_modified && m_editable
+        if (m_editable && changed()
             && box(caption(QStringLiteral("MB115")), MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No)
                 != MessageAnswer::Yes)
             return;

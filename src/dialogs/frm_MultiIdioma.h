@@ -4,6 +4,8 @@
 #include "core/isoVersioIdiomatica.h"
 
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <memory>
 
 class QComboBox;
@@ -60,6 +62,11 @@ private:
     bool ValidaVersionsIdiomatiques();
     void writeBack();
     QString rowCode(int row) const;
+    // The rows that hold a text (and the first row), as pairs of language code and text in a fixed
+    // order: what the dialog shows, to compare with what it was given.
+    QList<QPair<QString, QString>> shownVersions() const;
+    // True when what the rows show differs from what was given: an edit undone is no change.
+    bool changed() const;
     template<class Handler> void trap(const char *literal, Handler run);
 
     QList<Row> m_rows;
@@ -69,7 +76,7 @@ private:
 
     QWidget *m_txtbox = nullptr;
     VersioIdiomaticaPtr m_vi;
-    bool m_modified = false;
+    QList<QPair<QString, QString>> m_given;
     bool m_ready = false;
     bool m_editable = true;
 };

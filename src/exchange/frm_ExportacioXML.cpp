@@ -14,6 +14,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +50,9 @@ constexpr int kTitleAndBorders = 420;
 constexpr int kMove = 1500;
 
 const QString kGroup = QStringLiteral("XML");
+// The status line's colours: a run going or gone well, and one in which something was not exported.
+const QColor kWorking(0, 0, 192);
+const QColor kProblem(192, 0, 0);
 
 QString withSlash(QString folder)
 {
@@ -120,10 +125,13 @@ void frm_ExportacioXML::makeControls()
     lblPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatus->setTextFormat(Qt::PlainText);
     lblPercent->setTextFormat(Qt::PlainText);
+    // The last line says what went and what did not, longer in some languages than the window is
+    // wide: it wraps, and the window grows to show it whole (showStatus).
+    lblStatus->setWordWrap(true);
     QFont bold = lblStatus->font();
     bold.setBold(true);
     QPalette blue = lblStatus->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    blue.setColor(QPalette::WindowText, kWorking);
     for (QLabel *label : {lblStatus, lblPercent}) {
         label->setFont(bold);
         label->setPalette(blue);
@@ -259,7 +267,19 @@ void frm_ExportacioXML::setCompact(bool compact)
 {
     FrameEscullFulls->setVisible(!compact);
     const int width = qMax(kWidth / kTwipsPerPixel, minimumSizeHint().width());
-    setFixedSize(width, compact ? m_compactHeight : expandedHeight());
+    // The design's height, or more while the status line takes more lines than the design allows.
+    const int needed = layout()->totalMinimumHeightForWidth(width);
+    setFixedSize(width, qMax(compact ? m_compactHeight : expandedHeight(), needed));
+}
+
+void frm_ExportacioXML::showStatus(const QString &line, const QColor &colour)
+{
+    lblStatus->setText(line);
+    setStatusColour(colour);
+    if (m_compactHeight > 0) {
+        layout()->activate();
+        setCompact(!FrameEscullFulls->isVisible());
+    }
 }
 
 void frm_ExportacioXML::Form_Inicialitza(const QList<qint64> &fileIdentifiers)
@@ -435,15 +455,19 @@ void frm_ExportacioXML::setStatusColour(const QColor &colour)
     lblStatus->setPalette(colours);
 }
 
-bool frm_ExportacioXML::beginRun(qsizetype maximum)
+bool frm_ExportacioXML::beginRun(qsizetype maximum, qsizetype attempted)
 {
-    setStatusColour(QColor(0, 0, 192));
+    // Nothing of an earlier run stays on the line: each run says what it did.
+    showStatus(QString(), kWorking);
     progBarExport->setRange(0, int(qMax<qsizetype>(maximum, 1)));
     progBarExport->setValue(0);
     lblPercent->setText(QStringLiteral("0 %"));
     processEvents();
-    if (!prepareFolders())
+    if (!prepareFolders()) {
+        showStatus(messageText("exportacio.noComencada").arg(attempted), kProblem);
+        lblPercent->clear();
         return false;
+    }
     m_report.clear();
     // An export killed part-way left its unfinished files hidden in the folders.
     platform::FileBatch::removeLeftovers(txt_XML_Directory->text());
@@ -476,7 +500,7 @@ void frm_ExportacioXML::ExportacioNormal()
     const qsizetype sheets
         = n == 1 ? SeriesSheetExport::numFullsSerie(objecteArrel().globals, m_fileIdentifiers.constFirst()) : 0;
     m_writerDrivesBar = n == 1;
-    if (!beginRun(n == 1 ? sheets : n))
+    if (!beginRun(n == 1 ? sheets : n, n))
         return;
     qsizetype exported = 0;
     for (qsizetype i = 1; i <= n; ++i) {
@@ -505,7 +529,7 @@ void frm_ExportacioXML::ExportacioSeleccioFulls(const QList<qint64> &idsFulls)
     }
     WaitCursor wait;
     m_writerDrivesBar = true;
-    if (!beginRun(idsFulls.size()))
+    if (!beginRun(idsFulls.size(), 1))
         return;
     lblStatus->clear();
     processEvents();
@@ -582,9 +606,10 @@ bool frm_ExportacioXML::finishRun(qsizetype exported, qsizetype attempted, bool 
     exported -= commitRun();
     // The last line says what went and what did not, in the warning's colour when something did not.
     const qsizetype notExported = attempted - exported;
-    lblStatus->setText(notExported == 0 ? messageText("exportacio.totExportat").arg(exported)
-                                        : messageText("exportacio.noTotExportat").arg(exported).arg(notExported));
-    setStatusColour(notExported == 0 ? QColor(0, 0, 192) : QColor(192, 0, 0));
+    if (notExported == 0)
+        showStatus(messageText("exportacio.totExportat").arg(exported), kWorking);
+    else
+        showStatus(messageText("exportacio.noTotExportat").arg(exported).arg(notExported), kProblem);
     processEvents();
     if (!m_report.isEmpty()) {
         box(text("frm_ExportacioXML.problemExportant") + QLatin1Char('\n') + m_report, MessageIcon::Warning);

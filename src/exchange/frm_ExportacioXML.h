@@ -93,9 +93,10 @@ private:
     QString folderOf(QLineEdit *field) const;
     // The folders and the stylesheet of a run, with their checks; false when the run ends there.
     bool prepareFolders();
-    // The bar emptied for a run of maximum steps (at least 1), the folders checked and the report
-    // emptied; false when the run ends at the folders.
-    bool beginRun(qsizetype maximum);
+    // The status line emptied, the bar emptied for a run of maximum steps (at least 1), the folders
+    // checked and the report emptied; false when the run ends at the folders, the status line then
+    // saying that none of the attempted metasets was exported.
+    bool beginRun(qsizetype maximum, qsizetype attempted);
     // Puts the run's files in place; each metaset whose files could not be put in place gets a
     // report line and no longer counts as exported. Answers how many lost their files.
     qsizetype commitRun();
@@ -107,6 +108,8 @@ private:
     // false after problems.
     bool finishRun(qsizetype exported, qsizetype attempted, bool fillBar);
     void setStatusColour(const QColor &colour);
+    // The status line's text and colour, the window grown to show every line of it.
+    void showStatus(const QString &line, const QColor &colour);
     void setRunning(bool running);
     void setCompact(bool compact);
     QString text(const char *key) const;

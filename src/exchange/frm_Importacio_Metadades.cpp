@@ -103,13 +103,14 @@ QString listed(QString failure)
     return failure;
 }
 
-// The names of a list of what was or was not imported, at most twenty of them.
+// The names of a list of what was or was not imported, at most twenty of them, each quoted on its
+// own: a title holding a comma still reads as one.
 QString namesOf(const QStringList &names)
 {
     constexpr qsizetype kShown = 20;
     if (names.isEmpty())
         return messageText("imp.cap");
-    QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+    QString text = quotedNames(names.mid(0, kShown));
     if (names.size() > kShown)
         text += QStringLiteral(", ...");
     return text;

@@ -810,9 +810,9 @@ void frm_Manteniment_Thesaurus::cmd_Borrar_Click()
         }
         QStringList refusals;
         if (!held.isEmpty())
-            refusals << messageText("llista.usatAlEditor").arg(held.join(QStringLiteral(", ")));
+            refusals << namedRefusal("llista.usatAlEditor", "llista.usatsAlEditor", held);
         if (!used.isEmpty())
-            refusals << messageText("llista.usatPerRegistres").arg(used.join(QStringLiteral(", ")));
+            refusals << namedRefusal("llista.usatPerRegistres", "llista.usatsPerRegistres", used);
         if (!refusals.isEmpty())
             box(refusals.join(QStringLiteral("\n\n")), MessageIcon::Warning);
         if (deletable.isEmpty())

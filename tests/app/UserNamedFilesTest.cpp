@@ -748,7 +748,7 @@ const std::vector<OpeningKind> &openingKinds()
         {"Qt: an image or picture read",
             QRegularExpression(QStringLiteral(
                 R"(\b(QImageReader|QImage|QPixmap|QIcon|QMovie|QPicture|QSvgRenderer)\s*>?\s*(\w+\s*)?[({](?!\s*[)}]))"
-                R"(|\bQImageReader\s*::\s*\w+\s*\(|(\.|->)\s*load\s*\((?!\s*\)))"))},
+                R"(|\bQImageReader\s*::\s*\w+\s*\((?!\s*\))|(\.|->)\s*load\s*\((?!\s*\)))"))},
         {"Qt: a file's type sniffed", QRegularExpression(QStringLiteral(R"(\bmimeTypeForFile\s*\()"))},
         {"Qt: a settings file",
             QRegularExpression(QStringLiteral(R"(\bQSettings\s*>?\s*(\w+\s*)?[({](?!\s*QSettings\s*::)(?!\s*[)}]))"))},
@@ -1247,7 +1247,8 @@ TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
         {"dialog.open();", "const QIcon icon;", "QSettings::setPath(QSettings::IniFormat, scope, folder);",
             "auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, a, b);",
             "// fopen(path, \"rb\");", "const QString text = QStringLiteral(\"fopen(path)\");",
-            "auto db = std::make_shared<platform::Database>(QStringLiteral(\":memory:\"));"}) {
+            "auto db = std::make_shared<platform::Database>(QStringLiteral(\":memory:\"));",
+            "const QList<QByteArray> formats = QImageReader::supportedImageFormats();"}) {
         SCOPED_TRACE(none);
         EXPECT_TRUE(openingsOf(function(QString::fromUtf8(none))).empty());
     }

@@ -289,6 +289,42 @@ TEST_F(MultiIdiomaTest, LeavingWithoutChangesClosesAtOnce)
     EXPECT_FALSE(m_dialog->isVisible());
 }
 
+// An edit undone is no change: a paste taken back with Ctrl+Z leaves nothing to discard, while a
+// paste kept still asks before it is thrown away.
+TEST_F(MultiIdiomaTest, AnEditUndoneIsNoChangeAndExitAsksOnlyForOneKept)
+{
+    const struct {
+        const char *shows;
+        int row;
+        bool undone;
+        bool asks;
+    } cases[] = {
+        {"a paste undone in the metaset language's row", 0, true, false},
+        {"a paste undone in another language's row", 1, true, false},
+        {"a paste undone in a free row", 2, true, false},
+        {"a paste kept", 1, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shows);
+        m_dialogs->clear();
+        open({QStringLiteral("es")});
+        QPlainTextEdit *box = text(c.row);
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral(" Lakeland County, Minnesota"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(box->toPlainText().endsWith(QStringLiteral("Minnesota")));
+        if (c.undone)
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        if (c.asks)
+            m_dialogs->enqueue(MessageAnswer::Yes);
+        QTest::mouseClick(button("bSortir"), Qt::LeftButton);
+        EXPECT_EQ(messagesShown(), c.asks ? QStringList {msg("MB115")} : QStringList());
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_box.text(), kBoxText);
+    }
+}
+
 TEST_F(MultiIdiomaTest, ReadOnlyUseTakesNothingAndNeverAsks)
 {
     open({QStringLiteral("es")}, false);

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "core/MessageTexts.h"
 #include "editor/binding/Identification.h"
 #include "editor/binding/Loader.h"
 #include "editor/binding/OnlineResource.h"
@@ -7,6 +8,7 @@
 #include "support/ModalAnswer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -15,7 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <sys/stat.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -109,7 +114,6 @@ TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictur
     click(QStringLiteral("bt_vistaGrafic(0)"));
     const auto &opened = m_dialogs->shown().last();
     EXPECT_EQ(opened.kind, platform::ScriptedDialogs::Kind::OpenFile);
-    EXPECT_EQ(opened.title, QStringLiteral("Escull l'Arxiu"));
     EXPECT_EQ(QDir(opened.text), QDir(QFileInfo(QStringLiteral("vista.png")).absolutePath()))
         << "the dialog opens in the folder of the file named";
     EXPECT_EQ(box("txt_Id_File").text(), picture);
@@ -123,15 +127,80 @@ TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictur
     EXPECT_EQ(box("txt_Id_File").text(), picture);
     EXPECT_FALSE(preview().pixmap().isNull());
 
-    m_dialogs->enqueue(std::optional<QString>(pictureFile(QStringLiteral("fotos/fals.jpg"), false)));
+    const QString fake = pictureFile(QStringLiteral("fotos/fals.jpg"), false);
+    m_dialogs->enqueue(std::optional<QString>(fake));
     click(QStringLiteral("bt_vistaGrafic(0)"));
     EXPECT_EQ(popups(),
         QStringList({textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ')
-            + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"))}));
+            + messageText("fitxer.noEsImatge").arg(fake)}));
     EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
     EXPECT_TRUE(box("txt_Id_FileType").text().isEmpty());
     EXPECT_TRUE(preview().pixmap().isNull());
     EXPECT_TRUE(noPreviewShown());
+}
+
+// The chooser speaks the interface language and offers the pictures the preview shows, then every
+// file.
+TEST_F(IdentificationCommandsTest, ThePictureChooserSpeaksTheInterfaceLanguage)
+{
+    const auto restore = qScopeGuard([] { useLanguage(QStringLiteral("CA")); });
+    const struct {
+        const char *language;
+        const char *title;
+        const char *pictures;
+        const char *everyFile;
+    } cases[] = {
+        {"CA", "Trieu la imatge de la vista general", "Imatges (", "Tots els fitxers (*)"},
+        {"ES", "Elija la imagen de la vista general", "Imágenes (", "Todos los archivos (*)"},
+        {"EN", "Choose the picture of the graphic overview", "Pictures (", "All files (*)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(QString::fromLatin1(c.language));
+        m_dialogs->clear();
+        click(QStringLiteral("bt_vistaGrafic(0)"));
+        const auto &opened = m_dialogs->shown().last();
+        EXPECT_EQ(opened.title, QString::fromUtf8(c.title));
+        const QStringList filters = opened.filter.split(QStringLiteral(";;"));
+        ASSERT_EQ(filters.size(), 2) << opened.filter.toStdString();
+        EXPECT_TRUE(filters[0].startsWith(QString::fromUtf8(c.pictures))) << filters[0].toStdString();
+        for (const char *pattern : {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp"})
+            EXPECT_TRUE(filters[0].split(QRegularExpression(QStringLiteral("[ ()]"))).contains(QLatin1String(pattern)))
+                << pattern;
+        EXPECT_EQ(filters[1], QString::fromUtf8(c.everyFile));
+    }
+}
+
+// What cannot be previewed is told by what it is: the system's answer for the name, not a guess
+// from the name.
+TEST_F(IdentificationCommandsTest, ThePreviewNamesWhyAFileCannotBeShown)
+{
+    const QString fifo = path(QStringLiteral("fotos/canonada.jpg"));
+    QDir(path(QString())).mkpath(QStringLiteral("fotos/carpeta.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString database = objecteArrel().globals->conn->path();
+    const struct {
+        const char *shows;
+        QString path;
+        QString says;
+    } cases[] = {
+        {"a folder", path(QStringLiteral("fotos/carpeta.jpg")), messageText("fitxer.esCarpeta")},
+        {"a FIFO", fifo, messageText("fitxer.noEsArxiuComu")},
+        {"a device", QStringLiteral("/dev/null"), messageText("fitxer.noEsArxiuComu")},
+        {"the open database", database, messageText("bdd.esLaBaseOberta")},
+        {"a file that is no picture", pictureFile(QStringLiteral("fotos/text.jpg"), false),
+            messageText("fitxer.noEsImatge")},
+    };
+    const QString heading = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shows);
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(c.path));
+        click(QStringLiteral("bt_vistaGrafic(0)"));
+        EXPECT_EQ(popups(), QStringList {heading + c.says.arg(c.path)});
+        EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
+        EXPECT_TRUE(noPreviewShown());
+    }
 }
 
 TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTriedAgainOnTheNextVisit)

@@ -930,7 +930,8 @@ TEST_F(FgdcImportTest, ABusyDatabaseStopsTheRunOnceWithOneMessage)
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     const QString said = m_dialogs->shown()[0].text;
     EXPECT_TRUE(said.startsWith(messageText("imp.ocupada"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("record-0.xml, record-1.xml, record-2.xml, record-3.xml, record-4.xml")))
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("«record-0.xml», «record-1.xml», «record-2.xml», «record-3.xml», «record-4.xml»")))
         << said.toStdString();
     for (const char *jargon : {"locked", "COMMIT", "SQLite", "INSERT"})
         EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
@@ -954,7 +955,7 @@ TEST_F(FgdcImportTest, AReadOnlyDatabaseStopsTheRunWithOneMessageAndStoresNothin
     const QString said = m_dialogs->shown()[0].text;
     EXPECT_TRUE(said.startsWith(messageText("bdd.desarNomesLectura").section(QLatin1Char('%'), 0, 0)))
         << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("record-0.xml, record-1.xml, record-2.xml"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("«record-0.xml», «record-1.xml», «record-2.xml»"))) << said.toStdString();
     for (const char *jargon : {"readonly", "read-only database", "SQLite", "INSERT", "["})
         EXPECT_FALSE(said.contains(QLatin1String(jargon))) << said.toStdString();
     EXPECT_EQ(rowCounts(*m_globals->conn), before);

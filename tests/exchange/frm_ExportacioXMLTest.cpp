@@ -2,11 +2,14 @@
 
 #include "ExchangeFixture.h"
 #include "core/Folders.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/ProgramFolder.h"
+#include "support/InterfaceLanguage.h"
 #include "texts/ProgramTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +19,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <sys/stat.h>
 
 namespace kelmo::test {
 namespace {
@@ -471,6 +477,114 @@ TEST_F(ExportDialogTest, ChosenSheetsAreExportedInListOrderAndNoneTickedDoesNoth
     EXPECT_EQ(dialog->child<QProgressBar>("progBarExport")->maximum(), 2);
     EXPECT_EQ(messages(), QStringList {QStringLiteral("Metadada exportada correctament")});
     EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.totExportat").arg(1));
+}
+
+// The last line is made anew by every run and says what it exported and what not, whole within the
+// window in every language: nothing of an earlier run stays on it, in its words or its colour.
+TEST_F(ExportDialogTest, TheLastLineSaysWhatEachRunDidAndFitsTheWindowInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const qint64 good = storeMetaset();
+    const qint64 gone = good + 100;
+    const QColor blue(0, 0, 192);
+    const QColor red(192, 0, 0);
+    struct Run {
+        const char *shows;
+        bool refusedAtFolder;
+        const char *line; // the message, filled with the counts
+        QList<int> counts;
+        QColor colour;
+        const char *percent;
+    };
+    const struct Dialog {
+        QList<qint64> fileIdentifiers;
+        QList<Run> runs;
+    } dialogs[] = {
+        {{good},
+            {{"a full export", false, "exportacio.totExportat", {1}, blue, "100 %"},
+                {"then one refused at its folder", true, "exportacio.noComencada", {1}, red, ""}}},
+        {{good, gone},
+            {{"a partly refused export", false, "exportacio.noTotExportat", {1, 1}, red, ""},
+                {"then one refused at its folder", true, "exportacio.noComencada", {2}, red, ""}}},
+        {{gone, gone + 1}, {{"a wholly refused export", false, "exportacio.noTotExportat", {0, 2}, red, ""}}},
+    };
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        for (const Dialog &d : dialogs) {
+            auto dialog = open(d.fileIdentifiers);
+            auto *folder = dialog->child<QLineEdit>("txt_XML_Directory");
+            const QLabel *status = dialog->child<QLabel>("lblStatus");
+            for (const Run &run : d.runs) {
+                SCOPED_TRACE(run.shows);
+                m_dialogs->clear();
+                folder->setText(run.refusedAtFolder ? path(QStringLiteral("missing")) : m_xmlFolder);
+                if (run.refusedAtFolder)
+                    m_dialogs->enqueue(MessageAnswer::No); // the folder is not made
+                QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                QString line = messageText(run.line);
+                for (const int count : run.counts)
+                    line = line.arg(count);
+                EXPECT_EQ(status->text(), line);
+                EXPECT_EQ(status->palette().color(QPalette::WindowText), run.colour);
+                EXPECT_EQ(dialog->child<QLabel>("lblPercent")->text(), QString::fromLatin1(run.percent));
+                // Every line of it shown whole, inside the window.
+                const QRect room = status->contentsRect();
+                const QRect needed = status->fontMetrics().boundingRect(
+                    room, int(status->alignment()) | (status->wordWrap() ? Qt::TextWordWrap : 0), status->text());
+                EXPECT_LE(needed.width(), room.width()) << status->text().toStdString();
+                EXPECT_LE(needed.height(), room.height()) << status->text().toStdString();
+                EXPECT_TRUE(dialog->rect().contains(QRect(status->mapTo(dialog.get(), QPoint()), status->size())));
+            }
+        }
+    }
+}
+
+// A folder box naming a file or a FIFO says what stands there, in the interface language, and
+// offers to make nothing: no folder can be made where something else stands.
+TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoAndOffersNothing)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const qint64 fid = storeMetaset();
+    const QString file = path(QStringLiteral("nota.txt"));
+    writeFile(QStringLiteral("nota.txt"), "not a folder");
+    const QString fifo = path(QStringLiteral("canonada"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *shows;
+        const char *box;
+        QString path;
+        const char *says;
+    } cases[] = {
+        {"a file in the documents' box", "txt_XML_Directory", file, "okFolder.esArxiu"},
+        {"a FIFO in the documents' box", "txt_XML_Directory", fifo, "okFolder.noEsCarpeta"},
+        {"a file in the packages' box", "txt_ZIP_Directory", file, "okFolder.esArxiu"},
+        {"a FIFO in the packages' box", "txt_ZIP_Directory", fifo, "okFolder.noEsCarpeta"},
+    };
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.shows);
+            m_dialogs->clear();
+            auto dialog = open({fid});
+            dialog->child<QLineEdit>(c.box)->setText(c.path);
+            QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+            ASSERT_FALSE(m_dialogs->shown().isEmpty());
+            const auto &told = m_dialogs->shown().first();
+            EXPECT_EQ(told.text, uiText(c.says) + QLatin1Char('\n') + c.path + QLatin1Char('/'));
+            EXPECT_EQ(told.icon, platform::MessageIcon::Warning);
+            for (const auto &shown : m_dialogs->shown())
+                EXPECT_NE(shown.icon, platform::MessageIcon::Question) << shown.text.toStdString();
+            EXPECT_TRUE(QFileInfo(file).isFile());
+            struct stat standing { };
+            EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &standing) == 0 && S_ISFIFO(standing.st_mode));
+        }
+    }
+    useInterfaceLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(uiText("okFolder.esArxiu"),
+        QStringLiteral("This path is not a folder: a file has this name. Choose a folder."));
 }
 
 TEST_F(ExportDialogTest, AnEmptyListHasNothingToExport)

@@ -6,6 +6,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/LimitedBoxEdits.h"
 #include "support/LongTexts.h"
+#include "support/RowWindowWalk.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <functional>
 
 namespace kelmo::test {
@@ -536,6 +538,72 @@ TEST_F(ThesaurusWindowTest, WhatIsUsedIsRefusedFirstAndNamedInTheInterfaceLangua
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = 1")), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE KEYWORD = ?"), {others}), 0);
         EXPECT_TRUE(child<QPlainTextEdit>(window, QStringLiteral("txt_Debug"))->toPlainText().isEmpty());
+    }
+}
+
+// Several used keywords refused together are named each as itself, quoted on its own, with the
+// plural: a name holding a comma does not read as two, nor two names as one place.
+TEST_F(ThesaurusWindowTest, SeveralUsedKeywordsAreNamedEachAsItselfWithThePlural)
+{
+    const auto restore = qScopeGuard([] {
+        Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor({});
+        useInterfaceLanguage(QStringLiteral("CA"));
+    });
+    QList<qint64> places;
+    for (const QStringList &names : {QStringList {"Comtat de Lakeland", "Condado de Lakeland", "Lakeland County"},
+             QStringList {"Minnesota", "Minnesota", "Minnesota"}}) {
+        places << m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("KEYWORDLIST"));
+        db().execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, "
+                                    "KEYWORD_EN) VALUES (?, 1, 5, ?, ?, ?)"),
+            {places.last(), names[0], names[1], names[2]});
+    }
+    const struct {
+        const char *interface;
+        const char *stored; // the refusal when stored metasets use both
+        const char *names; // as the refusal of the open editor names them
+    } kInterfaces[] = {
+        {"CA", "No es poden eliminar «Comtat de Lakeland», «Minnesota»: hi ha metadades desades que els fan servir.",
+            "«Comtat de Lakeland», «Minnesota»"},
+        {"ES", "No se pueden eliminar «Condado de Lakeland», «Minnesota»: hay metadatos guardados que los usan.",
+            "«Condado de Lakeland», «Minnesota»"},
+        {"EN", "\"Lakeland County\", \"Minnesota\" cannot be deleted: stored metasets use them.",
+            "\"Lakeland County\", \"Minnesota\""},
+    };
+    for (const bool byEditor : {false, true}) {
+        SCOPED_TRACE(byEditor ? "the open editor's record" : "stored metasets");
+        db().execute(QStringLiteral("DELETE FROM KEYWORDS"));
+        if (byEditor)
+            Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor([places](qint64 id) { return places.contains(id); });
+        else
+            for (const qint64 place : places)
+                useKeyword(place);
+        for (const auto &interface : kInterfaces) {
+            SCOPED_TRACE(interface.interface);
+            const QString langid = QString::fromLatin1(interface.interface);
+            useInterfaceLanguage(langid);
+            frm_Manteniment_Thesaurus window;
+            list(window, 1, 5);
+            window.show();
+            QTreeWidget &keywords = tree(window, "listView_Keywords");
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+            for (int i = 0; i < keywords.topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *row = keywords.topLevelItem(i);
+                if (row->text(0) != QLatin1String("Comtat de Lakeland") && row->text(0) != QLatin1String("Minnesota"))
+                    continue;
+                clickRow(keywords, i, modifiers);
+                modifiers = Qt::ControlModifier;
+            }
+            ASSERT_EQ(keywords.selectedItems().size(), 2);
+            m_dialogs->clear();
+            QTest::mouseClick(&button(window, "cmd_Borrar"), Qt::LeftButton);
+            ASSERT_EQ(m_dialogs->messages().size(), 1);
+            EXPECT_EQ(m_dialogs->messages().first().text,
+                byEditor ? messageText("llista.usatsAlEditor", langid).arg(QString::fromUtf8(interface.names))
+                         : QString::fromUtf8(interface.stored));
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID IN (?, ?)"), {places[0], places[1]}),
+                2);
+        }
     }
 }
 

@@ -3,16 +3,21 @@
 #include "core/ErrorTrap.h"
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "editor/frm_MD_Metadata.h"
 #include "platform/Dialogs.h"
+#include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStringList>
 #include <QTabWidget>
 
 namespace kelmo {
@@ -42,24 +47,45 @@ void showNoPreview(frm_MD_Metadata &editor)
     noPreviewLabel(editor).show();
 }
 
+// Why the file at path cannot be previewed, as the system found it, in the user's words: a missing
+// folder or file, a folder, a pipe or a device, the open database or a file beside it, or no
+// picture it can read. Empty when the picture was read into picture.
+QString previewRefusal(const QString &path, QImage &picture)
+{
+    const platform::FoundFile found(path);
+    if (found.refusal() == platform::FileRefusal::Missing)
+        return textosIdioma().Item(QFileInfo(path).absoluteDir().exists()
+                ? QStringLiteral("frm_MD_Metadata.vistaSenseArxiu")
+                : QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
+    if (!found.allowed())
+        return foundFileRefusal(found, path);
+    picture = platform::readPicture(found, kLargestPreview);
+    return picture.isNull() ? messageText("fitxer.noEsImatge").arg(path) : QString();
+}
+
 // Reads the picture into the image box, stretched to its size. Answers why it could not, in the
 // user's words; the empty text when the picture is shown.
 QString loadPreview(frm_MD_Metadata &editor, const QString &path)
 {
-    const QFileInfo file(path);
-    if (!file.absoluteDir().exists())
-        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
-    if (!file.isFile())
-        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaSenseArxiu"));
-    // The open database is no picture: readPicture does not open it.
-    const QImage picture = platform::readPicture(path, kLargestPreview);
-    if (picture.isNull())
-        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaNoImatge"));
+    QImage picture;
+    if (QString why = previewRefusal(path, picture); !why.isEmpty())
+        return why;
     noPreviewLabel(editor).hide();
     QLabel &image = previewImage(editor);
     image.setScaledContents(true);
     image.setPixmap(QPixmap::fromImage(picture));
     return {};
+}
+
+// The chooser's filters: every picture format the preview reads, then every file.
+QString pictureFilter()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.filtreImatges")) + QStringLiteral(" (")
+        + patterns.join(QLatin1Char(' ')) + QStringLiteral(");;")
+        + textosIdioma().Item(QStringLiteral("mdiMain.filtreTotsElsFitxers"));
 }
 
 void tellPreviewFailure(const QString &why)
@@ -73,8 +99,8 @@ void chooseFile(frm_MD_Metadata &editor)
     auto &file = need<QLineEdit>(editor, QStringLiteral("txt_Id_File"));
     auto &type = need<QLineEdit>(editor, QStringLiteral("txt_Id_FileType"));
     const QString start = file.text().isEmpty() ? platform::programFolder() : QFileInfo(file.text()).absolutePath();
-    const QString chosen
-        = platform::dialogs().openFile(QStringLiteral("Escull l'Arxiu"), start, QStringLiteral("JPG Files (*.jpg)"));
+    const QString chosen = platform::dialogs().openFile(
+        textosIdioma().Item(QStringLiteral("frm_MD_Metadata.escullImatge")), start, pictureFilter());
     if (chosen.isEmpty())
         return;
     file.setText(chosen);

@@ -11,7 +11,11 @@ QImage readPicture(const QString &path, int largest)
 {
     // Found once and read through what was found: a file of the open database opened beside
     // SQLite would drop the program's locks, and a pipe or a device is no picture.
-    const FoundFile found(path);
+    return readPicture(FoundFile(path), largest);
+}
+
+QImage readPicture(const FoundFile &found, int largest)
+{
     const std::unique_ptr<QFile> file = found.open();
     if (!file)
         return {};
