@@ -153,7 +153,10 @@ public:
 
 const Scenario kScenarios[] = {
     {"BrokenSettingsFile", [](SplashScenarioTest &s) { s.writeFile(QStringLiteral("Kelmo.ini"), "\xff\xfe"); }, true,
-        {QStringLiteral("The settings [DEBUG] SHOWERRORS, [XML] XMLPATH")}, "EN", "Hierarchy_level", "eng"},
+        // Told before the interface texts are read: from the program's own texts, in Catalan.
+        {messageText("cfg.noDesats", QStringLiteral("CA")).section(QStringLiteral("%1"), 0, 0)
+            + QStringLiteral("[DEBUG] SHOWERRORS, [XML] XMLPATH")},
+        "EN", "Hierarchy_level", "eng"},
     {"MissingDatabase", [](SplashScenarioTest &s) { s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb"))); },
         true, {QStringLiteral("The database could not be opened:")}, "EN", "Hierarchy_level", "eng"},
     {"OldSchemaDatabase",
@@ -170,8 +173,7 @@ const Scenario kScenarios[] = {
             s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb")));
         },
         false,
-        {QStringLiteral("Error connecting to the database:"),
-            messageText("inici.errorInicial", QStringLiteral("CA")) + QLatin1Char('\n')},
+        {QStringLiteral("Error connecting to the database:"), QStringLiteral("Error initialising Kelmo. Cause:\n")},
         "EN", "Hierarchy_level", nullptr},
     {"LanguageFileMissingAKey",
         [](SplashScenarioTest &s) {
