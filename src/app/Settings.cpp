@@ -99,7 +99,9 @@ void reportUnwrittenSettings(const QStringList &settings)
                                     .arg(settings.join(QStringLiteral(", ")), configuracio().pathFitxerIni());
     logErrors().append(QStringLiteral("frmSplash.timerStart_Timer()"), QStringLiteral("Kelmo"), QStringLiteral("75"),
         description, false);
-    platform::dialogs().message(description, platform::MessageIcon::Warning);
+    platform::dialogs().message(
+        messageText("cfg.noDesats").arg(settings.join(QStringLiteral(", ")), configuracio().pathFitxerIni()),
+        platform::MessageIcon::Warning);
 }
 
 bool isInstallationNumber(const QString &text)

@@ -33,10 +33,6 @@ using platform::MessageIcon;
 
 namespace {
 
-const QString kPreviousInstance = QStringLiteral("Ja hi ha una instancia de l'aplicació!\n"
-                                                 "Ya existe una instancia de la aplicacion!\n"
-                                                 "A previous instance of the application is running!");
-
 QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSize, const QColor &colour)
 {
     auto *label = new QLabel(parent);
@@ -108,7 +104,8 @@ bool frmSplash::Form_Load()
     const bool finished = trapErrors("frmSplash.Form_Load()", [&] {
         if (app::anotherInstanceRunning()) {
             timerStart->stop();
-            platform::dialogs().popup(kPreviousInstance, 3, 1, true);
+            // Told before the user's language is known.
+            platform::dialogs().popup(messageTextInEveryLanguage("inici.jaEnMarxa"), 3, 1, true);
             close();
             return;
         }
@@ -190,10 +187,10 @@ void frmSplash::showProgress(const QString &text)
 void frmSplash::failStartup(const QString &description)
 {
     startupFailed() = true;
-    // Before the interface texts exist the failure is told in English.
+    // Before the interface texts exist the failure is told from the program's own texts.
     const QString intro = textosIdioma().contains(QStringLiteral("frmSplash.problemesInic"))
         ? uiText("frmSplash.problemesInic")
-        : QStringLiteral("Error initialising Kelmo. Cause:");
+        : messageText("inici.errorInicial");
     platform::dialogs().message(intro + QLatin1Char('\n') + description);
 }
 
@@ -254,8 +251,7 @@ void frmSplash::loadNavigationTree(const QString &langid)
 {
     std::optional<TreeLanguage> language = treeLanguageFor(langid);
     if (!language) {
-        platform::dialogs().message(
-            QStringLiteral("Unsupported Language: ") + langid + QStringLiteral(" Switching to default language (CA)"));
+        platform::dialogs().message(messageText("inici.idiomaNoAdmes").arg(langid));
         language = TreeLanguage::Catalan;
     }
     parseNavigationTreeText(navigationTreeText(*language));

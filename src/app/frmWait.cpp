@@ -5,6 +5,7 @@
 #include "Twips.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "platform/ProgramFolder.h"
 
@@ -58,7 +59,7 @@ frmWait::frmWait(QWidget *owner)
     QPalette white = lblWaitMsg->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     lblWaitMsg->setPalette(white);
-    lblWaitMsg->setText(QStringLiteral("Wait. . . "));
+    lblWaitMsg->setText(messageText("espera.espereu"));
 
     Form_Load();
 }

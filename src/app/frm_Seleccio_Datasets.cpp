@@ -456,7 +456,7 @@ void frm_Seleccio_Datasets::bMostrar_Click()
             QApplication::restoreOverrideCursor();
             throw;
         }
-        lblLoadStatus->setText(QStringLiteral("OK!"));
+        lblLoadStatus->setText(messageText("llista.carregada"));
         QApplication::restoreOverrideCursor();
         // The open editor asks first whether to leave what was edited: kept, it keeps the list too.
         if (!frm_MD_Metadata::closeCurrent()) {

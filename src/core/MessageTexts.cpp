@@ -249,8 +249,8 @@ const MessageRow kMessageRows[] = {
         "estaban. Elija otro.",
         "%1 cannot be reached: its path goes through too many symbolic links, or through links that lead back "
         "where they were. Choose another one."},
-    {"fitxer.noExisteix", "No hi ha cap arxiu a %1. Trieu-ne un altre.",
-        "No hay ningún archivo en %1. Elija otro.", "There is no file at %1. Choose another one."},
+    {"fitxer.noExisteix", "No hi ha cap arxiu a %1. Trieu-ne un altre.", "No hay ningún archivo en %1. Elija otro.",
+        "There is no file at %1. Choose another one."},
     {"fitxer.nomMassaLlarg",
         "No es pot arribar a %1: el nom, o una part seva, és més llarg del que el sistema admet. Trieu-ne un altre.",
         "No se puede llegar a %1: el nombre, o una parte suya, es más largo de lo que el sistema admite. Elija "
@@ -310,6 +310,19 @@ const MessageRow kMessageRows[] = {
         "guardado nada de este archivo.",
         "The file was not imported because of an unexpected error; the error log has the details. Nothing of this "
         "file was stored."},
+    {"imp.errorInesperatMetadada",
+        "no s'ha importat per un error inesperat; el registre d'errors en té el detall. No s'ha desat res d'aquesta "
+        "metadada.",
+        "no se ha importado por un error inesperado; el registro de errores tiene el detalle. No se ha guardado nada "
+        "de este metadato.",
+        "not imported because of an unexpected error; the error log has the details. Nothing of this metaset was "
+        "stored."},
+    {"imp.capOrigen", "No hi ha cap base de dades d'origen oberta.", "No hay ninguna base de datos de origen abierta.",
+        "No source database is open."},
+    {"imp.tesaurusNoCopiat", "Les paraules clau del tesaurus «%1» no s'han pogut copiar.",
+        "Las palabras clave del tesauro «%1» no se han podido copiar.",
+        "The keywords of the thesaurus \"%1\" could not be copied."},
+    {"imp.identificador", "Identificador: %1", "Identificador: %1", "Identifier: %1"},
     {"imp.ocupada",
         "Un altre ordinador està fent servir la base de dades i la importació s'ha aturat. No s'ha desat res a "
         "mitges.",
@@ -412,6 +425,9 @@ const MessageRow kMessageRows[] = {
         "tal como están guardados.",
         "\"%1\" is no longer in the database: another program deleted it. The list now shows the metasets as they "
         "are stored."},
+    {"metaset.jaNoHiEs", "La metadada %1 ja no és a la base de dades: un altre programa l'ha eliminada.",
+        "El metadato %1 ya no está en la base de datos: otro programa lo ha eliminado.",
+        "The metaset %1 is no longer in the database: another program deleted it."},
     {"llista.jaNoHiSon",
         "Aquestes metadades ja no són a la base de dades: un altre programa les ha eliminat. La llista mostra ara "
         "les metadades tal com estan desades.\n%1",
@@ -419,8 +435,7 @@ const MessageRow kMessageRows[] = {
         "metadatos tal como están guardados.\n%1",
         "These metasets are no longer in the database: another program deleted them. The list now shows the "
         "metasets as they are stored.\n%1"},
-    {"exportacio.jaNoHiEs",
-        "No exportada: ja no és a la base de dades, un altre programa l'ha eliminada",
+    {"exportacio.jaNoHiEs", "No exportada: ja no és a la base de dades, un altre programa l'ha eliminada",
         "No exportado: ya no está en la base de datos, otro programa lo ha eliminado",
         "Not exported: it is no longer in the database, another program deleted it"},
     {"exportacio.totExportat", "Exportació acabada. Metadades exportades: %1.",
@@ -438,8 +453,7 @@ const MessageRow kMessageRows[] = {
         "editor o quíteselo antes de eliminarlo.",
         "\"%1\" cannot be deleted: the metaset open in the editor uses it, saved or not. Close the editor or take "
         "it out of the metaset before deleting it."},
-    {"llista.usatPerRegistres",
-        "No es pot eliminar «%1»: hi ha metadades desades que el fan servir.",
+    {"llista.usatPerRegistres", "No es pot eliminar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede eliminar «%1»: hay metadatos guardados que lo usan.",
         "\"%1\" cannot be deleted: stored metasets use it."},
     {"llista.usatsAlEditor",
@@ -465,6 +479,35 @@ const MessageRow kMessageRows[] = {
         "editor o quíteselo antes de cambiarlo.",
         "\"%1\" cannot be changed: the metaset open in the editor uses it, saved or not. Close the editor or take "
         "it out of the metaset before changing it."},
+    {"inici.fitxerIdiomaErroni", "El fitxer d'idioma és erroni. Kelmo comença amb l'idioma per defecte: català.",
+        "El archivo de idioma es erróneo. Kelmo empieza con el idioma por defecto: catalán.",
+        "The language file is wrong. Kelmo starts with the default language: Catalan."},
+    {"inici.capIdioma", "Kelmo no ha trobat cap idioma amb què començar.",
+        "Kelmo no ha encontrado ningún idioma con el que empezar.", "Kelmo could not find any language to start with."},
+    {"inici.idiomaNoAdmes", "L'idioma %1 no és un dels del programa: es fa servir el català.",
+        "El idioma %1 no es uno de los del programa: se usa el catalán.",
+        "The language %1 is not one of the program's: Catalan is used."},
+    {"log.errorRegistrat", "S'ha anotat un error al registre d'errors.",
+        "Se ha anotado un error en el registro de errores.", "An error has been recorded in the log file."},
+    {"bdd.versioAntiga",
+        "La base de dades escollida és d'una versió antiga de Kelmo. Feu servir una base de dades de la versió actual: "
+        "%1",
+        "La base de datos escogida es de una versión antigua de Kelmo. Use una base de datos de la versión actual: %1",
+        "The chosen database is from an old version of Kelmo. Use a database of the current version: %1"},
+    {"espera.espereu", "Espereu. . . ", "Espere. . . ", "Wait. . . "},
+    {"llista.carregada", "Carregada!", "¡Cargado!", "Loaded!"},
+    {"boto.dAcord", "&D'acord", "&Aceptar", "&OK"},
+    {"inici.jaEnMarxa", "Ja hi ha una instància de l'aplicació!", "¡Ya existe una instancia de la aplicación!",
+        "A previous instance of the application is running!"},
+    {"inici.errorInicial",
+        "Error en iniciar Kelmo. Causa:", "Error al iniciar Kelmo. Causa:", "Error initialising Kelmo. Cause:"},
+    {"cfg.noDesats",
+        "La configuració %1 no s'ha pogut desar al fitxer de configuració «%2». Kelmo fa servir els valors per "
+        "defecte en aquesta sessió.",
+        "La configuración %1 no se ha podido guardar en el archivo de configuración «%2». Kelmo usa los valores por "
+        "defecto en esta sesión.",
+        "The settings %1 could not be written to the settings file \"%2\". Kelmo uses their default values for this "
+        "run."},
     {"cfg.configuracioMalmesa",
         "El fitxer de configuració de l'usuari %1 no es podia llegir. Kelmo comença amb els valors per defecte; se "
         "n'ha guardat una còpia a %2.",
@@ -472,8 +515,29 @@ const MessageRow kMessageRows[] = {
         "ha guardado una copia en %2.",
         "The user's settings file %1 could not be read. Kelmo starts with the default values; a copy of it was kept "
         "in %2."},
-    {"quadre.limit",
-        "Aquest camp admet com a màxim %1 caràcters: el que s'hi afegia no s'ha acceptat.",
+    {"combo.codiNoHiEs", "El codi «%1» no apareix a la llista.", "El código «%1» no aparece en la lista.",
+        "The code \"%1\" is not in the list."},
+    {"combo.citacioNoHiEs", "El tesaurus «%1» no apareix a la llista.", "El tesauro «%1» no aparece en la lista.",
+        "The thesaurus \"%1\" is not in the list."},
+    {"paraulaClau.jaNoHiEs", "Aquesta paraula clau ja no és a la llista.", "Esta palabra clave ya no está en la lista.",
+        "This keyword is no longer in the list."},
+    {"contacte.modificarTelefon",
+        "Modificar número de telèfon:", "Modificar número de teléfono:", "Change telephone number:"},
+    {"contacte.modificarFax", "Modificar número de fax:", "Modificar número de fax:", "Change fax number:"},
+    {"contacte.modificarPuntEntrega",
+        "Modificar punt d'entrega:", "Modificar punto de entrega:", "Change delivery point:"},
+    {"contacte.modificarEmail",
+        "Modificar adreça electrònica:", "Modificar correo electrónico:", "Change e-mail address:"},
+    {"filtre.xslt", "Fulls d'estil XSLT (*.xsl*)", "Hojas de estilo XSLT (*.xsl*)", "XSLT stylesheets (*.xsl*)"},
+    {"filtre.zip", "Paquets ZIP (*.zip)", "Paquetes ZIP (*.zip)", "ZIP packages (*.zip)"},
+    {"filtre.bddTesaurus", "Bases de dades de Kelmo (*.mdb *.sqlite *.db)",
+        "Bases de datos de Kelmo (*.mdb *.sqlite *.db)", "Kelmo databases (*.mdb *.sqlite *.db)"},
+    {"frm_Map.datum", "Dàtum:", "Dátum:", "Datum:"},
+    {"PROJ4.errorTransformant",
+        "Error en transformar les coordenades: reviseu les coordenades i els paràmetres de la transformació.",
+        "Error al transformar las coordenadas: revise las coordenadas y los parámetros de la transformación.",
+        "Error transforming coordinates: check the coordinates and the parameters of the transformation."},
+    {"quadre.limit", "Aquest camp admet com a màxim %1 caràcters: el que s'hi afegia no s'ha acceptat.",
         "Este campo admite como máximo %1 caracteres: lo que se añadía no se ha aceptado.",
         "This box takes at most %1 characters: what was being added was not taken."},
 };
@@ -506,6 +570,12 @@ QString messageText(const char *key)
     const LanguageTexts &texts = textosIdioma();
     return messageText(
         key, texts.contains(QStringLiteral("LANGID")) ? texts.Item(QStringLiteral("LANGID")) : QString());
+}
+
+QString messageTextInEveryLanguage(const char *key)
+{
+    return messageText(key, QStringLiteral("CA")) + QLatin1Char('\n') + messageText(key, QStringLiteral("ES"))
+        + QLatin1Char('\n') + messageText(key, QStringLiteral("EN"));
 }
 
 QList<const char *> messageTextKeys()

@@ -25,6 +25,9 @@ namespace kelmo {
 QString messageText(const char *key);
 // The message in the language of that LANGID, by the same rule.
 QString messageText(const char *key, const QString &langid);
+// The message in Catalan, Spanish and English, a line each: for what is told before the user's
+// language is known, or while the texts of it cannot be trusted.
+QString messageTextInEveryLanguage(const char *key);
 // Every key of the table.
 QList<const char *> messageTextKeys();
 

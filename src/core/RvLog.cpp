@@ -1,6 +1,7 @@
 #include "RvLog.h"
 
 #include "LanguageTexts.h"
+#include "MessageTexts.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 
@@ -72,7 +73,7 @@ void RvLog::showBox() const
     // Errors at start-up come before any interface text is loaded; the box still says where to look.
     const QString text = texts.contains(QStringLiteral("MB096")) && texts.contains(QStringLiteral("MB097"))
         ? texts.Item(QStringLiteral("MB096")) + QLatin1Char('\n') + texts.Item(QStringLiteral("MB097"))
-        : QStringLiteral("An error has been recorded in the log file.");
+        : messageText("log.errorRegistrat");
     platform::dialogs().message(text + QLatin1Char('\n') + path(), platform::MessageIcon::Warning);
 }
 

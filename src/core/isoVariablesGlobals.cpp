@@ -1,6 +1,7 @@
 #include "isoVariablesGlobals.h"
 
 #include "DatabaseUpgrade.h"
+#include "KeyHolders.h"
 #include "LanguageTexts.h"
 #include "MessageTexts.h"
 #include "RootGlobals.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -460,11 +462,7 @@ void isoVariablesGlobals::CarregarCodelists()
     try {
         languageCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *conn);
     } catch (const RuntimeError &e) {
-        platform::dialogs().message(
-            QStringLiteral("Error: Current selected Kelmo database is from an old version. Use a current database "
-                           "version: ")
-                + programVersion(),
-            MessageIcon::Warning);
+        platform::dialogs().message(messageText("bdd.versioAntiga").arg(programVersion()), MessageIcon::Warning);
         const QString description
             = QStringLiteral("Error: Kelmo database is an old version. Use a current database version: ")
             + programVersion();
@@ -480,15 +478,85 @@ void isoVariablesGlobals::CarregarCodelists()
     }
 }
 
+namespace {
+
+// A table name as TEXTIDIOMES names it: without the quotes a statement may need.
+QString unquoted(const QString &table)
+{
+    return table.size() > 1 && table.startsWith(QLatin1Char('"')) && table.endsWith(QLatin1Char('"'))
+        ? table.mid(1, table.size() - 2)
+        : table;
+}
+
+// The largest identifier of table.column that the columns holding its identifiers have, its rows'
+// texts in other languages included; nothing when none has one. Inside a write transaction each is
+// read once: what this connection then writes to them points to rows it has made or found, whose
+// identifiers the column's own largest key follows.
+std::optional<qint64> largestHeld(platform::Database &db, const QString &table, const QString &column)
+{
+    std::optional<qint64> largest;
+    const auto raise = [&largest, &db](const QString &note, const QString &sql, const QVariantList &params) {
+        std::optional<qint64> *kept = db.transactionNote(note);
+        std::optional<qint64> read;
+        if (kept && kept->has_value()) {
+            read = **kept;
+        } else {
+            const QVariant max = db.scalar(sql, params);
+            // A column that holds nothing is noted by the smallest number, so that it is not read again.
+            read = max.isNull() ? std::numeric_limits<qint64>::min() : max.toLongLong();
+            if (kept)
+                *kept = read;
+        }
+        if (*read != std::numeric_limits<qint64>::min() && (!largest || *read > *largest))
+            largest = read;
+    };
+    for (const KeyHolder &holder : keyHolders(table, column)) {
+        const QString holderTable = QString::fromLatin1(holder.table);
+        const QString holderColumn = QString::fromLatin1(holder.column);
+        raise(QStringLiteral("held %1 %2").arg(holderTable, holderColumn),
+            QStringLiteral("SELECT MAX(%1) FROM %2").arg(holderColumn, holderTable), {});
+    }
+    const QString owner = unquoted(table);
+    raise(QStringLiteral("held %1 %2").arg(QLatin1String(kTranslationsTable), owner),
+        QStringLiteral("SELECT MAX(TAULA_PK) FROM %1 WHERE TAULA = ?").arg(QLatin1String(kTranslationsTable)), {owner});
+    return largest;
+}
+
+} // namespace
+
 qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier)
 {
     // Within a save the connection looks each table's largest key up once and follows the rows
     // inserted after it, so that a save of many rows does not ask again before every insert.
     if (!esFileIdentifier) {
-        const std::optional<qint64> max = conn->largestKey(taula, atribut);
+        std::optional<qint64> max = conn->largestKey(taula, atribut);
+        const std::optional<qint64> held = largestHeld(*conn, taula, atribut);
+        if (held && (!max || *held > *max))
+            max = held;
         return max ? *max + 1 : 1;
     }
-    return nextFileIdentifier({{taula, atribut}});
+    QList<std::pair<QString, QString>> holders {{taula, atribut}};
+    for (const KeyHolder &holder : keyHolders(taula, atribut))
+        holders.append({QString::fromLatin1(holder.table), QString::fromLatin1(holder.column)});
+    return nextFileIdentifier(holders);
+}
+
+bool isoVariablesGlobals::identifierFree(const QString &taula, const QString &atribut, qint64 id)
+{
+    const auto holds = [this, id](const QString &table, const QString &column) {
+        return !conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column), {id}).isNull();
+    };
+    if (holds(taula, atribut))
+        return false;
+    for (const KeyHolder &holder : keyHolders(taula, atribut)) {
+        if (holds(QString::fromLatin1(holder.table), QString::fromLatin1(holder.column)))
+            return false;
+    }
+    return conn
+        ->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE TAULA = ? AND TAULA_PK = ? LIMIT 1")
+                     .arg(QLatin1String(kTranslationsTable)),
+            {unquoted(taula), id})
+        .isNull();
 }
 
 qint64 isoVariablesGlobals::nextFileIdentifier(const QList<std::pair<QString, QString>> &holders)

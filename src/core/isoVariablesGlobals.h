@@ -98,12 +98,17 @@ public:
     // True when the file opens and has the current schema.
     bool ComprovacioBDD_versio3(const QString &mdbPath);
 
-    // The next free identifier of a column: MAX + 1, or 1 for an empty table. For file identifiers,
-    // the next one of this installation's range; throws RuntimeError when the range is full.
+    // The next free identifier of a column: above every identifier the column and the columns that
+    // hold its identifiers (keyHolders, and its rows' texts in other languages) have, so that a new
+    // row adopts no row another tool left behind; 1 when none has any. For file identifiers, the
+    // next one of this installation's range; throws RuntimeError when the range is full.
     qint64 SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier = false);
     // The next file identifier of the installation's range above every identifier of the range that
     // the given columns hold (table, column); throws Overflow when the range is used up.
     qint64 nextFileIdentifier(const QList<std::pair<QString, QString>> &holders);
+    // True when no row of the table, nor of any table that holds the column's identifiers, has id:
+    // a row given that identifier adopts nothing.
+    bool identifierFree(const QString &taula, const QString &atribut, qint64 id);
 
     // NULL reads as the empty value; every other value comes back unchanged.
     static QVariant TreureNull(const QVariant &var);

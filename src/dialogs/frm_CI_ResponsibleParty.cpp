@@ -47,8 +47,8 @@ constexpr const char *kFieldHelp[] = {"individualName", "organisationName", "pos
 constexpr const char *kListHelp[] = {"voice", "facsimile", "deliveryPoint", "electronicMailAddress"};
 // The prompts of "+" for each item list, and the fixed prompts of changing a row.
 constexpr const char *kAddPrompt[] = {"MB136", "MB137", "MB139", "MB138"};
-const char *const kChangePrompt[]
-    = {"Modificar número de telèfon:", "Modificar número de fax:", "Modificar Punt d'entrega:", "Modificar Email:"};
+const char *const kChangePrompt[] = {
+    "contacte.modificarTelefon", "contacte.modificarFax", "contacte.modificarPuntEntrega", "contacte.modificarEmail"};
 
 // The run-time error of a directory that could not be read (object variable not set).
 platform::RuntimeError directoryNotRead()
@@ -800,7 +800,7 @@ void frm_CI_ResponsibleParty::lst_detall_DblClick(int index)
         if (!row)
             return;
         const std::optional<QString> answer
-            = platform::dialogs().input(QString::fromUtf8(kChangePrompt[index]), QStringLiteral("Kelmo"), row->text());
+            = platform::dialogs().input(messageText(kChangePrompt[index]), QStringLiteral("Kelmo"), row->text());
         if (answer && !answer->isEmpty())
             row->setText(*answer);
     });

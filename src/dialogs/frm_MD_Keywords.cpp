@@ -587,8 +587,7 @@ void frm_MD_Keywords::EditarKeyword()
             return;
         const KeywordPtr entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
         if (!entry) {
-            box(QStringLiteral("DEBUG>>> Keyword not found in collection!"), MessageIcon::Warning, MessageButtons::Ok,
-                MessageAnswer::Ok, QStringLiteral("Kelmo Debug"));
+            box(messageText("paraulaClau.jaNoHiEs"), MessageIcon::Warning);
             logErrors().append(QStringLiteral("frm_MD_Keywords.EditarKeyword() -> Fatal: no es troba la paraula clau a "
                                               "la col·lecció"),
                 kSource, QString(), QString(), false);

@@ -5,6 +5,7 @@
 #include "DialogBase.h"
 #include "KeyFilters.h"
 #include "core/ErrorTrap.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/TravellerObject.h"
 #include "frm_CI_ResponsibleParty.h"
@@ -120,7 +121,7 @@ void frm_Mandatory_Fields::buildWindow()
         = named(new QPushButton(caption(QStringLiteral("cmd_ConversorCoordenades")), frame_Coordenades),
             QStringLiteral("cmd_ConversorCoordenades"));
     cmd_ConversorCoordenades->setEnabled(bool(mapWindow()));
-    bOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("bOK"));
+    bOK = named(new QPushButton(messageText("boto.dAcord"), this), QStringLiteral("bOK"));
     QFont bold = bOK->font();
     bold.setBold(true);
     bOK->setFont(bold);

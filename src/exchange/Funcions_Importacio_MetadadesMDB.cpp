@@ -132,7 +132,7 @@ std::shared_ptr<Database> &sourceConnection()
 Database &openSource()
 {
     if (!sourceConnection())
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, QStringLiteral("No source database is open."));
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.capOrigen"));
     return *sourceConnection();
 }
 
@@ -382,8 +382,7 @@ qint64 MetasetImport::importarCitacio(qint64 sourceCitation)
         const auto restore = qScopeGuard([&previous] { Thesaurus::setConnOrigen(previous); });
         const bool copied = Thesaurus::ExecutarImportacioTotsKW(sourceCitation, ours);
         if (!copied)
-            throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
-                QStringLiteral("The keywords of the thesaurus '%1' could not be copied.").arg(ca));
+            throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, messageText("imp.tesaurusNoCopiat").arg(ca));
     }
     m_citations.insert(sourceCitation, ours);
     return ours;
@@ -615,14 +614,15 @@ void importRecord(const GlobalsPtr &globals, Database &source, const QList<Sourc
     reader->languageCode = globals->languageCode;
     reader->languageDataCode = globals->languageDataCode;
 
-    if (ExisteixMetaset(db, fileIdentifier)) {
-        if (replacing) {
-            EditContext stored(globals);
-            stored.Load(fileIdentifier, 0, true).Borrar(true);
-        } else {
-            record->fileIdentifier = md_metadata::nouFileIdentifier(*globals);
-        }
+    if (replacing && ExisteixMetaset(db, fileIdentifier)) {
+        EditContext stored(globals);
+        stored.Load(fileIdentifier, 0, true).Borrar(true);
     }
+    // The source's identifier is kept only where no row of ours has it: a metaset another tool
+    // deleted from MD_METADATA alone leaves rows that the imported one would otherwise adopt.
+    if (!globals->identifierFree(
+            QString::fromLatin1(md_metadata::Table), QStringLiteral("FILEIDENTIFIER"), record->fileIdentifier))
+        record->fileIdentifier = md_metadata::nouFileIdentifier(*globals);
     record->metadataStandardName = QStringLiteral("ISO 19115:2003/Cor.1:2006 Geographic Information - Metadata");
     record->metadataStandardVersion = QStringLiteral("IS");
 
@@ -686,9 +686,10 @@ ImportResult ImportFromBDD(const GlobalsPtr &globals, qint64 fileIdentifier, con
             QString::number(e.number()), QStringLiteral("Metaset %1: %2").arg(fileIdentifier).arg(e.description()),
             false);
     } catch (const std::exception &e) {
-        result.reason = QString::fromLocal8Bit(e.what());
+        // What the library said is for the log; the user reads that the metaset was not imported.
+        result.reason = messageText("imp.errorInesperatMetadada");
         logErrors().append(QStringLiteral("Funcions_Importacio_Metadades.ImportFromBDD()"), kSource, QString(),
-            QStringLiteral("Metaset %1: %2").arg(fileIdentifier).arg(result.reason), false);
+            QStringLiteral("Metaset %1: %2").arg(fileIdentifier).arg(QString::fromLocal8Bit(e.what())), false);
     }
     return result;
 }

@@ -26,6 +26,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QHash>
@@ -128,7 +129,7 @@ XPathResult evaluate(xmlNodePtr node, const QString &xpath)
 QString textOf(xmlNodePtr node)
 {
     xmlChar *content = xmlNodeGetContent(node);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content)).trimmed();
+    const QString text = platform::wholeFromUtf8(reinterpret_cast<const char *>(content)).trimmed();
     xmlFree(content);
     return text;
 }

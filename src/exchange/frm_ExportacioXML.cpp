@@ -329,8 +329,8 @@ void frm_ExportacioXML::bCanviXSL_Click()
     try {
         const QString current = txt_XSL_Template->text();
         const QString start = current.isEmpty() ? platform::programFolder() : QFileInfo(current).absolutePath();
-        const QString chosen = platform::dialogs().openFile(
-            text("frm_ExportacioXML.selecPlantilla"), start, QStringLiteral("XSLT Stylesheets (*.xsl*)"));
+        const QString chosen
+            = platform::dialogs().openFile(text("frm_ExportacioXML.selecPlantilla"), start, messageText("filtre.xslt"));
         if (!chosen.isEmpty())
             txt_XSL_Template->setText(QFileInfo(chosen).absoluteFilePath());
     } catch (...) {

@@ -349,7 +349,8 @@ void frm_Importacio_Metadades::cmd_Escollir_BDD_Click()
     trapErrors("frm_Importacio_Metadades.cmd_Escollir_BDD_Click()", [&] {
         const QString path = platform::dialogs().openFile(
             caption(QStringLiteral("frm_ImportacioMD.escullBDD")).remove(QLatin1Char('&')), platform::programFolder(),
-            QStringLiteral("Kelmo (*.mdb);;* (*)"));
+            caption(QStringLiteral("mdiMain.filtreBDD")) + QStringLiteral(";;")
+                + caption(QStringLiteral("mdiMain.filtreTotsElsFitxers")));
         if (path.isEmpty())
             return;
         try {
@@ -379,7 +380,7 @@ void frm_Importacio_Metadades::listViewDatasets_DblClick(QTreeWidgetItem *item)
 
 std::optional<bool> frm_Importacio_Metadades::askReplace(qint64 fileIdentifier)
 {
-    const QString text = QStringLiteral("FileIdentifier:") + QString::number(fileIdentifier) + QLatin1Char('\n')
+    const QString text = messageText("imp.identificador").arg(fileIdentifier) + QLatin1Char('\n')
         + caption(QStringLiteral("frm_ImportacioMD.substituirMD"));
     // Both Yes and No write; Cancel, and Esc with it, is the way out that writes nothing.
     switch (box(text, MessageIcon::Question, MessageButtons::YesNoCancel, MessageAnswer::Yes)) {

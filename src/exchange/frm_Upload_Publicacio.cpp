@@ -174,7 +174,7 @@ void frm_Upload_Publicacio::cmd_Actualitzar_Click()
 void frm_Upload_Publicacio::bFileChooser_Click()
 {
     const QString chosen = platform::dialogs().openFile(
-        uiText("frm_Publicacio.escullArxiu"), m_settings.zipFolder, QStringLiteral("ZIP (*.zip)"));
+        uiText("frm_Publicacio.escullArxiu"), m_settings.zipFolder, messageText("filtre.zip"));
     activated();
     if (!chosen.isEmpty())
         txt_File->setText(chosen);

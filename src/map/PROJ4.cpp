@@ -1,6 +1,6 @@
 #include "PROJ4.h"
 
-#include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
@@ -254,10 +254,7 @@ void FromGeographicCoords(const QString &projection, const QString &ellipsoid, c
     }
     const QString sentence
         = QStringLiteral("Error transforming coordinates: Revise coordinates and/or transform parameters.");
-    const QString shown = QStringLiteral("PROJ4.errorTransformant");
-    platform::dialogs().popup(
-        QStringLiteral("PROJ4\n") + (textosIdioma().contains(shown) ? textosIdioma().Item(shown) : sentence), 3, 1,
-        false);
+    platform::dialogs().popup(messageText("PROJ4.errorTransformant"), 3, 1, false);
     logErrors().append(QStringLiteral("PROJ4"), QStringLiteral("Proj4"), QString(), sentence, false);
 }
 

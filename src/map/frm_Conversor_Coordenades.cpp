@@ -41,7 +41,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    const auto box = [this](const char *name, QWidget *parent) {
+    const auto field = [this](const char *name, QWidget *parent) {
         auto *b = new QLineEdit(parent);
         b->setObjectName(QLatin1String(name));
         dialogs::limitLineField(*b);
@@ -61,12 +61,12 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
     cmb_ellipsoide->addItem(QStringLiteral("HAYFORD - International  1909"));
     cmb_ellipsoide->setEnabled(false);
     Label6 = label("Label6", parameters, QStringLiteral("A:"));
-    txt_A = box("txt_A", parameters);
+    txt_A = field("txt_A", parameters);
     txt_A->setText(QStringLiteral("6378388"));
     txt_A->setReadOnly(true);
     txt_A->setEnabled(false);
     Label7 = label("Label7", parameters, QStringLiteral("1/f:"));
-    txt_1f = box("txt_1f", parameters);
+    txt_1f = field("txt_1f", parameters);
     txt_1f->setText(QStringLiteral("297"));
     txt_1f->setReadOnly(true);
     txt_1f->setEnabled(false);
@@ -96,7 +96,7 @@ frm_Conversor_Coordenades::frm_Conversor_Coordenades(QWidget *owner)
         auto *grid = new QGridLayout(group);
         for (int i = 0; i < 4; ++i) {
             *labels[size_t(i)] = label(labelNames[size_t(i)], group);
-            *boxes[size_t(i)] = box(boxNames[size_t(i)], group);
+            *boxes[size_t(i)] = field(boxNames[size_t(i)], group);
             grid->addWidget(*labels[size_t(i)], i, 0);
             grid->addWidget(*boxes[size_t(i)], i, 1);
         }

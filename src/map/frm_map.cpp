@@ -9,6 +9,7 @@
 #include "ShapeLayer.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/Variables.h"
 #include "dialogs/KeyFilters.h"
@@ -319,7 +320,7 @@ void frm_map::buildConversionColumn(QVBoxLayout *column)
     lbl_proj = label("lbl_proj");
     cb_Projeccions = combo("cb_Projeccions");
     Label3 = label("Label3");
-    Label3->setText(QStringLiteral("Datum:"));
+    Label3->setText(messageText("frm_Map.datum"));
     cb_Datums = combo("cb_Datums");
     lbl_elipsoide = label("lbl_elipsoide");
     cb_Ellipsoides = combo("cb_Ellipsoides");

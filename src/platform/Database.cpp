@@ -51,8 +51,8 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 int compareByName(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
-    const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
+    const QString left = wholeFromUtf8(QByteArrayView(static_cast<const char *>(a), lengthA));
+    const QString right = wholeFromUtf8(QByteArrayView(static_cast<const char *>(b), lengthB));
     return compareNames(left, right);
 }
 
@@ -100,7 +100,8 @@ void likeWithoutCase(sqlite3_context *context, int argc, sqlite3_value **argv)
         return;
     }
     const auto text = [](sqlite3_value *value) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value))
+        return wholeFromUtf8(
+            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
             .toCaseFolded();
     };
     QChar escape;
@@ -241,7 +242,7 @@ void countClosed(Database *db)
 QString columnText(sqlite3_stmt *statement, int index)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+    return wholeFromUtf8(QByteArrayView(text, sqlite3_column_bytes(statement, index)));
 }
 
 // The value of a column of the current row, of the types the program has always read: whole

@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace kelmo::platform {
@@ -59,6 +60,16 @@ QString withoutLoneSurrogates(const QString &text)
         mended[i] = QChar(QChar::ReplacementCharacter);
     }
     return mended.isNull() ? text : mended;
+}
+
+QString wholeFromUtf8(QByteArrayView utf8)
+{
+    // Only a text that begins with the mark needs the slower decoder.
+    if (!utf8.startsWith(QByteArrayView("\xEF\xBB\xBF")))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 } // namespace kelmo::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // Texts that reach the database or a document whole: what neither can carry is mended before.
@@ -29,5 +30,10 @@ QString xmlText(const QString &text, qsizetype *removed = nullptr);
 // The text with each UTF-16 surrogate that has no partner made U+FFFD, each alone: the character
 // after it stays as it was (a converter that pairs blindly would swallow it).
 QString withoutLoneSurrogates(const QString &text);
+
+// UTF-8 decoded whole, a leading U+FEFF kept as the character it is: QString::fromUtf8 and
+// QStringDecoder's default drop it as a byte-order mark, which a stored text or a document's
+// value is not. Invalid bytes become U+FFFD.
+QString wholeFromUtf8(QByteArrayView utf8);
 
 } // namespace kelmo::platform

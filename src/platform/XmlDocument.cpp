@@ -34,7 +34,7 @@ const xmlChar *utf8(const QByteArray &bytes)
 
 QString fromXml(const xmlChar *text)
 {
-    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+    return text ? wholeFromUtf8(reinterpret_cast<const char *>(text)) : QString();
 }
 
 struct QualifiedName {

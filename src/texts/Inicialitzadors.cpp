@@ -3,6 +3,7 @@
 #include "CatalanCatalogue.h"
 #include "ProgramTexts.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "platform/Dialogs.h"
@@ -31,11 +32,11 @@ void readRows(LanguageTexts &collection, RvCustomizer &customizer, int begin, in
     }
 }
 
-// The file's own texts may be the broken ones, so this box is never translated.
+// The file's own texts may be the broken ones: the box speaks from the program's own texts, in
+// every language, since the one the file declares may be broken too.
 void reportWrongLanguageFile()
 {
-    platform::dialogs().message(
-        QStringLiteral("Wrong language file!.\nKelmo will start with default language: Catalan"), MessageIcon::Warning);
+    platform::dialogs().message(messageTextInEveryLanguage("inici.fitxerIdiomaErroni"), MessageIcon::Warning);
     logErrors().append(QStringLiteral("Inicialitzadors.LoadLang()"), QStringLiteral("Kelmo"), QStringLiteral("0"),
         QStringLiteral("Error carregant fitxer de versió idiomàtica. Fitxer INI erroni. "
                        "Possiblement falten traduccions d'algun camp."),
@@ -44,8 +45,7 @@ void reportWrongLanguageFile()
 
 void reportNoLanguage(const QString &source, long number, const QString &description)
 {
-    platform::dialogs().message(
-        QStringLiteral("Kelmo could not find any suitable language to start with."), MessageIcon::Critical);
+    platform::dialogs().message(messageTextInEveryLanguage("inici.capIdioma"), MessageIcon::Critical);
     logErrors().append(
         QStringLiteral("Inicialitzadors.LoadLangCAT"), source, QString::number(number), description, false);
 }

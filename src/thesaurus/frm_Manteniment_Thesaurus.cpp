@@ -463,7 +463,8 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
 {
     trapErrors("frm_Manteniment_Thesaurus.cmd_Escollir_BDD_Click()", [&] {
         const QString file = platform::dialogs().openFile(uiText("frm_Manteniment_Thesaurus.dialegEscullBDD"),
-            platform::programFolder(), QStringLiteral("Kelmo (*.mdb *.sqlite *.db);;* (*)"));
+            platform::programFolder(),
+            messageText("filtre.bddTesaurus") + QStringLiteral(";;") + uiText("mdiMain.filtreTotsElsFitxers"));
         activated();
         if (file.isEmpty())
             return;

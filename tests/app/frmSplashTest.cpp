@@ -153,7 +153,10 @@ public:
 
 const Scenario kScenarios[] = {
     {"BrokenSettingsFile", [](SplashScenarioTest &s) { s.writeFile(QStringLiteral("Kelmo.ini"), "\xff\xfe"); }, true,
-        {QStringLiteral("The settings [DEBUG] SHOWERRORS, [XML] XMLPATH")}, "EN", "Hierarchy_level", "eng"},
+        // Told before the interface texts are read: from the program's own texts, in Catalan.
+        {messageText("cfg.noDesats", QStringLiteral("CA")).section(QStringLiteral("%1"), 0, 0)
+            + QStringLiteral("[DEBUG] SHOWERRORS, [XML] XMLPATH")},
+        "EN", "Hierarchy_level", "eng"},
     {"MissingDatabase", [](SplashScenarioTest &s) { s.configureDatabase(s.path(QStringLiteral("mdb/gone.mdb"))); },
         true, {QStringLiteral("The database could not be opened:")}, "EN", "Hierarchy_level", "eng"},
     {"OldSchemaDatabase",
@@ -177,16 +180,14 @@ const Scenario kScenarios[] = {
             s.editResource("english.ini", QStringLiteral("frmSplash.inic=Initialising...\n"), QString());
         },
         // Read after the log box's own texts: the log box comes first, in the file's language.
-        true,
-        {QStringLiteral("An error has occurred."),
-            QStringLiteral("Wrong language file!.\nKelmo will start with default language: Catalan")},
-        "CA", "Nivell_jeràrquic", "cat"},
+        true, {QStringLiteral("An error has occurred."), messageTextInEveryLanguage("inici.fitxerIdiomaErroni")}, "CA",
+        "Nivell_jeràrquic", "cat"},
     {"UnsupportedLanguageId",
         [](SplashScenarioTest &s) {
             s.editResource("english.ini", QStringLiteral("LangID=EN"), QStringLiteral("LangID=FR"));
         },
-        true, {QStringLiteral("Unsupported Language: FR Switching to default language (CA)")}, "FR", "Nivell_jeràrquic",
-        "cat"},
+        true, {messageText("inici.idiomaNoAdmes", QStringLiteral("FR")).arg(QStringLiteral("FR"))}, "FR",
+        "Nivell_jeràrquic", "cat"},
     {"SpanishFileDeclaringItalian",
         [](SplashScenarioTest &s) {
             s.editResource("espanyol.ini", QStringLiteral("LangID=ES"), QStringLiteral("LangID=IT"));
@@ -233,9 +234,7 @@ TEST_F(SplashTest, ASecondStartShowsOnlyTheNoticeAndEnds)
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     const auto &notice = m_dialogs->shown().front();
     EXPECT_EQ(notice.kind, platform::ScriptedDialogs::Kind::Popup);
-    EXPECT_EQ(notice.text,
-        QStringLiteral("Ja hi ha una instancia de l'aplicació!\nYa existe una instancia de la aplicacion!\n"
-                       "A previous instance of the application is running!"));
+    EXPECT_EQ(notice.text, messageTextInEveryLanguage("inici.jaEnMarxa"));
     EXPECT_EQ(notice.seconds, 3);
     EXPECT_EQ(notice.popupIcon, 1);
     // The per-user values were read first: the three disabled languages are enabled for next time.

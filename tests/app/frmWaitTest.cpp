@@ -1,6 +1,7 @@
 #include "app/frmWait.h"
 
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -64,7 +65,7 @@ TEST_F(WaitTest, ShowsTheHourglassWhileOpen)
 TEST_F(WaitTest, AMissingTextIsLoggedAndTheWindowStaysAsDesigned)
 {
     frmWait window;
-    EXPECT_EQ(label(window, "lblWaitMsg")->text(), QStringLiteral("Wait. . . "));
+    EXPECT_EQ(label(window, "lblWaitMsg")->text(), messageText("espera.espereu"));
     EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("frmWait.Form_Load()"));
 }
 

@@ -170,8 +170,7 @@ TEST_F(GlobalsStartTest, OldLanguageTableFallsBackAndTheListsLoadAgain)
     m_globals->Inicialitzar(100000);
     const QStringList shown = shownTexts();
     ASSERT_EQ(shown.size(), 3) << shown.join(QLatin1String(" | ")).toStdString();
-    EXPECT_TRUE(shown[0].startsWith(QLatin1String("Error: Current selected Kelmo database is from an old version. "
-                                                  "Use a current database version: ")));
+    EXPECT_TRUE(shown[0].startsWith(messageText("bdd.versioAntiga").arg(QString())));
     EXPECT_TRUE(shown[1].startsWith(text("MB096"))) << "the log's own box";
     EXPECT_TRUE(shown[2].startsWith(text("globals.errorObrint")));
     EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("iso.globals.CarregarCodelists()"));

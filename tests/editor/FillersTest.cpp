@@ -1,5 +1,6 @@
 #include "editor/fields/Fillers.h"
 
+#include "core/MessageTexts.h"
 #include "core/isoString.h"
 #include "editor/fields/CheckList.h"
 #include "platform/ScriptedDialogs.h"
@@ -105,7 +106,7 @@ TEST_F(FillersTest, ComboShowsNamesInTheMetasetLanguageAndSelectsTheElement)
         EXPECT_EQ(combo.currentIndex(), c.current);
         ASSERT_EQ(m_dialogs->messages().size(), c.warned ? 1 : 0);
         if (c.warned) {
-            EXPECT_EQ(m_dialogs->messages()[0].text, QStringLiteral("El codi 'altre' no apareix a la llista!"));
+            EXPECT_EQ(m_dialogs->messages()[0].text, messageText("combo.codiNoHiEs").arg(QStringLiteral("altre")));
             EXPECT_EQ(m_dialogs->messages()[0].icon, platform::MessageIcon::Warning);
             EXPECT_EQ(m_dialogs->messages()[0].title, QStringLiteral("Kelmo"));
         }
@@ -216,8 +217,7 @@ TEST_F(FillersTest, ThesaurusComboShowsTitlesInTheMetasetLanguage)
     EXPECT_EQ(rows(combo), (QStringList {QString(), QStringLiteral("Tesaurus 4"), QStringLiteral("Tesaurus 7")}));
     EXPECT_EQ(combo.currentIndex(), 0);
     ASSERT_EQ(m_dialogs->messages().size(), 1);
-    EXPECT_EQ(
-        m_dialogs->messages()[0].text, QStringLiteral("El md_feature_citation:  'Altres' no apareix a la llista!"));
+    EXPECT_EQ(m_dialogs->messages()[0].text, messageText("combo.citacioNoHiEs").arg(QStringLiteral("Altres")));
     EXPECT_TRUE(
         log().contains(QStringLiteral("InicialitzaComboKeywordCitations()->item: >Altres< no apareix al combo")));
 }

@@ -1,10 +1,10 @@
 #include "FgdcFixture.h"
 #include "ImportFixture.h"
+#include "core/MessageTexts.h"
 #include "core/isoString.h"
 #include "exchange/RecordParties.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Contact.h"
-#include "core/MessageTexts.h"
 #include "model/citation/ModelSupport.h"
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
@@ -115,6 +115,60 @@ TEST_F(ImportTest, ASecondImportAddsAMetasetAndNoSharedEntry)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_FULL WHERE METADATA_FILEIDENTIFIER = ?"), {m_series}), 3);
 }
 
+// Another tool that deleted a metaset's MD_METADATA row alone left its other rows: a metaset
+// imported under that identifier would adopt them. A row left in any one table that holds a
+// metaset's identifier makes the import take another identifier and leaves the row as it was.
+TEST_F(ImportTest, AnImportedMetasetAdoptsNoRowLeftBehindInAnyTable)
+{
+    platform::Database &db = *m_globals->conn;
+    const QString column = QStringLiteral("METADATA_FILEIDENTIFIER");
+    const QStringList holders = tablesWithColumn(db, column);
+    ASSERT_GE(holders.size(), 6);
+    for (const QString &table : holders) {
+        SCOPED_TRACE(table.toStdString());
+        insertLeftover(db, table, column, m_series);
+        QMap<QString, QStringList> before;
+        for (const QString &holder : holders)
+            before.insert(holder, rowsHolding(db, holder, column, m_series));
+
+        const auto result = import(m_series);
+        ASSERT_TRUE(result.imported) << result.reason.toStdString();
+        EXPECT_NE(result.fileIdentifier, m_series);
+        for (const QString &holder : holders)
+            EXPECT_EQ(rowsHolding(db, holder, column, m_series), before.value(holder)) << holder.toStdString();
+        EXPECT_EQ(loaded(result.fileIdentifier)->identificationInfo->Count(), 1);
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {m_series});
+    }
+    // With nothing left behind, the source's identifier is kept.
+    const auto kept = import(m_series);
+    ASSERT_TRUE(kept.imported) << kept.reason.toStdString();
+    EXPECT_EQ(kept.fileIdentifier, m_series);
+}
+
+// A metaset another program deleted from the source between the list and the import is not
+// imported, and the reason says so in the interface language.
+TEST_F(ImportTest, AMetasetDeletedFromTheSourceIsToldInTheInterfaceLanguage)
+{
+    {
+        platform::Database source(m_sourcePath);
+        source.execute(QStringLiteral("DELETE FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {m_dataset});
+    }
+    for (const QString &langid : {QStringLiteral("CA"), QStringLiteral("ES"), QStringLiteral("EN")}) {
+        SCOPED_TRACE(langid.toStdString());
+        textosIdioma().clear();
+        for (int i = 0; i < texts::kCatalogueSize; ++i) {
+            const QString key = QString::fromLatin1(texts::kCatalogue[i].key);
+            textosIdioma().Add(key, key == QLatin1String("LANGID") ? langid : key);
+        }
+        for (const texts::ProgramText &row : texts::programTexts())
+            textosIdioma().Add(QString::fromLatin1(row.key), QString::fromLatin1(row.key));
+        const auto result = import(m_dataset);
+        EXPECT_FALSE(result.imported);
+        EXPECT_EQ(result.reason, messageText("metaset.jaNoHiEs", langid).arg(m_dataset));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 0);
+}
+
 // A write that fails anywhere leaves the languages of the first transaction and nothing else.
 TEST_F(ImportTest, AFailedWriteLeavesOnlyTheImportedLanguages)
 {
@@ -205,7 +259,8 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
         {"nopurpose.mdb",
             [this](const QString &file) {
                 ASSERT_TRUE(QFile::copy(m_sourcePath, file));
-                platform::Database(file).execute(QStringLiteral("ALTER TABLE MD_DATAIDENTIFICATION DROP COLUMN PURPOSE"));
+                platform::Database(file).execute(
+                    QStringLiteral("ALTER TABLE MD_DATAIDENTIFICATION DROP COLUMN PURPOSE"));
             },
             [](const QString &file) {
                 return messageText("imp.faltenColumnes").arg(file, QStringLiteral("MD_DATAIDENTIFICATION.PURPOSE"));

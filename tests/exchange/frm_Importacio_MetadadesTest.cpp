@@ -162,7 +162,7 @@ TEST_F(ImportDialogTest, TheEndMessageCountsTheMetasetsNotImported)
     m_dialogs->clear();
     m_dialogs->enqueue(MessageAnswer::No);
     click(dialog, "cmd_importar_mdb");
-    EXPECT_TRUE(messages()[0].text.startsWith(QStringLiteral("FileIdentifier:%1\n").arg(m_dataset)));
+    EXPECT_TRUE(messages()[0].text.startsWith(messageText("imp.identificador").arg(m_dataset) + QLatin1Char('\n')));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 2);
 }
 

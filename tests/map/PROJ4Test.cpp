@@ -1,5 +1,6 @@
 #include "map/PROJ4.h"
 
+#include "core/MessageTexts.h"
 #include "map/Coordenades_GEOaUTM.h"
 #include "map/Coordenades_UTMaGEO.h"
 #include "platform/RuntimeError.h"
@@ -274,7 +275,7 @@ TEST_F(PROJ4Test, FailedTransformFromDegreesShowsThePopupAndLogsOnce)
     ASSERT_EQ(m_dialogs->shown().size(), 1);
     const auto &popup = m_dialogs->shown().front();
     EXPECT_EQ(popup.kind, platform::ScriptedDialogs::Kind::Popup);
-    EXPECT_EQ(popup.text, QStringLiteral("PROJ4\n") + sentence);
+    EXPECT_EQ(popup.text, messageText("PROJ4.errorTransformant"));
     EXPECT_EQ(popup.seconds, 3);
     EXPECT_EQ(popup.popupIcon, 1);
     ASSERT_EQ(logRecords(), 1);

@@ -2,6 +2,7 @@
 
 #include "ShapeFixture.h"
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/Readers.h"
 #include "core/Variables.h"
 #include "map/MapControl.h"
@@ -594,7 +595,7 @@ TEST_F(ConversionPanelTest, ATransformThatFailsFromDegreesShowsTheProjectionsPop
     m_window->cmd_Convertir_fromGEO_Click();
     EXPECT_EQ(sources(), (QStringList {"", "", "", ""}));
     ASSERT_GE(popups(), 1);
-    EXPECT_TRUE(m_dialogs->shown().front().text.startsWith(QStringLiteral("PROJ4\n")));
+    EXPECT_EQ(m_dialogs->shown().front().text, messageText("PROJ4.errorTransformant"));
 }
 
 TEST_F(ConversionPanelTest, SourceFieldsTakeOnlyNumberKeys)

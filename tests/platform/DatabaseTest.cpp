@@ -229,6 +229,47 @@ TEST_F(DatabaseTest, AStoredTextIsTheUtf8OfItsCharactersWhereverTheyFall)
     }
 }
 
+// A text pasted from a file saved with a byte-order mark begins with U+FEFF: it is a character of
+// the text, and comes back as stored by every way of reading, and is compared as itself.
+TEST_F(DatabaseTest, ATextBeginningWithAByteOrderMarkComesBackWhole)
+{
+    const QString mark(QChar(0xFEFF));
+    QString long_;
+    while (long_.size() < 200000)
+        long_ += QStringLiteral("Ortofoto de la conca del Ter, full %1; 測量 😀\n").arg(long_.size());
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"the mark alone", mark},
+        {"the mark twice", mark + mark},
+        {"the mark first", mark + QStringLiteral("Mapa topogràfic")},
+        {"the mark in the middle", QStringLiteral("Mapa") + mark + QStringLiteral(" topogràfic")},
+        {"the mark last", QStringLiteral("Mapa topogràfic") + mark},
+        {"a long text with the mark first and inside", mark + long_ + mark + long_},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        insert(i, cases[i].text);
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NAME FROM T WHERE ID = ?"), {i}).toString(), cases[i].text);
+        Cursor read = m_db->query(QStringLiteral("SELECT NAME FROM T WHERE ID = ?"), {i});
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toString(), cases[i].text);
+        EXPECT_EQ(read.text(0), cases[i].text);
+        // Found by itself and not by the text without its mark, in comparisons by name as well.
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"),
+                          {cases[i].text})
+                      .toInt(),
+            1);
+        const QString unmarked = QString(cases[i].text).remove(mark);
+        EXPECT_EQ(
+            m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = ? COLLATE UNICODE_NOCASE"), {unmarked})
+                .toInt(),
+            0);
+        m_db->execute(QStringLiteral("DELETE FROM T"));
+    }
+}
+
 // A long text bound while texts are put aside is kept aside in the order bound, by a statement or
 // an insert, and the row holds the blob that tells its place; a shorter text is stored; and once
 // texts are no longer put aside, a long one is stored too.

@@ -1,6 +1,7 @@
 #include "texts/Inicialitzadors.h"
 
 #include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "support/TestSupport.h"
@@ -19,7 +20,7 @@ using platform::MessageIcon;
 
 namespace {
 
-const QString kWrongFileBox = QStringLiteral("Wrong language file!.\nKelmo will start with default language: Catalan");
+const QString kWrongFileBox = messageTextInEveryLanguage("inici.fitxerIdiomaErroni");
 const QByteArray kLoadLangRecord = "Kelmo - 0 - Inicialitzadors.LoadLang() - Error carregant fitxer de versió "
                                    "idiomàtica. Fitxer INI erroni. Possiblement falten traduccions d'algun camp.\"";
 

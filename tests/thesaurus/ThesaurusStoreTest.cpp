@@ -183,9 +183,14 @@ TEST_F(ThesaurusStoreTest, NewThesaurusTakesTheNextIdAndTheCatalanNameForMissing
                       .join(QLatin1Char('|'));
     EXPECT_EQ(stored, (QStringList {"l'Atlas|l'Atlas|l'Atlas|KEYFEA", "Rius|Ríos|Rius|KEYFEA"}));
 
+    // The keywords left behind by the thesauri deleted alone keep their identifiers from being
+    // taken again: the new thesaurus adopts none of them.
     db().executeScript(QStringLiteral("DELETE FROM CI_CITATION;"));
-    EXPECT_EQ(thesaurus::CrearCitacioThesaurus(QString(), QString(), QString()), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ID = 1 AND TITLE = ''")), 1);
+    const qint64 held = count(QStringLiteral("SELECT MAX(CITATION_ID) FROM KEYWORDLIST"));
+    const qint64 made = thesaurus::CrearCitacioThesaurus(QString(), QString(), QString());
+    EXPECT_GT(made, held);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ?"), {made}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE ID = ? AND TITLE = ''"), {made}), 1);
 }
 
 TEST_F(ThesaurusStoreTest, ExistingKeywordIgnoresLetterCaseAndTypeButNotTheThesaurus)

@@ -2,6 +2,7 @@
 
 #include "CheckList.h"
 #include "core/ErrorTrap.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "core/TickedOrder.h"
 #include "core/isoString.h"
@@ -19,7 +20,7 @@ namespace {
 // Selects the first row whose text is `wanted`. A value without a row is told to the user (it is
 // in the record but not offered, so the combo cannot show it) and written to the log unshown.
 bool selectRow(
-    QComboBox &combo, const QString &wanted, bool emptyFirstRow, const QString &warningStart, const char *logStart)
+    QComboBox &combo, const QString &wanted, bool emptyFirstRow, const char *warningKey, const char *logStart)
 {
     for (int row = 0; row < combo.count(); ++row) {
         if (combo.itemText(row) == wanted) {
@@ -27,8 +28,7 @@ bool selectRow(
             return true;
         }
     }
-    platform::dialogs().message(
-        warningStart + wanted + QStringLiteral("' no apareix a la llista!"), platform::MessageIcon::Warning);
+    platform::dialogs().message(messageText(warningKey).arg(wanted), platform::MessageIcon::Warning);
     combo.setCurrentIndex(emptyFirstRow && combo.count() > 0 ? 0 : -1);
     logErrors().append(QString::fromLatin1(logStart) + wanted + QStringLiteral("< no apareix al combo"), QString(),
         QStringLiteral("0"), QString(), false);
@@ -63,8 +63,8 @@ bool InicialitzaCombo(QComboBox &combo, const isoCodeList &list, const CodeEleme
             found = true;
             return;
         }
-        found = selectRow(combo, selected->getName(language), emptyFirstRow, QStringLiteral("El codi '"),
-            "InicialitzaCombo()->item: >");
+        found = selectRow(
+            combo, selected->getName(language), emptyFirstRow, "combo.codiNoHiEs", "InicialitzaCombo()->item: >");
     });
     return ran && found;
 }
@@ -166,8 +166,8 @@ bool InicialitzaComboKeywordCitations(QComboBox &combo, const MD_Keyword_Citatio
             found = true;
             return;
         }
-        found = selectRow(combo, selected->getDescription(language), emptyFirstRow,
-            QStringLiteral("El md_feature_citation:  '"), "InicialitzaComboKeywordCitations()->item: >");
+        found = selectRow(combo, selected->getDescription(language), emptyFirstRow, "combo.citacioNoHiEs",
+            "InicialitzaComboKeywordCitations()->item: >");
     });
     return ran && found;
 }

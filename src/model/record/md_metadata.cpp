@@ -139,8 +139,8 @@ void md_metadata::Load(qint64 fileIdent, qint64 idFull, bool CarregarTotsFulls)
         platform::Cursor rows
             = connection().query(QStringLiteral("SELECT * FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fileIdent});
         if (!rows.next())
-            throw platform::RuntimeError(ErrorNoMetaset, QStringLiteral("MD_METADATA.Load"),
-                QStringLiteral("Error Carregant DATASET: No exiteix el FileIdentifier "));
+            throw platform::RuntimeError(
+                ErrorNoMetaset, QStringLiteral("MD_METADATA.Load"), messageText("metaset.jaNoHiEs").arg(fileIdent));
         row = readMetadataRow(rows);
     }
     fileIdentifier = row.fileIdentifier;
@@ -375,12 +375,7 @@ void md_metadata::saveRolledBack()
 
 qint64 md_metadata::nouFileIdentifier(isoVariablesGlobals &globals)
 {
-    const QString owner = QStringLiteral("METADATA_FILEIDENTIFIER");
-    return globals.nextFileIdentifier({{kTable, QStringLiteral("FILEIDENTIFIER")},
-        {QString::fromLatin1(MD_Identification::Table), owner}, {QString::fromLatin1(MD_Full::Table), owner},
-        {QStringLiteral("MD_CONTENTINFORMATION"), owner}, {QStringLiteral("DQ_DATAQUALITY_MD_METADATA"), owner},
-        {QStringLiteral("MD_METADATA_MD_REFERENCESYSTEM"), owner},
-        {QStringLiteral("MD_SPATIALREPRESENTATION"), owner}});
+    return globals.SelectMax(QStringLiteral("FILEIDENTIFIER"), kTable, true);
 }
 
 bool md_metadata::Gravar(qint64 fileIdent_ANTERIOR, bool UpdateMD_Metadata_i_Fulls, bool GravarFulls)

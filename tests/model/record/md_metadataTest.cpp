@@ -1,12 +1,16 @@
 #include "model/record/md_metadata.h"
 
 #include "FullRecordFixture.h"
+#include "RootFixture.h"
+#include "core/KeyHolders.h"
+#include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 
 using namespace kelmo;
@@ -128,6 +132,121 @@ TEST_F(MetadataTest, ANewMetasetTakesNoIdentifierThatLeftoverRowsHold)
         EXPECT_EQ(md_metadata::nouFileIdentifier(*m_globals), next + 1);
         EXPECT_EQ(root.getPrevisioFID(0), next + 1) << "the name of the saved overview";
     }
+}
+
+// A text pasted from a file saved with a byte-order mark begins with U+FEFF: the record saves it
+// and loads it back as typed, in the metaset's language (stored in its row) and in the others
+// (stored as translations), short or long.
+TEST_F(MetadataTest, TextsWithAByteOrderMarkAreLoadedBackAsSaved)
+{
+    const QString mark(QChar(0xFEFF));
+    QString long_;
+    while (long_.size() < 100000)
+        long_ += QStringLiteral("Resum de l'ortofoto, full %1; 測量\n").arg(long_.size());
+    const QString title = mark + QStringLiteral("Mapa topogràfic");
+    const QStringList abstracts = {mark + QStringLiteral("Resum"),
+        QStringLiteral("Resumen") + mark + QStringLiteral(" del mapa"), mark + long_ + mark};
+    const QStringList languages = {QStringLiteral("ca"), QStringLiteral("es"), QStringLiteral("en")};
+    const MetadataPtr record = fullRecord();
+    const IdentificationPtr identification = record->identificationInfo->Item(1);
+    identification->citation->title->setTXT(title, QStringLiteral("ca"));
+    for (int i = 0; i < languages.size(); ++i)
+        identification->Abstract->setTXT(abstracts[i], languages[i]);
+    save(*record, 0, false, true);
+
+    const MetadataPtr reloaded = loaded(record->fileIdentifier);
+    const IdentificationPtr stored = reloaded->identificationInfo->Item(1);
+    EXPECT_EQ(stored->citation->title->campIdiomatic.Item(QStringLiteral("ca"))->str, title);
+    for (int i = 0; i < languages.size(); ++i) {
+        SCOPED_TRACE(languages[i].toStdString());
+        ASSERT_TRUE(stored->Abstract->campIdiomatic.Exists(languages[i]));
+        EXPECT_EQ(stored->Abstract->campIdiomatic.Item(languages[i])->str, abstracts[i]);
+    }
+}
+
+// Another tool that deletes a row alone leaves the rows that point to it: links, children and texts
+// in other languages. A new metaset's rows take identifiers that none of them holds, in every table
+// that holds the metaset's identifier, its identification's or any other of its rows', and so
+// adopt none of them: they are left as they were and the metaset loads as it was saved.
+TEST_F(MetadataTest, ANewMetasetAdoptsNoRowLeftBehindInAnyTable)
+{
+    platform::Database &db = *m_globals->conn;
+    save(*fullRecord(), 0, false, true);
+    struct Leftover {
+        QString keyed; // the table whose identifier the row holds
+        QString table;
+        QString column;
+        qint64 value = 0;
+    };
+    QList<Leftover> leftovers;
+    const auto nextOf = [&db](const QString &table, const QString &column) {
+        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table)).toLongLong();
+    };
+    // Every table the schema gives a metaset's or an identification's identifier, then the holders
+    // of every other row identifier, each at the identifier its table would give next.
+    const qint64 nextMetaset = md_metadata::nouFileIdentifier(*m_globals);
+    for (const QString &table : test::tablesWithColumn(db, QStringLiteral("METADATA_FILEIDENTIFIER")))
+        leftovers.append(
+            {QStringLiteral("MD_METADATA"), table, QStringLiteral("METADATA_FILEIDENTIFIER"), nextMetaset});
+    const QString identification = QStringLiteral("MD_DATAIDENTIFICATION");
+    const qint64 nextIdentification = nextOf(identification, QStringLiteral("ID"));
+    for (const QString &table : test::tablesWithColumn(db, QStringLiteral("DATAIDENT_ID")))
+        leftovers.append({identification, table, QStringLiteral("DATAIDENT_ID"), nextIdentification});
+    for (const char *keyed : {"CI_CITATION", "CI_SERIES", "CI_ONLINERESOURCE", "MD_DIGITALTRANSFEROPTIONS",
+             "MD_DISTRIBUTION", "MD_DISTRIBUTOR", "MD_FORMAT", "MD_MEDIUM", "MD_RESOLUTION", "MD_CONSTRAINTS",
+             "MD_LEGALCONSTRAINTS", "MD_SECURITYCONSTRAINTS", "MD_MAINTENANCEINFORMATION", "DQ_DATAQUALITY",
+             "DQ_ELEMENT", "DQ_CONFORMANCERESULT", "DQ_QUANTITATIVERESULT", "LI_LINEAGE", "LI_SOURCE",
+             "MD_GRIDSPATIALREPRESENTATION", "MD_VECTORSPATIALREPRESENTATION", "MD_DIMENSION", "MD_COVERAGEDESCRIPTION",
+             "MD_FEATURECATALOGUEDESCRIPTION", "MD_CONTENTINFORMATION", "MD_SPATIALREPRESENTATION",
+             "MD_REFERENCESYSTEM", "LI_PROCESSSTEP", "MD_BROWSEGRAPHIC", "EX_EXTENT"}) {
+        const QString table = QString::fromLatin1(keyed);
+        const qint64 next = nextOf(table, QStringLiteral("ID"));
+        for (const KeyHolder &holder : keyHolders(table, QStringLiteral("ID"))) {
+            // A row of MD_METADATA would be a metaset of its own, not a row left behind.
+            if (qstrcmp(holder.table, "MD_METADATA") != 0)
+                leftovers.append({table, QString::fromLatin1(holder.table), QString::fromLatin1(holder.column), next});
+        }
+        leftovers.append({table, QString::fromLatin1(kTranslationsTable), QStringLiteral("TAULA_PK"), next});
+    }
+    for (const Leftover &leftover : std::as_const(leftovers)) {
+        if (leftover.table == QLatin1String(kTranslationsTable))
+            db.execute(QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                                      "VALUES (?, 'LEFTOVER', ?, 'en', 'Left behind')"),
+                {leftover.keyed, leftover.value});
+        else
+            test::insertLeftover(db, leftover.table, leftover.column, leftover.value);
+    }
+    // The texts of the keyed table's row only, as TEXTIDIOMES holds texts of every table.
+    const auto heldRows = [&db](const Leftover &leftover) {
+        QStringList rows = test::rowsHolding(db, leftover.table, leftover.column, leftover.value);
+        if (leftover.table == QLatin1String(kTranslationsTable))
+            rows = rows.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(leftover.keyed)));
+        return rows;
+    };
+    const auto keyedRows = [&db](const Leftover &leftover) {
+        return test::rowsHolding(db, leftover.keyed,
+            leftover.keyed == QLatin1String("MD_METADATA") ? QStringLiteral("FILEIDENTIFIER") : QStringLiteral("ID"),
+            leftover.value);
+    };
+    QList<QStringList> heldBefore;
+    QList<QStringList> keyedBefore;
+    for (const Leftover &leftover : std::as_const(leftovers)) {
+        heldBefore << heldRows(leftover);
+        keyedBefore << keyedRows(leftover);
+    }
+
+    const MetadataPtr record = fullRecord();
+    const QString saved = dump(*record);
+    save(*record, 0, false, true);
+
+    for (qsizetype i = 0; i < leftovers.size(); ++i) {
+        const Leftover &leftover = leftovers[i];
+        SCOPED_TRACE((leftover.table + QLatin1Char('.') + leftover.column + QStringLiteral(" of ") + leftover.keyed)
+                         .toStdString());
+        EXPECT_EQ(heldRows(leftover), heldBefore[i]) << "the rows left behind stay as they were";
+        EXPECT_EQ(keyedRows(leftover), keyedBefore[i]) << "no new row took the identifier they hold";
+    }
+    EXPECT_EQ(dump(*loaded(record->fileIdentifier)), saved);
 }
 
 TEST_F(MetadataTest, DeletingTheSectionsOnlyKeepsTheRowTheContactAndTheSheets)
@@ -269,7 +388,7 @@ TEST_F(MetadataTest, LoadingAMissingMetasetRaisesAndSetsNothing)
         EXPECT_EQ(e.number(), md_metadata::ErrorNoMetaset);
         EXPECT_EQ(e.number(), -2147220989L & 0xFFFFFFFFL);
         EXPECT_EQ(e.source(), QStringLiteral("MD_METADATA.Load"));
-        EXPECT_EQ(e.description(), QStringLiteral("Error Carregant DATASET: No exiteix el FileIdentifier "));
+        EXPECT_EQ(e.description(), messageText("metaset.jaNoHiEs").arg(4242));
     }
     EXPECT_EQ(record->fileIdentifier, 0);
     EXPECT_EQ(record->identificationInfo->Count(), 0);
