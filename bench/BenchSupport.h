@@ -7,11 +7,10 @@
 #include "platform/Database.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,26 @@
 #include <vector>
 
 namespace kelmo::bench {
+
+// True in a smoke run (KELMO_BENCH_SMOKE set, as scripts/bench-smoke sets it): each program takes its
+// small case and repeats nothing, only to show that it still runs; its figures mean nothing.
+inline bool smokeRun()
+{
+    static const bool smoke = qEnvironmentVariableIsSet("KELMO_BENCH_SMOKE");
+    return smoke;
+}
+
+// The size of a case: full when measuring, small in a smoke run.
+template<typename Size> Size sized(Size full, Size small)
+{
+    return smokeRun() ? small : full;
+}
+
+// How many times a benchmark is repeated: once in a smoke run.
+inline int repeated(int times)
+{
+    return smokeRun() ? 1 : times;
+}
 
 // Runs statements that return no rows on a SQLite connection; throws when SQLite refuses.
 inline void execute(sqlite3 *handle, const QString &sql)
@@ -144,16 +163,8 @@ inline int bindEncoded(sqlite3_stmt *statement, int index, const EncodedValue &v
     }
 }
 
-// The SQLite handle of the program's open connection to the file.
-inline sqlite3 *programHandle(const QString &file)
-{
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (name.startsWith(QLatin1String("kelmo-db-")) && db.databaseName() == file && db.isOpen())
-            return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-    }
-    throw std::runtime_error("the program has no connection to the file");
-}
+// The SQLite handle of the program's open connection to the file: the tests' own finder.
+using test::programHandle;
 
 // The statements the program runs on its connection to a file while the trace lives, with their
 // values in place, as SQLite ran them: the tests' own trace.
@@ -213,7 +224,10 @@ private:
 // single figures by a fifth.
 inline benchmark::internal::Benchmark *medianOfFive(benchmark::internal::Benchmark *benchmark)
 {
-    return benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    return benchmark->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repeated(5))
+        ->ReportAggregatesOnly(true);
 }
 
 // The time on the clock and the calling thread's processor time (as the benchmarks' own) that
@@ -436,8 +450,8 @@ public:
     }
 };
 
-constexpr int kMetasets = 100000;
-constexpr int kThesaurus = 2000; // keyword entries
+inline const int kMetasets = sized(100000, 1000);
+inline const int kThesaurus = sized(2000, 100); // keyword entries
 constexpr int kKeywordsPerMetaset = 4;
 constexpr int kParties = 200;
 constexpr int kSheetsPerSeries = 10; // every tenth metaset is a series

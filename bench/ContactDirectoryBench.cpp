@@ -23,7 +23,7 @@ using namespace kelmo::bench;
 
 namespace {
 
-constexpr int kParties = 5000;
+const int kParties = bench::sized(5000, 100);
 constexpr qint64 kFirstId = 100000; // beyond any party the default database holds
 const QStringList kLanguages {QStringLiteral("ca"), QStringLiteral("en")};
 

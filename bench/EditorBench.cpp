@@ -267,7 +267,7 @@ Side showAndFillTheAbstract(const qint64 &metaset)
 }
 
 // How many openings the first close questions are timed from, one question each.
-constexpr int kOpenings = 31;
+const int kOpenings = bench::sized(31, 2);
 
 // The first close question of an opening, after what `before` does to the editor opened and its
 // abstract filled: from kOpenings fresh openings, each question timed once, alone, as the user
@@ -346,7 +346,7 @@ int main(int argc, char **argv)
     measured[0] = {"the large metaset", largeMetaset};
     {
         const MetadataPtr record = builder.build();
-        builder.growKeywords(*record, 10000);
+        builder.growKeywords(*record, sized(10000, 100));
         measured[1] = {"with 10 000 keywords", store(record)};
     }
     {
@@ -356,7 +356,7 @@ int main(int argc, char **argv)
         const QString line = QStringLiteral("Línia %1 del resum: ortofotografia en color de 25 cm de píxel, "
                                             "vol fotogramètric de l'any.\r\n");
         QString abstract;
-        for (int n = 1; abstract.size() < 13 * 1000 * 1000; ++n)
+        for (int n = 1; abstract.size() < sized(13 * 1000 * 1000, 600 * 1000); ++n)
             abstract += line.arg(n);
         record->identificationInfo->Item(1)->Abstract->setTXT(abstract, QStringLiteral("ca"));
         measured[2] = {"with an abstract of 13 MB", store(record)};

@@ -53,9 +53,9 @@ using kelmo::bench::residentKb;
 
 namespace {
 
-constexpr int kMetasets = 1000;
-constexpr int kSheets = 5000; // the long series; a shorter one of kFewSheets shows the memory stays flat
-constexpr int kFewSheets = 1000;
+const int kMetasets = bench::sized(1000, 10);
+const int kSheets = bench::sized(5000, 50); // the long series; a shorter one of kFewSheets shows the memory stays flat
+const int kFewSheets = bench::sized(1000, 20);
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan, bool english = false)
 {
@@ -439,7 +439,7 @@ int main(int argc, char **argv)
     // baselines read, and the growth of the resident memory over an export of 250 and 500.
     for (const int sheets : {kFewSheets, kSheets})
         exportSeriesAlone(sheets);
-    for (const int count : {250, 500}) {
+    for (const int count : {bench::sized(250, 4), bench::sized(500, 8)}) {
         const long before = residentKb();
         exportRun(count, workspace.xmlFolder, workspace.zipFolder);
         std::printf(

@@ -66,7 +66,7 @@ struct Clock {
     }
 };
 
-constexpr int kFiles = 1000;
+const int kFiles = bench::sized(1000, 8);
 
 QByteArray readFile(const QString &path)
 {
@@ -211,9 +211,9 @@ private:
 // of names of many lengths, beside 100 000 citations of metasets with their keywords.
 class OwnNames {
 public:
-    static constexpr int kFiles = 4000;
-    static constexpr int kEntries = 100000;
-    static constexpr int kCitations = 100000;
+    static inline const int kFiles = bench::sized(4000, 8);
+    static inline const int kEntries = bench::sized(100000, 200);
+    static inline const int kCitations = bench::sized(100000, 200);
 
     static OwnNames &instance()
     {
@@ -257,7 +257,7 @@ private:
         static const char *const words[] = {"stream", "lake", "river basin", "wetland", "aquifer recharge zone", "dam",
             "flood plain", "water quality", "irrigation channel", "estuary", "spring", "groundwater"};
         static const char *const named[] = {"River Thesaurus", "None", "FGDC-CSGDM"};
-        constexpr int kOthers = 300;
+        const int kOthers = bench::sized(300, 3);
         constexpr qint64 kFirstThesaurus = 1000;
         bench::RawDatabase raw(database);
         raw.exec(QStringLiteral("BEGIN"));
@@ -448,7 +448,7 @@ private:
 // dialog keeps them; the undo makes the fresh copy for the next run.
 class OwnNamesImport {
 public:
-    static constexpr int kFiles = 250;
+    static inline const int kFiles = bench::sized(250, 4);
 
     OwnNamesImport(QString startingDatabase, const QString &name)
         : m_copy(std::move(startingDatabase), name)
@@ -592,7 +592,7 @@ private:
     std::unique_ptr<bench::RawDatabase> m_raw;
 };
 
-constexpr int kFewFiles = 250;
+const int kFewFiles = bench::sized(250, 4);
 
 // The import of all the files, of the first 250, and the baseline of all the files, by turns.
 struct Comparison {
@@ -687,20 +687,20 @@ void BM_ImportAFileOfManyKeywords(benchmark::State &state)
 
 BENCHMARK(BM_ImportFgdcFilesByTurns)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(bench::repeated(5))
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectorySizeByTurns)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(bench::repeated(5))
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
-    ->Args({250, 0})
+    ->Args({bench::sized(250, 4), 0})
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(bench::repeated(3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
@@ -710,10 +710,10 @@ BENCHMARK(BM_ImportFilesBringingTheirOwnNames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAFileOfManyKeywords)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Iterations(3)
+    ->Arg(bench::sized(1000, 50))
+    ->Arg(bench::sized(5000, 100))
+    ->Arg(bench::sized(20000, 200))
+    ->Iterations(bench::repeated(3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

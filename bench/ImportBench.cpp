@@ -41,7 +41,7 @@ using kelmo::bench::residentKb;
 
 namespace {
 
-constexpr int kMetasets = 1000;
+const int kMetasets = bench::sized(1000, 20);
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan)
 {
@@ -442,7 +442,7 @@ void BM_ImportByTurns(benchmark::State &state)
 
 BENCHMARK(BM_ImportByTurns)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(bench::repeated(5))
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

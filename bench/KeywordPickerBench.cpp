@@ -27,7 +27,7 @@ using namespace kelmo;
 
 namespace {
 
-constexpr int kEntries = 40000;
+const int kEntries = bench::sized(40000, 500);
 constexpr qint64 kThesaurus = 9;
 const QString kQuery = QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID FROM "
                                       "KEYWORDLIST WHERE CITATION_ID = ? AND KEYTYPCD_ID = ? ORDER BY KEYWORD "

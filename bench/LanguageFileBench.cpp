@@ -21,7 +21,7 @@ using namespace kelmo::bench;
 
 namespace {
 
-constexpr qint64 kFileBytes = 20 * 1024 * 1024;
+const qint64 kFileBytes = bench::sized<qint64>(20 * 1024 * 1024, 200 * 1024);
 
 QString languageFile;
 platform::ScriptedDialogs *scripted = nullptr;

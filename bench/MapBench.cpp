@@ -26,7 +26,7 @@ using namespace kelmo;
 
 namespace {
 
-constexpr int kPolygons = 10000;
+const int kPolygons = bench::sized(10000, 100);
 constexpr int kVertices = 50;
 
 struct Layer {

@@ -445,7 +445,7 @@ Side summariesBare(const Search &search)
     return {[&search] { benchmark::DoNotOptimize(summaryBench->bare.at(search.name)->run()); }, {}};
 }
 
-constexpr int kLargeThesaurus = 40000;
+const int kLargeThesaurus = sized(40000, 500);
 constexpr qint64 kLargeThesaurusCitation = 9;
 constexpr qint16 kThesaurusType = 5;
 const QString kThesaurusQuery = QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN, CITATION_ID, KEYTYPCD_ID "

@@ -301,7 +301,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         counts << QString::fromLocal8Bit(argv[i]).toInt();
     if (counts.isEmpty())
-        counts = {100000, 1000000};
+        counts = {sized(100000, 1000), sized(1000000, 2000)};
 
     QTemporaryDir folder;
     const QString file = bench::prepareProgramFolder(folder, scriptedDialogs);
@@ -314,7 +314,7 @@ int main(int argc, char **argv)
 
     // Five repetitions of the whole job; one opening each at a million.
     const auto add = [](benchmark::internal::Benchmark *benchmark, int metasets) {
-        benchmark->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+        benchmark->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(repeated(5));
         if (metasets > 200000)
             benchmark->Iterations(1);
         benchmark->ReportAggregatesOnly(true);
@@ -340,8 +340,8 @@ int main(int argc, char **argv)
             [&size](benchmark::State &state) { exportEveryRow(state, size); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(count > 200000 ? 1 : 3)
-            ->Repetitions(3)
+            ->Iterations(count > 200000 || smokeRun() ? 1 : 3)
+            ->Repetitions(repeated(3))
             ->ReportAggregatesOnly(true);
     }
 

@@ -29,7 +29,7 @@ using namespace kelmo::bench;
 
 namespace {
 
-constexpr int kSheets = 500;
+const int kSheets = bench::sized(500, 20);
 
 platform::ScriptedDialogs *scripted = nullptr;
 frm_MD_Metadata *editor = nullptr;

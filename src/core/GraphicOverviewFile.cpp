@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -37,10 +39,11 @@ QString imagePath(const QString &fileIdentifier)
     return QDir(carpetaImatges()).filePath(fileIdentifier + QStringLiteral(".jpg"));
 }
 
-// Copies the bytes of the file found to the target, reading them through what was found.
+// Copies the bytes of the file found to the target, reading them through what was found, no
+// further than the size it was found with: a file that gives no size is not copied.
 bool copyBytes(const platform::FoundFile &source, const QString &target)
 {
-    const std::unique_ptr<QFile> in = source.open();
+    const std::unique_ptr<QIODevice> in = source.openToSize(std::numeric_limits<qint64>::max());
     QSaveFile out(target);
     if (!in || !out.open(QIODevice::WriteOnly))
         return false;

@@ -266,6 +266,15 @@ const MessageRow kMessageRows[] = {
     {"fitxer.senseAcces", "No teniu permís per arribar a %1 o per llegir-lo. Trieu-ne un altre.",
         "No tiene permiso para llegar a %1 o para leerlo. Elija otro.",
         "You are not allowed to reach or read %1. Choose another one."},
+    {"fitxer.massaGran", "%1 és massa gran: el programa no llegeix arxius d'aquesta mena tan grans. Trieu-ne un altre.",
+        "%1 es demasiado grande: el programa no lee archivos de este tipo tan grandes. Elija otro.",
+        "%1 is too large: the program does not read a file of this kind that large. Choose another one."},
+    {"fitxer.senseMida",
+        "%1 no diu la seva mida (el sistema la dona com a 0, però en llegir-lo en dona més): no es llegeix. Trieu-ne "
+        "un altre.",
+        "%1 no dice su tamaño (el sistema lo da como 0, pero al leerlo da más): no se lee. Elija otro.",
+        "%1 does not tell its size (the system gives it as 0, yet it reads more): it is not read. Choose another "
+        "one."},
     {"fitxer.camiNoCarpeta", "No es pot arribar a %1: una part del camí no és una carpeta. Trieu-ne un altre.",
         "No se puede llegar a %1: una parte de la ruta no es una carpeta. Elija otro.",
         "%1 cannot be reached: a part of its path is not a folder. Choose another one."},
@@ -695,6 +704,10 @@ QString fileRefusalText(platform::FileRefusal refusal, const QString &path)
         return messageText("fitxer.camiNoCarpeta").arg(path);
     case FileRefusal::NoAccess:
         return messageText("fitxer.senseAcces").arg(path);
+    case FileRefusal::TooLarge:
+        return messageText("fitxer.massaGran").arg(path);
+    case FileRefusal::NoSizeGiven:
+        return messageText("fitxer.senseMida").arg(path);
     case FileRefusal::Other:
         break;
     }

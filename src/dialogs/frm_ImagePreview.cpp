@@ -4,13 +4,12 @@
 #include "core/MessageTexts.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/Pictures.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <memory>
 
 namespace kelmo {
 
@@ -43,12 +42,7 @@ void frm_ImagePreview::loadImage(const QString &path, bool stretch)
     // Found once and read through what was found: the open database's files are opened by SQLite
     // alone, and a pipe, a device or a folder is no picture.
     const platform::FoundFile found(path);
-    QImage picture;
-    if (const std::unique_ptr<QFile> file = found.open()) {
-        QImageReader reader(file.get());
-        reader.setAutoTransform(true);
-        picture = reader.read();
-    }
+    const QImage picture = platform::readPicture(found);
     if (picture.isNull())
         throw platform::RuntimeError(481, QStringLiteral("frm_ImagePreview"),
             found.allowed() ? messageText("fitxer.noEsImatge").arg(path) : foundFileRefusal(found, path));

@@ -28,10 +28,12 @@
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
 
+#include <QIODevice>
 #include <QMdiArea>
 #include <QPair>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 namespace kelmo {
@@ -54,9 +56,15 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         reason = refusal;
         return std::nullopt;
     }
+    platform::FileRefusal why = platform::FileRefusal::None;
+    const std::unique_ptr<QIODevice> file = found.openToSize(platform::XmlDocument::kLargestFile, &why);
+    if (!file) {
+        reason = fileRefusalText(why, path);
+        return std::nullopt;
+    }
     try {
         // No network access, no DTD loading, no document that declares entities; read in pieces.
-        return platform::XmlDocument::parseFile(found, path);
+        return platform::XmlDocument::parse(*file);
     } catch (const RuntimeError &e) {
         // The program's own refusal in the user's words; what the parser found as it said it.
         if (e.number() == platform::ErrorNumber::XmlEntitiesRefused)

@@ -45,9 +45,10 @@ QByteArray MultiPartFormPost::GetFile(const QString &fileName)
     const platform::FoundFile found(fileName);
     if (const QString refusal = foundFileRefusal(found, fileName); !refusal.isEmpty())
         throw failure(refusal);
-    const std::optional<QByteArray> bytes = found.readAll();
+    platform::FileRefusal why = platform::FileRefusal::None;
+    const std::optional<QByteArray> bytes = found.readAll(kLargestFile, &why);
     if (!bytes)
-        throw failure(messageText("fitxer.noEsPotObrir").arg(fileName));
+        throw failure(fileRefusalText(why, fileName));
     if (bytes->isEmpty())
         throw failure(messageText("fitxer.buit").arg(fileName));
     return *bytes;

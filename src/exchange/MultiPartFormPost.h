@@ -34,8 +34,11 @@ public:
     // sends the whole queue again.
     QString Send(const QString &url);
 
-    // The whole file; throws RuntimeError when it cannot be read or holds no byte.
+    // The whole file, as large as the system said when it was found; throws RuntimeError when it
+    // cannot be read, holds no byte, is larger than kLargestFile or gives no size. The request
+    // holds it whole, and its body a copy.
     static QByteArray GetFile(const QString &fileName);
+    static constexpr qint64 kLargestFile = qint64(256) << 20;
 
     // The body Send posts with that boundary (the request's boundary may differ; see Boundary).
     QByteArray body(const QByteArray &boundary) const;

@@ -8,12 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
@@ -95,26 +96,46 @@ struct FileDescriptor {
     }
 };
 
+// What the viewer reads of a document, a stylesheet or a file they name: their parsed trees are
+// held whole.
+constexpr qint64 kLargestDocument = qint64(64) << 20;
+
+// A file the library reads: its descriptor and what is left of the size it was found with, which
+// is read no further.
+struct OpenedAddress {
+    int fd;
+    qint64 left;
+};
+
 // Opens for reading the plain file the bytes name, unless it is a database this program has open
 // or a file SQLite keeps beside one: the file is first found by a descriptor that opens nothing of
 // it, asked about by its identity, and only then opened, through that descriptor, so that the file
-// asked about is the file read. -1 when nothing stands there, or with `refused` set when the file is
-// refused.
-int openUnlessHeld(const QByteArray &name, bool &refused)
+// asked about is the file read. Nothing when nothing stands there, or with `refused` set when the
+// file is refused, larger than the viewer reads, or gives no size and reads more.
+std::optional<OpenedAddress> openUnlessHeld(const QByteArray &name, bool &refused)
 {
     refused = false;
     if (name.isEmpty() || name.contains('\0'))
-        return -1;
+        return std::nullopt;
     const FileDescriptor found(::open(name.constData(), O_PATH | O_CLOEXEC));
     struct stat info = {};
     if (found.fd < 0 || ::fstat(found.fd, &info) != 0)
-        return -1;
-    refused = !S_ISREG(info.st_mode)
+        return std::nullopt;
+    refused = !S_ISREG(info.st_mode) || info.st_size > kLargestDocument
         || platform::heldKindOf(platform::FileIdentity {info.st_dev, info.st_ino}) != platform::HeldKind::None;
     if (refused)
-        return -1;
-    return ::open(QByteArrayLiteral("/proc/self/fd/").append(QByteArray::number(found.fd)).constData(),
+        return std::nullopt;
+    const int fd = ::open(QByteArrayLiteral("/proc/self/fd/").append(QByteArray::number(found.fd)).constData(),
         O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    char probe[8]; // some files of /proc read only in entries of 8 bytes
+    refused = info.st_size == 0 && ::pread(fd, probe, sizeof probe, 0) != 0;
+    if (refused) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return OpenedAddress {fd, qint64(info.st_size)};
 }
 
 // The library's file reader, with every opening done here: an address is read as the reader reads
@@ -138,28 +159,62 @@ void *openAddress(const char *address)
         if (!name)
             return nullptr;
         bool refused = false;
-        const int fd = openUnlessHeld(*name, refused);
+        const std::optional<OpenedAddress> opened = openUnlessHeld(*name, refused);
         if (refused)
             return nullptr;
-        if (fd >= 0)
-            return reinterpret_cast<void *>(std::intptr_t(fd) + 1);
+        if (opened)
+            return new OpenedAddress(*opened);
     }
     return nullptr;
 }
 
 int readAddress(void *context, char *buffer, int length)
 {
-    const int fd = int(reinterpret_cast<std::intptr_t>(context) - 1);
+    auto *opened = static_cast<OpenedAddress *>(context);
+    const qint64 wanted = std::min<qint64>(length, opened->left);
+    if (wanted <= 0)
+        return 0;
     ssize_t n;
     do {
-        n = ::read(fd, buffer, size_t(length));
+        n = ::read(opened->fd, buffer, size_t(wanted));
     } while (n < 0 && errno == EINTR);
+    if (n > 0)
+        opened->left -= n;
     return int(n);
 }
 
 int closeAddress(void *context)
 {
-    return ::close(int(reinterpret_cast<std::intptr_t>(context) - 1));
+    auto *opened = static_cast<OpenedAddress *>(context);
+    const int closed = ::close(opened->fd);
+    delete opened;
+    return closed;
+}
+
+int readDevice(void *device, char *buffer, int length)
+{
+    const qint64 read = static_cast<QIODevice *>(device)->read(buffer, length);
+    return read < 0 ? -1 : int(read);
+}
+
+int leaveDeviceOpen(void *)
+{
+    return 0;
+}
+
+// The document or stylesheet at the path, found once, refused in words, and parsed from what was
+// found, read in pieces no further than its size; nothing, with `refusal` set, when it is refused.
+Doc parseFound(const QString &path, int options, QString &refusal)
+{
+    const platform::FoundFile found(path);
+    platform::FileRefusal why = platform::FileRefusal::None;
+    const std::unique_ptr<QIODevice> file = found.openToSize(kLargestDocument, &why);
+    if (!file) {
+        refusal = fileRefusalText(why, path);
+        return nullptr;
+    }
+    return Doc(
+        xmlReadIO(readDevice, leaveDeviceOpen, file.get(), QFile::encodeName(path).constData(), nullptr, options));
 }
 
 // For as long as it lives: no external entity or document comes from the network, whatever the
@@ -212,17 +267,12 @@ private:
 
 Doc parse(const QString &path, int options)
 {
-    // Found once, refused in words, and read through what was found; the name stays the base of
-    // the addresses the document gives.
-    const platform::FoundFile found(path);
-    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, refusal);
-    const FileDescriptor opened(found.openDescriptor());
-    if (opened.fd < 0)
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource,
-            messageText("fitxer.noEsPotObrir").arg(path));
+    // The name stays the base of the addresses the document gives.
     xmlResetLastError();
-    Doc doc(xmlReadFd(opened.fd, QFile::encodeName(path).constData(), nullptr, options));
+    QString refusal;
+    Doc doc = parseFound(path, options, refusal);
+    if (!refusal.isEmpty())
+        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, refusal);
     if (!doc) {
         const xmlError *error = xmlGetLastError();
         const QString reason
@@ -257,11 +307,8 @@ QString decode(const QByteArray &bytes, const xmlChar *encoding)
 // transformation stops (as it does when the stylesheet tries what the confinement forbids).
 QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
 {
-    const platform::FoundFile found(stylesheet);
-    const FileDescriptor opened(found.openDescriptor());
-    if (opened.fd < 0)
-        return {};
-    Doc styleDoc(xmlReadFd(opened.fd, QFile::encodeName(stylesheet).constData(), nullptr, kParseOptions));
+    QString refusal;
+    Doc styleDoc = parseFound(stylesheet, kParseOptions, refusal);
     if (!styleDoc)
         return {};
     xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc.get());

@@ -6,6 +6,7 @@
 #include "core/RvLog.h"
 #include "exchange/FormPost.h"
 #include "exchange/Funcions_Upload.h"
+#include "exchange/MultiPartFormPost.h"
 #include "exchange/PublishKey.h"
 #include "platform/Database.h"
 #include "platform/FoundFile.h"
@@ -198,6 +199,17 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
     }
     if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
         popup(refusal, kPopupSeconds, kPopupIcon);
+        return;
+    }
+    // The package is held whole to be sent: one past the upload's bound, or one that gives no size
+    // (it may never end), is refused for that.
+    platform::FileRefusal sized = found.status().st_size > MultiPartFormPost::kLargestFile
+        ? platform::FileRefusal::TooLarge
+        : platform::FileRefusal::None;
+    if (found.status().st_size == 0)
+        found.openToSize(0, &sized);
+    if (sized != platform::FileRefusal::None) {
+        popup(fileRefusalText(sized, path), kPopupSeconds, kPopupIcon);
         return;
     }
     if (found.status().st_size == 0) {

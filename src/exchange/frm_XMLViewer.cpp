@@ -28,7 +28,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
-#include <optional>
 
 namespace kelmo {
 
@@ -57,14 +56,14 @@ void makeBold(QWidget *widget)
 }
 
 // A picture or style sheet the page names: a plain local file, by the bytes of its address, found
-// once and read through what was found, unless it is a file of the open database; nothing for any
-// other address. A FIFO, a device or a folder is refused unopened, so the page never waits on one.
-std::optional<QByteArray> readNamedFile(const QUrl &address)
+// once and then read through what was found, unless it is a file of the open database; nothing for
+// any other address. A FIFO, a device or a folder is refused unopened, so the page never waits on one.
+platform::FoundFile findNamedFile(const QUrl &address)
 {
     if (!address.isLocalFile()
         || !(address.host().isEmpty() || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-        return std::nullopt;
-    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1())).readAll();
+        return platform::FoundFile(QByteArray());
+    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 // "description|pattern" of the texts as a file dialog's filter: "description".
@@ -85,7 +84,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , bSortir(named(new QPushButton(this), "bSortir"))
 {
     Label1->setTextFormat(Qt::PlainText);
-    XMLViewer->setDocument(new platform::AnsweringDocument(readNamedFile, XMLViewer));
+    XMLViewer->setDocument(new platform::AnsweringDocument(findNamedFile, XMLViewer));
     txtXMLFile->setReadOnly(true);
     bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Links lead nowhere: the page is a view of one file.

@@ -1,7 +1,9 @@
 #include "FoundFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,14 +167,97 @@ std::unique_ptr<QFile> FoundFile::open(QIODevice::OpenMode mode) const
     return file;
 }
 
-std::optional<QByteArray> FoundFile::readAll() const
+namespace {
+
+// A file read by position, never past the size it was found with: what it holds beyond (a file
+// that grew, or one of /proc that never ends) is not read.
+class SizedReader final : public QIODevice {
+public:
+    SizedReader(int fd, qint64 size)
+        : m_fd(fd)
+        , m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~SizedReader() override
+    {
+        close();
+        ::close(m_fd);
+    }
+    SizedReader(const SizedReader &) = delete;
+    SizedReader &operator=(const SizedReader &) = delete;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 wanted = std::min(maxSize, m_size - at);
+        if (wanted <= 0)
+            return 0;
+        ssize_t n;
+        do {
+            n = ::pread(m_fd, data, size_t(wanted), off_t(at));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int m_fd;
+    qint64 m_size;
+};
+
+} // namespace
+
+std::unique_ptr<QIODevice> FoundFile::openToSize(qint64 bound, FileRefusal *why) const
 {
-    const std::unique_ptr<QFile> file = open();
+    FileRefusal refusal = allowed() ? FileRefusal::None : m_refusal;
+    const qint64 size = qint64(m_status.st_size);
+    if (refusal == FileRefusal::None && size > bound)
+        refusal = FileRefusal::TooLarge;
+    const int fd = refusal == FileRefusal::None ? openDescriptor() : -1;
+    if (refusal == FileRefusal::None && fd < 0)
+        refusal = refusalOfError(errno) == FileRefusal::None ? FileRefusal::Other : refusalOfError(errno);
+    // A probe of a whole entry: some files of /proc read only in entries of 8 bytes. An empty file
+    // reads nothing; any other answer is a file that does not say what it holds.
+    char probe[8];
+    if (refusal == FileRefusal::None && size == 0 && ::pread(fd, probe, sizeof probe, 0) != 0)
+        refusal = FileRefusal::NoSizeGiven;
+    if (why)
+        *why = refusal;
+    if (refusal != FileRefusal::None) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<SizedReader>(fd, size);
+}
+
+std::optional<QByteArray> FoundFile::readAll(qint64 bound, FileRefusal *why) const
+{
+    const std::unique_ptr<QIODevice> file = openToSize(bound, why);
     if (!file)
         return std::nullopt;
-    QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError)
-        return std::nullopt;
+    QByteArray bytes(file->size(), Qt::Uninitialized);
+    qint64 read = 0;
+    while (read < bytes.size()) {
+        const qint64 n = file->read(bytes.data() + read, bytes.size() - read);
+        if (n < 0) {
+            if (why)
+                *why = FileRefusal::Other;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        read += n;
+    }
+    // A file cut short meanwhile gives what it still held.
+    bytes.truncate(read);
     return bytes;
 }
 

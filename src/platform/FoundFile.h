@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <cerrno>
 #include <fcntl.h>
@@ -30,6 +31,8 @@ enum class FileRefusal {
     TooManyLinks, // a loop of links, or more links than the system follows
     NotAFolderOnTheWay, // a part of the path before its last name is no folder
     NoAccess, // the system does not let this user reach or read it
+    TooLarge, // larger than what the program reads of such a file
+    NoSizeGiven, // the system gives its size as 0, yet it reads more (most of /proc)
     Other, // anything else the system answered: error() says what
 };
 
@@ -75,8 +78,13 @@ public:
     // The file found open through its descriptor, as a QFile that closes it with itself; nothing when
     // it was refused or does not open.
     std::unique_ptr<QFile> open(QIODevice::OpenMode mode = QIODevice::ReadOnly) const;
-    // Every byte of the file, read through its descriptor; nothing when refused or unreadable.
-    std::optional<QByteArray> readAll() const;
+    // The file found, open for reading through its descriptor, that reads no further than the size
+    // the system gave when it was found. Nothing, with `why` set where given, when the file was
+    // refused or does not open (its refusal, or Other), when that size passes `bound` (TooLarge), or
+    // when the size given is 0 and the file reads more (NoSizeGiven): such a file may never end.
+    std::unique_ptr<QIODevice> openToSize(qint64 bound, FileRefusal *why = nullptr) const;
+    // Every byte of the file, so read; nothing, with `why` set, as openToSize, or when it does not read.
+    std::optional<QByteArray> readAll(qint64 bound, FileRefusal *why = nullptr) const;
     // A name the system follows to the file found, whatever happens to the name it was given:
     // "/proc/self/fd/N" of the O_PATH descriptor, for a library that takes only a name and resolves
     // it itself to the file's own path (SQLite). Valid while this object lives.

@@ -458,12 +458,13 @@ XmlDocument XmlDocument::parseFile(const QString &path)
 
 XmlDocument XmlDocument::parseFile(const FoundFile &found, const QString &path)
 {
-    const std::unique_ptr<QFile> file = found.open();
+    FileRefusal why = FileRefusal::None;
+    const std::unique_ptr<QIODevice> file = found.openToSize(kLargestFile, &why);
     if (!file)
         throw RuntimeError(XmlError, kSource,
             QStringLiteral("'%1' cannot be read as a file (refusal %2, system error %3)")
                 .arg(path)
-                .arg(int(found.refusal()))
+                .arg(int(why))
                 .arg(found.error()));
     return parse(*file);
 }

@@ -75,8 +75,11 @@ public:
     // throws with the reason. A database file this program has open is not opened at all: it throws
     // ErrorNumber::OpenDatabaseFile.
     static XmlDocument parseFile(const QString &path);
-    // The file found, read through what was found; path names it in what is said.
+    // The file found, read through what was found, no further than the size it was found with and
+    // at most kLargestFile; path names it in what is said.
     static XmlDocument parseFile(const FoundFile &found, const QString &path);
+    // The largest file read as a document: its tree is held whole.
+    static constexpr qint64 kLargestFile = qint64(256) << 20;
     static XmlDocument parse(QIODevice &source);
     QByteArray toBytes(const char *encoding = "ISO-8859-1", bool indent = true) const;
     // A comment or processing instruction added at the end of the document's prolog (before the

@@ -1136,7 +1136,7 @@ std::vector<Found> openingsOf(const QString &source)
                 });
                 const bool through = registryKind && std::any_of(finds.cbegin(), finds.cend(), [&](const auto &find) {
                     const QRegularExpression use(
-                        QStringLiteral(R"(\b%1\s*(\.|->)\s*(open|readAll|openDescriptor|systemName)\s*\()")
+                        QStringLiteral(R"(\b%1\s*(\.|->)\s*(open|openToSize|readAll|openDescriptor|systemName)\s*\()")
                             .arg(find.second));
                     return find.first < at && use.match(named).hasMatch();
                 });
@@ -1232,6 +1232,8 @@ TEST(OpeningWalk, FindsEveryKindOfOpeningAndCountsOnlyAnAskingCallBeforeIt)
     // Opened through what a FoundFile of the name found: asked.
     for (const char *through : {
              "platform::FoundFile found(path);\n    const auto file = found.open();\n    QImageReader reader(file.get());",
+             "const FoundFile found(path);\n    const auto file = found.openToSize(kLargest);\n"
+             "    QImageReader reader(file.get());",
              "const FoundFile found(path);\n    const int fd = found.openDescriptor();\n"
              "    FILE *stream = fdopen(fd, \"rb\");\n    zip_source_t *source = zip_source_filep(archive, stream, 0, -1);",
              "const FoundFile found(path);\n    db.setDatabaseName(QString::fromLatin1(found.systemName()));",

@@ -5,6 +5,7 @@
 #include "editor/binding/OnlineResource.h"
 #include "map/frm_map.h"
 #include "model/record/FullRecordFixture.h"
+#include "support/FileWatch.h"
 #include "support/ModalAnswer.h"
 
 #include <QDir>
@@ -201,6 +202,32 @@ TEST_F(IdentificationCommandsTest, ThePreviewNamesWhyAFileCannotBeShown)
         EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
         EXPECT_TRUE(noPreviewShown());
     }
+}
+
+// A picture shown again is not read and decoded again while its file is the same one, of the same
+// size and time of change: choosing it again opens nothing of it. Written anew, it is read again
+// and shown as it now is.
+TEST_F(IdentificationCommandsTest, APictureShownAgainIsNotReadAgainWhileItsFileIsTheSame)
+{
+    const QString picture = pictureFile(QStringLiteral("fotos/vista repetida.jpg"), true);
+    m_dialogs->enqueue(std::optional<QString>(picture));
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    ASSERT_EQ(preview().pixmap().size(), QSize(40, 30));
+    FileWatch watch({picture});
+    m_dialogs->enqueue(std::optional<QString>(picture));
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    EXPECT_EQ(watch.events(), QStringList()) << "shown again from what was decoded";
+    EXPECT_EQ(preview().pixmap().size(), QSize(40, 30));
+
+    QImage changed(20, 10, QImage::Format_RGB32);
+    changed.fill(Qt::darkBlue);
+    ASSERT_TRUE(changed.save(picture, "JPG"));
+    watch.events();
+    m_dialogs->enqueue(std::optional<QString>(picture));
+    click(QStringLiteral("bt_vistaGrafic(0)"));
+    EXPECT_EQ(watch.events(),
+        (QStringList {QStringLiteral("opened vista repetida.jpg"), QStringLiteral("closed vista repetida.jpg")}));
+    EXPECT_EQ(preview().pixmap().size(), QSize(20, 10));
 }
 
 TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTriedAgainOnTheNextVisit)

@@ -141,6 +141,8 @@ protected:
     struct Shown {
         int pictures = 0;
         QVariant beside;
+        QVariant named; // the picture the page names
+        QVariant style; // the style sheet it links
     };
 
     // Shows the page naming `name` in the viewer, lays it out and paints it, and prints it.
@@ -156,7 +158,9 @@ protected:
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("pages/printed.pdf"))).size() > 0) << "printed";
         QFile::remove(path(QStringLiteral("pages/printed.pdf")));
         return {picturesIn(*page->document()),
-            page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png")))};
+            page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png"))),
+            page->document()->resource(QTextDocument::ImageResource, QUrl(name)),
+            page->document()->resource(QTextDocument::StyleSheetResource, QUrl(name))};
     }
 
     // Shows the page naming `name` as the publication window's page of a server's answer.
@@ -171,7 +175,9 @@ protected:
         page->document()->size();
         page->grab();
         return {picturesIn(*page->document()),
-            page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png")))};
+            page->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("beside.png"))),
+            page->document()->resource(QTextDocument::ImageResource, QUrl(name)),
+            page->document()->resource(QTextDocument::StyleSheetResource, QUrl(name))};
     }
 
     LocalHttpServer m_server;
@@ -261,7 +267,8 @@ TEST_F(PageResourcesTest, NoPageOpensTheDatabasesFilesByAnyNameItGives)
 
 // A FIFO, and standard input while it is a pipe nobody writes to, are refused unopened: the page is
 // made at once, where opening or reading them would wait for good. A file beside the document whose
-// bytes are no picture is read once, however often the page is laid out, painted and printed.
+// bytes are no picture is read once as a picture and once as a style sheet, each read for what it
+// holds, however often the page is laid out, painted and printed.
 TEST_F(PageResourcesTest, APipeIsRefusedUnopenedAndAFileThatIsNoPictureIsReadOnce)
 {
     const QString fifo = path(QStringLiteral("pages/fifo.png"));
@@ -289,9 +296,58 @@ TEST_F(PageResourcesTest, APipeIsRefusedUnopenedAndAFileThatIsNoPictureIsReadOnc
     FileWatch watch({path(QStringLiteral("pages/text.png"))});
     const Shown shown = showAndPrint(QStringLiteral("text.png"));
     EXPECT_GE(shown.pictures, 5);
-    EXPECT_EQ(watch.events(), (QStringList {QStringLiteral("opened text.png"), QStringLiteral("closed text.png")}));
+    EXPECT_EQ(watch.events(),
+        (QStringList {QStringLiteral("opened text.png"), QStringLiteral("closed text.png"),
+            QStringLiteral("opened text.png"), QStringLiteral("closed text.png")}));
     showPublished(QStringLiteral("text.png"));
     EXPECT_EQ(watch.events(), QStringList());
+}
+
+// The process's largest resident memory in kB since the last reset.
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A file of /proc that gives its size as 0 and reads without end, and a sparse file of 8 GB, named
+// by a page as pictures, as backgrounds and as its style sheet: the page is shown at once, its
+// pictures empty and its style sheet none, and the program's memory does not grow with what the
+// files hold. Read whole, the first froze the program while its memory grew until it failed, and the
+// second failed within seconds.
+TEST_F(PageResourcesTest, AFileWithoutEndOrOfGigabytesIsShownAsAnEmptyPicture)
+{
+    const QString sparse = path(QStringLiteral("pages/mapa enorme.png"));
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(8) << 30));
+    }
+    for (const QString &name : {QStringLiteral("/proc/self/pagemap"), sparse}) {
+        SCOPED_TRACE(name.toStdString());
+        resetPeakResident();
+        const long before = peakResidentKb();
+        const Shown shown = showAndPrint(name);
+        EXPECT_LT(peakResidentKb() - before, 200 * 1024) << "kB more at the peak";
+        EXPECT_GE(shown.pictures, 5);
+        EXPECT_EQ(pictureOf(shown.named).size(), QSize(1, 1));
+        EXPECT_EQ(shown.style, QVariant(QString(QLatin1String(""))));
+        EXPECT_EQ(pictureOf(shown.beside).size(), QSize(4, 3));
+    }
 }
 
 // Whatever the program read, or did not, a page is given something for each kind of resource: a

@@ -4,18 +4,24 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/FormPost.h"
+#include "exchange/MultiPartFormPost.h"
 #include "exchange/PublishKey.h"
+#include "platform/RuntimeError.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace kelmo {
@@ -161,6 +167,45 @@ TEST_F(UploadWindowTest, AMissingUnreadableOrEmptyFileShowsThePopupAndSendsNothi
         EXPECT_EQ(popups[0].seconds, 2);
         EXPECT_EQ(popups[0].popupIcon, 2);
     }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_server.posts().isEmpty());
+}
+
+// A package that gives no size and reads without end (a file of /proc), or one of 8 GB, is refused
+// for its size before anything is read or sent, in each interface language; read whole, the first
+// hung the window.
+TEST_F(UploadWindowTest, AFileWithoutEndOrTooLargeIsRefusedForItsSize)
+{
+    {
+        QFile sparse(path(QStringLiteral("Zip/paquet enorme.zip")));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(8) << 30));
+    }
+    const struct {
+        QString file;
+        const char *reason;
+    } cases[] = {
+        {QStringLiteral("/proc/self/pagemap"), "fitxer.senseMida"},
+        {path(QStringLiteral("Zip/paquet enorme.zip")), "fitxer.massaGran"},
+    };
+    open();
+    QSet<QString> said;
+    for (const char *language : {"CA", "ES", "EN"}) {
+        test::useInterfaceLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.file.toStdString());
+            m_dialogs->clear();
+            child<QLineEdit>("txt_File")->setText(c.file);
+            auto *publishButton = child<QPushButton>("cmd_Publicar");
+            QTest::mouseClick(publishButton, Qt::LeftButton, {}, publishButton->rect().center());
+            const auto popups = shown(ScriptedDialogs::Kind::Popup);
+            ASSERT_EQ(popups.size(), 1);
+            EXPECT_EQ(popups[0].text, messageText(c.reason).arg(c.file));
+            said.insert(popups[0].text);
+            EXPECT_THROW(MultiPartFormPost::GetFile(c.file), platform::RuntimeError);
+        }
+    }
+    EXPECT_EQ(said.size(), 6) << "each reason in each language";
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_server.posts().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,14 +124,65 @@ TEST(FoundFile, TellsWhatStandsAtANameWithoutOpeningIt)
         EXPECT_EQ(found.refusal(), c.refusal);
         EXPECT_EQ(found.allowed(), c.refusal == FileRefusal::None);
         if (found.allowed()) {
-            EXPECT_EQ(found.readAll(), std::optional<QByteArray>("bytes"));
+            EXPECT_EQ(found.readAll(1024), std::optional<QByteArray>("bytes"));
         } else {
-            EXPECT_FALSE(found.readAll());
+            EXPECT_FALSE(found.readAll(1024));
             EXPECT_EQ(found.openDescriptor(), -1);
         }
     }
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+// A file is read no further than the size the system gave when it was found: what it grew by is not
+// read, one larger than the reader's bound is refused for its size, and one that gives its size as
+// 0 yet reads more (most of /proc, which may never end) is refused, as an empty file is not.
+TEST(FoundFile, IsReadNoFurtherThanTheSizeItWasFoundWith)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto made = [&](const char *name, const QByteArray &bytes, qint64 size) {
+        const QString file = dir.filePath(QLatin1String(name));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        if (size > bytes.size()) {
+            EXPECT_TRUE(out.resize(size));
+        }
+        return file;
+    };
+    const QString grown = made("grown.xml", "<a>els primers bytes</a>", 0);
+    const QString sparse = made("sparse.png", QByteArray(), qint64(8) << 30);
+    struct Case {
+        const char *shows;
+        QString name;
+        qint64 bound;
+        std::optional<QByteArray> read;
+        FileRefusal why;
+    };
+    const Case cases[] = {
+        {"a file of its bound", made("whole.css", "p { color: red }", 0), 16, QByteArray("p { color: red }"),
+            FileRefusal::None},
+        {"an empty file", made("empty.css", QByteArray(), 0), 16, QByteArray(), FileRefusal::None},
+        {"a file past its bound", made("large.css", QByteArray(17, 'x'), 0), 16, std::nullopt, FileRefusal::TooLarge},
+        {"a sparse file of 8 GB", sparse, qint64(1) << 30, std::nullopt, FileRefusal::TooLarge},
+        {"a file of /proc that gives no size", QStringLiteral("/proc/self/pagemap"), qint64(1) << 30, std::nullopt,
+            FileRefusal::NoSizeGiven},
+        {"a file that grew after it was found", grown, 1024, QByteArray("<a>els primers bytes</a>"), FileRefusal::None},
+        {"a folder", dir.path(), 1024, std::nullopt, FileRefusal::Folder},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        const FoundFile found(c.name);
+        if (c.name == grown) {
+            QFile more(grown);
+            ASSERT_TRUE(more.open(QIODevice::Append));
+            more.write("<b>afegit després</b>");
+        }
+        FileRefusal why = FileRefusal::Other;
+        EXPECT_EQ(found.readAll(c.bound, &why), c.read);
+        EXPECT_EQ(why, c.why);
+    }
 }
 
 // The database and its working files, named by /proc/self/fd/N and /dev/fd/N of the descriptors
@@ -152,7 +204,7 @@ TEST_F(HeldDatabaseTest, MagicLinksToTheHeldFilesAreKnownWhateverTheTargetsLengt
             const FoundFile found(name);
             EXPECT_EQ(found.held(), file.kind);
             EXPECT_FALSE(found.allowed());
-            EXPECT_FALSE(found.readAll());
+            EXPECT_FALSE(found.readAll(1024));
             EXPECT_EQ(heldKindOf(name), file.kind) << "the link's target is read whole";
             EXPECT_EQ(ResolvedPath(name).file(), found.identity());
         }
@@ -197,7 +249,7 @@ TEST_F(HeldDatabaseTest, TheFileOpenedIsTheFileFoundWhenTheNameIsSwappedBetween)
     setBetweenFindAndOpenHook(swapToSharedMemory);
     const FoundFile found(name);
     ASSERT_TRUE(found.allowed());
-    const std::optional<QByteArray> read = found.readAll();
+    const std::optional<QByteArray> read = found.readAll(1024);
     setBetweenFindAndOpenHook(nullptr);
     EXPECT_TRUE(QFileInfo(name).isSymLink()) << "the name was swapped";
     EXPECT_EQ(read, std::optional<QByteArray>("picture bytes"));

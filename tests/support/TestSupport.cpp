@@ -131,8 +131,6 @@ void buildDefaultDatabase(const QString &path)
     platform::Database::createFromScripts(path, scripts);
 }
 
-namespace {
-
 sqlite3 *programHandle(const QString &file)
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -146,6 +144,8 @@ sqlite3 *programHandle(const QString &file)
     }
     throw std::runtime_error("the program has no connection to the file");
 }
+
+namespace {
 
 int caught(unsigned, void *context, void *statement, void *text)
 {

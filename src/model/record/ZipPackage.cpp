@@ -6,11 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <zip.h>
 
 namespace kelmo {
@@ -63,55 +67,159 @@ void ZipPackage::addFile(const QString &filePath, const QString &entryName)
 
 namespace {
 
+// What a packed file's source knows: the file is found and opened only while libzip reads it,
+// between its opening and its closing of the source, so that a package of thousands of files holds
+// one of them open at a time. A failure is kept for the caller: libzip answers it with -1 alone.
+struct PackedFile {
+    QString path;
+    std::unique_ptr<QIODevice> file; // read no further than the size it was found with
+    zip_error_t error;
+    std::exception_ptr failure;
+
+    explicit PackedFile(QString name)
+        : path(std::move(name))
+    {
+        zip_error_init(&error);
+    }
+    ~PackedFile() { zip_error_fini(&error); }
+    PackedFile(const PackedFile &) = delete;
+    PackedFile &operator=(const PackedFile &) = delete;
+
+    // Opens the file found at the path now, unless it is a file of the open database; on failure,
+    // keeps why, in the system's own words where the system refused.
+    bool openFound()
+    {
+        try {
+            // Asked again where the file is opened: the name may lead elsewhere by now.
+            refuseOpenDatabase(path);
+            const platform::FoundFile found(path);
+            if (found.held() != platform::HeldKind::None)
+                refuseOpenDatabase(path);
+            platform::FileRefusal why = platform::FileRefusal::None;
+            file = found.openToSize(std::numeric_limits<qint64>::max(), &why);
+            const int systemError = errno;
+            if (!file)
+                throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
+                    path + QStringLiteral(": cannot be read: ") + reason(found, why, systemError));
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            zip_error_set(&error, ZIP_ER_OPEN, 0);
+            return false;
+        }
+    }
+
+    zip_int64_t readInto(void *data, zip_uint64_t length)
+    {
+        const qint64 n = file->read(static_cast<char *>(data), qint64(std::min<zip_uint64_t>(length, 1 << 20)));
+        if (n < 0)
+            zip_error_set(&error, ZIP_ER_READ, errno);
+        return n;
+    }
+
+    // The size and time of the file, which libzip asks before it opens the source: looked at by a
+    // descriptor that opens nothing of it, closed at once. What is read is what the opening finds.
+    void describe(zip_stat_t &stat) const
+    {
+        zip_stat_init(&stat);
+        const platform::FoundFile found(path);
+        if (!found.allowed())
+            return;
+        stat.size = zip_uint64_t(found.status().st_size);
+        stat.mtime = found.status().st_mtim.tv_sec;
+        stat.valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    }
+
+    // Why the file did not open: the system's words where the system refused.
+    static QString reason(const platform::FoundFile &found, platform::FileRefusal why, int systemError)
+    {
+        switch (why) {
+        case platform::FileRefusal::NoSizeGiven:
+            return QStringLiteral("the system gives it no size");
+        case platform::FileRefusal::Folder:
+            return QStringLiteral("it is a folder");
+        case platform::FileRefusal::NotPlain:
+            return QStringLiteral("it is not a plain file");
+        default:
+            break;
+        }
+        const int error = found.allowed() ? systemError : found.error();
+        return QString::fromLocal8Bit(std::strerror(error ? error : EIO));
+    }
+};
+
+zip_int64_t packedFileSource(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *file = static_cast<PackedFile *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return file->openFound() ? 0 : -1;
+    case ZIP_SOURCE_READ:
+        return file->readInto(data, length);
+    case ZIP_SOURCE_CLOSE:
+        file->file.reset();
+        return 0;
+    case ZIP_SOURCE_STAT:
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&file->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        file->describe(*static_cast<zip_stat_t *>(data));
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&file->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete file;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 // Adds the entries to an open archive and writes it; the archive is gone afterwards.
 template<class Entries> void zipPackageClose(zip_t *archive, const Entries &entries)
 {
     zip_error_t error;
     zip_error_init(&error);
+    // The sources of the files, which libzip frees with the archive; the first failure of any of
+    // them is the one told.
+    std::vector<PackedFile *> files;
     const auto archiveFailure = [&](const QString &what) {
         zip_error_set(
             &error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+        std::exception_ptr failure;
+        for (const PackedFile *file : files) {
+            if (file->failure && !failure)
+                failure = file->failure;
+        }
         zip_discard(archive);
+        if (failure)
+            std::rethrow_exception(failure);
         failZip(what, &error);
     };
     for (const auto &entry : entries) {
-        // Asked again where the file is opened: the name may lead elsewhere by now.
-        if (!entry.file.isEmpty()) {
-            try {
-                refuseOpenDatabase(entry.file);
-            } catch (...) {
-                zip_discard(archive);
-                throw;
-            }
+        zip_source_t *source = nullptr;
+        if (entry.file.isEmpty()) {
+            source = zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+        } else {
+            auto *file = new PackedFile(entry.file);
+            source = zip_source_function(archive, packedFileSource, file);
+            if (source)
+                files.push_back(file);
+            else
+                delete file;
         }
-        // A file packed is found once and read through what was found.
-        FILE *stream = nullptr;
-        if (!entry.file.isEmpty()) {
-            const platform::FoundFile found(entry.file);
-            const int fd = found.openDescriptor();
-            stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-            if (!stream) {
-                if (fd >= 0)
-                    ::close(fd);
-                zip_discard(archive);
-                if (found.held() != platform::HeldKind::None)
-                    refuseOpenDatabase(entry.file);
-                throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource),
-                    entry.file + QStringLiteral(": cannot be read (refusal %1, system error %2)")
-                                     .arg(int(found.refusal()))
-                                     .arg(found.error()));
-            }
-        }
-        zip_source_t *source = entry.file.isEmpty()
-            ? zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0)
-            : zip_source_filep(archive, stream, 0, -1);
-        if (!source && stream)
-            std::fclose(stream);
         if (!source)
             archiveFailure(entry.file.isEmpty() ? entry.name : entry.file);
         const zip_int64_t index
             = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
+            if (!entry.file.isEmpty())
+                files.pop_back();
             zip_source_free(source);
             archiveFailure(entry.name);
         }

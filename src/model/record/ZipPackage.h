@@ -7,9 +7,12 @@
 namespace kelmo {
 
 // A ZIP archive of contents at hand or of files, compressed at a fast level, built in memory or
-// written straight to a file. The files are read only while the archive is written, one at a
-// time, so that an archive of many large files needs little memory. Errors are RuntimeError 666
-// with source "oZip.MakeZipFile" and the library's or the system's text.
+// written straight to a file. A file is found and opened only while the archive is written, when
+// the library comes to read it, and closed before the next is opened: an archive of thousands of
+// files holds one of them open and needs little memory. Each is read no further than the size the
+// system gave when it was opened. The archive is written whole or not at all. Errors are
+// RuntimeError 666 with source "oZip.MakeZipFile" and the library's or the system's text (why a
+// file did not open, in the system's words).
 class ZipPackage {
 public:
     // Packs the content under entryName, a name without folders.

@@ -1,5 +1,7 @@
 #include "PageResources.h"
 
+#include "Pictures.h"
+
 #include <QImage>
 #include <QString>
 
@@ -30,29 +32,34 @@ QVariant resourceAnswer(int type, const std::optional<QByteArray> &bytes)
     }
 }
 
-AnsweringDocument::AnsweringDocument(Reader reader, QObject *parent)
+AnsweringDocument::AnsweringDocument(Finder finder, QObject *parent)
     : QTextDocument(parent)
-    , m_reader(std::move(reader))
+    , m_finder(std::move(finder))
 {
 }
 
 void AnsweringDocument::clear()
 {
-    m_read.clear();
     m_answers.clear();
     QTextDocument::clear();
+}
+
+QVariant AnsweringDocument::answerFor(int type, const QUrl &address) const
+{
+    if (!m_finder || (type != ImageResource && type != StyleSheetResource))
+        return resourceAnswer(type, std::nullopt);
+    const FoundFile found = m_finder(address);
+    if (type == StyleSheetResource)
+        return resourceAnswer(type, found.readAll(kLargestStyleSheet));
+    const QImage picture = readPicture(found);
+    return picture.isNull() ? resourceAnswer(type, std::nullopt) : QVariant(picture);
 }
 
 QVariant AnsweringDocument::loadResource(int type, const QUrl &name)
 {
     const std::pair key(type, baseUrl().resolved(name));
-    if (!m_answers.contains(key)) {
-        // A file named both as a picture and as a style sheet is read once.
-        const bool wanted = m_reader && (type == ImageResource || type == StyleSheetResource);
-        if (wanted && !m_read.contains(key.second))
-            m_read.insert(key.second, m_reader(key.second));
-        m_answers.insert(key, resourceAnswer(type, wanted ? m_read.value(key.second) : std::nullopt));
-    }
+    if (!m_answers.contains(key))
+        m_answers.insert(key, answerFor(type, key.second));
     return m_answers.value(key, resourceAnswer(type, std::nullopt));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FoundFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QTextDocument>
@@ -20,25 +22,31 @@ QVariant resourceAnswer(int type, const std::optional<QByteArray> &bytes);
 
 // The document of a page whose every resource (a picture, a style sheet) the program answers
 // itself, so that Qt loads nothing by a name of its own, printing included: the copy of the page
-// that printing lays out asks this document. A resource is read, by its address resolved against
-// the base address, through the reader given, once for each page shown: Qt asks again at every
-// layout and paint. A page shown anew starts with clear().
+// that printing lays out asks this document. A resource is found, by its address resolved against
+// the base address, through the finder given, and read for what it holds, once for each page shown
+// (Qt asks again at every layout and paint): a picture through an image reader that reads its
+// header first and keeps to Qt's allocation limit, a style sheet whole up to kLargestStyleSheet, each
+// never past the size its file was found with. A page shown anew starts with clear().
 class AnsweringDocument : public QTextDocument {
 public:
-    // Reads the file an address names, through the program's checks; nothing when it refuses.
-    using Reader = std::function<std::optional<QByteArray>(const QUrl &)>;
+    // Finds the file an address names, through the program's checks; a refused FoundFile for an
+    // address that names no file the program reads.
+    using Finder = std::function<FoundFile(const QUrl &)>;
 
-    // Without a reader nothing is read: every picture is the empty one.
-    explicit AnsweringDocument(Reader reader, QObject *parent = nullptr);
+    // Without a finder nothing is read: every picture is the empty one.
+    explicit AnsweringDocument(Finder finder, QObject *parent = nullptr);
 
     void clear() override;
+
+    static constexpr qint64 kLargestStyleSheet = qint64(8) << 20;
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    Reader m_reader;
-    QHash<QUrl, std::optional<QByteArray>> m_read;
+    QVariant answerFor(int type, const QUrl &address) const;
+
+    Finder m_finder;
     QHash<std::pair<int, QUrl>, QVariant> m_answers;
 };
 

@@ -15,12 +15,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace kelmo::test {
 
@@ -470,6 +476,119 @@ TEST_F(ExportTest, PackageIsBuiltInMemoryAndReadsBack)
     EXPECT_EQ(zipEntries(path(QStringLiteral("zip/p.zip"))),
         (QStringList {QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
     EXPECT_LT(QFileInfo(path(QStringLiteral("zip/p.zip"))).size(), 10000) << "the entries are compressed";
+}
+
+namespace {
+
+// Every entry of a package and its bytes, read back with the library checking the archive's
+// consistency; nothing when it does not open.
+QMap<QString, QByteArray> packedContents(const QString &zipPath)
+{
+    QMap<QString, QByteArray> contents;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return contents;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!entry || zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0)
+            break;
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        if (zip_fread(entry, bytes.data(), stat.size) == zip_int64_t(stat.size))
+            contents.insert(QString::fromUtf8(stat.name), bytes);
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    return contents;
+}
+
+// The soft limit of open files lowered for as long as it lives, as a desktop session sets it.
+class OpenFilesLimit {
+public:
+    explicit OpenFilesLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OpenFilesLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    OpenFilesLimit(const OpenFilesLimit &) = delete;
+    OpenFilesLimit &operator=(const OpenFilesLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_saved {};
+    bool m_set = false;
+};
+
+} // namespace
+
+// A package of thousands of files is written under a low limit of open files: each file is opened
+// only while the library reads it.
+TEST_F(ExportTest, APackageOfThousandsOfFilesHoldsOneOfThemOpenAtATime)
+{
+    QMap<QString, QByteArray> expected;
+    ZipPackage package;
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("full_%1_ca.xml").arg(i);
+        const QByteArray content = QStringLiteral("<full n=\"%1\">Fulla %1 de la sèrie</full>").arg(i).toUtf8();
+        writeFile(QStringLiteral("many/") + name, content);
+        package.addFile(path(QStringLiteral("many/") + name), name);
+        expected.insert(name, content);
+    }
+    {
+        const OpenFilesLimit limit(256);
+        ASSERT_TRUE(limit.set());
+        try {
+            package.write(path(QStringLiteral("zip/many.zip")));
+        } catch (const platform::RuntimeError &e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
+    EXPECT_TRUE(packedContents(path(QStringLiteral("zip/many.zip"))) == expected);
+}
+
+// A file that does not open when the package is written fails it in the system's own words, and
+// the package that stood at the target stays as it was.
+TEST_F(ExportTest, AFileThatDoesNotOpenFailsThePackageInTheSystemsWords)
+{
+    struct Case {
+        const char *shows;
+        QString packed; // the file added, b.xml when empty
+        std::function<void(const QString &file)> spoil; // after it was added
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a file removed after it was added", {}, [](const QString &file) { QFile::remove(file); },
+            QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a file this user may no longer read", {}, [](const QString &file) { QFile::setPermissions(file, {}); },
+            QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"a file that gives no size and reads more", QStringLiteral("/proc/self/pagemap"), [](const QString &) {},
+            QStringLiteral("the system gives it no size")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        if (c.reason == QString::fromLocal8Bit(std::strerror(EACCES)) && ::geteuid() == 0)
+            continue; // the superuser reads every file
+        writeFile(QStringLiteral("zip/p.zip"), "OLD");
+        writeFile(QStringLiteral("a.xml"), "<a/>");
+        writeFile(QStringLiteral("b.xml"), "<b/>");
+        const QString packed = c.packed.isEmpty() ? path(QStringLiteral("b.xml")) : c.packed;
+        ZipPackage package;
+        package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
+        package.addFile(packed, QStringLiteral("b.xml"));
+        c.spoil(packed);
+        try {
+            package.write(path(QStringLiteral("zip/p.zip")));
+            ADD_FAILURE() << "packed";
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_TRUE(e.description().contains(c.reason)) << e.description().toStdString();
+        }
+        EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
+        QFile::setPermissions(path(QStringLiteral("b.xml")), QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
