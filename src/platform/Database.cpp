@@ -1004,7 +1004,7 @@ QByteArray Database::asideMark(qsizetype place)
 
 bool Database::boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound)
 {
-    if (!m_aside || text.size() < kLongText)
+    if (!goesAside(text))
         return false;
     const QByteArray mark = asideMark(m_aside->size());
     m_aside->append(text);
@@ -1166,8 +1166,8 @@ void Database::insert(const QString &table, std::span<const QString> columns, st
     // (which costs it an allocation each): the row is stepped before the buffer is used again, and
     // every value is bound afresh before the statement is stepped again.
     qsizetype room = 1; // an empty text is bound from a real address, never as NULL
-    const auto roomFor
-        = [this](const QString &text) { return m_aside && text.size() >= kLongText ? 0 : utf8Room(text.size()); };
+    // A text put aside is bound as its mark, never encoded here.
+    const auto roomFor = [this](const QString &text) { return goesAside(text) ? 0 : utf8Room(text.size()); };
     for (const RowValue &value : values) {
         if (const auto *text = std::get_if<QString>(&value))
             room += roomFor(*text);

@@ -285,6 +285,10 @@ private:
     // The UTF-8 bytes of the texts of the row being inserted.
     std::vector<char> m_insertText;
     QList<QString> *m_aside = nullptr;
+    // Whether a text bound now goes aside rather than into the row: the one answer both for the
+    // room reserved for the row's encoded texts and for the binding, which writes none of its
+    // bytes there.
+    bool goesAside(const QString &text) const { return m_aside && text.size() >= kLongText; }
     // Binds the text put aside, when it is one to put aside.
     bool boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound);
     // For each table rows went into: the keys followed for it, found by the address of the name
