@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 namespace kelmo::platform {
 
 class FoundFile;
+class SqliteFoundFile;
 
 // One value of a row that Database::insert writes: a whole number, a real or a text held as what
 // it is, so that nothing is asked of a variant for the values most rows hold; or any other value,
@@ -265,6 +266,8 @@ private:
     QString m_connectionName;
     // The file and the files beside it while the connection is open, for isOpenDatabaseFile.
     quint64 m_held = 0;
+    // The file found, as SQLite reads it for a connection that only reads; kept until it closes.
+    std::unique_ptr<SqliteFoundFile> m_found;
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_writing = false; // the outermost level is a write transaction
