@@ -87,11 +87,16 @@ int refuse(int error)
 // and opened through what was found; or made new where nothing stands, never through a link.
 int openBeside(const Registered &entry, const QByteArray &name, int flags, int mode)
 {
+    // A link at the name is never followed: whatever it leads to is no file of this database.
+    struct stat standing = {};
+    if (::fstatat(entry.folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode))
+        return refuse(ELOOP);
     const QByteArray beside = procName(entry.folder) + '/' + name;
     const FoundFile found(beside);
     if (found.allowed())
-        return found.identity() == entry.file->identity() ? refuse(EACCES)
-                                                          : found.openDescriptor(flags & ~(O_CREAT | O_EXCL));
+        return found.identity() == entry.file->identity()
+            ? refuse(EACCES)
+            : found.openDescriptor(flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW));
     if (found.refusal() != FileRefusal::Missing)
         return refuse(EACCES);
     if (!(flags & O_CREAT))

@@ -211,6 +211,39 @@ TEST_F(SecondDatabaseTest, EachCommandReadsTheFileFoundWhateverIsPutOnItsPath)
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
+// A source in WAL mode is read with its log and shared memory beside it, in the folder it was found
+// in; a link put at the name of its shared memory, to the open database's own, is never followed.
+TEST_F(SecondDatabaseTest, ASourceInWriteAheadLogModeIsReadWithItsFilesBesideIt)
+{
+    platform::Database &db = *m_globals->conn;
+    ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    db.execute(QStringLiteral("INSERT INTO VERTICAL_EXTENTS (CODE, DESCRIPTION) VALUES (?, ?)"),
+        {QStringLiteral("9996"), QStringLiteral("under way")});
+    const QString source = makeSource(QStringLiteral("logged.mdb"));
+    {
+        platform::Database writer(source);
+        ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        EXPECT_TRUE(said.isEmpty() ? sees : QString::fromUtf8(command.name) == QLatin1String("the database command"))
+            << said.toStdString();
+    }
+    const QString shm = source + QStringLiteral("-shm");
+    QFile::remove(shm);
+    ASSERT_TRUE(QFile::link(defaultDatabase() + QStringLiteral("-shm"), shm));
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        bool sees = false;
+        EXPECT_FALSE(command.run(source, sees).isEmpty());
+        EXPECT_EQ(test::whatAnotherProcessFinds(defaultDatabase()), QStringLiteral("locked"));
+    }
+    db.execute(QStringLiteral("ROLLBACK"));
+}
+
 // Another program of the sqlite3 shell that keeps its statements' effect going until it is told
 // to end, or is killed.
 class ShellHolding {
