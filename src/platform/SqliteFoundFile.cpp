@@ -1,6 +1,7 @@
 #include "SqliteFoundFile.h"
 
 #include "FoundFile.h"
+#include "HeldFiles.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HeldFiles.h"
-
 #include <QByteArray>
 #include <QString>
 #include <memory>

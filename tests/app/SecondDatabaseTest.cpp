@@ -16,9 +16,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kelmo {
 namespace {
