@@ -434,8 +434,9 @@ void MDI_Main::mnu_Arxiu_Consulta_Metaset_Click()
 
 void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
 {
-    // A cancelled choice, or a file that cannot be checked, ends the command without a word; the
-    // version check tells an old database itself.
+    // A cancelled choice ends the command without a word; the version check tells itself an old
+    // database, another program's, and a file it cannot read (a journal left by a writer that
+    // stopped mid-change, another program's lock, a file that is no database).
     try {
         const QString chosen = platform::dialogs().openFile(withoutAccessMarks(uiText("mdiMain.mnu_Arxiu_Escull_BDD")),
             platform::programPath(QStringLiteral("mdb")),

@@ -284,8 +284,29 @@ const MessageRow kMessageRows[] = {
     {"fitxer.noEsImatge", "%1 no és una imatge que es pugui mostrar.", "%1 no es una imagen que se pueda mostrar.",
         "%1 is not a picture that can be shown."},
     {"fitxer.buit", "L'arxiu %1 és buit.", "El archivo %1 está vacío.", "The file %1 is empty."},
-    {"imp.noEsBaseDeDades", "%1 no és una base de dades d'aquest programa.",
-        "%1 no es una base de datos de este programa.", "%1 is not a database of this program."},
+    {"imp.noEsBaseDeDades",
+        "%1 és una base de dades d'un altre programa: no hi ha cap de les taules d'aquest programa.",
+        "%1 es una base de datos de otro programa: no tiene ninguna de las tablas de este programa.",
+        "%1 is a database of another program: it holds none of this program's tables."},
+    {"imp.noEsArxiuDeBaseDeDades", "%1 no és un arxiu de base de dades.", "%1 no es un archivo de base de datos.",
+        "%1 is not a database file."},
+    {"imp.diariPendent",
+        "No es pot llegir %1: un programa que hi escrivia es va aturar a mig canvi i n'ha deixat el diari (%2) al "
+        "costat. El canvi es desfà el primer cop que l'obre un programa que hi pot escriure; fins aleshores no se'n "
+        "llegeix res.",
+        "No se puede leer %1: un programa que escribía en ella se detuvo a medio cambio y ha dejado su diario (%2) al "
+        "lado. El cambio se deshace la primera vez que la abre un programa que puede escribir en ella; hasta entonces "
+        "no se lee nada de ella.",
+        "%1 cannot be read: a program that was writing to it stopped in the middle of a change and left its journal "
+        "(%2) beside it. The change is undone the first time a program that may write the file opens it; until then "
+        "nothing is read from it."},
+    {"imp.bloquejada",
+        "Un altre programa té bloquejada %1 i no l'ha alliberada en %2 segons. No se n'ha llegit res: torneu-ho a "
+        "provar quan hagi acabat.",
+        "Otro programa tiene bloqueada %1 y no la ha liberado en %2 segundos. No se ha leído nada de ella: vuelva a "
+        "intentarlo cuando haya terminado.",
+        "Another program holds %1 locked and did not release it within %2 seconds. Nothing was read from it: try "
+        "again once it is done."},
     {"imp.faltenTaules", "%1 no és una base de dades de metadades d'aquest programa: hi falten les taules %2.",
         "%1 no es una base de datos de metadatos de este programa: le faltan las tablas %2.",
         "%1 is not a database of this program's metasets: it lacks the tables %2."},
@@ -731,6 +752,20 @@ void refuseOnReadOnlyDatabase(const QString &path, const QString &source)
     if (!reason.isEmpty())
         throw platform::RuntimeError(
             platform::ErrorNumber::DatabaseReadOnly, source, messageText("bdd.desarNomesLectura").arg(reason));
+}
+
+QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString &path)
+{
+    switch (error.number()) {
+    case platform::ErrorNumber::DatabaseNeedsRecovery:
+        return messageText("imp.diariPendent").arg(path, path + QStringLiteral("-journal"));
+    case platform::ErrorNumber::DatabaseBusy:
+        return messageText("imp.bloquejada").arg(path, QString::number((platform::busyTimeout() + 999) / 1000));
+    case platform::ErrorNumber::NotADatabase:
+        return messageText("imp.noEsArxiuDeBaseDeDades").arg(path);
+    default:
+        return messageText("fitxer.noEsPotObrir").arg(path);
+    }
 }
 
 bool isDatabaseRefusal(const std::exception &error)

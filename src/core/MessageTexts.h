@@ -70,6 +70,13 @@ void setNomesLectura(const QString &path, platform::WriteAccess access);
 // DatabaseReadOnly, whose description says why in the interface language.
 void refuseOnReadOnlyDatabase(const QString &path, const QString &source);
 
+// Why a database of others that the user named (a source to import from, a database to work on)
+// could not be read, from the error its opening gave, in the interface language: a journal left by
+// a writer killed in the middle of a change, another program's lock held past the wait (the
+// program's busy timeout, said in seconds), a file that is no database; for any other failure,
+// that it could not be opened, the log saying why.
+QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString &path);
+
 // True for the errors of a database that another connection kept locked or that can only be read:
 // they pass through unwrapped, so that whoever tells the user can still tell them apart.
 bool isDatabaseRefusal(const std::exception &error);

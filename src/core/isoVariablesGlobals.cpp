@@ -397,13 +397,27 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
     // would open and close it beside SQLite.
     if (Database::isOpenDatabaseFile(mdbPath) && !(conn && platform::isSameFile(mdbPath, conn->path())))
         return false;
+    // Found once and read as the file found, never written: only its tables are looked at.
+    const platform::FoundFile found(mdbPath);
     try {
-        Database check(mdbPath);
-        check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
-        return true;
+        Database check(found, mdbPath, Database::OpenMode::ReadOnly);
+        try {
+            check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
+            return true;
+        } catch (const RuntimeError &e) {
+            if (e.number() != ErrorNumber::NoSuchTable)
+                throw;
+            // A database without the program's first table is another program's, not an earlier one.
+            warning(check.tableExists(QStringLiteral("CI_CITATION")) ? uiText("globals.errorVersioIncorrecteBDD")
+                                                                     : messageText("imp.noEsBaseDeDades").arg(mdbPath));
+            return false;
+        }
     } catch (const RuntimeError &e) {
-        if (e.number() == ErrorNumber::NoSuchTable)
-            warning(uiText("globals.errorVersioIncorrecteBDD"));
+        // A file that cannot be read for a cause of its own is told so; any other failure ends the
+        // command as before.
+        if (e.number() == ErrorNumber::DatabaseNeedsRecovery || e.number() == ErrorNumber::DatabaseBusy
+            || e.number() == ErrorNumber::NotADatabase)
+            warning(sourceDatabaseRefusal(e, mdbPath));
         return false;
     }
 }

@@ -531,7 +531,7 @@ void ConnectarBDD(const QString &path, Database *schema)
         // What the database layer said is for the log; the user reads why in words.
         logErrors().append(QStringLiteral("Funcions_Importacio_MetadadesMDB.ConnectarBDD()"), e.source(),
             QString::number(e.number()), e.description(), false);
-        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, messageText("imp.noEsBaseDeDades").arg(path));
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, sourceDatabaseRefusal(e, path));
     }
     QStringList missing;
     for (const QString &table : kRequiredTables) {
@@ -541,6 +541,10 @@ void ConnectarBDD(const QString &path, Database *schema)
         if (!present)
             missing << table;
     }
+    // A database with none of the tables is another program's; one that lacks some, an earlier or
+    // damaged one of this program.
+    if (missing.size() == kRequiredTables.size())
+        throw RuntimeError(ErrorNumber::NoSuchTable, kSource, messageText("imp.noEsBaseDeDades").arg(path));
     if (!missing.isEmpty())
         throw RuntimeError(ErrorNumber::NoSuchTable, kSource,
             messageText("imp.faltenTaules").arg(path, missing.join(QStringLiteral(", "))));

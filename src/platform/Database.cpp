@@ -5,6 +5,7 @@
 #include "HeldFiles.h"
 #include "NameOrder.h"
 #include "RuntimeError.h"
+#include "SqliteFoundFile.h"
 #include "Text.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QVarLengthArray>
@@ -165,6 +165,24 @@ long errorNumberOf(int code, const QString &reason)
     default:
         return reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
                                                                : ErrorNumber::DatabaseFailure;
+    }
+}
+
+// Why a database file could not be read when it was opened: another program's lock held past the
+// wait, a journal left by a writer killed mid-transaction that a connection that only reads cannot
+// play back, or a file that is no database; anything else is a failure.
+long openingFailureNumber(int code)
+{
+    if (code == SQLITE_READONLY_ROLLBACK)
+        return ErrorNumber::DatabaseNeedsRecovery;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorNumber::DatabaseBusy;
+    case SQLITE_NOTADB:
+        return ErrorNumber::NotADatabase;
+    default:
+        return ErrorNumber::DatabaseFailure;
     }
 }
 
@@ -675,6 +693,18 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     if (stands && !S_ISREG(found.status().st_mode))
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
 
+    SqliteFoundFile::install();
+    // A database of others is read as the file found, its journal and log looked for in the
+    // folder it was found in, whatever has been put at the names on its path since (see
+    // SqliteFoundFile). The open database itself SQLite shares between its connections.
+    if (stands && mode == OpenMode::ReadOnly && found.allowed()) {
+        m_found = std::make_unique<SqliteFoundFile>(found.systemName());
+        if (!m_found->valid())
+            throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+                QStringLiteral("'%1' is no longer the file that was found at its name: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(m_found->error()))));
+    }
+
     countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
@@ -683,7 +713,10 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     // given the name of the descriptor that found it, which it follows to the file's own path (it
     // opens no link itself), and never makes a file there. A file found and then removed from
     // every folder is not opened at all.
-    if (stands) {
+    if (m_found) {
+        m_db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        m_db.setDatabaseName(m_found->uri(true));
+    } else if (stands) {
         m_db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI")
             + (mode == OpenMode::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         m_db.setDatabaseName(QStringLiteral("file:%1?mode=%2")
@@ -703,21 +736,19 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         throw RuntimeError(
             ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot prepare the connection to '%1'").arg(path));
     }
-    // SQLite reads the file header lazily; reading the schema version proves it is a database.
-    QSqlQuery probe(m_db);
-    if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
-        const QString reason = probe.lastError().text();
-        const int code = probe.lastError().nativeErrorCode().toInt();
-        probe = QSqlQuery();
-        close();
-        if (errorNumberOf(code, reason) == ErrorNumber::DatabaseBusy)
-            throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
-                QStringLiteral("'%1' stayed locked by another connection: %2").arg(path, reason));
-        throw RuntimeError(
-            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a database file: %2").arg(path, reason));
-    }
+    // SQLite reads the file header lazily; reading the schema version proves it is a database. It
+    // waits for another program's lock as every statement does, with the wait window.
     m_handle = sqliteHandle(m_db);
     sqlite3_busy_handler(m_handle, waitForLock, nullptr);
+    char *message = nullptr;
+    if (sqlite3_exec(m_handle, "PRAGMA schema_version", nullptr, nullptr, &message) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(m_handle);
+        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(m_handle));
+        sqlite3_free(message);
+        close();
+        throw RuntimeError(openingFailureNumber(code), kSource,
+            QStringLiteral("'%1' cannot be read as a database (SQLite code %2): %3").arg(path).arg(code).arg(reason));
+    }
     sqlite3_update_hook(m_handle, &Database::rowChanged, this);
     // The names of the files beside it are SQLite's own: those of the file it opened, links
     // followed. A database in memory has none.
@@ -967,6 +998,7 @@ void Database::close()
     m_depth = 0;
     releaseDatabaseFile(m_held);
     m_held = 0;
+    m_found.reset();
 }
 
 std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
@@ -1005,7 +1037,7 @@ QByteArray Database::asideMark(qsizetype place)
 
 bool Database::boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound)
 {
-    if (!m_aside || text.size() < kLongText)
+    if (!goesAside(text))
         return false;
     const QByteArray mark = asideMark(m_aside->size());
     m_aside->append(text);
@@ -1167,8 +1199,8 @@ void Database::insert(const QString &table, std::span<const QString> columns, st
     // (which costs it an allocation each): the row is stepped before the buffer is used again, and
     // every value is bound afresh before the statement is stepped again.
     qsizetype room = 1; // an empty text is bound from a real address, never as NULL
-    const auto roomFor
-        = [this](const QString &text) { return m_aside && text.size() >= kLongText ? 0 : utf8Room(text.size()); };
+    // A text put aside is bound as its mark, never encoded here.
+    const auto roomFor = [this](const QString &text) { return goesAside(text) ? 0 : utf8Room(text.size()); };
     for (const RowValue &value : values) {
         if (const auto *text = std::get_if<QString>(&value))
             room += roomFor(*text);

@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 namespace kelmo::platform {
 
 class FoundFile;
+class SqliteFoundFile;
 
 // One value of a row that Database::insert writes: a whole number, a real or a text held as what
 // it is, so that nothing is asked of a variant for the values most rows hold; or any other value,
@@ -265,6 +266,8 @@ private:
     QString m_connectionName;
     // The file and the files beside it while the connection is open, for isOpenDatabaseFile.
     quint64 m_held = 0;
+    // The file found, as SQLite reads it for a connection that only reads; kept until it closes.
+    std::unique_ptr<SqliteFoundFile> m_found;
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_writing = false; // the outermost level is a write transaction
@@ -285,6 +288,10 @@ private:
     // The UTF-8 bytes of the texts of the row being inserted.
     std::vector<char> m_insertText;
     QList<QString> *m_aside = nullptr;
+    // Whether a text bound now goes aside rather than into the row: the one answer both for the
+    // room reserved for the row's encoded texts and for the binding, which writes none of its
+    // bytes there.
+    bool goesAside(const QString &text) const { return m_aside && text.size() >= kLongText; }
     // Binds the text put aside, when it is one to put aside.
     bool boundAside(sqlite3_stmt *statement, int index, const QString &text, int &bound);
     // For each table rows went into: the keys followed for it, found by the address of the name

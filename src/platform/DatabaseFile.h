@@ -10,6 +10,10 @@ namespace ErrorNumber {
 constexpr long DatabaseBusy = 3218; // another connection kept its lock past the wait
 constexpr long DatabaseReadOnly = 3027; // a write to a database file that cannot be written
 constexpr long OpenDatabaseFile = 3029; // a database file this program has open, named as another kind of file
+constexpr long NotADatabase = 3343; // a file that is no SQLite database
+// A journal left beside the file by a writer killed mid-transaction, which a connection that only
+// reads cannot play back: the file cannot be read until a program that may write it opens it.
+constexpr long DatabaseNeedsRecovery = 3049;
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

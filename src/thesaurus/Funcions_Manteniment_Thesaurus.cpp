@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 namespace kelmo::Funcions_Manteniment_Thesaurus {
@@ -165,6 +166,17 @@ QStringList keywordColumns(Database &db, const QString &table)
     return found.contains(QString()) ? QStringList() : found;
 }
 
+// Whether a source holds anything the import reads: a table of keywords in the three languages with
+// their type, or the thesauri of a database of this program.
+bool holdsKeywords(Database &db)
+{
+    const QStringList tables = db.tables();
+    return std::any_of(tables.cbegin(), tables.cend(), [&db](const QString &table) {
+        return table.compare(QLatin1String("KEYWORDLIST"), Qt::CaseInsensitive) == 0
+            || !keywordColumns(db, table).isEmpty();
+    });
+}
+
 // TYPE as a number whatever the column's declared type: a text '10' is above 5.
 QString typeAsNumber(const QString &column)
 {
@@ -218,6 +230,9 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
         Database &to = mainConnection();
         const QString statement = statementOf(from);
         qint64 next = nextId("KEYWORDLIST");
+        // The five types are read as one state of the source: another program's commit lands
+        // whole before or after the reading, never between two types.
+        const platform::ReadTransaction reading(from);
         for (qint16 tipus = 1; tipus <= 5; ++tipus) {
             Cursor rows = from.query(statement, QVariantList {tipus} + values);
             while (rows.next()) {
@@ -493,13 +508,15 @@ QString ConnectarBDDThesaurus(const QString &path)
         return refusal;
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
-        state().connOrigen = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
+        auto source = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
+        if (!holdsKeywords(*source))
+            return messageText("imp.noEsBaseDeDades").arg(path);
+        state().connOrigen = std::move(source);
         return {};
     } catch (const std::exception &e) {
         logError("ConnectarBDDThesaurus", e);
-        if (isDatabaseRefusal(e))
-            return descriptionOf(e);
-        return messageText("imp.noEsBaseDeDades").arg(path);
+        const auto *error = dynamic_cast<const RuntimeError *>(&e);
+        return error ? sourceDatabaseRefusal(*error, path) : messageText("fitxer.noEsPotObrir").arg(path);
     }
 }
 

@@ -381,7 +381,7 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
     const Case cases[] = {
         {"Cancelled", QString(), false, {}},
         {"OldSchema", old, false, {QStringLiteral("Versió de la base de dades incorrecta.")}},
-        {"NotADatabase", notADatabase, false, {}},
+        {"NotADatabase", notADatabase, false, {notADatabase + QStringLiteral(" no és un arxiu de base de dades.")}},
         {"Current", current, true, {QStringLiteral("Perquè els canvis tinguin efecte has de reiniciar Kelmo.")}},
     };
     MDI_Main *main = openMainWindow();

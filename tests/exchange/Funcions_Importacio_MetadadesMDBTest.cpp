@@ -239,15 +239,13 @@ TEST_F(ImportTest, OtherFilesGiveAClearErrorAndLeaveNoSourceOpen)
                 ASSERT_TRUE(text.open(QIODevice::WriteOnly));
                 text.write("This is not a database at all, only some text.\n");
             },
-            [](const QString &file) { return messageText("imp.noEsBaseDeDades").arg(file); }},
+            [](const QString &file) { return messageText("imp.noEsArxiuDeBaseDeDades").arg(file); }},
         {"other.mdb",
             [](const QString &file) {
                 platform::Database db(file, platform::Database::OpenMode::Create);
                 db.execute(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
             },
-            [](const QString &file) {
-                return messageText("imp.faltenTaules").arg(file, QStringLiteral("CI_CITATION")).chopped(1);
-            }},
+            [](const QString &file) { return messageText("imp.noEsBaseDeDades").arg(file); }},
         // Checked when it is chosen, not metaset by metaset as the import reads the sheets.
         {"nosheets.mdb",
             [this](const QString &file) {

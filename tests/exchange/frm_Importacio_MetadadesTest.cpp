@@ -204,7 +204,7 @@ TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
     m_dialogs->enqueue(std::optional<QString>(text));
     click(dialog, "cmd_Escollir_BDD");
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages()[0].text, messageText("imp.noEsBaseDeDades").arg(text));
+    EXPECT_EQ(messages()[0].text, messageText("imp.noEsArxiuDeBaseDeDades").arg(text));
     EXPECT_EQ(find<QTreeWidget>(dialog, "listViewDatasets")->topLevelItemCount(), 0);
 }
 

@@ -40,6 +40,23 @@ int observeProgress(void *)
     return 0;
 }
 
+std::function<void(const QString &)> &statementObserver()
+{
+    static std::function<void(const QString &)> observer;
+    return observer;
+}
+
+int observeStatement(unsigned, void *, void *statement, void *)
+{
+    if (!statementObserver())
+        return 0;
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    const QString text = QString::fromUtf8(sql);
+    sqlite3_free(sql);
+    statementObserver()(text);
+    return 0;
+}
+
 template<class Register> void forEachConnection(Register registerOn)
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -82,6 +99,32 @@ void setProgressObserver(std::function<void()> observer)
     const bool on = bool(progressObserver());
     forEachConnection(
         [on](sqlite3 *db) { sqlite3_progress_handler(db, on ? 200 : 0, on ? observeProgress : nullptr, nullptr); });
+}
+
+void setStatementObserver(std::function<void(const QString &statement)> observer)
+{
+    statementObserver() = std::move(observer);
+    const bool on = bool(statementObserver());
+    forEachConnection([on](sqlite3 *db) {
+        sqlite3_trace_v2(db, on ? SQLITE_TRACE_STMT : 0, on ? observeStatement : nullptr, nullptr);
+    });
+}
+
+QString runInAnotherProcess(const QString &path, const QString &statements)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+        {QStringLiteral("-bail"), QStringLiteral("-cmd"), QStringLiteral(".timeout 0"), path});
+    if (!shell.waitForStarted())
+        return QStringLiteral("the sqlite3 shell did not run");
+    shell.write(statements.toUtf8() + "\n");
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("the sqlite3 shell did not end");
+    const QString err = QString::fromUtf8(shell.readAllStandardError()).trimmed();
+    if (shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0 && err.isEmpty())
+        return {};
+    return err.isEmpty() ? QStringLiteral("exit code %1").arg(shell.exitCode()) : err;
 }
 
 bool closeRosterDescriptor(const QString &path)

@@ -21,6 +21,15 @@ void setCommitObserver(std::function<void()> observer);
 // it. The observer must not use the database.
 void setProgressObserver(std::function<void()> observer);
 
+// Calls the observer with the text of each statement, its values filled in, that connections of
+// this process, among those open now, are about to run, before it takes any lock: a way in between
+// two statements. An empty function removes it. The observer must not use the database.
+void setStatementObserver(std::function<void(const QString &statement)> observer);
+
+// Runs the statements in the standard sqlite3 shell on the database file, as another program, with
+// no wait for a lock: the empty text when all ran, else the shell's complaint.
+QString runInAnotherProcess(const QString &path, const QString &statements);
+
 // Closes the descriptor that the roster keeps of the database file (the one holding the roster's
 // own locks on the file), as a program that broke the rule of never closing it would: every lock
 // this process's connections hold on the file is then gone. Another open file of the database

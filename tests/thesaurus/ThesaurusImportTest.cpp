@@ -1,9 +1,11 @@
 #include "ThesaurusFixture.h"
 #include "platform/DatabaseFile.h"
 #include "platform/RuntimeError.h"
+#include "support/ProcessLocks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kelmo::test {
 namespace {
@@ -151,6 +153,42 @@ TEST_F(ThesaurusImportTest, FailedImportIsRolledBackByItsCallerAndLogged)
     thesaurus::setConnOrigen(nullptr);
     EXPECT_FALSE(import(QStringLiteral("Lower"), id));
     EXPECT_EQ(snapshot(), before);
+}
+
+// Another program commits keywords of all five types in one transaction each time the import is
+// about to read a type: what is imported of each commit is all of it or none of it.
+TEST_F(ThesaurusImportTest, KeywordsCommittedWhileTheImportReadsAreImportedWholeCommitsOnly)
+{
+    const QString file = openSource(QStringLiteral("CREATE TABLE Kw (ca TEXT, es TEXT, en TEXT, type INTEGER);"
+                                                   "INSERT INTO Kw VALUES ('riu', 'río', 'river', 1), "
+                                                   "('mar', 'mar', 'sea', 3), ('fons', 'fondo', 'bottom', 5);"));
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Mentrestant"), QString(), QString());
+    QList<int> committed;
+    int tried = 0;
+    setStatementObserver([&](const QString &statement) {
+        if (!statement.contains(QLatin1String("FROM \"Kw\" WHERE")))
+            return;
+        const int batch = ++tried;
+        QStringList rows;
+        for (int type = 1; type <= 5; ++type)
+            rows << QStringLiteral("('c%1-%2', 'c%1-%2', 'c%1-%2', %2)").arg(batch).arg(type);
+        const QString insert = QStringLiteral("INSERT INTO Kw VALUES %1;").arg(rows.join(QStringLiteral(", ")));
+        if (runInAnotherProcess(file, QStringLiteral("BEGIN IMMEDIATE; %1 COMMIT;").arg(insert)).isEmpty())
+            committed << batch;
+    });
+    const bool done = import(QStringLiteral("Kw"), id);
+    setStatementObserver({});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(tried, 5) << "one commit tried before each type is read";
+    const QStringList imported = keywords(id);
+    for (const char *old : {"1:riu/río/river", "3:mar/mar/sea", "5:fons/fondo/bottom"})
+        EXPECT_TRUE(imported.contains(QString::fromUtf8(old))) << old;
+    for (const int batch : committed) {
+        const QString mark = QStringLiteral("c%1-").arg(batch);
+        const auto of
+            = std::count_if(imported.cbegin(), imported.cend(), [&](const QString &row) { return row.contains(mark); });
+        EXPECT_TRUE(of == 0 || of == 5) << "commit " << batch << ": " << of << " of its 5 keywords imported";
+    }
 }
 
 TEST_F(ThesaurusImportTest, SourceThatCannotBeOpenedGivesItsReasonCreatesNothingAndListsNoTable)
