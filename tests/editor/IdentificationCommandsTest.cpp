@@ -208,6 +208,24 @@ TEST_F(IdentificationCommandsTest, ThePreviewNamesWhyAFileCannotBeShown)
     }
 }
 
+// An overview named by its web address has no file here to show: opening the page says so, not
+// that a folder is missing, and the address stays as it was given.
+TEST_F(IdentificationCommandsTest, AnOverviewGivenByItsAddressIsToldAsAnAddressNotPreviewed)
+{
+    const QString heading = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ');
+    for (const QString &address :
+        {QStringLiteral("https://example.org/data/rius.png"), QStringLiteral("<URL:http://example.org/vista.jpg>")}) {
+        SCOPED_TRACE(address.toStdString());
+        m_dialogs->clear();
+        showGraphicPage(0);
+        box("txt_Id_File").setText(address);
+        showGraphicPage();
+        EXPECT_EQ(popups(), QStringList {heading + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaAdreca"))});
+        EXPECT_EQ(box("txt_Id_File").text(), address);
+        EXPECT_TRUE(noPreviewShown());
+    }
+}
+
 // A picture shown again is not read and decoded again while its file is the same one, of the same
 // size and time of change: choosing it again opens nothing of it. Written anew, it is read again
 // and shown as it now is.

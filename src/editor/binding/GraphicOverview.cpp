@@ -52,6 +52,9 @@ void showNoPreview(frm_MD_Metadata &editor)
 // picture it can read. Empty when the picture was read into picture.
 QString previewRefusal(const QString &path, QImage &picture)
 {
+    // A web address names no file here: it is not looked for, and it has no folder to miss.
+    if (GraphicOverviewFile::esAdrecaWeb(path))
+        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaAdreca"));
     const platform::FoundFile found(path);
     if (found.refusal() == platform::FileRefusal::Missing)
         return textosIdioma().Item(QFileInfo(path).absoluteDir().exists()
