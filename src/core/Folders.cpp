@@ -35,15 +35,22 @@ void createFolder(const QString &path)
             PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
 }
 
+// The name without the "/" that ends a folder's name: the name of what stands there, as the user
+// gave it before a "/" was added to make it a folder's.
+QString withoutFinalSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 // What stands at path when it is something other than a folder, in the interface language: a file, or
 // a pipe, a device or a socket. Empty when a folder stands there or nothing does.
-QString notAFolder(QString path)
+QString notAFolder(const QString &path)
 {
     // A folder's name ends in "/", which the system would answer for a file as "not a folder" on
     // the way: the name is looked up without it.
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const platform::FoundFile found(path, platform::FoundFile::Wanted::Anything);
+    const platform::FoundFile found(withoutFinalSlash(path), platform::FoundFile::Wanted::Anything);
     if (found.descriptor() < 0)
         return {};
     const mode_t type = found.status().st_mode & S_IFMT;
@@ -79,7 +86,7 @@ bool okFolder(const QString &path, bool allowCreate)
             return false;
         // Where a file stands no folder can be made: that is said, and nothing is offered.
         if (const QString standing = notAFolder(path); !standing.isEmpty()) {
-            platform::dialogs().message(standing + QLatin1Char('\n') + path, MessageIcon::Warning);
+            platform::dialogs().message(standing + QLatin1Char('\n') + withoutFinalSlash(path), MessageIcon::Warning);
             return false;
         }
         if (platform::dialogs().message(uiText("okFolder.crear") + QLatin1Char('\n') + path, MessageIcon::Question,

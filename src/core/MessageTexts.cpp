@@ -404,6 +404,9 @@ const MessageRow kMessageRows[] = {
         "Could not connect to the server %1."},
     {"pub.errorXarxa", "La xarxa ha fallat durant l'enviament.", "La red ha fallado durante el envío.",
         "The network failed during the upload."},
+    {"pub.massaGran", "%1 és massa gran per enviar-lo: el catàleg rep paquets de %2 MB com a màxim. Trieu-ne un altre.",
+        "%1 es demasiado grande para enviarlo: el catálogo recibe paquetes de %2 MB como máximo. Elija otro.",
+        "%1 is too large to send: the catalogue is sent packages of at most %2 MB. Choose another one."},
     {"pub.avisHttp",
         "L'adreça %1 no és https: l'arxiu i el camp de contrasenya viatjaran sense xifrar, i qualsevol punt del camí "
         "els podria llegir o canviar.\n\nVoleu enviar-los igualment a aquesta adreça?",

@@ -1063,12 +1063,12 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
     bool discard = false;
     bool switched = false;
     const bool ran = trapErrors("frm_MD_Metadata.imgComboSelector_Click()", [&] {
+        const QString title = selector->itemText(row);
         // Another program may have deleted the metaset since the selector was filled: the user is
         // told, and the selector offers the metasets stored now.
         const GlobalsPtr &globals = objecteArrel().globals;
         if (!objecteArrel().ExisteixMetaset(chosen)) {
-            platform::dialogs().message(
-                messageText("llista.jaNoHiEs").arg(selector->itemText(row)), platform::MessageIcon::Warning);
+            platform::dialogs().message(messageText("llista.jaNoHiEs").arg(title), platform::MessageIcon::Warning);
             auto summaries = std::make_shared<isoDatasetSummaryCollection>();
             summaries->Inicialitzar(globals);
             summaries->Load(*globals->conn);
@@ -1103,8 +1103,8 @@ void frm_MD_Metadata::imgComboSelector_Click(int row)
         }
         switched = true;
         QCoreApplication::processEvents();
-        const QString caption = QString::number(next->dataset->fileIdentifier);
-        ObrirMetasetEditor(area, std::move(next), caption);
+        // Titled as the metaset list titles the editor it opens: by the title it lists.
+        ObrirMetasetEditor(area, std::move(next), title);
     });
     // A choice refused, cancelled or failed leaves the editor on its own record, which the selector
     // shows again.

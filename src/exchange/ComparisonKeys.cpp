@@ -16,10 +16,13 @@ qint64 characterCount(const QString &text)
 
 QString caseFolded(const QString &text)
 {
-    QList<uint> characters = text.toUcs4();
-    for (uint &c : characters)
-        c = QChar::toCaseFolded(c);
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+    // Put back one character at a time: QString::fromUcs4 would take a leading U+FEFF for a
+    // byte-order mark and drop it, and a name that begins with one is another name.
+    QString folded;
+    folded.reserve(text.size());
+    for (const uint c : text.toUcs4())
+        folded += QChar::fromUcs4(QChar::toCaseFolded(c));
+    return folded;
 }
 
 } // namespace kelmo::comparisonkeys

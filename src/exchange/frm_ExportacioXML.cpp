@@ -433,8 +433,9 @@ bool frm_ExportacioXML::prepareFolders()
     m_pathXML = folderOf(txt_XML_Directory);
     m_pathZIP = folderOf(txt_ZIP_Directory);
     m_pathXSL = txt_XSL_Template->text();
-    // The ZIP folder is offered to be made by the writer, when it packs.
-    if (!okFolder(m_pathXML, true))
+    // Both folders are checked, and a missing one offered to be made, once before the run: what
+    // stands in the way is told once, and no document is written without a place for its package.
+    if (!okFolder(m_pathXML, true) || !okFolder(m_pathZIP, true))
         return false;
     if (!m_pathXSL.isEmpty() && !QFileInfo(m_pathXSL).isFile()) {
         const QString question = text("frm_ExportacioXML.errorPlantilla1") + QStringLiteral(" '") + m_pathXSL

@@ -208,8 +208,13 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         : platform::FileRefusal::None;
     if (found.status().st_size == 0)
         found.openToSize(0, &sized);
+    // Refused for its size, the package cannot be sent at all: the box stays until it is read, and
+    // names the bound a package must keep to.
     if (sized != platform::FileRefusal::None) {
-        popup(fileRefusalText(sized, path), kPopupSeconds, kPopupIcon);
+        box(sized == platform::FileRefusal::TooLarge
+                ? messageText("pub.massaGran").arg(path).arg(MultiPartFormPost::kLargestFile >> 20)
+                : fileRefusalText(sized, path),
+            MessageIcon::Warning);
         return;
     }
     if (found.status().st_size == 0) {

@@ -249,13 +249,13 @@ TEST_F(EditingTest, ASwitchEndsOnTheChosenMetasetOrLeavesTheEditorOnItsOwn)
     EXPECT_EQ(rowOf(100003), -1);
     EXPECT_EQ(selector->currentIndex(), rowOf(100001));
 
-    // Nothing touched: the editor reopens on the chosen metaset, captioned with its identifier.
+    // Nothing touched: the editor reopens on the chosen metaset, captioned with its title as listed.
     choose(100002);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frm_MD_Metadata *reopened = frm_MD_Metadata::current();
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->context().dataset->fileIdentifier, 100002);
-    EXPECT_EQ(reopened->windowTitle(), QStringLiteral("100002"));
+    EXPECT_EQ(reopened->windowTitle(), QStringLiteral("Mapa de sòls"));
     EXPECT_TRUE(MDI_Main::current()->inEditMode);
 }
 

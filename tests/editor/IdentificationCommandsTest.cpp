@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "core/GraphicOverviewFile.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "editor/binding/Identification.h"
 #include "editor/binding/Loader.h"
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <sys/stat.h>
 
 using namespace kelmo;
@@ -108,7 +111,7 @@ protected:
     MetadataPtr m_record;
 };
 
-TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictureIsNotKept)
+TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictureTakesNothingAway)
 {
     const QString picture = pictureFile(QStringLiteral("fotos/vista.jpg"), true);
     m_dialogs->enqueue(std::optional<QString>(picture));
@@ -134,10 +137,10 @@ TEST_F(IdentificationCommandsTest, AChosenPictureIsPreviewedAndOneThatIsNoPictur
     EXPECT_EQ(popups(),
         QStringList({textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ')
             + messageText("fitxer.noEsImatge").arg(fake)}));
-    EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
-    EXPECT_TRUE(box("txt_Id_FileType").text().isEmpty());
-    EXPECT_TRUE(preview().pixmap().isNull());
-    EXPECT_TRUE(noPreviewShown());
+    EXPECT_EQ(box("txt_Id_File").text(), picture);
+    EXPECT_EQ(box("txt_Id_FileType").text(), QStringLiteral("JPG"));
+    EXPECT_EQ(preview().pixmap().size(), QSize(40, 30));
+    EXPECT_FALSE(noPreviewShown());
 }
 
 // The chooser speaks the interface language and offers the pictures the preview shows, then every
@@ -193,13 +196,32 @@ TEST_F(IdentificationCommandsTest, ThePreviewNamesWhyAFileCannotBeShown)
             messageText("fitxer.noEsImatge")},
     };
     const QString heading = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ');
+    const QString held = box("txt_Id_File").text();
+    ASSERT_FALSE(held.isEmpty());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shows);
         m_dialogs->clear();
         m_dialogs->enqueue(std::optional<QString>(c.path));
         click(QStringLiteral("bt_vistaGrafic(0)"));
         EXPECT_EQ(popups(), QStringList {heading + c.says.arg(c.path)});
-        EXPECT_TRUE(box("txt_Id_File").text().isEmpty());
+        EXPECT_EQ(box("txt_Id_File").text(), held);
+    }
+}
+
+// An overview named by its web address has no file here to show: opening the page says so, not
+// that a folder is missing, and the address stays as it was given.
+TEST_F(IdentificationCommandsTest, AnOverviewGivenByItsAddressIsToldAsAnAddressNotPreviewed)
+{
+    const QString heading = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ');
+    for (const QString &address :
+        {QStringLiteral("https://example.org/data/rius.png"), QStringLiteral("<URL:http://example.org/vista.jpg>")}) {
+        SCOPED_TRACE(address.toStdString());
+        m_dialogs->clear();
+        showGraphicPage(0);
+        box("txt_Id_File").setText(address);
+        showGraphicPage();
+        EXPECT_EQ(popups(), QStringList {heading + textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaAdreca"))});
+        EXPECT_EQ(box("txt_Id_File").text(), address);
         EXPECT_TRUE(noPreviewShown());
     }
 }
@@ -254,6 +276,59 @@ TEST_F(IdentificationCommandsTest, AStoredFileSinceDeletedKeepsItsNameAndIsTried
     EXPECT_FALSE(preview().pixmap().isNull());
     EXPECT_FALSE(noPreviewShown());
     EXPECT_EQ(popups().size(), 2);
+}
+
+// A choice the chooser refuses (the open database, a folder, a FIFO, a file that is no picture) takes
+// nothing away: the record keeps the file it had, with its type and preview, and the save that
+// follows succeeds and stores that file as the metaset's overview.
+class RefusedOverviewTest : public FullRecordStoredTest { };
+
+TEST_F(RefusedOverviewTest, ARefusedChoiceKeepsTheEarlierFileAndTheSaveSucceeds)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+    editor->control<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(3);
+    const auto press = [editor](const char *name) {
+        QTest::mouseClick(editor->control<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    QLineEdit &file = *editor->control<QLineEdit>(QStringLiteral("txt_Id_File"));
+    QLineEdit &type = *editor->control<QLineEdit>(QStringLiteral("txt_Id_FileType"));
+    const QLabel &preview = *editor->control<QLabel>(QStringLiteral("imagePreview"));
+    QDir(path(QString())).mkpath(QStringLiteral("fotos/carpeta.png"));
+    const QString picture = path(QStringLiteral("fotos/vista general.png"));
+    QImage drawn(64, 48, QImage::Format_RGB32);
+    drawn.fill(Qt::darkCyan);
+    ASSERT_TRUE(drawn.save(picture, "PNG"));
+    const QString fifo = path(QStringLiteral("fotos/canonada.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeFile(QStringLiteral("fotos/text.png"), "not a picture");
+    m_dialogs->enqueue(std::optional<QString>(picture));
+    press("bt_vistaGrafic(0)");
+    ASSERT_EQ(file.text(), picture);
+    ASSERT_EQ(type.text(), QStringLiteral("PNG"));
+
+    const QString refused[] = {objecteArrel().globals->conn->path(), path(QStringLiteral("fotos/carpeta.png")), fifo,
+        path(QStringLiteral("fotos/text.png"))};
+    for (const QString &choice : refused) {
+        SCOPED_TRACE(choice.toStdString());
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(choice));
+        press("bt_vistaGrafic(0)");
+        EXPECT_EQ(popups().size(), 1) << "the refusal is told";
+        EXPECT_EQ(file.text(), picture);
+        EXPECT_EQ(type.text(), QStringLiteral("PNG"));
+        EXPECT_EQ(preview.pixmap().size(), QSize(64, 48));
+    }
+
+    m_dialogs->clear();
+    press("cbGravar");
+    EXPECT_EQ(popups(), QStringList {uiText("MB060")});
+    EditContext stored(objecteArrel().globals);
+    const md_metadata &record = stored.Load(m_stored);
+    const QString image = GraphicOverviewFile::fitxerGrafic(QString::number(m_stored));
+    EXPECT_EQ(record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName, image);
+    EXPECT_EQ(QImage(image).size(), QSize(64, 48));
 }
 
 TEST_F(IdentificationCommandsTest, ClearingKeepsTheDescriptionAndRemovesOnlyTheTemporaryCopies)

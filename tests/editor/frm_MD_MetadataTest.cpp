@@ -9,6 +9,7 @@
 #include "editor/Funcions_Metadata.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
+#include "support/UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -278,6 +279,33 @@ TEST_F(EditorTest, TheSelectorListsTheListedMetasetsByKeyAndSelectsNone)
             Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString()), summaries[row].fileIdentifier);
     }
     EXPECT_EQ(selector->currentIndex(), -1);
+}
+
+// An editor opened by a choice in "Record to load" is titled and sized as the one the metaset list
+// opens for the same metaset: by the title listed, at the designed size.
+TEST_F(EditorTest, AnEditorChosenInTheSelectorIsTitledAndSizedAsOneFromTheList)
+{
+    frm_MD_Metadata *fromList = show(100002);
+    ASSERT_TRUE(fromList);
+    const QString title = fromList->windowTitle();
+    const QSize size = fromList->size();
+    EXPECT_EQ(title, QStringLiteral("Mapa de sòls"));
+    ASSERT_TRUE(frm_MD_Metadata::closeCurrent());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    frm_MD_Metadata *editor = show(100001);
+    ASSERT_TRUE(editor);
+    auto *selector = editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
+    const int row = selector->findData(QStringLiteral("100002K"));
+    ASSERT_GE(row, 0);
+    selector->showPopup();
+    clickRow(*selector->view(), row);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frm_MD_Metadata *chosen = frm_MD_Metadata::current();
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->context().dataset->fileIdentifier, 100002);
+    EXPECT_EQ(chosen->windowTitle(), title);
+    EXPECT_EQ(chosen->size(), size);
 }
 
 // A metaset that another program deleted after the list or the selector was filled: each command

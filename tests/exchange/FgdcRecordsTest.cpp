@@ -3,6 +3,8 @@
 #include "core/MessageTexts.h"
 #include "core/isoString.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "exchange/Funcions_Importacio_MetadadesXML_shared.h"
+#include "exchange/RecordParties.h"
 #include "model/citation/CI_Address.h"
 #include "model/citation/CI_Citation.h"
 #include "model/citation/CI_Contact.h"
@@ -743,6 +745,63 @@ TEST_F(FgdcTopicThesaurusTest, OnlyTopicCategoriesTakeEntriesOfTheShippedThesaur
     EXPECT_EQ(shipped(), before);
     // The thesaurus of the other keys is the file's, not a second name of the shipped one.
     EXPECT_EQ(topicThesauri(*m_globals->conn), 2);
+}
+
+// A value that begins with U+FEFF, as one pasted from a file saved with a byte-order mark does, is
+// read whole and stored as the file gives it. In one run of files, a contact or a keyword whose name
+// begins with the mark is not the one of the same name without it, whichever file comes first.
+TEST_F(FgdcRecordsTest, AValueThatBeginsWithAByteOrderMarkArrivesWhole)
+{
+    const QString mark(QChar(0xFEFF));
+    const QByteArray bom("\xEF\xBB\xBF");
+    QFile complete(kFixtures + QStringLiteral("complete.xml"));
+    ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
+    const QByteArray plain = complete.readAll();
+    QByteArray marked = plain;
+    for (const QByteArray &value : {QByteArray("<title>Rivers of the valley"),
+             QByteArray("<ptcontac><cntinfo><cntorgp><cntorg>River Survey Office"), QByteArray("<themekey>stream")}) {
+        ASSERT_TRUE(marked.contains(value)) << value.constData();
+        marked.insert(marked.indexOf(value) + value.lastIndexOf('>') + 1, bom);
+    }
+    const struct Arrived {
+        QString title;
+        QString organisation;
+        qint64 entry;
+        QString keyword;
+    } expected[] = {
+        {mark + QStringLiteral("Rivers of the valley"), mark + QStringLiteral("River Survey Office"), 0,
+            mark + QStringLiteral("stream")},
+        {QStringLiteral("Rivers of the valley"), QStringLiteral("River Survey Office"), 0, QStringLiteral("stream")},
+    };
+    for (const bool markFirst : {true, false}) {
+        SCOPED_TRACE(markFirst ? "the marked file first" : "the plain file first");
+        const DirectoryMatches directory;
+        const Funcions_Importacio_MetadadesXML_shared::KeywordMatches keywords;
+        Arrived arrived[2];
+        for (const bool withMark : {markFirst, !markFirst}) {
+            QFile file(path(QStringLiteral("bom-%1-%2.xml").arg(markFirst).arg(withMark)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(withMark ? marked : plain);
+            file.close();
+            md_metadata *record = importedFile(file.fileName());
+            ASSERT_NE(record, nullptr);
+            const auto &contact = *ident(*record).pointOfContact->Item(1);
+            QString keyword;
+            for (const KeywordPtr &k : ident(*record).descriptiveKeywords->keyword_theme->items()) {
+                if (k->keyword.endsWith(QLatin1String("stream")))
+                    keyword = k->keyword;
+            }
+            arrived[withMark ? 0 : 1]
+                = {ident(*record).citation->title->getTXT(), contact.organisationName, contact.id, keyword};
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "the marked file" : "the plain file");
+            EXPECT_EQ(arrived[i].title, expected[i].title);
+            EXPECT_EQ(arrived[i].organisation, expected[i].organisation);
+            EXPECT_EQ(arrived[i].keyword, expected[i].keyword);
+        }
+        EXPECT_NE(arrived[0].entry, arrived[1].entry) << "one directory entry for each name";
+    }
 }
 
 // A lookup that compares texts without regard to case reads the rows of an index, never a whole

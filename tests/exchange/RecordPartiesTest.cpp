@@ -180,6 +180,39 @@ TEST_F(DirectoryMatchesTest, PaddedNamesAreOneEntryWhenAndHoweverTheyWereAdded)
     }
 }
 
+// A name that begins with U+FEFF (pasted from a file saved with a byte-order mark) is another name
+// than the same without it: in one run, whichever comes first, each party gets the entry of its own
+// name and each entry keeps its name as given, with the run's index and without.
+TEST_F(DirectoryMatchesTest, ANameThatBeginsWithAByteOrderMarkIsAnotherName)
+{
+    const QString mark(QChar(0xFEFF));
+    int run = 0;
+    for (const bool indexed : {false, true}) {
+        for (const bool markFirst : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "indexed " << indexed << ", mark first " << markFirst);
+            std::optional<DirectoryMatches> index;
+            if (indexed)
+                index.emplace();
+            const QString plain = QStringLiteral("Servei d'Aigües %1").arg(++run);
+            const QString marked = mark + plain;
+            const Details withMark {QString(), marked, QStringLiteral("aigues@x.org"), QString(), QString()};
+            const Details without {QString(), plain, QStringLiteral("aigues@x.org"), QString(), QString()};
+            const qint64 first = resolve(markFirst ? withMark : without, true);
+            const qint64 second = resolve(markFirst ? without : withMark, true);
+            EXPECT_NE(first, second);
+            EXPECT_EQ(resolve(withMark, true), markFirst ? first : second);
+            EXPECT_EQ(resolve(without, true), markFirst ? second : first);
+            const auto organisation = [this](qint64 id) {
+                return m_globals->conn
+                    ->scalar(QStringLiteral("SELECT ORGANISATIONNAME FROM CI_RESPONSIBLEPARTY WHERE ID = ?"), {id})
+                    .toString();
+            };
+            EXPECT_EQ(organisation(first), markFirst ? marked : plain);
+            EXPECT_EQ(organisation(second), markFirst ? plain : marked);
+        }
+    }
+}
+
 // Past what it keeps, the run's index starts afresh and gives each party the entry it gave before;
 // an entry rolled back meanwhile is not given to anyone.
 TEST_F(DirectoryMatchesTest, AnIndexPastItsBoundGivesTheSameEntries)

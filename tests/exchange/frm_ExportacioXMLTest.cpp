@@ -4,6 +4,7 @@
 #include "core/Folders.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "exchange/frm_XMLViewer.h"
 #include "platform/ProgramFolder.h"
 #include "support/InterfaceLanguage.h"
@@ -225,14 +226,12 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
 {
     const qint64 good = storeMetaset();
     const qint64 seriesWithout = storeSeries(0);
-    writeFile(QStringLiteral("notAFolder"), "x");
     const struct Case {
         const char *shows;
         QList<qint64> fileIdentifiers;
         QString zipFolder;
         QStringList lines;
         int exported; // as the status line counts them
-        bool asksForZipFolder = false;
     } cases[] = {
         {"a metaset another program deleted", {good, good + 100}, m_zipFolder + QLatin1Char('/'),
             {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}, 1},
@@ -240,17 +239,12 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
             {QStringLiteral("FID = %1 -[%2]").arg(good + 100).arg(messageText("exportacio.jaNoHiEs"))}, 0},
         {"a series without sheets", {seriesWithout, good}, m_zipFolder + QLatin1Char('/'),
             {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}, 1},
-        {"a package that cannot be made", {good}, path(QStringLiteral("notAFolder/zip/")),
-            {QStringLiteral("FID = %1 -[Documents escrits, però no s'ha pogut crear el paquet ZIP]").arg(good)}, 0,
-            true},
     };
     for (const Case &c : cases) {
         configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("before"));
         m_dialogs->clear();
         auto dialog = open(c.fileIdentifiers);
         dialog->child<QLineEdit>("txt_ZIP_Directory")->setText(c.zipFolder);
-        if (c.asksForZipFolder)
-            m_dialogs->enqueue(MessageAnswer::No); // the folder is not made
         dialog->bExport_Click();
         EXPECT_EQ(messages().last(), report(c.lines)) << c.shows;
         const QLabel *status = dialog->child<QLabel>("lblStatus");
@@ -379,14 +373,16 @@ TEST_F(ExportDialogTest, ARefusedTargetIsReportedWithTheFileAndItsCause)
         {"a document", QDir(m_xmlFolder).filePath(documents.constFirst()), database, "bdd.esLaBaseOberta"},
         {"the package", zipOf(good), database + QStringLiteral("-journal"), "bdd.esArxiuDeLaBaseOberta"},
     };
+    // The report tells the refusal: with error boxes on, no log's box says it again.
+    mostrarErrors() = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
         ASSERT_TRUE(QFile::remove(c.path));
         ASSERT_TRUE(QFile::link(c.held, c.path));
         m_dialogs->clear();
         open({good})->bExport_Click();
-        EXPECT_EQ(messages().last(),
-            report({QStringLiteral("FID = %1 -[%2]").arg(good).arg(messageText(c.says).arg(c.path))}));
+        EXPECT_EQ(messages(),
+            QStringList {report({QStringLiteral("FID = %1 -[%2]").arg(good).arg(messageText(c.says).arg(c.path))})});
         EXPECT_TRUE(QFileInfo(c.path).isSymLink());
         ASSERT_TRUE(QFile::remove(c.path));
         open({good})->bExport_Click(); // the file is made again for the next case
@@ -394,33 +390,48 @@ TEST_F(ExportDialogTest, ARefusedTargetIsReportedWithTheFileAndItsCause)
     EXPECT_EQ(m_globals->conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
-TEST_F(ExportDialogTest, AMissingXmlFolderOrStylesheetIsAnsweredBothWays)
+// A missing folder, of the documents or of the packages, is offered to be made before the run, and
+// a missing stylesheet asked about: No ends the run before any document is written.
+TEST_F(ExportDialogTest, AMissingFolderOrStylesheetIsAnsweredBothWays)
 {
     const qint64 fid = storeMetaset();
     const QString missingFolder = path(QStringLiteral("new")) + QLatin1Char('/');
+    const QString missingZip = path(QStringLiteral("paquets")) + QLatin1Char('/');
     const QString missingSheet = path(QStringLiteral("none.xsl"));
+    const QString zipFolder = m_zipFolder + QLatin1Char('/');
     const struct Case {
         const char *shows;
         QString xmlFolder;
+        QString zipFolder;
         QString stylesheet;
         MessageAnswer answer;
         bool exported;
     } cases[] = {
-        {"a missing folder the user will not have made", missingFolder, QString(), MessageAnswer::No, false},
-        {"a missing folder made on Yes", missingFolder, QString(), MessageAnswer::Yes, true},
-        {"a missing stylesheet, No ends the run", m_xmlFolder, missingSheet, MessageAnswer::No, false},
-        {"a missing stylesheet, Yes goes on without it", m_xmlFolder, missingSheet, MessageAnswer::Yes, true},
+        {"a missing folder the user will not have made", missingFolder, zipFolder, QString(), MessageAnswer::No,
+            false},
+        {"a missing folder made on Yes", missingFolder, zipFolder, QString(), MessageAnswer::Yes, true},
+        {"a missing ZIP folder the user will not have made", m_xmlFolder, missingZip, QString(), MessageAnswer::No,
+            false},
+        {"a missing ZIP folder made on Yes", m_xmlFolder, missingZip, QString(), MessageAnswer::Yes, true},
+        {"a missing stylesheet, No ends the run", m_xmlFolder, zipFolder, missingSheet, MessageAnswer::No, false},
+        {"a missing stylesheet, Yes goes on without it", m_xmlFolder, zipFolder, missingSheet, MessageAnswer::Yes,
+            true},
     };
     for (const Case &c : cases) {
-        QFile::remove(zipOf(fid));
+        const QString package = QDir(c.zipFolder).filePath(QStringLiteral("%1.zip").arg(fid));
+        QFile::remove(package);
+        for (const QString &document : xmlFiles())
+            QFile::remove(QDir(m_xmlFolder).filePath(document));
         configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"), QStringLiteral("before"));
         m_dialogs->clear();
         auto dialog = open({fid});
         dialog->child<QLineEdit>("txt_XML_Directory")->setText(c.xmlFolder);
+        dialog->child<QLineEdit>("txt_ZIP_Directory")->setText(c.zipFolder);
         dialog->child<QLineEdit>("txt_XSL_Template")->setText(c.stylesheet);
         m_dialogs->enqueue(c.answer);
         dialog->bExport_Click();
-        EXPECT_EQ(QFile::exists(zipOf(fid)), c.exported) << c.shows;
+        EXPECT_EQ(QFile::exists(package), c.exported) << c.shows;
+        EXPECT_EQ(xmlFilesIn(c.xmlFolder).isEmpty(), !c.exported) << c.shows;
         EXPECT_EQ(m_dialogs->shown().first().kind, Kind::Message) << c.shows;
         EXPECT_EQ(m_dialogs->shown().first().icon, platform::MessageIcon::Question) << c.shows;
         EXPECT_EQ(messages().size(), c.exported ? 2 : 1) << c.shows;
@@ -541,12 +552,15 @@ TEST_F(ExportDialogTest, TheLastLineSaysWhatEachRunDidAndFitsTheWindowInEveryLan
     }
 }
 
-// A folder box naming a file or a FIFO says what stands there, in the interface language, and
-// offers to make nothing: no folder can be made where something else stands.
-TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoAndOffersNothing)
+// A folder box naming a file or a FIFO says what stands there, named as given, in the interface
+// language, and offers to make nothing: no folder can be made where something else stands. Both
+// boxes are checked before the run, so that the cause is told once, with error boxes on too, no
+// log's box follows it and no document is written.
+TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoOnceAndOffersNothing)
 {
     const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
-    const qint64 fid = storeMetaset();
+    mostrarErrors() = true;
+    const QList<qint64> fids {storeMetaset(), storeMetaset()};
     const QString file = path(QStringLiteral("nota.txt"));
     writeFile(QStringLiteral("nota.txt"), "not a folder");
     const QString fifo = path(QStringLiteral("canonada"));
@@ -568,15 +582,15 @@ TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoAndOffersNothing
         for (const auto &c : cases) {
             SCOPED_TRACE(c.shows);
             m_dialogs->clear();
-            auto dialog = open({fid});
+            auto dialog = open(fids);
             dialog->child<QLineEdit>(c.box)->setText(c.path);
             QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
-            ASSERT_FALSE(m_dialogs->shown().isEmpty());
+            ASSERT_EQ(m_dialogs->shown().size(), 1) << shownOf(Kind::Message).join(QLatin1Char('|')).toStdString();
             const auto &told = m_dialogs->shown().first();
-            EXPECT_EQ(told.text, uiText(c.says) + QLatin1Char('\n') + c.path + QLatin1Char('/'));
+            EXPECT_EQ(told.text, uiText(c.says) + QLatin1Char('\n') + c.path);
             EXPECT_EQ(told.icon, platform::MessageIcon::Warning);
-            for (const auto &shown : m_dialogs->shown())
-                EXPECT_NE(shown.icon, platform::MessageIcon::Question) << shown.text.toStdString();
+            EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.noComencada").arg(2));
+            EXPECT_EQ(xmlFiles(), QStringList());
             EXPECT_TRUE(QFileInfo(file).isFile());
             struct stat standing { };
             EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &standing) == 0 && S_ISFIFO(standing.st_mode));

@@ -173,7 +173,7 @@ TEST_F(UploadWindowTest, AMissingUnreadableOrEmptyFileShowsThePopupAndSendsNothi
 
 // A package that gives no size and reads without end (a file of /proc), or one of 8 GB, is refused
 // for its size before anything is read or sent, in each interface language; read whole, the first
-// hung the window.
+// hung the window. The refusal stays until it is closed, and one too large names the bound.
 TEST_F(UploadWindowTest, AFileWithoutEndOrTooLargeIsRefusedForItsSize)
 {
     {
@@ -186,7 +186,7 @@ TEST_F(UploadWindowTest, AFileWithoutEndOrTooLargeIsRefusedForItsSize)
         const char *reason;
     } cases[] = {
         {QStringLiteral("/proc/self/pagemap"), "fitxer.senseMida"},
-        {path(QStringLiteral("Zip/paquet enorme.zip")), "fitxer.massaGran"},
+        {path(QStringLiteral("Zip/paquet enorme.zip")), "pub.massaGran"},
     };
     open();
     QSet<QString> said;
@@ -198,14 +198,20 @@ TEST_F(UploadWindowTest, AFileWithoutEndOrTooLargeIsRefusedForItsSize)
             child<QLineEdit>("txt_File")->setText(c.file);
             auto *publishButton = child<QPushButton>("cmd_Publicar");
             QTest::mouseClick(publishButton, Qt::LeftButton, {}, publishButton->rect().center());
-            const auto popups = shown(ScriptedDialogs::Kind::Popup);
-            ASSERT_EQ(popups.size(), 1);
-            EXPECT_EQ(popups[0].text, messageText(c.reason).arg(c.file));
-            said.insert(popups[0].text);
+            EXPECT_TRUE(shown(ScriptedDialogs::Kind::Popup).isEmpty());
+            const auto boxes = shown(ScriptedDialogs::Kind::Message);
+            ASSERT_EQ(boxes.size(), 1);
+            const QString reason = messageText(c.reason).arg(c.file);
+            EXPECT_EQ(boxes[0].text, c.file == cases[1].file ? reason.arg(256) : reason);
+            EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+            said.insert(boxes[0].text);
             EXPECT_THROW(MultiPartFormPost::GetFile(c.file), platform::RuntimeError);
         }
     }
     EXPECT_EQ(said.size(), 6) << "each reason in each language";
+    EXPECT_TRUE(said.contains(QStringLiteral("%1 is too large to send: the catalogue is sent packages of at most "
+                                             "256 MB. Choose another one.")
+                                  .arg(cases[1].file)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_server.posts().isEmpty());
 }

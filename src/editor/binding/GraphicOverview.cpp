@@ -52,6 +52,9 @@ void showNoPreview(frm_MD_Metadata &editor)
 // picture it can read. Empty when the picture was read into picture.
 QString previewRefusal(const QString &path, QImage &picture)
 {
+    // A web address names no file here: it is not looked for, and it has no folder to miss.
+    if (GraphicOverviewFile::esAdrecaWeb(path))
+        return textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaAdreca"));
     const platform::FoundFile found(path);
     if (found.refusal() == platform::FileRefusal::Missing)
         return textosIdioma().Item(QFileInfo(path).absoluteDir().exists()
@@ -103,16 +106,14 @@ void chooseFile(frm_MD_Metadata &editor)
         textosIdioma().Item(QStringLiteral("frm_MD_Metadata.escullImatge")), start, pictureFilter());
     if (chosen.isEmpty())
         return;
+    // What cannot be shown is not taken, and a refused choice takes nothing away: the file the
+    // record had stays, with its type and its preview.
+    if (const QString why = loadPreview(editor, chosen); !why.isEmpty()) {
+        tellPreviewFailure(why);
+        return;
+    }
     file.setText(chosen);
     type.setText(GraphicOverview::fileTypeOf(chosen));
-    const QString why = loadPreview(editor, chosen);
-    if (why.isEmpty())
-        return;
-    // What cannot be shown is not kept: the save would copy it as the metaset's overview.
-    tellPreviewFailure(why);
-    file.clear();
-    type.clear();
-    showNoPreview(editor);
 }
 
 void clearFile(frm_MD_Metadata &editor)

@@ -70,14 +70,16 @@ void logFailure(const QString &procedure, const RuntimeError &e, bool showMessag
 }
 
 // Tells the dialog which file a failure refused and why, in the interface language, when it
-// refused a file of the open database.
-void tellRefusal(ExportProgress *progress, const RuntimeError &e)
+// refused a file of the open database. True when told: the dialog's report says it, so the log's
+// box does not say it again.
+bool tellRefusal(ExportProgress *progress, const RuntimeError &e)
 {
     const auto *held = dynamic_cast<const platform::HeldFileRefused *>(&e);
     if (!progress || !held)
-        return;
+        return false;
     const QString why = openDatabaseFileRefusal(held->path());
     progress->refused(why.isEmpty() ? messageText("bdd.esArxiuDeLaBaseOberta").arg(held->path()) : why);
+    return true;
 }
 
 } // namespace
@@ -138,7 +140,9 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
     // documents are read and written.
     if (pathZIP.isEmpty())
         pathZIP = exportFolder(QStringLiteral("ZIPPATH"));
-    const bool zipFolder = okFolder(pathZIP, true);
+    // A run that brings its own batch asked about both folders once, before its first metaset: its
+    // metasets ask nothing more.
+    const bool zipFolder = m_files ? makeOwnExportFolder(pathZIP) : okFolder(pathZIP, true);
     makeOwnExportFolder(pathXML);
 
     platform::FileBatch own;
@@ -161,8 +165,8 @@ ExportResult MetasetExport::ExportarXML(qint64 fileIdentifier, QString &pathXML,
         own.commit();
         return finish(packed ? ExportResult::Exported : ExportResult::PackageFailed);
     } catch (const RuntimeError &e) {
-        tellRefusal(m_progress, e);
-        logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors());
+        const bool told = tellRefusal(m_progress, e);
+        logFailure(QStringLiteral("iso19115.ExportarXML"), e, mostrarErrors() && !told);
     } catch (const std::exception &e) {
         logErrors().append(QStringLiteral("iso19115.ExportarXML"), kMetasetExportSource, QStringLiteral("0"),
             QString::fromLocal8Bit(e.what()), mostrarErrors());
@@ -333,6 +337,9 @@ QString MetasetExport::overviewDelPaquet(const QString &fileIdentifier, const QS
 bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIdentifier, const QString &pathZIP,
     bool zipFolder, const QString &overview)
 {
+    // A folder that is missing, or something else standing at its name, was told by the folder check
+    // or let be by the user: the log keeps it without its box.
+    bool told = !zipFolder;
     try {
         if (!zipFolder)
             throw RuntimeError(ErrorPathNotFound, kMetasetExportSource, QStringLiteral("No ZIP folder '%1'").arg(pathZIP));
@@ -359,14 +366,15 @@ bool MetasetExport::CrearZIP(platform::FileBatch &files, const QString &fileIden
         try {
             package.write(files.reserve(zipPath));
         } catch (const RuntimeError &e) {
-            tellRefusal(m_progress, e);
+            told = tellRefusal(m_progress, e);
             files.drop(zipPath);
             throw RuntimeError(ZipPackage::ErrorZip, QString::fromLatin1(ZipPackage::ErrorSource), e.description());
         }
         return true;
     } catch (const RuntimeError &e) {
-        tellRefusal(m_progress, e);
-        logFailure(QStringLiteral("CrearZIP(") + fileIdentifier + overview + QLatin1Char(')'), e, mostrarErrors());
+        told = tellRefusal(m_progress, e) || told;
+        logFailure(
+            QStringLiteral("CrearZIP(") + fileIdentifier + overview + QLatin1Char(')'), e, mostrarErrors() && !told);
         return false;
     }
 }

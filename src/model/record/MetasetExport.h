@@ -29,8 +29,9 @@ class FileBatch;
 // a time, so that the memory an export needs does not grow with its documents.
 class MetasetExport {
 public:
-    // files: the batch of the export run, committed by its owner; without one, the export
-    // commits a batch of its own before it answers.
+    // files: the batch of the export run, committed by its owner, which has checked both folders
+    // before its first metaset, so that the export asks nothing about them; without one, the export
+    // offers to make a missing ZIP folder and commits a batch of its own before it answers.
     MetasetExport(iso19115 &root, ExportProgress *progress, platform::FileBatch *files = nullptr);
 
     // Writes the documents into the XML folder and the package into the ZIP folder; an empty
