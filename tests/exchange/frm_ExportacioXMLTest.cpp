@@ -240,8 +240,11 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
         {"a series without sheets", {seriesWithout, good}, m_zipFolder + QLatin1Char('/'),
             {QStringLiteral("FID = %1 -[Sèrie sense fulls!]").arg(seriesWithout)}, 1},
     };
+    // The setting as it stood before the run: a folder of the test's own, never one beside the
+    // process's working folder.
+    const QString before = path(QStringLiteral("before"));
     for (const Case &c : cases) {
-        configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), QStringLiteral("before"));
+        configuracio().setClau(QStringLiteral("XML"), QStringLiteral("XMLPATH"), before);
         m_dialogs->clear();
         auto dialog = open(c.fileIdentifiers);
         dialog->child<QLineEdit>("txt_ZIP_Directory")->setText(c.zipFolder);
@@ -253,7 +256,7 @@ TEST_F(ExportDialogTest, EveryMetasetNotExportedWholeHasItsReportLineAndNothingI
             << c.shows;
         EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(192, 0, 0)) << c.shows;
         EXPECT_EQ(m_dialogs->shown().last().icon, platform::MessageIcon::Warning) << c.shows;
-        EXPECT_EQ(setting("XMLPATH"), QStringLiteral("before")) << c.shows;
+        EXPECT_EQ(setting("XMLPATH"), before) << c.shows;
         EXPECT_EQ(dialog->barValue(), 0) << c.shows;
         EXPECT_TRUE(dialog->child<QLabel>("lblPercent")->text().isEmpty()) << c.shows;
         EXPECT_TRUE(dialog->child<QPushButton>("bExport")->isVisible()) << c.shows;
