@@ -97,11 +97,16 @@ void QualityReportEditor::checkedList_DQ_ReportTypes_Click()
     m_workingCopy.reset();
     const auto &types = need<fields::CheckList>(m_editor, kReportTypes);
     const int row = types.highlighted();
-    if (row < 0)
+    auto &frame = need<QGroupBox>(m_editor, QStringLiteral("frame_DQ_ReportDetall"));
+    // With no type highlighted the detail shows no report and Edit has none to open.
+    need<QPushButton>(m_editor, QStringLiteral("b_DQ_EditReport")).setEnabled(row >= 0 || m_editing);
+    if (row < 0) {
+        frame.setTitle(uiText("frame_DQ_ReportDetall"));
+        refrescaReportDetall(nullptr);
         return;
+    }
     takeWorkingCopy(section, row);
-    need<QGroupBox>(m_editor, QStringLiteral("frame_DQ_ReportDetall"))
-        .setTitle(uiText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
+    frame.setTitle(uiText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
     refrescaReportDetall(section.Report->getReportElement(*m_workingCopy->tipusReport));
     const GlobalsPtr &globals = m_editor.context().globals();
     if (const CodeElementPtr type = globals->tipusReportCode->getByName(types.rowText(row), *globals->idiomaDelMetaset))
