@@ -728,6 +728,13 @@ TEST_F(DirectoryDialogTest, EveryCommandActsOnTheRowTheKeyboardChose)
         .save = [this] { press("bGravar"); },
         .remove = [this] { press("bEliminarContacte"); },
         .count = [this] { return count("CI_RESPONSIBLEPARTY"); },
+        .boxes =
+            [this] {
+                QList<QWidget *> boxes;
+                for (int i = 0; i < 8; ++i)
+                    boxes << field(i);
+                return boxes;
+            },
     };
     walkRowWindow(directory, *m_dialogs);
 }

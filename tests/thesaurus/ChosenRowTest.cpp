@@ -93,6 +93,10 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
             .save = [&] { press(*thesaurusWindow, "cmd_Guardar_Keyword"); },
             .remove = [&] { press(*thesaurusWindow, "cmd_Borrar"); },
             .count = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")); },
+            .boxes =
+                [&] {
+                    return QList<QWidget *> {&keywordBox(0), &keywordBox(1), &keywordBox(2)};
+                },
         },
         {
             .name = "data languages",
@@ -121,6 +125,11 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
             .save = [&] { press(*languageWindow, "cmd_ok"); },
             .remove = [&] { press(*languageWindow, "cmd_eliminar"); },
             .count = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\"")); },
+            .boxes =
+                [&] {
+                    return QList<QWidget *> {&languageBox("txt_codi"), &languageBox("txt_ca"), &languageBox("txt_es"),
+                        &languageBox("txt_en")};
+                },
         },
     };
     for (const RowWindow &window : windows)
