@@ -58,6 +58,7 @@ struct Panel {
     StoredValues stored;
     std::function<void(frm_MD_Metadata &)> prepare = nullptr; // before the tab is shown
     bool emptiable = false; // every row can be deleted
+    const char *deleteButton = nullptr; // the button that deletes the chosen row, if any
 };
 
 QWidget &control(frm_MD_Metadata &editor, const QString &name)
@@ -283,7 +284,7 @@ protected:
                         return std::nullopt;
                     return QStringList {type->getTypeName(), type->getDefinition()};
                 },
-                nullptr, true},
+                nullptr, true, "b_features(5)"},
             {"series sheets", 7, nullptr, "lstview_Fulls", QStringLiteral("Full 1 'de prova'"),
                 QStringLiteral("Full 2 'de prova'"),
                 {QStringLiteral("txt_Full_Title"), QStringLiteral("txt_Full_Identificador"),
@@ -297,7 +298,7 @@ protected:
                     return QStringList {
                         s->titol, s->identificadorFull, s->descripcio->getTXT(), s->escalaDeVol, s->edicio};
                 },
-                nullptr, true},
+                nullptr, true, "b_Fulls(1)"},
             {"reference systems", 4, nullptr, "lst_RS_ReferenceSystems", QStringLiteral("Local grid B"),
                 QStringLiteral("Local grid A"),
                 {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_ReferenceSystemDesc"),
@@ -322,7 +323,8 @@ protected:
                     entry.Load(id.toLongLong());
                     return QStringList {entry.referenceSystemIdentifier, entry.epsgCode, entry.projection, entry.datum,
                         entry.ellipsoid};
-                }},
+                },
+                nullptr, false, "b_RS_EliminarRS"},
             {"quality reports", 2, nullptr, "checkedList_DQ_ReportTypes", reportTypeName(1), reportTypeName(2),
                 {QStringLiteral("txt_DQ_NameOfMeasure"), QStringLiteral("txt_DQ_MeasureDescription"),
                     QStringLiteral("txt_DQ_EvaluationMethodDescription"), QStringLiteral("txt_DQ_Explanation")},
@@ -345,13 +347,14 @@ protected:
                         element->evaluationMethodDescription->getTXT(), explanation};
                 }},
             {"process steps", 2, nullptr, "lst_DQ_ProcessSteps", QStringLiteral("Pas 1"), QStringLiteral("Pas 2"), {},
-                false, nullptr, nullptr, nullptr, askedDelete("b_DQ_DropProcessStep"), false, steps, nullptr, true},
+                false, nullptr, nullptr, nullptr, askedDelete("b_DQ_DropProcessStep"), false, steps, nullptr, true,
+                "b_DQ_DropProcessStep"},
             {"online resources", 6, nullptr, "lst_D_OnLine", QStringLiteral("https://example.org/b"),
                 QStringLiteral("https://example.org/c"), {}, false, nullptr, nullptr, nullptr,
-                askedDelete("b_D_DropOnline"), false, online, nullptr, true},
+                askedDelete("b_D_DropOnline"), false, online, nullptr, true, "b_D_DropOnline"},
             {"grid dimensions", 3, "optBut_SR_SRType(0)", "lst_SR_DimensionProperties", dimensionName(1),
                 dimensionName(2), {}, false, nullptr, nullptr, nullptr, askedDelete("b_SR_DropDimensionProperty"),
-                false, dimensions, nullptr, true},
+                false, dimensions, nullptr, true, "b_SR_DropDimensionProperty"},
             {"geometric objects", 3, "optBut_SR_SRType(1)", "checkedList_SR_GeometricObjects", geometricType(2),
                 geometricType(3), {QStringLiteral("txt_SpatialRepGeomObjCount")}, false, nullptr, nullptr, nullptr,
                 nullptr, false,
@@ -576,8 +579,11 @@ TEST_F(ChosenRowTest, WithNoRowHighlightedTheEditAreaShowsAndTakesNothingAndNoCo
             showsNoRow("with no row");
 
             m_dialogs->clear();
+            if (panel.deleteButton) {
+                EXPECT_FALSE(control(*editor, QString::fromLatin1(panel.deleteButton)).isEnabled()) << "Delete";
+            }
             if (panel.edit) {
-                EXPECT_FALSE(control(*editor, QString::fromLatin1(panel.edit)).isEnabled());
+                EXPECT_FALSE(control(*editor, QString::fromLatin1(panel.edit)).isEnabled()) << "Edit";
                 click(*editor, panel.edit);
             }
             for (const QString &box : panel.boxes)

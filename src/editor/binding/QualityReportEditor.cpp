@@ -37,9 +37,9 @@ const char *const kDetailControls[] = {"txt_DQ_NameOfMeasure", "txt_DQ_MeasureDe
     "bLang_DQ_NameOfMeasure", "bLang_DQ_Explanation"};
 
 // The lineage's fields and commands, which the edit look disables so that no lineage command runs
-// while a report is edited.
-const char *const kLineageControls[] = {"frame_DQ_Lineage", "lbl_Qualitat(1)", "b_DQ_DropProcessStep",
-    "lst_DQ_ProcessSteps", "lbl_Qualitat(12)", "txt_Quality_SourceCitation", "cmd_Quality_SourceCitation_Eliminar"};
+// while a report is edited. Dropping a step follows the step list: it is off with the list.
+const char *const kLineageControls[] = {"frame_DQ_Lineage", "lbl_Qualitat(1)", "lst_DQ_ProcessSteps",
+    "lbl_Qualitat(12)", "txt_Quality_SourceCitation", "cmd_Quality_SourceCitation_Eliminar"};
 
 // The tabs that the edit look disables: all but the quality tab itself and the series sheets.
 constexpr int kLockedTabs[] = {0, 1, 3, 4, 5, 6};

@@ -10,6 +10,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_SpatialRepresentationC.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ChosenRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,8 @@ void Commands::connectSpatialRepresentation(frm_MD_Metadata &editor)
         &QListWidget::itemDoubleClicked, window,
         trapped("frm_MD_Metadata.lst_SR_DimensionProperties_DblClick()",
             [window] { lst_SR_DimensionProperties_DblClick(*window); }));
+    new platform::ChosenRowCommands(need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")),
+        {&need<QPushButton>(editor, QStringLiteral("b_SR_DropDimensionProperty"))});
     auto &types = need<fields::CheckList>(editor, QStringLiteral("checkedList_SR_GeometricObjects"));
     QObject::connect(&types, &fields::CheckList::rowHighlighted, window, [window](int row) {
         trapErrors("frm_MD_Metadata.checkedList_SR_GeometricObjects_Click()",
