@@ -46,6 +46,8 @@ struct RowWindow {
     std::function<qint64()> count = {};
     // The boxes of the edit area, which the walk types keys into with no row chosen.
     std::function<QList<QWidget *>()> boxes = {};
+    // The commands that act on the chosen row: off while none is chosen.
+    std::function<QList<QWidget *>()> rowCommands = {};
 };
 
 inline void keyOn(QWidget &w, int key)
@@ -91,6 +93,10 @@ inline void walkClearedHighlight(
             }
         };
         showsNothing("with no row");
+        if (w.rowCommands) {
+            for (const QWidget *command : w.rowCommands())
+                EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+        }
         const qint64 before = w.count();
         dialogs.clear();
         if (w.edit)

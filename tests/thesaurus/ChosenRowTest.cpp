@@ -97,6 +97,11 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
                 [&] {
                     return QList<QWidget *> {&keywordBox(0), &keywordBox(1), &keywordBox(2)};
                 },
+            .rowCommands =
+                [&] {
+                    return QList<QWidget *> {&child<QPushButton>(*thesaurusWindow, QStringLiteral("cmd_Editar")),
+                        &child<QPushButton>(*thesaurusWindow, QStringLiteral("cmd_Borrar"))};
+                },
         },
         {
             .name = "data languages",
@@ -130,6 +135,8 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
                     return QList<QWidget *> {&languageBox("txt_codi"), &languageBox("txt_ca"), &languageBox("txt_es"),
                         &languageBox("txt_en")};
                 },
+            .rowCommands
+            = [&] { return QList<QWidget *> {&child<QPushButton>(*languageWindow, QStringLiteral("cmd_eliminar"))}; },
         },
     };
     for (const RowWindow &window : windows)
