@@ -350,8 +350,9 @@ bool frm_CI_ResponsibleParty::Form_Inicialitza(TravellerObject &tObj, bool allow
         bSeleccionar->setVisible(allowSelection);
         m_tObj = &tObj;
         // On a secondary connection the commands that write the directory say why they are off.
-        for (QPushButton *command : {bNouContacte, bEliminarContacte, bStartEditing})
-            enableWriting(command, allowEditing, m_globals->connexioSecundaria);
+        m_allowEditing = allowEditing;
+        enableWriting(bNouContacte, allowEditing, m_globals->connexioSecundaria);
+        enableRowCommands();
         bValidar->setEnabled(false);
         bGravar->setEnabled(false);
     });
@@ -420,6 +421,8 @@ ResponsiblePartyPtr frm_CI_ResponsibleParty::shownParty() const
 void frm_CI_ResponsibleParty::lst_NomContactes_Click()
 {
     ClearDetail();
+    if (!m_enEdicio)
+        enableRowCommands();
     const ResponsiblePartyPtr p = shownParty();
     if (!p) {
         lblID[1]->clear();
@@ -512,8 +515,17 @@ void frm_CI_ResponsibleParty::setEditing(bool enabled)
     bStartEditing->setText(
         caption(enabled ? QStringLiteral("frm_ExportacioXML.bCancel") : kFrmCIResponsiblePartyName + QStringLiteral(".bStartEditing")));
     m_formAtEdit = enabled ? editedForm() : QStringList();
+    enableRowCommands();
     if (enabled)
         txt_detall[0]->setFocus();
+}
+
+void frm_CI_ResponsibleParty::enableRowCommands()
+{
+    const bool secondary = m_globals && m_globals->connexioSecundaria;
+    const bool chosen = shownParty() != nullptr;
+    enableWriting(bStartEditing, m_allowEditing && (m_enEdicio || chosen), secondary);
+    enableWriting(bEliminarContacte, m_allowEditing && !m_enEdicio && chosen, secondary);
 }
 
 QStringList frm_CI_ResponsibleParty::editedForm() const

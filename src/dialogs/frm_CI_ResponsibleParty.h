@@ -72,6 +72,9 @@ private:
     void RefreshContacts(const ResponsiblePartyPtr &party);
     void ClearDetail();
     void setEditing(bool enabled);
+    // Edit and Delete act on the chosen party: in the view look they are off while none is chosen;
+    // in the edit look Delete is off and Edit, become Cancel, on.
+    void enableRowCommands();
     void lst_NomContactes_Click();
     bool Actualitza(const ResponsiblePartyPtr &party);
     bool Valida(const ResponsiblePartyPtr &party);
@@ -104,6 +107,7 @@ private:
     ResponsiblePartyPtr m_broughtAtEdit;
     TravellerObject *m_tObj = nullptr;
     bool m_enEdicio = false;
+    bool m_allowEditing = false;
     bool m_contacteNouPendent = false;
     bool m_primeraActivacio = true;
     // The edited form of the party when its edit began.

@@ -442,10 +442,18 @@ void frm_Manteniment_Thesaurus::setKeywordState(KeywordState state)
         {static_cast<QWidget *>(cmb_Manteniment_KW_Thesaurus), static_cast<QWidget *>(cmb_Manteniment_KW_Tipus),
             static_cast<QWidget *>(listView_Keywords), static_cast<QWidget *>(cmd_Actualitzar_Llistat_KW)})
         each->setEnabled(!editing);
+    m_keywordState = state;
+    enableKeywordCommands();
+}
+
+void frm_Manteniment_Thesaurus::enableKeywordCommands()
+{
     // The feature entries listed for type 0 are no keywords: they are only shown.
-    const bool keywordsListed = state == KeywordState::Browsing && tipusActual != 0;
-    for (QPushButton *each : {cmd_Alta, cmd_Editar, cmd_Borrar})
-        each->setEnabled(keywordsListed);
+    const bool keywordsListed = m_keywordState == KeywordState::Browsing && tipusActual != 0;
+    const bool chosen = keywordsListed && selectedKeyword();
+    cmd_Alta->setEnabled(keywordsListed);
+    cmd_Editar->setEnabled(chosen);
+    cmd_Borrar->setEnabled(chosen);
 }
 
 void frm_Manteniment_Thesaurus::sortByColumn(QTreeWidget &list, int column)
@@ -677,6 +685,7 @@ void frm_Manteniment_Thesaurus::listView_Keywords_Click()
     // The boxes being edited keep what is typed.
     if (!cmd_Guardar_Keyword->isEnabled())
         showRowTexts();
+    enableKeywordCommands();
 }
 
 void frm_Manteniment_Thesaurus::highlightKeyword(QTreeWidgetItem *row)

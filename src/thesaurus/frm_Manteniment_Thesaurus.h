@@ -40,6 +40,9 @@ public:
     // The keyword tab: what its three states enable.
     enum class KeywordState { Idle, Browsing, Editing };
     void setKeywordState(KeywordState state);
+    // New, Edit and Delete of a keyword: on while keywords are listed, Edit and Delete only with a
+    // keyword chosen.
+    void enableKeywordCommands();
 
     void cmd_Escollir_BDD_Click();
     void op1_Incloure_Existent_Click();
@@ -119,6 +122,7 @@ private:
 
     qint16 modeEdicioKW = 0; // 1 a new keyword, 2 the selected one
     qint16 tipusActual = 0;
+    KeywordState m_keywordState = KeywordState::Idle;
     qint64 thesaurusActual = 0;
 };
 

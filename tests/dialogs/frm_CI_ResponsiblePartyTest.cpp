@@ -591,6 +591,7 @@ TEST_F(DirectoryDialogTest, TextsShownAndNotEditedAreSavedAsTheyWere)
     EXPECT_EQ(stored.contactInfo->contactInstructions->getTXT(), instructions);
 }
 
+// Edit and Delete have no party to act on: they are off. Select says so.
 TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
 {
     m_globals->conn->execute(QStringLiteral("DELETE FROM CI_RESPONSIBLEPARTY"));
@@ -599,11 +600,10 @@ TEST_F(DirectoryDialogTest, AnEmptyDirectorySaysSoForEachCommand)
     m_dialog->Form_Inicialitza(m_holder, true, true);
     EXPECT_EQ(shown(), QStringList({"No hi ha cap contacte."}));
     m_dialogs->clear();
-    press("bStartEditing");
-    press("bEliminarContacte");
+    for (const char *name : {"bStartEditing", "bEliminarContacte"})
+        EXPECT_FALSE(child<QPushButton>(m_dialog.get(), QString::fromLatin1(name))->isEnabled()) << name;
     press("bSeleccionar");
-    EXPECT_EQ(
-        shown(), QStringList({"No hi ha contactes. Res a editar", "No hi ha cap contacte.", "No hi ha contactes"}));
+    EXPECT_EQ(shown(), QStringList({"No hi ha contactes"}));
     EXPECT_FALSE(m_holder.isSomething());
 
     press("bNouContacte");
@@ -728,6 +728,18 @@ TEST_F(DirectoryDialogTest, EveryCommandActsOnTheRowTheKeyboardChose)
         .save = [this] { press("bGravar"); },
         .remove = [this] { press("bEliminarContacte"); },
         .count = [this] { return count("CI_RESPONSIBLEPARTY"); },
+        .boxes =
+            [this] {
+                QList<QWidget *> boxes;
+                for (int i = 0; i < 8; ++i)
+                    boxes << field(i);
+                return boxes;
+            },
+        .rowCommands =
+            [this] {
+                return QList<QWidget *> {child<QPushButton>(m_dialog.get(), QStringLiteral("bStartEditing")),
+                    child<QPushButton>(m_dialog.get(), QStringLiteral("bEliminarContacte"))};
+            },
     };
     walkRowWindow(directory, *m_dialogs);
 }

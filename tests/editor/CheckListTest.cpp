@@ -3,6 +3,7 @@
 #include "support/UserInput.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -123,4 +124,81 @@ TEST(CheckListTest, EveryRouteHighlightsTheRowItMadeCurrentAndTheHandlersSeeIt)
             EXPECT_EQ(told, QList<int> {route.highlighted});
         }
     }
+}
+
+// The routes to no row highlighted each tell -1 once; a list that first takes the focus with no
+// current row makes its first row current but highlights nothing, and tells nothing.
+TEST(CheckListTest, NoRowIsToldOnceAndOnlyWhenAHighlightGoes)
+{
+    const struct {
+        const char *route;
+        bool highlightedBefore;
+        std::function<void(CheckList &)> act;
+        QList<int> told;
+    } kRoutes[] = {
+        {"a click under the rows", true, [](CheckList &list) { ASSERT_TRUE(kelmo::test::clickUnderRows(list)); }, {-1}},
+        {"a Ctrl+click on the highlighted row", true,
+            [](CheckList &list) { kelmo::test::clickRow(list, 1, Qt::ControlModifier); }, {-1}},
+        {"the first focus with no current row", false, [](CheckList &list) { list.setFocus(Qt::TabFocusReason); }, {}},
+        {"a click under the rows with none highlighted", false,
+            [](CheckList &list) { ASSERT_TRUE(kelmo::test::clickUnderRows(list)); }, {}},
+    };
+    for (const auto &route : kRoutes) {
+        SCOPED_TRACE(route.route);
+        QWidget window;
+        auto *list = new CheckList(&window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 200);
+        for (const char *text : {"Punt", "Corba", "Superfície"})
+            list->addRow(QString::fromUtf8(text));
+        list->resize(320, 180);
+        window.resize(320, 240);
+        if (route.highlightedBefore)
+            list->setHighlighted(1);
+        // The other box takes the focus as the window opens: the list's first focus is the route's.
+        other->setFocus();
+        QList<int> told;
+        QObject::connect(list, &CheckList::rowHighlighted, list, [&](int row) { told.append(row); });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(told.isEmpty());
+
+        route.act(*list);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(told, route.told);
+        EXPECT_EQ(list->highlighted(), -1);
+        EXPECT_TRUE(list->hasFocus());
+    }
+}
+
+// A handler that highlights another row in answer to one (a refusal that puts the highlight back)
+// leaves the handlers connected after it with the row as it now is: none of them is told the row
+// it replaced after the row that replaced it.
+TEST(CheckListTest, AHandlerThatMovesTheHighlightLeavesTheLaterHandlersWithTheRowAsItNowIs)
+{
+    CheckList list;
+    for (const char *text : {"a", "b", "c", "d"})
+        list.addRow(QString::fromLatin1(text));
+    list.resize(320, 180);
+    list.show();
+    QCoreApplication::processEvents();
+    list.setHighlighted(0);
+    QObject::connect(&list, &CheckList::rowHighlighted, &list, [&](int row) {
+        if (row == 1)
+            list.setHighlighted(3);
+    });
+    QList<int> told;
+    QObject::connect(&list, &CheckList::rowHighlighted, &list, [&](int row) {
+        EXPECT_EQ(row, list.highlighted());
+        told.append(row);
+    });
+
+    kelmo::test::clickRow(list, 1);
+
+    EXPECT_EQ(list.highlighted(), 3);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), 3);
+    EXPECT_FALSE(told.contains(1)) << told.size();
 }

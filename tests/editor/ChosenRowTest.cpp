@@ -7,6 +7,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/quality/MD_GridSpatialRepresentation.h"
 #include "model/quality/MD_ReferenceSystem.h"
+#include "model/quality/MD_SpatialRepresentationC.h"
 #include "model/quality/MD_VectorSpatialRepresentation.h"
 #include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
@@ -15,6 +16,8 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -55,6 +58,7 @@ struct Panel {
     StoredValues stored;
     std::function<void(frm_MD_Metadata &)> prepare = nullptr; // before the tab is shown
     bool emptiable = false; // every row can be deleted
+    const char *deleteButton = nullptr; // the button that deletes the chosen row, if any
 };
 
 QWidget &control(frm_MD_Metadata &editor, const QString &name)
@@ -142,6 +146,30 @@ ElementPtr report(md_metadata &record, const QString &typeName)
             return element;
     }
     return nullptr;
+}
+
+// The stored values of every row, by its text.
+QMap<QString, std::optional<QStringList>> everyRow(const Panel &panel, md_metadata &record, const QStringList &rows)
+{
+    QMap<QString, std::optional<QStringList>> values;
+    for (const QString &row : rows)
+        values.insert(row, panel.stored(record, row));
+    return values;
+}
+
+// The captions of the labels and frames shown on the page of the tab, where a detail names its row.
+QStringList captions(QWidget &page)
+{
+    QStringList texts;
+    for (const QLabel *label : page.findChildren<QLabel *>()) {
+        if (label->isVisible())
+            texts << label->text();
+    }
+    for (const QGroupBox *frame : page.findChildren<QGroupBox *>()) {
+        if (frame->isVisible())
+            texts << frame->title();
+    }
+    return texts;
 }
 
 // The editor on a stored metaset that sets every field, widened so that every list has at least
@@ -256,7 +284,7 @@ protected:
                         return std::nullopt;
                     return QStringList {type->getTypeName(), type->getDefinition()};
                 },
-                nullptr, true},
+                nullptr, true, "b_features(5)"},
             {"series sheets", 7, nullptr, "lstview_Fulls", QStringLiteral("Full 1 'de prova'"),
                 QStringLiteral("Full 2 'de prova'"),
                 {QStringLiteral("txt_Full_Title"), QStringLiteral("txt_Full_Identificador"),
@@ -270,7 +298,7 @@ protected:
                     return QStringList {
                         s->titol, s->identificadorFull, s->descripcio->getTXT(), s->escalaDeVol, s->edicio};
                 },
-                nullptr, true},
+                nullptr, true, "b_Fulls(1)"},
             {"reference systems", 4, nullptr, "lst_RS_ReferenceSystems", QStringLiteral("Local grid B"),
                 QStringLiteral("Local grid A"),
                 {QStringLiteral("txt_RS_ReferenceSystemIdentifier"), QStringLiteral("txt_RS_ReferenceSystemDesc"),
@@ -295,7 +323,8 @@ protected:
                     entry.Load(id.toLongLong());
                     return QStringList {entry.referenceSystemIdentifier, entry.epsgCode, entry.projection, entry.datum,
                         entry.ellipsoid};
-                }},
+                },
+                nullptr, false, "b_RS_EliminarRS"},
             {"quality reports", 2, nullptr, "checkedList_DQ_ReportTypes", reportTypeName(1), reportTypeName(2),
                 {QStringLiteral("txt_DQ_NameOfMeasure"), QStringLiteral("txt_DQ_MeasureDescription"),
                     QStringLiteral("txt_DQ_EvaluationMethodDescription"), QStringLiteral("txt_DQ_Explanation")},
@@ -318,28 +347,34 @@ protected:
                         element->evaluationMethodDescription->getTXT(), explanation};
                 }},
             {"process steps", 2, nullptr, "lst_DQ_ProcessSteps", QStringLiteral("Pas 1"), QStringLiteral("Pas 2"), {},
-                false, nullptr, nullptr, nullptr, askedDelete("b_DQ_DropProcessStep"), false, steps, nullptr, true},
+                false, nullptr, nullptr, nullptr, askedDelete("b_DQ_DropProcessStep"), false, steps, nullptr, true,
+                "b_DQ_DropProcessStep"},
             {"online resources", 6, nullptr, "lst_D_OnLine", QStringLiteral("https://example.org/b"),
                 QStringLiteral("https://example.org/c"), {}, false, nullptr, nullptr, nullptr,
-                askedDelete("b_D_DropOnline"), false, online, nullptr, true},
+                askedDelete("b_D_DropOnline"), false, online, nullptr, true, "b_D_DropOnline"},
             {"grid dimensions", 3, "optBut_SR_SRType(0)", "lst_SR_DimensionProperties", dimensionName(1),
                 dimensionName(2), {}, false, nullptr, nullptr, nullptr, askedDelete("b_SR_DropDimensionProperty"),
-                false, dimensions, nullptr, true},
+                false, dimensions, nullptr, true, "b_SR_DropDimensionProperty"},
             {"geometric objects", 3, "optBut_SR_SRType(1)", "checkedList_SR_GeometricObjects", geometricType(2),
                 geometricType(3), {QStringLiteral("txt_SpatialRepGeomObjCount")}, false, nullptr, nullptr, nullptr,
                 nullptr, false,
                 [](md_metadata &record, const QString &row) -> std::optional<QStringList> {
                     const auto vector = std::dynamic_pointer_cast<MD_VectorSpatialRepresentation>(
                         record.spatialRepresentationInfo->Item(1)->subClasse);
+                    if (!vector)
+                        return std::nullopt;
                     for (const auto &objects : vector->geometricObjects->items()) {
                         if (objects->geometricObjectType->getName(*record.globals->idiomaDelMetaset) == row)
                             return QStringList {QString::number(objects->geometricObjectCount.value_or(0))};
                     }
                     return std::nullopt;
                 },
-                // The tab shows the first representation: here the vector one.
+                // The tab shows the first representation: here the vector one, first once a test
+                // saved the record.
                 [](frm_MD_Metadata &editor) {
-                    editor.context().dataset->spatialRepresentationInfo->Remove(1);
+                    MD_SpatialRepresentationC &representations = *editor.context().dataset->spatialRepresentationInfo;
+                    if (!std::dynamic_pointer_cast<MD_VectorSpatialRepresentation>(representations.Item(1)->subClasse))
+                        representations.Remove(1);
                     Loader::LoadSpatialRepresentation(editor);
                 }},
         };
@@ -488,14 +523,18 @@ TEST_F(ChosenRowTest, TheHighlightedRowIsShownEditedAndDeletedAndACancelLeavesNo
     }
 }
 
-// With the highlight taken off the row pressed, by a Ctrl+click or by code, Delete acts on no row:
-// it asks about none and deletes none.
-TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
+// With no row highlighted, by a click under the rows, a Ctrl+click on the row pressed or by code,
+// the edit area shows no row and takes nothing: it is empty, no caption names the row, Edit is off,
+// and keys typed into every box, Save and Delete change no row, in the record or after the
+// metaset's Save. No question names the row.
+TEST_F(ChosenRowTest, WithNoRowHighlightedTheEditAreaShowsAndTakesNothingAndNoCommandActs)
 {
     const struct {
         const char *how;
         std::function<void(QAbstractItemView &, const QModelIndex &)> clear;
     } clearings[] = {
+        {"click under the rows",
+            [](QAbstractItemView &view, const QModelIndex &) { ASSERT_TRUE(clickUnderRows(view)); }},
         {"Ctrl+click",
             [](QAbstractItemView &view, const QModelIndex &index) { clickRow(view, index, Qt::ControlModifier); }},
         {"selection cleared by code",
@@ -509,15 +548,21 @@ TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
             SCOPED_TRACE(std::string(panel.name) + ", " + clearing.how);
             frm_MD_Metadata *editor = open();
             ASSERT_TRUE(editor);
+            const auto inDatabase = [&](const QStringList &rows) {
+                EditContext reread(objecteArrel().globals);
+                return everyRow(panel, reread.Load(m_stored), rows);
+            };
+            // A window made taller, as a user does, shows room under the rows of every list.
+            editor->resize(editor->width(), editor->height() * 2);
             showPanel(*editor, panel);
             auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
             md_metadata &record = *editor->context().dataset;
+            const QStringList rows = rowTexts(*view.model());
+            const auto before = everyRow(panel, record, rows);
             const QModelIndex b = indexOf(view, panel.rowB);
             ASSERT_TRUE(b.isValid()) << panel.rowB.toStdString();
             press(view, b);
             ASSERT_EQ(highlightedText(view), panel.rowB);
-            const std::optional<QStringList> storedB = panel.stored(record, panel.rowB);
-            ASSERT_TRUE(storedB);
             clearing.clear(view, indexOf(view, panel.rowB));
             // A tree that keeps its row highlighted through a Ctrl+click has it still chosen.
             if (view.selectionModel()->hasSelection()) {
@@ -525,15 +570,39 @@ TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
                 delete editor;
                 continue;
             }
+            QWidget &page = *editor->control<QTabWidget>(QStringLiteral("tabMD"))->currentWidget();
+            const auto showsNoRow = [&](const char *when) {
+                EXPECT_EQ(shown(*editor, panel), QStringList(panel.boxes.size(), QString())) << when;
+                for (const QString &caption : captions(page))
+                    EXPECT_FALSE(caption.contains(panel.rowB)) << when << ": " << caption.toStdString();
+            };
+            showsNoRow("with no row");
+
             m_dialogs->clear();
-            if (panel.remove && !panel.rowStays) {
-                panel.remove(*editor);
-                EXPECT_EQ(panel.stored(record, panel.rowB), storedB) << "Delete with nothing highlighted";
-                EXPECT_TRUE(indexOf(view, panel.rowB).isValid());
+            if (panel.deleteButton) {
+                EXPECT_FALSE(control(*editor, QString::fromLatin1(panel.deleteButton)).isEnabled()) << "Delete";
             }
+            if (panel.edit) {
+                EXPECT_FALSE(control(*editor, QString::fromLatin1(panel.edit)).isEnabled()) << "Edit";
+                click(*editor, panel.edit);
+            }
+            for (const QString &box : panel.boxes)
+                QTest::keyClicks(&control(*editor, box), QStringLiteral("7"));
+            showsNoRow("after keys typed");
+            if (panel.save)
+                click(*editor, panel.save);
+            if (panel.remove && !panel.rowStays)
+                panel.remove(*editor);
+            EXPECT_EQ(everyRow(panel, record, rows), before) << "in the record";
+            EXPECT_TRUE(indexOf(view, panel.rowB).isValid());
             for (const auto &asked : m_dialogs->messages())
                 EXPECT_FALSE(asked.text.contains(panel.rowB)) << asked.text.toStdString();
+
+            // The metaset's Save writes the tab back into the record first.
             m_dialogs->clear();
+            click(*editor, "cbGravar");
+            EXPECT_EQ(everyRow(panel, record, rows), before) << "written back";
+            EXPECT_EQ(inDatabase(rows), before) << "in the database";
             delete editor;
         }
     }
@@ -542,15 +611,6 @@ TEST_F(ChosenRowTest, WithTheHighlightClearedDeleteActsOnNoRow)
 } // namespace
 
 namespace {
-
-// The stored values of every row, by its text.
-QMap<QString, std::optional<QStringList>> everyRow(const Panel &panel, md_metadata &record, const QStringList &rows)
-{
-    QMap<QString, std::optional<QStringList>> values;
-    for (const QString &row : rows)
-        values.insert(row, panel.stored(record, row));
-    return values;
-}
 
 // One panel of the table, by its place, and the route that chooses its row.
 class ChosenRowRouteTest : public ChosenRowTest, public ::testing::WithParamInterface<std::tuple<int, bool>> { };

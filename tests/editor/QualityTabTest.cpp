@@ -314,9 +314,11 @@ TEST_F(QualityTabTest, TheReportEditorMovesBetweenViewingEditingAndAdding)
         for (const char *detail : {"txt_DQ_NameOfMeasure", "txt_DQ_Explanation", "checkBox_DQ_Pass",
                  "txt_Qualitat_Resultat_Qualitatiu(2)", "b_DQ_GravarReport", "bLang_DQ_NameOfMeasure"})
             EXPECT_EQ(enabled(detail), c.editing) << c.name << " " << detail;
-        for (const char *rest : {"checkedList_DQ_ReportTypes", "frame_DQ_Lineage", "lst_DQ_ProcessSteps",
-                 "b_DQ_DropProcessStep", "cbGravar", "cbValidar", "bTancar"})
+        for (const char *rest : {"checkedList_DQ_ReportTypes", "frame_DQ_Lineage", "lst_DQ_ProcessSteps", "cbGravar",
+                 "cbValidar", "bTancar"})
             EXPECT_EQ(enabled(rest), !c.editing) << c.name << " " << rest;
+        // No process step is chosen: there is none to drop.
+        EXPECT_FALSE(enabled("b_DQ_DropProcessStep")) << c.name;
         for (int tab : {0, 1, 3, 4, 5, 6})
             EXPECT_EQ(tabs.isTabEnabled(tab), !c.editing) << c.name << " tab " << tab;
         EXPECT_TRUE(tabs.isTabEnabled(2)) << c.name;
@@ -511,7 +513,7 @@ TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndAddingAStepWaitsForTheR
 {
     ASSERT_TRUE(openQualityTab());
     EXPECT_TRUE(enabled("b_DQ_AddProcessStep"));
-    EXPECT_TRUE(enabled("b_DQ_DropProcessStep"));
+    EXPECT_FALSE(enabled("b_DQ_DropProcessStep")) << "no step chosen";
     ASSERT_TRUE(enabled("cmd_Quality_SourceCitation"));
     {
         ModalAnswer answer([](QWidget *dialog) {

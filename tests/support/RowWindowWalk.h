@@ -44,6 +44,10 @@ struct RowWindow {
     std::function<void()> remove = {};
     // How many rows the store holds.
     std::function<qint64()> count = {};
+    // The boxes of the edit area, which the walk types keys into with no row chosen.
+    std::function<QList<QWidget *>()> boxes = {};
+    // The commands that act on the chosen row: off while none is chosen.
+    std::function<QList<QWidget *>()> rowCommands = {};
 };
 
 inline void keyOn(QWidget &w, int key)
@@ -57,9 +61,10 @@ inline void ctrlClickRow(QAbstractItemView &view, int row)
     clickRow(view, row, Qt::ControlModifier);
 }
 
-// With the highlight taken off row, by a Ctrl+click or by code, nothing is chosen: the edit area
-// shows no row, and Delete, answered Yes to any question, names no row and deletes nothing. The
-// row is chosen again by a click at the end.
+// With the highlight taken off row, by a click under the rows, a Ctrl+click or by code, nothing
+// is chosen: the edit area shows nothing, and Edit, keys typed into its boxes, Save and Delete,
+// answered Yes to any question, name no row and change none. The row is chosen again by a click at
+// the end.
 inline void walkClearedHighlight(
     const RowWindow &w, platform::ScriptedDialogs &dialogs, int row, const QString &key, const QStringList &stored)
 {
@@ -68,6 +73,7 @@ inline void walkClearedHighlight(
         const char *how;
         std::function<void()> clear;
     } clearings[] = {
+        {"click under the rows", [&] { ASSERT_TRUE(clickUnderRows(view)); }},
         {"Ctrl+click", [&] { ctrlClickRow(view, row); }},
         {"selection cleared by code",
             [&] {
@@ -80,11 +86,29 @@ inline void walkClearedHighlight(
         clearing.clear();
         EXPECT_FALSE(view.selectionModel()->hasSelection());
         EXPECT_TRUE(w.key().isEmpty()) << w.key().toStdString();
-        if (w.shown) {
-            EXPECT_NE(w.shown(), stored);
+        const auto showsNothing = [&](const char *when) {
+            if (w.shown) {
+                for (const QString &value : w.shown())
+                    EXPECT_TRUE(value.isEmpty()) << when << ": " << value.toStdString();
+            }
+        };
+        showsNothing("with no row");
+        if (w.rowCommands) {
+            for (const QWidget *command : w.rowCommands())
+                EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
         }
         const qint64 before = w.count();
         dialogs.clear();
+        if (w.edit)
+            w.edit();
+        if (w.boxes) {
+            for (QWidget *box : w.boxes())
+                QTest::keyClicks(box, QStringLiteral("7"));
+        }
+        showsNothing("after keys typed");
+        if (w.save)
+            w.save();
+        EXPECT_EQ(w.count(), before) << "after Save";
         dialogs.enqueue(platform::MessageAnswer::Yes);
         w.remove();
         for (const auto &asked : dialogs.messages())

@@ -93,6 +93,15 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
             .save = [&] { press(*thesaurusWindow, "cmd_Guardar_Keyword"); },
             .remove = [&] { press(*thesaurusWindow, "cmd_Borrar"); },
             .count = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST")); },
+            .boxes =
+                [&] {
+                    return QList<QWidget *> {&keywordBox(0), &keywordBox(1), &keywordBox(2)};
+                },
+            .rowCommands =
+                [&] {
+                    return QList<QWidget *> {&child<QPushButton>(*thesaurusWindow, QStringLiteral("cmd_Editar")),
+                        &child<QPushButton>(*thesaurusWindow, QStringLiteral("cmd_Borrar"))};
+                },
         },
         {
             .name = "data languages",
@@ -121,6 +130,13 @@ TEST_F(ChosenRowTest, EveryCommandActsOnTheRowTheKeyboardChoseAndShowsItsStoredV
             .save = [&] { press(*languageWindow, "cmd_ok"); },
             .remove = [&] { press(*languageWindow, "cmd_eliminar"); },
             .count = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM \"LANGUAGE\"")); },
+            .boxes =
+                [&] {
+                    return QList<QWidget *> {&languageBox("txt_codi"), &languageBox("txt_ca"), &languageBox("txt_es"),
+                        &languageBox("txt_en")};
+                },
+            .rowCommands
+            = [&] { return QList<QWidget *> {&child<QPushButton>(*languageWindow, QStringLiteral("cmd_eliminar"))}; },
         },
     };
     for (const RowWindow &window : windows)

@@ -219,7 +219,10 @@ TEST_F(ThesaurusWindowTest, KeywordTabStatesFollowTheCommands)
         QString enabled;
     } steps[] = {
         {"opened", [](auto &) {}, "0000110"},
-        {"listed", [](frm_Manteniment_Thesaurus &w) { list(w, 1, 5); }, "1110110"},
+        // Editar and Borrar act on the keyword chosen: off until one is.
+        {"listed", [](frm_Manteniment_Thesaurus &w) { list(w, 1, 5); }, "1000110"},
+        {"a keyword chosen", [](frm_Manteniment_Thesaurus &w) { selectRows(tree(w, "listView_Keywords"), {"bosc"}); },
+            "1110110"},
         {"Alta", [](frm_Manteniment_Thesaurus &w) { w.cmd_Alta_Click(); }, "0001001"},
         {"Cancelar", [](frm_Manteniment_Thesaurus &w) { w.cmd_Cancel_Keyword_Click(); }, "1110110"},
         {"another type chosen",
@@ -228,7 +231,7 @@ TEST_F(ThesaurusWindowTest, KeywordTabStatesFollowTheCommands)
                 w.cmb_Manteniment_KW_Click();
             },
             "0000110"},
-        {"an empty pair listed", [](frm_Manteniment_Thesaurus &w) { w.cmd_Actualitzar_Llistat_KW_Click(); }, "1110110"},
+        {"an empty pair listed", [](frm_Manteniment_Thesaurus &w) { w.cmd_Actualitzar_Llistat_KW_Click(); }, "1000110"},
         {"Editar",
             [](frm_Manteniment_Thesaurus &w) {
                 list(w, 1, 5);

@@ -12,6 +12,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/record/md_metadata.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -143,6 +144,8 @@ void Commands::connectDistribution(frm_MD_Metadata &editor)
         window, trapped("frm_MD_Metadata.lst_D_Online_DblClick()", [window] { lst_D_OnLine_DblClick(*window); }));
     QObject::connect(&need<QPushButton>(editor, QStringLiteral("b_D_DropOnline")), &QPushButton::clicked, window,
         trapped("frm_MD_Metadata.b_D_DropOnline_Click()", [window] { b_D_DropOnline_Click(*window); }));
+    new platform::ChosenRowCommands(need<QListWidget>(editor, QStringLiteral("lst_D_OnLine")),
+        {&need<QPushButton>(editor, QStringLiteral("b_D_DropOnline"))});
     QObject::connect(&need<QPushButton>(editor, QStringLiteral("b_D_OffLineDetail")), &QPushButton::clicked, window,
         trapped("frm_MD_Metadata.b_D_OffLineDetail_Click()", [window] { b_D_OffLineDetail_Click(*window); }));
 }

@@ -28,7 +28,8 @@ QLineEdit *updateRS(MD_ReferenceSystem &system, frm_MD_Metadata &editor);
 // entry in a transaction of its own; on a secondary connection none of the four buttons does
 // anything (and the model refuses the writes).
 
-// The highlighted row's stored entry into the detail; nothing with no row highlighted.
+// The highlighted row's stored entry into the detail; with no row highlighted an empty detail while
+// nothing is edited. Edit and Delete are on only with a row highlighted.
 void lst_RS_ReferenceSystems_Click(frm_MD_Metadata &editor);
 // The same, for the tab's loader.
 void RS_forceClick(frm_MD_Metadata &editor);

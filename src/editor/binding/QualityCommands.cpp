@@ -6,6 +6,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/dq_dataquality.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ChosenRow.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -124,6 +125,7 @@ void connectLineageCommands(frm_MD_Metadata &editor)
     onClick(editor, "b_DQ_DropProcessStep", "frm_MD_Metadata.b_DQ_DropProcessStep_Click()", b_DQ_DropProcessStep_Click);
     auto &steps = need<QListWidget>(editor, kSteps);
     steps.viewport()->installEventFilter(new DoubleClickWatcher(editor, &steps));
+    new platform::ChosenRowCommands(steps, {&need<QPushButton>(editor, QStringLiteral("b_DQ_DropProcessStep"))});
 }
 
 } // namespace kelmo::binding

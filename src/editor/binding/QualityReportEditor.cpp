@@ -37,9 +37,9 @@ const char *const kDetailControls[] = {"txt_DQ_NameOfMeasure", "txt_DQ_MeasureDe
     "bLang_DQ_NameOfMeasure", "bLang_DQ_Explanation"};
 
 // The lineage's fields and commands, which the edit look disables so that no lineage command runs
-// while a report is edited.
-const char *const kLineageControls[] = {"frame_DQ_Lineage", "lbl_Qualitat(1)", "b_DQ_DropProcessStep",
-    "lst_DQ_ProcessSteps", "lbl_Qualitat(12)", "txt_Quality_SourceCitation", "cmd_Quality_SourceCitation_Eliminar"};
+// while a report is edited. Dropping a step follows the step list: it is off with the list.
+const char *const kLineageControls[] = {"frame_DQ_Lineage", "lbl_Qualitat(1)", "lst_DQ_ProcessSteps",
+    "lbl_Qualitat(12)", "txt_Quality_SourceCitation", "cmd_Quality_SourceCitation_Eliminar"};
 
 // The tabs that the edit look disables: all but the quality tab itself and the series sheets.
 constexpr int kLockedTabs[] = {0, 1, 3, 4, 5, 6};
@@ -97,11 +97,16 @@ void QualityReportEditor::checkedList_DQ_ReportTypes_Click()
     m_workingCopy.reset();
     const auto &types = need<fields::CheckList>(m_editor, kReportTypes);
     const int row = types.highlighted();
-    if (row < 0)
+    auto &frame = need<QGroupBox>(m_editor, QStringLiteral("frame_DQ_ReportDetall"));
+    // With no type highlighted the detail shows no report and Edit has none to open.
+    need<QPushButton>(m_editor, QStringLiteral("b_DQ_EditReport")).setEnabled(row >= 0 || m_editing);
+    if (row < 0) {
+        frame.setTitle(uiText("frame_DQ_ReportDetall"));
+        refrescaReportDetall(nullptr);
         return;
+    }
     takeWorkingCopy(section, row);
-    need<QGroupBox>(m_editor, QStringLiteral("frame_DQ_ReportDetall"))
-        .setTitle(uiText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
+    frame.setTitle(uiText("frame_DQ_ReportDetall_A") + types.rowText(row) + QLatin1Char('.'));
     refrescaReportDetall(section.Report->getReportElement(*m_workingCopy->tipusReport));
     const GlobalsPtr &globals = m_editor.context().globals();
     if (const CodeElementPtr type = globals->tipusReportCode->getByName(types.rowText(row), *globals->idiomaDelMetaset))

@@ -38,7 +38,8 @@ public:
     bool isEditing() const { return m_editing; }
 
     // A row was highlighted: a fresh working copy, the detail's caption, the stored report shown,
-    // the type's definition in the help pane.
+    // the type's definition in the help pane. With none: no working copy, the plain caption, an
+    // empty detail and Edit off.
     void checkedList_DQ_ReportTypes_Click();
     // A row's check mark changed: unchecking asks whether the type's report may go.
     void checkedList_DQ_ReportTypes_ItemCheck(int row, bool checked);

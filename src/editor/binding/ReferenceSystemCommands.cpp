@@ -291,13 +291,17 @@ void editOrCancel(frm_MD_Metadata &editor)
 {
     if (secondary(editor))
         return;
-    const int row = catalogueList(editor).highlighted();
-    if (row < 0) {
+    const Funcions_ReferenceSystem::Mode mode = Funcions_ReferenceSystem::mode(editor);
+    if (mode == Funcions_ReferenceSystem::Mode::Creating) {
         cancelCreation(editor);
         return;
     }
+    // Only a creation is cancelled with no row: Edit with none has no entry to open.
+    const int row = catalogueList(editor).highlighted();
+    if (row < 0)
+        return;
     const std::shared_ptr<MD_ReferenceSystem> entry = storedEntry(editor, row);
-    if (Funcions_ReferenceSystem::mode(editor) != Funcions_ReferenceSystem::Mode::Viewing) {
+    if (mode != Funcions_ReferenceSystem::Mode::Viewing) {
         // Cancel of an edit: the stored values come back.
         Funcions_ReferenceSystem::refrescaRSDetall(entry.get(), editor);
         Funcions_ReferenceSystem::estatControlsFrameDetallRS(editor, false);
@@ -378,10 +382,18 @@ void remove(frm_MD_Metadata &editor)
         list.setCurrentRow(-1);
     }
     // The neighbouring entry is highlighted, which shows it; with none left the detail is empty.
-    if (list.rowCount() == 0)
-        Funcions_ReferenceSystem::refrescaRSDetall(nullptr, editor);
-    else
-        list.setHighlighted(row > 0 ? row - 1 : 0);
+    list.setHighlighted(list.rowCount() == 0 ? -1 : std::max(row - 1, 0));
+}
+
+// Edit and Delete act on the highlighted row: in the view look they are off while none is. In
+// the edit looks Delete is off and Edit, become Cancel, on.
+void enableRowCommands(frm_MD_Metadata &editor, bool editLook)
+{
+    const bool readOnly = secondary(editor);
+    const bool viewing = !editLook;
+    const bool rowChosen = catalogueList(editor).highlighted() >= 0;
+    enableWriting(&button(editor, "b_RS_EditarRS"), !viewing || rowChosen, readOnly);
+    enableWriting(&button(editor, "b_RS_EliminarRS"), viewing && rowChosen, readOnly);
 }
 
 void setLook(frm_MD_Metadata &editor, bool enabled)
@@ -391,7 +403,6 @@ void setLook(frm_MD_Metadata &editor, bool enabled)
     enableWriting(&button(editor, "b_RS_GravarRS"), enabled, readOnly);
     catalogueList(editor).setEnabled(!enabled);
     enableWriting(&button(editor, "b_RS_NouRS"), !enabled, readOnly);
-    enableWriting(&button(editor, "b_RS_EliminarRS"), !enabled, readOnly);
     button(editor, "b_RS_EditarRS").setText(uiText(enabled ? kCancel : kEdit));
 }
 
@@ -404,6 +415,7 @@ void Funcions_ReferenceSystem::estatControlsFrameDetallRS(frm_MD_Metadata &edito
         if (!enabled)
             modeHolder(editor).mode = Mode::Viewing;
         setLook(editor, enabled);
+        enableRowCommands(editor, enabled);
         auto &tabs = need<QTabWidget>(editor, QStringLiteral("tabMD"));
         for (const int tab : kOtherTabs)
             tabs.setTabEnabled(tab, !enabled);
@@ -417,6 +429,9 @@ void Funcions_ReferenceSystem::lst_RS_ReferenceSystems_Click(frm_MD_Metadata &ed
         const int row = catalogueList(editor).highlighted();
         if (row >= 0)
             showRow(editor, row);
+        else if (mode(editor) == Mode::Viewing)
+            refrescaRSDetall(nullptr, editor);
+        enableRowCommands(editor, mode(editor) != Mode::Viewing);
     });
 }
 

@@ -256,8 +256,10 @@ void SheetEditor::setSaveCaption(bool creating)
 
 void SheetEditor::lstview_Fulls_Click()
 {
-    if (QTreeWidgetItem *row = selectedRow())
-        Funcions_Fulls::refrescaFullDetall(Funcions_Fulls::sheetOfRow(m_editor, row).get(), m_editor);
+    // With no sheet chosen the detail shows none.
+    QTreeWidgetItem *row = selectedRow();
+    Funcions_Fulls::refrescaFullDetall(row ? Funcions_Fulls::sheetOfRow(m_editor, row).get() : nullptr, m_editor);
+    Funcions_Fulls::enableSheetCommands(m_editor);
 }
 
 void SheetEditor::b_Full_NouFull_Click()
@@ -482,6 +484,8 @@ void SheetEditor::estatControlsFrameDetallFull(bool enabled)
     m_editor.setPanelEdit(enabled ? &editButton : nullptr, true);
     editButton.setEnabled(true);
     editButton.setText(uiText(enabled ? kCancelCaption : kEditCaption));
+    if (!enabled)
+        Funcions_Fulls::enableSheetCommands(m_editor);
 }
 
 void SheetEditor::metasetSaved()

@@ -16,7 +16,8 @@ class frm_MD_Metadata;
 // that a save that drops deleted sheets from the collection cannot make a row name another sheet.
 namespace Funcions_Fulls {
 
-// Shows the sheet in the detail; with no sheet, an empty new one (both dates without a date).
+// Shows the sheet in the detail; with no sheet, an empty new one (both dates without a date) under
+// the frame's plain caption.
 void refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &editor);
 // Writes the detail into the sheet, the description in the metaset language only. A bounding-box
 // text that is not a number leaves that bound as it was: the first such box is answered (null
@@ -36,6 +37,9 @@ FullPtr sheetOfRow(frm_MD_Metadata &editor, const QTreeWidgetItem *row);
 QTreeWidgetItem *addSheetRow(frm_MD_Metadata &editor, const FullPtr &sheet);
 // Rebuilds the list from the collection, sheets marked deleted left out.
 void listSheets(frm_MD_Metadata &editor);
+// In the usable look's view, Edit and Delete act on the chosen sheet: they are off while none is
+// chosen. Nothing changes while the list is off (the not-loaded look, or a sheet's edit).
+void enableSheetCommands(frm_MD_Metadata &editor);
 
 } // namespace Funcions_Fulls
 

@@ -75,7 +75,8 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataDeVol")).setDate(sheet->dataDeVol);
     need<dialogs::DateField>(editor, QStringLiteral("dtpick_Full_DataEdicio")).setDate(sheet->dataEdicio);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)"))
-        .setTitle(uiText("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
+        .setTitle(sheet == &empty ? uiText("frame_Full_DetallFull")
+                                  : uiText("frame_Full_DetallFull_A") + sheet->titol + QLatin1Char('.'));
 }
 
 QLineEdit *Funcions_Fulls::updateFull(MD_Full &sheet, frm_MD_Metadata &editor)
@@ -125,6 +126,18 @@ void Funcions_Fulls::activaFulls(frm_MD_Metadata &editor, bool enabled)
         button->setEnabled(enabled);
     need<QTreeWidget>(editor, QStringLiteral("lstview_Fulls")).setEnabled(enabled);
     need<QGroupBox>(editor, QStringLiteral("FrameColl(1)")).setVisible(enabled);
+    enableSheetCommands(editor);
+}
+
+void Funcions_Fulls::enableSheetCommands(frm_MD_Metadata &editor)
+{
+    const auto &list = need<QTreeWidget>(editor, QStringLiteral("lstview_Fulls"));
+    if (!list.isEnabled())
+        return;
+    const bool chosen = !list.selectedItems().isEmpty();
+    const QList<QPushButton *> buttons = needArray<QPushButton>(editor, QStringLiteral("b_Fulls"), 3);
+    buttons[1]->setEnabled(chosen);
+    buttons[2]->setEnabled(chosen);
 }
 
 int Funcions_Fulls::numFulls(frm_MD_Metadata &editor)
@@ -155,13 +168,27 @@ QTreeWidgetItem *Funcions_Fulls::addSheetRow(frm_MD_Metadata &editor, const Full
 void Funcions_Fulls::listSheets(frm_MD_Metadata &editor)
 {
     auto &list = need<QTreeWidget>(editor, QStringLiteral("lstview_Fulls"));
+    const auto *chosen = dynamic_cast<const SheetRow *>(list.selectedItems().value(0));
+    const MD_Full *chosenSheet = chosen ? chosen->sheet() : nullptr;
     list.clear();
     QList<QTreeWidgetItem *> rows;
+    SheetRow *chosenAgain = nullptr;
     for (const FullPtr &sheet : record(editor).FULLS->items()) {
-        if (!sheet->isDeleted)
-            rows.append(new SheetRow(sheet));
+        if (sheet->isDeleted)
+            continue;
+        rows.append(new SheetRow(sheet));
+        if (sheet.get() == chosenSheet)
+            chosenAgain = static_cast<SheetRow *>(rows.last());
     }
     list.addTopLevelItems(rows);
+    // The sheet chosen stays chosen and shown; with none the detail shows none.
+    if (list.isEnabled()) {
+        if (chosenAgain)
+            list.setCurrentItem(chosenAgain, 0, QItemSelectionModel::ClearAndSelect);
+        else
+            refrescaFullDetall(nullptr, editor);
+    }
+    enableSheetCommands(editor);
 }
 
 void Loader::LoadFulls(frm_MD_Metadata &editor)

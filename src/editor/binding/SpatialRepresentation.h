@@ -34,7 +34,7 @@ void lst_SR_DimensionProperties_DblClick(frm_MD_Metadata &editor);
 // Asks first; removes the highlighted dimension from the grid and its row from the list.
 void b_SR_DropDimensionProperty_Click(frm_MD_Metadata &editor);
 // A type highlighted: its count in the count box, its name in the box's label, its definition in
-// the help pane.
+// the help pane. With none (row -1) the label names no type and the box is empty and off.
 void checkedList_SR_GeometricObjects_Click(frm_MD_Metadata &editor, int row);
 // The count box changed: its number becomes the highlighted type's; with no type highlighted
 // nothing changes.

@@ -10,6 +10,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/quality/MD_SpatialRepresentationC.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ChosenRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,15 +88,22 @@ void Funcions_SpatialRepresentation::b_SR_DropDimensionProperty_Click(frm_MD_Met
 void Funcions_SpatialRepresentation::checkedList_SR_GeometricObjects_Click(frm_MD_Metadata &editor, int row)
 {
     auto &types = need<fields::CheckList>(editor, QStringLiteral("checkedList_SR_GeometricObjects"));
-    if (row < 0 || row >= types.rowCount())
+    auto &label = need<QLabel>(editor, QStringLiteral("lbl_SpatialRep(2)"));
+    auto &count = need<QLineEdit>(editor, QStringLiteral("txt_SpatialRepGeomObjCount"));
+    const QString caption = textosIdioma().Item(QStringLiteral("Label_GeometricObjCount"));
+    if (row < 0 || row >= types.rowCount()) {
+        // With no type highlighted the box names none and takes nothing: a count typed there
+        // would belong to no row.
+        label.setText(caption);
+        count.clear();
+        count.setEnabled(false);
         return;
-    need<QLabel>(editor, QStringLiteral("lbl_SpatialRep(2)"))
-        .setText(QStringLiteral("%1 (%2)").arg(
-            textosIdioma().Item(QStringLiteral("Label_GeometricObjCount")), types.rowText(row)));
+    }
+    label.setText(QStringLiteral("%1 (%2)").arg(caption, types.rowText(row)));
     const GeometricObjectRows &rows = GeometricObjectRows::of(editor);
     const QString refused = rows.refused(row);
-    need<QLineEdit>(editor, QStringLiteral("txt_SpatialRepGeomObjCount"))
-        .setText(refused.isEmpty() ? readers::userText(rows.count(row)) : refused);
+    count.setText(refused.isEmpty() ? readers::userText(rows.count(row)) : refused);
+    count.setEnabled(true);
     const isoCodeList &list = *editor.context().globals()->geometricObjectTypeCode;
     if (row < list.Count()) {
         need<QPlainTextEdit>(editor, QStringLiteral("txtMicroHelp"))
@@ -143,6 +151,8 @@ void Commands::connectSpatialRepresentation(frm_MD_Metadata &editor)
         &QListWidget::itemDoubleClicked, window,
         trapped("frm_MD_Metadata.lst_SR_DimensionProperties_DblClick()",
             [window] { lst_SR_DimensionProperties_DblClick(*window); }));
+    new platform::ChosenRowCommands(need<QListWidget>(editor, QStringLiteral("lst_SR_DimensionProperties")),
+        {&need<QPushButton>(editor, QStringLiteral("b_SR_DropDimensionProperty"))});
     auto &types = need<fields::CheckList>(editor, QStringLiteral("checkedList_SR_GeometricObjects"));
     QObject::connect(&types, &fields::CheckList::rowHighlighted, window, [window](int row) {
         trapErrors("frm_MD_Metadata.checkedList_SR_GeometricObjects_Click()",

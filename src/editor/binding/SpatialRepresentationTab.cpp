@@ -74,6 +74,8 @@ void fillTypeList(frm_MD_Metadata &editor)
     Inicialitzadors::InicialitzaCheckedList(
         types, *editor.context().globals()->geometricObjectTypeCode, nullptr, false, language(editor));
     GeometricObjectRows::of(editor).reset(types.rowCount());
+    // The list filled again highlights no row, quietly: the count box shows none until one is.
+    Funcions_SpatialRepresentation::checkedList_SR_GeometricObjects_Click(editor, -1);
 }
 
 void showGrid(frm_MD_Metadata &editor, const MD_GridSpatialRepresentation &grid)

@@ -46,11 +46,8 @@ template<typename Handling> bool CheckList::settling(Handling handling)
         QScopedValueRollback depth(m_settling, m_settling + 1);
         handled = handling();
     }
-    if (m_settling == 0 && (m_currentMoved || m_changed)) {
-        const bool moved = std::exchange(m_currentMoved, false);
-        m_changed = false;
-        announceChange(moved);
-    }
+    if (m_settling == 0 && std::exchange(m_changed, false))
+        announceChange();
     return handled;
 }
 
@@ -71,9 +68,9 @@ void CheckList::onCurrentChanged()
     if (m_clearing || m_highlighting)
         return;
     if (m_settling > 0)
-        m_currentMoved = true;
+        m_changed = true;
     else
-        announceChange(true);
+        announceChange();
 }
 
 // A selection that changes alone (a Ctrl+click, a selection cleared by code) is told when it
@@ -92,16 +89,16 @@ void CheckList::onSelectionChanged(const QItemSelection &selected)
         if (index != current)
             return;
     }
-    announceChange(false);
+    announceChange();
 }
 
-// Tells a highlighted row other than the one last told. A move of the current row that leaves
-// none highlighted is told even when none was before, as a row taken away under the highlight
-// moves the current row to its neighbour unselected.
-void CheckList::announceChange(bool currentMoved)
+// Tells a highlighted row other than the one last told: another row, none after a row (a row
+// taken away under the highlight moves the current row to its neighbour unselected), or a row
+// after none.
+void CheckList::announceChange()
 {
     const QModelIndex now = highlightedIndex();
-    if (now != m_announced || (currentMoved && !now.isValid()))
+    if (now.isValid() != m_announcedRow || now != m_announced)
         announce();
 }
 
@@ -114,7 +111,9 @@ QModelIndex CheckList::highlightedIndex() const
 void CheckList::announce()
 {
     m_announced = highlightedIndex();
-    Q_EMIT rowHighlighted(highlighted());
+    m_announcedRow = m_announced.isValid();
+    m_toldRow = highlighted();
+    Q_EMIT rowHighlighted(m_toldRow);
 }
 
 void CheckList::clearRows()
@@ -122,6 +121,9 @@ void CheckList::clearRows()
     QScopedValueRollback clearing(m_clearing, true);
     const QSignalBlocker quiet(this);
     clear();
+    // An empty list has no row to tell; the one who fills it again highlights a row or not.
+    m_announcedRow = false;
+    m_toldRow = -1;
 }
 
 int CheckList::addRow(const QString &text, quint32 value)

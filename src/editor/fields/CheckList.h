@@ -45,7 +45,12 @@ Q_SIGNALS:
     // The highlighted row changed, by the user or by code; row is highlighted() as it now is. A
     // mouse press makes its row current before it selects it, so what one mouse or key event
     // changes is sent once, when the event is done: a handler never sees the half-made choice.
-    void rowHighlighted(int row);
+    // Nothing is sent while the highlighted row stays the same (the first focus of a list with no
+    // current row makes a row current without highlighting it). row refers to the list's own
+    // record of the row told, read by each handler as it is called, so a handler that highlights
+    // another row leaves the handlers called after it with the row as it now is, never the one it
+    // replaced.
+    void rowHighlighted(const int &row);
     // A row's check mark changed, by the user or by code.
     void checkChanged(int row, bool selected);
 
@@ -57,7 +62,7 @@ private:
     void onCurrentChanged();
     void onSelectionChanged(const QItemSelection &selected);
     QModelIndex highlightedIndex() const;
-    void announceChange(bool currentMoved);
+    void announceChange();
     void announce();
     // Runs the handling of one event of the user, and sends rowHighlighted after it if the event
     // changed the highlighted row.
@@ -71,10 +76,13 @@ private:
     // Inside the handling of an event of the user, and whether it changed the current row or
     // the highlighted one.
     int m_settling = 0;
-    bool m_currentMoved = false;
     bool m_changed = false;
-    // The row last sent by rowHighlighted, followed through rows added or taken away.
+    // The row last sent by rowHighlighted, followed through rows added or taken away, and whether
+    // it was a row at all: a told row taken away leaves the index invalid, which is a change.
     QPersistentModelIndex m_announced;
+    bool m_announcedRow = false;
+    // The row rowHighlighted refers its handlers to.
+    int m_toldRow = -1;
 };
 
 } // namespace kelmo::fields
