@@ -284,6 +284,13 @@ const MessageRow kMessageRows[] = {
     {"fitxer.noEsImatge", "%1 no és una imatge que es pugui mostrar.", "%1 no es una imagen que se pueda mostrar.",
         "%1 is not a picture that can be shown."},
     {"fitxer.buit", "L'arxiu %1 és buit.", "El archivo %1 está vacío.", "The file %1 is empty."},
+    {"imp.registreMassaGran",
+        "%1 passa de %2 MB, el més gran que s'importa com a registre: la importació en té tot el contingut en "
+        "memòria, i més gran en podria esgotar la de l'ordinador. No s'importa.",
+        "%1 pasa de %2 MB, lo más grande que se importa como registro: la importación tiene todo su contenido en "
+        "memoria, y más grande podría agotar la del ordenador. No se importa.",
+        "%1 is larger than %2 MB, the largest file imported as a record: the import holds all it contains in memory, "
+        "and a larger one could exhaust the computer's. It is not imported."},
     {"visor.transformacioAturada",
         "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2 MB de memòria, "
         "%3 segons, %4 nivells de plantilles ni %5 MB de pàgina. Es mostra el document tal com és.",
