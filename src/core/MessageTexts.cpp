@@ -291,6 +291,20 @@ const MessageRow kMessageRows[] = {
         "memoria, y más grande podría agotar la del ordenador. No se importa.",
         "%1 is larger than %2 MB, the largest file imported as a record: the import holds all it contains in memory, "
         "and a larger one could exhaust the computer's. It is not imported."},
+    {"grafic.massaGran",
+        "%1 és massa gran per ser la vista gràfica de la metadada: una vista gràfica no passa de %2 MB. No es copia "
+        "ni es mostra.",
+        "%1 es demasiado grande para ser la vista gráfica del metadato: una vista gráfica no pasa de %2 MB. No se "
+        "copia ni se muestra.",
+        "%1 is too large to be the metaset's graphic overview: an overview holds no more than %2 MB. It is neither "
+        "copied nor shown."},
+    {"grafic.massaPixels",
+        "%1 té massa píxels per ser la vista gràfica de la metadada: una vista gràfica no passa de %2 milions de "
+        "píxels. No es copia ni es mostra.",
+        "%1 tiene demasiados píxeles para ser la vista gráfica del metadato: una vista gráfica no pasa de %2 "
+        "millones de píxeles. No se copia ni se muestra.",
+        "%1 has too many pixels to be the metaset's graphic overview: an overview has no more than %2 million "
+        "pixels. It is neither copied nor shown."},
     {"visor.transformacioAturada",
         "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2 MB de memòria, "
         "%3 segons, %4 nivells de plantilles ni %5 MB de pàgina. Es mostra el document tal com és.",

@@ -3,6 +3,7 @@
 #include "core/MessageTexts.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/record/EditContext.h"
 #include "model/record/iso19115.h"
 #include "support/PeakMemory.h"
 
@@ -161,6 +162,33 @@ TEST_F(FgdcHostileFileTest, ARecordOverTheBoundIsRefusedAndTheFolderImportsTheRe
                 + messageText("imp.registreMassaGran").arg(files[1]).arg(Fgdc::kLargestRecord >> 20),
             QString()}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + 2);
+}
+
+// A record naming as its browse graphic a sparse picture of 8 GB is imported, and the save of the
+// metaset it made copies nothing of the picture into the images folder: it keeps naming the file
+// and the log says why. Before, the save copied all 8 GB.
+TEST_F(FgdcHostileFileTest, AnImportedRecordsPictureOverTheBoundIsNotCopied)
+{
+    const QString picture = path(QStringLiteral("vista enorme.jpg"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0", 4));
+        ASSERT_TRUE(file.resize(qint64(8) << 30));
+    }
+    const QString record = largeRecord(path(QStringLiteral("vista.xml")), 0, picture.toUtf8());
+    ASSERT_EQ(Fgdc::ImportarXML(m_globals, record, nullptr, nullptr), QString());
+    const qint64 fid = count(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA"));
+    EditContext stored(m_globals);
+    stored.Load(fid);
+    iso19115 root;
+    root.globals = m_globals;
+    root.dataset = stored.dataset;
+    root.GravarMetaset(fid);
+    const auto &overview = *stored.dataset->identificationInfo->Item(1)->graphicOverview->Item(1);
+    EXPECT_EQ(overview.FileName, picture);
+    EXPECT_TRUE(QDir(path(QStringLiteral("images"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("vista enorme.jpg")) << "the log says why";
 }
 
 // Records often name the standard's DTD; it is neither fetched nor a reason to refuse them.
