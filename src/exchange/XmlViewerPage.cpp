@@ -323,8 +323,8 @@ struct TransformBudget {
     // step that would take it past four times this is refused outright.
     qint64 memoryBytes = qint64(64) << 20;
     std::chrono::milliseconds time {5000};
-    // The page it writes, which Qt lays out whole.
-    qint64 htmlBytes = qint64(8) << 20;
+    // The page it writes, which Qt lays out whole, at some forty times its size.
+    qint64 htmlBytes = qint64(2) << 20;
 };
 constexpr TransformBudget kTransformBudget {};
 

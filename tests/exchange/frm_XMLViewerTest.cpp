@@ -373,7 +373,7 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
                     .arg(64)
                     .arg(5)
                     .arg(1000)
-                    .arg(8));
+                    .arg(2));
         }
     }
     // A page within its budget says nothing.
