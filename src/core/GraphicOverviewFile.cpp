@@ -75,6 +75,11 @@ bool isTemporaryCopy(const QString &path)
 
 } // namespace
 
+bool isTooLargeAnOverview(const platform::FoundFile &found)
+{
+    return found.allowed() && found.status().st_size > kLargestOverviewBytes;
+}
+
 QString carpetaImatges()
 {
     return platform::programPath(QStringLiteral("images"));
@@ -95,7 +100,7 @@ QString copiaFitxerTemporal(const platform::FoundFile &found, const QString &sou
     // copy, nor does the name of a working file the database will keep there; a name that leads to
     // no plain file (nothing, a folder, a pipe) makes an empty one, opening nothing.
     const bool exists = found.allowed();
-    if (found.namesHeldFile())
+    if (found.namesHeldFile() || (exists && isTooLargeAnOverview(found)))
         return {};
     const QString temporary
         = QDir(carpetaImatges()).filePath((exists ? QFileInfo(source).fileName() : QString()) + kTemporarySuffix);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The graphic overview of a metaset is kept as a copy in the folder "images" of the program folder,
 // named by the metaset's file identifier ("42.jpg" for 42), so that the metaset no longer depends
@@ -18,14 +19,24 @@ class FoundFile;
 
 namespace kelmo::GraphicOverviewFile {
 
+// The largest graphic overview the program copies or shows, and the most pixels its header may
+// give: an overview is a small picture of the data, and a file past these would cost a save, or a
+// showing, by its own size (a copy of every byte; a decoded picture of four bytes a pixel, Qt's own
+// allocation limit being 256 MB). One past them is refused with its reason and nothing is copied.
+constexpr qint64 kLargestOverviewBytes = qint64(64) << 20;
+constexpr qint64 kMostOverviewPixels = 64'000'000;
+// True when the file found is larger than kLargestOverviewBytes.
+bool isTooLargeAnOverview(const platform::FoundFile &found);
+
 // The images folder: the program folder's "images".
 QString carpetaImatges();
 
 // Copies the source image, bytes unchanged, to "<images>/<source's file name>.tmp", first creating
 // the images folder when needed and removing an earlier copy of that name (two sources with the
 // same name share it). Answers the copy's path; "" for an empty source, for a database file this
-// program has open (never opened here: see Database::isOpenDatabaseFile), or when the copy fails.
-// A source that does not exist is not copied and the path answered names no file.
+// program has open (never opened here: see Database::isOpenDatabaseFile), for a source larger than
+// kLargestOverviewBytes (nothing read), or when the copy fails. A source that does not exist is not
+// copied and the path answered names no file.
 QString copiaFitxerTemporal(const QString &source);
 // The same for a source already found, copied through what was found; source is its name.
 QString copiaFitxerTemporal(const platform::FoundFile &found, const QString &source);

@@ -284,6 +284,41 @@ const MessageRow kMessageRows[] = {
     {"fitxer.noEsImatge", "%1 no és una imatge que es pugui mostrar.", "%1 no es una imagen que se pueda mostrar.",
         "%1 is not a picture that can be shown."},
     {"fitxer.buit", "L'arxiu %1 és buit.", "El archivo %1 está vacío.", "The file %1 is empty."},
+    {"imp.registreMassaGran",
+        "%1 passa de %2 MB, el més gran que s'importa com a registre: la importació en té tot el contingut en "
+        "memòria, i més gran en podria esgotar la de l'ordinador. No s'importa.",
+        "%1 pasa de %2 MB, lo más grande que se importa como registro: la importación tiene todo su contenido en "
+        "memoria, y más grande podría agotar la del ordenador. No se importa.",
+        "%1 is larger than %2 MB, the largest file imported as a record: the import holds all it contains in memory, "
+        "and a larger one could exhaust the computer's. It is not imported."},
+    {"grafic.massaGran",
+        "%1 és massa gran per ser la vista gràfica de la metadada: una vista gràfica no passa de %2 MB. No es copia "
+        "ni es mostra.",
+        "%1 es demasiado grande para ser la vista gráfica del metadato: una vista gráfica no pasa de %2 MB. No se "
+        "copia ni se muestra.",
+        "%1 is too large to be the metaset's graphic overview: an overview holds no more than %2 MB. It is neither "
+        "copied nor shown."},
+    {"grafic.massaPixels",
+        "%1 té massa píxels per ser la vista gràfica de la metadada: una vista gràfica no passa de %2 milions de "
+        "píxels. No es copia ni es mostra.",
+        "%1 tiene demasiados píxeles para ser la vista gráfica del metadato: una vista gráfica no pasa de %2 "
+        "millones de píxeles. No se copia ni se muestra.",
+        "%1 has too many pixels to be the metaset's graphic overview: an overview has no more than %2 million "
+        "pixels. It is neither copied nor shown."},
+    {"visor.transformacioAturada",
+        "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2 MB de memòria, "
+        "%3 segons, %4 nivells de plantilles ni %5 MB de pàgina. Es mostra el document tal com és.",
+        "La hoja de estilo %1 se ha detenido antes de acabar la página: el visor no le deja pasar de %2 MB de "
+        "memoria, %3 segundos, %4 niveles de plantillas ni %5 MB de página. Se muestra el documento tal como es.",
+        "The style sheet %1 was stopped before it finished the page: the viewer lets it use no more than %2 MB of "
+        "memory, %3 seconds, %4 levels of templates or %5 MB of page. The document is shown as it is."},
+    {"visor.recursosDeixats",
+        "No es mostren %1 imatges i %2 fulls d'estil que la pàgina anomena: junts passen del que el visor llegeix "
+        "per pàgina (%3 MB d'arxius, dels quals %4 MB de fulls d'estil, i %5 milions de píxels).",
+        "No se muestran %1 imágenes y %2 hojas de estilo que la página nombra: juntas pasan de lo que el visor lee "
+        "por página (%3 MB de archivos, de los cuales %4 MB de hojas de estilo, y %5 millones de píxeles).",
+        "%1 pictures and %2 style sheets the page names are not shown: together they pass what the viewer reads "
+        "for one page (%3 MB of files, of which %4 MB of style sheets, and %5 million pixels)."},
     {"imp.noEsBaseDeDades",
         "%1 és una base de dades d'un altre programa: no hi ha cap de les taules d'aquest programa.",
         "%1 es una base de datos de otro programa: no tiene ninguna de las tablas de este programa.",

@@ -57,9 +57,11 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         return std::nullopt;
     }
     platform::FileRefusal why = platform::FileRefusal::None;
-    const std::unique_ptr<QIODevice> file = found.openToSize(platform::XmlDocument::kLargestFile, &why);
+    const std::unique_ptr<QIODevice> file = found.openToSize(Fgdc::kLargestRecord, &why);
     if (!file) {
-        reason = fileRefusalText(why, path);
+        reason = why == platform::FileRefusal::TooLarge
+            ? messageText("imp.registreMassaGran").arg(path).arg(Fgdc::kLargestRecord >> 20)
+            : fileRefusalText(why, path);
         return std::nullopt;
     }
     try {

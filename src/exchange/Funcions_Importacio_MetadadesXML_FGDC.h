@@ -158,6 +158,11 @@ void ImportarDistribucio(md_metadata &record, xmlNodePtr document);
 // only; the thesauri and keywords it names are found in the database or added to it.
 QString ImportarDocumentFGDC(md_metadata &record, xmlNodePtr document);
 
+// The largest FGDC file imported as a record. Its tree and what the mapping makes of it are held
+// whole, at up to some 70 times the file's size for a file of many small elements: this keeps one
+// record's import within about 1 GB.
+constexpr qint64 kLargestRecord = qint64(16) << 20;
+
 // Imports one FGDC file as a new metaset of the database of globals, in one transaction of its
 // own: the file is read and recognised, the record mapped, its parties linked to the directory,
 // validated, and then stored. Answers the empty text when the metaset was stored; otherwise why not:
@@ -167,7 +172,8 @@ QString ImportarDocumentFGDC(md_metadata &record, xmlNodePtr document);
 // edit, "MB059" and one tabbed line per failed rule. In all of these the database is as before.
 // When the user chooses to edit it, the thesauri, keywords and contacts it names stay, the editor
 // opens on it in area (importDialog hidden) and RuntimeError 6969 (source "UnloadImportForm") is
-// thrown so that the import dialog ends. Runs on a secondary connection too.
+// thrown so that the import dialog ends. Runs on a secondary connection too. A file larger than
+// kLargestRecord is refused with that reason, unread.
 QString ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiArea *area, QWidget *importDialog);
 
 // Opens the metaset editor on an imported record that did not validate, owned by the context, as

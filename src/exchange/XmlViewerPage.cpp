@@ -15,15 +15,21 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/xmlIO.h>
+#include <libxml/xmlmemory.h>
+#include <libxml/xpath.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -303,9 +309,142 @@ QString decode(const QByteArray &bytes, const xmlChar *encoding)
     return decoder.decode(bytes);
 }
 
-// The HTML the stylesheet makes of the document; a null text when it cannot be parsed or the
-// transformation stops (as it does when the stylesheet tries what the confinement forbids).
-QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
+// What a transformation may cost a page: it is stopped as it passes any of these, and the page
+// shows the document as it is, with a line saying so. A stylesheet of a few lines can make its
+// output double at each level, so that neither its size nor its depth bounds what it makes.
+struct TransformBudget {
+    // Nested templates, and variables in scope (libxslt's own defaults are 3000 and 15000).
+    int templateDepth = 1000;
+    int templateVariables = 15000;
+    // Instructions carried out, and steps of the XPath expressions they evaluate.
+    unsigned long instructions = 20'000'000;
+    unsigned long xpathSteps = 200'000'000;
+    // The memory the libraries hold for the transformation, checked at each allocation; a single
+    // step that would take it past four times this is refused outright.
+    qint64 memoryBytes = qint64(64) << 20;
+    std::chrono::milliseconds time {5000};
+    // The page it writes, which Qt lays out whole, at some forty times its size.
+    qint64 htmlBytes = qint64(2) << 20;
+};
+constexpr TransformBudget kTransformBudget {};
+
+// Counts what libxml2 and libxslt allocate while it lives, through the libraries' own memory hooks,
+// and stops the transformation at the budget's memory or time. The program's one user-interface
+// thread is the only one that uses the libraries.
+class TransformMeter {
+public:
+    explicit TransformMeter(xsltTransformContextPtr context)
+        : m_context(context)
+        , m_deadline(std::chrono::steady_clock::now() + kTransformBudget.time)
+    {
+        xmlGcMemGet(&m_free, &m_malloc, &m_mallocAtomic, &m_realloc, &m_strdup);
+        s_current = this;
+        xmlGcMemSetup(countedFree, countedMalloc, countedMalloc, countedRealloc, countedStrdup);
+    }
+    ~TransformMeter()
+    {
+        xmlGcMemSetup(m_free, m_malloc, m_mallocAtomic, m_realloc, m_strdup);
+        s_current = nullptr;
+    }
+    TransformMeter(const TransformMeter &) = delete;
+    TransformMeter &operator=(const TransformMeter &) = delete;
+
+    bool passed() const { return m_passed; }
+
+private:
+    bool allows(qint64 more) const { return m_live + more <= 4 * kTransformBudget.memoryBytes; }
+    void counted(qint64 bytes)
+    {
+        m_live += bytes;
+        if (bytes > 0
+            && (m_live > kTransformBudget.memoryBytes
+                || (++m_allocations % 1024 == 0 && std::chrono::steady_clock::now() > m_deadline)))
+            stop();
+    }
+    void stop()
+    {
+        m_passed = true;
+        m_context->state = XSLT_STATE_STOPPED;
+    }
+
+    static void *countedMalloc(size_t size)
+    {
+        TransformMeter *meter = s_current;
+        if (meter && !meter->allows(qint64(size))) {
+            meter->stop();
+            return nullptr;
+        }
+        void *block = std::malloc(size);
+        if (block && meter)
+            meter->counted(qint64(malloc_usable_size(block)));
+        return block;
+    }
+    static void countedFree(void *block)
+    {
+        if (block && s_current)
+            s_current->counted(-qint64(malloc_usable_size(block)));
+        std::free(block);
+    }
+    static void *countedRealloc(void *block, size_t size)
+    {
+        TransformMeter *meter = s_current;
+        const qint64 before = block ? qint64(malloc_usable_size(block)) : 0;
+        if (meter && !meter->allows(qint64(size) - before)) {
+            meter->stop();
+            return nullptr;
+        }
+        void *moved = std::realloc(block, size);
+        if (moved && meter)
+            meter->counted(qint64(malloc_usable_size(moved)) - before);
+        return moved;
+    }
+    static char *countedStrdup(const char *text)
+    {
+        const size_t size = std::strlen(text) + 1;
+        auto *copy = static_cast<char *>(countedMalloc(size));
+        if (copy)
+            std::memcpy(copy, text, size);
+        return copy;
+    }
+
+    static inline TransformMeter *s_current = nullptr;
+    xsltTransformContextPtr m_context;
+    std::chrono::steady_clock::time_point m_deadline;
+    qint64 m_live = 0;
+    quint64 m_allocations = 0;
+    bool m_passed = false;
+    xmlFreeFunc m_free = nullptr;
+    xmlMallocFunc m_malloc = nullptr;
+    xmlMallocFunc m_mallocAtomic = nullptr;
+    xmlReallocFunc m_realloc = nullptr;
+    xmlStrdupFunc m_strdup = nullptr;
+};
+
+// The page written, up to the budget's size; writing past it fails.
+int writeBounded(void *context, const char *bytes, int length)
+{
+    auto *page = static_cast<QByteArray *>(context);
+    if (page->size() + length > kTransformBudget.htmlBytes)
+        return -1;
+    page->append(bytes, length);
+    return length;
+}
+
+int closeNothing(void *)
+{
+    return 0;
+}
+
+// What a transformation gave: the HTML, or a null text when the stylesheet cannot be parsed or the
+// transformation fails (as it does when the stylesheet tries what the confinement forbids), with
+// overBudget set when it was stopped at the budget.
+struct Transformed {
+    QString html;
+    bool overBudget = false;
+};
+
+// The HTML the stylesheet makes of the document, within the budget.
+Transformed transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
 {
     QString refusal;
     Doc styleDoc = parseFound(stylesheet, kParseOptions, refusal);
@@ -323,16 +462,31 @@ QString transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &c
     xsltSetCtxtSecurityPrefs(confinement.prefs(), context.get());
     // Documents the stylesheet reads with document() get no entities loaded either.
     context->parserOptions = kParseOptions;
-    Doc result(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, context.get()));
-    if (!result || context->state != XSLT_STATE_OK)
-        return {};
-    xmlChar *bytes = nullptr;
-    int size = 0;
-    if (xsltSaveResultToString(&bytes, &size, result.get(), style) != 0)
-        return {};
-    const QString html = decode(QByteArray(reinterpret_cast<const char *>(bytes), size), style->encoding);
-    xmlFree(bytes);
-    return html.isNull() ? QString(QLatin1String("")) : html;
+    context->maxTemplateDepth = kTransformBudget.templateDepth;
+    context->maxTemplateVars = kTransformBudget.templateVariables;
+    context->opLimit = kTransformBudget.instructions;
+    if (context->xpathCtxt)
+        context->xpathCtxt->opLimit = kTransformBudget.xpathSteps;
+    Doc result;
+    bool metered = false;
+    {
+        const TransformMeter meter(context.get());
+        result.reset(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, context.get()));
+        metered = meter.passed();
+    }
+    const bool overBudget = metered || context->state == XSLT_STATE_STOPPED
+        || context->opCount >= kTransformBudget.instructions
+        || (context->xpathCtxt && context->xpathCtxt->opCount >= kTransformBudget.xpathSteps);
+    if (!result || context->state != XSLT_STATE_OK || overBudget)
+        return {QString(), overBudget};
+    QByteArray bytes;
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(writeBounded, closeNothing, &bytes, nullptr);
+    const bool written = output && xsltSaveResultTo(output, result.get(), style) >= 0;
+    const bool closed = output && xmlOutputBufferClose(output) >= 0;
+    if (!written || !closed)
+        return {QString(), bytes.size() > 0};
+    const QString html = decode(bytes, style->encoding);
+    return {html.isNull() ? QString(QLatin1String("")) : html, false};
 }
 
 QString indented(const QString &path)
@@ -387,13 +541,20 @@ XmlViewerPage XmlViewerPage::render(const QString &path)
     XmlViewerPage page;
     const QString stylesheet = stylesheetOf(instructionOf(doc.get()), path);
     if (!stylesheet.isEmpty()) {
-        const QString html = transform(doc.get(), stylesheet, confinement);
-        if (!html.isNull()) {
-            page.text = html;
+        const Transformed made = transform(doc.get(), stylesheet, confinement);
+        if (!made.html.isNull()) {
+            page.text = made.html;
             page.html = true;
             page.stylesheet = stylesheet;
             return page;
         }
+        if (made.overBudget)
+            page.leftOut = messageText("visor.transformacioAturada")
+                               .arg(stylesheet)
+                               .arg(kTransformBudget.memoryBytes >> 20)
+                               .arg(kTransformBudget.time.count() / 1000)
+                               .arg(kTransformBudget.templateDepth)
+                               .arg(kTransformBudget.htmlBytes >> 20);
     }
     page.text = indented(path);
     return page;

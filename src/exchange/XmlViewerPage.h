@@ -16,6 +16,9 @@ struct XmlViewerPage {
     bool html = false;
     // The stylesheet that made the HTML; empty for the indented document.
     QString stylesheet;
+    // A line that says, in the interface language, what the page leaves out and why: the
+    // stylesheet's HTML when its transformation was stopped at what the viewer allows a page.
+    QString leftOut;
 
     // Throws RuntimeError when the file cannot be read or is not well-formed XML.
     static XmlViewerPage render(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
+#include "core/MessageTexts.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
@@ -80,11 +81,17 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , txtXMLFile(named(new QLineEdit(this), "txtXMLFile"))
     , bFileChooser(named(new QToolButton(this), "bFileChooser"))
     , XMLViewer(named(new QTextBrowser(this), "XMLViewer"))
+    , leftOutLine(named(new QLabel(this), "leftOutLine"))
     , bPrint(named(new QPushButton(this), "bPrint"))
     , bSortir(named(new QPushButton(this), "bSortir"))
 {
     Label1->setTextFormat(Qt::PlainText);
     XMLViewer->setDocument(new platform::AnsweringDocument(findNamedFile, XMLViewer));
+    // A picture may be asked for only as the page is painted: the line follows it.
+    static_cast<platform::AnsweringDocument *>(XMLViewer->document())->setLeftOutHandler([this] { tellLeftOut(); });
+    leftOutLine->setTextFormat(Qt::PlainText);
+    leftOutLine->setWordWrap(true);
+    leftOutLine->hide();
     txtXMLFile->setReadOnly(true);
     bFileChooser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Links lead nowhere: the page is a view of one file.
@@ -107,6 +114,7 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(fileRow);
     layout->addWidget(XMLViewer, 1);
+    layout->addWidget(leftOutLine);
     layout->addLayout(buttons);
 
     setDefaultButton(nullptr);
@@ -177,7 +185,9 @@ void frm_XMLViewer::Form_Inicialitza(const QString &directori)
 void frm_XMLViewer::blank()
 {
     m_shown.clear();
+    m_transformLeftOut.clear();
     XMLViewer->clear();
+    tellLeftOut();
     txtXMLFile->setText(caption(QStringLiteral("frm_XMLViewer.txtXMLFile")));
 }
 
@@ -237,14 +247,38 @@ void frm_XMLViewer::mostrar(const QString &path)
     // Pictures named by the page are found beside the document and read anew for each showing;
     // nothing is fetched from the network.
     XMLViewer->clear();
+    m_transformLeftOut = page.leftOut;
     XMLViewer->document()->setBaseUrl(address);
     if (page.html)
         XMLViewer->setHtml(page.text);
     else
         XMLViewer->setPlainText(page.text);
+    // Laid out whole now, so that the pictures it names are asked for and the line says at once what
+    // the page left out.
+    XMLViewer->document()->size();
+    tellLeftOut();
     m_shown = absolute;
     txtXMLFile->setText(QDir::toNativeSeparators(absolute));
     txtXMLFile->setCursorPosition(0);
+}
+
+void frm_XMLViewer::tellLeftOut()
+{
+    const auto *page = static_cast<const platform::AnsweringDocument *>(XMLViewer->document());
+    QString line = m_transformLeftOut;
+    if (line.isEmpty() && (page->picturesLeftOut() > 0 || page->styleSheetsLeftOut() > 0)) {
+        constexpr platform::PageBudget budget = platform::kPageBudget;
+        line = messageText("visor.recursosDeixats")
+                   .arg(page->picturesLeftOut())
+                   .arg(page->styleSheetsLeftOut())
+                   .arg(budget.bytes >> 20)
+                   .arg(budget.styleSheetBytes >> 20)
+                   .arg(budget.pixels / 1'000'000);
+    }
+    if (line == leftOutLine->text() && leftOutLine->isHidden() == line.isEmpty())
+        return;
+    leftOutLine->setText(line);
+    leftOutLine->setVisible(!line.isEmpty());
 }
 
 bool frm_XMLViewer::obrirVistaPrevia(QPrinter &printer)

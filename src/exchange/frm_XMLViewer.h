@@ -49,16 +49,21 @@ private:
     void Form_Load();
     void restoreSize();
     void rememberSize() const;
+    void tellLeftOut();
 
     QLabel *Label1;
     QLineEdit *txtXMLFile;
     QToolButton *bFileChooser;
     QTextBrowser *XMLViewer;
+    // One line under the page, shown when the page leaves out what passes its budget.
+    QLabel *leftOutLine;
     QPushButton *bPrint;
     QPushButton *bSortir;
 
     QString m_directoriInicial;
     QString m_shown;
+    // What the transformation of the page shown left out, if anything.
+    QString m_transformLeftOut;
     bool m_primeraActivacio = true;
     // The size of the window when it was last neither maximised nor minimised.
     QSize m_normalSize;

@@ -86,6 +86,23 @@ protected:
         }
         return path(relative);
     }
+    // A JPEG's first bytes, then 8 GB that take no room on the disk.
+    QString sparsePicture(const QString &relative) const
+    {
+        QFile file(path(relative));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0", 4));
+        EXPECT_TRUE(file.resize(qint64(8) << 30));
+        return path(relative);
+    }
+    // A small file whose header gives 10 000 by 10 000 pixels.
+    QString manyPixels(const QString &relative) const
+    {
+        QImage image(10000, 10000, QImage::Format_Mono);
+        image.fill(0);
+        EXPECT_TRUE(image.save(path(relative), "PNG"));
+        return path(relative);
+    }
     void showGraphicPage(int page = 3) const { control<QTabWidget>(QStringLiteral("SSTab1")).setCurrentIndex(page); }
 
     // Chooses the party of the directory whose description is `description`, or closes the
@@ -194,6 +211,11 @@ TEST_F(IdentificationCommandsTest, ThePreviewNamesWhyAFileCannotBeShown)
         {"the open database", database, messageText("bdd.esLaBaseOberta")},
         {"a file that is no picture", pictureFile(QStringLiteral("fotos/text.jpg"), false),
             messageText("fitxer.noEsImatge")},
+        // Told from its size and its header, before a byte of it is copied or a pixel decoded.
+        {"a sparse picture of 8 GB", sparsePicture(QStringLiteral("fotos/enorme.jpg")),
+            QString(messageText("grafic.massaGran")).replace(QStringLiteral("%2"), QStringLiteral("64"))},
+        {"a picture of 100 million pixels", manyPixels(QStringLiteral("fotos/pixels.png")),
+            QString(messageText("grafic.massaPixels")).replace(QStringLiteral("%2"), QStringLiteral("64"))},
     };
     const QString heading = textosIdioma().Item(QStringLiteral("frm_MD_Metadata.vistaPrevia")) + QLatin1Char(' ');
     const QString held = box("txt_Id_File").text();

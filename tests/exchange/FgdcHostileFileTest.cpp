@@ -3,45 +3,18 @@
 #include "core/MessageTexts.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/Funcions_Importacio_MetadadesXML_FGDC.h"
+#include "model/record/EditContext.h"
 #include "model/record/iso19115.h"
+#include "support/PeakMemory.h"
 
+#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace kelmo::test {
 namespace {
 
 namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(
-        QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)), QRegularExpression::MultilineOption);
-    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
-// How far the resident memory rose above its level at construction, at its highest: the kernel's
-// high-water mark is set back to the present level first.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        m_base = statusKb("VmRSS");
-    }
-    bool reset() const { return m_reset; }
-    qint64 risenMb() const { return (statusKb("VmHWM") - m_base) / 1024; }
-
-private:
-    bool m_reset = false;
-    qint64 m_base = 0;
-};
 
 constexpr char kHead[] = "<metadata><idinfo><citation><citeinfo><title>T</title></citeinfo></citation>"
                          "<descript><abstract>";
@@ -86,9 +59,9 @@ TEST_F(FgdcHostileFileTest, HostileFilesAreRefusedWithAShortReasonInLittleMemory
         {"entities nested nine deep", write(QStringLiteral("laughs.xml"), {laughs + kHead, "&l9;", kTail}),
             QStringLiteral("entity reference loop")},
         {"an external entity", kFixtures + QStringLiteral("external-entity.xml"), entities},
-        // 50 MB of text on one line: a text node that large is refused, and the reason quotes
+        // 11 MB of text on one line: a text node that large is refused, and the reason quotes
         // only the start of its line.
-        {"one text of 50 MB", write(QStringLiteral("huge.xml"), {kHead, QByteArray(1 << 20, 'h'), kTail}, 50),
+        {"one text of 11 MB", write(QStringLiteral("huge.xml"), {kHead, QByteArray(1 << 20, 'h'), kTail}, 11),
             QStringLiteral("huge text node (line 1: <metadata>")},
         // Never opened beside SQLite, which would drop the program's locks on it.
         {"the open database itself", m_globals->conn->path(),
@@ -144,6 +117,78 @@ TEST_F(FgdcHostileFileTest, RefusalsOfAFileAreInTheUsersLanguage)
                 << language.langid << ": " << e.description().toStdString();
         }
     }
+}
+
+// The complete record with its process step repeated until the file holds at least `size` bytes,
+// and its browse graphic named `browse`, written in pieces.
+QString largeRecord(const QString &target, qint64 size, const QByteArray &browse = {})
+{
+    QFile complete(kFixtures + QStringLiteral("complete.xml"));
+    EXPECT_TRUE(complete.open(QIODevice::ReadOnly));
+    QByteArray content = complete.readAll();
+    if (!browse.isEmpty())
+        content.replace("https://example.org/data/rivers.png", browse);
+    const QByteArray step = "<procstep><procdesc>Digitised the streams of the valley, sheet by sheet, from the "
+                            "aerial photographs of 2003</procdesc><procdate>20040101</procdate></procstep>";
+    const qsizetype at = content.indexOf("</lineage>");
+    QFile file(target);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content.left(at));
+    for (qint64 written = content.size(); written < size; written += step.size())
+        file.write(step);
+    file.write(content.mid(at));
+    return target;
+}
+
+// A folder of three records, the middle one past the largest record the import reads: it is refused
+// with that reason, unread, and the two others are imported. Before, a record of 64 MB took 4.7 GB
+// and 74 s, and one of 128 MB 7.7 GB.
+TEST_F(FgdcHostileFileTest, ARecordOverTheBoundIsRefusedAndTheFolderImportsTheRest)
+{
+    QDir().mkpath(path(QStringLiteral("carpeta")));
+    const QStringList files {largeRecord(path(QStringLiteral("carpeta/a.xml")), 0),
+        largeRecord(path(QStringLiteral("carpeta/b.xml")), Fgdc::kLargestRecord + 1),
+        largeRecord(path(QStringLiteral("carpeta/c.xml")), qint64(1) << 20)};
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+    QStringList results;
+    const PeakMemory memory;
+    ASSERT_TRUE(memory.reset());
+    for (const QString &file : files)
+        results << Fgdc::ImportarXML(m_globals, file, nullptr, nullptr);
+    EXPECT_LT(memory.risenMb(), 400);
+    EXPECT_EQ(results,
+        (QStringList {QString(),
+            textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QStringLiteral("\r\n")
+                + messageText("imp.registreMassaGran").arg(files[1]).arg(Fgdc::kLargestRecord >> 20),
+            QString()}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + 2);
+}
+
+// A record naming as its browse graphic a sparse picture of 8 GB is imported, and the save of the
+// metaset it made copies nothing of the picture into the images folder: it keeps naming the file
+// and the log says why. Before, the save copied all 8 GB.
+TEST_F(FgdcHostileFileTest, AnImportedRecordsPictureOverTheBoundIsNotCopied)
+{
+    const QString picture = path(QStringLiteral("vista enorme.jpg"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0", 4));
+        ASSERT_TRUE(file.resize(qint64(8) << 30));
+    }
+    const QString record = largeRecord(path(QStringLiteral("vista.xml")), 0, picture.toUtf8());
+    ASSERT_EQ(Fgdc::ImportarXML(m_globals, record, nullptr, nullptr), QString());
+    const qint64 fid = count(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA"));
+    EditContext stored(m_globals);
+    stored.Load(fid);
+    iso19115 root;
+    root.globals = m_globals;
+    root.dataset = stored.dataset;
+    root.GravarMetaset(fid);
+    const auto &overview = *stored.dataset->identificationInfo->Item(1)->graphicOverview->Item(1);
+    EXPECT_EQ(overview.FileName, picture);
+    EXPECT_TRUE(QDir(path(QStringLiteral("images"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(readFile(QStringLiteral("events.log")).contains("vista enorme.jpg")) << "the log says why";
 }
 
 // Records often name the standard's DTD; it is neither fetched nor a reason to refuse them.

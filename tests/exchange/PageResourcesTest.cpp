@@ -3,6 +3,7 @@
 // nothing by a name of its own, so that no name a page gives opens a file of the open database.
 
 #include "platform/widgets/PageResources.h"
+#include "platform/widgets/Pictures.h"
 
 #include "ExchangeFixture.h"
 #include "LocalHttpServer.h"
@@ -13,6 +14,7 @@
 #include "texts/Inicialitzadors.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -348,6 +350,33 @@ TEST_F(PageResourcesTest, AFileWithoutEndOrOfGigabytesIsShownAsAnEmptyPicture)
         EXPECT_EQ(shown.style, QVariant(QString(QLatin1String(""))));
         EXPECT_EQ(pictureOf(shown.beside).size(), QSize(4, 3));
     }
+}
+
+// The pictures decoded for the whole run are kept within their bound, whatever the pages shown: a
+// page of twelve pictures of 4 MB each decoded leaves no more than that bound kept, and the last
+// ones kept.
+TEST_F(PageResourcesTest, ThePicturesKeptForTheRunStayWithinTheirBound)
+{
+    QString images;
+    for (int i = 0; i < 12; ++i) {
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(QColor(i * 20, 0, 0));
+        const QString name = QStringLiteral("kept%1.png").arg(i);
+        ASSERT_TRUE(picture.save(path(QStringLiteral("pages/") + name)));
+        images += QStringLiteral("<img src=\"%1\"/>").arg(name);
+    }
+    writeFile(QStringLiteral("pages/many.xsl"),
+        QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                       "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body>%1</body></html>"
+                       "</xsl:template></xsl:stylesheet>")
+            .arg(images)
+            .toUtf8());
+    writeFile(QStringLiteral("pages/many.xml"), "<?xml-stylesheet type=\"text/xsl\" href=\"many.xsl\"?><a/>");
+    frm_XMLViewer viewer;
+    viewer.mostrar(path(QStringLiteral("pages/many.xml")));
+    EXPECT_EQ(picturesIn(*viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->document()), 12);
+    EXPECT_LE(platform::picturesKeptBytes(), platform::kPicturesKeptBytes);
+    EXPECT_GE(platform::picturesKeptBytes(), qint64(4) << 20);
 }
 
 // Whatever the program read, or did not, a page is given something for each kind of resource: a

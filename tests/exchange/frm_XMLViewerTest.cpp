@@ -7,20 +7,25 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/QtDialogs.h"
 #include "support/ModalAnswer.h"
+#include "support/PeakMemory.h"
 #include "support/ProcessLocks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 namespace kelmo::test {
 namespace {
@@ -272,6 +277,112 @@ TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)
     EXPECT_GE(pages, 1);
     // The page is still there after the preview closes.
     EXPECT_TRUE(viewer.hasDocument());
+}
+
+// Writes a file of `size` bytes in pieces of one CSS rule, without holding it in memory.
+void writeStyleSheet(const QString &path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray rule = "p.fitxa span.camp > b { color: #123456; margin: 1px 2px 3px 4px; }\n";
+    QByteArray piece;
+    while (piece.size() < (1 << 16))
+        piece += rule;
+    for (qint64 written = 0; written < size; written += piece.size())
+        file.write(piece.left(qsizetype(std::min<qint64>(piece.size(), size - written))));
+}
+
+// Pages over what the viewer reads or makes for one page, chosen as the user chooses a file: thirty
+// style sheets of 8 MB and a picture too many for the page's pixels, a stylesheet of six lines whose
+// output doubles at each of thirty levels, and one that doubles what it copies. Each is shown with
+// what fits, and one line under it says what was left out and why, while the memory at its peak
+// grows by less than 200 MB. Before, thirty such style sheets ended the program under 8 GB, and
+// the doubling stylesheets showed nothing for minutes.
+TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
+{
+    QDir().mkpath(path(QStringLiteral("pagina")));
+    QByteArray links;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("estil%1.css").arg(i);
+        writeStyleSheet(path(QStringLiteral("pagina/") + name), qint64(8) << 20);
+        links += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + name.toUtf8() + "\"/>";
+    }
+    writeFile(QStringLiteral("pagina/petit.css"), "p.fitxa { color: #0000ff; }");
+    links += "<link rel=\"stylesheet\" type=\"text/css\" href=\"petit.css\"/>";
+    // Five pictures of 16 million pixels: four fill the page's 64 million, the fifth is left out.
+    QByteArray pictures;
+    {
+        QImage picture(4000, 4000, QImage::Format_Mono);
+        picture.fill(0);
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("mapa%1.png").arg(i);
+            ASSERT_TRUE(picture.save(path(QStringLiteral("pagina/") + name)));
+            pictures += "<img src=\"" + name.toUtf8() + "\" width=\"40\" height=\"40\"/>";
+        }
+    }
+    const QByteArray named = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html"/><xsl:template match="/"><html><head>)"
+        + links + R"(</head><body><p class="fitxa">Fitxa del mapa</p>)" + pictures + R"(</body></html></xsl:template>
+</xsl:stylesheet>)";
+    const QByteArray doubling = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><html><body><xsl:call-template name="d"><xsl:with-param name="n" select="30"/></xsl:call-template></body></html></xsl:template>
+<xsl:template name="d"><xsl:param name="n"/><xsl:if test="$n &gt; 0"><p>fulla <xsl:call-template name="d"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>
+<xsl:call-template name="d"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template></p></xsl:if></xsl:template>
+</xsl:stylesheet>)";
+    const QByteArray copying = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><html><body><xsl:call-template name="d"><xsl:with-param name="n" select="30"/></xsl:call-template></body></html></xsl:template>
+<xsl:template name="d"><xsl:param name="n"/><xsl:param name="t"><p>fulla</p></xsl:param><xsl:choose><xsl:when test="$n = 0"><xsl:copy-of select="$t"/></xsl:when>
+<xsl:otherwise><xsl:call-template name="d"><xsl:with-param name="n" select="$n - 1"/><xsl:with-param name="t"><xsl:copy-of select="$t"/><xsl:copy-of select="$t"/></xsl:with-param></xsl:call-template></xsl:otherwise></xsl:choose></xsl:template>
+</xsl:stylesheet>)";
+    const struct {
+        const char *shows;
+        const char *stylesheet;
+        QByteArray content;
+        bool html;
+    } pages[] = {
+        {"thirty style sheets of 8 MB and five large pictures", "nomena.xsl", named, true},
+        {"a stylesheet whose output doubles at each level", "dobla.xsl", doubling, false},
+        {"a stylesheet that doubles what it copies", "copia.xsl", copying, false},
+    };
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
+    ASSERT_NE(line, nullptr);
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.shows);
+        writeFile(QStringLiteral("pagina/") + QLatin1String(page.stylesheet), page.content);
+        const QString document = write(QStringLiteral("pagina/fitxa.xml"),
+            "<?xml-stylesheet type=\"text/xsl\" href=\"" + QByteArray(page.stylesheet) + "\"?><a>Fitxa</a>");
+        const PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        m_dialogs->enqueue(std::optional<QString>(document));
+        QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+        viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->grab();
+        EXPECT_LT(memory.risenMb(), 200) << "MB more at the peak";
+        EXPECT_TRUE(viewer.hasDocument());
+        EXPECT_FALSE(line->isHidden());
+        if (page.html) {
+            EXPECT_EQ(pageText(viewer).trimmed(),
+                QStringLiteral("Fitxa del mapa") + QString(5, QChar::ObjectReplacementCharacter));
+            EXPECT_EQ(line->text(), messageText("visor.recursosDeixats").arg(1).arg(30).arg(64).arg(1).arg(64));
+        } else {
+            EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>Fitxa</a>"))) << pageText(viewer).toStdString();
+            EXPECT_EQ(line->text(),
+                messageText("visor.transformacioAturada")
+                    .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)))
+                    .arg(64)
+                    .arg(5)
+                    .arg(1000)
+                    .arg(2));
+        }
+    }
+    // A page within its budget says nothing.
+    writeFile(QStringLiteral("pagina/nomena.xsl"), kStylesheet);
+    viewer.mostrar(write(QStringLiteral("pagina/fitxa.xml"),
+        "<?xml-stylesheet type=\"text/xsl\" href=\"nomena.xsl\"?><a xmlns:gco=\"http://www.isotc211.org/2005/gco\">"
+        "<gco:CharacterString>Fitxa</gco:CharacterString></a>"));
+    EXPECT_EQ(pageText(viewer).trimmed(), QStringLiteral("Fitxa: Fitxa"));
+    EXPECT_TRUE(line->isHidden());
 }
 
 TEST_F(XmlViewerTest, CanBeResizedAndMaximisedAndOpensAgainAsItWasLeft)

@@ -62,7 +62,14 @@ QString previewRefusal(const QString &path, QImage &picture)
                 : QStringLiteral("frm_MD_Metadata.vistaSenseCarpeta"));
     if (!found.allowed())
         return foundFileRefusal(found, path);
-    picture = platform::readPicture(found, kLargestPreview);
+    // Its size from what the system found and its pixels from its header, before a byte is copied
+    // or a pixel decoded.
+    if (GraphicOverviewFile::isTooLargeAnOverview(found))
+        return messageText("grafic.massaGran").arg(path).arg(GraphicOverviewFile::kLargestOverviewBytes >> 20);
+    platform::PictureRefusal why = platform::PictureRefusal::None;
+    picture = platform::readPicture(found, kLargestPreview, GraphicOverviewFile::kMostOverviewPixels, &why);
+    if (why == platform::PictureRefusal::TooManyPixels)
+        return messageText("grafic.massaPixels").arg(path).arg(GraphicOverviewFile::kMostOverviewPixels / 1'000'000);
     return picture.isNull() ? messageText("fitxer.noEsImatge").arg(path) : QString();
 }
 

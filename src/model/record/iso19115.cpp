@@ -111,6 +111,18 @@ public:
                 false);
             return;
         }
+        if (GraphicOverviewFile::isTooLargeAnOverview(found)) {
+            // Copied, it would cost the save a copy of every byte: the record keeps naming it.
+            logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
+                QStringLiteral("0"),
+                QStringLiteral("The graphic overview '%1' holds %2 bytes, more than the %3 an overview may hold; it is "
+                               "not copied")
+                    .arg(graphic->FileName)
+                    .arg(qint64(found.status().st_size))
+                    .arg(GraphicOverviewFile::kLargestOverviewBytes),
+                false);
+            return;
+        }
         if (!GraphicOverviewFile::esFitxerImatge(found)) {
             // A web address, a file gone or not an image: the record keeps naming it as it is.
             logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),

@@ -41,18 +41,66 @@ AnsweringDocument::AnsweringDocument(Finder finder, QObject *parent)
 void AnsweringDocument::clear()
 {
     m_answers.clear();
+    m_answersByFile.clear();
+    m_bytesRead = 0;
+    m_styleSheetBytesRead = 0;
+    m_pixelsDecoded = 0;
+    m_picturesLeftOut = 0;
+    m_styleSheetsLeftOut = 0;
     QTextDocument::clear();
 }
 
-QVariant AnsweringDocument::answerFor(int type, const QUrl &address) const
+void AnsweringDocument::leaveOut(int &count)
+{
+    ++count;
+    if (m_leftOutHandler)
+        m_leftOutHandler();
+}
+
+QVariant AnsweringDocument::styleSheetOf(const FoundFile &found)
+{
+    const qint64 size = found.status().st_size;
+    if (m_bytesRead + size > kPageBudget.bytes || m_styleSheetBytesRead + size > kPageBudget.styleSheetBytes) {
+        leaveOut(m_styleSheetsLeftOut);
+        return resourceAnswer(StyleSheetResource, std::nullopt);
+    }
+    // Counted before it is read: a file that grows is read no further than this size.
+    m_bytesRead += size;
+    m_styleSheetBytesRead += size;
+    return resourceAnswer(StyleSheetResource, found.readAll(size));
+}
+
+QVariant AnsweringDocument::pictureOf(const FoundFile &found)
+{
+    const qint64 size = found.status().st_size;
+    if (m_bytesRead + size > kPageBudget.bytes) {
+        leaveOut(m_picturesLeftOut);
+        return resourceAnswer(ImageResource, std::nullopt);
+    }
+    m_bytesRead += size;
+    PictureRefusal why = PictureRefusal::None;
+    const QImage picture = readPicture(found, 0, kPageBudget.pixels - m_pixelsDecoded, &why);
+    if (why == PictureRefusal::TooManyPixels)
+        leaveOut(m_picturesLeftOut);
+    if (picture.isNull())
+        return resourceAnswer(ImageResource, std::nullopt);
+    m_pixelsDecoded += qint64(picture.width()) * picture.height();
+    return picture;
+}
+
+QVariant AnsweringDocument::answerFor(int type, const QUrl &address)
 {
     if (!m_finder || (type != ImageResource && type != StyleSheetResource))
         return resourceAnswer(type, std::nullopt);
     const FoundFile found = m_finder(address);
-    if (type == StyleSheetResource)
-        return resourceAnswer(type, found.readAll(kLargestStyleSheet));
-    const QImage picture = readPicture(found);
-    return picture.isNull() ? resourceAnswer(type, std::nullopt) : QVariant(picture);
+    if (!found.allowed())
+        return resourceAnswer(type, std::nullopt);
+    const std::pair file(type, std::pair(quint64(found.status().st_dev), quint64(found.status().st_ino)));
+    if (const auto known = m_answersByFile.constFind(file); known != m_answersByFile.cend())
+        return *known;
+    const QVariant answer = type == StyleSheetResource ? styleSheetOf(found) : pictureOf(found);
+    m_answersByFile.insert(file, answer);
+    return answer;
 }
 
 QVariant AnsweringDocument::loadResource(int type, const QUrl &name)

@@ -7,6 +7,7 @@
 #include "model/record/ZipPackage.h"
 #include "platform/DatabaseFile.h"
 #include "platform/FileBatch.h"
+#include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "support/ProcessLocks.h"
 #include "support/SchemaValidator.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kelmo::test {
 
@@ -589,6 +591,79 @@ TEST_F(ExportTest, AFileThatDoesNotOpenFailsThePackageInTheSystemsWords)
         EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
         QFile::setPermissions(path(QStringLiteral("b.xml")), QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+namespace {
+
+// What the hook does to b.xml between its find and its opening, once.
+std::function<void(const QString &file)> g_betweenFindAndOpen;
+
+void spoilOnce(const QByteArray &name)
+{
+    if (!name.endsWith("b.xml") || !g_betweenFindAndOpen)
+        return;
+    const auto spoil = std::exchange(g_betweenFindAndOpen, nullptr);
+    spoil(QFile::decodeName(name));
+}
+
+} // namespace
+
+// A file packed is read as the system found it when the package came to read it: one that grows
+// after it was found is packed as found, no further than the size it was found with, and one that
+// cannot be opened after it was found (here, the process out of descriptors) fails the package in
+// the system's words. A package that reads a file to its end, or that drops the system's reason,
+// fails this.
+TEST_F(ExportTest, APackedFileIsReadAsFoundOrFailsThePackageInTheSystemsWords)
+{
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Case {
+        const char *shows;
+        std::function<void(const QString &file)> spoil;
+        QByteArray packed; // b.xml as packed; empty when the package fails
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a file that grew after it was found",
+            [](const QString &file) {
+                QFile grown(file);
+                ASSERT_TRUE(grown.open(QIODevice::Append));
+                grown.write(" and what was added after");
+            },
+            "<b>as found</b>", {}},
+        {"a file that cannot be opened after it was found",
+            [](const QString &) {
+                rlimit none {};
+                ::getrlimit(RLIMIT_NOFILE, &none);
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_NOFILE, &none);
+            },
+            {}, QString::fromLocal8Bit(std::strerror(EMFILE))},
+    };
+    platform::setBetweenFindAndOpenHook(spoilOnce);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        writeFile(QStringLiteral("zip/p.zip"), "OLD");
+        writeFile(QStringLiteral("a.xml"), "<a/>");
+        writeFile(QStringLiteral("b.xml"), "<b>as found</b>");
+        ZipPackage package;
+        package.addFile(path(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
+        package.addFile(path(QStringLiteral("b.xml")), QStringLiteral("b.xml"));
+        g_betweenFindAndOpen = c.spoil;
+        try {
+            package.write(path(QStringLiteral("zip/p.zip")));
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            EXPECT_FALSE(c.packed.isEmpty()) << "packed";
+            EXPECT_EQ(packedContents(path(QStringLiteral("zip/p.zip"))).value(QStringLiteral("b.xml")), c.packed);
+        } catch (const platform::RuntimeError &e) {
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            EXPECT_TRUE(c.packed.isEmpty()) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(c.reason)) << e.description().toStdString();
+            EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
+        }
+        EXPECT_FALSE(g_betweenFindAndOpen) << "b.xml was found and opened";
+    }
+    platform::setBetweenFindAndOpenHook(nullptr);
 }
 
 TEST_F(ExportTest, EveryLanguageGetsTheDocumentOfAFreshlyReadRecord)
