@@ -511,7 +511,9 @@ TEST_F(SecondDatabaseTest, AFifoPutAtTheSourcesNameIsNeverOpened)
 // another program while the program runs, every read answers as the sqlite3 shell reads it.
 TEST_F(SecondDatabaseTest, TheOwnReadOnlyDatabaseIsReadAfterAnotherProgramPutsItInWriteAheadLogMode)
 {
-    const QString own = defaultDatabase();
+    // Opened as at a start, with no other connection of the program to the file.
+    const QString own = path(QStringLiteral("mdb/own.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), own));
     const QByteArray file = QFile::encodeName(own);
     ASSERT_EQ(::chmod(file.constData(), 0444), 0);
     m_globals->EstablirConnexioBdD(own);
