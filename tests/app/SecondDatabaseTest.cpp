@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <atomic>
@@ -163,20 +164,23 @@ void layerSwapOnce(const QByteArray &name)
     }
 }
 
-// Watches a command that could wait on a FIFO: past a few seconds a writer opens and closes it, so
-// that the wait ends and the test says so.
+// Watches a command that could wait on a FIFO: should it still run after a while, a writer opens and
+// closes the FIFO, which opens only while a reader waits on it, so that the wait ends and the test
+// says so.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(QByteArray fifo)
         : m_fifo(std::move(fifo))
         , m_thread([this] {
-            for (int i = 0; i < 50 && !m_finished; ++i)
+            for (int i = 0; i < 200 && !m_finished; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!m_finished) {
-                m_waited = true;
+            while (!m_finished) {
                 const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (writer >= 0)
+                if (writer >= 0) {
+                    m_waited = true;
                     ::close(writer);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         })
     {
@@ -274,29 +278,14 @@ TEST_F(SecondDatabaseTest, EachCommandReadsTheFileFoundWhateverIsPutOnItsPath)
             QDir(path(QStringLiteral("shared"))).removeRecursively();
             QDir(path(QStringLiteral("shared.old"))).removeRecursively();
             const QString given = makeSource(QStringLiteral("source%1.mdb").arg(++tag));
-            const QByteArray fifo = QFile::encodeName(given) + " (deleted)";
-            // Should a command wait on the FIFO, a writer ends the wait and the test says so.
-            std::atomic<bool> finished = false;
-            std::atomic<bool> waited = false;
-            std::thread watchdog([&] {
-                for (int i = 0; i < 200 && !finished; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (!finished) {
-                    waited = true;
-                    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                    if (writer >= 0)
-                        ::close(writer);
-                }
-            });
+            FifoWatchdog watchdog(QFile::encodeName(given) + " (deleted)");
             swapNow() = swap.make;
             platform::setBetweenFindAndOpenHook(swapOnce);
             bool sees = false;
             const QString said = command.run(given, sees);
             platform::setBetweenFindAndOpenHook(nullptr);
             swapNow() = {};
-            finished = true;
-            watchdog.join();
-            EXPECT_FALSE(waited) << "a FIFO was waited on";
+            EXPECT_FALSE(watchdog.finish()) << "a FIFO was waited on";
             EXPECT_TRUE(said.isEmpty() ? sees : swap.mayRefuse) << said.toStdString();
             if (!said.isEmpty()) {
                 EXPECT_FALSE(said.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) << said.toStdString();
@@ -546,8 +535,9 @@ TEST_F(SecondDatabaseTest, TheOwnReadOnlyDatabaseIsReadAfterAnotherProgramPutsIt
     ::chmod(file.constData(), 0644);
 }
 
-// Each command names the true cause of a refusal, in the interface language: a link, a FIFO or a
-// folder at the name of the source's journal (never told as a journal left by a stopped writer), an
+// Each command names the true cause of a refusal, in the interface language: a link, a FIFO, a
+// folder or the source itself at the name of the source's journal (never told as a journal left by
+// a stopped writer), an
 // empty file (refused before SQLite opens it, so that nothing beside it is touched), and a name that
 // leads to no file.
 TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
@@ -559,6 +549,10 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("-journal")).constData(), 0600), 0);
     const QString folder = makeSource(QStringLiteral("folder.mdb"));
     ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral("-journal")));
+    const QString itself = makeSource(QStringLiteral("itself.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(itself).constData(),
+                  QFile::encodeName(itself + QStringLiteral("-journal")).constData()),
+        0);
     writeFile(QStringLiteral("shared/empty.mdb"), QByteArray());
     const QString empty = path(QStringLiteral("shared/empty.mdb"));
     writeFile(QStringLiteral("shared/empty.mdb-wal"), victimBytes());
@@ -577,6 +571,8 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
             [&] { return messageText("imp.costatNoComu").arg(piped, besideName(piped, "-journal")); }},
         {"a folder at the journal's name", folder,
             [&] { return messageText("imp.costatCarpeta").arg(folder, besideName(folder, "-journal")); }},
+        {"the source itself at the journal's name", itself,
+            [&] { return messageText("imp.costatRetingut").arg(itself, besideName(itself, "-journal")); }},
         {"an empty file", empty, [&] { return messageText("imp.arxiuBuit").arg(empty); }},
         {"a FIFO given", fifo, [&] { return messageText("fitxer.noEsArxiuComu").arg(fifo); }},
         {"a loop of links given", loop, [&] { return messageText("fitxer.massaEnllacos").arg(loop); }},
@@ -602,6 +598,38 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
     EXPECT_EQ(seen.size(), int(std::size(cases)) * 3) << "each cause has its own text in each language";
     EXPECT_EQ(bytesOf(empty + QStringLiteral("-wal")), victimBytes()) << "nothing beside the empty file touched";
     EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+// A source is read with no more access than a reader needs: the file itself, its journal and its
+// log for reading only; only its shared memory, where a reader marks what it reads, for writing too.
+TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnlyButItsSharedMemory)
+{
+    const QString source = makeSource(QStringLiteral("logged.mdb"));
+    {
+        platform::Database writer(source);
+        ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    import::ConnectarBDD(source);
+    ASSERT_TRUE(import::connBDDOrigen());
+    ASSERT_TRUE(holdsMark(*import::connBDDOrigen()));
+    // What each descriptor of the process leads to, and the access it was opened with.
+    const QString real = QFileInfo(source).canonicalFilePath();
+    QMap<QString, int> access;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (!target.startsWith(real))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (line.startsWith("flags:"))
+                access[target.mid(real.size())] |= 1 << (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE);
+        }
+    }
+    import::TancarBDD();
+    EXPECT_EQ(access.value(QString()), 1 << O_RDONLY);
+    EXPECT_EQ(access.value(QStringLiteral("-wal")), 1 << O_RDONLY);
+    EXPECT_EQ(access.value(QStringLiteral("-shm")), 1 << O_RDWR);
 }
 
 } // namespace
