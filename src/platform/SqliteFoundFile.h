@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What this layer replaces: the `open` of SQLite's unix files, for every connection of the process.
 // A name SQLite was given through SqliteFoundFile (a database of others, read only) is answered here;
