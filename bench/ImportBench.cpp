@@ -365,7 +365,7 @@ public:
         , m_globals(globals)
     {
         auto source = std::make_shared<platform::Database>(
-            Workspace::instance().source, platform::Database::OpenMode::ReadOnly);
+            Workspace::instance().source, platform::Database::OpenMode::SecondDatabase);
         for (const qint64 metaset : std::as_const(Workspace::instance().metasets)) {
             const GlobalsPtr reader = m_globals->Clone(source);
             auto record = std::make_shared<md_metadata>();

@@ -435,8 +435,7 @@ void MDI_Main::mnu_Arxiu_Consulta_Metaset_Click()
 void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
 {
     // A cancelled choice ends the command without a word; the version check tells itself an old
-    // database, another program's, and a file it cannot read (a journal left by a writer that
-    // stopped mid-change, another program's lock, a file that is no database).
+    // database, another program's, and every file it does not read, as the imports tell them.
     try {
         const QString chosen = platform::dialogs().openFile(withoutAccessMarks(uiText("mdiMain.mnu_Arxiu_Escull_BDD")),
             platform::programPath(QStringLiteral("mdb")),

@@ -7,7 +7,9 @@
 #include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
+#include "platform/SqliteFoundFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -335,6 +337,35 @@ const MessageRow kMessageRows[] = {
         "%1 cannot be read: a program that was writing to it stopped in the middle of a change and left its journal "
         "(%2) beside it. The change is undone the first time a program that may write the file opens it; until then "
         "nothing is read from it."},
+    {"imp.costatEnllac",
+        "No es llegeix %1: a %2, el nom d'un arxiu de treball que la base de dades té al costat, hi ha un enllaç "
+        "simbòlic, que no se segueix mai. No s'hi ha llegit ni escrit res.",
+        "No se lee %1: en %2, el nombre de un archivo de trabajo que la base de datos tiene al lado, hay un enlace "
+        "simbólico, que no se sigue nunca. No se ha leído ni escrito nada a través de él.",
+        "%1 is not read: at %2, the name of a working file the database keeps beside it, stands a symbolic link, "
+        "which is never followed. Nothing was read or written through it."},
+    {"imp.costatNoComu",
+        "No es llegeix %1: a %2, el nom d'un arxiu de treball que la base de dades té al costat, hi ha una canonada, "
+        "un dispositiu o un sòcol, que no s'obre.",
+        "No se lee %1: en %2, el nombre de un archivo de trabajo que la base de datos tiene al lado, hay una "
+        "tubería, un dispositivo o un socket, que no se abre.",
+        "%1 is not read: at %2, the name of a working file the database keeps beside it, stands a pipe, a device "
+        "or a socket, which is not opened."},
+    {"imp.costatCarpeta",
+        "No es llegeix %1: a %2, el nom d'un arxiu de treball que la base de dades té al costat, hi ha una carpeta.",
+        "No se lee %1: en %2, el nombre de un archivo de trabajo que la base de datos tiene al lado, hay una "
+        "carpeta.",
+        "%1 is not read: at %2, the name of a working file the database keeps beside it, stands a folder."},
+    {"imp.costatRetingut",
+        "No es llegeix %1: a %2, el nom d'un arxiu de treball que la base de dades té al costat, hi ha la mateixa "
+        "base de dades o un arxiu d'una base de dades que aquest programa té oberta, que no s'obre.",
+        "No se lee %1: en %2, el nombre de un archivo de trabajo que la base de datos tiene al lado, está la misma "
+        "base de datos o un archivo de una base de datos que este programa tiene abierta, que no se abre.",
+        "%1 is not read: at %2, the name of a working file the database keeps beside it, stands the database "
+        "itself or a file of a database this program has open, which is not opened."},
+    {"imp.arxiuBuit", "%1 és buit: no conté cap base de dades, i no se'n llegeix res.",
+        "%1 está vacío: no contiene ninguna base de datos, y no se lee nada de él.",
+        "%1 is empty: it holds no database, and nothing is read from it."},
     {"imp.bloquejada",
         "Un altre programa té bloquejada %1 i no l'ha alliberada en %2 segons. No se n'ha llegit res: torneu-ho a "
         "provar quan hagi acabat.",
@@ -531,13 +562,11 @@ const MessageRow kMessageRows[] = {
         "editor o quíteselos antes de eliminarlos.",
         "%1 cannot be deleted: the metaset open in the editor uses them, saved or not. Close the editor or take "
         "them out of the metaset before deleting them."},
-    {"llista.usatsPerRegistres",
-        "No es poden eliminar %1: hi ha metadades desades que els fan servir.",
+    {"llista.usatsPerRegistres", "No es poden eliminar %1: hi ha metadades desades que els fan servir.",
         "No se pueden eliminar %1: hay metadatos guardados que los usan.",
         "%1 cannot be deleted: stored metasets use them."},
     {"llista.nomCitat", "«%1»", "«%1»", "\"%1\""},
-    {"llista.canviUsatPerRegistres",
-        "No es pot canviar «%1»: hi ha metadades desades que el fan servir.",
+    {"llista.canviUsatPerRegistres", "No es pot canviar «%1»: hi ha metadades desades que el fan servir.",
         "No se puede cambiar «%1»: hay metadatos guardados que lo usan.",
         "\"%1\" cannot be changed: stored metasets use it."},
     {"llista.canviUsatAlEditor",
@@ -794,6 +823,22 @@ void refuseOnReadOnlyDatabase(const QString &path, const QString &source)
 
 QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString &path)
 {
+    if (const auto *refused = dynamic_cast<const platform::SecondDatabaseRefused *>(&error)) {
+        using Cause = platform::SqliteFoundFile::Cause;
+        const QString beside = QFile::decodeName(refused->refusal().path);
+        switch (refused->refusal().cause) {
+        case Cause::Link:
+            return messageText("imp.costatEnllac").arg(path, beside);
+        case Cause::NotPlain:
+            return messageText("imp.costatNoComu").arg(path, beside);
+        case Cause::Folder:
+            return messageText("imp.costatCarpeta").arg(path, beside);
+        case Cause::DatabaseFile:
+            return messageText("imp.costatRetingut").arg(path, beside);
+        case Cause::Empty:
+            return messageText("imp.arxiuBuit").arg(path);
+        }
+    }
     switch (error.number()) {
     case platform::ErrorNumber::DatabaseNeedsRecovery:
         return messageText("imp.diariPendent").arg(path, path + QStringLiteral("-journal"));

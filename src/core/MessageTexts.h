@@ -73,8 +73,10 @@ void refuseOnReadOnlyDatabase(const QString &path, const QString &source);
 // Why a database of others that the user named (a source to import from, a database to work on)
 // could not be read, from the error its opening gave, in the interface language: a journal left by
 // a writer killed in the middle of a change, another program's lock held past the wait (the
-// program's busy timeout, said in seconds), a file that is no database; for any other failure,
-// that it could not be opened, the log saying why.
+// program's busy timeout, said in seconds), a file that is no database, an empty file, what stands
+// at the name of a file beside it that was refused (a link, a pipe or device, a folder, a file of an
+// open database), with that name; for any other failure, that it could not be opened, the log
+// saying why.
 QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString &path);
 
 // True for the errors of a database that another connection kept locked or that can only be read:

@@ -393,14 +393,18 @@ void isoVariablesGlobals::openDefaultDatabase(const QString &configured, const Q
 
 bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
 {
-    // A file SQLite keeps beside the open database is no database, and a connection of its own
-    // would open and close it beside SQLite.
-    if (Database::isOpenDatabaseFile(mdbPath) && !(conn && platform::isSameFile(mdbPath, conn->path())))
-        return false;
-    // Found once and read as the file found, never written: only its tables are looked at.
+    // Found once and read as the file found, never written: only its tables are looked at. Every
+    // refusal is told as the imports tell it; the database the program works on may be chosen
+    // again, and is read as SQLite reads it.
     const platform::FoundFile found(mdbPath);
+    const bool workingDatabase
+        = found.refusal() == platform::FileRefusal::HeldDatabase && conn && platform::isSameFile(mdbPath, conn->path());
+    if (const QString refusal = foundFileRefusal(found, mdbPath); !refusal.isEmpty() && !workingDatabase) {
+        warning(refusal);
+        return false;
+    }
     try {
-        Database check(found, mdbPath, Database::OpenMode::ReadOnly);
+        Database check(found, mdbPath, Database::OpenMode::SecondDatabase);
         try {
             check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
             return true;
@@ -413,11 +417,10 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
             return false;
         }
     } catch (const RuntimeError &e) {
-        // A file that cannot be read for a cause of its own is told so; any other failure ends the
-        // command as before.
-        if (e.number() == ErrorNumber::DatabaseNeedsRecovery || e.number() == ErrorNumber::DatabaseBusy
-            || e.number() == ErrorNumber::NotADatabase)
-            warning(sourceDatabaseRefusal(e, mdbPath));
+        // What the database layer said is for the log; the user reads why in words.
+        logErrors().append(QStringLiteral("iso.globals.ComprovacioBDD_versio3()"), e.source(),
+            QString::number(e.number()), e.description(), false);
+        warning(sourceDatabaseRefusal(e, mdbPath));
         return false;
     }
 }

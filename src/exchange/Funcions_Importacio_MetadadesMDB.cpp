@@ -525,7 +525,7 @@ void ConnectarBDD(const QString &path, Database *schema)
     std::shared_ptr<Database> source;
     QStringList tables;
     try {
-        source = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
+        source = std::make_shared<Database>(found, path, Database::OpenMode::SecondDatabase);
         tables = source->tables();
     } catch (const RuntimeError &e) {
         // What the database layer said is for the log; the user reads why in words.

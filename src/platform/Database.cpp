@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -694,10 +695,12 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
 
     SqliteFoundFile::install();
+    const bool readOnly = mode == OpenMode::ReadOnly || mode == OpenMode::SecondDatabase;
     // A database of others is read as the file found, its journal and log looked for in the
     // folder it was found in, whatever has been put at the names on its path since (see
-    // SqliteFoundFile). The open database itself SQLite shares between its connections.
-    if (stands && mode == OpenMode::ReadOnly && found.allowed()) {
+    // SqliteFoundFile). The open database itself SQLite shares between its connections, and the
+    // program's own database is SQLite's alone, with its files beside it.
+    if (stands && mode == OpenMode::SecondDatabase && found.allowed()) {
         m_found = std::make_unique<SqliteFoundFile>(found.systemName());
         if (!m_found->valid())
             throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
@@ -708,28 +711,36 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     countOpen(this);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout());
-    m_db.setConnectOptions(mode == OpenMode::ReadOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
+    m_db.setConnectOptions(readOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
     // The file found is the file opened, whatever has been put at the name given since: SQLite is
     // given the name of the descriptor that found it, which it follows to the file's own path (it
     // opens no link itself), and never makes a file there. A file found and then removed from
     // every folder is not opened at all.
     if (m_found) {
         m_db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        m_db.setDatabaseName(m_found->uri(true));
+        m_db.setDatabaseName(m_found->uri());
     } else if (stands) {
         m_db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI")
-            + (mode == OpenMode::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
-        m_db.setDatabaseName(QStringLiteral("file:%1?mode=%2")
-                                 .arg(QString::fromLatin1(found.systemName()),
-                                     mode == OpenMode::ReadOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
+            + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        m_db.setDatabaseName(
+            QStringLiteral("file:%1?mode=%2")
+                .arg(QString::fromLatin1(found.systemName()), readOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
     } else {
         m_db.setDatabaseName(path);
     }
+    // A file the layer refused is the cause, whatever SQLite made of it: a journal it could not
+    // open is, to SQLite, one left by a writer stopped mid-change.
+    const auto failOpening = [this](long number, const QString &description) {
+        const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt;
+        close();
+        if (refused)
+            throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
+                description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);
+        throw RuntimeError(number, kSource, description);
+    };
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
-        close();
-        throw RuntimeError(
-            ErrorNumber::DatabaseFailure, kSource, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
+        failOpening(ErrorNumber::DatabaseFailure, QStringLiteral("Cannot open '%1': %2").arg(path, reason));
     }
     if (!registerFunctions(sqliteHandle(m_db))) {
         close();
@@ -745,8 +756,7 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         const int code = sqlite3_extended_errcode(m_handle);
         const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(m_handle));
         sqlite3_free(message);
-        close();
-        throw RuntimeError(openingFailureNumber(code), kSource,
+        failOpening(openingFailureNumber(code),
             QStringLiteral("'%1' cannot be read as a database (SQLite code %2): %3").arg(path).arg(code).arg(reason));
     }
     sqlite3_update_hook(m_handle, &Database::rowChanged, this);
@@ -1317,11 +1327,29 @@ bool Database::tableExists(const QString &table)
 
 QStringList Database::tables() const
 {
+    if (!m_handle)
+        return {};
+    // Read from the schema as any statement reads, so that a schema that cannot be read fails with
+    // its cause instead of reading as a database without tables.
+    static const QByteArray sql = QByteArrayLiteral("SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
+                                                    "SELECT name FROM sqlite_temp_master WHERE type = 'table'");
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_finalize(statement);
+        fail(reason, QString::fromLatin1(sql));
+    }
     QStringList names;
-    for (const QString &name : m_db.tables(QSql::Tables)) {
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const QString name = columnText(statement, 0);
         if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             names << name;
     }
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        fail(reason, QString::fromLatin1(sql));
     return names;
 }
 
@@ -1549,7 +1577,13 @@ void Database::fail(const QString &reason, const QString &sql) const
 {
     // The connection still holds the code of the statement that failed (a reset repeats it).
     const int code = m_handle ? sqlite3_extended_errcode(m_handle) : 0;
-    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    const QString description = QStringLiteral("%1 [%2]").arg(reason, sql);
+    // A file beside a database of others that the layer refused is the cause, whatever SQLite made
+    // of it.
+    if (const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt)
+        throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
+            description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);
+    throw RuntimeError(errorNumberOf(code, reason), kSource, description);
 }
 
 ReadTransaction::ReadTransaction(Database &db)

@@ -100,11 +100,14 @@ private:
 // ignores case for every letter.
 class Database {
 public:
-    // ReadOnly opens an existing file that the connection never writes, for databases of others.
-    enum class OpenMode { Existing, Create, ReadOnly };
+    // ReadOnly opens an existing file that the connection never writes, as SQLite opens any file.
+    // SecondDatabase opens a database of others the same way, but through the file found and the
+    // folder it was found in (SqliteFoundFile); the program's own database is never opened so.
+    enum class OpenMode { Existing, Create, ReadOnly, SecondDatabase };
 
-    // Throws RuntimeError when the path is missing (Existing, ReadOnly), is a folder, or is not a
-    // database.
+    // Throws RuntimeError when the path is missing (Existing, ReadOnly, SecondDatabase), is a
+    // folder, or is not a database; SecondDatabaseRefused when the layer refused the file or one
+    // of the files beside it.
     explicit Database(const QString &path, OpenMode mode = OpenMode::Existing);
     // The file found at path, opened through what was found (see FoundFile).
     Database(const FoundFile &found, const QString &path, OpenMode mode = OpenMode::Existing);

@@ -14,6 +14,9 @@ constexpr long NotADatabase = 3343; // a file that is no SQLite database
 // A journal left beside the file by a writer killed mid-transaction, which a connection that only
 // reads cannot play back: the file cannot be read until a program that may write it opens it.
 constexpr long DatabaseNeedsRecovery = 3049;
+// A database of others, or a file at the name of one SQLite keeps beside it, that is not read: what
+// stands there and why (SecondDatabaseRefused, SqliteFoundFile.h).
+constexpr long FoundFileRefused = 3050;
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

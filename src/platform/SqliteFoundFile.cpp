@@ -3,6 +3,8 @@
 #include "FoundFile.h"
 #include "HeldFiles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,22 +14,35 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelmo::platform {
+
+struct SqliteFoundFile::State {
+    // The first refusal, under the registry's lock.
+    std::optional<Refusal> refusal;
+};
 
 namespace {
 
 constexpr char kVfsName[] = "kelmo-found";
 constexpr char kPrefix[] = "/proc/self/fd/";
 constexpr std::size_t kPrefixLength = sizeof(kPrefix) - 1;
-// The files SQLite keeps beside a database, by the ending it gives their names.
-constexpr const char *kCompanionEndings[] = {"-journal", "-wal", "-shm"};
+// The files SQLite keeps beside a database, by the ending it gives their names; only the shared
+// memory is written by a connection that reads.
+struct Companion {
+    const char *ending;
+    bool writtenByReaders;
+};
+constexpr Companion kCompanions[] = {{"-journal", false}, {"-wal", false}, {"-shm", true}};
 
 struct Registered {
     std::shared_ptr<const FoundFile> file;
     int folder;
     QByteArray base;
+    QByteArray folderPath;
+    std::shared_ptr<SqliteFoundFile::State> state;
 };
 
 std::mutex &registryMutex()
@@ -40,6 +55,18 @@ std::vector<Registered> &registry()
 {
     static auto *entries = new std::vector<Registered>;
     return *entries;
+}
+
+std::atomic<SqliteFoundFileHook> &betweenLookAndOpen()
+{
+    static std::atomic<SqliteFoundFileHook> hook = nullptr;
+    return hook;
+}
+
+void beforeOpening(const QByteArray &name)
+{
+    if (const SqliteFoundFileHook hook = betweenLookAndOpen().load())
+        hook(name);
 }
 
 using OpenCall = int (*)(const char *, int, int);
@@ -83,27 +110,122 @@ int refuse(int error)
     return -1;
 }
 
-// A file beside the database, by its name in the folder found, found by the system as every named
-// file is (never a FIFO, a device, a folder or a file this process holds for one of its databases)
-// and opened through what was found; or made new where nothing stands, never through a link.
-int openBeside(const Registered &entry, const QByteArray &name, int flags, int mode)
+// Keeps the first refusal of a database's files for its message, and answers SQLite as the system
+// would for such a file.
+int refuse(const Registered &entry, SqliteFoundFile::Cause cause, const QByteArray &name, int error)
 {
-    // A link at the name is never followed: whatever it leads to is no file of this database.
-    struct stat standing = {};
-    if (::fstatat(entry.folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode))
-        return refuse(ELOOP);
-    const QByteArray beside = procName(entry.folder) + '/' + name;
-    const FoundFile found(beside);
-    if (found.allowed())
-        return found.identity() == entry.file->identity()
-            ? refuse(EACCES)
-            : found.openDescriptor(flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW));
-    if (found.refusal() != FileRefusal::Missing)
-        return refuse(EACCES);
+    {
+        const std::lock_guard guard(registryMutex());
+        if (!entry.state->refusal)
+            entry.state->refusal = SqliteFoundFile::Refusal {cause, entry.folderPath + '/' + name};
+    }
+    return refuse(error);
+}
+
+// Why a file found beside a database is not opened for it, if it is not.
+std::optional<SqliteFoundFile::Cause> causeAgainst(const Registered &entry, const struct stat &info)
+{
+    using Cause = SqliteFoundFile::Cause;
+    if (S_ISLNK(info.st_mode))
+        return Cause::Link;
+    if (S_ISDIR(info.st_mode))
+        return Cause::Folder;
+    if (!S_ISREG(info.st_mode))
+        return Cause::NotPlain;
+    if (identityOf(info) == entry.file->identity() || heldKindOf(identityOf(info)) != HeldKind::None)
+        return Cause::DatabaseFile;
+    return std::nullopt;
+}
+
+int systemOpen(const QByteArray &name, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A file beside the database, by its name in the folder found: looked up there once without
+// following a link, checked on what was found, and opened through that; or made where nothing
+// stands, never through a link. A connection that reads opens its journal and log for reading only.
+int openBeside(const Registered &entry, const QByteArray &name, const Companion &companion, int flags, int mode)
+{
+    const bool asksWriting = (flags & O_ACCMODE) != O_RDONLY;
+    const int access = companion.writtenByReaders ? (flags & O_ACCMODE) : O_RDONLY;
+    const int kept = (flags & ~(O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | access;
+    int found;
+    do {
+        found = ::openat(entry.folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    } while (found < 0 && errno == EINTR);
+    if (found >= 0) {
+        struct stat info = {};
+        if (::fstat(found, &info) != 0) {
+            const int error = errno;
+            ::close(found);
+            return refuse(error);
+        }
+        if (const std::optional<SqliteFoundFile::Cause> cause = causeAgainst(entry, info)) {
+            ::close(found);
+            return refuse(entry, *cause, name, *cause == SqliteFoundFile::Cause::Link ? ELOOP : EACCES);
+        }
+        // A reader's journal and log are never written: SQLite, refused the writing it asked for,
+        // opens them again for reading and knows them as read-only.
+        if (asksWriting && !companion.writtenByReaders) {
+            ::close(found);
+            return refuse(EACCES);
+        }
+        beforeOpening(name);
+        const int fd = systemOpen(procName(found), kept);
+        const int error = errno;
+        ::close(found);
+        errno = error;
+        return fd;
+    }
+    if (errno != ENOENT)
+        return refuse(errno);
     if (!(flags & O_CREAT))
         return refuse(ENOENT);
-    FileRefusal refusal = FileRefusal::None;
-    return createNewFile(beside, mode_t(mode), refusal, flags & ~(O_CREAT | O_EXCL));
+    struct stat folder = {};
+    if (::fstat(entry.folder, &folder) == 0 && heldKindOf(identityOf(folder), name) != HeldKind::None)
+        return refuse(entry, SqliteFoundFile::Cause::DatabaseFile, name, EACCES);
+    beforeOpening(name);
+    int fd;
+    do {
+        fd = ::openat(
+            entry.folder, name.constData(), kept | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode_t(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    // Something was put at the name since it was looked up: it is named for what it is, and not
+    // opened.
+    struct stat standing = {};
+    if (::fstatat(entry.folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0)
+        if (const std::optional<SqliteFoundFile::Cause> cause = causeAgainst(entry, standing))
+            return refuse(entry, *cause, name, *cause == SqliteFoundFile::Cause::Link ? ELOOP : EACCES);
+    return refuse(EEXIST);
+}
+
+// The database itself: the file found, through its own descriptor and for reading only, whatever
+// stands at its name now; a file that holds no byte is no database of others.
+int openSource(const Registered &entry, int flags)
+{
+    beforeOpening(entry.base);
+    const int fd
+        = entry.file->openDescriptor((flags & ~(O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | O_RDONLY);
+    if (fd < 0)
+        return fd;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(error);
+    }
+    if (info.st_size == 0) {
+        ::close(fd);
+        return refuse(entry, SqliteFoundFile::Cause::Empty, entry.base, EACCES);
+    }
+    return fd;
 }
 
 // The unix files' opening, for every connection of the process: a name of a registered file is
@@ -113,12 +235,11 @@ int openForSqlite(const char *name, int flags, int mode)
     QByteArray rest;
     if (name) {
         if (const std::optional<Registered> entry = registeredFor(name, rest)) {
-            // The database itself: the file found, through its own descriptor.
             if (rest == entry->base)
-                return entry->file->openDescriptor(flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW));
-            for (const char *ending : kCompanionEndings) {
-                if (rest == entry->base + ending)
-                    return openBeside(*entry, rest, flags, mode);
+                return openSource(*entry, flags);
+            for (const Companion &companion : kCompanions) {
+                if (rest == entry->base + companion.ending)
+                    return openBeside(*entry, rest, companion, flags, mode);
             }
             // Nothing else is made beside a database read through this way.
             return refuse(EACCES);
@@ -126,7 +247,6 @@ int openForSqlite(const char *name, int flags, int mode)
     }
     return g_systemOpen(name, flags, mode);
 }
-
 // The name of a registered file is the name SQLite keeps: it is never resolved again as a path.
 int fullPathname(sqlite3_vfs *, const char *name, int size, char *out)
 {
@@ -226,8 +346,9 @@ SqliteFoundFile::SqliteFoundFile(const QByteArray &systemName)
         return;
     }
     m_name = procName(m_folder->descriptor()) + '/' + base;
+    m_state = std::make_shared<State>();
     const std::lock_guard guard(registryMutex());
-    registry().push_back({std::move(file), m_folder->descriptor(), base});
+    registry().push_back({std::move(file), m_folder->descriptor(), base, path.left(slash), m_state});
 }
 
 SqliteFoundFile::~SqliteFoundFile()
@@ -238,11 +359,23 @@ SqliteFoundFile::~SqliteFoundFile()
     std::erase_if(registry(), [this](const Registered &entry) { return entry.folder == m_folder->descriptor(); });
 }
 
-QString SqliteFoundFile::uri(bool readOnly) const
+QString SqliteFoundFile::uri() const
 {
-    return QStringLiteral("file:%1?vfs=%2&mode=%3")
-        .arg(QString::fromLatin1(m_name.toPercentEncoding("/")), QLatin1String(kVfsName),
-            readOnly ? QLatin1String("ro") : QLatin1String("rw"));
+    return QStringLiteral("file:%1?vfs=%2&mode=ro")
+        .arg(QString::fromLatin1(m_name.toPercentEncoding("/")), QLatin1String(kVfsName));
+}
+
+std::optional<SqliteFoundFile::Refusal> SqliteFoundFile::refusal() const
+{
+    if (!m_state)
+        return std::nullopt;
+    const std::lock_guard guard(registryMutex());
+    return m_state->refusal;
+}
+
+void setBetweenLookAndOpenHook(SqliteFoundFileHook hook)
+{
+    betweenLookAndOpen().store(hook);
 }
 
 } // namespace kelmo::platform

@@ -1,24 +1,54 @@
 #pragma once
 
+#include "RuntimeError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
-// SQLite opens a database by a name and walks that name again itself, as it does each time it
-// looks for the journal, the log and the shared memory beside it: between the look at a file and
-// SQLite's opening, another user who can change a folder or a link on the path could make it open
-// another file (one of the open database's own, whose close would drop this process's locks), or a
-// FIFO that never answers. A database file found once (FoundFile) is handed to SQLite as a name of
-// its own that only a SQLite system of files of this program resolves: the database itself is
-// opened through the descriptor that found it, and the files beside it are looked up by their names
-// in the folder it was found in, through that folder's descriptor, never through a link, never a
-// FIFO or a device, and never one of the files this process holds open for its databases.
+// What this layer replaces: the `open` of SQLite's unix files, for every connection of the process.
+// A name SQLite was given through SqliteFoundFile (a database of others, read only) is answered here;
+// every other name, the program's own database and its files among them, SQLite's own unix layer
+// opens as it always does.
+//
+// What it guarantees, for a database of others read through it:
+// - The database itself is opened through the descriptor that found it, never by a name again, and
+//   only for reading: whatever has since been put at its name (another file, a FIFO) is not opened.
+//   A file that holds no byte is refused before SQLite reads it, since SQLite would take it for a
+//   new database and remove a log beside it.
+// - Each file SQLite keeps beside it (its journal, log and shared memory, "-journal", "-wal" and
+//   "-shm" after its name) is looked up once, in the folder the database was found in, without
+//   following a link (openat with O_PATH | O_NOFOLLOW), checked on that descriptor and opened
+//   through it: a link, a FIFO, a device, a socket, a folder, the database itself, or a file of a
+//   database this program has open (whose close beside SQLite would drop this process's locks) is
+//   refused, and what was refused, and why, is kept for the message (refusal()).
+// - A file beside it that does not stand is made only where nothing stands, never through a link
+//   (O_CREAT | O_EXCL | O_NOFOLLOW, as SQLite makes its own).
+// - The connection reads: its journal and log are opened for reading only; only the shared memory,
+//   where a reader marks what it reads so that no writer overwrites it meanwhile, is opened for
+//   writing as SQLite asks.
 namespace kelmo::platform {
 
 class FoundFile;
 
 class SqliteFoundFile {
 public:
+    // What the layer refused of the files SQLite asked it for.
+    enum class Cause {
+        Link, // a symbolic link at the name of a file beside the database
+        NotPlain, // a FIFO, a device or a socket there
+        Folder, // a folder there
+        DatabaseFile, // the database itself, or a file of a database this program has open
+        Empty, // the database itself holds no byte
+    };
+    struct Refusal {
+        Cause cause;
+        // The path of the file refused, by the folder the database was found in and its name there.
+        QByteArray path;
+    };
+
     // Makes SQLite's own files answer such names; done once, before the first connection of the
     // process, as SQLite asks of a change to how its files are opened.
     static void install();
@@ -34,16 +64,42 @@ public:
     // name since it was found): error() says why as an errno.
     bool valid() const { return m_error == 0; }
     int error() const { return m_error; }
-    // The address to give SQLite (with its URI option on), read-only or for reading and writing.
-    QString uri(bool readOnly) const;
+    // The address to give SQLite (with its URI option on), read-only.
+    QString uri() const;
     // The name SQLite knows the file by, and the names of the files it keeps beside it.
     const QByteArray &name() const { return m_name; }
+    // The first file the layer refused SQLite for this database, if any.
+    std::optional<Refusal> refusal() const;
+
+    // What the layer keeps of this database while SQLite opens its files.
+    struct State;
 
 private:
     // The folder the file was found in, kept open while SQLite may look for files in it.
     std::unique_ptr<FoundFile> m_folder;
+    std::shared_ptr<State> m_state;
     int m_error = 0;
     QByteArray m_name;
 };
+
+// A database of others that the layer refused, or one of the files beside it: says which and why.
+class SecondDatabaseRefused : public RuntimeError {
+public:
+    SecondDatabaseRefused(long number, QString source, QString description, SqliteFoundFile::Refusal refusal)
+        : RuntimeError(number, std::move(source), std::move(description))
+        , m_refusal(std::move(refusal))
+    {
+    }
+    const SqliteFoundFile::Refusal &refusal() const { return m_refusal; }
+
+private:
+    SqliteFoundFile::Refusal m_refusal;
+};
+
+// For tests: a function called with the name, in the folder found, of the file SQLite asked for,
+// after the layer looked it up and before it opens or makes it, where another user could put
+// another file at that name. Null for none.
+using SqliteFoundFileHook = void (*)(const QByteArray &name);
+void setBetweenLookAndOpenHook(SqliteFoundFileHook hook);
 
 } // namespace kelmo::platform

@@ -508,7 +508,7 @@ QString ConnectarBDDThesaurus(const QString &path)
         return refusal;
     try {
         // Read-only, and only an existing file: opening a missing path would create a database.
-        auto source = std::make_shared<Database>(found, path, Database::OpenMode::ReadOnly);
+        auto source = std::make_shared<Database>(found, path, Database::OpenMode::SecondDatabase);
         if (!holdsKeywords(*source))
             return messageText("imp.noEsBaseDeDades").arg(path);
         state().connOrigen = std::move(source);

@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/HelpWindow.h"
+#include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
 #include "dialogs/DateField.h"
@@ -392,8 +393,8 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
         main->mnu_Arxiu_Escull_BDD_Click();
         // A copy under another name is listed too, and any file on request.
         ASSERT_FALSE(m_dialogs->shown().isEmpty());
-        EXPECT_EQ(m_dialogs->shown()[0].filter,
-            QStringLiteral("Bases de dades de Kelmo (*.mdb);;Tots els fitxers (*)"));
+        EXPECT_EQ(
+            m_dialogs->shown()[0].filter, QStringLiteral("Bases de dades de Kelmo (*.mdb);;Tots els fitxers (*)"));
         EXPECT_EQ(storedSetting("MDB", "PATH"), c.stored ? c.chosen : before) << c.name;
         QStringList boxes;
         for (const auto &box : m_dialogs->messages())
@@ -407,7 +408,8 @@ TEST_F(MainWindowMenusTest, ChoosingADatabaseStoresItForTheNextStartOnlyWhenItIs
 }
 
 // The files SQLite keeps beside the open database are no database to choose, whatever stands at
-// their names (here a database of this version): the choice stores nothing and says nothing.
+// their names (here a database of this version): the choice stores nothing and says why, as the
+// imports do.
 TEST_F(MainWindowMenusTest, AFileSQLiteKeepsBesideTheOpenDatabaseIsNoDatabaseToChoose)
 {
     const QString current = path(QStringLiteral("current.mdb"));
@@ -423,7 +425,8 @@ TEST_F(MainWindowMenusTest, AFileSQLiteKeepsBesideTheOpenDatabaseIsNoDatabaseToC
         m_dialogs->enqueue(std::optional<QString>(chosen));
         main->mnu_Arxiu_Escull_BDD_Click();
         EXPECT_EQ(storedSetting("MDB", "PATH"), before);
-        EXPECT_EQ(m_dialogs->messages().size(), 0) << shownTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(m_dialogs->messages().size(), 1) << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_dialogs->messages()[0].text, messageText("bdd.esArxiuDeLaBaseOberta").arg(chosen));
         ASSERT_TRUE(QFile::remove(chosen));
     }
 }

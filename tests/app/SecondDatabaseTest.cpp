@@ -1,9 +1,11 @@
 #include "core/GlobalsFixture.h"
+#include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "platform/DatabaseFile.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/SqliteFoundFile.h"
 #include "support/InterfaceLanguage.h"
 #include "support/ProcessLocks.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
@@ -11,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -96,6 +101,13 @@ protected:
         };
     }
 
+    // Whether a command read the file found: the imports took it, the database command told it an
+    // earlier database (it lacks the table the command checks).
+    static bool readTheSource(const QString &said, bool sees)
+    {
+        return said.isEmpty() ? sees : said == uiText("globals.errorVersioIncorrecteBDD");
+    }
+
     // A copy of the default database with the mark, in a folder of its own, as another user shares one.
     QString makeSource(const QString &name)
     {
@@ -127,6 +139,91 @@ void swapOnce(const QByteArray &given)
 {
     if (std::function<void(const QByteArray &)> swap = std::exchange(swapNow(), {}))
         swap(given);
+}
+
+// What another user does at a name in the source's folder, between the layer's look at that name
+// and its opening: once, for the name given.
+struct LayerSwap {
+    QByteArray name;
+    std::function<void()> make;
+    bool done = false;
+};
+
+LayerSwap &layerSwap()
+{
+    static LayerSwap swap;
+    return swap;
+}
+
+void layerSwapOnce(const QByteArray &name)
+{
+    LayerSwap &swap = layerSwap();
+    if (!swap.done && name == swap.name && swap.make) {
+        swap.done = true;
+        swap.make();
+    }
+}
+
+// Watches a command that could wait on a FIFO: should it still run after a while, a writer opens and
+// closes the FIFO, which opens only while a reader waits on it, so that the wait ends and the test
+// says so.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(QByteArray fifo)
+        : m_fifo(std::move(fifo))
+        , m_thread([this] {
+            for (int i = 0; i < 200 && !m_finished; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!m_finished) {
+                const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    m_waited = true;
+                    ::close(writer);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        })
+    {
+    }
+    ~FifoWatchdog() { finish(); }
+    FifoWatchdog(const FifoWatchdog &) = delete;
+    FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+    // True when the command had to be let go.
+    bool finish()
+    {
+        m_finished = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_waited;
+    }
+
+private:
+    QByteArray m_fifo;
+    std::atomic<bool> m_finished = false;
+    std::atomic<bool> m_waited = false;
+    std::thread m_thread;
+};
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A plain file of the user's that the program does not hold, of the size of a shared memory and more.
+QByteArray victimBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes.append(char('a' + i % 23));
+    return bytes;
+}
+
+// Where the system says a file beside the source stands: its folder as the system gives it.
+QString besideName(const QString &source, const char *ending)
+{
+    return QFileInfo(QFileInfo(source).absolutePath()).canonicalFilePath() + QLatin1Char('/')
+        + QFileInfo(source).fileName() + QLatin1String(ending);
 }
 
 // Each command that reads a second database reads the very file it found, or refuses it, whatever
@@ -181,29 +278,14 @@ TEST_F(SecondDatabaseTest, EachCommandReadsTheFileFoundWhateverIsPutOnItsPath)
             QDir(path(QStringLiteral("shared"))).removeRecursively();
             QDir(path(QStringLiteral("shared.old"))).removeRecursively();
             const QString given = makeSource(QStringLiteral("source%1.mdb").arg(++tag));
-            const QByteArray fifo = QFile::encodeName(given) + " (deleted)";
-            // Should a command wait on the FIFO, a writer ends the wait and the test says so.
-            std::atomic<bool> finished = false;
-            std::atomic<bool> waited = false;
-            std::thread watchdog([&] {
-                for (int i = 0; i < 200 && !finished; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (!finished) {
-                    waited = true;
-                    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                    if (writer >= 0)
-                        ::close(writer);
-                }
-            });
+            FifoWatchdog watchdog(QFile::encodeName(given) + " (deleted)");
             swapNow() = swap.make;
             platform::setBetweenFindAndOpenHook(swapOnce);
             bool sees = false;
             const QString said = command.run(given, sees);
             platform::setBetweenFindAndOpenHook(nullptr);
             swapNow() = {};
-            finished = true;
-            watchdog.join();
-            EXPECT_FALSE(waited) << "a FIFO was waited on";
+            EXPECT_FALSE(watchdog.finish()) << "a FIFO was waited on";
             EXPECT_TRUE(said.isEmpty() ? sees : swap.mayRefuse) << said.toStdString();
             if (!said.isEmpty()) {
                 EXPECT_FALSE(said.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) << said.toStdString();
@@ -335,6 +417,219 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirCauseInEachLanguage)
     seen.removeDuplicates();
     EXPECT_EQ(seen.size(), 4 * 3) << "each cause has its own text in each language";
     EXPECT_TRUE(QFileInfo::exists(hot + QStringLiteral("-journal"))) << "nothing undone by a reader";
+}
+
+// A link at the name of a file SQLite keeps beside a source (its journal, log or shared memory),
+// whether it stood there or was put there between the layer's look at the folder and its opening,
+// is never followed: the file it leads to keeps every byte, and each command refuses and names it.
+// A journal is looked for only where one stands: the swap puts the link in place of one the look
+// found, which is read, and the link is refused at the next read.
+TEST_F(SecondDatabaseTest, ALinkBesideTheSourceIsNeverFollowed)
+{
+    writeFile(QStringLiteral("victim.bin"), victimBytes());
+    const QString victim = path(QStringLiteral("victim.bin"));
+    int tag = 0;
+    for (const char *ending : {"-journal", "-wal", "-shm"}) {
+        const bool journal = QByteArray(ending) == "-journal";
+        for (const bool swapped : {false, true}) {
+            for (const SecondDatabaseCommand &command : commands()) {
+                SCOPED_TRACE(std::string(command.name) + ", " + ending + (swapped ? ", swapped in" : ", standing"));
+                const QString source = makeSource(QStringLiteral("linked%1.mdb").arg(++tag));
+                if (!journal) {
+                    platform::Database writer(source);
+                    ASSERT_EQ(
+                        writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+                }
+                ASSERT_FALSE(QFileInfo::exists(source + QStringLiteral("-wal")));
+                const QString beside = source + QLatin1String(ending);
+                const QByteArray name = QFile::encodeName(QFileInfo(beside).fileName());
+                layerSwap() = {};
+                if (!swapped) {
+                    ASSERT_TRUE(QFile::link(victim, beside));
+                } else {
+                    // A journal that is no hot one (its first byte is 0) stands when SQLite looks.
+                    if (journal) {
+                        ASSERT_TRUE(QFile(beside).open(QIODevice::WriteOnly) && QFile::resize(beside, 512));
+                    }
+                    layerSwap() = {name, [&] {
+                                       if (journal)
+                                           QFile::rename(beside, beside + QStringLiteral(".found"));
+                                       QFile::link(victim, beside);
+                                   }};
+                }
+                platform::setBetweenLookAndOpenHook(layerSwapOnce);
+                bool sees = false;
+                const QString said = command.run(source, sees);
+                platform::setBetweenLookAndOpenHook(nullptr);
+                EXPECT_EQ(bytesOf(victim), victimBytes()) << "the file the link leads to is untouched";
+                EXPECT_TRUE(QFileInfo(beside).isSymLink());
+                EXPECT_EQ(layerSwap().done, swapped);
+                EXPECT_EQ(said, messageText("imp.costatEnllac").arg(source, besideName(source, ending)));
+                layerSwap() = {};
+            }
+        }
+    }
+}
+
+// The source is opened through the descriptor that found it, never by its name: a FIFO put at the
+// name between the layer's look and its opening is never opened, and the file found is read.
+TEST_F(SecondDatabaseTest, AFifoPutAtTheSourcesNameIsNeverOpened)
+{
+    int tag = 0;
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        const QString source = makeSource(QStringLiteral("piped%1.mdb").arg(++tag));
+        const QByteArray given = QFile::encodeName(source);
+        layerSwap() = {QFile::encodeName(QFileInfo(source).fileName()), [&] {
+                           ::rename(given.constData(), (given + ".found").constData());
+                           ::mkfifo(given.constData(), 0600);
+                       }};
+        FifoWatchdog watchdog(given);
+        platform::setBetweenLookAndOpenHook(layerSwapOnce);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        platform::setBetweenLookAndOpenHook(nullptr);
+        EXPECT_FALSE(watchdog.finish()) << "the FIFO was opened";
+        EXPECT_TRUE(layerSwap().done);
+        EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+        layerSwap() = {};
+    }
+}
+
+// The program's own database, which this user may only read, is SQLite's alone: put in WAL mode by
+// another program while the program runs, every read answers as the sqlite3 shell reads it.
+TEST_F(SecondDatabaseTest, TheOwnReadOnlyDatabaseIsReadAfterAnotherProgramPutsItInWriteAheadLogMode)
+{
+    // Opened as at a start, with no other connection of the program to the file.
+    const QString own = path(QStringLiteral("mdb/own.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), own));
+    const QByteArray file = QFile::encodeName(own);
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    m_globals->EstablirConnexioBdD(own);
+    ASSERT_TRUE(m_globals->conn);
+    ASSERT_FALSE(motiuNomesLectura(own).isEmpty()) << "opened as a file this user may only read";
+    const QString question = QStringLiteral("SELECT COUNT(*) FROM VERTICAL_EXTENTS");
+    const qint64 before = m_globals->conn->scalar(question).toLongLong();
+
+    // Another program, allowed to write it, puts it in WAL mode and keeps a change in the log.
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    ShellHolding other(own,
+        QStringLiteral("PRAGMA journal_mode = WAL; INSERT INTO VERTICAL_EXTENTS (CODE, DESCRIPTION) VALUES "
+                       "('9995', 'logged');"));
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    ASSERT_TRUE(QFileInfo::exists(own + QStringLiteral("-wal")));
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), own, question});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    const qint64 shellSays = shell.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_EQ(shellSays, before + 1);
+    for (int read = 0; read < 5; ++read) {
+        SCOPED_TRACE(read);
+        platform::Database &db = *m_globals->conn;
+        EXPECT_EQ(db.scalar(question).toLongLong(), shellSays);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT DESCRIPTION FROM VERTICAL_EXTENTS WHERE CODE = ?"),
+                        {QStringLiteral("9995")})
+                      .toString(),
+            QStringLiteral("logged"));
+    }
+    ::chmod(file.constData(), 0644);
+}
+
+// Each command names the true cause of a refusal, in the interface language: a link, a FIFO, a
+// folder or the source itself at the name of the source's journal (never told as a journal left by
+// a stopped writer), an
+// empty file (refused before SQLite opens it, so that nothing beside it is touched), and a name that
+// leads to no file.
+TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
+{
+    writeFile(QStringLiteral("victim.bin"), victimBytes());
+    const QString linked = makeSource(QStringLiteral("linked.mdb"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("victim.bin")), linked + QStringLiteral("-journal")));
+    const QString piped = makeSource(QStringLiteral("piped.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("-journal")).constData(), 0600), 0);
+    const QString folder = makeSource(QStringLiteral("folder.mdb"));
+    ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral("-journal")));
+    const QString itself = makeSource(QStringLiteral("itself.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(itself).constData(),
+                  QFile::encodeName(itself + QStringLiteral("-journal")).constData()),
+        0);
+    writeFile(QStringLiteral("shared/empty.mdb"), QByteArray());
+    const QString empty = path(QStringLiteral("shared/empty.mdb"));
+    writeFile(QStringLiteral("shared/empty.mdb-wal"), victimBytes());
+    const QString fifo = path(QStringLiteral("shared/fifo.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString loop = path(QStringLiteral("shared/loop.mdb"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const struct {
+        const char *name;
+        QString file;
+        std::function<QString()> expected;
+    } cases[] = {
+        {"a link at the journal's name", linked,
+            [&] { return messageText("imp.costatEnllac").arg(linked, besideName(linked, "-journal")); }},
+        {"a FIFO at the journal's name", piped,
+            [&] { return messageText("imp.costatNoComu").arg(piped, besideName(piped, "-journal")); }},
+        {"a folder at the journal's name", folder,
+            [&] { return messageText("imp.costatCarpeta").arg(folder, besideName(folder, "-journal")); }},
+        {"the source itself at the journal's name", itself,
+            [&] { return messageText("imp.costatRetingut").arg(itself, besideName(itself, "-journal")); }},
+        {"an empty file", empty, [&] { return messageText("imp.arxiuBuit").arg(empty); }},
+        {"a FIFO given", fifo, [&] { return messageText("fitxer.noEsArxiuComu").arg(fifo); }},
+        {"a loop of links given", loop, [&] { return messageText("fitxer.massaEnllacos").arg(loop); }},
+    };
+    QStringList seen;
+    for (const char *language : {"CA", "ES", "EN"}) {
+        test::useInterfaceLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            for (const SecondDatabaseCommand &command : commands()) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(language), QLatin1String(command.name), QLatin1String(c.name))
+                                 .toStdString());
+                FifoWatchdog watchdog(QFile::encodeName(c.file == fifo ? fifo : piped + QStringLiteral("-journal")));
+                bool sees = false;
+                const QString said = command.run(c.file, sees);
+                EXPECT_FALSE(watchdog.finish()) << "a FIFO was opened";
+                EXPECT_EQ(said, c.expected());
+                seen << said;
+            }
+        }
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), int(std::size(cases)) * 3) << "each cause has its own text in each language";
+    EXPECT_EQ(bytesOf(empty + QStringLiteral("-wal")), victimBytes()) << "nothing beside the empty file touched";
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+// A source is read with no more access than a reader needs: the file itself, its journal and its
+// log for reading only; only its shared memory, where a reader marks what it reads, for writing too.
+TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnlyButItsSharedMemory)
+{
+    const QString source = makeSource(QStringLiteral("logged.mdb"));
+    {
+        platform::Database writer(source);
+        ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    import::ConnectarBDD(source);
+    ASSERT_TRUE(import::connBDDOrigen());
+    ASSERT_TRUE(holdsMark(*import::connBDDOrigen()));
+    // What each descriptor of the process leads to, and the access it was opened with.
+    const QString real = QFileInfo(source).canonicalFilePath();
+    QMap<QString, int> access;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (!target.startsWith(real))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (line.startsWith("flags:"))
+                access[target.mid(real.size())] |= 1 << (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE);
+        }
+    }
+    import::TancarBDD();
+    EXPECT_EQ(access.value(QString()), 1 << O_RDONLY);
+    EXPECT_EQ(access.value(QStringLiteral("-wal")), 1 << O_RDONLY);
+    EXPECT_EQ(access.value(QStringLiteral("-shm")), 1 << O_RDWR);
 }
 
 } // namespace

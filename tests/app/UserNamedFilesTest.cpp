@@ -1404,6 +1404,10 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/FoundFile.cpp", "open"},
         {"src/platform/FoundFile.cpp", "readAll"},
         {"src/platform/FoundFile.cpp", "createNewFile"},
+        // SQLite's files beside a database of others: each name looked up once in the folder found,
+        // never through a link, and opened through that descriptor or made where nothing stands.
+        {"src/platform/SqliteFoundFile.cpp", "openBeside"},
+        {"src/platform/SqliteFoundFile.cpp", "systemOpen"},
         // libzip writes a new file of its own beside the target and renames it into place.
         {"src/model/record/ZipPackage.cpp", "write"},
     };
