@@ -171,4 +171,51 @@ StatementTrace::~StatementTrace()
     sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
 }
 
+namespace {
+
+qint64 walkedBy(sqlite3_stmt *statement)
+{
+    // Read and reset, so that each run counts once.
+    return qint64(sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1))
+        + sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1);
+}
+
+int runEnded(unsigned type, void *context, void *statement, void *)
+{
+    if (type == SQLITE_TRACE_PROFILE)
+        static_cast<WalkedRows *>(context)->ended(statement);
+    return 0;
+}
+
+} // namespace
+
+WalkedRows::WalkedRows(const QString &file)
+    : m_handle(programHandle(file))
+{
+    auto *handle = static_cast<sqlite3 *>(m_handle);
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        walkedBy(statement);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &runEnded, this);
+}
+
+WalkedRows::~WalkedRows()
+{
+    sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
+}
+
+void WalkedRows::ended(void *statement)
+{
+    m_total += walkedBy(static_cast<sqlite3_stmt *>(statement));
+}
+
+qint64 WalkedRows::total()
+{
+    auto *handle = static_cast<sqlite3 *>(m_handle);
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        m_total += walkedBy(statement);
+    return m_total;
+}
+
 } // namespace kelmo::test
