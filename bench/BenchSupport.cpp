@@ -184,7 +184,8 @@ void fillHeldIdentifiers(const QString &file, int count)
             else if (codes.contains(table + QLatin1Char('.') + column) || column == QLatin1String("LANGUAGE_ID"))
                 values << QStringLiteral("1");
             else if (type == QLatin1String("INTEGER"))
-                values << QStringLiteral("%1 + i").arg(firstIdentifier);
+                // Each column its own range, so that no link row points to its own row.
+                values << QStringLiteral("%1 + i").arg(firstIdentifier + qint64(columns.size()) * count);
             else if (type == QLatin1String("REAL"))
                 values << QStringLiteral("0.5");
             else

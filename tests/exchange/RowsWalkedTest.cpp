@@ -17,7 +17,7 @@ namespace {
 namespace Fgdc = Funcions_Importacio_MetadadesXML_FGDC;
 
 // An import from an FGDC file, an import from another database and the save of a new metaset walk
-// no more rows in a database of a few thousand metasets than in an empty one: what each job reads
+// no more rows in a database of a few thousand metasets than in one of a few: what each job reads
 // to choose its identifiers is found through indexes, not by reading every row that holds them.
 // SQLite's own count of the rows and steps walked, which no load of the machine moves.
 class RowsWalkedTest : public ImportTest {
