@@ -4,7 +4,6 @@
 #include "core/RvCustomizer.h"
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
-#include "support/SchemaHeldKeys.h"
 #include "texts/CatalanCatalogue.h"
 #include "texts/ProgramTexts.h"
 
@@ -12,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSet>
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -136,74 +133,6 @@ void fillMetasetList(const QString &file, int count)
     }
     for (sqlite3_stmt *statement : {metaset, citation, identification})
         sqlite3_finalize(statement);
-    raw.exec(QStringLiteral("COMMIT"));
-}
-
-void fillHeldIdentifiers(const QString &file, int count)
-{
-    QSet<QString> tables;
-    QSet<QString> keyed;
-    for (const test::HeldKey &held : test::kSchemaHeldKeys) {
-        if (qstrcmp(held.keyedTable, "LANGUAGE") != 0) {
-            tables << QString::fromLatin1(held.keyedTable);
-            keyed << QString::fromLatin1(held.keyedTable);
-        }
-        tables << QString::fromLatin1(held.table);
-    }
-    QSet<QString> codes;
-    for (const test::UnkeyedColumn &column : test::kSchemaUnkeyedColumns)
-        codes << QString::fromLatin1(column.table) + QLatin1Char('.') + QString::fromLatin1(column.column);
-    RawDatabase raw(file);
-    const auto scalar = [&raw](const QString &sql) {
-        sqlite3_stmt *statement = raw.prepare(sql);
-        sqlite3_step(statement);
-        const qint64 value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return value;
-    };
-    // Another installation's range, so that this one's is left for the metasets the benchmark makes.
-    const qint64 firstMetaset
-        = std::max<qint64>(1000000, scalar(QStringLiteral("SELECT MAX(FILEIDENTIFIER) FROM MD_METADATA")) + 1);
-    const qint64 firstIdentifier = 1000000 + scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")) * 10;
-    raw.exec(QStringLiteral("BEGIN"));
-    for (const QString &table : std::as_const(tables)) {
-        QStringList columns;
-        QStringList values;
-        sqlite3_stmt *info
-            = raw.prepare(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info('%1')").arg(table));
-        while (sqlite3_step(info) == SQLITE_ROW) {
-            const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
-            columns << platform::Database::quotedName(column);
-            // ORIGEN marks a citation as a thesaurus: these are metasets' citations.
-            if ((sqlite3_column_int(info, 2) == 1 && table != QLatin1String("MD_METADATA"))
-                || column == QLatin1String("ORIGEN"))
-                values << QStringLiteral("NULL");
-            else if (column.endsWith(QLatin1String("FILEIDENTIFIER")))
-                values << QStringLiteral("%1 + i").arg(firstMetaset);
-            else if (codes.contains(table + QLatin1Char('.') + column) || column == QLatin1String("LANGUAGE_ID"))
-                values << QStringLiteral("1");
-            else if (type == QLatin1String("INTEGER"))
-                // Each column its own range, so that no link row points to its own row.
-                values << QStringLiteral("%1 + i").arg(firstIdentifier + qint64(columns.size()) * count);
-            else if (type == QLatin1String("REAL"))
-                values << QStringLiteral("0.5");
-            else
-                values << QStringLiteral("'%1 ' || i").arg(column);
-        }
-        sqlite3_finalize(info);
-        raw.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                "INSERT INTO \"%2\" (%3) SELECT %4 FROM n")
-                     .arg(count - 1)
-                     .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-        if (keyed.contains(table))
-            raw.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                    "INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
-                                    "SELECT '%2', 'FILLED', %3 + i * 10, 'en', 'Text ' || i FROM n")
-                         .arg(count / 10 - 1)
-                         .arg(table)
-                         .arg(firstIdentifier));
-    }
     raw.exec(QStringLiteral("COMMIT"));
 }
 

@@ -468,13 +468,6 @@ void fillSummaryDatabase(const QString &file);
 // Titles of a few words and numbers, accented ones among them, in no order.
 void fillMetasetList(const QString &file, int count);
 
-// count more metasets as the tables that hold identifiers see them: a row for each in every table
-// keyed by an identifier or holding one, each with identifiers of its own above those stored (file
-// identifiers of another installation's range), short texts of its own and codes of the shipped
-// lists, and texts in other languages for a tenth of the rows of each keyed table.
-// For the benchmarks of work whose cost must not grow with the database.
-void fillHeldIdentifiers(const QString &file, int count);
-
 // The process's resident memory in kB (4 kB pages), 0 when it cannot be read: what a benchmark
 // watches to tell that repeated work does not keep growing.
 long residentKb();

@@ -102,7 +102,10 @@ private:
         test::buildDefaultDatabase(source);
         for (const QString &destination : {imported, captured, bare, many, none})
             QFile::copy(source, destination);
-        bench::fillHeldIdentifiers(many, kManyMetasets);
+        {
+            platform::Database db(many);
+            test::fillHeldIdentifiers(db, kManyMetasets);
+        }
 
         const GlobalsPtr globals = openGlobals(source);
         auto shared = std::make_shared<CI_ResponsibleParty>();

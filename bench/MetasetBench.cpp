@@ -386,7 +386,7 @@ QMap<QString, qint64> lastRows(platform::Database &db)
     return last;
 }
 
-// A database of the large metaset alone, or with 100 000 metasets more (fillHeldIdentifiers), on
+// A database of the large metaset alone, or with 100 000 metasets more (test::fillHeldIdentifiers), on
 // which New, Duplicate and the save of the large metaset run: what each costs must not grow with
 // the database. Each job is undone by deleting the rows it added.
 struct SizedDatabase {
@@ -399,8 +399,10 @@ struct SizedDatabase {
     void setUp(const GlobalsPtr &main, const QString &path, int metasets)
     {
         file = path;
-        if (metasets > 0)
-            fillHeldIdentifiers(file, metasets);
+        if (metasets > 0) {
+            platform::Database db(file);
+            test::fillHeldIdentifiers(db, metasets);
+        }
         root.globals = main->Clone(std::make_shared<platform::Database>(file));
         use();
         root.dataset = test::LargeMetasetBuilder(root.globals).build();

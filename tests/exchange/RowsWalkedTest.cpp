@@ -2,12 +2,14 @@
 #include "ImportFixture.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
-#include "support/SchemaHeldKeys.h"
 #include "support/StatementTrace.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QMdiArea>
-#include <QSet>
+#include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -89,64 +91,7 @@ protected:
         transaction.commit();
     }
 
-    // Rows as a database of that many more metasets holds them, in every table that holds an
-    // identifier or is keyed by one: each identifier, and each text, of its own.
-    void grow(int metasets)
-    {
-        platform::Database &db = *m_globals->conn;
-        QSet<QString> tables;
-        for (const HeldKey &held : kSchemaHeldKeys) {
-            if (qstrcmp(held.keyedTable, "LANGUAGE") != 0)
-                tables << QString::fromLatin1(held.keyedTable);
-            tables << QString::fromLatin1(held.table);
-        }
-        QSet<QString> codes;
-        for (const UnkeyedColumn &column : kSchemaUnkeyedColumns)
-            codes << QString::fromLatin1(column.table) + QLatin1Char('.') + QString::fromLatin1(column.column);
-        // Above those the jobs store, so that each keeps the identifier it was given before.
-        const qint64 firstMetaset
-            = m_globals->minimID() + 50000 + count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
-        platform::Transaction transaction(db);
-        for (const QString &table : std::as_const(tables)) {
-            QStringList columns;
-            QStringList values;
-            platform::Cursor info
-                = db.query(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"), {table});
-            while (info.next()) {
-                const QString column = info.value(0).toString();
-                const QString type = info.value(1).toString();
-                columns << platform::Database::quotedName(column);
-                // ORIGEN marks a citation as a thesaurus: these are metasets' citations.
-                if ((info.value(2).toInt() == 1 && table != QLatin1String("MD_METADATA"))
-                    || column == QLatin1String("ORIGEN"))
-                    values << QStringLiteral("NULL");
-                else if (column.endsWith(QLatin1String("FILEIDENTIFIER")))
-                    values << QStringLiteral("%1 + i").arg(firstMetaset);
-                else if (codes.contains(table + QLatin1Char('.') + column) || column == QLatin1String("LANGUAGE_ID"))
-                    values << QStringLiteral("1");
-                else if (type == QLatin1String("INTEGER"))
-                    values << QStringLiteral("%1 + i").arg(200000 + m_grown);
-                else if (type == QLatin1String("REAL"))
-                    values << QStringLiteral("0.5");
-                else
-                    values << QStringLiteral("printf('%1 %2 of a grown database %08d', i)").arg(table, column);
-            }
-            db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                      "INSERT INTO %1 (%2) SELECT %3 FROM n")
-                           .arg(platform::Database::quotedName(table), columns.join(QStringLiteral(", ")),
-                               values.join(QStringLiteral(", "))),
-                {metasets - 1});
-            db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                      "INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
-                                      "SELECT ?, 'GROWN', ? + i, 'en', 'A text of a grown database' FROM n"),
-                {metasets - 1, table, 200000 + m_grown});
-        }
-        transaction.commit();
-        m_grown += metasets;
-    }
-
     QMdiArea m_area;
-    int m_grown = 0;
 };
 
 TEST_F(RowsWalkedTest, AJobWalksNoMoreRowsInALargerDatabase)
@@ -155,9 +100,9 @@ TEST_F(RowsWalkedTest, AJobWalksNoMoreRowsInALargerDatabase)
     walkEachJob();
     // A maximum over an empty index is found a few steps sooner: the smaller database has a few
     // metasets, so that both differ only in their size.
-    grow(30);
+    fillHeldIdentifiers(*m_globals->conn, 30);
     const Walked few = walkEachJob();
-    grow(3000);
+    fillHeldIdentifiers(*m_globals->conn, 3000);
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), 3000);
     const Walked many = walkEachJob();
 
