@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 using namespace kelmo;
 
@@ -42,6 +43,7 @@ using kelmo::bench::residentKb;
 namespace {
 
 const int kMetasets = bench::sized(1000, 20);
+const int kManyMetasets = bench::sized(100000, 200);
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan)
 {
@@ -75,6 +77,8 @@ public:
     QString saved; // the direct saves' destination
     QString captured; // the destination of the import whose work the bare baseline repeats
     QString bare; // the bare baseline's destination
+    QString many; // the import's destination holding 100 000 metasets already
+    QString none; // the import's destination, empty, against which many is measured
     QList<qint64> metasets;
 
 private:
@@ -93,9 +97,15 @@ private:
         saved = m_folder.filePath(QStringLiteral("saved.mdb"));
         captured = m_folder.filePath(QStringLiteral("captured.mdb"));
         bare = m_folder.filePath(QStringLiteral("bare.mdb"));
+        many = m_folder.filePath(QStringLiteral("many.mdb"));
+        none = m_folder.filePath(QStringLiteral("none.mdb"));
         test::buildDefaultDatabase(source);
-        for (const QString &destination : {imported, captured, bare})
+        for (const QString &destination : {imported, captured, bare, many, none})
             QFile::copy(source, destination);
+        {
+            platform::Database db(many);
+            test::fillHeldIdentifiers(db, kManyMetasets);
+        }
 
         const GlobalsPtr globals = openGlobals(source);
         auto shared = std::make_shared<CI_ResponsibleParty>();
@@ -318,9 +328,10 @@ private:
 // resident memory of its last run.
 class Import {
 public:
-    Import()
-        : m_last(lastRows(Workspace::instance().imported))
-        , m_globals(openGlobals(Workspace::instance().imported))
+    explicit Import(const QString &destination = Workspace::instance().imported)
+        : m_destination(destination)
+        , m_last(lastRows(destination))
+        , m_globals(openGlobals(destination))
     {
         Funcions_Importacio_MetadadesMDB::ConnectarBDD(Workspace::instance().source);
     }
@@ -345,13 +356,14 @@ public:
         growthKb = residentKb() - before;
         secondHalfGrowthKb = residentKb() - half;
     }
-    void undo() { deleteAdded(bench::programHandle(Workspace::instance().imported), m_last); }
+    void undo() { deleteAdded(bench::programHandle(m_destination), m_last); }
     const GlobalsPtr &globals() const { return m_globals; }
 
     long growthKb = 0;
     long secondHalfGrowthKb = 0;
 
 private:
+    QString m_destination;
     QMap<QString, qint64> m_last;
     GlobalsPtr m_globals;
 };
@@ -424,6 +436,41 @@ struct Comparison {
 
 Comparison *g_comparison = nullptr;
 
+// The import into a destination of 100 000 metasets against the same import into an empty one, by
+// turns: what an imported metaset costs must not grow with the database.
+struct SizeComparison {
+    SizeComparison()
+        : turns({{[this] { run(many); }, [this] { many.undo(); }}, {[this] { run(none); }, [this] { none.undo(); }}},
+            CLOCK_PROCESS_CPUTIME_ID)
+    {
+    }
+
+    void run(Import &import)
+    {
+        setObjecteArrelGlobals(import.globals());
+        import.run();
+    }
+
+    Import many {Workspace::instance().many};
+    Import none {Workspace::instance().none};
+    bench::ByTurns turns;
+};
+
+SizeComparison *g_sizes = nullptr;
+
+void BM_ImportBySizeByTurns(benchmark::State &state)
+{
+    const std::vector<bench::TimeSpent> spent = g_sizes->turns.run(state);
+    bench::setRatioCounters(state, spent[0], spent[1]);
+}
+
+BENCHMARK(BM_ImportBySizeByTurns)
+    ->Iterations(1)
+    ->Repetitions(bench::repeated(5))
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The three by turns, in the process's processor time (SQLite's and Qt's threads included).
 void BM_ImportByTurns(benchmark::State &state)
 {
@@ -454,6 +501,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     captureTheImportsWork();
+    std::optional<SizeComparison> sizes;
+    sizes.emplace();
+    g_sizes = &*sizes;
     Comparison comparison;
     g_comparison = &comparison;
     bench::RatioReporter reporter;
@@ -476,6 +526,11 @@ int main(int argc, char **argv)
             "\nresident memory of the import's last run: %.0f kB more after 1 000 metasets than before, %.0f kB "
             "more than after 500 (medians)\n",
             counters.at("rss_growth_kB"), counters.at("rss_growth_second_half_kB"));
+    }
+    if (reporter.turns.count("BM_ImportBySizeByTurns")) {
+        bench::RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five; at most 1.3 wanted):");
+        reporter.printTurns("import of 1 000 metasets into 100 000 metasets / into none", "BM_ImportBySizeByTurns");
     }
     benchmark::Shutdown();
     return 0;

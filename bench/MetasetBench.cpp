@@ -15,6 +15,7 @@
 #include "model/citation/MD_Keyword_Citation.h"
 #include "model/citation/isoKeywordCollection.h"
 #include "model/record/LargeMetaset.h"
+#include "model/record/MD_Identification.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -373,6 +375,86 @@ struct ResaveBench {
 
 ResaveBench *resaveBench = nullptr;
 
+const int kManyMetasets = sized(100000, 200);
+
+// The largest rowid of every table of the database of a connection.
+QMap<QString, qint64> lastRows(platform::Database &db)
+{
+    QMap<QString, qint64> last;
+    for (const QString &table : db.tables())
+        last[table] = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(table)).toLongLong();
+    return last;
+}
+
+// A database of the large metaset alone, or with 100 000 metasets more (test::fillHeldIdentifiers), on
+// which New, Duplicate and the save of the large metaset run: what each costs must not grow with
+// the database. Each job is undone by deleting the rows it added.
+struct SizedDatabase {
+    iso19115 root;
+    QString file;
+    qint64 stored = 0; // the large metaset as stored, which Duplicate copies
+    MetadataPtr large; // the large metaset again, saved as a new one
+    QMap<QString, qint64> last;
+
+    void setUp(const GlobalsPtr &main, const QString &path, int metasets)
+    {
+        file = path;
+        if (metasets > 0) {
+            platform::Database db(file);
+            test::fillHeldIdentifiers(db, metasets);
+        }
+        root.globals = main->Clone(std::make_shared<platform::Database>(file));
+        use();
+        root.dataset = test::LargeMetasetBuilder(root.globals).build();
+        root.GravarMetaset(0);
+        stored = root.dataset->fileIdentifier;
+        large = test::LargeMetasetBuilder(root.globals).build();
+        last = lastRows(*root.globals->conn);
+    }
+
+    // The root object works on this database's globals.
+    void use() { setObjecteArrelGlobals(root.globals); }
+
+    // New: a metaset made as the New command makes it, its title and abstract given, stored.
+    void newMetaset()
+    {
+        use();
+        auto record = std::make_shared<md_metadata>();
+        record->Inicialitzar(root.globals);
+        record->language = root.globals->languageCode->getbyId(1);
+        record->hierarchyLevel = root.globals->scopeCode->getbyId(md_metadata::DatasetLevel);
+        auto identification = std::make_shared<MD_Identification>();
+        record->identificationInfo->Add(identification);
+        identification->citation->title->setTXT(QStringLiteral("Metaset nou"), QStringLiteral("ca"));
+        identification->Abstract->setTXT(QStringLiteral("Resum del metaset nou"), QStringLiteral("ca"));
+        root.dataset = record;
+        root.GravarMetaset(0);
+    }
+
+    void duplicate()
+    {
+        use();
+        root.CopiarMetaset(stored, false);
+    }
+
+    void saveLarge()
+    {
+        use();
+        root.dataset = large;
+        root.GravarMetaset(0);
+    }
+
+    void undo()
+    {
+        sqlite3 *handle = programHandle(file);
+        execute(handle, QStringLiteral("BEGIN IMMEDIATE"));
+        for (auto table = last.cbegin(); table != last.cend(); ++table)
+            execute(handle, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(table.key()).arg(*table));
+        execute(handle, QStringLiteral("COMMIT"));
+        large->fileIdentifier = 0;
+    }
+};
+
 // A search that finds a few metasets, and one that finds most of them.
 const QString kKeyword = QStringLiteral("palabra 1234");
 const QString kKeywordBroad = QStringLiteral("palabra 1");
@@ -607,6 +689,30 @@ int main(int argc, char **argv)
              },
                 [&resave] { resave.restoreTheModel(); }},
             {[&resave] { benchmark::DoNotOptimize(resave.replay.run()); }, [&resave] { resave.restoreTheBaseline(); }});
+    }
+    SizedDatabase none;
+    SizedDatabase many;
+    if (wanted("size/")) {
+        const QString noneFile = folder.filePath(QStringLiteral("mdb/size-none.mdb"));
+        const QString manyFile = folder.filePath(QStringLiteral("mdb/size-many.mdb"));
+        test::buildDefaultDatabase(noneFile);
+        QFile::copy(noneFile, manyFile);
+        none.setUp(save.root.globals, noneFile, 0);
+        many.setUp(save.root.globals, manyFile, kManyMetasets);
+        setObjecteArrelGlobals(save.root.globals);
+        const auto side = [](SizedDatabase &db, void (SizedDatabase::*job)()) {
+            return Side {[&db, job] {
+                             (db.*job)();
+                             setObjecteArrelGlobals(saveBench->root.globals);
+                         },
+                [&db] { db.undo(); }};
+        };
+        compare("New, into 100 000 metasets / into none", "size/new", side(many, &SizedDatabase::newMetaset),
+            side(none, &SizedDatabase::newMetaset));
+        compare("Duplicate of the large metaset, into 100 000 metasets / into none", "size/duplicate",
+            side(many, &SizedDatabase::duplicate), side(none, &SizedDatabase::duplicate));
+        compare("save of the large metaset, into 100 000 metasets / into none", "size/save",
+            side(many, &SizedDatabase::saveLarge), side(none, &SizedDatabase::saveLarge));
     }
     if (wanted("summaries/") || wanted("thesaurus/")) {
         summary.setUp(save.root.globals, summaryFile, list);

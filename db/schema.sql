@@ -1,6 +1,8 @@
 -- Kelmo database schema (SQLite). The file is plain SQLite that any SQLite tool reads, sorts and
 -- checks: no column names a collation of the program. The program's queries match and sort names
 -- without regard to case, in the interface language's order, through a collation of their own.
+-- Every column that holds another row's identifier is indexed, so that a new identifier, chosen above
+-- all of them, costs a look-up in each whatever the size of the database.
 
 -- Code lists: the English, Catalan and Spanish name and definition of each coded value.
 CREATE TABLE MD_ScopeCode (
@@ -243,6 +245,8 @@ CREATE TABLE TEXTIDIOMES (
 );
 -- One row per language of one owner field.
 CREATE UNIQUE INDEX TEXTIDIOMES_OWNER ON TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, "LANGUAGE");
+-- The owners of a table's texts, whatever their field: a new row's identifier is chosen above them.
+CREATE INDEX TEXTIDIOMES_OWNER_KEY ON TEXTIDIOMES (TAULA, TAULA_PK);
 
 -- Field help in English, Catalan and Spanish, by field name.
 CREATE TABLE MICROHELP (

@@ -19,6 +19,7 @@ CREATE TABLE CI_CITATION (
     ORIGEN TEXT
 );
 CREATE INDEX CI_CITATION_TITLE ON CI_CITATION (TITLE);
+CREATE INDEX CI_CITATION_SERIES_ID ON CI_CITATION (SERIES_ID);
 -- Titles equal without regard to case have as many characters: the importers look a thesaurus up
 -- among the thesauri alone, by the length of its title, and compare the titles of the few rows left;
 -- the citations of metasets, however many, are not read. The terms are the very ones the importers'

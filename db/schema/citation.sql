@@ -16,6 +16,7 @@ CREATE TABLE CI_ONMD_DIGITALTRANSFEROPTIONS (
     ONLINERES_ID INTEGER NOT NULL
 );
 CREATE INDEX CI_ONMD_DIGITALTRANSFEROPTIONS_OWNER ON CI_ONMD_DIGITALTRANSFEROPTIONS (DIGTRANOPS_ID);
+CREATE INDEX CI_ONMD_DIGITALTRANSFEROPTIONS_ONLINERES_ID ON CI_ONMD_DIGITALTRANSFEROPTIONS (ONLINERES_ID);
 
 -- The contact directory, shared by all metasets: one row per party, its lists in four child tables.
 CREATE TABLE CI_RESPONSIBLEPARTY (
@@ -32,6 +33,7 @@ CREATE TABLE CI_RESPONSIBLEPARTY (
     COUNTRY TEXT
 );
 CREATE INDEX CI_RESPONSIBLEPARTY_INDIVIDUALNAME ON CI_RESPONSIBLEPARTY (INDIVIDUALNAME);
+CREATE INDEX CI_RESPONSIBLEPARTY_ONLINERES_ID ON CI_RESPONSIBLEPARTY (ONLINERES_ID);
 -- Names equal without regard to case have as many characters: the importers look a party up by
 -- the lengths of its names, trimmed of blanks at either end, then compare the names of the few rows
 -- left. The expressions are the very ones the importers' statements compare (the blanks by their

@@ -1,5 +1,6 @@
 #include "DatabaseUpgrade.h"
 
+#include "KeyHolders.h"
 #include "MessageTexts.h"
 #include "RvLog.h"
 #include "platform/Database.h"
@@ -8,6 +9,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
@@ -283,6 +285,101 @@ QStringList upgradeLookupIndexes(Database &db)
     } catch (const RuntimeError &e) {
         throw RuntimeError(e.number(), kSource,
             QStringLiteral("The lookup indexes of the database '%1' could not be made and the file is as it was: %2")
+                .arg(db.path(), e.description()));
+    }
+}
+
+namespace {
+
+// Whether the table has an index whose first columns are these, in this order, or has the one
+// column as its rowid.
+bool indexLedBy(Database &db, const QString &table, const QStringList &columns)
+{
+    if (columns.size() == 1
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE pk > 0"), {table}).toInt() == 1
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE pk = 1 AND name = ? COLLATE "
+                                    "NOCASE AND upper(type) = 'INTEGER'"),
+                 {table, columns.first()})
+                .toInt()
+            == 1)
+        return true;
+    QStringList indexes;
+    {
+        platform::Cursor rows = db.query(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {table});
+        while (rows.next())
+            indexes << rows.value(0).toString();
+    }
+    for (const QString &index : std::as_const(indexes)) {
+        QStringList leading;
+        platform::Cursor rows
+            = db.query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index});
+        while (rows.next() && leading.size() < columns.size())
+            leading << rows.value(0).toString();
+        if (leading.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool hasColumn(Database &db, const QString &table, const QString &column)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                 {table, column})
+               .toInt()
+        > 0;
+}
+
+} // namespace
+
+QStringList missingKeyIndexes(Database &db)
+{
+    QStringList statements;
+    QStringList seen;
+    const auto need = [&](const QString &table, const QString &column) {
+        const QString name = table + QLatin1Char('_') + column;
+        if (seen.contains(name) || !hasColumn(db, table, column) || indexLedBy(db, table, {column}))
+            return;
+        seen << name;
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(
+                              Database::checkedName(name), Database::checkedName(table), Database::checkedName(column));
+    };
+    for (const KeyedColumn &keyed : keyedColumns()) {
+        for (const KeyHolder &holder : keyed.holders)
+            need(QString::fromLatin1(holder.table), QString::fromLatin1(holder.column));
+    }
+    const QString texts = QString::fromLatin1(kTranslationsTable);
+    if (hasColumn(db, texts, QStringLiteral("TAULA")) && hasColumn(db, texts, QStringLiteral("TAULA_PK"))
+        && !indexLedBy(db, texts, {QStringLiteral("TAULA"), QStringLiteral("TAULA_PK")}))
+        statements << QStringLiteral("CREATE INDEX TEXTIDIOMES_OWNER_KEY ON TEXTIDIOMES (TAULA, TAULA_PK)");
+    return statements;
+}
+
+QString upgradeKeyIndexes(Database &db)
+{
+    if (missingKeyIndexes(db).isEmpty())
+        return {};
+    QString copy;
+    try {
+        platform::Transaction transaction(db);
+        // Another program may have made them while this one waited for the write lock.
+        const QStringList statements = missingKeyIndexes(db);
+        if (statements.isEmpty()) {
+            transaction.commit();
+            return {};
+        }
+        copy = keepCopy(db);
+        for (const QString &statement : statements)
+            db.execute(statement);
+        transaction.commit();
+        return copy;
+    } catch (const RuntimeError &e) {
+        // The file is as it was: its copy would only be one more to wonder about.
+        if (!copy.isEmpty() && db.transactionDepth() == 0)
+            QFile::remove(copy);
+        throw RuntimeError(e.number(), kSource,
+            QStringLiteral("The indexes of the identifiers of the database '%1' could not be made and the file is as "
+                           "it was: %2")
                 .arg(db.path(), e.description()));
     }
 }

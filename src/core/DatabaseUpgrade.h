@@ -53,4 +53,17 @@ struct LookupIndex {
 };
 const QList<LookupIndex> &lookupIndexes();
 
+// Files made by earlier versions lack the indexes on the columns that hold other rows' identifiers
+// (keyHolders) and on the owners of the texts in other languages, so that finding a new identifier
+// or checking that one is free reads every row of those tables. This makes those the file lacks,
+// each named <table>_<column> (the owners' TEXTIDIOMES_OWNER_KEY) as the schema has them: once, in
+// one write transaction, after a copy of the file has been kept beside it as upgradeOldSchema keeps
+// one. A column the file lacks gets none. Answers the copy's path, or the empty text when the file
+// needed nothing. Throws RuntimeError when it fails; the file is then as it was.
+QString upgradeKeyIndexes(platform::Database &db);
+
+// The statements that make the indexes of the identifiers the file lacks, in the order the
+// upgrade runs them; none for a file of this version.
+QStringList missingKeyIndexes(platform::Database &db);
+
 } // namespace kelmo

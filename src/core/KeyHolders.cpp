@@ -6,12 +6,6 @@ namespace kelmo {
 
 namespace {
 
-struct KeyedColumn {
-    const char *table;
-    const char *column;
-    std::span<const KeyHolder> holders;
-};
-
 // clang-format off
 constexpr KeyHolder holdersOfMetaset[] = {{"MD_DATAIDENTIFICATION", "METADATA_FILEIDENTIFIER"},
     {"MD_FULL", "METADATA_FILEIDENTIFIER"}, {"MD_CONTENTINFORMATION", "METADATA_FILEIDENTIFIER"},
@@ -28,7 +22,7 @@ constexpr KeyHolder holdersOfCitation[] = {{"CI_CITATIONMD_PRESENTATIONFORMCODE"
     {"CI_DATE", "CITATION_ID"}, {"ROLEREL", "CITATION_ID"}, {"KEYWORDLIST", "CITATION_ID"},
     {"FEATURESLIST", "CITATION_ID"}, {"MD_DATAIDENTIFICATION", "CITATION_ID"},
     {"MD_DATAIDENTIFICATION", "AI_AGGREGATEDATASETNAME_ID"}, {"DQ_CONFORMANCERESULT", "CITATION_ID"},
-    {"LI_SOURCE", "SOURCE_CITATION_ID"}};
+    {"LI_SOURCE", "SOURCE_CITATION_ID"}, {"FEA_CITATION", "ID"}};
 constexpr KeyHolder holdersOfSeries[] = {{"CI_CITATION", "SERIES_ID"}};
 constexpr KeyHolder holdersOfOnlineResource[] = {{"CI_ONMD_DIGITALTRANSFEROPTIONS", "ONLINERES_ID"},
     {"CI_RESPONSIBLEPARTY", "ONLINERES_ID"}, {"MD_METADATA", "MEI_EXTENSIONONLINERESOURCE_ID"}};
@@ -68,7 +62,12 @@ constexpr KeyHolder holdersOfVector[] = {{"MD_SPATIALREPRESENTATION", "VECTSPATR
 constexpr KeyHolder holdersOfDimension[] = {{"MDMD_GRIDSPATIALREPRESENTATION", "DIMENSION_ID"}};
 constexpr KeyHolder holdersOfCoverage[] = {{"MD_CONTENTINFORMATION", "COVDESC_ID"}};
 constexpr KeyHolder holdersOfFeatureCatalogue[] = {{"MD_CONTENTINFORMATION", "FETCATDESC_ID"},
-    {"FEATURES", "FETCATDESC_ID"}};
+    {"FEATURES", "FETCATDESC_ID"}, {"FEA_TYPE", "FEA_CATALOG_ID"}};
+constexpr KeyHolder holdersOfFeatureType[] = {{"FEA_TYPE_ATTRIBUTE", "LEFT_ID"}};
+// An attribute is held as the one linked (RIGHT_ID) and, by the attributes that characterise it, as
+// their owner (LEFT_ID).
+constexpr KeyHolder holdersOfFeatureAttribute[] = {{"FEA_TYPE_ATTRIBUTE", "RIGHT_ID"},
+    {"FEA_ATTRIBUTE_CHARACTERIZEDBY", "LEFT_ID"}, {"FEA_ATTRIBUTE_CHARACTERIZEDBY", "RIGHT_ID"}};
 constexpr KeyHolder holdersOfFeatureEntry[] = {{"FEATURES", "FEATURESLI_ID"}};
 constexpr KeyHolder holdersOfKeyword[] = {{"KEYWORDS", "KEYWORDLIS_ID"}};
 constexpr KeyHolder holdersOfReferenceSystem[] = {{"MD_METADATA_MD_REFERENCESYSTEM", "REFSYSTEM_ID"}};
@@ -102,6 +101,8 @@ constexpr KeyedColumn kKeyedColumns[] = {
     {"MD_DIMENSION", "ID", holdersOfDimension},
     {"MD_COVERAGEDESCRIPTION", "ID", holdersOfCoverage},
     {"MD_FEATURECATALOGUEDESCRIPTION", "ID", holdersOfFeatureCatalogue},
+    {"FEA_TYPE", "ID", holdersOfFeatureType},
+    {"FEA_ATTRIBUTE", "ID", holdersOfFeatureAttribute},
     {"FEATURESLIST", "ID", holdersOfFeatureEntry},
     {"KEYWORDLIST", "ID", holdersOfKeyword},
     {"MD_REFERENCESYSTEM", "ID", holdersOfReferenceSystem},
@@ -110,6 +111,11 @@ constexpr KeyedColumn kKeyedColumns[] = {
 // clang-format on
 
 } // namespace
+
+std::span<const KeyedColumn> keyedColumns()
+{
+    return kKeyedColumns;
+}
 
 std::span<const KeyHolder> keyHolders(const QString &table, const QString &column)
 {

@@ -12,6 +12,16 @@ struct KeyHolder {
     const char *column;
 };
 
+// A keyed column (its table's identifier) and the columns that hold its identifiers.
+struct KeyedColumn {
+    const char *table;
+    const char *column;
+    std::span<const KeyHolder> holders;
+};
+
+// Every keyed column the schema links, each once.
+std::span<const KeyedColumn> keyedColumns();
+
 // The columns that hold the identifiers of table.column (names compared without regard to case),
 // as the schema links them; none for a column nothing points to. The texts of a row in other
 // languages are held too, in TEXTIDIOMES under the row's table (kTranslationsTable).

@@ -232,7 +232,17 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
         // Without its indexes the directory or an import is only slower: a file that cannot take them
         // now opens anyway.
         const std::function<void()> indexUpgrades[]
-            = {[this] { upgradeDirectoryIndex(*conn); }, [this] { upgradeLookupIndexes(*conn); }};
+            = {[this] { upgradeDirectoryIndex(*conn); }, [this] { upgradeLookupIndexes(*conn); },
+                [this, &mdbPath] {
+                    const QString keyCopy = upgradeKeyIndexes(*conn);
+                    if (!keyCopy.isEmpty())
+                        logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                            QStringLiteral("0"),
+                            QStringLiteral("The database '%1' was given the indexes of its identifiers; its earlier "
+                                           "state is kept in '%2'")
+                                .arg(mdbPath, keyCopy),
+                            false);
+                }};
         for (const std::function<void()> &upgrade : indexUpgrades) {
             try {
                 upgrade();

@@ -658,4 +658,81 @@ TEST_F(DatabaseUpgradeTest, TheLookupIndexesAreMadeOnceWhereAFileLacksThem)
     EXPECT_EQ(upgradeLookupIndexes(older), QStringList {QStringLiteral("KEYWORDLIST_KEYWORD_LENGTH")});
 }
 
+// A file of an earlier version gets the indexes on the columns that hold identifiers once, after a
+// copy of it is kept, and the built schema has every one of them, under the names the upgrade gives.
+TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeOnceAfterACopyIsKept)
+{
+    const QString built = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(built);
+    QStringList names;
+    QStringList statements;
+    {
+        Database db(built);
+        EXPECT_EQ(missingKeyIndexes(db), QStringList());
+        EXPECT_EQ(upgradeKeyIndexes(db), QString()) << "a file of this version has them";
+        EXPECT_FALSE(QFile::exists(built + QStringLiteral(".before-upgrade")));
+        // Those the upgrade would make, as the built file has them.
+        platform::Cursor rows = db.query(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND (name LIKE '%\\_ID' ESCAPE "
+                           "'\\' OR name = 'TEXTIDIOMES_OWNER_KEY') ORDER BY name"));
+        while (rows.next()) {
+            names << rows.value(0).toString();
+            statements << rows.value(1).toString();
+        }
+    }
+    ASSERT_GT(names.size(), 30);
+
+    const QString old = path(QStringLiteral("older.mdb"));
+    ASSERT_TRUE(QFile::copy(built, old));
+    {
+        Database db(old);
+        for (const QString &name : std::as_const(names))
+            db.execute(QStringLiteral("DROP INDEX %1").arg(name));
+        db.execute(QStringLiteral("INSERT INTO CI_SERIES (ID) VALUES (7)"));
+        db.execute(QStringLiteral("INSERT INTO CI_CITATION (ID, TITLE, SERIES_ID) VALUES (70, 'Sèrie', 7)"));
+    }
+    const QStringList before = contentOf(old);
+    Database db(old);
+    QStringList missing = missingKeyIndexes(db);
+    missing.sort();
+    QStringList expected = statements;
+    expected.sort();
+    EXPECT_EQ(missing, expected) << "the upgrade makes each as the schema makes it";
+
+    const QString copy = upgradeKeyIndexes(db);
+    EXPECT_EQ(copy, old + QStringLiteral(".before-upgrade"));
+    EXPECT_EQ(contentOf(copy), before) << "the copy is the file as it was";
+    EXPECT_EQ(missingKeyIndexes(db), QStringList());
+    EXPECT_EQ(upgradeKeyIndexes(db), QString()) << "once only";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(SERIES_ID) FROM CI_CITATION")).toLongLong(), 7);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+// An index that cannot be made leaves the file as it was, and no copy beside it.
+TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeAllOrNone)
+{
+    const QString file = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(file);
+    {
+        Database db(file);
+        // Another tool's index under the name the upgrade gives one of its own.
+        db.executeScript(QStringLiteral("DROP INDEX CI_CITATION_SERIES_ID; DROP INDEX MD_METADATA_DISTRIB_ID;"
+                                        "CREATE INDEX MD_METADATA_DISTRIB_ID ON MD_METADATA (SCOPECD_ID);"));
+    }
+    const QStringList before = contentOf(file);
+    Database db(file);
+    ASSERT_EQ(missingKeyIndexes(db).size(), 2);
+    try {
+        upgradeKeyIndexes(db);
+        ADD_FAILURE() << "made an index under a name that is taken";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_TRUE(e.description().contains(QLatin1String("is as it was"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(db.transactionDepth(), 0);
+    db.close();
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".before-upgrade")));
+}
+
 } // namespace

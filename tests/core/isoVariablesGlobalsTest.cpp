@@ -350,13 +350,20 @@ TEST_F(GlobalsStartTest, AProgramStartedDuringAnUpgradeWaitsUntilTheUpgradeEnds)
                      .contains(QLatin1String("COLLATE")));
 }
 
-// A file of an earlier version that lacks the indexes the directory and the lookups go through gets
-// them at its start, as the built schema has them, with nothing to tell.
+// A file of an earlier version that lacks the indexes the directory, the lookups and the new
+// identifiers go through gets them at its start, as the built schema has them, with nothing to tell;
+// for those of the identifiers a copy of the file is kept beside it.
 TEST_F(GlobalsStartTest, AnOlderFileGetsTheIndexesOfTheLookupsAtItsStart)
 {
     QStringList indexes {QStringLiteral("CI_RESPONSIBLEPARTY_TRIMMED_NAME_LENGTHS")};
     for (const LookupIndex &index : lookupIndexes())
         indexes << index.name;
+    {
+        platform::Database db(defaultDatabase());
+        indexes << test::rowsOf(db,
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND (name LIKE '%\\_ID' ESCAPE '\\' "
+                           "OR name = 'TEXTIDIOMES_OWNER_KEY')"));
+    }
     // Their statements, blanks aside.
     const auto statements = [&indexes](platform::Database &db) {
         QStringList found;
@@ -381,6 +388,7 @@ TEST_F(GlobalsStartTest, AnOlderFileGetsTheIndexesOfTheLookupsAtItsStart)
     EXPECT_EQ(shownTexts(), QStringList());
     ASSERT_EQ(m_globals->conn->path(), file);
     EXPECT_EQ(statements(*m_globals->conn), built);
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".before-upgrade")));
 }
 
 // A database another tool left in WAL mode: the first program to open it puts it back to a rollback

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 struct sqlite3;
 
@@ -25,6 +26,27 @@ public:
 
 private:
     void *m_handle;
+};
+
+// The rows SQLite walks for the statements the program runs on its open connection to the file while
+// the count lives: each run's steps of a full scan and steps of SQLite's virtual machine, summed
+// over every statement. Unlike the clock, no load of the machine moves it.
+class WalkedRows {
+public:
+    explicit WalkedRows(const QString &file);
+    ~WalkedRows();
+    WalkedRows(const WalkedRows &) = delete;
+    WalkedRows &operator=(const WalkedRows &) = delete;
+
+    // What was walked since the count began, statements still open included.
+    qint64 total();
+
+    // Called by SQLite as each run of a statement ends.
+    void ended(void *statement);
+
+private:
+    void *m_handle;
+    qint64 m_total = 0;
 };
 
 } // namespace kelmo::test

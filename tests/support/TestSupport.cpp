@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "PlainSqlite.h"
+#include "SchemaHeldKeys.h"
 #include "StatementTrace.h"
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -131,6 +134,67 @@ void buildDefaultDatabase(const QString &path)
     platform::Database::createFromScripts(path, scripts);
 }
 
+void fillHeldIdentifiers(platform::Database &db, int count)
+{
+    QSet<QString> tables;
+    QSet<QString> keyed;
+    for (const HeldKey &held : kSchemaHeldKeys) {
+        if (qstrcmp(held.keyedTable, "LANGUAGE") != 0) {
+            tables << QString::fromLatin1(held.keyedTable);
+            keyed << QString::fromLatin1(held.keyedTable);
+        }
+        tables << QString::fromLatin1(held.table);
+    }
+    QSet<QString> codes;
+    for (const UnkeyedColumn &column : kSchemaUnkeyedColumns)
+        codes << QString::fromLatin1(column.table) + QLatin1Char('.') + QString::fromLatin1(column.column);
+    // Below this installation's range (and any stored), so that the metasets made later go above them.
+    const qint64 firstMetaset
+        = std::min<qint64>(100000,
+              db.scalar(QStringLiteral("SELECT COALESCE(MIN(FILEIDENTIFIER), 100000) FROM MD_METADATA")).toLongLong())
+        - count;
+    const qint64 firstIdentifier
+        = 1000000 + db.scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")).toLongLong() * 100;
+    platform::Transaction transaction(db);
+    for (const QString &table : std::as_const(tables)) {
+        QStringList columns;
+        QStringList values;
+        platform::Cursor info
+            = db.query(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"), {table});
+        while (info.next()) {
+            const QString column = info.value(0).toString();
+            const QString type = info.value(1).toString();
+            columns << platform::Database::quotedName(column);
+            // ORIGEN marks a citation as a thesaurus: these are metasets' citations.
+            if ((info.value(2).toInt() == 1 && table != QLatin1String("MD_METADATA"))
+                || column == QLatin1String("ORIGEN"))
+                values << QStringLiteral("NULL");
+            else if (column.endsWith(QLatin1String("FILEIDENTIFIER")))
+                values << QStringLiteral("%1 + i").arg(firstMetaset);
+            else if (codes.contains(table + QLatin1Char('.') + column) || column == QLatin1String("LANGUAGE_ID"))
+                values << QStringLiteral("1");
+            else if (type == QLatin1String("INTEGER"))
+                // Each column its own range, so that no link row points to its own row.
+                values << QStringLiteral("%1 + i").arg(firstIdentifier + qint64(columns.size()) * count);
+            else if (type == QLatin1String("REAL"))
+                values << QStringLiteral("0.5");
+            else
+                values << QStringLiteral("'%1 ' || i").arg(column);
+        }
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                  "INSERT INTO %1 (%2) SELECT %3 FROM n")
+                       .arg(platform::Database::quotedName(table), columns.join(QStringLiteral(", ")),
+                           values.join(QStringLiteral(", "))),
+            {count - 1});
+        if (keyed.contains(table))
+            db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                      "INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                                      "SELECT ?, 'FILLED', ? + i * 10, 'en', 'Text ' || i FROM n"),
+                {count / 10 - 1, table, firstIdentifier});
+    }
+    transaction.commit();
+}
+
 sqlite3 *programHandle(const QString &file)
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -169,6 +233,53 @@ StatementTrace::StatementTrace(const QString &file)
 StatementTrace::~StatementTrace()
 {
     sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
+}
+
+namespace {
+
+qint64 walkedBy(sqlite3_stmt *statement)
+{
+    // Read and reset, so that each run counts once.
+    return qint64(sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1))
+        + sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1);
+}
+
+int runEnded(unsigned type, void *context, void *statement, void *)
+{
+    if (type == SQLITE_TRACE_PROFILE)
+        static_cast<WalkedRows *>(context)->ended(statement);
+    return 0;
+}
+
+} // namespace
+
+WalkedRows::WalkedRows(const QString &file)
+    : m_handle(programHandle(file))
+{
+    auto *handle = static_cast<sqlite3 *>(m_handle);
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        walkedBy(statement);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &runEnded, this);
+}
+
+WalkedRows::~WalkedRows()
+{
+    sqlite3_trace_v2(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
+}
+
+void WalkedRows::ended(void *statement)
+{
+    m_total += walkedBy(static_cast<sqlite3_stmt *>(statement));
+}
+
+qint64 WalkedRows::total()
+{
+    auto *handle = static_cast<sqlite3 *>(m_handle);
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        m_total += walkedBy(statement);
+    return m_total;
 }
 
 } // namespace kelmo::test

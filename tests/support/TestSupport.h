@@ -44,6 +44,14 @@ QStringList rowsOf(platform::Database &db, const QString &sql, const QString &pr
 // The default database built from db/ by the same code the program uses, at path.
 void buildDefaultDatabase(const QString &path);
 
+// count more metasets as the tables that hold identifiers see them, in one transaction: a row for
+// each in every table keyed by an identifier or holding one (SchemaHeldKeys.h), each column with
+// identifiers of its own above those stored, file identifiers of another installation's range
+// below those stored, short texts of their own (no citation a thesaurus), codes of the shipped
+// lists, and texts in other languages for a tenth of the rows of each keyed table. For the work
+// whose cost must not grow with the database.
+void fillHeldIdentifiers(platform::Database &db, int count);
+
 // Whether the program runs with the address sanitizer's runtime: asked of the running program, as a
 // test's own source may be built without the sanitizers that the program's code has.
 bool underAddressSanitizer();

@@ -179,6 +179,7 @@ TEST_F(LineageTest, MissingRowsAndColumnsReadAsEmpty)
     EXPECT_FALSE(noSource->source->inUse());
 
     // A database made before sources had citations.
+    m_globals->conn->execute(QStringLiteral("DROP INDEX LI_SOURCE_SOURCE_CITATION_ID"));
     m_globals->conn->execute(QStringLiteral("ALTER TABLE LI_SOURCE DROP COLUMN SOURCE_CITATION_ID"));
     m_globals->conn->execute(QStringLiteral("INSERT INTO LI_SOURCE (ID, DESCRIPTION) VALUES (2, 'Font antiga')"));
     m_globals->conn->execute(QStringLiteral("INSERT INTO LI_LINEAGE (ID, SOURCE_ID) VALUES (3, 2)"));

@@ -7,10 +7,12 @@
 #include "core/RvLog.h"
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
+#include "support/SchemaHeldKeys.h"
 
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 using namespace kelmo;
@@ -167,86 +169,99 @@ TEST_F(MetadataTest, TextsWithAByteOrderMarkAreLoadedBackAsSaved)
 // Another tool that deletes a row alone leaves the rows that point to it: links, children and texts
 // in other languages. A new metaset's rows take identifiers that none of them holds, in every table
 // that holds the metaset's identifier, its identification's or any other of its rows', and so
-// adopt none of them: they are left as they were and the metaset loads as it was saved.
+// adopt none of them: they are left as they were and the metaset loads as it was saved. Each round
+// leaves one row behind for each keyed table, so that no other row left behind hides a holder that
+// the program overlooks.
 TEST_F(MetadataTest, ANewMetasetAdoptsNoRowLeftBehindInAnyTable)
 {
     platform::Database &db = *m_globals->conn;
     save(*fullRecord(), 0, false, true);
-    struct Leftover {
-        QString keyed; // the table whose identifier the row holds
+    struct Holder {
         QString table;
         QString column;
+    };
+    // Every column of the schema that holds a keyed identifier, as the schema links them (not the
+    // program's own list, which this checks), then the texts in other languages of the keyed row.
+    QMap<QString, QList<Holder>> holders;
+    for (const test::HeldKey &held : test::kSchemaHeldKeys) {
+        // A new language is none of a metaset's rows; a row of MD_METADATA would be a metaset of its
+        // own, not a row left behind.
+        if (qstrcmp(held.keyedTable, "LANGUAGE") != 0 && qstrcmp(held.table, "MD_METADATA") != 0)
+            holders[QString::fromLatin1(held.keyedTable)].append(
+                {QString::fromLatin1(held.table), QString::fromLatin1(held.column)});
+    }
+    // Keyed tables whose identifiers only their texts in other languages hold.
+    for (const char *table :
+        {"MD_CONTENTINFORMATION", "MD_SPATIALREPRESENTATION", "LI_PROCESSSTEP", "MD_BROWSEGRAPHIC", "EX_EXTENT"})
+        holders[QString::fromLatin1(table)];
+    for (auto keyed = holders.begin(); keyed != holders.end(); ++keyed) {
+        if (keyed.key() != QLatin1String("MD_METADATA"))
+            keyed->append({QString::fromLatin1(kTranslationsTable), QStringLiteral("TAULA_PK")});
+    }
+    qsizetype rounds = 0;
+    for (const QList<Holder> &keyed : std::as_const(holders))
+        rounds = std::max(rounds, keyed.size());
+
+    struct Leftover {
+        QString keyed; // the table whose identifier the row holds
+        Holder holder;
         qint64 value = 0;
     };
-    QList<Leftover> leftovers;
-    const auto nextOf = [&db](const QString &table, const QString &column) {
-        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table)).toLongLong();
-    };
-    // Every table the schema gives a metaset's or an identification's identifier, then the holders
-    // of every other row identifier, each at the identifier its table would give next.
-    const qint64 nextMetaset = md_metadata::nouFileIdentifier(*m_globals);
-    for (const QString &table : test::tablesWithColumn(db, QStringLiteral("METADATA_FILEIDENTIFIER")))
-        leftovers.append(
-            {QStringLiteral("MD_METADATA"), table, QStringLiteral("METADATA_FILEIDENTIFIER"), nextMetaset});
-    const QString identification = QStringLiteral("MD_DATAIDENTIFICATION");
-    const qint64 nextIdentification = nextOf(identification, QStringLiteral("ID"));
-    for (const QString &table : test::tablesWithColumn(db, QStringLiteral("DATAIDENT_ID")))
-        leftovers.append({identification, table, QStringLiteral("DATAIDENT_ID"), nextIdentification});
-    for (const char *keyed : {"CI_CITATION", "CI_SERIES", "CI_ONLINERESOURCE", "MD_DIGITALTRANSFEROPTIONS",
-             "MD_DISTRIBUTION", "MD_DISTRIBUTOR", "MD_FORMAT", "MD_MEDIUM", "MD_RESOLUTION", "MD_CONSTRAINTS",
-             "MD_LEGALCONSTRAINTS", "MD_SECURITYCONSTRAINTS", "MD_MAINTENANCEINFORMATION", "DQ_DATAQUALITY",
-             "DQ_ELEMENT", "DQ_CONFORMANCERESULT", "DQ_QUANTITATIVERESULT", "LI_LINEAGE", "LI_SOURCE",
-             "MD_GRIDSPATIALREPRESENTATION", "MD_VECTORSPATIALREPRESENTATION", "MD_DIMENSION", "MD_COVERAGEDESCRIPTION",
-             "MD_FEATURECATALOGUEDESCRIPTION", "MD_CONTENTINFORMATION", "MD_SPATIALREPRESENTATION",
-             "MD_REFERENCESYSTEM", "LI_PROCESSSTEP", "MD_BROWSEGRAPHIC", "EX_EXTENT"}) {
-        const QString table = QString::fromLatin1(keyed);
-        const qint64 next = nextOf(table, QStringLiteral("ID"));
-        for (const KeyHolder &holder : keyHolders(table, QStringLiteral("ID"))) {
-            // A row of MD_METADATA would be a metaset of its own, not a row left behind.
-            if (qstrcmp(holder.table, "MD_METADATA") != 0)
-                leftovers.append({table, QString::fromLatin1(holder.table), QString::fromLatin1(holder.column), next});
-        }
-        leftovers.append({table, QString::fromLatin1(kTranslationsTable), QStringLiteral("TAULA_PK"), next});
-    }
-    for (const Leftover &leftover : std::as_const(leftovers)) {
-        if (leftover.table == QLatin1String(kTranslationsTable))
-            db.execute(QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
-                                      "VALUES (?, 'LEFTOVER', ?, 'en', 'Left behind')"),
-                {leftover.keyed, leftover.value});
-        else
-            test::insertLeftover(db, leftover.table, leftover.column, leftover.value);
-    }
     // The texts of the keyed table's row only, as TEXTIDIOMES holds texts of every table.
     const auto heldRows = [&db](const Leftover &leftover) {
-        QStringList rows = test::rowsHolding(db, leftover.table, leftover.column, leftover.value);
-        if (leftover.table == QLatin1String(kTranslationsTable))
+        QStringList rows = test::rowsHolding(db, leftover.holder.table, leftover.holder.column, leftover.value);
+        if (leftover.holder.table == QLatin1String(kTranslationsTable))
             rows = rows.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(leftover.keyed)));
         return rows;
     };
-    const auto keyedRows = [&db](const Leftover &leftover) {
-        return test::rowsHolding(db, leftover.keyed,
-            leftover.keyed == QLatin1String("MD_METADATA") ? QStringLiteral("FILEIDENTIFIER") : QStringLiteral("ID"),
-            leftover.value);
+    const auto keyedColumn = [](const QString &keyed) {
+        return keyed == QLatin1String("MD_METADATA") ? QStringLiteral("FILEIDENTIFIER") : QStringLiteral("ID");
     };
-    QList<QStringList> heldBefore;
-    QList<QStringList> keyedBefore;
-    for (const Leftover &leftover : std::as_const(leftovers)) {
-        heldBefore << heldRows(leftover);
-        keyedBefore << keyedRows(leftover);
-    }
+    const auto keyedRows = [&db, &keyedColumn](const Leftover &leftover) {
+        return test::rowsHolding(db, leftover.keyed, keyedColumn(leftover.keyed), leftover.value);
+    };
+    for (qsizetype round = 0; round < rounds; ++round) {
+        // Each at the identifier its keyed table would give next.
+        QList<Leftover> leftovers;
+        for (auto keyed = holders.cbegin(); keyed != holders.cend(); ++keyed) {
+            if (round >= keyed->size())
+                continue;
+            const qint64 next = keyed.key() == QLatin1String("MD_METADATA")
+                ? md_metadata::nouFileIdentifier(*m_globals)
+                : db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                .arg(keyedColumn(keyed.key()), keyed.key()))
+                      .toLongLong();
+            leftovers.append({keyed.key(), keyed->at(round), next});
+        }
+        for (const Leftover &leftover : std::as_const(leftovers)) {
+            if (leftover.holder.table == QLatin1String(kTranslationsTable))
+                db.execute(QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                                          "VALUES (?, 'LEFTOVER', ?, 'en', 'Left behind')"),
+                    {leftover.keyed, leftover.value});
+            else
+                test::insertLeftover(db, leftover.holder.table, leftover.holder.column, leftover.value);
+        }
+        QList<QStringList> heldBefore;
+        QList<QStringList> keyedBefore;
+        for (const Leftover &leftover : std::as_const(leftovers)) {
+            heldBefore << heldRows(leftover);
+            keyedBefore << keyedRows(leftover);
+        }
 
-    const MetadataPtr record = fullRecord();
-    const QString saved = dump(*record);
-    save(*record, 0, false, true);
+        const MetadataPtr record = fullRecord();
+        const QString saved = dump(*record);
+        save(*record, 0, false, true);
 
-    for (qsizetype i = 0; i < leftovers.size(); ++i) {
-        const Leftover &leftover = leftovers[i];
-        SCOPED_TRACE((leftover.table + QLatin1Char('.') + leftover.column + QStringLiteral(" of ") + leftover.keyed)
-                         .toStdString());
-        EXPECT_EQ(heldRows(leftover), heldBefore[i]) << "the rows left behind stay as they were";
-        EXPECT_EQ(keyedRows(leftover), keyedBefore[i]) << "no new row took the identifier they hold";
+        for (qsizetype i = 0; i < leftovers.size(); ++i) {
+            const Leftover &leftover = leftovers[i];
+            SCOPED_TRACE((leftover.holder.table + QLatin1Char('.') + leftover.holder.column + QStringLiteral(" of ")
+                + leftover.keyed)
+                             .toStdString());
+            EXPECT_EQ(heldRows(leftover), heldBefore[i]) << "the rows left behind stay as they were";
+            EXPECT_EQ(keyedRows(leftover), keyedBefore[i]) << "no new row took the identifier they hold";
+        }
+        EXPECT_EQ(dump(*loaded(record->fileIdentifier)), saved) << "round " << round;
     }
-    EXPECT_EQ(dump(*loaded(record->fileIdentifier)), saved);
 }
 
 TEST_F(MetadataTest, DeletingTheSectionsOnlyKeepsTheRowTheContactAndTheSheets)
