@@ -36,7 +36,7 @@ class ChosenRowCommands : public QObject {
 public:
     ChosenRowCommands(QAbstractItemView &view, const QList<QWidget *> &commands)
         : QObject(&view)
-        , m_view(view)
+        , m_view(&view)
     {
         for (QWidget *command : commands) {
             m_commands.append(command);
@@ -58,7 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::EnabledChange && !m_updating
-            && (watched == &m_view || static_cast<QWidget *>(watched)->isEnabled()))
+            && (watched == m_view || static_cast<QWidget *>(watched)->isEnabled()))
             update();
         return false;
     }
@@ -66,7 +66,12 @@ protected:
 private:
     void update()
     {
-        const bool on = m_view.isEnabled() && chosenIndex(m_view).isValid();
+        // A view being destroyed deletes its model, which tells of its rows once more: by then the
+        // view is a view no longer, and its commands go with it.
+        const auto *view = qobject_cast<const QAbstractItemView *>(m_view);
+        if (!view)
+            return;
+        const bool on = view->isEnabled() && chosenIndex(*view).isValid();
         m_updating = true;
         for (const QPointer<QWidget> &command : m_commands) {
             if (command)
@@ -75,7 +80,8 @@ private:
         m_updating = false;
     }
 
-    QAbstractItemView &m_view;
+    // Known as an object only, so that it is asked what it still is while it is being destroyed.
+    QObject *const m_view;
     QList<QPointer<QWidget>> m_commands;
     bool m_updating = false;
 };
