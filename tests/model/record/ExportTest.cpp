@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
@@ -610,13 +611,11 @@ void spoilOnce(const QByteArray &name)
 
 // A file packed is read as the system found it when the package came to read it: one that grows
 // after it was found is packed as found, no further than the size it was found with, and one that
-// cannot be opened after it was found (here, the process out of descriptors) fails the package in
-// the system's words. A package that reads a file to its end, or that drops the system's reason,
-// fails this.
+// cannot be opened after it was found (here, its found descriptor made to lead to a socket, which
+// the system will not open by its name in /proc) fails the package in the system's words. A package
+// that reads a file to its end, or that drops the system's reason, fails this.
 TEST_F(ExportTest, APackedFileIsReadAsFoundOrFailsThePackageInTheSystemsWords)
 {
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct Case {
         const char *shows;
         std::function<void(const QString &file)> spoil;
@@ -632,13 +631,24 @@ TEST_F(ExportTest, APackedFileIsReadAsFoundOrFailsThePackageInTheSystemsWords)
             },
             "<b>as found</b>", {}},
         {"a file that cannot be opened after it was found",
-            [](const QString &) {
-                rlimit none {};
-                ::getrlimit(RLIMIT_NOFILE, &none);
-                none.rlim_cur = 0;
-                ::setrlimit(RLIMIT_NOFILE, &none);
+            [](const QString &file) {
+                const QByteArray target = QFile::encodeName(QFileInfo(file).canonicalFilePath());
+                int spoiled = 0;
+                for (int fd = 3; fd < 1024; ++fd) {
+                    char link[4096];
+                    const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
+                    const ssize_t size = ::readlink(name.constData(), link, sizeof link);
+                    if (size <= 0 || QByteArray(link, int(size)) != target)
+                        continue;
+                    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    ASSERT_GE(socket, 0);
+                    ASSERT_EQ(::dup2(socket, fd), fd);
+                    ::close(socket);
+                    ++spoiled;
+                }
+                ASSERT_EQ(spoiled, 1) << "the descriptor that found " << target.constData();
             },
-            {}, QString::fromLocal8Bit(std::strerror(EMFILE))},
+            {}, QString::fromLocal8Bit(std::strerror(ENXIO))},
     };
     platform::setBetweenFindAndOpenHook(spoilOnce);
     for (const Case &c : cases) {
@@ -652,11 +662,9 @@ TEST_F(ExportTest, APackedFileIsReadAsFoundOrFailsThePackageInTheSystemsWords)
         g_betweenFindAndOpen = c.spoil;
         try {
             package.write(path(QStringLiteral("zip/p.zip")));
-            ::setrlimit(RLIMIT_NOFILE, &saved);
             EXPECT_FALSE(c.packed.isEmpty()) << "packed";
             EXPECT_EQ(packedContents(path(QStringLiteral("zip/p.zip"))).value(QStringLiteral("b.xml")), c.packed);
         } catch (const platform::RuntimeError &e) {
-            ::setrlimit(RLIMIT_NOFILE, &saved);
             EXPECT_TRUE(c.packed.isEmpty()) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(c.reason)) << e.description().toStdString();
             EXPECT_EQ(readFile(QStringLiteral("zip/p.zip")), QByteArray("OLD"));
