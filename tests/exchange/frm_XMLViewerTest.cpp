@@ -9,6 +9,7 @@
 #include "support/ModalAnswer.h"
 #include "support/PeakMemory.h"
 #include "support/ProcessLocks.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -344,6 +345,9 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
         {"a stylesheet whose output doubles at each level", "dobla.xsl", doubling, false},
         {"a stylesheet that doubles what it copies", "copia.xsl", copying, false},
     };
+    // The address sanitizer's runtime keeps up to 256 MB of freed memory in quarantine and pads every
+    // block, so that its bound is higher; either is a small part of what such pages took unbounded.
+    const qint64 boundMb = test::underAddressSanitizer() ? 600 : 200;
     frm_XMLViewer viewer;
     viewer.resize(600, 400);
     auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
@@ -358,7 +362,7 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
         m_dialogs->enqueue(std::optional<QString>(document));
         QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
         viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->grab();
-        EXPECT_LT(memory.risenMb(), 200) << "MB more at the peak";
+        EXPECT_LT(memory.risenMb(), boundMb) << "MB more at the peak";
         EXPECT_TRUE(viewer.hasDocument());
         EXPECT_FALSE(line->isHidden());
         if (page.html) {
