@@ -515,51 +515,27 @@ QString unquoted(const QString &table)
         : table;
 }
 
-// The largest identifier of table.column that the columns holding its identifiers have, its rows'
-// texts in other languages included; nothing when none has one. Inside a write transaction each is
-// read once: what this connection then writes to them points to rows it has made or found, whose
-// identifiers the column's own largest key follows.
-std::optional<qint64> largestHeld(platform::Database &db, const QString &table, const QString &column)
+// The columns that hold the identifiers of table.column: the column itself, the columns that point
+// to its rows (keyHolders) and its rows' texts in other languages.
+std::vector<platform::Database::HeldColumn> heldColumns(const QString &table, const QString &column)
 {
-    std::optional<qint64> largest;
-    const auto raise = [&largest, &db](const QString &note, const QString &sql, const QVariantList &params) {
-        std::optional<qint64> *kept = db.transactionNote(note);
-        std::optional<qint64> read;
-        if (kept && kept->has_value()) {
-            read = **kept;
-        } else {
-            const QVariant max = db.scalar(sql, params);
-            // A column that holds nothing is noted by the smallest number, so that it is not read again.
-            read = max.isNull() ? std::numeric_limits<qint64>::min() : max.toLongLong();
-            if (kept)
-                *kept = read;
-        }
-        if (*read != std::numeric_limits<qint64>::min() && (!largest || *read > *largest))
-            largest = read;
-    };
-    for (const KeyHolder &holder : keyHolders(table, column)) {
-        const QString holderTable = QString::fromLatin1(holder.table);
-        const QString holderColumn = QString::fromLatin1(holder.column);
-        raise(QStringLiteral("held %1 %2").arg(holderTable, holderColumn),
-            QStringLiteral("SELECT MAX(%1) FROM %2").arg(holderColumn, holderTable), {});
-    }
-    const QString owner = unquoted(table);
-    raise(QStringLiteral("held %1 %2").arg(QLatin1String(kTranslationsTable), owner),
-        QStringLiteral("SELECT MAX(TAULA_PK) FROM %1 WHERE TAULA = ?").arg(QLatin1String(kTranslationsTable)), {owner});
-    return largest;
+    std::vector<platform::Database::HeldColumn> held {{table, column, {}, {}}};
+    for (const KeyHolder &holder : keyHolders(table, column))
+        held.push_back({QString::fromLatin1(holder.table), QString::fromLatin1(holder.column), {}, {}});
+    held.push_back(
+        {QLatin1String(kTranslationsTable), QStringLiteral("TAULA_PK"), QStringLiteral("TAULA"), unquoted(table)});
+    return held;
 }
 
 } // namespace
 
 qint64 isoVariablesGlobals::SelectMax(const QString &atribut, const QString &taula, bool esFileIdentifier)
 {
-    // Within a save the connection looks each table's largest key up once and follows the rows
-    // inserted after it, so that a save of many rows does not ask again before every insert.
+    // Within a write transaction the connection looks each identifier up once and follows what it
+    // writes after, so that a save of many rows does not ask again before every insert.
     if (!esFileIdentifier) {
-        std::optional<qint64> max = conn->largestKey(taula, atribut);
-        const std::optional<qint64> held = largestHeld(*conn, taula, atribut);
-        if (held && (!max || *held > *max))
-            max = held;
+        const std::optional<qint64> max
+            = conn->largestHeld(taula, atribut, [&taula, &atribut] { return heldColumns(taula, atribut); });
         return max ? *max + 1 : 1;
     }
     QList<std::pair<QString, QString>> holders {{taula, atribut}};
@@ -590,13 +566,18 @@ qint64 isoVariablesGlobals::nextFileIdentifier(const QList<std::pair<QString, QS
 {
     const qint64 minimID = m_shared->minimID;
     const qint64 limit = minimID + RangeSize;
-    // One indexed MAX for each column, not a look-up for each candidate.
-    std::optional<qint64> max;
-    for (const auto &[table, column] : holders) {
-        const std::optional<qint64> held = conn->largestKey(table, column, limit);
-        if (held && (!max || *held > *max))
-            max = held;
-    }
+    // One indexed MAX for each column, all in one look-up, not a look-up for each candidate.
+    if (holders.isEmpty())
+        return minimID;
+    const std::optional<qint64> max = conn->largestHeld(
+        holders.first().first, holders.first().second,
+        [&holders] {
+            std::vector<platform::Database::HeldColumn> held;
+            for (const auto &[table, column] : holders)
+                held.push_back({table, column, {}, {}});
+            return held;
+        },
+        limit);
     if (!max || *max < minimID)
         return minimID;
     const qint64 next = *max + 1;

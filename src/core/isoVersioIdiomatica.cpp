@@ -183,22 +183,39 @@ void isoVersioIdiomatica::writeRows(
     const QString &table, qint64 tablePK, const QString &column, const QString &storedInColumn)
 {
     Database &db = connection();
-    // The largest owner key among the column's stored texts, read once per write transaction and
-    // raised by the texts written since: an owner above it (a row just made) has no texts to
-    // delete. Every text row is written here, so nothing else can raise it unseen.
+    // An owner above the largest owner with texts of the column has none to delete. Every text
+    // row of a save is written here, so that nothing raises either largest below unseen.
+    // An owner whose identifier lies above every one that its table's rows, links and texts held
+    // when the transaction looked that identifier up was made since: its texts are only those
+    // written here, whose largest owner is followed from nothing. For any other owner, the largest
+    // owner among the column's stored texts is read once per write transaction and followed.
     QString note;
-    note.reserve(qsizetype(sizeof "TEXTIDIOMES") + table.size() + 1 + column.size());
+    note.reserve(qsizetype(sizeof "TEXTIDIOMES written") + table.size() + 1 + column.size());
     note.append(QLatin1String(Table)).append(QLatin1Char(' ')).append(table).append(QLatin1Char(' ')).append(column);
-    std::optional<qint64> *largestOwner = db.transactionNote(note);
-    if (largestOwner && !largestOwner->has_value()) {
-        const QVariant stored = db.scalar(
-            QStringLiteral("SELECT MAX(TAULA_PK) FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ?"), {table, column});
-        *largestOwner = stored.isNull() ? std::numeric_limits<qint64>::min() : stored.toLongLong();
+    std::optional<qint64> *largestStored = db.transactionNote(note);
+    note.append(QLatin1String(" written"));
+    std::optional<qint64> *largestWritten = db.transactionNote(note);
+    std::optional<qint64> heldWhenLookedUp;
+    const bool madeSince = db.largestWhenLookedUp(table, QStringLiteral("ID"), heldWhenLookedUp)
+        && (!heldWhenLookedUp || tablePK > *heldWhenLookedUp);
+    bool withoutTexts = false;
+    if (madeSince) {
+        withoutTexts = largestWritten && (!largestWritten->has_value() || tablePK > **largestWritten);
+    } else {
+        if (largestStored && !largestStored->has_value()) {
+            const QVariant stored
+                = db.scalar(QStringLiteral("SELECT MAX(TAULA_PK) FROM TEXTIDIOMES WHERE TAULA = ? AND COLUMNA = ?"),
+                    {table, column});
+            *largestStored = stored.isNull() ? std::numeric_limits<qint64>::min() : stored.toLongLong();
+        }
+        withoutTexts = largestStored && tablePK > **largestStored;
     }
-    if (!largestOwner || tablePK <= **largestOwner)
+    if (!withoutTexts)
         Borrar(table, tablePK, column);
-    else
-        **largestOwner = tablePK;
+    if (largestWritten && (!largestWritten->has_value() || tablePK > **largestWritten))
+        *largestWritten = tablePK;
+    if (largestStored && largestStored->has_value() && tablePK > **largestStored)
+        **largestStored = tablePK;
     static const QString textTable = QString::fromLatin1(Table);
     RvSqlBuilder builder;
     const auto insert = [&](const QString &codi, const QString &txt) {

@@ -307,6 +307,27 @@ bool isNullValue(const QVariant &value)
 
 // The names the program gives are mostly its own constants, held where the kept copies are: those
 // match without their characters being compared.
+// A table or column name without the quotes or brackets a statement may need.
+QString unquotedName(const QString &name)
+{
+    if (name.size() > 1
+        && ((name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            || (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+// Whether a statement changes the schema (tables made, changed or dropped).
+bool changesSchema(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char *word : {"ALTER", "CREATE", "DROP"}) {
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool sameKeptName(const QString &kept, const QString &given)
 {
     return kept.size() == given.size() && (kept.constData() == given.constData() || kept == given);
@@ -995,9 +1016,11 @@ void Database::close()
     m_inserts.clear();
     if (m_handle)
         sqlite3_update_hook(m_handle, nullptr, nullptr);
+    forgetHeld();
     m_handle = nullptr;
     forgetKeys();
     m_rowidColumns.clear();
+    m_columns.clear();
     setWriting(false);
     if (m_db.isOpen())
         m_db.close();
@@ -1141,6 +1164,11 @@ int Database::execute(const QString &sql, const QVariantList &params)
     if (!m_keys.empty() && changed > 0 && sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
         && !sql.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
         forgetKeys();
+    // The places of the columns that hold identifiers may have moved.
+    if (!m_columns.isEmpty() && changesSchema(sql)) {
+        forgetHeld();
+        m_columns.clear();
+    }
     return changed;
 }
 
@@ -1277,6 +1305,8 @@ void Database::executeScript(const QString &sql)
     if (!handle)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     forgetKeys();
+    forgetHeld();
+    m_columns.clear();
     char *message = nullptr;
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
@@ -1390,6 +1420,7 @@ void Database::begin()
         // A transaction waits for other connections as long as the program says at that moment.
         run(QStringLiteral("BEGIN IMMEDIATE"));
         forgetKeys();
+        forgetHeld();
         forgetNotes();
         setWriting(true);
     } else {
@@ -1403,6 +1434,7 @@ void Database::beginRead()
     if (m_depth == 0) {
         run(QStringLiteral("BEGIN"));
         forgetKeys();
+        forgetHeld();
         setWriting(false);
     } else {
         run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
@@ -1417,6 +1449,7 @@ void Database::commit()
     if (m_depth == 1) {
         run(QStringLiteral("COMMIT"));
         forgetKeys();
+        forgetHeld();
         forgetNotes();
         setWriting(false);
     } else {
@@ -1432,6 +1465,7 @@ void Database::rollback()
     --m_depth;
     // What the rolled-back level inserted is gone: the keys are looked up again.
     forgetKeys();
+    forgetHeld();
     if (m_depth == 0) {
         forgetNotes();
         setWriting(false);
@@ -1485,6 +1519,158 @@ std::optional<qint64> *Database::transactionNote(const QString &name)
     if (!m_writing || m_depth == 0)
         return nullptr;
     return &m_notes[name];
+}
+
+std::optional<qint64> Database::largestHeld(const QString &table, const QString &column,
+    const std::function<std::vector<HeldColumn>()> &held, std::optional<qint64> below)
+{
+    // SQLite may have ended the transaction by itself after a failure, before the program rolls it
+    // back: then another connection may write meanwhile.
+    const bool inWrite = m_writing && m_depth > 0 && m_handle && !sqlite3_get_autocommit(m_handle);
+    if (inWrite) {
+        // A save asks for the same few identifiers, named the same way, before each of its rows;
+        // mostly ones it began to follow lately, so the latest are looked at first.
+        for (auto known = m_identifiers.rbegin(); known != m_identifiers.rend(); ++known) {
+            if (known->below == below && sameKeptName(known->givenTable, table)
+                && sameKeptName(known->givenColumn, column))
+                return known->largest;
+        }
+    } else if (!m_identifiers.empty()) {
+        forgetHeld();
+    }
+    const std::vector<HeldColumn> columns = held();
+    // One statement for all the columns, each maximum one step into its index.
+    QStringList parts;
+    QVariantList params;
+    for (const HeldColumn &holder : columns) {
+        QString part
+            = QStringLiteral("SELECT MAX(%1) AS v FROM %2").arg(checkedName(holder.column), checkedName(holder.table));
+        QStringList conditions;
+        if (!holder.whereColumn.isEmpty()) {
+            conditions << QStringLiteral("%1 = ?").arg(checkedName(holder.whereColumn));
+            params << holder.whereText;
+        }
+        if (below) {
+            conditions << QStringLiteral("%1 < ?").arg(holder.column);
+            params << *below;
+        }
+        if (!conditions.isEmpty())
+            part += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        parts << part;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    const QVariant max
+        = scalar(QStringLiteral("SELECT MAX(v) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))), params);
+    const std::optional<qint64> largest = max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
+    if (!inWrite)
+        return largest;
+    const std::size_t identifier = m_identifiers.size();
+    m_identifiers.push_back({table, column, below, largest, largest});
+    for (const HeldColumn &holder : columns) {
+        const QString upperTable = unquotedName(holder.table).toUpper();
+        const QStringList &names = columnsOf(upperTable);
+        const QString upperColumn = unquotedName(holder.column).toUpper();
+        HeldPlace place {identifier, int(names.indexOf(upperColumn)), isRowidColumn(upperTable, upperColumn), -1, {}};
+        if (!holder.whereColumn.isEmpty()) {
+            place.whereColumn = int(names.indexOf(unquotedName(holder.whereColumn).toUpper()));
+            place.whereText = holder.whereText.toUtf8();
+        }
+        // A column the table lacks was refused by the look-up above.
+        if (place.column < 0 || (!holder.whereColumn.isEmpty() && place.whereColumn < 0))
+            continue;
+        const QByteArray name = upperTable.toUtf8();
+        auto watched = std::find_if(
+            m_watched.begin(), m_watched.end(), [&name](const WatchedTable &known) { return known.name == name; });
+        if (watched == m_watched.end())
+            watched = m_watched.insert(m_watched.end(), WatchedTable {name, {}});
+        watched->places.push_back(std::move(place));
+    }
+    m_seenTables.clear();
+    if (identifier == 0)
+        sqlite3_preupdate_hook(m_handle, &Database::rowWritten, this);
+    return largest;
+}
+
+bool Database::largestWhenLookedUp(const QString &table, const QString &column, std::optional<qint64> &largest) const
+{
+    if (!m_writing || m_depth == 0 || !m_handle || sqlite3_get_autocommit(m_handle))
+        return false;
+    for (auto known = m_identifiers.rbegin(); known != m_identifiers.rend(); ++known) {
+        if (!known->below && sameKeptName(known->givenTable, table) && sameKeptName(known->givenColumn, column)) {
+            largest = known->lookedUp;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Database::forgetHeld()
+{
+    if (m_handle && !m_identifiers.empty())
+        sqlite3_preupdate_hook(m_handle, nullptr, nullptr);
+    m_identifiers.clear();
+    m_watched.clear();
+    m_seenTables.clear();
+}
+
+const QStringList &Database::columnsOf(const QString &table)
+{
+    auto found = m_columns.constFind(table);
+    if (found == m_columns.constEnd()) {
+        QStringList names;
+        Cursor columns = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (columns.next())
+            names << columns.value(0).toString().toUpper();
+        found = m_columns.insert(table, names);
+    }
+    return *found;
+}
+
+void Database::rowWritten(
+    void *self, sqlite3 *handle, int operation, const char *database, const char *table, long long, long long newRowid)
+{
+    // A value deleted leaves the largest as it is: never below a value held.
+    if (operation == SQLITE_DELETE || qstrcmp(database, "main") != 0)
+        return;
+    auto *db = static_cast<Database *>(self);
+    auto seen = std::find_if(db->m_seenTables.begin(), db->m_seenTables.end(),
+        [table](const SeenTable &known) { return known.address == table && qstrcmp(known.name, table) == 0; });
+    if (seen == db->m_seenTables.end()) {
+        int watched = -1;
+        for (std::size_t i = 0; i < db->m_watched.size(); ++i) {
+            if (qstricmp(db->m_watched[i].name.constData(), table) == 0)
+                watched = int(i);
+        }
+        seen = db->m_seenTables.insert(db->m_seenTables.end(), SeenTable {table, QByteArray(table), watched});
+    }
+    if (seen->watched < 0)
+        return;
+    for (const HeldPlace &place : db->m_watched[std::size_t(seen->watched)].places) {
+        if (place.whereColumn >= 0) {
+            sqlite3_value *where = nullptr;
+            if (sqlite3_preupdate_new(handle, place.whereColumn, &where) != SQLITE_OK || !where
+                || sqlite3_value_type(where) != SQLITE_TEXT)
+                continue;
+            const int bytes = sqlite3_value_bytes(where);
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(where));
+            if (bytes != place.whereText.size() || !text || std::memcmp(text, place.whereText.constData(), bytes) != 0)
+                continue;
+        }
+        qint64 value = newRowid;
+        if (!place.rowid) {
+            sqlite3_value *held = nullptr;
+            if (sqlite3_preupdate_new(handle, place.column, &held) != SQLITE_OK || !held)
+                continue;
+            const int type = sqlite3_value_type(held);
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                continue;
+            value = sqlite3_value_int64(held);
+        }
+        FollowedIdentifier &identifier = db->m_identifiers[place.identifier];
+        if ((!identifier.below || value < *identifier.below) && (!identifier.largest || value > *identifier.largest))
+            identifier.largest = value;
+    }
 }
 
 bool Database::isRowidColumn(const QString &table, const QString &column)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -200,6 +201,30 @@ public:
     std::optional<qint64> largestKey(
         const QString &table, const QString &column, std::optional<qint64> below = std::nullopt);
 
+    // A column that holds values of an identifier; when `whereColumn` is named, only on the rows
+    // whose `whereColumn` holds the text `whereText`.
+    struct HeldColumn {
+        QString table;
+        QString column;
+        QString whereColumn;
+        QString whereText;
+    };
+    // The largest value that the columns hold for the identifier keyed by table.column (only values
+    // below `below` when it is given); nothing when none holds one. `held` names the columns and
+    // is called only when they are looked up. Inside a write transaction they are looked up once,
+    // in one statement, and the answer then follows every value this connection writes into them,
+    // whatever the statement: SQLite shows each row to the connection before it is inserted or
+    // updated. A value deleted is not taken away, so that the answer is never below a value held.
+    // Forgotten when the transaction ends or a level of it is rolled back, and never kept across
+    // transactions: outside a write transaction every call looks them up.
+    std::optional<qint64> largestHeld(const QString &table, const QString &column,
+        const std::function<std::vector<HeldColumn>()> &held, std::optional<qint64> below = std::nullopt);
+    // Whether the identifier of table.column (named as it was asked for, without a bound) was
+    // looked up in this write transaction: then `largest` is what its columns held at that moment,
+    // before anything the transaction wrote since. A row whose identifier is above it was made
+    // since, and holds only what the transaction wrote under it.
+    bool largestWhenLookedUp(const QString &table, const QString &column, std::optional<qint64> &largest) const;
+
     // A number the program keeps under a name of its own for the rest of the write transaction:
     // for what no other connection can change while the transaction lasts. Null outside a write
     // transaction; empty until the caller first sets it; forgotten when the outermost level ends,
@@ -251,6 +276,15 @@ private:
         m_hookTables.clear();
     }
     void forgetNotes() { m_notes.clear(); }
+    // The identifiers followed in the write transaction are forgotten, and SQLite shows the
+    // connection no more rows.
+    void forgetHeld();
+    // The position of each column of a table, its names in upper case; empty for a table that
+    // does not exist.
+    const QStringList &columnsOf(const QString &table);
+    static void rowWritten(void *self, sqlite3 *handle, int operation, const char *database, const char *table,
+        long long oldRowid, long long newRowid);
+
     bool isRowidColumn(const QString &table, const QString &column);
     static void rowChanged(void *self, int operation, const char *database, const char *table, long long rowid);
 
@@ -264,6 +298,41 @@ private:
         QString givenTable;
         QString givenColumn;
     };
+
+    // An identifier followed through the rows written in the write transaction.
+    struct FollowedIdentifier {
+        QString givenTable; // the names as asked for, compared as they are
+        QString givenColumn;
+        std::optional<qint64> below;
+        std::optional<qint64> largest;
+        std::optional<qint64> lookedUp; // the largest when looked up
+    };
+    // A column of a table the connection writes that holds a followed identifier: its position,
+    // and the position of the column that must hold whereText (-1 for none); the rowid when the
+    // column is the table's INTEGER PRIMARY KEY.
+    struct HeldPlace {
+        std::size_t identifier;
+        int column;
+        bool rowid;
+        int whereColumn;
+        QByteArray whereText; // UTF-8
+    };
+    struct WatchedTable {
+        QByteArray name; // upper case
+        std::vector<HeldPlace> places;
+    };
+    std::vector<FollowedIdentifier> m_identifiers;
+    std::vector<WatchedTable> m_watched;
+    // The tables SQLite has named to the connection, found by the address of the name it hands
+    // over (the name is compared too, should the schema be read again): their place in m_watched,
+    // or -1 for one that holds nothing followed. Emptied whenever m_watched changes.
+    struct SeenTable {
+        const char *address;
+        QByteArray name;
+        int watched;
+    };
+    std::vector<SeenTable> m_seenTables;
+    QHash<QString, QStringList> m_columns; // per table in upper case
 
     QString m_path;
     QString m_connectionName;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -976,6 +977,94 @@ TEST_F(DatabaseTest, LargestKeyOfAColumnThatIsNotTheRowidIsAlwaysLookedUp)
     m_db->execute(QStringLiteral("INSERT INTO U (CODE, NAME) VALUES (12, 'b')"));
     EXPECT_EQ(m_db->largestKey(QStringLiteral("u"), QStringLiteral("code")), 12);
     m_db->commit();
+}
+
+// The largest value held for an identifier, in its own column, a column pointing to it and the
+// rows of a table of texts under its table's name, is looked up once in a write transaction and
+// then follows every write of the connection, whatever the statement; each answer is what a query
+// of the stored rows gives (or above it after a delete). A level rolled back, the end of the
+// transaction or one that SQLite ended by itself make it be looked up again.
+TEST_F(DatabaseTest, TheLargestValueHeldIsLookedUpOnceAndFollowsEveryWriteOfTheTransaction)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE H (ID INTEGER PRIMARY KEY, OWNER INTEGER)"));
+    m_db->execute(QStringLiteral("CREATE TABLE X (TAULA TEXT, COLUMNA TEXT, PK INTEGER)"));
+    const std::vector<Database::HeldColumn> held {{QStringLiteral("T"), QStringLiteral("ID"), {}, {}},
+        {QStringLiteral("H"), QStringLiteral("OWNER"), {}, {}},
+        {QStringLiteral("X"), QStringLiteral("PK"), QStringLiteral("TAULA"), QStringLiteral("T")}};
+    int lookUps = 0;
+    const auto largest = [&](std::optional<qint64> below = std::nullopt) {
+        return m_db->largestHeld(
+            QStringLiteral("T"), QStringLiteral("ID"),
+            [&] {
+                ++lookUps;
+                return held;
+            },
+            below);
+    };
+    const auto stored = [this](qint64 below) {
+        const QVariant max = m_db->scalar(QStringLiteral("SELECT MAX(v) FROM (SELECT ID AS v FROM T UNION ALL SELECT "
+                                                         "OWNER FROM H UNION ALL SELECT PK FROM X WHERE TAULA = 'T') "
+                                                         "WHERE v < ?"),
+            {below});
+        return max.isNull() ? std::nullopt : std::optional<qint64>(max.toLongLong());
+    };
+    constexpr qint64 all = std::numeric_limits<qint64>::max();
+    constexpr qint64 bound = 100;
+
+    insert(2);
+    m_db->begin();
+    EXPECT_EQ(largest(), 2);
+    EXPECT_EQ(largest(bound), 2);
+    const struct {
+        const char *sql;
+        QVariantList params;
+    } writes[] = {
+        {"INSERT INTO T (ID, NAME) VALUES (?, 'a')", {4}},
+        {"INSERT INTO H (OWNER) VALUES (?)", {9}},
+        {"UPDATE H SET OWNER = ? WHERE OWNER = 9", {15}},
+        {"INSERT INTO X (TAULA, COLUMNA, PK) VALUES ('T', 'NAME', ?)", {20}},
+        {"INSERT INTO X (TAULA, COLUMNA, PK) VALUES ('OTHER', 'NAME', ?)", {50}},
+        {"INSERT INTO X (TAULA, COLUMNA, PK) VALUES ('t', 'NAME', ?)", {51}},
+        {"INSERT INTO H (OWNER) SELECT OWNER + ? FROM H", {10}},
+        {"INSERT INTO T (ID, NAME) VALUES (?, 'above the bound')", {bound + 5}},
+        {"UPDATE T SET ID = ? WHERE ID = 4", {60}},
+        {"INSERT INTO T (NAME) VALUES (?)", {QStringLiteral("its rowid given by SQLite")}},
+    };
+    for (const auto &write : writes) {
+        m_db->execute(QString::fromLatin1(write.sql), write.params);
+        EXPECT_EQ(largest(), stored(all)) << write.sql;
+        EXPECT_EQ(largest(bound), stored(bound)) << write.sql;
+    }
+    m_db->insert(QStringLiteral("H"), {QStringLiteral("OWNER")}, {qint64(300)});
+    EXPECT_EQ(largest(), 300) << "a row of the insert builder";
+    EXPECT_EQ(lookUps, 2) << "each identifier, with and without its bound, looked up once";
+
+    m_db->execute(QStringLiteral("DELETE FROM H WHERE OWNER = 300"));
+    EXPECT_GE(largest(), stored(all)) << "never below a value held after a delete";
+    m_db->begin();
+    m_db->execute(QStringLiteral("INSERT INTO H (OWNER) VALUES (400)"));
+    EXPECT_EQ(largest(), 400);
+    m_db->rollback();
+    lookUps = 0;
+    EXPECT_EQ(largest(), stored(all)) << "an inner level rolled back";
+    EXPECT_EQ(lookUps, 1);
+    m_db->commit();
+
+    lookUps = 0;
+    EXPECT_EQ(largest(), stored(all));
+    EXPECT_EQ(largest(), stored(all));
+    EXPECT_EQ(lookUps, 2) << "outside a write transaction every call looks up";
+
+    // SQLite ends a transaction by itself after some failures; the program rolls back later.
+    m_db->begin();
+    EXPECT_EQ(largest(), stored(all));
+    m_db->execute(QStringLiteral("ROLLBACK"));
+    Database other(m_db->path());
+    other.execute(QStringLiteral("INSERT INTO H (OWNER) VALUES (700)"));
+    lookUps = 0;
+    EXPECT_EQ(largest(), 700) << "a transaction SQLite ended";
+    EXPECT_EQ(lookUps, 1);
+    m_db->rollback();
 }
 
 TEST(DatabaseNameTest, OnlyPlainNamesMaySpliceIntoAStatement)

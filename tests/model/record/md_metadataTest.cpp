@@ -1,6 +1,7 @@
 #include "model/record/md_metadata.h"
 
 #include "FullRecordFixture.h"
+#include "LargeMetaset.h"
 #include "RootFixture.h"
 #include "core/KeyHolders.h"
 #include "core/MessageTexts.h"
@@ -8,10 +9,12 @@
 #include "model/record/iso19115.h"
 #include "platform/RuntimeError.h"
 #include "support/SchemaHeldKeys.h"
+#include "support/StatementTrace.h"
 
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 
@@ -262,6 +265,45 @@ TEST_F(MetadataTest, ANewMetasetAdoptsNoRowLeftBehindInAnyTable)
         }
         EXPECT_EQ(dump(*loaded(record->fileIdentifier)), saved) << "round " << round;
     }
+}
+
+// A save looks up the largest value held for each identifier once, however many of its rows take
+// one: a save of the large metaset runs no more look-ups of a largest value than there are tables
+// its rows with an identifier go into, with 10 sheets as with 100.
+TEST_F(MetadataTest, ASaveLooksEachIdentifierUpOnceWhateverTheNumberOfRows)
+{
+    struct Counted {
+        qsizetype rows = 0;
+        qsizetype lookUps = 0;
+        QSet<QString> identified; // the tables given rows with an identifier
+    };
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\"?(\\w+)\"?\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto saved = [this](int sheets) {
+        const MetadataPtr record = test::LargeMetasetBuilder(m_globals).build(sheets);
+        test::StatementTrace trace(defaultDatabase());
+        save(*record, 0, false, true);
+        Counted counted;
+        for (const QString &sql : std::as_const(trace.statements)) {
+            if (sql.contains(QLatin1String("MAX("), Qt::CaseInsensitive))
+                ++counted.lookUps;
+            const QRegularExpressionMatch row = insert.match(sql);
+            if (!row.hasMatch())
+                continue;
+            ++counted.rows;
+            for (const QString &column : row.captured(2).split(QLatin1Char(','))) {
+                const QString name = column.trimmed().toUpper();
+                if (name == QLatin1String("ID") || name == QLatin1String("FILEIDENTIFIER"))
+                    counted.identified.insert(row.captured(1).toUpper());
+            }
+        }
+        return counted;
+    };
+    const Counted few = saved(10);
+    const Counted many = saved(100);
+    ASSERT_GT(many.rows, few.rows + 90);
+    EXPECT_LE(many.lookUps, many.identified.size());
+    EXPECT_EQ(many.lookUps, few.lookUps);
 }
 
 TEST_F(MetadataTest, DeletingTheSectionsOnlyKeepsTheRowTheContactAndTheSheets)
