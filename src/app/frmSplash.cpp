@@ -171,6 +171,8 @@ void frmSplash::runStartup()
         } restore;
         root.Inicialitzar();
     }
+    // What the opening of the database found to tell (an upgrade it could not make).
+    tellStartupNotices();
     showProgress(QStringLiteral(">> OK <<"));
 
     variables().helpFile = helpFileFor(langid);

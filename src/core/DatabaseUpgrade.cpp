@@ -2,6 +2,7 @@
 
 #include "KeyHolders.h"
 #include "MessageTexts.h"
+#include "RvCustomizer.h"
 #include "RvLog.h"
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
@@ -10,9 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <utility>
 
 namespace kelmo {
 
@@ -331,18 +338,49 @@ bool hasColumn(Database &db, const QString &table, const QString &column)
 
 } // namespace
 
-QStringList missingKeyIndexes(Database &db)
+namespace {
+
+// An index the file lacks: the table it is made on and the statement that makes it.
+struct PlannedIndex {
+    QString table;
+    QString statement;
+};
+
+// Every name an object of the file (a table, index, view or trigger, the program's or another
+// tool's) has, folded as SQLite compares names.
+QSet<QString> takenNames(Database &db)
 {
-    QStringList statements;
+    QSet<QString> names;
+    platform::Cursor rows = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name IS NOT NULL"));
+    while (rows.next())
+        names.insert(rows.value(0).toString().toUpper());
+    return names;
+}
+
+// The name given, or the first of name_2, name_3... that no object of the file has.
+QString freeName(const QString &name, QSet<QString> &taken)
+{
+    QString free = name;
+    for (int n = 2; taken.contains(free.toUpper()); ++n)
+        free = name + QStringLiteral("_%1").arg(n);
+    taken.insert(free.toUpper());
+    return free;
+}
+
+QList<PlannedIndex> plannedKeyIndexes(Database &db)
+{
+    QList<PlannedIndex> planned;
     QStringList seen;
+    QSet<QString> taken = takenNames(db);
     const auto need = [&](const QString &table, const QString &column) {
-        const QString name = table + QLatin1Char('_') + column;
-        if (seen.contains(name) || !hasColumn(db, table, column) || indexLedBy(db, table, {column}))
+        const QString wanted = table + QLatin1Char('_') + column;
+        if (seen.contains(wanted) || !hasColumn(db, table, column) || indexLedBy(db, table, {column}))
             return;
-        seen << name;
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(
-                              Database::checkedName(name), Database::checkedName(table), Database::checkedName(column));
+        seen << wanted;
+        planned << PlannedIndex {table,
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(Database::checkedName(freeName(wanted, taken)), Database::checkedName(table),
+                    Database::checkedName(column))};
     };
     for (const KeyedColumn &keyed : keyedColumns()) {
         for (const KeyHolder &holder : keyed.holders)
@@ -351,37 +389,169 @@ QStringList missingKeyIndexes(Database &db)
     const QString texts = QString::fromLatin1(kTranslationsTable);
     if (hasColumn(db, texts, QStringLiteral("TAULA")) && hasColumn(db, texts, QStringLiteral("TAULA_PK"))
         && !indexLedBy(db, texts, {QStringLiteral("TAULA"), QStringLiteral("TAULA_PK")}))
-        statements << QStringLiteral("CREATE INDEX TEXTIDIOMES_OWNER_KEY ON TEXTIDIOMES (TAULA, TAULA_PK)");
+        planned << PlannedIndex {texts,
+            QStringLiteral("CREATE INDEX %1 ON TEXTIDIOMES (TAULA, TAULA_PK)")
+                .arg(freeName(QStringLiteral("TEXTIDIOMES_OWNER_KEY"), taken))};
+    return planned;
+}
+
+// The copy kept before the indexes are made stands under its incomplete name until they are
+// committed, and gets its name only then: an attempt cut short (the program killed) leaves it under
+// that name, where the next attempt removes it before it makes its own, so that the file never has
+// more than the one copy for the one upgrade.
+QString keepPendingCopy(const Database &db)
+{
+    const QString path = db.path();
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString copy
+            = n == 1 ? path + QStringLiteral(".before-upgrade") : path + QStringLiteral(".before-upgrade-%1").arg(n);
+        Database::removeIncompleteCopy(Database::incompleteCopyName(copy));
+        Database::removeIncompleteCopy(copy);
+        struct stat standing = {};
+        if (::lstat(QFile::encodeName(copy).constData(), &standing) == 0)
+            continue;
+        if (db.copyCommittedTo(Database::incompleteCopyName(copy)))
+            return copy;
+    }
+    throw RuntimeError(platform::ErrorNumber::DatabaseFailure, kSource,
+        QStringLiteral(
+            "No copy of '%1' was made: the names '%1.before-upgrade' to '%1.before-upgrade-%2' are all taken")
+            .arg(path)
+            .arg(kNames));
+}
+
+// What the file is, and the room its indexes were found to need, when they could not be made for
+// want of room: kept in the installation's settings so that the next start, finding the same file
+// of the same size and no more room, neither tries again nor tells it again.
+const QString kRoomGroup = QStringLiteral("BDD");
+const QString kRoomKey = QStringLiteral("INDEXOS_SENSE_ESPAI");
+
+struct FileFacts {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+};
+
+std::optional<FileFacts> factsOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileFacts {info.st_dev, info.st_ino, qint64(info.st_size)};
+}
+
+QString rememberedKey(const FileFacts &facts)
+{
+    return QStringLiteral("%1 %2 %3").arg(facts.device).arg(facts.inode).arg(facts.size);
+}
+
+std::function<qint64(const QString &)> &freeRoomProbe()
+{
+    static std::function<qint64(const QString &)> probe;
+    return probe;
+}
+
+// The room free to this user on the disk that holds the folder; -1 when the system does not say.
+qint64 freeRoom(const QString &folder)
+{
+    if (freeRoomProbe())
+        return freeRoomProbe()(folder);
+    struct statvfs info = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+// The room the upgrade needs beside what the file takes: its copy, and the indexes, each entry of
+// an integer column about 24 bytes with its row's key, page overhead and the journal's pages, plus
+// a page an index; a fifth more, since the estimate is rough.
+qint64 roomNeeded(Database &db, const QList<PlannedIndex> &planned, qint64 fileSize)
+{
+    qint64 entries = 0;
+    for (const PlannedIndex &index : planned)
+        entries += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::checkedName(index.table)))
+                       .toLongLong();
+    const qint64 pageSize = qMax<qint64>(512, db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong());
+    const qint64 indexes = entries * 24 + qint64(planned.size()) * pageSize;
+    return fileSize + indexes + indexes / 5;
+}
+
+} // namespace
+
+QStringList missingKeyIndexes(Database &db)
+{
+    QStringList statements;
+    for (const PlannedIndex &index : plannedKeyIndexes(db))
+        statements << index.statement;
     return statements;
+}
+
+void setFreeRoomProbe(std::function<qint64(const QString &folder)> probe)
+{
+    freeRoomProbe() = std::move(probe);
 }
 
 QString upgradeKeyIndexes(Database &db)
 {
-    if (missingKeyIndexes(db).isEmpty())
+    if (plannedKeyIndexes(db).isEmpty())
         return {};
+    const QString folder = QFileInfo(db.path()).absolutePath();
+    const std::optional<FileFacts> facts = factsOf(db.path());
+    // Told once already: tried again only once the file changed or the disk has the room asked.
+    const QStringList remembered = configuracio().getClau(kRoomGroup, kRoomKey).split(QLatin1Char(' '));
+    if (facts && remembered.size() == 4
+        && QStringList(remembered.mid(0, 3)).join(QLatin1Char(' ')) == rememberedKey(*facts)) {
+        const qint64 asked = remembered.at(3).toLongLong();
+        const qint64 free = freeRoom(folder);
+        if (free >= 0 && free < asked)
+            return {};
+    }
     QString copy;
+    QList<PlannedIndex> planned;
     try {
         platform::Transaction transaction(db);
         // Another program may have made them while this one waited for the write lock.
-        const QStringList statements = missingKeyIndexes(db);
-        if (statements.isEmpty()) {
+        planned = plannedKeyIndexes(db);
+        if (planned.isEmpty()) {
             transaction.commit();
             return {};
         }
-        copy = keepCopy(db);
-        for (const QString &statement : statements)
-            db.execute(statement);
+        copy = keepPendingCopy(db);
+        for (const PlannedIndex &index : std::as_const(planned))
+            db.execute(index.statement);
         transaction.commit();
-        return copy;
     } catch (const RuntimeError &e) {
         // The file is as it was: its copy would only be one more to wonder about.
         if (!copy.isEmpty() && db.transactionDepth() == 0)
-            QFile::remove(copy);
+            QFile::remove(Database::incompleteCopyName(copy));
+        if (e.number() == platform::ErrorNumber::DatabaseFull && facts && db.transactionDepth() == 0) {
+            qint64 needed = 0;
+            try {
+                needed = roomNeeded(db, planned, facts->size);
+            } catch (const RuntimeError &) {
+                needed = facts->size * 2;
+            }
+            const qint64 free = freeRoom(folder);
+            configuracio().setClau(kRoomGroup, kRoomKey, rememberedKey(*facts) + QStringLiteral(" %1").arg(needed));
+            throw UpgradeNeedsRoom(kSource,
+                QStringLiteral("The indexes of the identifiers of the database '%1' could not be made for want of "
+                               "room and the file is as it was: about %2 bytes are needed, %3 are free: %4")
+                    .arg(db.path())
+                    .arg(needed)
+                    .arg(free)
+                    .arg(e.description()),
+                needed, free);
+        }
         throw RuntimeError(e.number(), kSource,
             QStringLiteral("The indexes of the identifiers of the database '%1' could not be made and the file is as "
                            "it was: %2")
                 .arg(db.path(), e.description()));
     }
+    if (!configuracio().getClau(kRoomGroup, kRoomKey).isEmpty())
+        configuracio().setClau(kRoomGroup, kRoomKey, QString());
+    // Committed: the copy gets its name, or keeps the one it has when another file took that one.
+    return Database::completeCopy(copy) ? copy : Database::incompleteCopyName(copy);
 }
 
 } // namespace kelmo

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/DatabaseFile.h"
+#include "platform/RuntimeError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 
 namespace kelmo::platform {
 class Database;
@@ -53,17 +58,49 @@ struct LookupIndex {
 };
 const QList<LookupIndex> &lookupIndexes();
 
+// An upgrade that could not be made for want of room on the disk: about how many bytes it needs
+// beside the file (its copy and what it adds), and how many were free (-1 when the system did not
+// say).
+class UpgradeNeedsRoom : public platform::RuntimeError {
+public:
+    UpgradeNeedsRoom(QString source, QString description, qint64 needed, qint64 free)
+        : RuntimeError(platform::ErrorNumber::DatabaseFull, std::move(source), std::move(description))
+        , m_needed(needed)
+        , m_free(free)
+    {
+    }
+    qint64 needed() const { return m_needed; }
+    qint64 free() const { return m_free; }
+
+private:
+    qint64 m_needed;
+    qint64 m_free;
+};
+
 // Files made by earlier versions lack the indexes on the columns that hold other rows' identifiers
 // (keyHolders) and on the owners of the texts in other languages, so that finding a new identifier
-// or checking that one is free reads every row of those tables. This makes those the file lacks,
-// each named <table>_<column> (the owners' TEXTIDIOMES_OWNER_KEY) as the schema has them: once, in
-// one write transaction, after a copy of the file has been kept beside it as upgradeOldSchema keeps
-// one. A column the file lacks gets none. Answers the copy's path, or the empty text when the file
-// needed nothing. Throws RuntimeError when it fails; the file is then as it was.
+// or checking that one is free reads every row of those tables. This makes those the file lacks:
+// once, in one write transaction, after a copy of the file has been kept beside it. A column counts
+// as indexed when any index, of whatever name, begins with it; a column the file lacks gets none.
+// Each index is named <table>_<column> (the owners' TEXTIDIOMES_OWNER_KEY) as the schema has them,
+// or, where an object of the file (another tool's index, table or view) has that name, the first
+// of <name>_2, <name>_3... that none has. The copy ("<file>.before-upgrade", numbered when
+// something stands at that name) gets its name only once the indexes are committed: an attempt cut
+// short leaves it under its incomplete name, which the next attempt removes, so that one upgrade
+// never leaves two copies. Answers the copy's path, or the empty text when the file needed nothing
+// or waits for room.
+// Throws RuntimeError when it fails; the file is then as it was and no copy is left. A failure for
+// want of room throws UpgradeNeedsRoom once and is remembered in the installation's settings (the
+// file's device, inode and size, and the room needed): while the same file of the same size has no
+// more room free than that, later calls neither try again nor throw.
 QString upgradeKeyIndexes(platform::Database &db);
 
 // The statements that make the indexes of the identifiers the file lacks, in the order the
 // upgrade runs them; none for a file of this version.
 QStringList missingKeyIndexes(platform::Database &db);
+
+// For tests: answers the room free on the disk of a folder in place of the system; empty for the
+// system's answer.
+void setFreeRoomProbe(std::function<qint64(const QString &folder)> probe);
 
 } // namespace kelmo

@@ -363,6 +363,29 @@ const MessageRow kMessageRows[] = {
         "base de datos o un archivo de una base de datos que este programa tiene abierta, que no se abre.",
         "%1 is not read: at %2, the name of a working file the database keeps beside it, stands the database "
         "itself or a file of a database this program has open, which is not opened."},
+    {"imp.costatDiversosNoms",
+        "No es llegeix %1: a %2, el nom d'un arxiu de treball que la base de dades té al costat, hi ha un arxiu que "
+        "té més d'un nom (un enllaç dur), potser un arxiu d'algú altre, que no s'obre. No s'hi ha llegit ni escrit "
+        "res.",
+        "No se lee %1: en %2, el nombre de un archivo de trabajo que la base de datos tiene al lado, hay un archivo "
+        "que tiene más de un nombre (un enlace duro), quizá un archivo de otra persona, que no se abre. No se ha "
+        "leído ni escrito nada en él.",
+        "%1 is not read: at %2, the name of a working file the database keeps beside it, stands a file that has "
+        "more than one name (a hard link), perhaps someone else's file, which is not opened. Nothing was read from "
+        "it or written to it."},
+    {"bdd.indexosSenseEspai",
+        "No s'han pogut afegir a %1 els índexs que fan ràpida la cerca d'identificadors perquè no hi ha prou espai "
+        "al disc: calen uns %2 MB lliures al costat de l'arxiu (per a una còpia i els índexs) i n'hi ha %3 MB. La "
+        "base de dades és com era i el programa hi treballa igualment, més lent amb moltes metadades. No es tornarà "
+        "a provar fins que hi hagi prou espai o l'arxiu canviï.",
+        "No se han podido añadir a %1 los índices que hacen rápida la búsqueda de identificadores porque no hay "
+        "espacio suficiente en el disco: hacen falta unos %2 MB libres junto al archivo (para una copia y los "
+        "índices) y hay %3 MB. La base de datos está como estaba y el programa trabaja igualmente con ella, más lento "
+        "con muchos metadatos. No se volverá a intentar hasta que haya espacio suficiente o el archivo cambie.",
+        "The indexes that make the search for identifiers fast could not be added to %1 for want of room on the "
+        "disk: about %2 MB must be free beside the file (for a copy and the indexes) and %3 MB are. The database "
+        "is as it was and the program works with it all the same, slower with many metasets. It is not tried again "
+        "until there is room enough or the file changes."},
     {"imp.arxiuBuit", "%1 és buit: no conté cap base de dades, i no se'n llegeix res.",
         "%1 está vacío: no contiene ninguna base de datos, y no se lee nada de él.",
         "%1 is empty: it holds no database, and nothing is read from it."},
@@ -835,6 +858,8 @@ QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString
             return messageText("imp.costatCarpeta").arg(path, beside);
         case Cause::DatabaseFile:
             return messageText("imp.costatRetingut").arg(path, beside);
+        case Cause::SeveralNames:
+            return messageText("imp.costatDiversosNoms").arg(path, beside);
         case Cause::Empty:
             return messageText("imp.arxiuBuit").arg(path);
         }

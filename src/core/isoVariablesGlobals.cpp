@@ -246,6 +246,15 @@ void isoVariablesGlobals::EstablirConnexioBdD(const QString &mdbPath)
         for (const std::function<void()> &upgrade : indexUpgrades) {
             try {
                 upgrade();
+            } catch (const UpgradeNeedsRoom &e) {
+                // Told once: the next start tries again only once there is room or the file changed.
+                logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
+                    QString::number(e.number()), e.description(), false);
+                const auto megabytes = [](qint64 bytes) {
+                    return bytes < 0 ? QStringLiteral("?") : QString::number((bytes + (1 << 20) - 1) >> 20);
+                };
+                startupNotices().append(
+                    StartupNotice {"bdd.indexosSenseEspai", {mdbPath, megabytes(e.needed()), megabytes(e.free())}});
             } catch (const RuntimeError &e) {
                 logErrors().append(QStringLiteral("iso.globals.EstablirConnexioBdD()"), QStringLiteral("Kelmo"),
                     QString::number(e.number()), e.description(), false);

@@ -163,6 +163,8 @@ long errorNumberOf(int code, const QString &reason)
         return ErrorNumber::DatabaseBusy;
     case SQLITE_READONLY:
         return ErrorNumber::DatabaseReadOnly;
+    case SQLITE_FULL:
+        return ErrorNumber::DatabaseFull;
     default:
         return reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
                                                                : ErrorNumber::DatabaseFailure;
@@ -869,10 +871,16 @@ bool Database::removeIncompleteCopy(const QString &target)
     return ::unlink(name.constData()) == 0;
 }
 
+bool Database::completeCopy(const QString &target)
+{
+    return moveWithoutReplacing(QFile::encodeName(incompleteCopyName(target)), QFile::encodeName(target));
+}
+
 bool Database::copyCommittedTo(const QString &target) const
 {
+    bool full = false;
     const auto failure = [&](const QString &reason) {
-        return RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+        return RuntimeError(full ? ErrorNumber::DatabaseFull : ErrorNumber::DatabaseFailure, kSource,
             QStringLiteral("No copy of '%1' could be made at '%2': %3").arg(m_path, target, reason));
     };
     struct stat database = {};
@@ -965,6 +973,7 @@ bool Database::copyCommittedTo(const QString &target) const
     }
     if (reason.isEmpty())
         reason = QString::fromUtf8(sqlite3_errstr(code));
+    full = (code & 0xff) == SQLITE_FULL;
     if (leadsToMade(temporaryName))
         ::unlink(temporaryName.constData());
     if (taken)

@@ -182,6 +182,9 @@ public:
     // Removes what a copy to target cut short (the process killed) left under its temporary name:
     // only a plain file of one name that this user owns. True when one was removed.
     static bool removeIncompleteCopy(const QString &target);
+    // Gives a copy made under incompleteCopyName(target) the name target, where nothing stands at
+    // it, never through a link. False, with the copy left under its incomplete name, otherwise.
+    static bool completeCopy(const QString &target);
 
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
     // savepoint; commit and rollback act on the innermost open level.

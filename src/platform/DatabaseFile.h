@@ -17,6 +17,8 @@ constexpr long DatabaseNeedsRecovery = 3049;
 // A database of others, or a file at the name of one SQLite keeps beside it, that is not read: what
 // stands there and why (SecondDatabaseRefused, SqliteFoundFile.h).
 constexpr long FoundFileRefused = 3050;
+// A write that found no room left on the disk (or past the size the file may have).
+constexpr long DatabaseFull = 3051;
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

@@ -22,6 +22,13 @@ namespace kelmo::platform {
 struct SqliteFoundFile::State {
     // The first refusal, under the registry's lock.
     std::optional<Refusal> refusal;
+    // The files the layer made beside the database, by their names in its folder and what the
+    // system made; under the registry's lock.
+    struct Made {
+        QByteArray name;
+        FileIdentity identity;
+    };
+    std::vector<Made> made;
 };
 
 namespace {
@@ -29,13 +36,16 @@ namespace {
 constexpr char kVfsName[] = "kelmo-found";
 constexpr char kPrefix[] = "/proc/self/fd/";
 constexpr std::size_t kPrefixLength = sizeof(kPrefix) - 1;
-// The files SQLite keeps beside a database, by the ending it gives their names; only the shared
-// memory is written by a connection that reads.
-struct Companion {
-    const char *ending;
-    bool writtenByReaders;
-};
-constexpr Companion kCompanions[] = {{"-journal", false}, {"-wal", false}, {"-shm", true}};
+// The files SQLite keeps beside a database, by the ending it gives their names; a connection that
+// reads writes none of them.
+constexpr const char *kCompanions[] = {"-journal", "-wal", "-shm"};
+// SQLite's locks: on the database, its pending, reserved and shared bytes; on the shared memory,
+// the bytes of the log's readers and writer and the one every connection holds while it has the
+// memory open.
+constexpr off_t kDatabaseLocks = 0x40000000;
+constexpr off_t kDatabaseLockBytes = 512;
+constexpr off_t kSharedMemoryLocks = 120;
+constexpr off_t kSharedMemoryLockBytes = 9;
 
 struct Registered {
     std::shared_ptr<const FoundFile> file;
@@ -134,6 +144,10 @@ std::optional<SqliteFoundFile::Cause> causeAgainst(const Registered &entry, cons
         return Cause::NotPlain;
     if (identityOf(info) == entry.file->identity() || heldKindOf(identityOf(info)) != HeldKind::None)
         return Cause::DatabaseFile;
+    // Another name of the same file may be anyone's file, and what SQLite does to its files (it
+    // gives them to the database's owner when it runs as root) would be done to that one.
+    if (info.st_nlink > 1)
+        return Cause::SeveralNames;
     return std::nullopt;
 }
 
@@ -147,13 +161,16 @@ int systemOpen(const QByteArray &name, int flags)
 }
 
 // A file beside the database, by its name in the folder found: looked up there once without
-// following a link, checked on what was found, and opened through that; or made where nothing
-// stands, never through a link. A connection that reads opens its journal and log for reading only.
-int openBeside(const Registered &entry, const QByteArray &name, const Companion &companion, int flags, int mode)
+// following a link, checked on what was found, and opened through that for reading only. Where
+// nothing stands and SQLite asks for the file to be made (the log and shared memory of a database in
+// WAL mode, which a reader needs), it is made empty, never through a link, and kept in mind for its
+// removal; SQLite, refused the writing it asked for, opens it again for reading and knows it, the
+// shared memory too, as read-only: it then keeps its own copy of the log's index in its memory
+// rather than mapping a file the database's owner could cut short.
+int openBeside(const Registered &entry, const QByteArray &name, int flags, int mode)
 {
     const bool asksWriting = (flags & O_ACCMODE) != O_RDONLY;
-    const int access = companion.writtenByReaders ? (flags & O_ACCMODE) : O_RDONLY;
-    const int kept = (flags & ~(O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | access;
+    const int kept = (flags & ~(O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | O_RDONLY;
     int found;
     do {
         found = ::openat(entry.folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -169,9 +186,7 @@ int openBeside(const Registered &entry, const QByteArray &name, const Companion 
             ::close(found);
             return refuse(entry, *cause, name, *cause == SqliteFoundFile::Cause::Link ? ELOOP : EACCES);
         }
-        // A reader's journal and log are never written: SQLite, refused the writing it asked for,
-        // opens them again for reading and knows them as read-only.
-        if (asksWriting && !companion.writtenByReaders) {
+        if (asksWriting) {
             ::close(found);
             return refuse(EACCES);
         }
@@ -192,11 +207,21 @@ int openBeside(const Registered &entry, const QByteArray &name, const Companion 
     beforeOpening(name);
     int fd;
     do {
-        fd = ::openat(
-            entry.folder, name.constData(), kept | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode_t(mode));
+        fd = ::openat(entry.folder, name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+            mode_t(mode));
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EEXIST)
-        return fd;
+    if (fd >= 0) {
+        struct stat made = {};
+        const bool known = ::fstat(fd, &made) == 0;
+        ::close(fd);
+        if (known) {
+            const std::lock_guard guard(registryMutex());
+            entry.state->made.push_back({name, identityOf(made)});
+        }
+        return refuse(EACCES);
+    }
+    if (errno != EEXIST)
+        return -1;
     // Something was put at the name since it was looked up: it is named for what it is, and not
     // opened.
     struct stat standing = {};
@@ -237,9 +262,9 @@ int openForSqlite(const char *name, int flags, int mode)
         if (const std::optional<Registered> entry = registeredFor(name, rest)) {
             if (rest == entry->base)
                 return openSource(*entry, flags);
-            for (const Companion &companion : kCompanions) {
-                if (rest == entry->base + companion.ending)
-                    return openBeside(*entry, rest, companion, flags, mode);
+            for (const char *ending : kCompanions) {
+                if (rest == entry->base + ending)
+                    return openBeside(*entry, rest, flags, mode);
             }
             // Nothing else is made beside a database read through this way.
             return refuse(EACCES);
@@ -303,6 +328,63 @@ QByteArray pathOf(int fd)
     }
 }
 
+// Whether a lock of another process lies on these bytes of the file (SQLite's own test of whether
+// another connection has a database open).
+bool lockedByAnother(int fd, off_t start, off_t length)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    // A lock that cannot be asked about is taken for one.
+    return ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
+// Whether another program has the database open: it holds a lock on the database, or on the
+// shared memory beside it. This process's own locks are none of these: its connections to the file
+// are counted apart.
+bool heldByAnother(const FoundFile &database, int folder, const QByteArray &sharedMemory)
+{
+    const int fd = database.openDescriptor(O_RDONLY);
+    if (fd < 0)
+        return true;
+    const bool held = lockedByAnother(fd, kDatabaseLocks, kDatabaseLockBytes);
+    ::close(fd);
+    if (held)
+        return true;
+    int found;
+    do {
+        found = ::openat(folder, sharedMemory.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    } while (found < 0 && errno == EINTR);
+    if (found < 0)
+        return errno != ENOENT;
+    struct stat info = {};
+    bool plain = ::fstat(found, &info) == 0 && S_ISREG(info.st_mode);
+    const int memory = plain ? systemOpen(procName(found), O_RDONLY) : -1;
+    ::close(found);
+    if (memory < 0)
+        return plain;
+    const bool memoryHeld = lockedByAnother(memory, kSharedMemoryLocks, kSharedMemoryLockBytes);
+    ::close(memory);
+    return memoryHeld;
+}
+
+// Removes what the layer made beside a database once no connection of this process reads it: each
+// file only while it is still the file made, empty and of one name, and no other program has the
+// database open (it may have begun to use them). Anything else is left as it stands.
+void removeMade(const Registered &entry, const std::vector<SqliteFoundFile::State::Made> &made)
+{
+    if (made.empty() || heldByAnother(*entry.file, entry.folder, entry.base + "-shm"))
+        return;
+    for (const SqliteFoundFile::State::Made &file : made) {
+        struct stat now = {};
+        if (::fstatat(entry.folder, file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
+            && identityOf(now) == file.identity && now.st_size == 0 && now.st_nlink == 1)
+            ::unlinkat(entry.folder, file.name.constData(), 0);
+    }
+}
+
 } // namespace
 
 void SqliteFoundFile::install()
@@ -355,8 +437,28 @@ SqliteFoundFile::~SqliteFoundFile()
 {
     if (!m_folder)
         return;
-    const std::lock_guard guard(registryMutex());
-    std::erase_if(registry(), [this](const Registered &entry) { return entry.folder == m_folder->descriptor(); });
+    std::optional<Registered> closed;
+    std::vector<State::Made> made;
+    {
+        const std::lock_guard guard(registryMutex());
+        std::vector<Registered> &entries = registry();
+        const auto at = std::find_if(entries.begin(), entries.end(),
+            [this](const Registered &entry) { return entry.folder == m_folder->descriptor(); });
+        if (at == entries.end())
+            return;
+        closed = *at;
+        entries.erase(at);
+        made = std::move(m_state->made);
+        // Another connection of this process to the same database may still use them: the last to
+        // close removes them.
+        const auto other = std::find_if(entries.begin(), entries.end(),
+            [&](const Registered &entry) { return entry.file->identity() == closed->file->identity(); });
+        if (other != entries.end()) {
+            other->state->made.insert(other->state->made.end(), made.begin(), made.end());
+            made.clear();
+        }
+    }
+    removeMade(*closed, made);
 }
 
 QString SqliteFoundFile::uri() const

@@ -24,11 +24,16 @@
 //   through it: a link, a FIFO, a device, a socket, a folder, the database itself, or a file of a
 //   database this program has open (whose close beside SQLite would drop this process's locks) is
 //   refused, and what was refused, and why, is kept for the message (refusal()).
+//   A file of more than one name there is refused too: it may be anyone's file under a second name.
 // - A file beside it that does not stand is made only where nothing stands, never through a link
-//   (O_CREAT | O_EXCL | O_NOFOLLOW, as SQLite makes its own).
-// - The connection reads: its journal and log are opened for reading only; only the shared memory,
-//   where a reader marks what it reads so that no writer overwrites it meanwhile, is opened for
-//   writing as SQLite asks.
+//   (O_CREAT | O_EXCL | O_NOFOLLOW, as SQLite makes its own), empty. When the last connection of the
+//   process to the database closes, what the layer made is removed while it is still the file made,
+//   still empty and of one name, and no other program has the database open (a lock of another
+//   process on the database or on its shared memory, as SQLite tests); otherwise it is left.
+// - The connection writes nothing beside the database: its journal, log and shared memory are
+//   opened for reading only. With its shared memory read-only, SQLite keeps the log's index in the
+//   connection's own memory while no writer has the database open, and maps the writer's read-only
+//   otherwise.
 namespace kelmo::platform {
 
 class FoundFile;
@@ -41,6 +46,7 @@ public:
         NotPlain, // a FIFO, a device or a socket there
         Folder, // a folder there
         DatabaseFile, // the database itself, or a file of a database this program has open
+        SeveralNames, // a file with more than one name (a hard link) there
         Empty, // the database itself holds no byte
     };
     struct Refusal {

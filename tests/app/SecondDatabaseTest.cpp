@@ -8,6 +8,7 @@
 #include "platform/SqliteFoundFile.h"
 #include "support/InterfaceLanguage.h"
 #include "support/ProcessLocks.h"
+#include "support/ShellHolding.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -32,6 +34,7 @@
 namespace kelmo {
 namespace {
 
+using test::ShellHolding;
 namespace thesaurus = Funcions_Manteniment_Thesaurus;
 namespace import = Funcions_Importacio_MetadadesMDB;
 
@@ -330,37 +333,6 @@ TEST_F(SecondDatabaseTest, ASourceInWriteAheadLogModeIsReadWithItsFilesBesideIt)
     db.execute(QStringLiteral("ROLLBACK"));
 }
 
-// Another program of the sqlite3 shell that keeps its statements' effect going until it is told
-// to end, or is killed.
-class ShellHolding {
-public:
-    ShellHolding(const QString &path, const QString &statements)
-    {
-        m_shell.start(QStringLiteral("sqlite3"), {path});
-        m_shell.waitForStarted();
-        m_shell.write(statements.toUtf8() + "\nSELECT 'holding';\n");
-        while (!m_shell.readAllStandardOutput().contains("holding") && m_shell.waitForReadyRead(10000)) { }
-    }
-    ~ShellHolding()
-    {
-        if (m_shell.state() != QProcess::NotRunning) {
-            m_shell.write("ROLLBACK;\n.quit\n");
-            m_shell.closeWriteChannel();
-            if (!m_shell.waitForFinished(10000))
-                m_shell.kill();
-        }
-        m_shell.waitForFinished(10000);
-    }
-    void kill()
-    {
-        m_shell.kill();
-        m_shell.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_shell;
-};
-
 // Each import and the database command name why a database cannot be read, in the interface
 // language and without a word of SQLite's: a journal left by a writer killed in the middle of a
 // change, a source another program holds locked past the wait, a file that is no database, and a
@@ -553,6 +525,10 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
     ASSERT_EQ(::link(QFile::encodeName(itself).constData(),
                   QFile::encodeName(itself + QStringLiteral("-journal")).constData()),
         0);
+    const QString named = makeSource(QStringLiteral("named.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(path(QStringLiteral("victim.bin"))).constData(),
+                  QFile::encodeName(named + QStringLiteral("-journal")).constData()),
+        0);
     writeFile(QStringLiteral("shared/empty.mdb"), QByteArray());
     const QString empty = path(QStringLiteral("shared/empty.mdb"));
     writeFile(QStringLiteral("shared/empty.mdb-wal"), victimBytes());
@@ -573,6 +549,8 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
             [&] { return messageText("imp.costatCarpeta").arg(folder, besideName(folder, "-journal")); }},
         {"the source itself at the journal's name", itself,
             [&] { return messageText("imp.costatRetingut").arg(itself, besideName(itself, "-journal")); }},
+        {"a file of two names at the journal's name", named,
+            [&] { return messageText("imp.costatDiversosNoms").arg(named, besideName(named, "-journal")); }},
         {"an empty file", empty, [&] { return messageText("imp.arxiuBuit").arg(empty); }},
         {"a FIFO given", fifo, [&] { return messageText("fitxer.noEsArxiuComu").arg(fifo); }},
         {"a loop of links given", loop, [&] { return messageText("fitxer.massaEnllacos").arg(loop); }},
@@ -600,9 +578,9 @@ TEST_F(SecondDatabaseTest, RefusalsNameTheirTrueCauseInEachLanguage)
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
-// A source is read with no more access than a reader needs: the file itself, its journal and its
-// log for reading only; only its shared memory, where a reader marks what it reads, for writing too.
-TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnlyButItsSharedMemory)
+// A source is read with no more access than a reader needs: the file itself, its log and its shared
+// memory for reading only, so that its owner can neither crash nor steer the reader through them.
+TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnly)
 {
     const QString source = makeSource(QStringLiteral("logged.mdb"));
     {
@@ -629,7 +607,155 @@ TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnlyButItsSharedM
     import::TancarBDD();
     EXPECT_EQ(access.value(QString()), 1 << O_RDONLY);
     EXPECT_EQ(access.value(QStringLiteral("-wal")), 1 << O_RDONLY);
-    EXPECT_EQ(access.value(QStringLiteral("-shm")), 1 << O_RDWR);
+    EXPECT_EQ(access.value(QStringLiteral("-shm")), 1 << O_RDONLY);
+}
+
+// A file of another name at the name of a file SQLite keeps beside a source (its journal, log or
+// shared memory) is refused before it is opened and named for what it is: the file keeps every
+// byte and its owner, also where the program runs as root and the source is another user's (SQLite
+// would give the files beside a database to the database's owner).
+TEST_F(SecondDatabaseTest, AFileOfSeveralNamesBesideTheSourceIsRefusedAndKeepsItsBytesAndOwner)
+{
+    writeFile(QStringLiteral("victim.bin"), victimBytes());
+    const QByteArray victim = QFile::encodeName(path(QStringLiteral("victim.bin")));
+    struct stat before = {};
+    ASSERT_EQ(::stat(victim.constData(), &before), 0);
+    int tag = 0;
+    for (const char *ending : {"-journal", "-wal", "-shm"}) {
+        for (const SecondDatabaseCommand &command : commands()) {
+            SCOPED_TRACE(std::string(command.name) + ", " + ending);
+            const QString source = makeSource(QStringLiteral("named%1.mdb").arg(++tag));
+            if (QByteArray(ending) != "-journal") {
+                platform::Database writer(source);
+                ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+            }
+            if (::geteuid() == 0) {
+                ASSERT_EQ(
+                    ::chown(QFile::encodeName(source).constData(), before.st_uid + 4242, before.st_gid + 4242), 0);
+            }
+            const QByteArray beside = QFile::encodeName(source + QLatin1String(ending));
+            ASSERT_EQ(::link(victim.constData(), beside.constData()), 0);
+            bool sees = false;
+            const QString said = command.run(source, sees);
+            EXPECT_EQ(said, messageText("imp.costatDiversosNoms").arg(source, besideName(source, ending)));
+            EXPECT_EQ(bytesOf(QFile::decodeName(victim)), victimBytes());
+            struct stat after = {};
+            ASSERT_EQ(::stat(victim.constData(), &after), 0);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            ::unlink(beside.constData());
+        }
+    }
+}
+
+// Another process that holds SQLite's shared lock on a database, as a program reading it does, until
+// it is told to let go.
+class SharedLockHolder {
+public:
+    explicit SharedLockHolder(const QString &file)
+    {
+        const QByteArray name = QFile::encodeName(file);
+        int held[2];
+        int release[2];
+        if (::pipe2(held, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(held[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0x40000002;
+            lock.l_len = 510;
+            const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t told = ::write(held[1], &done, 1);
+            char byte;
+            [[maybe_unused]] const ssize_t waited = ::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(release[0]);
+        char done = 'n';
+        m_holding = ::read(held[0], &done, 1) == 1 && done == 'y';
+        ::close(held[0]);
+        m_release = release[1];
+    }
+    ~SharedLockHolder()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    SharedLockHolder(const SharedLockHolder &) = delete;
+    SharedLockHolder &operator=(const SharedLockHolder &) = delete;
+    bool holding() const { return m_holding; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+
+// The log and shared memory a source in WAL mode lacks, which SQLite needs to read it, are made by
+// the layer and removed once the program closes the source; while another program holds the source
+// they are left, for it may be using them.
+TEST_F(SecondDatabaseTest, TheFilesMadeBesideASourceAreRemovedOnceReadUnlessAnotherProgramHoldsIt)
+{
+    const QString source = makeSource(QStringLiteral("logged.mdb"));
+    {
+        platform::Database writer(source);
+        ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    const QString wal = source + QStringLiteral("-wal");
+    const QString shm = source + QStringLiteral("-shm");
+    const auto beside = [&] {
+        return QStringList {QFileInfo::exists(wal) ? wal : QString(), QFileInfo::exists(shm) ? shm : QString()};
+    };
+    const QStringList none = {QString(), QString()};
+    const QStringList both = {wal, shm};
+    ASSERT_EQ(beside(), none);
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+        EXPECT_EQ(beside(), none);
+    }
+
+    // Another program holds the source when the program closes it.
+    import::ConnectarBDD(source);
+    EXPECT_EQ(beside(), both);
+    {
+        SharedLockHolder other(source);
+        ASSERT_TRUE(other.holding());
+        import::TancarBDD();
+        EXPECT_EQ(beside(), both);
+    }
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
+    EXPECT_EQ(QFileInfo(shm).size(), 0);
+}
+
+// Another program keeps a source open in WAL mode, its last commits only in its log: each command
+// reads them.
+TEST_F(SecondDatabaseTest, CommitsOnlyInTheLogOfASourceAnotherProgramWritesAreRead)
+{
+    const QString source = makeSource(QStringLiteral("live.mdb"));
+    platform::Database(source).execute(QStringLiteral("DROP TABLE FOUND_HERE"));
+    ShellHolding writer(source,
+        QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                       "CREATE TABLE FOUND_HERE (ID INTEGER); INSERT INTO FOUND_HERE VALUES (1);"));
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0);
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+    }
+    EXPECT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0) << "the log left to its writer";
 }
 
 } // namespace

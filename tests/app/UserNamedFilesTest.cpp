@@ -1408,6 +1408,9 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         // never through a link, and opened through that descriptor or made where nothing stands.
         {"src/platform/SqliteFoundFile.cpp", "openBeside"},
         {"src/platform/SqliteFoundFile.cpp", "systemOpen"},
+        // Whether another program holds a database of others, once this one has closed it: the
+        // shared memory beside it looked up once, never through a link, and opened through that.
+        {"src/platform/SqliteFoundFile.cpp", "heldByAnother"},
         // libzip writes a new file of its own beside the target and renames it into place.
         {"src/model/record/ZipPackage.cpp", "write"},
     };

@@ -111,6 +111,8 @@ protected:
     {
         test::setCommitObserver({});
         test::setProgressObserver({});
+        test::setStatementObserver({});
+        setFreeRoomProbe({});
         test::ProgramFolderTest::TearDown();
     }
 
@@ -709,6 +711,30 @@ TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeOnceAfterACopyIsKep
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
+// The file of this version with the indexes of the identifiers dropped, as an earlier version made
+// it: the names of those dropped.
+QStringList dropKeyIndexes(const QString &file)
+{
+    Database db(file);
+    const QStringList names = test::rowsOf(db,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND (name LIKE '%\\_ID' ESCAPE '\\' "
+                       "OR name = 'TEXTIDIOMES_OWNER_KEY') ORDER BY name"));
+    for (const QString &name : names)
+        db.execute(QStringLiteral("DROP INDEX %1").arg(name));
+    // Citations enough that the making of an index takes a while, and no free page left.
+    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                              "INSERT INTO CI_CITATION (ID, TITLE) SELECT 1000 + i, 'c' FROM n"));
+    db.execute(QStringLiteral("VACUUM"));
+    return names;
+}
+
+// The copies of the file kept beside it, whole or not, by their names.
+QStringList copiesOf(const QString &file)
+{
+    return QDir(QFileInfo(file).absolutePath())
+        .entryList({QFileInfo(file).fileName() + QStringLiteral(".before-upgrade*")}, QDir::AllEntries | QDir::System);
+}
+
 // An index that cannot be made leaves the file as it was, and no copy beside it.
 TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeAllOrNone)
 {
@@ -716,23 +742,154 @@ TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeAllOrNone)
     test::buildDefaultDatabase(file);
     {
         Database db(file);
-        // Another tool's index under the name the upgrade gives one of its own.
-        db.executeScript(QStringLiteral("DROP INDEX CI_CITATION_SERIES_ID; DROP INDEX MD_METADATA_DISTRIB_ID;"
-                                        "CREATE INDEX MD_METADATA_DISTRIB_ID ON MD_METADATA (SCOPECD_ID);"));
+        db.executeScript(QStringLiteral("DROP INDEX CI_CITATION_SERIES_ID; DROP INDEX MD_METADATA_DISTRIB_ID;"));
+        db.execute(QStringLiteral("VACUUM"));
     }
     const QStringList before = contentOf(file);
     Database db(file);
     ASSERT_EQ(missingKeyIndexes(db).size(), 2);
+    // Room for one page more: the second index finds the file full.
+    db.execute(QStringLiteral("PRAGMA max_page_count = %1")
+                   .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 1));
+    setFreeRoomProbe([](const QString &) { return qint64(1) << 40; });
     try {
         upgradeKeyIndexes(db);
-        ADD_FAILURE() << "made an index under a name that is taken";
+        ADD_FAILURE() << "made the indexes in a file with no room for them";
     } catch (const platform::RuntimeError &e) {
         EXPECT_TRUE(e.description().contains(QLatin1String("is as it was"))) << e.description().toStdString();
     }
+    setFreeRoomProbe({});
     EXPECT_EQ(db.transactionDepth(), 0);
     db.close();
     EXPECT_EQ(contentOf(file), before);
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".before-upgrade")));
+    EXPECT_EQ(copiesOf(file), QStringList());
+}
+
+// A column counts as indexed when any index begins with it, whatever its name; an index the file
+// lacks goes under a name that no object of the file has, another tool's index, table or view.
+TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersGoUnderNamesNoObjectOfTheFileHas)
+{
+    const QString file = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(file);
+    {
+        Database db(file);
+        db.executeScript(QStringLiteral(
+            "DROP INDEX CI_CITATION_SERIES_ID; CREATE INDEX THEIR_SERIES ON CI_CITATION (SERIES_ID, TITLE);"
+            "DROP INDEX MD_METADATA_DISTRIB_ID; CREATE INDEX MD_METADATA_DISTRIB_ID ON MD_METADATA (SCOPECD_ID);"
+            "DROP INDEX MD_METADATA_LANGUAGE_ID; CREATE VIEW MD_METADATA_LANGUAGE_ID AS SELECT 1 AS ONE;"
+            "DROP INDEX LI_LINEAGE_SOURCE_ID; CREATE TABLE LI_LINEAGE_SOURCE_ID (A); CREATE TABLE "
+            "li_lineage_source_id_2 (B);"
+            "DROP INDEX TEXTIDIOMES_OWNER_KEY; CREATE TRIGGER TEXTIDIOMES_OWNER_KEY AFTER DELETE ON "
+            "LI_LINEAGE_SOURCE_ID BEGIN SELECT 1; END;"));
+    }
+    Database db(file);
+    QStringList missing = missingKeyIndexes(db);
+    missing.sort();
+    EXPECT_EQ(missing,
+        (QStringList {QStringLiteral("CREATE INDEX LI_LINEAGE_SOURCE_ID_3 ON LI_LINEAGE (SOURCE_ID)"),
+            QStringLiteral("CREATE INDEX MD_METADATA_DISTRIB_ID_2 ON MD_METADATA (DISTRIB_ID)"),
+            QStringLiteral("CREATE INDEX MD_METADATA_LANGUAGE_ID_2 ON MD_METADATA (LANGUAGE_ID)"),
+            QStringLiteral("CREATE INDEX TEXTIDIOMES_OWNER_KEY_2 ON TEXTIDIOMES (TAULA, TAULA_PK)")}));
+    EXPECT_EQ(upgradeKeyIndexes(db), file + QStringLiteral(".before-upgrade"));
+    EXPECT_EQ(missingKeyIndexes(db), QStringList());
+    EXPECT_EQ(test::rowsOf(db,
+                  QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE name IN ('THEIR_SERIES', "
+                                 "'MD_METADATA_DISTRIB_ID', 'MD_METADATA_LANGUAGE_ID', 'LI_LINEAGE_SOURCE_ID', "
+                                 "'li_lineage_source_id_2', 'TEXTIDIOMES_OWNER_KEY', 'CI_CITATION_SERIES_ID') "
+                                 "ORDER BY name")),
+        (QStringList {QStringLiteral("table LI_LINEAGE_SOURCE_ID"), QStringLiteral("index MD_METADATA_DISTRIB_ID"),
+            QStringLiteral("view MD_METADATA_LANGUAGE_ID"), QStringLiteral("trigger TEXTIDIOMES_OWNER_KEY"),
+            QStringLiteral("index THEIR_SERIES"), QStringLiteral("table li_lineage_source_id_2")}))
+        << "the other tool's objects are as they were";
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A start killed while it makes the indexes, after it kept its copy, and two starts after it: one
+// copy beside the file, of the one upgrade that was made.
+TEST_F(DatabaseUpgradeTest, AStartKilledWhileMakingTheIndexesLeavesOneCopyAfterTwoStarts)
+{
+    const QString file = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(file);
+    dropKeyIndexes(file);
+    const QStringList before = contentOf(file);
+    const QByteArray copy = QFile::encodeName(file + QStringLiteral(".before-upgrade"));
+    const QByteArray pending
+        = QFile::encodeName(Database::incompleteCopyName(file + QStringLiteral(".before-upgrade")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            Database db(file);
+            // Killed within the statements that follow the copy, once it is whole under either name.
+            test::setProgressObserver([&] {
+                if (::access(copy.constData(), F_OK) == 0 || ::access(pending.constData(), F_OK) == 0)
+                    ::_exit(7);
+            });
+            upgradeKeyIndexes(db);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "killed while making the indexes";
+    for (int start = 0; start < 2; ++start) {
+        Database db(file);
+        upgradeKeyIndexes(db);
+        EXPECT_EQ(missingKeyIndexes(db), QStringList());
+    }
+    EXPECT_EQ(copiesOf(file), QStringList {QFileInfo(file).fileName() + QStringLiteral(".before-upgrade")});
+    EXPECT_EQ(contentOf(QFile::decodeName(copy)), before);
+}
+
+// Indexes that find no room on the disk are told once, with the room they need; the next start of
+// the same file with no more room free neither tries again nor tells it again; once there is room,
+// they are made.
+TEST_F(DatabaseUpgradeTest, IndexesThatFindNoRoomAreToldOnceWithTheRoomTheyNeed)
+{
+    const QString file = path(QStringLiteral("Kelmo.mdb"));
+    test::buildDefaultDatabase(file);
+    dropKeyIndexes(file);
+    const QStringList before = contentOf(file);
+    qint64 free = 1 << 20;
+    setFreeRoomProbe([&](const QString &) { return free; });
+    int creates = 0;
+    // A start on a disk that has room for the copy and not for the indexes.
+    const auto start = [&]() -> std::optional<qint64> {
+        Database db(file);
+        test::setStatementObserver([&](const QString &statement) {
+            if (statement.startsWith(QLatin1String("CREATE INDEX")))
+                ++creates;
+        });
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 2));
+        try {
+            upgradeKeyIndexes(db);
+        } catch (const UpgradeNeedsRoom &e) {
+            EXPECT_EQ(e.free(), free);
+            return e.needed();
+        }
+        return std::nullopt;
+    };
+    const std::optional<qint64> told = start();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_GT(*told, QFileInfo(file).size()) << "room for the copy and the indexes";
+    EXPECT_GT(creates, 0);
+    EXPECT_EQ(copiesOf(file), QStringList());
+
+    creates = 0;
+    EXPECT_EQ(start(), std::nullopt) << "told once";
+    EXPECT_EQ(creates, 0) << "not tried again with no more room";
+    EXPECT_EQ(contentOf(file), before);
+
+    free = *told;
+    {
+        Database db(file);
+        EXPECT_EQ(upgradeKeyIndexes(db), file + QStringLiteral(".before-upgrade"));
+        EXPECT_EQ(missingKeyIndexes(db), QStringList());
+    }
+    test::setStatementObserver({});
+    setFreeRoomProbe({});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/citation/ModelSupport.h"
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
+#include "support/FileCutter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +88,33 @@ TEST_F(ImportTest, ImportsEveryReferenceIntoRowsOfTheOpenDatabaseAndLeavesTheSou
     EXPECT_EQ(stored->FULLS->Count(), 3);
     EXPECT_EQ(stored->metadataStandardVersion, QStringLiteral("IS"));
     EXPECT_EQ(sourceHash(), before);
+}
+
+// The owner of a source in WAL mode cuts its shared memory to nothing over and over during whole
+// imports: each metaset is imported whole, and nothing the owner does to that file reaches the
+// program (the reader keeps the log's index in its own memory).
+TEST_F(ImportTest, ASharedMemoryCutByItsOwnerDuringWholeImportsStopsNothing)
+{
+    {
+        platform::Database source(m_sourcePath);
+        ASSERT_EQ(source.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    FileCutter owner(QFile::encodeName(m_sourcePath + QStringLiteral("-shm")));
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+    int imported = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (const qint64 metaset : {m_series, m_dataset}) {
+            const auto result = import(metaset, false);
+            EXPECT_TRUE(result.imported) << result.reason.toStdString();
+            imported += result.imported ? 1 : 0;
+        }
+    }
+    Import::TancarBDD();
+    EXPECT_GT(owner.stop(), 0) << "the owner cut the file during the imports";
+    EXPECT_EQ(imported, 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + imported);
+    for (const char *dangling : kDanglingLinks)
+        EXPECT_EQ(count(QString::fromLatin1(dangling)), 0) << dangling;
 }
 
 TEST_F(ImportTest, ASecondImportAddsAMetasetAndNoSharedEntry)

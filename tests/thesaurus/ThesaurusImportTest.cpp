@@ -1,9 +1,12 @@
 #include "ThesaurusFixture.h"
 #include "platform/DatabaseFile.h"
 #include "platform/RuntimeError.h"
+#include "support/FileCutter.h"
 #include "support/ProcessLocks.h"
+#include "support/ShellHolding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -189,6 +192,55 @@ TEST_F(ThesaurusImportTest, KeywordsCommittedWhileTheImportReadsAreImportedWhole
             = std::count_if(imported.cbegin(), imported.cend(), [&](const QString &row) { return row.contains(mark); });
         EXPECT_TRUE(of == 0 || of == 5) << "commit " << batch << ": " << of << " of its 5 keywords imported";
     }
+}
+
+// A source table of keywords of every type, as a script.
+QString keywordTable(const QString &table, int rows)
+{
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << QStringLiteral("('k%1', 'k%1', 'k%1', %2)").arg(i).arg(1 + i % 5);
+    return QStringLiteral("CREATE TABLE %1 (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER); INSERT INTO %1 VALUES %2;")
+        .arg(table, values.join(QStringLiteral(", ")));
+}
+
+// The owner of a source in WAL mode cuts its shared memory to nothing over and over while the
+// import reads it: every keyword is imported, and nothing the owner does to that file reaches the
+// program (the reader keeps the log's index in its own memory).
+TEST_F(ThesaurusImportTest, ASharedMemoryCutByItsOwnerDuringTheImportStopsNothing)
+{
+    const QString file = path(QStringLiteral("logged.sqlite"));
+    {
+        Database source(file, Database::OpenMode::Create);
+        source.executeScript(keywordTable(QStringLiteral("Kw"), 2000));
+        ASSERT_EQ(source.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    FileCutter owner(QFile::encodeName(file + QStringLiteral("-shm")));
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(file), QString());
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Retallat"), QString(), QString());
+    const bool done = import(QStringLiteral("Kw"), id);
+    thesaurus::setConnOrigen(nullptr);
+    const long cuts = owner.stop();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(keywords(id).size(), 2000);
+    EXPECT_GT(cuts, 0) << "the owner cut the file during the import";
+}
+
+// Another program keeps the source open in WAL mode and its last commits are only in its log: the
+// import reads them all.
+TEST_F(ThesaurusImportTest, KeywordsOnlyInTheLogOfASourceAnotherProgramWritesAreImportedWhole)
+{
+    const QString file = path(QStringLiteral("live.sqlite"));
+    Database(file, Database::OpenMode::Create).execute(QStringLiteral("CREATE TABLE Other (X INTEGER)"));
+    ShellHolding writer(file,
+        QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ")
+            + keywordTable(QStringLiteral("Kw"), 500));
+    ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(file), QString());
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Viu"), QString(), QString());
+    EXPECT_TRUE(import(QStringLiteral("Kw"), id));
+    thesaurus::setConnOrigen(nullptr);
+    EXPECT_EQ(keywords(id).size(), 500);
 }
 
 TEST_F(ThesaurusImportTest, SourceThatCannotBeOpenedGivesItsReasonCreatesNothingAndListsNoTable)
