@@ -69,11 +69,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write the page's files");
 }
 
+frm_Upload_Publicacio *upload = nullptr;
+test::LocalHttpServer *server = nullptr;
+
 // Events run until the condition holds; throws past 30 s.
 void waitFor(const std::function<bool()> &condition)
 {
-    if (!test::LocalHttpServer::waitFor(condition, 30000))
-        throw std::runtime_error("the page was not shown");
+    if (!test::LocalHttpServer::waitFor(condition, 30000)) {
+        const auto *shown = upload ? upload->findChild<QTextBrowser *>(QStringLiteral("webB")) : nullptr;
+        throw std::runtime_error("the page was not shown"
+            + (shown ? ": " + shown->toPlainText().left(200).toStdString() : std::string()));
+    }
 }
 
 frm_XMLViewer *viewer = nullptr;
@@ -103,8 +109,6 @@ Side showDirectly(QTextBrowser &browser)
         {}};
 }
 
-frm_Upload_Publicacio *upload = nullptr;
-test::LocalHttpServer *server = nullptr;
 
 Side showTheCatalogue()
 {
@@ -114,7 +118,7 @@ Side showTheCatalogue()
                     return !upload->preparingPage()
                         && upload->findChild<QTextBrowser *>(QStringLiteral("webB"))
                                ->toPlainText()
-                               .contains(QLatin1String("Catàleg"));
+                               .contains(QStringLiteral("Catàleg"));
                 });
             },
         {}};
@@ -206,7 +210,7 @@ int main(int argc, char **argv)
         return !upload->preparingPage()
             && upload->findChild<QTextBrowser *>(QStringLiteral("webB"))
                    ->toPlainText()
-                   .contains(QLatin1String("Catàleg"));
+                   .contains(QStringLiteral("Catàleg"));
     });
     QNetworkAccessManager network;
     QTextBrowser directCatalogue;
