@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <stdexcept>
@@ -72,10 +73,22 @@ void writeFile(const QString &path, const QByteArray &bytes)
 frm_Upload_Publicacio *upload = nullptr;
 test::LocalHttpServer *server = nullptr;
 
-// Events run until the condition holds; throws past 30 s.
+// Runs the window's events until the condition holds, asked every millisecond, the thread asleep
+// meanwhile as the program's own event loop is; throws past 30 s.
 void waitFor(const std::function<bool()> &condition)
 {
-    if (!test::LocalHttpServer::waitFor(condition, 30000)) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!condition())
+        loop.exec();
+    if (!condition()) {
         const auto *shown = upload ? upload->findChild<QTextBrowser *>(QStringLiteral("webB")) : nullptr;
         throw std::runtime_error("the page was not shown"
             + (shown ? ": " + shown->toPlainText().left(200).toStdString() : std::string()));
