@@ -321,6 +321,27 @@ const MessageRow kMessageRows[] = {
         "por página (%3 MB de archivos, de los cuales %4 MB de hojas de estilo, y %5 millones de píxeles).",
         "%1 pictures and %2 style sheets the page names are not shown: together they pass what the viewer reads "
         "for one page (%3 MB of files, of which %4 MB of style sheets, and %5 million pixels)."},
+    {"pagina.terminiPassat",
+        "La pàgina no s'ha pogut preparar en %1 segons i s'ha aturat: se'n mostra el començament com a text.",
+        "La página no se ha podido preparar en %1 segundos y se ha detenido: se muestra su comienzo como texto.",
+        "The page could not be prepared within %1 seconds and was stopped: its beginning is shown as text."},
+    {"pagina.memoriaPassada",
+        "La pàgina necessitava més de %1 MB de memòria per preparar-se i s'ha aturat: se'n mostra el començament "
+        "com a text.",
+        "La página necesitaba más de %1 MB de memoria para prepararse y se ha detenido: se muestra su comienzo como "
+        "texto.",
+        "The page needed more than %1 MB of memory to be prepared and was stopped: its beginning is shown as text."},
+    {"pagina.massaGran",
+        "La pàgina passa de %1 MB i és massa gran per mostrar-la: se'n mostra el començament com a text.",
+        "La página pasa de %1 MB y es demasiado grande para mostrarla: se muestra su comienzo como texto.",
+        "The page is larger than %1 MB, too large to show: its beginning is shown as text."},
+    {"pagina.noPreparada",
+        "La pàgina no s'ha pogut preparar: el programa que prepara les pàgines (kelmo-page) ha acabat sense donar-la. "
+        "Se'n mostra el començament com a text.",
+        "La página no se ha podido preparar: el programa que prepara las páginas (kelmo-page) ha terminado sin "
+        "darla. Se muestra su comienzo como texto.",
+        "The page could not be prepared: the program that prepares pages (kelmo-page) ended without it. Its "
+        "beginning is shown as text."},
     {"imp.noEsBaseDeDades",
         "%1 és una base de dades d'un altre programa: no hi ha cap de les taules d'aquest programa.",
         "%1 es una base de datos de otro programa: no tiene ninguna de las tablas de este programa.",

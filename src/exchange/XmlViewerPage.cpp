@@ -534,6 +534,16 @@ QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &d
     return QFileInfo(local).isFile() ? local : QString();
 }
 
+QString XmlViewerPage::stoppedLine(const QString &stylesheet)
+{
+    return messageText("visor.transformacioAturada")
+        .arg(stylesheet)
+        .arg(kTransformBudget.memoryBytes >> 20)
+        .arg(kTransformBudget.time.count() / 1000)
+        .arg(kTransformBudget.templateDepth)
+        .arg(kTransformBudget.htmlBytes >> 20);
+}
+
 XmlViewerPage XmlViewerPage::render(const QString &path)
 {
     Confinement confinement;
@@ -548,13 +558,10 @@ XmlViewerPage XmlViewerPage::render(const QString &path)
             page.stylesheet = stylesheet;
             return page;
         }
-        if (made.overBudget)
-            page.leftOut = messageText("visor.transformacioAturada")
-                               .arg(stylesheet)
-                               .arg(kTransformBudget.memoryBytes >> 20)
-                               .arg(kTransformBudget.time.count() / 1000)
-                               .arg(kTransformBudget.templateDepth)
-                               .arg(kTransformBudget.htmlBytes >> 20);
+        if (made.overBudget) {
+            page.stoppedStylesheet = stylesheet;
+            page.leftOut = stoppedLine(stylesheet);
+        }
     }
     page.text = indented(path);
     return page;

@@ -19,12 +19,16 @@ struct XmlViewerPage {
     // A line that says, in the interface language, what the page leaves out and why: the
     // stylesheet's HTML when its transformation was stopped at what the viewer allows a page.
     QString leftOut;
+    // The stylesheet whose transformation was stopped so, when one was.
+    QString stoppedStylesheet;
 
     // Throws RuntimeError when the file cannot be read or is not well-formed XML.
     static XmlViewerPage render(const QString &path);
     // The local stylesheet the instruction names, resolved against the document's folder; empty
     // for none, for a network address, or for a file that does not exist.
     static QString stylesheetOf(const QString &instruction, const QString &documentPath);
+    // The line that says the stylesheet was stopped at what the viewer allows a page.
+    static QString stoppedLine(const QString &stylesheet);
 };
 
 } // namespace kelmo

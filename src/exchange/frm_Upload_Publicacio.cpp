@@ -7,6 +7,7 @@
 #include "exchange/FormPost.h"
 #include "exchange/Funcions_Upload.h"
 #include "exchange/MultiPartFormPost.h"
+#include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
 #include "platform/Database.h"
 #include "platform/FoundFile.h"
@@ -26,7 +27,9 @@
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace kelmo {
 
@@ -43,6 +46,28 @@ QFont bold(QFont font)
 // The pop-up the window shows for a file it will not send: 2 seconds, icon 2, continue line.
 constexpr double kPopupSeconds = 2;
 constexpr int kPopupIcon = 2;
+
+// Takes what arrived of a reply into bytes, no further than a page's bound; true when the reply
+// passes it (the bytes then hold the bound's worth).
+bool readToBound(QNetworkReply &reply, QByteArray &bytes)
+{
+    if (!reply.isOpen())
+        return false;
+    const qint64 room = kPageBounds.replyBytes - bytes.size();
+    bytes += reply.read(std::max<qint64>(0, std::min(reply.bytesAvailable(), room + 1)));
+    if (bytes.size() <= kPageBounds.replyBytes)
+        return false;
+    bytes.truncate(kPageBounds.replyBytes);
+    return true;
+}
+
+// Ends a reply that passed its bound: nothing more is read of it.
+void abandon(QNetworkReply *reply, QObject *receiver)
+{
+    reply->disconnect(receiver);
+    reply->abort();
+    reply->deleteLater();
+}
 
 } // namespace
 
@@ -62,6 +87,7 @@ QVariant CataloguePage::loadResource(int type, const QUrl &)
 frm_Upload_Publicacio::frm_Upload_Publicacio(QWidget *owner, PublicationSettings settings)
     : DialogBase(owner, QStringLiteral("frm_Upload_Publicacio"), dialogs::WindowStyle::Fixed)
     , m_settings(std::move(settings))
+    , m_preparer(new PagePreparer([this](PreparedPage page) { showPrepared(std::move(page)); }, this))
 {
     buildControls();
     setDesignSize(10605, 6735);
@@ -94,13 +120,18 @@ void frm_Upload_Publicacio::buildControls()
     chk_DefaultURL->setObjectName(QStringLiteral("chk_DefaultURL"));
     webB = new CataloguePage(frame_Connexio);
     webB->setObjectName(QStringLiteral("webB"));
+    lbl_Pagina = new QLabel(frame_Connexio);
+    lbl_Pagina->setObjectName(QStringLiteral("lbl_Pagina"));
+    lbl_Pagina->setTextFormat(Qt::PlainText);
+    lbl_Pagina->setWordWrap(true);
+    lbl_Pagina->hide();
     lbl_Estat = new QLabel(frame_Connexio);
     lbl_Estat->setObjectName(QStringLiteral("lbl_Estat"));
     lbl_Estat->setTextFormat(Qt::PlainText);
     lbl_Estat->setWordWrap(true);
-    for (QWidget *child :
-        {static_cast<QWidget *>(lbl_direccio), static_cast<QWidget *>(txt_URL), static_cast<QWidget *>(cmd_Actualitzar),
-            static_cast<QWidget *>(chk_DefaultURL), static_cast<QWidget *>(webB), static_cast<QWidget *>(lbl_Estat)})
+    for (QWidget *child : {static_cast<QWidget *>(lbl_direccio), static_cast<QWidget *>(txt_URL),
+             static_cast<QWidget *>(cmd_Actualitzar), static_cast<QWidget *>(chk_DefaultURL),
+             static_cast<QWidget *>(webB), static_cast<QWidget *>(lbl_Pagina), static_cast<QWidget *>(lbl_Estat)})
         child->setFont(font());
 
     auto *addressRow = new QHBoxLayout;
@@ -111,6 +142,7 @@ void frm_Upload_Publicacio::buildControls()
     connection->addLayout(addressRow);
     connection->addWidget(chk_DefaultURL);
     connection->addWidget(webB, 1);
+    connection->addWidget(lbl_Pagina);
     connection->addWidget(lbl_Estat);
 
     frame_Publicar = new QGroupBox(this);
@@ -255,25 +287,46 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         box(lbl_Estat->text(), MessageIcon::Warning);
         return;
     }
+    m_answerBytes.clear();
+    m_upload->setReadBufferSize(kPageBounds.replyBytes);
+    connect(m_upload, &QNetworkReply::readyRead, this,
+        trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { uploadArrived(); }));
     connect(m_upload, &QNetworkReply::finished, this,
         trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { uploadFinished(); }));
     showStatus(uiText("frm_Publicacio.enviant"));
     updateBusy();
 }
 
+void frm_Upload_Publicacio::uploadArrived()
+{
+    if (!m_upload || !readToBound(*m_upload, m_answerBytes))
+        return;
+    // The answer passes what the window reads: the server's verdict is what it said before.
+    QNetworkReply *reply = m_upload;
+    m_upload.clear();
+    const QString failure = exchange::replyFailure(*reply);
+    answered(reply, failure, true);
+    abandon(reply, this);
+}
+
 void frm_Upload_Publicacio::uploadFinished()
 {
     QNetworkReply *reply = m_upload;
     m_upload.clear();
-    cmd_Publicar->setEnabled(true);
-    updateBusy();
     if (!reply)
         return;
     reply->deleteLater();
-    const QByteArray answer = reply->readAll();
-    const QString failure = exchange::replyFailure(*reply);
+    const bool tooLarge = readToBound(*reply, m_answerBytes);
+    answered(reply, exchange::replyFailure(*reply), tooLarge);
+}
+
+void frm_Upload_Publicacio::answered(QNetworkReply *reply, const QString &failure, bool tooLarge)
+{
+    cmd_Publicar->setEnabled(true);
+    const QByteArray answer = std::exchange(m_answerBytes, QByteArray());
     if (!answer.isEmpty())
-        webB->setHtml(exchange::replyText(*reply, answer));
+        showPage(exchange::replyText(*reply, answer), answer, tooLarge);
+    updateBusy();
     if (failure.isEmpty()) {
         showStatus(uiText("frm_Publicacio.enviat"));
         return;
@@ -292,7 +345,10 @@ void frm_Upload_Publicacio::navegar(const QString &address)
         m_page->deleteLater();
         m_page.clear();
     }
+    m_preparer->stop();
+    m_pageBytes.clear();
     webB->clear();
+    lbl_Pagina->hide();
     if (address.trimmed().isEmpty()) {
         updateBusy();
         return;
@@ -306,8 +362,24 @@ void frm_Upload_Publicacio::navegar(const QString &address)
         return;
     }
     m_page = m_network.get(QNetworkRequest(url));
+    // Qt reads from the server no further ahead than the window has taken.
+    m_page->setReadBufferSize(kPageBounds.replyBytes);
+    connect(m_page, &QNetworkReply::readyRead, this,
+        trapped("frm_Upload_Publicacio.EsperarNavegador()", [this] { pageArrived(); }));
     connect(m_page, &QNetworkReply::finished, this,
         trapped("frm_Upload_Publicacio.EsperarNavegador()", [this] { pageFinished(); }));
+    updateBusy();
+}
+
+void frm_Upload_Publicacio::pageArrived()
+{
+    if (!m_page || !readToBound(*m_page, m_pageBytes))
+        return;
+    QNetworkReply *reply = m_page;
+    m_page.clear();
+    const QByteArray page = std::exchange(m_pageBytes, QByteArray());
+    showPage(exchange::replyText(*reply, page), page, true);
+    abandon(reply, this);
     updateBusy();
 }
 
@@ -315,16 +387,52 @@ void frm_Upload_Publicacio::pageFinished()
 {
     QNetworkReply *reply = m_page;
     m_page.clear();
-    updateBusy();
     if (!reply)
         return;
     reply->deleteLater();
-    const QByteArray page = reply->readAll();
+    const bool tooLarge = readToBound(*reply, m_pageBytes);
+    const QByteArray page = std::exchange(m_pageBytes, QByteArray());
     const QString failure = exchange::replyFailure(*reply);
     if (failure.isEmpty() || !page.isEmpty())
-        webB->setHtml(exchange::replyText(*reply, page));
+        showPage(exchange::replyText(*reply, page), page, tooLarge);
     else
         webB->setPlainText(uiText("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + failure);
+    updateBusy();
+}
+
+void frm_Upload_Publicacio::showPage(const QString &text, const QByteArray &bytes, bool tooLarge)
+{
+    m_preparer->stop();
+    m_shownBytes = bytes;
+    webB->clear();
+    lbl_Pagina->hide();
+    if (tooLarge) {
+        PreparedPage part;
+        part.bound = PreparedPage::Bound::Size;
+        showPrepared(std::move(part));
+        return;
+    }
+    m_preparer->prepareHtml(text, std::max(webB->viewport()->width(), 100));
+}
+
+void frm_Upload_Publicacio::showPrepared(PreparedPage page)
+{
+    const QByteArray bytes = std::exchange(m_shownBytes, QByteArray());
+    webB->clear();
+    if (page.passed()) {
+        webB->setHtml(page.text);
+        lbl_Pagina->hide();
+    } else {
+        webB->setPlainText(partOfPage(bytes));
+        lbl_Pagina->setText(boundLine(page.bound));
+        lbl_Pagina->show();
+    }
+    updateBusy();
+}
+
+bool frm_Upload_Publicacio::preparingPage() const
+{
+    return m_preparer->preparing();
 }
 
 void frm_Upload_Publicacio::showStatus(const QString &status)
@@ -334,7 +442,7 @@ void frm_Upload_Publicacio::showStatus(const QString &status)
 
 void frm_Upload_Publicacio::updateBusy()
 {
-    if (m_page || m_upload)
+    if (m_page || m_upload || m_preparer->preparing())
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();

@@ -16,6 +16,9 @@ class QToolButton;
 
 namespace kelmo {
 
+class PagePreparer;
+struct PreparedPage;
+
 // What the publication window is handed when it opens.
 struct PublicationSettings {
     QString defaultAddress; // the default catalogue address (per-user value URLPublicacio)
@@ -49,6 +52,8 @@ public:
     ~frm_Upload_Publicacio() override;
 
     bool uploading() const { return !m_upload.isNull(); }
+    // True while a page or an answer that arrived is being prepared to be shown.
+    bool preparingPage() const;
 
 private:
     void buildControls();
@@ -59,8 +64,15 @@ private:
     void cmd_Publicar_Click();
 
     void navegar(const QString &address);
+    void pageArrived();
     void pageFinished();
+    void uploadArrived();
     void uploadFinished();
+    void answered(QNetworkReply *reply, const QString &failure, bool tooLarge);
+    // Shows a page or answer of the server as it came, read no further than its bound, once it is
+    // prepared; one past the bound is shown in part at once.
+    void showPage(const QString &text, const QByteArray &bytes, bool tooLarge);
+    void showPrepared(PreparedPage page);
     void showStatus(const QString &text);
     void updateBusy();
 
@@ -68,6 +80,12 @@ private:
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_page;
     QPointer<QNetworkReply> m_upload;
+    // What arrived of the page and of the upload's answer, no further than the bound.
+    QByteArray m_pageBytes;
+    QByteArray m_answerBytes;
+    // The page shown or being prepared, as it came.
+    QByteArray m_shownBytes;
+    PagePreparer *m_preparer;
 
     QGroupBox *frame_Connexio;
     QLabel *lbl_direccio;
@@ -75,6 +93,8 @@ private:
     QPushButton *cmd_Actualitzar;
     QCheckBox *chk_DefaultURL;
     CataloguePage *webB;
+    // One line under the page, shown when the page is shown only in part, saying why.
+    QLabel *lbl_Pagina;
     QLabel *lbl_Estat;
     QGroupBox *frame_Publicar;
     QLineEdit *txt_File;

@@ -1,5 +1,6 @@
 #include "frm_XMLViewer.h"
 
+#include "PreparedPage.h"
 #include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
@@ -12,8 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -29,6 +32,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <algorithm>
+#include <utility>
 
 namespace kelmo {
 
@@ -56,17 +61,6 @@ void makeBold(QWidget *widget)
     widget->setFont(font);
 }
 
-// A picture or style sheet the page names: a plain local file, by the bytes of its address, found
-// once and then read through what was found, unless it is a file of the open database; nothing for
-// any other address. A FIFO, a device or a folder is refused unopened, so the page never waits on one.
-platform::FoundFile findNamedFile(const QUrl &address)
-{
-    if (!address.isLocalFile()
-        || !(address.host().isEmpty() || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-        return platform::FoundFile(QByteArray());
-    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
-}
-
 // "description|pattern" of the texts as a file dialog's filter: "description".
 QString qtFilter(const QString &filter)
 {
@@ -84,9 +78,11 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , leftOutLine(named(new QLabel(this), "leftOutLine"))
     , bPrint(named(new QPushButton(this), "bPrint"))
     , bSortir(named(new QPushButton(this), "bSortir"))
+    , m_preparer(new PagePreparer([this](PreparedPage page) { showPrepared(std::move(page)); }, this))
 {
     Label1->setTextFormat(Qt::PlainText);
-    XMLViewer->setDocument(new platform::AnsweringDocument(findNamedFile, XMLViewer));
+    // The page reads no file itself: it is answered with what its preparation read for it.
+    XMLViewer->setDocument(new platform::AnsweringDocument(nullptr, XMLViewer));
     // A picture may be asked for only as the page is painted: the line follows it.
     static_cast<platform::AnsweringDocument *>(XMLViewer->document())->setLeftOutHandler([this] { tellLeftOut(); });
     leftOutLine->setTextFormat(Qt::PlainText);
@@ -184,6 +180,9 @@ void frm_XMLViewer::Form_Inicialitza(const QString &directori)
 
 void frm_XMLViewer::blank()
 {
+    m_preparer->stop();
+    m_chosen.clear();
+    unsetCursor();
     m_shown.clear();
     m_transformLeftOut.clear();
     XMLViewer->clear();
@@ -224,42 +223,83 @@ void frm_XMLViewer::bFileChooser_Click()
         }
         if (chosen.isEmpty())
             return;
-        QCoreApplication::processEvents();
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         trapErrors("frm_XMLViewer.bFileChooser_Click()", [&] { mostrar(chosen); });
-        QGuiApplication::restoreOverrideCursor();
-        QCoreApplication::processEvents();
     } catch (...) {
     }
 }
 
+void frm_XMLViewer::hideEvent(QHideEvent *event)
+{
+    // A window closed while its page is prepared stops the preparation at once.
+    m_preparer->stop();
+    m_chosen.clear();
+    unsetCursor();
+    DialogBase::hideEvent(event);
+}
+
+bool frm_XMLViewer::preparing() const
+{
+    return m_preparer->preparing();
+}
+
 void frm_XMLViewer::mostrar(const QString &path)
 {
+    m_preparer->stop();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QUrl address = QUrl::fromLocalFile(absolute);
-    // A file that is not well-formed shows the parser's reason, as a browser would.
-    XmlViewerPage page;
-    try {
-        page = XmlViewerPage::render(absolute);
-    } catch (const std::exception &e) {
-        page.text = QString::fromUtf8(e.what());
-    }
-    // Pictures named by the page are found beside the document and read anew for each showing;
-    // nothing is fetched from the network.
     XMLViewer->clear();
-    m_transformLeftOut = page.leftOut;
-    XMLViewer->document()->setBaseUrl(address);
-    if (page.html)
-        XMLViewer->setHtml(page.text);
-    else
-        XMLViewer->setPlainText(page.text);
-    // Laid out whole now, so that the pictures it names are asked for and the line says at once what
-    // the page left out.
+    m_transformLeftOut.clear();
+    m_shown.clear();
+    tellLeftOut();
+    txtXMLFile->setText(QDir::toNativeSeparators(absolute));
+    txtXMLFile->setCursorPosition(0);
+    m_chosen = absolute;
+    // A document refused as it is found (a file of the open database among them) is refused here,
+    // in its words, and never handed to the preparation.
+    if (!platform::FoundFile(absolute).allowed()) {
+        PreparedPage refused;
+        try {
+            const XmlViewerPage page = XmlViewerPage::render(absolute);
+            refused.text = page.text;
+            refused.html = page.html;
+        } catch (const std::exception &e) {
+            refused.text = QString::fromUtf8(e.what());
+        }
+        showPrepared(std::move(refused));
+        return;
+    }
+    setCursor(Qt::WaitCursor);
+    m_preparer->prepareDocument(absolute, std::max(XMLViewer->viewport()->width(), 100));
+}
+
+void frm_XMLViewer::showPrepared(PreparedPage page)
+{
+    unsetCursor();
+    const QString absolute = std::exchange(m_chosen, QString());
+    auto *document = static_cast<platform::AnsweringDocument *>(XMLViewer->document());
+    XMLViewer->clear();
+    document->setBaseUrl(QUrl::fromLocalFile(absolute));
+    if (page.passed()) {
+        m_transformLeftOut
+            = page.stoppedStylesheet.isEmpty() ? QString() : XmlViewerPage::stoppedLine(page.stoppedStylesheet);
+        document->answerFrom(std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut);
+        if (page.html)
+            XMLViewer->setHtml(page.text);
+        else
+            XMLViewer->setPlainText(page.text);
+    } else {
+        // The beginning of the document, read here no further than the part shown.
+        QByteArray first;
+        if (const std::unique_ptr<QFile> file = platform::FoundFile(absolute).open())
+            first = file->read(kPageBounds.partBytes);
+        m_transformLeftOut = boundLine(page.bound, kPageBounds.handedBackBytes);
+        document->answerFrom({}, 0, 0);
+        XMLViewer->setPlainText(partOfPage(first));
+    }
+    // Laid out whole now, as its preparation laid it out, so that the line says at once what the
+    // page left out.
     XMLViewer->document()->size();
     tellLeftOut();
     m_shown = absolute;
-    txtXMLFile->setText(QDir::toNativeSeparators(absolute));
-    txtXMLFile->setCursorPosition(0);
 }
 
 void frm_XMLViewer::tellLeftOut()

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -13,6 +14,9 @@ class QTextBrowser;
 class QToolButton;
 
 namespace kelmo {
+
+class PagePreparer;
+struct PreparedPage;
 
 // Shows an XML file, as a rule an exported document, through the stylesheet it names (or the
 // document itself, indented), and prints it. Opening the window blanks the page and, the first
@@ -33,13 +37,17 @@ public:
     void bPrint_Click();
     void bSortir_Click();
 
-    // Shows the file as the file command does after a choice.
+    // Shows the file as the file command does after a choice: its page is prepared apart, while the
+    // window goes on answering, and shown when it is ready.
     void mostrar(const QString &path);
     // True while a document is shown (not the blank page).
     bool hasDocument() const { return !m_shown.isEmpty(); }
+    // True while a chosen document's page is being prepared.
+    bool preparing() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Shows the print preview of the page; false when it could not open.
     virtual bool obrirVistaPrevia(QPrinter &printer);
@@ -50,6 +58,7 @@ private:
     void restoreSize();
     void rememberSize() const;
     void tellLeftOut();
+    void showPrepared(PreparedPage page);
 
     QLabel *Label1;
     QLineEdit *txtXMLFile;
@@ -62,7 +71,11 @@ private:
 
     QString m_directoriInicial;
     QString m_shown;
-    // What the transformation of the page shown left out, if anything.
+    // The document whose page is being prepared.
+    QString m_chosen;
+    PagePreparer *m_preparer;
+    // What the page shown left out or met, if anything: the stylesheet stopped at the viewer's budget,
+    // or the bound the page's preparation met.
     QString m_transformLeftOut;
     bool m_primeraActivacio = true;
     // The size of the window when it was last neither maximised nor minimised.

@@ -1,5 +1,6 @@
 #include "HeldFiles.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -268,6 +269,45 @@ quint64 holdDatabaseFile(const QString &path, const QStringList &companions)
     for (const QString &companion : companions)
         names << QFile::encodeName(companion);
     return holdsNul(path) ? 0 : holdDatabaseFile(QFile::encodeName(path), names);
+}
+
+QByteArray describeHeldFiles()
+{
+    QByteArray description;
+    QDataStream out(&description, QIODevice::WriteOnly);
+    const std::lock_guard guard(heldMutex());
+    out << quint32(heldDatabases().size());
+    for (const HeldDatabase &held : heldDatabases()) {
+        out << quint64(held.file.device) << quint64(held.file.inode) << quint32(held.companions.size());
+        for (const Place &companion : held.companions)
+            out << quint64(companion.folder.device) << quint64(companion.folder.inode) << companion.name;
+        out << held.companionPaths;
+    }
+    return description;
+}
+
+void holdDescribedFiles(const QByteArray &description)
+{
+    QDataStream in(description);
+    quint32 count = 0;
+    in >> count;
+    const std::lock_guard guard(heldMutex());
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint32 companions = 0;
+        in >> device >> inode >> companions;
+        HeldDatabase held {0, Identity {dev_t(device), ino_t(inode)}, {}, {}};
+        for (quint32 c = 0; c < companions && in.status() == QDataStream::Ok; ++c) {
+            Place place;
+            in >> device >> inode >> place.name;
+            place.folder = Identity {dev_t(device), ino_t(inode)};
+            held.companions.push_back(place);
+        }
+        in >> held.companionPaths;
+        if (in.status() == QDataStream::Ok)
+            heldDatabases().push_back(std::move(held));
+    }
 }
 
 void releaseDatabaseFile(quint64 token)

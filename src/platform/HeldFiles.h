@@ -82,6 +82,11 @@ quint64 holdDatabaseFile(const QByteArray &path, const QList<QByteArray> &compan
 quint64 holdDatabaseFile(const QString &path, const QStringList &companions);
 void releaseDatabaseFile(quint64 token);
 
+// The files this process holds, by identity, as bytes that holdDescribedFiles takes in a process it
+// starts to read files for it, so that that process refuses the same files.
+QByteArray describeHeldFiles();
+void holdDescribedFiles(const QByteArray &description);
+
 // Which of them the path names: a database file itself, which SQLite may open again beside its
 // connection, or a file SQLite keeps beside one, which nothing else may open. A path holding a NUL
 // is answered as such before anything is looked at: whatever it names, nothing may open it.

@@ -25,6 +25,7 @@
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QHash>
 #include <QImage>
@@ -591,6 +592,8 @@ TEST_F(UserNamedFilesTest, NothingQtLoadsOnItsOwnOpensTheDatabasesFiles)
             frm_XMLViewer viewer;
             viewer.resize(400, 300);
             viewer.mostrar(document);
+            for (QDeadlineTimer deadline(30000); viewer.preparing() && !deadline.hasExpired();)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
             ASSERT_TRUE(page);
             page->document()->size();
@@ -1413,6 +1416,13 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/SqliteFoundFile.cpp", "heldByAnother"},
         // libzip writes a new file of its own beside the target and renames it into place.
         {"src/model/record/ZipPackage.cpp", "write"},
+        // The page's preparing process: its status in /proc, read to watch its memory; the standard
+        // output it hands the page back on; and the pages it lays out, each in a document that
+        // answers every resource itself, as the viewer's does.
+        {"src/exchange/PreparedPage.cpp", "watchMemory"},
+        {"src/page/main.cpp", "main"},
+        {"src/page/main.cpp", "documentPage"},
+        {"src/page/main.cpp", "htmlPage"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())

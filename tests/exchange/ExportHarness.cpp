@@ -17,6 +17,7 @@
 #include "texts/Inicialitzadors.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -239,6 +240,9 @@ int main(int argc, char **argv)
         viewer.show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        // The page chosen is shown once it is prepared.
+        for (QDeadlineTimer deadline(30000); viewer.preparing() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         picture("viewer");
     }
     globals->conn->close();

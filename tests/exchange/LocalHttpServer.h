@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 
 namespace kelmo::test {
@@ -23,7 +24,7 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
-    enum class Mode { Answer, Drop, Hold, Garbage };
+    enum class Mode { Answer, Drop, Hold, Garbage, Stream };
 
     LocalHttpServer()
     {
@@ -51,6 +52,16 @@ public:
         answer(status, "<p>moved</p>");
         m_location = location.toEncoded();
     }
+    // Answers with a page of `size` bytes (without end when negative) made of `piece` over and over,
+    // written as the client takes it, never more than a few pieces ahead.
+    void stream(qint64 size, const QByteArray &piece)
+    {
+        m_mode = Mode::Stream;
+        m_streamSize = size;
+        m_body = piece;
+    }
+    // The bytes of streamed pages written so far.
+    qint64 streamed() const { return m_streamed; }
     void drop() { m_mode = Mode::Drop; }
     void hold() { m_mode = Mode::Hold; }
     // Answers whatever arrives with plain text at once, before any request is whole: what a client
@@ -125,6 +136,8 @@ private:
             socket.abort();
         else if (m_mode == Mode::Hold)
             m_held.append(&socket);
+        else if (m_mode == Mode::Stream)
+            startStream(socket);
         else
             respond(socket);
     }
@@ -139,8 +152,34 @@ private:
         socket.disconnectFromHost();
     }
 
+    void startStream(QTcpSocket &socket)
+    {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+            + (m_streamSize < 0 ? QByteArray() : "Content-Length: " + QByteArray::number(m_streamSize) + "\r\n")
+            + "Connection: close\r\n\r\n");
+        auto *left = new qint64(m_streamSize);
+        QTcpSocket *s = &socket;
+        const auto more = [this, s, left] {
+            while (
+                s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * m_body.size() && *left != 0) {
+                const qsizetype n = *left < 0 ? m_body.size() : qsizetype(std::min<qint64>(*left, m_body.size()));
+                s->write(m_body.constData(), n);
+                m_streamed += n;
+                if (*left > 0)
+                    *left -= n;
+            }
+            if (*left == 0 && s->bytesToWrite() == 0)
+                s->disconnectFromHost();
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+        QObject::connect(s, &QObject::destroyed, [left] { delete left; });
+        more();
+    }
+
     QTcpServer m_server;
     Mode m_mode = Mode::Answer;
+    qint64 m_streamSize = 0;
+    qint64 m_streamed = 0;
     int m_status = 200;
     QByteArray m_body = "<html><body><p>OK</p></body></html>";
     QByteArray m_contentType = "text/html; charset=utf-8";

@@ -3,12 +3,12 @@
 // nothing by a name of its own, so that no name a page gives opens a file of the open database.
 
 #include "platform/widgets/PageResources.h"
-#include "platform/widgets/Pictures.h"
 
 #include "ExchangeFixture.h"
 #include "LocalHttpServer.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
+#include "platform/widgets/Pictures.h"
 #include "support/FileWatch.h"
 #include "support/ProcessLocks.h"
 #include "texts/Inicialitzadors.h"
@@ -153,6 +153,7 @@ protected:
         PrintingViewer viewer(path(QStringLiteral("pages/printed.pdf")));
         viewer.resize(500, 400);
         viewer.mostrar(viewed(name));
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return !viewer.preparing(); }, 30000));
         auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
         page->document()->size();
         page->grab();
@@ -374,7 +375,13 @@ TEST_F(PageResourcesTest, ThePicturesKeptForTheRunStayWithinTheirBound)
     writeFile(QStringLiteral("pages/many.xml"), "<?xml-stylesheet type=\"text/xsl\" href=\"many.xsl\"?><a/>");
     frm_XMLViewer viewer;
     viewer.mostrar(path(QStringLiteral("pages/many.xml")));
+    ASSERT_TRUE(LocalHttpServer::waitFor([&] { return !viewer.preparing(); }, 30000));
     EXPECT_EQ(picturesIn(*viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->document()), 12);
+    // The viewer's pictures are decoded where its page is prepared, in a process of its own for each
+    // page; the pictures the program decodes itself (a graphic overview's) are kept so.
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE(
+            platform::readPicture(platform::FoundFile(path(QStringLiteral("pages/kept%1.png").arg(i)))).isNull());
     EXPECT_LE(platform::picturesKeptBytes(), platform::kPicturesKeptBytes);
     EXPECT_GE(platform::picturesKeptBytes(), qint64(4) << 20);
 }

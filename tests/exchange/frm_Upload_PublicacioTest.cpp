@@ -8,6 +8,7 @@
 #include "exchange/PublishKey.h"
 #include "platform/RuntimeError.h"
 #include "support/InterfaceLanguage.h"
+#include "support/PeakMemory.h"
 #include "support/TestSupport.h"
 #include "texts/Inicialitzadors.h"
 
@@ -23,6 +24,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+#include <functional>
+#include <sys/resource.h>
 
 namespace kelmo {
 namespace {
@@ -77,6 +80,8 @@ protected:
         child<QLineEdit>("txt_File")->setText(file);
         child<QPushButton>("cmd_Publicar")->click();
         EXPECT_TRUE(LocalHttpServer::waitFor([this] { return !m_window->uploading(); }));
+        // The server's answer is shown once it is prepared.
+        EXPECT_TRUE(LocalHttpServer::waitFor([this] { return !m_window->preparingPage(); }, 10000));
     }
 
     QList<ScriptedDialogs::Shown> shown(ScriptedDialogs::Kind kind) const
@@ -295,7 +300,8 @@ TEST_F(UploadWindowTest, WithoutAStoreTheKeyIsAskedForAndNeverWrittenOrSent)
     EXPECT_EQ(shown(ScriptedDialogs::Kind::SecretInput).size(), 2) << "asked once more, then kept for the run";
     ASSERT_EQ(m_server.posts().size(), 2);
     for (const auto &request : m_server.requests())
-        EXPECT_FALSE(request.body.contains(kFrmUploadPublicacioTestKey.toUtf8()) || request.target.contains(kFrmUploadPublicacioTestKey.toUtf8()));
+        EXPECT_FALSE(request.body.contains(kFrmUploadPublicacioTestKey.toUtf8())
+            || request.target.contains(kFrmUploadPublicacioTestKey.toUtf8()));
     for (const auto &s : m_dialogs->shown())
         EXPECT_FALSE(s.text.contains(kFrmUploadPublicacioTestKey));
     QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -379,6 +385,81 @@ TEST_F(UploadWindowTest, TheFirstUploadOverPlainHttpWarnsAndAYesIsRememberedForT
     EXPECT_EQ(plain.posts().size(), 2);
     EXPECT_TRUE(exchange::plainHttpAccepted(plain.url(QStringLiteral("/other/path"))));
     EXPECT_TRUE(exchange::plainHttpAccepted(QUrl(QStringLiteral("https://elsewhere.example/"))));
+}
+
+// Tables nested `depth` deep, each with a cell beside the next.
+QByteArray nestedTables(int depth)
+{
+    return "<html><body>" + QByteArray("<table border=\"1\"><tr><td>x</td><td>").repeated(depth)
+        + QByteArray("</td></tr></table>").repeated(depth) + "</body></html>";
+}
+
+// A catalogue's page or a publication's answer the window cannot show whole: read no further than
+// its bound, or prepared apart and stopped at its deadline or memory, while the window answers. The
+// beginning is shown as text with the line that names the bound met, and the upload still works.
+// Before, a page without end ended the program, one of 64 MB showed nothing for minutes, and the
+// nested tables held the window for over a minute.
+TEST_F(UploadWindowTest, AServersPageIsReadToItsBoundOrStoppedAndShownInPartWithItsLine)
+{
+    const QByteArray piece = "<p>" + QByteArray(1000, 'x') + "</p>\n";
+    const QString tooLarge = messageText("pagina.massaGran").arg(2);
+    const QStringList stopped {
+        messageText("pagina.terminiPassat").arg(5), messageText("pagina.memoriaPassada").arg(1024)};
+    const struct Case {
+        const char *shows;
+        std::function<void(LocalHttpServer &)> server;
+        QStringList lines;
+        const char *beginning;
+    } cases[] = {
+        {"a page that never ends", [&](LocalHttpServer &s) { s.stream(-1, piece); }, {tooLarge}, "<p>xxxxxxxx"},
+        {"a page of 64 MB", [&](LocalHttpServer &s) { s.stream(qint64(64) << 20, piece); }, {tooLarge}, "<p>xxxxxxxx"},
+        {"tables nested 20 deep", [](LocalHttpServer &s) { s.answer(200, nestedTables(20)); }, stopped, "<html>"},
+    };
+    const qint64 programBoundMb = test::underAddressSanitizer() ? 600 : 200;
+    const qint64 preparationBoundMb = test::underAddressSanitizer() ? 2048 + 256 : 1024;
+    open();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    auto *line = child<QLabel>("lbl_Pagina");
+    ASSERT_NE(line, nullptr);
+    auto *file = child<QLineEdit>("txt_File");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        c.server(m_server);
+        const qint64 streamedBefore = m_server.streamed();
+        const test::PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        EXPECT_EQ(m_window->cursor().shape(), Qt::BusyCursor);
+        // The window answers meanwhile: a key types into the file's box.
+        file->clear();
+        QTest::keyClicks(file, "z");
+        EXPECT_EQ(file->text(), QStringLiteral("z"));
+        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 30000));
+        EXPECT_TRUE(c.lines.contains(line->text())) << line->text().toStdString();
+        EXPECT_TRUE(page().startsWith(QLatin1String(c.beginning))) << page().left(100).toStdString();
+        EXPECT_LE(page().size(), 64 * 1024);
+        EXPECT_LT(memory.risenMb(), programBoundMb) << "MB more at the peak";
+        struct rusage children = {};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        EXPECT_LT(children.ru_maxrss / 1024, preparationBoundMb) << "MB at the preparation's peak";
+        // What the server wrote is what the window read and a little more in transit, not the page.
+        EXPECT_LT(m_server.streamed() - streamedBefore, qint64(16) << 20);
+    }
+
+    // The upload still works, and its answer is read to the same bound.
+    m_server.stream(qint64(64) << 20, piece);
+    publish(path(QStringLiteral("Zip/42.zip")));
+    ASSERT_EQ(m_server.posts().size(), 1);
+    EXPECT_EQ(status(), msg("frm_Publicacio.enviat"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), tooLarge);
+    EXPECT_TRUE(page().startsWith(QLatin1String("<p>xxxxxxxx")));
+
+    // An ordinary page says nothing under it.
+    m_server.answer(200, "<html><body><h1>Catàleg</h1></body></html>");
+    QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }, 10000));
+    EXPECT_TRUE(line->isHidden());
 }
 
 } // namespace

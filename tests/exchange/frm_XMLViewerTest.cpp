@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -66,6 +67,14 @@ protected:
     {
         return viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->toPlainText();
     }
+    // Runs the window's events until the page chosen is prepared and shown.
+    static void waitForPage(const frm_XMLViewer &viewer)
+    {
+        QDeadlineTimer deadline(30000);
+        while (viewer.preparing() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(viewer.preparing());
+    }
     static QString field(const frm_XMLViewer &viewer)
     {
         return viewer.findChild<QLineEdit *>(QStringLiteral("txtXMLFile"))->text();
@@ -83,6 +92,7 @@ TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
 
     frm_XMLViewer viewer;
     viewer.mostrar(linked);
+    waitForPage(viewer);
     EXPECT_TRUE(pageText(viewer).startsWith(QLatin1String("Fitxa: "))) << pageText(viewer).toStdString();
     // The file is named by its local path, as the user's other windows name files.
     EXPECT_EQ(field(viewer), QDir::toNativeSeparators(QFileInfo(linked).absoluteFilePath()));
@@ -97,6 +107,7 @@ TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
     EXPECT_TRUE(indented.text.contains(QLatin1String("\n  <fileIdentifier>\n    <gco:CharacterString>")))
         << indented.text.toStdString();
     viewer.mostrar(plain);
+    waitForPage(viewer);
     EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<MD_Metadata")));
 
     // The document's own declaration is shown, whatever encoding it declares; its texts read as
@@ -210,6 +221,7 @@ TEST_F(XmlViewerTest, OpeningAsksForAFileAtOnceAndShowingAgainBlanksWithoutAskin
 
     m_dialogs->enqueue(std::optional<QString>(document));
     viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser"))->click();
+    waitForPage(viewer);
     EXPECT_TRUE(viewer.hasDocument());
     EXPECT_EQ(field(viewer), QDir::toNativeSeparators(QFileInfo(document).absoluteFilePath()));
     // The same folder each time; a choice does not move it.
@@ -264,6 +276,7 @@ TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)
     EXPECT_EQ(shownOf(Kind::Popup), QStringList {QStringLiteral("Cap arxiu a imprimir")});
 
     viewer.mostrar(exportedDocument());
+    waitForPage(viewer);
     int pages = 0;
     QString shownTitle;
     ModalAnswer answer([&](QWidget *modal) {
@@ -361,6 +374,7 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
         ASSERT_TRUE(memory.reset());
         m_dialogs->enqueue(std::optional<QString>(document));
         QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+        waitForPage(viewer);
         viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->grab();
         EXPECT_LT(memory.risenMb(), boundMb) << "MB more at the peak";
         EXPECT_TRUE(viewer.hasDocument());
@@ -385,6 +399,7 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
     viewer.mostrar(write(QStringLiteral("pagina/fitxa.xml"),
         "<?xml-stylesheet type=\"text/xsl\" href=\"nomena.xsl\"?><a xmlns:gco=\"http://www.isotc211.org/2005/gco\">"
         "<gco:CharacterString>Fitxa</gco:CharacterString></a>"));
+    waitForPage(viewer);
     EXPECT_EQ(pageText(viewer).trimmed(), QStringLiteral("Fitxa: Fitxa"));
     EXPECT_TRUE(line->isHidden());
 }

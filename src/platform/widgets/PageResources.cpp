@@ -41,6 +41,7 @@ AnsweringDocument::AnsweringDocument(Finder finder, QObject *parent)
 void AnsweringDocument::clear()
 {
     m_answers.clear();
+    m_answersGiven = false;
     m_answersByFile.clear();
     m_bytesRead = 0;
     m_styleSheetBytesRead = 0;
@@ -48,6 +49,14 @@ void AnsweringDocument::clear()
     m_picturesLeftOut = 0;
     m_styleSheetsLeftOut = 0;
     QTextDocument::clear();
+}
+
+void AnsweringDocument::answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut)
+{
+    m_answers = std::move(answers);
+    m_answersGiven = true;
+    m_picturesLeftOut = picturesLeftOut;
+    m_styleSheetsLeftOut = styleSheetsLeftOut;
 }
 
 void AnsweringDocument::leaveOut(int &count)
@@ -106,7 +115,7 @@ QVariant AnsweringDocument::answerFor(int type, const QUrl &address)
 QVariant AnsweringDocument::loadResource(int type, const QUrl &name)
 {
     const std::pair key(type, baseUrl().resolved(name));
-    if (!m_answers.contains(key))
+    if (!m_answers.contains(key) && !m_answersGiven)
         m_answers.insert(key, answerFor(type, key.second));
     return m_answers.value(key, resourceAnswer(type, std::nullopt));
 }

@@ -44,6 +44,9 @@ QVariant resourceAnswer(int type, const std::optional<QByteArray> &bytes);
 // and answered as a refused one, and the page says which it left out.
 class AnsweringDocument : public QTextDocument {
 public:
+    // What the page was answered, by the kind of resource and its address resolved.
+    using Answers = QHash<std::pair<int, QUrl>, QVariant>;
+
     // Finds the file an address names, through the program's checks; a refused FoundFile for an
     // address that names no file the program reads.
     using Finder = std::function<FoundFile(const QUrl &)>;
@@ -59,6 +62,13 @@ public:
     // Called once a resource is first left out of the page; the page may then be told of it.
     void setLeftOutHandler(std::function<void()> handler) { m_leftOutHandler = std::move(handler); }
 
+    // Every answer given since the last clear(), so that a page prepared elsewhere can be shown with
+    // what was read for it.
+    const Answers &answers() const { return m_answers; }
+    // Until the next clear(), answers the page from these alone (every other resource is refused,
+    // nothing is read), and counts as left out what the page's preparation left out.
+    void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut);
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
@@ -69,7 +79,8 @@ private:
     void leaveOut(int &count);
 
     Finder m_finder;
-    QHash<std::pair<int, QUrl>, QVariant> m_answers;
+    Answers m_answers;
+    bool m_answersGiven = false;
     // The answers by the file read, so that two addresses of one file read it once.
     QHash<std::pair<int, std::pair<quint64, quint64>>, QVariant> m_answersByFile;
     qint64 m_bytesRead = 0;

@@ -1,0 +1,249 @@
+// What preparing a page apart costs an ordinary page. An exported metaset shown in the XML viewer
+// through a style sheet of the usual kind (a heading, a table of every element's text, a CSS file and
+// ten pictures), chosen as the user chooses it and waited for until it is shown, against the same
+// page made and laid out in the window directly (the transformation, the pictures and the style
+// sheet read and the page laid out in the program's own process, as before); and the upload
+// window's catalogue page from a local server, against the same page fetched and shown directly.
+// Each pair by turns; the clock ratio is the figure, since the preparation's work is done in
+// another process, which the program's processor time does not count.
+
+#include "BenchSupport.h"
+#include "ProgramFolder.h"
+#include "exchange/FormPost.h"
+#include "exchange/LocalHttpServer.h"
+#include "exchange/PreparedPage.h"
+#include "exchange/XmlViewerPage.h"
+#include "exchange/frm_Upload_Publicacio.h"
+#include "exchange/frm_XMLViewer.h"
+#include "model/record/FullRecordFixture.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/widgets/PageResources.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace kelmo;
+using namespace kelmo::bench;
+
+namespace {
+
+const int kPictures = 10;
+const int kCatalogueRows = bench::sized(400, 20);
+
+// A heading, the ten pictures, and a row for every element that holds text.
+QByteArray stylesheet()
+{
+    QByteArray pictures;
+    for (int i = 0; i < kPictures; ++i)
+        pictures += "<img src=\"imatge" + QByteArray::number(i) + ".png\" width=\"64\" height=\"64\"/>";
+    return R"x(<?xml version="1.0" encoding="UTF-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html" encoding="UTF-8"/>
+<xsl:template match="/"><html><head><link rel="stylesheet" type="text/css" href="fitxa.css"/></head><body>
+<h1>Fitxa de metadades</h1><p>)x"
+        + pictures + R"x(</p><table class="camps"><xsl:for-each select="//*[normalize-space(text())]">
+<tr><td class="nom"><xsl:value-of select="local-name()"/></td><td><xsl:value-of select="."/></td></tr>
+</xsl:for-each></table></body></html></xsl:template></xsl:stylesheet>
+)x";
+}
+
+const QByteArray kCss = "body { font-family: sans-serif; } h1 { color: #204060; } td.nom { font-weight: bold; }\n"
+                        "table.camps { border: 1px solid #808080; } img { margin: 2px; }\n";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the page's files");
+}
+
+frm_Upload_Publicacio *upload = nullptr;
+test::LocalHttpServer *server = nullptr;
+
+// Runs the window's events until the condition holds, asked every millisecond, the thread asleep
+// meanwhile as the program's own event loop is; throws past 30 s.
+void waitFor(const std::function<bool()> &condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!condition())
+        loop.exec();
+    if (!condition()) {
+        const auto *shown = upload ? upload->findChild<QTextBrowser *>(QStringLiteral("webB")) : nullptr;
+        throw std::runtime_error("the page was not shown"
+            + (shown ? ": " + shown->toPlainText().left(200).toStdString() : std::string()));
+    }
+}
+
+frm_XMLViewer *viewer = nullptr;
+QString document;
+
+Side showInTheViewer()
+{
+    return {[] {
+                viewer->mostrar(document);
+                waitFor([] { return viewer->hasDocument(); });
+            },
+        {}};
+}
+
+// The page as the viewer made it in its own process before.
+Side showDirectly(QTextBrowser &browser)
+{
+    return {[&browser] {
+                const XmlViewerPage page = XmlViewerPage::render(document);
+                auto *answering = static_cast<platform::AnsweringDocument *>(browser.document());
+                browser.clear();
+                answering->setBaseUrl(QUrl::fromLocalFile(document));
+                browser.setHtml(page.text);
+                browser.document()->size();
+                QCoreApplication::processEvents();
+            },
+        {}};
+}
+
+
+Side showTheCatalogue()
+{
+    return {[] {
+                upload->findChild<QPushButton *>(QStringLiteral("cmd_Actualitzar"))->click();
+                waitFor([] {
+                    return !upload->preparingPage()
+                        && upload->findChild<QTextBrowser *>(QStringLiteral("webB"))
+                               ->toPlainText()
+                               .contains(QStringLiteral("Catàleg"));
+                });
+            },
+        {}};
+}
+
+Side fetchTheCatalogueDirectly(QNetworkAccessManager &network, QTextBrowser &browser)
+{
+    return {[&network, &browser] {
+                QNetworkReply *reply = network.get(QNetworkRequest(server->url(QStringLiteral("/cataleg"))));
+                QEventLoop loop;
+                QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                if (!reply->isFinished())
+                    loop.exec();
+                browser.clear();
+                browser.setHtml(QString::fromUtf8(reply->readAll()));
+                browser.document()->size();
+                reply->deleteLater();
+                QCoreApplication::processEvents();
+            },
+        {}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir folder;
+    platform::ScriptedDialogs *scripted = nullptr;
+    const QString file = bench::prepareProgramFolder(folder, scripted);
+    iso19115 &root = bench::startTheProgram(file);
+    root.globals->idiomaDelMetaset = root.globals->languageCode->getbyId(1);
+    root.dataset = test::FullRecordBuilder(root.globals).build();
+    root.GravarMetaset(0);
+    const qint64 fid = root.dataset->fileIdentifier;
+    root.dataset.reset();
+
+    const QString pageFolder = folder.filePath(QStringLiteral("pagina"));
+    QDir().mkpath(pageFolder);
+    writeFile(pageFolder + QStringLiteral("/fitxa.xsl"), stylesheet());
+    writeFile(pageFolder + QStringLiteral("/fitxa.css"), kCss);
+    for (int i = 0; i < kPictures; ++i) {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 30, 160, 220));
+        QPainter(&picture).drawEllipse(20 + i * 10, 20, 200, 160);
+        if (!picture.save(pageFolder + QStringLiteral("/imatge%1.png").arg(i)))
+            throw std::runtime_error("cannot write a picture");
+    }
+    QString xmlFolder = pageFolder;
+    QString zipFolder = folder.filePath(QStringLiteral("zip"));
+    QDir().mkpath(zipFolder);
+    if (!root.ExportarXML(fid, xmlFolder, pageFolder + QStringLiteral("/fitxa.xsl"), zipFolder)) {
+        std::fprintf(stderr, "the metaset was not exported\n");
+        return 1;
+    }
+    const QStringList exported = QDir(pageFolder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    if (exported.isEmpty()) {
+        std::fprintf(stderr, "no exported document\n");
+        return 1;
+    }
+    document = pageFolder + QLatin1Char('/') + exported.first();
+
+    frm_XMLViewer shownViewer;
+    viewer = &shownViewer;
+    viewer->resize(900, 700);
+    QTextBrowser direct;
+    direct.resize(viewer->findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->size());
+    direct.setDocument(new platform::AnsweringDocument(pageFileOf, &direct));
+
+    test::LocalHttpServer localServer;
+    server = &localServer;
+    QByteArray catalogue = "<html><body><h1>Catàleg</h1><table>";
+    for (int i = 0; i < kCatalogueRows; ++i)
+        catalogue += "<tr><td>Metadada " + QByteArray::number(i) + "</td><td>Mapa topogràfic 1:5 000, full "
+            + QByteArray::number(i) + "</td></tr>";
+    catalogue += "</table></body></html>";
+    localServer.answer(200, catalogue);
+    exchange::acceptPlainHttp(localServer.url());
+    frm_Upload_Publicacio shownUpload(nullptr,
+        PublicationSettings {localServer.url(QStringLiteral("/cataleg")).toString(), QString(),
+            folder.filePath(QStringLiteral("zip")), QStringLiteral("17")});
+    upload = &shownUpload;
+    upload->show();
+    waitFor([] {
+        return !upload->preparingPage()
+            && upload->findChild<QTextBrowser *>(QStringLiteral("webB"))
+                   ->toPlainText()
+                   .contains(QStringLiteral("Catàleg"));
+    });
+    QNetworkAccessManager network;
+    QTextBrowser directCatalogue;
+    directCatalogue.resize(upload->findChild<QTextBrowser *>(QStringLiteral("webB"))->size());
+
+    {
+        Comparison page(showInTheViewer(), showDirectly(direct));
+        Comparison cataloguePage(showTheCatalogue(), fetchTheCatalogueDirectly(network, directCatalogue));
+        registerComparison("page/an exported document prepared apart and shown directly by turns", page);
+        registerComparison("page/the catalogue's page prepared apart and shown directly by turns", cataloguePage);
+
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five; the clock is the figure):");
+        reporter.printTurns("exported document through its style sheet: prepared apart / directly",
+            "page/an exported document prepared apart and shown directly by turns");
+        reporter.printTurns("catalogue page of a local server: prepared apart / directly",
+            "page/the catalogue's page prepared apart and shown directly by turns");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/FoundFile.h"
+#include "platform/widgets/PageResources.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace kelmo {
+
+// A page from outside (a document shown through its stylesheet, a catalogue's page, a server's
+// answer) costs what its shape makes it cost, not what its size does: a stylesheet's XPath or Qt's
+// layout of nested tables can run for minutes without allocating, where no check inside them is
+// ever reached. Such a page is therefore made in a process of its own, the program kelmo-page beside
+// the program, started for each page with an address-space limit and a deadline and killed past
+// either: it reads the document (and the stylesheet and the files they name, by the viewer's own
+// rules), transforms or indents it, and lays it out once at the width the window shows it. It hands
+// back the page, with every picture and style sheet it read for it, only when that layout finished in
+// time; the window then lays out just that page, answered from what was handed back and reading no
+// file itself. A page that did not pass is shown in part, as plain text within a bound of its own.
+struct PageBounds {
+    // Everything the preparation does, from its start to the page laid out: reading, transforming
+    // or indenting, and the layout.
+    std::chrono::milliseconds deadline {5000};
+    // Handing back a page that passed, within its bound of bytes.
+    std::chrono::milliseconds handingBack {10000};
+    // The preparing process's address space (its memory, mapped libraries included).
+    qint64 memoryBytes = qint64(1) << 30;
+    // What is read of a server's page or answer; past it the reading stops.
+    qint64 replyBytes = qint64(2) << 20;
+    // What the preparation may hand back: the page's text and the pictures it shows decoded (the
+    // page's 64 million pixels at four bytes each), with room for its style sheets.
+    qint64 handedBackBytes = (qint64(256) + 32) << 20;
+    // The part of a page that did not pass: read from its beginning, and shown as plain text of at
+    // most so many characters, which lays out in a small part of a second.
+    qint64 partBytes = qint64(64) << 10;
+    qsizetype partCharacters = 64 * 1024;
+};
+constexpr PageBounds kPageBounds {};
+
+struct PreparedPage {
+    // Which bound a page met, if any; a page that met one is shown in part.
+    enum class Bound {
+        None,
+        Deadline,
+        Memory,
+        // A server's page or answer read to its bound, or more handed back than a page may be.
+        Size,
+        // The preparing program could not start or ended without a page.
+        Failed,
+    };
+    Bound bound = Bound::None;
+    bool html = false;
+    QString text;
+    // The stylesheet whose transformation was stopped at the viewer's budget, when one was.
+    QString stoppedStylesheet;
+    platform::AnsweringDocument::Answers answers;
+    int picturesLeftOut = 0;
+    int styleSheetsLeftOut = 0;
+
+    bool passed() const { return bound == Bound::None; }
+};
+
+// How the preparing program ends: 0 with the page handed back, or one of these without it.
+constexpr int kPreparingOutOfMemory = 3;
+constexpr int kPreparingNoPage = 4;
+
+// The page as the preparing program hands it back, and as the window reads it: nothing when the
+// bytes are not such a page whole.
+bool writePreparedPage(QIODevice &out, const PreparedPage &page);
+std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes);
+
+// A picture or style sheet a document's page names: a plain local file, by the bytes of its
+// address, found once and then read through what was found, unless it is a file of the open
+// database; nothing for any other address.
+platform::FoundFile pageFileOf(const QUrl &address);
+
+// The first part of a page as plain text: XML indented, as far as its first part reaches, within the
+// bound of characters; anything else as it is.
+QString partOfPage(const QByteArray &firstBytes);
+// The line that says, in the interface language, which bound a page met and that its beginning is
+// shown; empty for a page that met none.
+// A page over its size is told with the size it passed: a server's page or answer that of the
+// reading.
+QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.replyBytes);
+
+// Prepares one page at a time through the preparing program; a new page, stop() or the end of this
+// object stops the one being prepared at once (its process killed). The window's events run
+// meanwhile.
+class PagePreparer : public QObject {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(PreparedPage)>;
+
+    explicit PagePreparer(Done done, QObject *parent = nullptr);
+    ~PagePreparer() override;
+
+    // The document at the path, through its stylesheet or indented, laid out at the width.
+    void prepareDocument(const QString &path, int width);
+    // HTML from a server, every picture it names shown empty, laid out at the width.
+    void prepareHtml(const QString &html, int width);
+    void stop();
+    bool preparing() const;
+
+    // Where the preparing program is: beside the running program.
+    static QString programPath();
+
+private:
+    void start(const QStringList &arguments, const QByteArray &input);
+    void finish(PreparedPage::Bound bound);
+    void readOutput();
+    void watchMemory();
+
+    Done m_done;
+    QPointer<QProcess> m_process;
+    QByteArray m_output;
+    // The preparation's deadline, then that of handing the page back once it passed.
+    QTimer m_deadline;
+    QTimer m_memoryWatch;
+    bool m_overHandedBack = false;
+};
+
+} // namespace kelmo

@@ -1,0 +1,205 @@
+// kelmo-page: prepares one page for a window of the program, which started it with a bound on its
+// memory and kills it past its deadline (src/exchange/PreparedPage.h).
+//
+//   kelmo-page document WIDTH PATH   the document through its stylesheet, or indented
+//   kelmo-page html WIDTH            the HTML given
+//
+// The standard input gives, as a QDataStream, the files the program holds for its databases (which
+// are refused here as there) and the HTML, empty for a document.
+//
+// The page is laid out once at the width; when that finishes, the page and every resource it was
+// answered are written to the standard output and the program ends with 0. Out of memory it ends
+// with kPreparingOutOfMemory, writing nothing.
+
+#include "exchange/PreparedPage.h"
+#include "exchange/XmlViewerPage.h"
+#include "platform/HeldFiles.h"
+#include "platform/widgets/PageResources.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <libxml/xmlmemory.h>
+#include <new>
+#include <unistd.h>
+
+using namespace kelmo;
+
+namespace {
+
+// The libraries' allocations, watched: one they could not have ends the preparation as out of
+// memory, since the libraries would otherwise go on with a page made of what they still had.
+bool g_outOfMemory = false;
+xmlMallocFunc g_malloc = nullptr;
+xmlReallocFunc g_realloc = nullptr;
+
+void *watchedMalloc(size_t size)
+{
+    void *block = g_malloc(size);
+    if (!block)
+        g_outOfMemory = true;
+    return block;
+}
+
+void *watchedRealloc(void *block, size_t size)
+{
+    void *moved = g_realloc(block, size);
+    if (!moved && size > 0)
+        g_outOfMemory = true;
+    return moved;
+}
+
+char *watchedStrdup(const char *text)
+{
+    const size_t size = std::strlen(text) + 1;
+    auto *copy = static_cast<char *>(watchedMalloc(size));
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+void watchLibraryMemory()
+{
+    xmlFreeFunc freeBlock = nullptr;
+    xmlMallocFunc mallocAtomic = nullptr;
+    xmlStrdupFunc strdup = nullptr;
+    xmlGcMemGet(&freeBlock, &g_malloc, &mallocAtomic, &g_realloc, &strdup);
+    xmlGcMemSetup(freeBlock, watchedMalloc, watchedMalloc, watchedRealloc, watchedStrdup);
+}
+
+[[noreturn]] void outOfMemory()
+{
+    std::_Exit(kPreparingOutOfMemory);
+}
+
+[[noreturn]] void ended()
+{
+    try {
+        if (const std::exception_ptr thrown = std::current_exception())
+            std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc &) {
+        outOfMemory();
+    } catch (...) {
+    }
+    std::_Exit(kPreparingNoPage);
+}
+
+// Asks the document for every picture it shows: Qt asks for one whose size the page gives only when
+// it is painted, and for a background only then too.
+void askForEveryPicture(QTextDocument &document)
+{
+    for (const QTextFormat &format : document.allFormats()) {
+        if (format.isImageFormat())
+            document.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl))
+            document.resource(
+                QTextDocument::ImageResource, QUrl(format.stringProperty(QTextFormat::BackgroundImageUrl)));
+    }
+}
+
+PreparedPage documentPage(const QString &path, int width)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    PreparedPage prepared;
+    XmlViewerPage page;
+    try {
+        page = XmlViewerPage::render(absolute);
+    } catch (const std::bad_alloc &) {
+        outOfMemory();
+    } catch (const std::exception &e) {
+        // A file that is not well-formed shows the parser's reason, as a browser would.
+        page.text = QString::fromUtf8(e.what());
+    }
+    if (g_outOfMemory)
+        outOfMemory();
+    platform::AnsweringDocument document(pageFileOf);
+    document.setBaseUrl(QUrl::fromLocalFile(absolute));
+    document.setTextWidth(width);
+    if (page.html)
+        document.setHtml(page.text);
+    else
+        document.setPlainText(page.text);
+    document.size(); // laid out whole
+    askForEveryPicture(document);
+    prepared.html = page.html;
+    prepared.text = page.text;
+    prepared.stoppedStylesheet = page.stoppedStylesheet;
+    prepared.answers = document.answers();
+    prepared.picturesLeftOut = document.picturesLeftOut();
+    prepared.styleSheetsLeftOut = document.styleSheetsLeftOut();
+    return prepared;
+}
+
+// What the program gives, read no further than the HTML's bound allows; the held files taken.
+QString readGiven()
+{
+    const qint64 bound = 4 * kPageBounds.replyBytes + (qint64(1) << 20);
+    QByteArray bytes;
+    char buffer[1 << 16];
+    while (bytes.size() <= bound) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray held;
+    QString html;
+    in >> held >> html;
+    if (in.status() != QDataStream::Ok)
+        std::_Exit(kPreparingNoPage);
+    platform::holdDescribedFiles(held);
+    return html;
+}
+
+PreparedPage htmlPage(const QString &html, int width)
+{
+    PreparedPage prepared;
+    prepared.html = true;
+    prepared.text = html;
+    platform::AnsweringDocument document(nullptr);
+    document.setTextWidth(width);
+    document.setHtml(prepared.text);
+    document.size();
+    return prepared;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::set_new_handler(outOfMemory);
+    std::set_terminate(ended);
+    watchLibraryMemory();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString what = arguments.value(1);
+    bool wide = false;
+    const int width = arguments.value(2).toInt(&wide);
+    if (!wide || width <= 0
+        || !(what == QLatin1String("html") || (what == QLatin1String("document") && arguments.size() == 4)))
+        return kPreparingNoPage;
+    const QString html = readGiven();
+    const PreparedPage page
+        = what == QLatin1String("html") ? htmlPage(html, width) : documentPage(arguments.value(3), width);
+    if (g_outOfMemory)
+        outOfMemory();
+    QFile output;
+    // Written as it is made, so that the program sees at once that the page passed.
+    const bool written = output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && writePreparedPage(output, page) && output.flush();
+    // Ended at once, with nothing torn down: what the process holds goes with it, and a leak check
+    // that a sanitized build runs at exit would only turn a page handed back into an error.
+    std::_Exit(written ? 0 : kPreparingNoPage);
+}
