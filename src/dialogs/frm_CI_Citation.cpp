@@ -212,6 +212,7 @@ void frm_CI_Citation::buildWindow()
     on(bSortir, &QPushButton::clicked, "frm_CI_Citation.bSortir_Click()", &frm_CI_Citation::bSortir_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
 }
 
 void frm_CI_Citation::Form_Load()

@@ -48,6 +48,7 @@ frm_Edicio_Keyword::frm_Edicio_Keyword(QWidget *owner)
     connect(bLang_Keyword, &QToolButton::clicked, this, &frm_Edicio_Keyword::bLang_Keyword_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
 }
 
@@ -92,13 +93,19 @@ void frm_Edicio_Keyword::bGravar_Click()
         m_tob->setObject(keywordTXT);
     });
     // A text that could not be taken is never handed back as accepted.
-    if (!accepted)
+    if (!accepted) {
         emptyHolder();
-    done(accepted ? QDialog::Accepted : QDialog::Rejected);
+        // The user asked to store: nothing is asked about what could not be.
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+    done(QDialog::Accepted);
 }
 
 void frm_Edicio_Keyword::bSortir_Click()
 {
+    if (!editSettled())
+        return;
     emptyHolder();
     done(QDialog::Rejected);
 }

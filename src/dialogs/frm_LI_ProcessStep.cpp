@@ -108,6 +108,7 @@ frm_LI_ProcessStep::frm_LI_ProcessStep(QWidget *owner)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
     setDesignSize(4935, 4095);
 }
