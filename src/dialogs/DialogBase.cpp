@@ -78,7 +78,7 @@ int DialogBase::nested(QDialog &dialog)
 
 bool DialogBase::editSettled()
 {
-    if (m_settling || !m_held.changed || !m_held.changed())
+    if (m_settling || !editUnderWay())
         return true;
     // A save or a discard that leaves by itself comes back here: it is not asked again.
     const QScopedValueRollback<bool> settling(m_settling, true);
@@ -98,11 +98,10 @@ bool DialogBase::editSettled()
     }
 }
 
-void DialogBase::done(int result)
+void DialogBase::leave()
 {
-    if (result != QDialog::Accepted && !editSettled())
-        return;
-    QDialog::done(result);
+    if (editSettled())
+        done(QDialog::Rejected);
 }
 
 void DialogBase::holdFormEdit(QAbstractButton *ok)

@@ -58,13 +58,17 @@ public:
         // What the question names; the window's title without one.
         std::function<QString()> name = {};
     };
+    // Whether an edit is under way: leaving by any way but OK, or what the dialog settles it
+    // before, asks.
+    bool editUnderWay() const { return m_held.changed && m_held.changed(); }
     // Whether the way the user asked for may go on: nothing is under way, or the user was asked
     // Save / Discard / Cancel and answered Save (and it was stored) or Discard. Cancel, or a save
     // refused, leaves everything as it was.
     bool editSettled();
 
-    // Leaving by any way but OK (the leave button, Esc, the close box) settles the held edit first.
-    void done(int result) override;
+    // Leaves as the user asked by any way but OK (the leave button, Esc, the close box): the held
+    // edit is settled first, and Cancel stays.
+    void leave();
 
 protected:
     // Makes button the only default button; every other push button of the dialog stops being a
@@ -77,8 +81,8 @@ protected:
     void setLeaveButtons(const QList<QPushButton *> &buttons) { m_leave = buttons; }
     // Sets each widget's caption (window title for the dialog itself) from the texts.
     void applyCaptions(const QList<QPair<QWidget *, QString>> &captions);
-    // Holds an edit: every way of leaving, and whatever the dialog asks editSettled() before,
-    // asks while it is under way.
+    // Holds an edit: leave(), and whatever the dialog asks editSettled() before, asks while it is
+    // under way.
     void holdEdit(HeldEdit edit) { m_held = std::move(edit); }
     // The edit of a dialog over one object: under way while its boxes differ from what they showed
     // when the dialog opened, stored by pressing ok, which closes the dialog when the object passes.
@@ -89,8 +93,8 @@ protected:
 
     // Run when the dialog is shown and after each box or nested dialog opened over it.
     virtual void activated() { }
-    // The close box: by default the dialog closes as rejected, asking nothing.
-    virtual void closeBoxClicked() { done(QDialog::Rejected); }
+    // The close box: by default the dialog leaves as rejected, asking only about an edit under way.
+    virtual void closeBoxClicked() { leave(); }
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -444,7 +444,7 @@ void frm_CI_Citation::bGravar_Click()
 
 void frm_CI_Citation::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 bool frm_CI_Citation::eventFilter(QObject *watched, QEvent *event)

@@ -139,7 +139,7 @@ void frm_CI_OnlineResource::bGravar_Click()
 
 void frm_CI_OnlineResource::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 } // namespace kelmo

@@ -93,13 +93,9 @@ void frm_Edicio_Keyword::bGravar_Click()
         m_tob->setObject(keywordTXT);
     });
     // A text that could not be taken is never handed back as accepted.
-    if (!accepted) {
+    if (!accepted)
         emptyHolder();
-        // The user asked to store: nothing is asked about what could not be.
-        QDialog::done(QDialog::Rejected);
-        return;
-    }
-    done(QDialog::Accepted);
+    done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void frm_Edicio_Keyword::bSortir_Click()

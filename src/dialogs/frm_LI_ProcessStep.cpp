@@ -214,7 +214,7 @@ void frm_LI_ProcessStep::bGravar_Click()
 
 void frm_LI_ProcessStep::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 void frm_LI_ProcessStep::bLang_Description_Click()

@@ -160,7 +160,7 @@ void frm_MD_Dimension::bGravar_Click()
 
 void frm_MD_Dimension::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 } // namespace kelmo

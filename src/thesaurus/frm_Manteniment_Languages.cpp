@@ -497,14 +497,13 @@ QString frm_Manteniment_Languages::inUseRefusal(qint64 id, const char *byEditor,
 
 void frm_Manteniment_Languages::cmd_Sortir_Click()
 {
-    done(QDialog::Accepted);
+    // Close and Esc, like the close box, settle a change not stored first.
+    if (editSettled())
+        done(QDialog::Accepted);
 }
 
 void frm_Manteniment_Languages::done(int result)
 {
-    // Every way out (Close, Esc, the close box) settles a change not stored first.
-    if (!editSettled())
-        return;
     trapErrors(
         "frm_Manteniment_Languages.Form_Unload()", [&] { DataLanguages::reloadLanguageLists(objecteArrelGlobals()); });
     DialogBase::done(result);
