@@ -581,6 +581,12 @@ const MessageRow kMessageRows[] = {
     {"exportacio.jaNoHiEs", "No exportada: ja no és a la base de dades, un altre programa l'ha eliminada",
         "No exportado: ya no está en la base de datos, otro programa lo ha eliminado",
         "Not exported: it is no longer in the database, another program deleted it"},
+    {"edicio.desarCanvis",
+        "Els canvis fets a «%1» encara no s'han desat.\nSí: desar-los. No: descartar-los. Cancel·lar: continuar "
+        "editant.",
+        "Los cambios hechos en «%1» aún no se han guardado.\nSí: guardarlos. No: descartarlos. Cancelar: seguir "
+        "editando.",
+        "The changes made to \"%1\" are not saved yet.\nYes: save them. No: discard them. Cancel: go on editing."},
     {"exportacio.totExportat", "Exportació acabada. Metadades exportades: %1.",
         "Exportación finalizada. Metadatos exportados: %1.", "Export finished. Metasets exported: %1."},
     {"exportacio.noTotExportat", "Exportació acabada. Metadades exportades: %1; no exportades: %2.",

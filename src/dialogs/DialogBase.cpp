@@ -3,19 +3,26 @@
 #include "FieldHelp.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/TabOrder.h"
 #include "platform/widgets/TypingLimit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScopedValueRollback>
+#include <QTextEdit>
 #include <algorithm>
 
 namespace kelmo::dialogs {
@@ -67,6 +74,48 @@ int DialogBase::nested(QDialog &dialog)
     const int result = dialog.exec();
     activated();
     return result;
+}
+
+bool DialogBase::editSettled()
+{
+    if (m_settling || !editUnderWay())
+        return true;
+    // A save or a discard that leaves by itself comes back here: it is not asked again.
+    const QScopedValueRollback<bool> settling(m_settling, true);
+    const QString name = m_held.name ? m_held.name() : windowTitle();
+    // No activation hook after this box: a dialog that shows its stored values again when it is
+    // activated would drop what the user chose to keep by Cancel.
+    switch (platform::dialogs().message(messageText("edicio.desarCanvis").arg(name), platform::MessageIcon::Question,
+        platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Cancel)) {
+    case platform::MessageAnswer::Yes:
+        return m_held.save();
+    case platform::MessageAnswer::No:
+        if (m_held.discard)
+            m_held.discard();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DialogBase::leave()
+{
+    if (editSettled())
+        done(QDialog::Rejected);
+}
+
+void DialogBase::holdFormEdit(QAbstractButton *ok)
+{
+    m_formHeld = true;
+    holdEdit({.changed = [this, ok] { return ok->isEnabled() && formShown(*this) != m_openedForm; },
+        // OK closes the dialog itself when the object passes; refused, the dialog stays open.
+        .save =
+            [ok] {
+                ok->click();
+                return false;
+            },
+        // What the dialog leaves behind is not stored: giving the edit up is leaving.
+        .discard = [this] { m_openedForm = formShown(*this); }});
 }
 
 void DialogBase::setDefaultButton(QPushButton *button)
@@ -148,6 +197,8 @@ void DialogBase::showEvent(QShowEvent *event)
     }
     keepOnScreen();
     activated();
+    if (m_formHeld && m_openedForm.isEmpty())
+        m_openedForm = formShown(*this);
 }
 
 void DialogBase::resizeEvent(QResizeEvent *event)
@@ -200,6 +251,34 @@ void DialogBase::keepOnScreen()
         std::max(area.top(), std::min(now.top(), area.bottom() + 1 - now.height())));
     if (within != now.topLeft())
         move(within);
+}
+
+QStringList formShown(const QWidget &form)
+{
+    QStringList shown;
+    for (const QWidget *w : form.findChildren<const QWidget *>()) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
+            // A spin box's or a combo's own line is told by its owner.
+            if (!qobject_cast<const QAbstractSpinBox *>(w->parentWidget())
+                && !qobject_cast<const QComboBox *>(w->parentWidget()))
+                shown << line->text();
+        } else if (const auto *text = qobject_cast<const QPlainTextEdit *>(w)) {
+            shown << platform::textOf(*text);
+        } else if (const auto *rich = qobject_cast<const QTextEdit *>(w)) {
+            shown << rich->toPlainText();
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            shown << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w)) {
+            shown << spin->text();
+        } else if (const auto *list = qobject_cast<const QListWidget *>(w)) {
+            shown << QString::number(list->count());
+            for (int row = 0; row < list->count(); ++row)
+                shown << list->item(row)->text();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable()) {
+            shown << QString::number(int(button->isChecked()));
+        }
+    }
+    return shown;
 }
 
 QString limitTip(int most)

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QStringList>
+#include <functional>
 
+class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +46,30 @@ public:
     // Shows a dialog modally over this one; the activation hook runs when it closes.
     int nested(QDialog &dialog);
 
+    // An edit under way that the dialog's own OK or Save stores, and that leaving or choosing
+    // something else would drop.
+    struct HeldEdit {
+        // Whether something typed is not stored yet.
+        std::function<bool()> changed;
+        // Stores it as OK or Save does; whether the way the user asked for may go on.
+        std::function<bool()> save;
+        // Gives it up: the edit area shows what is stored again.
+        std::function<void()> discard = {};
+        // What the question names; the window's title without one.
+        std::function<QString()> name = {};
+    };
+    // Whether an edit is under way: leaving by any way but OK, or what the dialog settles it
+    // before, asks.
+    bool editUnderWay() const { return m_held.changed && m_held.changed(); }
+    // Whether the way the user asked for may go on: nothing is under way, or the user was asked
+    // Save / Discard / Cancel and answered Save (and it was stored) or Discard. Cancel, or a save
+    // refused, leaves everything as it was.
+    bool editSettled();
+
+    // Leaves as the user asked by any way but OK (the leave button, Esc, the close box): the held
+    // edit is settled first, and Cancel stays.
+    void leave();
+
 protected:
     // Makes button the only default button; every other push button of the dialog stops being a
     // default candidate, so Enter presses exactly this one. Null: Enter presses no button.
@@ -54,14 +81,20 @@ protected:
     void setLeaveButtons(const QList<QPushButton *> &buttons) { m_leave = buttons; }
     // Sets each widget's caption (window title for the dialog itself) from the texts.
     void applyCaptions(const QList<QPair<QWidget *, QString>> &captions);
+    // Holds an edit: leave(), and whatever the dialog asks editSettled() before, asks while it is
+    // under way.
+    void holdEdit(HeldEdit edit) { m_held = std::move(edit); }
+    // The edit of a dialog over one object: under way while its boxes differ from what they showed
+    // when the dialog opened, stored by pressing ok, which closes the dialog when the object passes.
+    void holdFormEdit(QAbstractButton *ok);
     // Sets the design size in twips, grown where the layout needs more; a fixed dialog cannot be
     // resized. Call it once the layout is in place.
     void setDesignSize(int widthTwips, int heightTwips);
 
     // Run when the dialog is shown and after each box or nested dialog opened over it.
     virtual void activated() { }
-    // The close box: by default the dialog closes as rejected, asking nothing.
-    virtual void closeBoxClicked() { done(QDialog::Rejected); }
+    // The close box: by default the dialog leaves as rejected, asking only about an edit under way.
+    virtual void closeBoxClicked() { leave(); }
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -76,7 +109,17 @@ private:
 
     QList<QPushButton *> m_leave;
     bool m_centred = false;
+    HeldEdit m_held;
+    // What the boxes of a dialog over one object showed when it opened.
+    QStringList m_openedForm;
+    bool m_formHeld = false;
+    bool m_settling = false;
 };
+
+// What a form's boxes show, in the order of its widgets: every line and text box's text, every
+// combo's choice, every tick and option, every date and number, and every list's rows. Equal forms
+// show the same; a box taken out of use (disabled) counts as it shows.
+QStringList formShown(const QWidget &form);
 
 // A dialog's control with its name, by which the tests, the captions and the field help find it.
 template<class W> W *named(W *widget, const QString &name)

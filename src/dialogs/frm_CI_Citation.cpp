@@ -212,6 +212,7 @@ void frm_CI_Citation::buildWindow()
     on(bSortir, &QPushButton::clicked, "frm_CI_Citation.bSortir_Click()", &frm_CI_Citation::bSortir_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
 }
 
 void frm_CI_Citation::Form_Load()
@@ -443,7 +444,7 @@ void frm_CI_Citation::bGravar_Click()
 
 void frm_CI_Citation::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 bool frm_CI_Citation::eventFilter(QObject *watched, QEvent *event)

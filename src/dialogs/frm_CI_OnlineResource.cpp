@@ -66,6 +66,7 @@ frm_CI_OnlineResource::frm_CI_OnlineResource(QWidget *owner)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     trapErrors("frm_CI_OnlineResource.Form_Load()", [this] { Form_Load(); });
     setDesignSize(5445, 4005);
 }
@@ -138,7 +139,7 @@ void frm_CI_OnlineResource::bGravar_Click()
 
 void frm_CI_OnlineResource::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 } // namespace kelmo

@@ -48,6 +48,7 @@ frm_Edicio_Keyword::frm_Edicio_Keyword(QWidget *owner)
     connect(bLang_Keyword, &QToolButton::clicked, this, &frm_Edicio_Keyword::bLang_Keyword_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
 }
 
@@ -99,6 +100,8 @@ void frm_Edicio_Keyword::bGravar_Click()
 
 void frm_Edicio_Keyword::bSortir_Click()
 {
+    if (!editSettled())
+        return;
     emptyHolder();
     done(QDialog::Rejected);
 }

@@ -108,6 +108,7 @@ frm_LI_ProcessStep::frm_LI_ProcessStep(QWidget *owner)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
     setDesignSize(4935, 4095);
 }
@@ -213,7 +214,7 @@ void frm_LI_ProcessStep::bGravar_Click()
 
 void frm_LI_ProcessStep::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 void frm_LI_ProcessStep::bLang_Description_Click()

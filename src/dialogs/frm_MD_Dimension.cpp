@@ -81,6 +81,7 @@ frm_MD_Dimension::frm_MD_Dimension(QWidget *owner)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
     setDesignSize(4080, 2250);
 }
@@ -159,7 +160,7 @@ void frm_MD_Dimension::bGravar_Click()
 
 void frm_MD_Dimension::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 } // namespace kelmo

@@ -405,6 +405,11 @@ void frm_MultiIdioma::bSortir_Click()
     });
 }
 
+void frm_MultiIdioma::closeBoxClicked()
+{
+    bSortir_Click();
+}
+
 void frm_MultiIdioma::resizeEvent(QResizeEvent *event)
 {
     DialogBase::resizeEvent(event);

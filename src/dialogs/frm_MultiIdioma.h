@@ -44,6 +44,8 @@ public:
 
 protected:
     void activated() override;
+    // The close box leaves as Sortir does, asking first when something changed.
+    void closeBoxClicked() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -28,6 +28,8 @@ public:
     using Answer = std::variant<MessageAnswer, std::optional<QString>>;
 
     void enqueue(Answer answer) { m_answers.push_back(std::move(answer)); }
+    // Drops the answers no box has taken yet.
+    void dropAnswers() { m_answers.clear(); }
     const QList<Shown> &shown() const { return m_shown; }
     QList<Shown> messages() const;
     void clear() { m_shown.clear(); }

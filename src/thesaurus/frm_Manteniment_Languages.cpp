@@ -135,6 +135,14 @@ frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
     connect(txt_codi, &QLineEdit::editingFinished, this, [this] { txt_codi->setText(txt_codi->text().toLower()); });
     setLeaveButton(cmd_Sortir);
     setDefaultButton(nullptr);
+    holdEdit({.changed = [this] { return frm_edicio->isEnabled() && dialogs::formShown(*frm_edicio) != m_shownAtChoice; },
+        .save = [this] { return store(); },
+        .discard =
+            [this] {
+                showStored(rowOf(m_idIdioma));
+                m_shownAtChoice = dialogs::formShown(*frm_edicio);
+            },
+        .name = [this] { return editedName(); }});
     Form_Load();
 }
 
@@ -297,43 +305,95 @@ void frm_Manteniment_Languages::activated()
 
 void frm_Manteniment_Languages::listView_languages_Click()
 {
-    const QItemSelectionModel *selection = listView_languages->selectionModel();
-    const QModelIndex current = selection->currentIndex();
     if (m_filling)
         return;
-    if (!selection->hasSelection() && !m_idIdioma.isEmpty()) {
-        // The chosen row deselected (Ctrl+click): no row is chosen, and nothing of it stays shown
-        // for a command to act on.
-        m_idIdioma.clear();
-        for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
-            box->clear();
-        edicioDadesActiu(false);
+    const QString chosen = highlightedId();
+    // Between the current row moving and the highlight following it (or the other way round) the
+    // list holds a highlight off the current row: the choice is made once both agree.
+    if (chosen.isEmpty() && listView_languages->selectionModel()->hasSelection())
+        return;
+    // The language chosen again, or no row chosen while a new one is typed, changes nothing.
+    if (chosen == m_idIdioma)
+        return;
+    // A change typed and not stored is saved, dropped or kept as the user answers; kept, the row
+    // being edited stays highlighted and nothing else is chosen.
+    if (!editSettled()) {
+        highlightEdited();
         return;
     }
+    chooseLanguage(chosen);
+}
+
+QString frm_Manteniment_Languages::highlightedId() const
+{
+    const QItemSelectionModel *selection = listView_languages->selectionModel();
+    const QModelIndex current = selection->currentIndex();
     if (!current.isValid() || !selection->isRowSelected(current.row(), current.parent()))
-        return;
-    QTreeWidgetItem *item = listView_languages->topLevelItem(current.row());
-    if (!item)
-        return;
-    m_idIdioma = item->data(0, Qt::UserRole).toString().remove(QLatin1Char('K'));
-    edicioDadesActiu(true);
-    txt_codi->setText(item->text(0));
-    txt_ca->setText(item->text(1));
-    txt_es->setText(item->text(2));
-    txt_en->setText(item->text(3));
+        return {};
+    const QTreeWidgetItem *item = listView_languages->topLevelItem(current.row());
+    return item ? item->data(0, Qt::UserRole).toString().remove(QLatin1Char('K')) : QString();
+}
+
+void frm_Manteniment_Languages::chooseLanguage(const QString &id)
+{
+    const QTreeWidgetItem *row = rowOf(id);
+    m_idIdioma = row ? id : QString();
+    // A save on the way here filled the list again: the row chosen is highlighted again.
+    if (highlightedId() != m_idIdioma)
+        highlightEdited();
+    // With no row chosen (a click under the rows, a Ctrl+click on the chosen row), nothing of
+    // another row stays shown for a command to act on.
+    showStored(row);
+    edicioDadesActiu(row != nullptr);
+    m_shownAtChoice = dialogs::formShown(*frm_edicio);
+}
+
+void frm_Manteniment_Languages::highlightEdited()
+{
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    if (QTreeWidgetItem *row = rowOf(m_idIdioma)) {
+        listView_languages->setCurrentItem(row);
+    } else {
+        listView_languages->setCurrentItem(nullptr);
+        listView_languages->clearSelection();
+    }
+}
+
+void frm_Manteniment_Languages::showStored(const QTreeWidgetItem *row)
+{
+    const QList<QLineEdit *> boxes {txt_codi, txt_ca, txt_es, txt_en};
+    for (int c = 0; c < 4; ++c)
+        boxes[c]->setText(row ? row->text(c) : QString());
+}
+
+QString frm_Manteniment_Languages::editedName() const
+{
+    if (const QTreeWidgetItem *row = rowOf(m_idIdioma))
+        return row->text(nameColumnOfInterface());
+    const QList<QLineEdit *> names {txt_ca, txt_es, txt_en};
+    const QString typed = names[nameColumnOfInterface() - 1]->text();
+    return typed.isEmpty() ? txt_codi->text() : typed;
 }
 
 void frm_Manteniment_Languages::cmd_afegir_Click()
 {
+    if (!editSettled())
+        return;
     m_idIdioma.clear();
+    highlightEdited();
+    showStored(nullptr);
     edicioDadesActiu(true);
-    for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
-        box->clear();
-    listView_languages->clearSelection();
+    m_shownAtChoice = dialogs::formShown(*frm_edicio);
 }
 
 void frm_Manteniment_Languages::cmd_ok_Click()
 {
+    store();
+}
+
+bool frm_Manteniment_Languages::store()
+{
+    bool stored = false;
     trapErrors("frm_Manteniment_Languages.cmd_ok_Click()", [&] {
         const QString code = txt_codi->text().toLower();
         txt_codi->setText(code);
@@ -369,7 +429,10 @@ void frm_Manteniment_Languages::cmd_ok_Click()
         }
         CarregarLlistaIdiomes();
         edicioDadesActiu(true);
+        m_shownAtChoice = dialogs::formShown(*frm_edicio);
+        stored = true;
     });
+    return stored;
 }
 
 void frm_Manteniment_Languages::cmd_eliminar_Click()
@@ -415,9 +478,9 @@ void frm_Manteniment_Languages::cmd_eliminar_Click()
         listView_languages->setCurrentItem(nullptr);
         listView_languages->clearSelection();
     }
-    for (QLineEdit *box : {txt_codi, txt_ca, txt_es, txt_en})
-        box->clear();
+    showStored(nullptr);
     edicioDadesActiu(false);
+    m_shownAtChoice = dialogs::formShown(*frm_edicio);
 }
 
 QString frm_Manteniment_Languages::inUseRefusal(qint64 id, const char *byEditor, const char *byRecords) const
@@ -434,7 +497,9 @@ QString frm_Manteniment_Languages::inUseRefusal(qint64 id, const char *byEditor,
 
 void frm_Manteniment_Languages::cmd_Sortir_Click()
 {
-    done(QDialog::Accepted);
+    // Close and Esc, like the close box, settle a change not stored first.
+    if (editSettled())
+        done(QDialog::Accepted);
 }
 
 void frm_Manteniment_Languages::done(int result)

@@ -45,6 +45,18 @@ private:
     int widestList(int names);
     // The language's row of the list, or null.
     QTreeWidgetItem *rowOf(const QString &id) const;
+    // Stores what the boxes show, as OK does; whether it was stored.
+    bool store();
+    // Chooses the language (none: empty) as the user's choice does: the list highlights its row and
+    // the boxes show it as stored.
+    void chooseLanguage(const QString &id);
+    // The language of the row the list highlights; empty for none.
+    QString highlightedId() const;
+    // Highlights the row of the language being edited again, or none, without choosing anything.
+    void highlightEdited();
+    void showStored(const QTreeWidgetItem *row);
+    // The name of the language being edited for a question: as stored, or as typed for a new one.
+    QString editedName() const;
     // Why the language cannot be changed or deleted, naming it: the text of byEditor when the open
     // editor's record uses it, of byRecords when stored records do; empty when nothing uses it.
     QString inUseRefusal(qint64 id, const char *byEditor, const char *byRecords) const;
@@ -64,6 +76,8 @@ private:
     QPushButton *cmd_Sortir;
 
     QString m_idIdioma;
+    // What the edit area showed when its language was chosen, stored or made new by Add.
+    QStringList m_shownAtChoice;
     // Set while the list is filled: the rows it passes through are not chosen.
     bool m_filling = false;
 };

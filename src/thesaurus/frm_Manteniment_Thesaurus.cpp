@@ -159,6 +159,21 @@ frm_Manteniment_Thesaurus::frm_Manteniment_Thesaurus(QWidget *owner)
     connect(cmd_Sortir, &QPushButton::clicked, this, &frm_Manteniment_Thesaurus::cmd_Sortir_Click);
     setLeaveButton(cmd_Sortir);
     setDefaultButton(nullptr);
+    holdEdit({.changed =
+                  [this] {
+                      return m_keywordState == KeywordState::Editing && dialogs::formShown(*frm_Alta) != m_keywordAtEdit;
+                  },
+        .save =
+            [this] {
+                cmd_Guardar_Keyword->click();
+                return m_keywordState != KeywordState::Editing;
+            },
+        .discard = [this] { cmd_Cancel_Keyword_Click(); },
+        .name =
+            [this] {
+                const QTreeWidgetItem *row = modeEdicioKW == 2 ? selectedKeyword() : nullptr;
+                return row ? row->text(0) : txt_Nom_Keyword[0]->text();
+            }});
     setDesignSize(11400, 8145);
     tabThesaurus->setCurrentIndex(1);
     Form_Load();
@@ -440,9 +455,11 @@ void frm_Manteniment_Thesaurus::setKeywordState(KeywordState state)
     }
     for (QWidget *each :
         {static_cast<QWidget *>(cmb_Manteniment_KW_Thesaurus), static_cast<QWidget *>(cmb_Manteniment_KW_Tipus),
-            static_cast<QWidget *>(listView_Keywords), static_cast<QWidget *>(cmd_Actualitzar_Llistat_KW)})
+            static_cast<QWidget *>(listView_Keywords), static_cast<QWidget *>(cmd_Actualitzar_Llistat_KW),
+            static_cast<QWidget *>(cmd_BorrarTesurus)})
         each->setEnabled(!editing);
     m_keywordState = state;
+    m_keywordAtEdit = editing ? dialogs::formShown(*frm_Alta) : QStringList();
     enableKeywordCommands();
 }
 
@@ -613,7 +630,8 @@ void frm_Manteniment_Thesaurus::cmd_Ajuda_Click()
 
 void frm_Manteniment_Thesaurus::cmd_Sortir_Click()
 {
-    done(QDialog::Accepted);
+    if (editSettled())
+        done(QDialog::Accepted);
 }
 
 void frm_Manteniment_Thesaurus::cmb_Manteniment_KW_Click()
@@ -774,7 +792,9 @@ void frm_Manteniment_Thesaurus::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && cmd_Cancel_Keyword->isEnabled()) {
         event->accept();
-        cmd_Cancel_Keyword->click();
+        // A typed change is saved, dropped or kept as the user answers.
+        if (editSettled() && m_keywordState == KeywordState::Editing)
+            cmd_Cancel_Keyword->click();
         return;
     }
     DialogBase::keyPressEvent(event);

@@ -123,6 +123,8 @@ private:
     qint16 modeEdicioKW = 0; // 1 a new keyword, 2 the selected one
     qint16 tipusActual = 0;
     KeywordState m_keywordState = KeywordState::Idle;
+    // What the keyword's boxes showed when its edit began.
+    QStringList m_keywordAtEdit;
     qint64 thesaurusActual = 0;
 };
 

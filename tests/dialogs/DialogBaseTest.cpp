@@ -136,26 +136,28 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeysTest,
     ::testing::Values(KeyCase {"EscClosesLikeLeave", openEscDialog, Action::Esc, Outcome::Rejected},
         KeyCase {"EnterPressesTheDefaultButton", openEscDialog, Action::Enter, Outcome::Accepted},
         KeyCase {"CloseBoxCloses", openEscDialog, Action::CloseBox, Outcome::Rejected},
-        KeyCase {"MultiIdiomaHasNoDefaultButton", openMultiIdioma, Action::Enter, Outcome::StaysOpen},
-        KeyCase {
-            "MultiIdiomaCloseBoxClosesWithoutAskingOrSaving", openMultiIdioma, Action::CloseBox, Outcome::Rejected}),
+        KeyCase {"MultiIdiomaHasNoDefaultButton", openMultiIdioma, Action::Enter, Outcome::StaysOpen}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
-// Esc presses Close, which asks before texts typed are left: No keeps the dialog, Yes leaves it
-// and writes nothing.
-TEST_F(DialogKeysTest, MultiIdiomaEscAsksAsItsCloseDoes)
+// Esc presses Close, and the close box leaves as Close does: each asks before texts typed are
+// left; No keeps the dialog, Yes leaves it and writes nothing.
+TEST_F(DialogKeysTest, MultiIdiomaEscAndTheCloseBoxAskAsItsCloseDoes)
 {
-    Opened opened = openMultiIdioma();
-    QDialog &dialog = *opened.dialog;
-    dialog.show();
-    for (const platform::MessageAnswer answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
-        m_dialogs->enqueue(answer);
-        press(dialog, Action::Esc);
-        EXPECT_EQ(dialog.isVisible(), answer == platform::MessageAnswer::No);
+    for (const Action action : {Action::Esc, Action::CloseBox}) {
+        SCOPED_TRACE(action == Action::Esc ? "Esc" : "the close box");
+        m_dialogs->clear();
+        Opened opened = openMultiIdioma();
+        QDialog &dialog = *opened.dialog;
+        dialog.show();
+        for (const platform::MessageAnswer answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
+            m_dialogs->enqueue(answer);
+            press(dialog, action);
+            EXPECT_EQ(dialog.isVisible(), answer == platform::MessageAnswer::No);
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(m_dialogs->shown().size(), 2);
+        EXPECT_TRUE(opened.untouched());
     }
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(m_dialogs->shown().size(), 2);
-    EXPECT_TRUE(opened.untouched());
 }
 
 template<class W> W *placed(QWidget *parent, const char *name, const QRect &where = {})

@@ -454,6 +454,8 @@ TEST_F(CitationTest, LeavingLeavesTheCitationAsItWasGiven)
         selectDate(dialog.get(), 0);
         click(dialog.get(), "bDropDate");
         type(dialog.get(), "txtEdition", QStringLiteral("després"));
+        // Leaving with values typed asks first; the user gives them up.
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         if (QLatin1String(how) == QLatin1String("bSortir"))
             click(dialog.get(), "bSortir");
         else if (QLatin1String(how) == QLatin1String("close box"))

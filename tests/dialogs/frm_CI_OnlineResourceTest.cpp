@@ -79,6 +79,8 @@ TEST_P(OnlineResourceTest, WritesOnlyAPassingResourceAndNeverItsProfile)
     child<QLineEdit>(&dialog, QStringLiteral("txt_Description"))->setText(c.typed.description);
     choose(&dialog, "cb_function", c.typed.function);
     QWidget *field = child<QLineEdit>(&dialog, QStringLiteral("txt_Name"));
+    // Leaving with values typed asks first; the user gives them up.
+    m_dialogs->enqueue(platform::MessageAnswer::No);
     switch (c.leave) {
     case OnlineResourceLeave::Ok:
         pressKey(field, Qt::Key_Return);
@@ -96,8 +98,10 @@ TEST_P(OnlineResourceTest, WritesOnlyAPassingResourceAndNeverItsProfile)
     EXPECT_EQ(!dialog.isVisible(), c.closes);
     EXPECT_EQ(popups(), c.popups);
     // Leaving after a refusal writes nothing either.
-    if (!c.closes)
+    if (!c.closes) {
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         click(&dialog, "bSortir");
+    }
     EXPECT_EQ(resources->Count(), before + c.added);
     const OnlineResourcePtr stored = c.added ? resources->Item(resources->Count()) : given;
     if (!stored)

@@ -76,6 +76,8 @@ TEST_F(KeywordDialogTest, CancelTheCloseBoxAndAFailedAcceptEmptyTheHolder)
         dialog.Form_Inicialitza(&holder, true);
         dialog.show();
         box(dialog)->setText(QStringLiteral("typed"));
+        // Leaving with a text typed asks first; the user gives it up.
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         c.leave(dialog);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);

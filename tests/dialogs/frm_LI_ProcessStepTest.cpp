@@ -120,6 +120,8 @@ TEST_P(ProcessStepTest, WritesTheTypedValuesOnlyWhenTheStepPasses)
     description->setPlainText(c.typed.description);
     setDateOf(&dialog, "dpick_Date", c.typed.date);
     choose(&dialog, "cb_Role", c.typed.role);
+    // Leaving with values typed asks first; the user gives them up.
+    m_dialogs->enqueue(platform::MessageAnswer::No);
     switch (c.leave) {
     case Leave::Ok:
         pressKey(combo(&dialog, "cb_Role"), Qt::Key_Return);
@@ -144,8 +146,10 @@ TEST_P(ProcessStepTest, WritesTheTypedValuesOnlyWhenTheStepPasses)
     }
     EXPECT_EQ(popups(), expectedPopups);
     EXPECT_EQ(popupIcons(), expectedIcons);
-    if (!c.closes)
+    if (!c.closes) {
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         click(&dialog, "bSortir");
+    }
     EXPECT_FALSE(dialog.isVisible());
     ASSERT_EQ(m_steps->Count(), before + c.added);
     const ProcessStepPtr stored = c.added ? m_steps->Item(m_steps->Count()) : given;

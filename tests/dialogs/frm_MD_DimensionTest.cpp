@@ -107,6 +107,8 @@ TEST_P(DimensionTest, WritesOnlyADimensionWhoseEveryValueReadsAndPasses)
     line(&dialog, "txtDimensionSize")->setText(c.typed.size);
     line(&dialog, "txt_Resolution")->setText(c.typed.resolution);
     line(&dialog, "txt_ResolutionUom")->setText(c.typed.unit);
+    // Leaving with values typed asks first; the user gives them up.
+    m_dialogs->enqueue(platform::MessageAnswer::No);
     switch (c.leave) {
     case DimensionLeave::Ok:
         pressKey(line(&dialog, "txt_ResolutionUom"), Qt::Key_Return);
@@ -131,8 +133,10 @@ TEST_P(DimensionTest, WritesOnlyADimensionWhoseEveryValueReadsAndPasses)
     }
     EXPECT_EQ(popups(), expectedPopups);
     EXPECT_EQ(popupIcons(), expectedIcons);
-    if (!c.closes)
+    if (!c.closes) {
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         click(&dialog, "bSortir");
+    }
     ASSERT_EQ(m_dimensions->Count(), before + c.added);
     const std::shared_ptr<MD_Dimension> stored = c.added ? m_dimensions->Item(m_dimensions->Count()) : given;
     if (stored)

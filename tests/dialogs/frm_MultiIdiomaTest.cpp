@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolTip>
+#include <functional>
 
 using namespace kelmo;
 using platform::MessageAnswer;
@@ -262,22 +263,34 @@ TEST_F(MultiIdiomaTest, TextWithoutLanguageAsksMB202AndYesDropsIt)
 
 TEST_F(MultiIdiomaTest, LeavingAfterChangesAsksMB115AndOnlyYesCloses)
 {
-    open({QStringLiteral("es")});
-    const QMap<QString, QString> before = stored();
-    text(1)->setPlainText(QStringLiteral("Canviat"));
-    m_dialogs->enqueue(MessageAnswer::No);
-    button("bSortir")->click();
-    ASSERT_EQ(messagesShown(), QStringList {msg("MB115")});
-    EXPECT_EQ(m_dialogs->shown()[0].buttons, platform::MessageButtons::YesNo);
-    EXPECT_TRUE(m_dialog->isVisible());
-    EXPECT_EQ(text(1)->toPlainText(), QStringLiteral("Canviat"));
+    const struct {
+        const char *name;
+        std::function<void(frm_MultiIdioma &)> leave;
+    } ways[] = {
+        {"Sortir", [this](frm_MultiIdioma &) { QTest::mouseClick(button("bSortir"), Qt::LeftButton); }},
+        {"Esc", [this](frm_MultiIdioma &) { QTest::keyClick(text(1), Qt::Key_Escape); }},
+        {"the close box", [](frm_MultiIdioma &dialog) { dialog.close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        open({QStringLiteral("es")});
+        m_dialogs->clear();
+        const QMap<QString, QString> before = stored();
+        text(1)->setPlainText(QStringLiteral("Canviat"));
+        m_dialogs->enqueue(MessageAnswer::No);
+        way.leave(*m_dialog);
+        ASSERT_EQ(messagesShown(), QStringList {msg("MB115")});
+        EXPECT_EQ(m_dialogs->shown()[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_EQ(text(1)->toPlainText(), QStringLiteral("Canviat"));
 
-    m_dialogs->enqueue(MessageAnswer::Yes);
-    button("bSortir")->click();
-    EXPECT_FALSE(m_dialog->isVisible());
-    EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(stored(), before);
-    EXPECT_EQ(m_box.text(), kBoxText);
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        way.leave(*m_dialog);
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(m_box.text(), kBoxText);
+    }
 }
 
 TEST_F(MultiIdiomaTest, LeavingWithoutChangesClosesAtOnce)

@@ -326,6 +326,12 @@ TEST_F(ChangedMetasetTest, EveryDetailDialogCountsItsAcceptedChangeAndItsCancelL
                     auto *dialog = qobject_cast<QDialog *>(window);
                     ASSERT_TRUE(dialog);
                     command.change(*dialog);
+                    // Leaving a typed change asks first; the user gives it up.
+                    if (auto *held = qobject_cast<dialogs::DialogBase *>(dialog);
+                        leave != Leave::Ok && held && held->editUnderWay()) {
+                        m_dialogs->dropAnswers();
+                        m_dialogs->enqueue(platform::MessageAnswer::No);
+                    }
                     if (leave == Leave::Ok) {
                         click(*dialog, command.ok);
                     } else if (leave == Leave::Cancel) {

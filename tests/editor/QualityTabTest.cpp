@@ -516,9 +516,11 @@ TEST_F(QualityTabTest, TheCitationDialogEditsTheSourceAndAddingAStepWaitsForTheR
     EXPECT_FALSE(enabled("b_DQ_DropProcessStep")) << "no step chosen";
     ASSERT_TRUE(enabled("cmd_Quality_SourceCitation"));
     {
-        ModalAnswer answer([](QWidget *dialog) {
+        ModalAnswer answer([this](QWidget *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Vol de 2020"));
             dialog->findChild<QPushButton *>(QStringLiteral("bValidar"))->click();
+            // Leaving the typed title asks first; the user gives it up.
+            m_dialogs->enqueue(platform::MessageAnswer::No);
             dialog->findChild<QPushButton *>(QStringLiteral("bSortir"))->click();
         });
         click("cmd_Quality_SourceCitation");

@@ -364,6 +364,8 @@ TEST_F(ThesaurusWindowTest, EscEndsTheKeywordUnderWayBeforeItLeavesTheWindow)
         underWay.begin();
         box(window, "txt_Nom_Keyword", 0).setFocus();
         box(window, "txt_Nom_Keyword", 0).setText(QStringLiteral("Tibidabo"));
+        // Esc asks about the typed keyword; the user gives it up.
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         esc();
         EXPECT_TRUE(window.isVisible()) << underWay.what;
         EXPECT_FALSE(button(window, "cmd_Guardar_Keyword").isEnabled()) << underWay.what;
