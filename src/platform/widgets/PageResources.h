@@ -56,6 +56,13 @@ public:
     // What the page named and did not get for passing its budget, since the last clear().
     int picturesLeftOut() const { return m_picturesLeftOut; }
     int styleSheetsLeftOut() const { return m_styleSheetsLeftOut; }
+    // The bounds of the budget that left them out.
+    struct BoundsMet {
+        bool bytes = false;
+        bool styleSheetBytes = false;
+        bool pixels = false;
+    };
+    BoundsMet boundsMet() const { return m_boundsMet; }
     // Called once a resource is first left out of the page; the page may then be told of it.
     void setLeftOutHandler(std::function<void()> handler) { m_leftOutHandler = std::move(handler); }
 
@@ -77,6 +84,7 @@ private:
     qint64 m_pixelsDecoded = 0;
     int m_picturesLeftOut = 0;
     int m_styleSheetsLeftOut = 0;
+    BoundsMet m_boundsMet;
     std::function<void()> m_leftOutHandler;
 };
 
