@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace kelmo {
@@ -22,17 +25,57 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::RuntimeError;
 
-constexpr long PathFileAccessError = 75;
-constexpr long PathNotFound = 76;
-
-void createFolder(const QString &path)
+// Why the system refused to make a folder, from its error number, in the interface language;
+// where names the folder that could not be made.
+QString refusalOf(int error, const QString &where)
 {
-    const QFileInfo folder(QDir::cleanPath(path));
-    if (!folder.absoluteDir().exists())
-        throw RuntimeError(PathNotFound, QStringLiteral("Kelmo"), QStringLiteral("Path not found: '%1'").arg(path));
-    if (!QDir().mkdir(folder.absoluteFilePath()))
-        throw RuntimeError(
-            PathFileAccessError, QStringLiteral("Kelmo"), QStringLiteral("Path/File access error: '%1'").arg(path));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return uiText("okFolder.sensePermis").arg(QFileInfo(where).path());
+    case EROFS:
+        return uiText("okFolder.nomesLectura").arg(QFileInfo(where).path());
+    case ENOTDIR:
+    case EEXIST:
+        return uiText("okFolder.arxiuPelCami").arg(where);
+    case ENOSPC:
+    case EDQUOT:
+        return uiText("okFolder.senseEspai").arg(QFileInfo(where).path());
+    case ENAMETOOLONG:
+        return uiText("okFolder.nomMassaLlarg");
+    default:
+        return uiText("okFolder.motiuAlRegistre");
+    }
+}
+
+// Makes the folder with every missing folder on its way, each by the system's mkdir. Answers why
+// it could not, in the interface language, having removed what it made; empty when it is made.
+QString createFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QString on = folder; !QFileInfo(on).isDir(); on = QFileInfo(on).path()) {
+        missing.prepend(on);
+        if (QFileInfo(on).path() == on)
+            break;
+    }
+    QStringList made;
+    for (const QString &step : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(step).constData(), 0777) == 0) {
+            made.prepend(step);
+            continue;
+        }
+        const int error = errno;
+        // The system's own words go to the log; the user reads the cause in words.
+        logErrors().append(QStringLiteral("Funcions_Fitxers.okFolder()"), QStringLiteral("Kelmo"),
+            QString::number(error),
+            QStringLiteral("Cannot create the folder '%1': %2").arg(step, QString::fromLocal8Bit(std::strerror(error))),
+            false);
+        for (const QString &undone : std::as_const(made))
+            ::rmdir(QFile::encodeName(undone).constData());
+        return refusalOf(error, step);
+    }
+    return {};
 }
 
 // The name without the "/" that ends a folder's name: the name of what stands there, as the user
@@ -93,11 +136,13 @@ bool okFolder(const QString &path, bool allowCreate)
                 MessageButtons::YesNo, MessageAnswer::Yes)
             != MessageAnswer::Yes)
             return false;
-        createFolder(path);
+        const QString refusal = createFolder(path);
         QCoreApplication::processEvents();
-        if (QFileInfo(path).isDir())
+        if (refusal.isEmpty() && QFileInfo(path).isDir())
             return true;
-        platform::dialogs().message(uiText("okFolder.noCreat") + QLatin1Char('\n') + path, MessageIcon::Warning);
+        platform::dialogs().message(uiText("okFolder.noCreat") + QLatin1Char('\n') + path
+                + (refusal.isEmpty() ? QString() : QLatin1Char('\n') + refusal),
+            MessageIcon::Warning);
         return false;
     } catch (const RuntimeError &e) {
         logErrors().append(QStringLiteral("Funcions_Fitxers.okFolder()"), e.source(), QString::number(e.number()),

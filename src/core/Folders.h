@@ -4,9 +4,10 @@
 
 namespace kelmo {
 
-// True when the folder exists or, with allowCreate, when the user agrees to create it (one level:
-// its parent must exist) and it could be made. A failure to create it is logged and told. The
-// program's own export folders are made without asking.
+// True when the folder exists or, with allowCreate, when the user agrees to create it and it could
+// be made, with every missing folder on its way. A folder that cannot be made is told with its
+// cause in the interface language (the system's words go to the log), and nothing made on its
+// way is left behind. The program's own export folders are made without asking.
 bool okFolder(const QString &path, bool allowCreate);
 
 // Makes path when it is xml/ or Zip/ of the program folder and missing: those are made when

@@ -300,6 +300,13 @@ const MessageRow kMessageRows[] = {
         "copia ni se muestra.",
         "%1 is too large to be the metaset's graphic overview: an overview holds no more than %2 MB. It is neither "
         "copied nor shown."},
+    {"grafic.jaNoHiEs",
+        "L'arxiu %1, triat com a vista gràfica, ja no hi és: la metadada s'ha desat amb la vista gràfica que tenia "
+        "desada.",
+        "El archivo %1, elegido como vista gráfica, ya no está: el metadato se ha guardado con la vista gráfica que "
+        "tenía guardada.",
+        "The file %1, chosen as the graphic overview, is no longer there: the metaset was saved with the graphic "
+        "overview it had stored."},
     {"grafic.massaPixels",
         "%1 té massa píxels per ser la vista gràfica de la metadada: una vista gràfica no passa de %2 milions de "
         "píxels. No es copia ni es mostra.",
@@ -308,19 +315,37 @@ const MessageRow kMessageRows[] = {
         "%1 has too many pixels to be the metaset's graphic overview: an overview has no more than %2 million "
         "pixels. It is neither copied nor shown."},
     {"visor.transformacioAturada",
-        "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2 MB de memòria, "
-        "%3 segons, %4 nivells de plantilles ni %5 MB de pàgina. Es mostra el document tal com és.",
-        "La hoja de estilo %1 se ha detenido antes de acabar la página: el visor no le deja pasar de %2 MB de "
-        "memoria, %3 segundos, %4 niveles de plantillas ni %5 MB de página. Se muestra el documento tal como es.",
-        "The style sheet %1 was stopped before it finished the page: the viewer lets it use no more than %2 MB of "
-        "memory, %3 seconds, %4 levels of templates or %5 MB of page. The document is shown as it is."},
+        "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2. Es mostra el "
+        "document tal com és.",
+        "La hoja de estilo %1 se ha detenido antes de acabar la página: el visor no le deja pasar de %2. Se muestra "
+        "el documento tal como es.",
+        "The style sheet %1 was stopped before it finished the page: the viewer lets it use no more than %2. The "
+        "document is shown as it is."},
+    {"visor.limitMemoria", "%1 MB de memòria", "%1 MB de memoria", "%1 MB of memory"},
+    {"visor.limitTemps", "%1 segons", "%1 segundos", "%1 seconds"},
+    {"visor.limitPlantilles", "%1 nivells de plantilles", "%1 niveles de plantillas", "%1 levels of templates"},
+    {"visor.limitInstruccions", "%1 milions d'instruccions", "%1 millones de instrucciones",
+        "%1 million instructions"},
+    {"visor.limitPassos", "%1 milions de passos d'expressions", "%1 millones de pasos de expresiones",
+        "%1 million steps of expressions"},
+    {"visor.limitPagina", "%1 MB de pàgina", "%1 MB de página", "%1 MB of page"},
+    {"visor.recursDeixat",
+        "No es mostra %1 que la pàgina anomena: el visor llegeix com a màxim %2 per pàgina.",
+        "No se muestra %1 que la página nombra: el visor lee como máximo %2 por página.",
+        "%1 the page names is not shown: the viewer reads at most %2 for one page."},
     {"visor.recursosDeixats",
-        "No es mostren %1 imatges i %2 fulls d'estil que la pàgina anomena: junts passen del que el visor llegeix "
-        "per pàgina (%3 MB d'arxius, dels quals %4 MB de fulls d'estil, i %5 milions de píxels).",
-        "No se muestran %1 imágenes y %2 hojas de estilo que la página nombra: juntas pasan de lo que el visor lee "
-        "por página (%3 MB de archivos, de los cuales %4 MB de hojas de estilo, y %5 millones de píxeles).",
-        "%1 pictures and %2 style sheets the page names are not shown: together they pass what the viewer reads "
-        "for one page (%3 MB of files, of which %4 MB of style sheets, and %5 million pixels)."},
+        "No es mostren %1 que la pàgina anomena: el visor llegeix com a màxim %2 per pàgina.",
+        "No se muestran %1 que la página nombra: el visor lee como máximo %2 por página.",
+        "%1 the page names are not shown: the viewer reads at most %2 for one page."},
+    {"visor.unaImatge", "1 imatge", "1 imagen", "1 picture"},
+    {"visor.imatges", "%1 imatges", "%1 imágenes", "%1 pictures"},
+    {"visor.unFull", "1 full d'estil", "1 hoja de estilo", "1 style sheet"},
+    {"visor.fulls", "%1 fulls d'estil", "%1 hojas de estilo", "%1 style sheets"},
+    {"visor.i", " i ", " y ", " and "},
+    {"visor.o", " o ", " o ", " or "},
+    {"visor.limitArxius", "%1 MB d'arxius", "%1 MB de archivos", "%1 MB of files"},
+    {"visor.limitFulls", "%1 MB de fulls d'estil", "%1 MB de hojas de estilo", "%1 MB of style sheets"},
+    {"visor.limitPixels", "%1 milions de píxels", "%1 millones de píxeles", "%1 million pixels"},
     {"pagina.terminiPassat",
         "La pàgina no s'ha pogut preparar en %1 segons i s'ha aturat: se'n mostra el començament com a text.",
         "La página no se ha podido preparar en %1 segundos y se ha detenido: se muestra su comienzo como texto.",
@@ -809,6 +834,20 @@ QString namedRefusal(const char *singularKey, const char *pluralKey, const QStri
 {
     return names.size() == 1 ? messageText(singularKey).arg(names.constFirst())
                              : messageText(pluralKey).arg(quotedNames(names));
+}
+
+QString shownPath(const QString &path)
+{
+    if (path.size() <= kLongestShownPath)
+        return path;
+    // Cut between whole characters: a surrogate pair stays together on its side.
+    qsizetype head = kLongestShownPath / 2;
+    qsizetype tail = kLongestShownPath - head - 1;
+    if (path.at(head - 1).isHighSurrogate())
+        --head;
+    if (path.at(path.size() - tail).isLowSurrogate())
+        --tail;
+    return path.left(head) + QStringLiteral("\u2026") + path.right(tail);
 }
 
 QString foundFileRefusal(const platform::FoundFile &found, const QString &path)

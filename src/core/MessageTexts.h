@@ -48,6 +48,12 @@ QString quotedNames(const QStringList &names);
 // that of pluralKey with every name quoted on its own (quotedNames) for several.
 QString namedRefusal(const char *singularKey, const char *pluralKey, const QStringList &names);
 
+// A path as a message names it: whole up to kLongestShownPath characters; a longer one keeps its
+// beginning and its end, which tell where it lies and what it names, with "…" for its middle. The
+// message around it is never cut.
+constexpr qsizetype kLongestShownPath = 400;
+QString shownPath(const QString &path);
+
 // Why a file the user names is not opened: it is the database this program has open, or one of
 // the working files kept beside it (journal, log, shared memory), each told as what it is; its name
 // holds a NUL; or its path goes through a loop of links or more links than the system follows.

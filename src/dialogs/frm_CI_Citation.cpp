@@ -62,7 +62,12 @@ frm_CI_Citation::frm_CI_Citation(QWidget *owner)
     setDesignSize(8640, 6120);
 }
 
-frm_CI_Citation::~frm_CI_Citation() = default;
+frm_CI_Citation::~frm_CI_Citation()
+{
+    // The list tells of its rows once more as it goes, after the buttons that follow it.
+    lst_CI_Dates->model()->disconnect(this);
+    lst_CI_Dates->selectionModel()->disconnect(this);
+}
 
 void frm_CI_Citation::buildWindow()
 {
@@ -204,6 +209,12 @@ void frm_CI_Citation::buildWindow()
     on(bDropDate, &QPushButton::clicked, "frm_CI_Citation.bDropDate_Click()", &frm_CI_Citation::bDropDate_Click);
     on(lst_CI_Dates, &QListWidget::itemDoubleClicked, "frm_CI_Citation.lst_CI_Dates_Click()",
         &frm_CI_Citation::lst_CI_Dates_DblClick);
+    // "--" removes the chosen date: it is on only while a date is chosen.
+    const auto followDates = [this] { enableDropDate(); };
+    connect(lst_CI_Dates->selectionModel(), &QItemSelectionModel::selectionChanged, this, followDates);
+    connect(lst_CI_Dates->selectionModel(), &QItemSelectionModel::currentChanged, this, followDates);
+    connect(lst_CI_Dates->model(), &QAbstractItemModel::rowsRemoved, this, followDates);
+    connect(lst_CI_Dates->model(), &QAbstractItemModel::modelReset, this, followDates);
     on(bLang_title, &QToolButton::clicked, "frm_Ci_citation.bLang_Title_click()", &frm_CI_Citation::bLang_Title_Click);
     on(bLang_CitationDetails, &QToolButton::clicked, "frm_CI_Citation.bLang_CitationDetails_Click()",
         &frm_CI_Citation::bLang_CitationDetails_Click);
@@ -253,6 +264,7 @@ void frm_CI_Citation::Form_Inicialitza(CitationPtr cit, bool allowEditing, Hiera
         });
         for (QPushButton *command : {bValidar, bGravar, b_RespPartyDetail, bAddDate, bDropDate})
             command->setEnabled(allowEditing);
+        enableDropDate();
         dialogs::fillCodeCheckList(
             lst_presentationForm, *m_globals->presentationFormCode, activeCitation->presentationForm.get(), language());
         bool serie = false;
@@ -385,6 +397,12 @@ void frm_CI_Citation::bDropDate_Click()
         return;
     activeCitation->var_date->Remove(row + 1);
     delete lst_CI_Dates->takeItem(row);
+}
+
+void frm_CI_Citation::enableDropDate()
+{
+    // The other commands that change the copy say whether it may be changed.
+    bDropDate->setEnabled(bAddDate->isEnabled() && selectedRow(lst_CI_Dates) >= 0);
 }
 
 void frm_CI_Citation::lst_CI_Dates_DblClick()

@@ -77,6 +77,8 @@ private:
     // "date<tab>[type]" as listed again after a date was edited.
     QString dateRow(const CI_Date &date, bool afterEdit) const;
     const isoCodeListElement &language() const;
+    // Turns "--" on exactly while the copy may be changed and a date is chosen.
+    void enableDropDate();
 
     GlobalsPtr m_globals;
     CitationPtr m_original;

@@ -407,6 +407,9 @@ void frm_CI_ResponsibleParty::ClearDetail()
         list->clear();
     for (QLineEdit *field : txt_detall)
         field->clear();
+    platform::showText(*txt_detall_HoursOfService, QString());
+    platform::showText(*txt_detall_ContactInstructions, QString());
+    cb_function->setCurrentIndex(-1);
 }
 
 ResponsiblePartyPtr frm_CI_ResponsibleParty::shownParty() const

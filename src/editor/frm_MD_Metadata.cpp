@@ -810,6 +810,18 @@ void frm_MD_Metadata::fillTab(int tab)
     estatTabs[tab] = Loaded;
 }
 
+void frm_MD_Metadata::showStoredRecord()
+{
+    // What the save stored may differ from what the boxes show: an overview copied into the images
+    // folder is named by its copy, one gone by the save by the overview kept, a value by the form it
+    // was stored in. The tabs shown are filled again from the record, so that the next write-back
+    // gives back what was stored and nothing is left to save.
+    for (int tab = 0; tab < kWrittenTabs; ++tab) {
+        if (estatTabs[tab] == Loaded)
+            fillTab(tab);
+    }
+}
+
 void frm_MD_Metadata::takeStoredForm()
 {
     m_storedForm = storedForm();
@@ -1001,12 +1013,15 @@ void frm_MD_Metadata::cbGravar_Click()
         guard.closeWait();
         if (first)
             setWindowTitle(savedCaption());
+        showStoredRecord();
         // A new metaset shows the identifier its first save gave it.
         control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))
             ->setText(QString::number(m_context->dataset->fileIdentifier));
         m_context->metasetModificat = false;
         takeStoredForm();
         saved = true;
+        if (const QString gone = objecteArrel().overviewGone(); !gone.isEmpty())
+            platform::dialogs().message(messageText("grafic.jaNoHiEs").arg(gone), platform::MessageIcon::Warning);
         platform::dialogs().popup(uiText("MB060"), 2, 2, false);
     });
     m_saving = false;

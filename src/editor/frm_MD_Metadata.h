@@ -179,6 +179,8 @@ private:
     // The record's stored form as the fill or the last save left it.
     QByteArray m_storedForm;
     void takeStoredForm();
+    // After a save: the tabs shown show the record as it was stored.
+    void showStoredRecord();
     // The record's stored form now (md_metadata::storedForm); empty when it cannot be taken.
     QByteArray storedForm() const;
     bool m_discardChanges = false;

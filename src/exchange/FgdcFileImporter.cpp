@@ -47,12 +47,22 @@ using platform::RuntimeError;
 
 namespace {
 
-// The document of the file, or the reason why the file is no XML document.
+// At most this many characters of a detail that the program did not write itself.
+constexpr qsizetype kDetailLength = 200;
+
+QString detail(const QString &text)
+{
+    return text.size() > kDetailLength ? text.left(kDetailLength) + QStringLiteral("...") : text;
+}
+
+// The document of the file, or the reason why the file is no XML document: the program's own
+// words whole, the path they name shortened only in its middle, and what the parser found cut.
 std::optional<platform::XmlDocument> readDocument(const QString &path, QString &reason)
 {
+    const QString named = shownPath(path);
     // Found once, refused in words, and read through what was found.
     const platform::FoundFile found(path);
-    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
+    if (const QString refusal = foundFileRefusal(found, named); !refusal.isEmpty()) {
         reason = refusal;
         return std::nullopt;
     }
@@ -60,8 +70,8 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
     const std::unique_ptr<QIODevice> file = found.openToSize(Fgdc::kLargestRecord, &why);
     if (!file) {
         reason = why == platform::FileRefusal::TooLarge
-            ? messageText("imp.registreMassaGran").arg(path).arg(Fgdc::kLargestRecord >> 20)
-            : fileRefusalText(why, path);
+            ? messageText("imp.registreMassaGran").arg(named).arg(Fgdc::kLargestRecord >> 20)
+            : fileRefusalText(why, named);
         return std::nullopt;
     }
     try {
@@ -74,7 +84,7 @@ std::optional<platform::XmlDocument> readDocument(const QString &path, QString &
         else if (e.number() == platform::ErrorNumber::OpenDatabaseFile)
             reason = openDatabaseFileRefusal(path);
         else
-            reason = e.description();
+            reason = detail(e.description());
         return std::nullopt;
     }
 }
@@ -84,14 +94,6 @@ bool isFgdc(xmlNodePtr document)
     return Shared::existeixNode(document, QStringLiteral("//metadata"))
         && Shared::existeixNode(document, Fgdc::rutesImportacio(QStringLiteral("descript_abstract")))
         && Shared::existeixNode(document, Fgdc::rutesImportacio(QStringLiteral("citation")));
-}
-
-// At most this many characters of a detail that the program did not write itself.
-constexpr qsizetype kDetailLength = 200;
-
-QString detail(const QString &text)
-{
-    return text.size() > kDetailLength ? text.left(kDetailLength) + QStringLiteral("...") : text;
 }
 
 // The parties a refusal can name by their place in the record, in the order validation tells them:
@@ -196,7 +198,7 @@ QString Fgdc::ImportarXML(const GlobalsPtr &globals, const QString &path, QMdiAr
         // One text for the one box the caller shows: why, in the user's words, then what the
         // parser found and where.
         if (!parsed)
-            return uiText("ImportarXML.errorObrint") + QStringLiteral("\r\n") + detail(reason);
+            return uiText("ImportarXML.errorObrint") + QStringLiteral("\r\n") + reason;
         const auto document = reinterpret_cast<xmlNodePtr>(parsed->doc());
         if (!isFgdc(document))
             return uiText("frm_ImportacioMD.noEsFGDC");

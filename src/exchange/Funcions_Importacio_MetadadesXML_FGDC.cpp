@@ -189,10 +189,14 @@ CodeElementPtr byId(const CodeListPtr &list, qint64 id)
 }
 
 // A file's text as the code lists' names and the fixed texts are compared with it: without the
-// blanks at either end and without regard to letter case.
+// blanks at either end, without a leading U+FEFF (a byte-order mark pasted in with the value,
+// which no code value holds) and without regard to letter case.
 QString comparedText(const QString &text)
 {
-    return comparisonkeys::caseFolded(text.trimmed());
+    QString compared = text.trimmed();
+    while (compared.startsWith(QChar(0xFEFF)))
+        compared = compared.mid(1).trimmed();
+    return comparisonkeys::caseFolded(compared);
 }
 
 // Names are compared in the metaset language of the import, English, as files write them: in any

@@ -70,8 +70,9 @@ bool writePreparedPage(QIODevice &device, const PreparedPage &page)
 {
     QDataStream out(&device);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kPageMagic << page.html << page.text << page.stoppedStylesheet << qint32(page.picturesLeftOut)
-        << qint32(page.styleSheetsLeftOut) << qint32(page.answers.size());
+    out << kPageMagic << page.html << page.text << page.stoppedStylesheet << page.stoppedBound
+        << qint32(page.picturesLeftOut) << qint32(page.styleSheetsLeftOut) << page.boundsMet.bytes
+        << page.boundsMet.styleSheetBytes << page.boundsMet.pixels << qint32(page.answers.size());
     // Two addresses of one file were answered with one picture: it is handed back once.
     QHash<qint64, qint32> picturesWritten;
     qint32 index = 0;
@@ -105,7 +106,9 @@ std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes)
     qint32 picturesLeftOut = 0;
     qint32 styleSheetsLeftOut = 0;
     qint32 count = 0;
-    in >> magic >> page.html >> page.text >> page.stoppedStylesheet >> picturesLeftOut >> styleSheetsLeftOut >> count;
+    in >> magic >> page.html >> page.text >> page.stoppedStylesheet >> page.stoppedBound >> picturesLeftOut
+        >> styleSheetsLeftOut >> page.boundsMet.bytes >> page.boundsMet.styleSheetBytes >> page.boundsMet.pixels
+        >> count;
     if (in.status() != QDataStream::Ok || magic != kPageMagic || count < 0)
         return std::nullopt;
     page.picturesLeftOut = picturesLeftOut;

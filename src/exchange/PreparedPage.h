@@ -65,9 +65,11 @@ struct PreparedPage {
     QString text;
     // The stylesheet whose transformation was stopped at the viewer's budget, when one was.
     QString stoppedStylesheet;
+    quint8 stoppedBound = 0;
     platform::AnsweringDocument::Answers answers;
     int picturesLeftOut = 0;
     int styleSheetsLeftOut = 0;
+    platform::AnsweringDocument::BoundsMet boundsMet;
 
     bool passed() const { return bound == Bound::None; }
 };

@@ -328,6 +328,40 @@ struct TransformBudget {
 };
 constexpr TransformBudget kTransformBudget {};
 
+// The bound of the budget a transformation was stopped at.
+enum class TransformBound : quint8 { None, Memory, Time, Templates, Instructions, XPathSteps, Page };
+
+// The line that tells the page shows the document as it is because its stylesheet was stopped,
+// naming the one bound it passed.
+QString stoppedLine(TransformBound bound, const QString &stylesheet)
+{
+    constexpr TransformBudget budget = kTransformBudget;
+    QString passed;
+    switch (bound) {
+    case TransformBound::None:
+        return {};
+    case TransformBound::Memory:
+        passed = messageText("visor.limitMemoria").arg(budget.memoryBytes >> 20);
+        break;
+    case TransformBound::Time:
+        passed = messageText("visor.limitTemps").arg(budget.time.count() / 1000);
+        break;
+    case TransformBound::Templates:
+        passed = messageText("visor.limitPlantilles").arg(budget.templateDepth);
+        break;
+    case TransformBound::Instructions:
+        passed = messageText("visor.limitInstruccions").arg(budget.instructions / 1'000'000);
+        break;
+    case TransformBound::XPathSteps:
+        passed = messageText("visor.limitPassos").arg(budget.xpathSteps / 1'000'000);
+        break;
+    case TransformBound::Page:
+        passed = messageText("visor.limitPagina").arg(budget.htmlBytes >> 20);
+        break;
+    }
+    return messageText("visor.transformacioAturada").arg(stylesheet, passed);
+}
+
 // Counts what libxml2 and libxslt allocate while it lives, through the libraries' own memory hooks,
 // and stops the transformation at the budget's memory or time. The program's one user-interface
 // thread is the only one that uses the libraries.
@@ -349,21 +383,25 @@ public:
     TransformMeter(const TransformMeter &) = delete;
     TransformMeter &operator=(const TransformMeter &) = delete;
 
-    bool passed() const { return m_passed; }
+    // The bound the meter stopped the transformation at: its memory or its time; None when it did not.
+    TransformBound passed() const { return m_passed; }
 
 private:
     bool allows(qint64 more) const { return m_live + more <= 4 * kTransformBudget.memoryBytes; }
     void counted(qint64 bytes)
     {
         m_live += bytes;
-        if (bytes > 0
-            && (m_live > kTransformBudget.memoryBytes
-                || (++m_allocations % 1024 == 0 && std::chrono::steady_clock::now() > m_deadline)))
-            stop();
+        if (bytes <= 0)
+            return;
+        if (m_live > kTransformBudget.memoryBytes)
+            stop(TransformBound::Memory);
+        else if (++m_allocations % 1024 == 0 && std::chrono::steady_clock::now() > m_deadline)
+            stop(TransformBound::Time);
     }
-    void stop()
+    void stop(TransformBound bound)
     {
-        m_passed = true;
+        if (m_passed == TransformBound::None)
+            m_passed = bound;
         m_context->state = XSLT_STATE_STOPPED;
     }
 
@@ -371,7 +409,7 @@ private:
     {
         TransformMeter *meter = s_current;
         if (meter && !meter->allows(qint64(size))) {
-            meter->stop();
+            meter->stop(TransformBound::Memory);
             return nullptr;
         }
         void *block = std::malloc(size);
@@ -390,7 +428,7 @@ private:
         TransformMeter *meter = s_current;
         const qint64 before = block ? qint64(malloc_usable_size(block)) : 0;
         if (meter && !meter->allows(qint64(size) - before)) {
-            meter->stop();
+            meter->stop(TransformBound::Memory);
             return nullptr;
         }
         void *moved = std::realloc(block, size);
@@ -412,7 +450,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     qint64 m_live = 0;
     quint64 m_allocations = 0;
-    bool m_passed = false;
+    TransformBound m_passed = TransformBound::None;
     xmlFreeFunc m_free = nullptr;
     xmlMallocFunc m_malloc = nullptr;
     xmlMallocFunc m_mallocAtomic = nullptr;
@@ -437,10 +475,10 @@ int closeNothing(void *)
 
 // What a transformation gave: the HTML, or a null text when the stylesheet cannot be parsed or the
 // transformation fails (as it does when the stylesheet tries what the confinement forbids), with
-// overBudget set when it was stopped at the budget.
+// the bound of the budget it was stopped at.
 struct Transformed {
     QString html;
-    bool overBudget = false;
+    TransformBound bound = TransformBound::None;
 };
 
 // The HTML the stylesheet makes of the document, within the budget.
@@ -468,25 +506,32 @@ Transformed transform(xmlDocPtr doc, const QString &stylesheet, const Confinemen
     if (context->xpathCtxt)
         context->xpathCtxt->opLimit = kTransformBudget.xpathSteps;
     Doc result;
-    bool metered = false;
+    TransformBound bound = TransformBound::None;
     {
         const TransformMeter meter(context.get());
         result.reset(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, context.get()));
-        metered = meter.passed();
+        bound = meter.passed();
     }
-    const bool overBudget = metered || context->state == XSLT_STATE_STOPPED
-        || context->opCount >= kTransformBudget.instructions
-        || (context->xpathCtxt && context->xpathCtxt->opCount >= kTransformBudget.xpathSteps);
-    if (!result || context->state != XSLT_STATE_OK || overBudget)
-        return {QString(), overBudget};
+    // Past the meter's bounds, the libraries' own: their counts tell the instructions and the
+    // expressions' steps; a transformation they stopped otherwise nested its templates too deep.
+    if (bound == TransformBound::None) {
+        if (context->opCount >= kTransformBudget.instructions)
+            bound = TransformBound::Instructions;
+        else if (context->xpathCtxt && context->xpathCtxt->opCount >= kTransformBudget.xpathSteps)
+            bound = TransformBound::XPathSteps;
+        else if (context->state == XSLT_STATE_STOPPED)
+            bound = TransformBound::Templates;
+    }
+    if (!result || context->state != XSLT_STATE_OK || bound != TransformBound::None)
+        return {QString(), bound};
     QByteArray bytes;
     xmlOutputBufferPtr output = xmlOutputBufferCreateIO(writeBounded, closeNothing, &bytes, nullptr);
     const bool written = output && xsltSaveResultTo(output, result.get(), style) >= 0;
     const bool closed = output && xmlOutputBufferClose(output) >= 0;
     if (!written || !closed)
-        return {QString(), bytes.size() > 0};
+        return {QString(), bytes.size() > 0 ? TransformBound::Page : TransformBound::None};
     const QString html = decode(bytes, style->encoding);
-    return {html.isNull() ? QString(QLatin1String("")) : html, false};
+    return {html.isNull() ? QString(QLatin1String("")) : html, TransformBound::None};
 }
 
 QString indented(const QString &path)
@@ -534,14 +579,9 @@ QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &d
     return QFileInfo(local).isFile() ? local : QString();
 }
 
-QString XmlViewerPage::stoppedLine(const QString &stylesheet)
+QString XmlViewerPage::stoppedLine(quint8 bound, const QString &stylesheet)
 {
-    return messageText("visor.transformacioAturada")
-        .arg(stylesheet)
-        .arg(kTransformBudget.memoryBytes >> 20)
-        .arg(kTransformBudget.time.count() / 1000)
-        .arg(kTransformBudget.templateDepth)
-        .arg(kTransformBudget.htmlBytes >> 20);
+    return bound <= quint8(TransformBound::Page) ? kelmo::stoppedLine(TransformBound(bound), stylesheet) : QString();
 }
 
 XmlViewerPage XmlViewerPage::render(const QString &path)
@@ -558,9 +598,10 @@ XmlViewerPage XmlViewerPage::render(const QString &path)
             page.stylesheet = stylesheet;
             return page;
         }
-        if (made.overBudget) {
+        if (made.bound != TransformBound::None) {
             page.stoppedStylesheet = stylesheet;
-            page.leftOut = stoppedLine(stylesheet);
+            page.stoppedBound = quint8(made.bound);
+            page.leftOut = stoppedLine(made.bound, stylesheet);
         }
     }
     page.text = indented(path);

@@ -19,16 +19,17 @@ struct XmlViewerPage {
     // A line that says, in the interface language, what the page leaves out and why: the
     // stylesheet's HTML when its transformation was stopped at what the viewer allows a page.
     QString leftOut;
-    // The stylesheet whose transformation was stopped so, when one was.
+    // The stylesheet whose transformation was stopped so, when one was, and the bound it met.
     QString stoppedStylesheet;
+    quint8 stoppedBound = 0;
 
     // Throws RuntimeError when the file cannot be read or is not well-formed XML.
     static XmlViewerPage render(const QString &path);
     // The local stylesheet the instruction names, resolved against the document's folder; empty
     // for none, for a network address, or for a file that does not exist.
     static QString stylesheetOf(const QString &instruction, const QString &documentPath);
-    // The line that says the stylesheet was stopped at what the viewer allows a page.
-    static QString stoppedLine(const QString &stylesheet);
+    // The line that says the stylesheet was stopped at the one bound it met (stoppedBound).
+    static QString stoppedLine(quint8 bound, const QString &stylesheet);
 };
 
 } // namespace kelmo

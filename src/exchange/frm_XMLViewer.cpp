@@ -279,9 +279,11 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
     XMLViewer->clear();
     document->setBaseUrl(QUrl::fromLocalFile(absolute));
     if (page.passed()) {
-        m_transformLeftOut
-            = page.stoppedStylesheet.isEmpty() ? QString() : XmlViewerPage::stoppedLine(page.stoppedStylesheet);
-        document->answerFrom(std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut);
+        m_transformLeftOut = page.stoppedStylesheet.isEmpty()
+            ? QString()
+            : XmlViewerPage::stoppedLine(page.stoppedBound, page.stoppedStylesheet);
+        document->answerFrom(
+            std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
         if (page.html)
             XMLViewer->setHtml(page.text);
         else
@@ -302,19 +304,43 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
     m_shown = absolute;
 }
 
+namespace {
+
+// The line that tells what the page named and left out: each kind counted in its singular or plural,
+// a kind left out of none not named, and only the bounds of the budget that were met. Empty when
+// nothing was left out.
+QString resourcesLeftOutLine(const platform::AnsweringDocument &page)
+{
+    const int pictures = page.picturesLeftOut();
+    const int sheets = page.styleSheetsLeftOut();
+    if (pictures <= 0 && sheets <= 0)
+        return {};
+    QStringList kinds;
+    if (pictures > 0)
+        kinds << (pictures == 1 ? messageText("visor.unaImatge") : messageText("visor.imatges").arg(pictures));
+    if (sheets > 0)
+        kinds << (sheets == 1 ? messageText("visor.unFull") : messageText("visor.fulls").arg(sheets));
+    constexpr platform::PageBudget budget = platform::kPageBudget;
+    const platform::AnsweringDocument::BoundsMet met = page.boundsMet();
+    QStringList bounds;
+    if (met.bytes)
+        bounds << messageText("visor.limitArxius").arg(budget.bytes >> 20);
+    if (met.styleSheetBytes)
+        bounds << messageText("visor.limitFulls").arg(budget.styleSheetBytes >> 20);
+    if (met.pixels)
+        bounds << messageText("visor.limitPixels").arg(budget.pixels / 1'000'000);
+    return messageText(pictures + sheets == 1 ? "visor.recursDeixat" : "visor.recursosDeixats")
+        .arg(kinds.join(messageText("visor.i")), bounds.join(messageText("visor.o")));
+}
+
+} // namespace
+
 void frm_XMLViewer::tellLeftOut()
 {
     const auto *page = static_cast<const platform::AnsweringDocument *>(XMLViewer->document());
     QString line = m_transformLeftOut;
-    if (line.isEmpty() && (page->picturesLeftOut() > 0 || page->styleSheetsLeftOut() > 0)) {
-        constexpr platform::PageBudget budget = platform::kPageBudget;
-        line = messageText("visor.recursosDeixats")
-                   .arg(page->picturesLeftOut())
-                   .arg(page->styleSheetsLeftOut())
-                   .arg(budget.bytes >> 20)
-                   .arg(budget.styleSheetBytes >> 20)
-                   .arg(budget.pixels / 1'000'000);
-    }
+    if (line.isEmpty())
+        line = resourcesLeftOutLine(*page);
     if (line == leftOutLine->text() && leftOutLine->isHidden() == line.isEmpty())
         return;
     leftOutLine->setText(line);

@@ -131,9 +131,11 @@ PreparedPage documentPage(const QString &path, int width)
     prepared.html = page.html;
     prepared.text = page.text;
     prepared.stoppedStylesheet = page.stoppedStylesheet;
+    prepared.stoppedBound = page.stoppedBound;
     prepared.answers = document.answers();
     prepared.picturesLeftOut = document.picturesLeftOut();
     prepared.styleSheetsLeftOut = document.styleSheetsLeftOut();
+    prepared.boundsMet = document.boundsMet();
     return prepared;
 }
 

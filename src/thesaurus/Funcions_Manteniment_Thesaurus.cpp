@@ -49,13 +49,15 @@ QString procedure(const char *name)
     return QStringLiteral("Funcions_Manteniment_Thesaurus.%1()").arg(QString::fromLatin1(name));
 }
 
-void logError(const char *name, const std::exception &e)
+// Logs the failure; with the log's box unless the caller tells the user itself (told).
+void logError(const char *name, const std::exception &e, bool told = false)
 {
+    const bool box = mostrarErrors() && !told;
     if (const auto *error = dynamic_cast<const RuntimeError *>(&e))
         logErrors().append(
-            procedure(name), error->source(), QString::number(error->number()), error->description(), mostrarErrors());
+            procedure(name), error->source(), QString::number(error->number()), error->description(), box);
     else
-        logErrors().append(procedure(name), kSource, QString(), QString::fromLocal8Bit(e.what()), mostrarErrors());
+        logErrors().append(procedure(name), kSource, QString(), QString::fromLocal8Bit(e.what()), box);
 }
 
 QString descriptionOf(const std::exception &e)
@@ -514,7 +516,8 @@ QString ConnectarBDDThesaurus(const QString &path)
         state().connOrigen = std::move(source);
         return {};
     } catch (const std::exception &e) {
-        logError("ConnectarBDDThesaurus", e);
+        // The refusal is told by the caller, in words: the log keeps what the database said.
+        logError("ConnectarBDDThesaurus", e, true);
         const auto *error = dynamic_cast<const RuntimeError *>(&e);
         return error ? sourceDatabaseRefusal(*error, path) : messageText("fitxer.noEsPotObrir").arg(path);
     }

@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(FolderAndFileChecks, OkFolderAsksBeforeCreatingOneLevel)
+TEST_F(FolderAndFileChecks, OkFolderAsksBeforeCreatingAFolderWithItsMissingParents)
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("there"));
     struct Case {
@@ -42,7 +42,7 @@ TEST_F(FolderAndFileChecks, OkFolderAsksBeforeCreatingOneLevel)
         {"missing, no creation", "missing", false, std::nullopt, false, false},
         {"missing, answered No", "missing", true, MessageAnswer::No, false, false},
         {"missing, answered Yes", "made", true, MessageAnswer::Yes, true, false},
-        {"parent missing too, answered Yes", "none/deeper", true, MessageAnswer::Yes, false, true},
+        {"parent missing too, answered Yes", "none/deeper", true, MessageAnswer::Yes, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

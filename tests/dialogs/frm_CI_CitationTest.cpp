@@ -3,11 +3,13 @@
 #include "CitationFixture.h"
 #include "core/MessageTexts.h"
 #include "dialogs/frm_CI_Date.h"
+#include "support/UserInput.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kelmo;
@@ -327,6 +329,45 @@ TEST_F(CitationTest, DateRowsFollowAddRemoveAndEditInTheirTwoForms)
     }
     EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates").last(), QStringLiteral("Data desconeguda"));
     EXPECT_EQ(c->var_date->Count(), 2) << "the caller's dates wait for OK";
+}
+
+// "--" removes the chosen date: it is off while no date is chosen (none yet, a click under the rows,
+// a Ctrl+click on the chosen one), on for a date clicked, and off whenever the citation cannot be
+// changed.
+TEST_F(CitationTest, TheRemoveDateButtonIsOnOnlyWhileADateIsChosen)
+{
+    const CitationPtr c = makeCitation();
+    c->var_date->Add(makeDate(kFrmCICitationTestDay, 1));
+    c->var_date->Add(makeDate(kFrmCICitationTestUnknown, 2));
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "editing" : "read-only");
+        auto dialog = open(c, editing);
+        auto *dates = child<QListWidget>(dialog.get(), QStringLiteral("lst_CI_Dates"));
+        auto *drop = child<QPushButton>(dialog.get(), QStringLiteral("bDropDate"));
+        const struct {
+            const char *step;
+            std::function<void()> act;
+            bool on;
+        } kSteps[] = {
+            {"no date chosen yet", [] {}, false},
+            {"a date clicked", [dates] { clickRow(*dates, 1); }, true},
+            {"a click under the rows", [dates] { ASSERT_TRUE(clickUnderRows(*dates)); }, false},
+            {"a date reached by a key", [dates] { pressKey(dates, Qt::Key_Up); }, true},
+            {"a Ctrl+click on the chosen date",
+                [dates] { clickRow(*dates, dates->currentRow(), Qt::ControlModifier); }, false},
+        };
+        for (const auto &step : kSteps) {
+            SCOPED_TRACE(step.step);
+            step.act();
+            EXPECT_EQ(drop->isEnabled(), step.on && editing);
+        }
+    }
+    auto dialog = open(c);
+    auto *dates = child<QListWidget>(dialog.get(), QStringLiteral("lst_CI_Dates"));
+    clickRow(*dates, 0);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("bDropDate")), Qt::LeftButton);
+    EXPECT_EQ(rows(dialog.get(), "lst_CI_Dates"), QStringList({"Data desconeguda"}));
+    EXPECT_EQ(dialog->activeCitation->var_date->Count(), 1);
 }
 
 // A party chosen in the directory takes the first place and the other cited parties stay after it,

@@ -8,6 +8,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/LongTexts.h"
 #include "support/RowWindowWalk.h"
+#include "support/UserInput.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -677,6 +678,49 @@ TEST_F(DirectoryDialogTest, CancelShowsTheStoredPartyAgainEvenAfterValidar)
         EXPECT_EQ(chosen->contactInfo->phone->VOICE->Count(), c.party == m_anna ? 2 : 0);
     }
     EXPECT_EQ(count("CI_RESPONSIBLEPARTY"), 3);
+}
+
+// With no party chosen, by a click under the rows or a Ctrl+click on the chosen one, the detail
+// shows nothing of the party shown before: every box, list and the function empty.
+TEST_F(DirectoryDialogTest, WithNoPartyChosenEveryBoxOfTheDetailIsEmpty)
+{
+    auto dolors = std::make_shared<CI_ResponsibleParty>();
+    dolors->Inicialitzar(m_globals);
+    dolors->individualName = QStringLiteral("Dolors Roig");
+    dolors->contactInfo->hoursOfService->setTXT(QStringLiteral("De 9 a 14 h"));
+    dolors->contactInfo->contactInstructions->setTXT(QStringLiteral("Truqueu abans"));
+    dolors->contactInfo->onlineResource->LINKAGE = QStringLiteral("https://www.icgc.cat");
+    dolors->contactInfo->onlineResource->var_function = m_globals->onlineFunctionCode->Item(1);
+    dolors->Gravar();
+    open(dolors);
+    m_dialog->resize(900, 700);
+    QCoreApplication::processEvents();
+    auto *hours = child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_HoursOfService"));
+    auto *instructions = child<QPlainTextEdit>(m_dialog.get(), QStringLiteral("txt_detall_ContactInstructions"));
+    auto *function = child<QComboBox>(m_dialog.get(), QStringLiteral("cb_function"));
+    const struct {
+        const char *how;
+        std::function<void()> unchoose;
+    } kWays[] = {
+        {"a click under the rows", [this] { ASSERT_TRUE(clickUnderRows(*list())); }},
+        {"a Ctrl+click on the chosen row", [this] { clickRow(*list(), list()->currentRow(), Qt::ControlModifier); }},
+    };
+    for (const auto &way : kWays) {
+        SCOPED_TRACE(way.how);
+        clickRow(*list(), rows().indexOf(QStringLiteral("Dolors Roig")));
+        ASSERT_EQ(hours->toPlainText(), QStringLiteral("De 9 a 14 h"));
+        ASSERT_EQ(instructions->toPlainText(), QStringLiteral("Truqueu abans"));
+        ASSERT_FALSE(function->currentText().isEmpty());
+        way.unchoose();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(field(i)->text(), QString()) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(items(i)->count(), 0) << i;
+        EXPECT_EQ(hours->toPlainText(), QString());
+        EXPECT_EQ(instructions->toPlainText(), QString());
+        EXPECT_EQ(function->currentText(), QString());
+        EXPECT_EQ(shownId(), QString());
+    }
 }
 
 // The directory as one of the windows that list stored rows beside an edit area: row A clicked,

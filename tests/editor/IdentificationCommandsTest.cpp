@@ -2,6 +2,7 @@
 #include "core/GraphicOverviewFile.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/Readers.h"
 #include "editor/binding/Identification.h"
 #include "editor/binding/Loader.h"
 #include "editor/binding/OnlineResource.h"
@@ -351,6 +352,95 @@ TEST_F(RefusedOverviewTest, ARefusedChoiceKeepsTheEarlierFileAndTheSaveSucceeds)
     const QString image = GraphicOverviewFile::fitxerGrafic(QString::number(m_stored));
     EXPECT_EQ(record.identificationInfo->Item(1)->graphicOverview->Item(1)->FileName, image);
     EXPECT_EQ(QImage(image).size(), QSize(64, 48));
+}
+
+// A save that copied the chosen overview into the images folder leaves the editor naming the copy,
+// as the record does: nothing is left to save and Exit asks nothing. A later save, the chosen file
+// gone meanwhile, keeps the copy; a file chosen and gone by the save is told, and the metaset keeps
+// the overview it had stored.
+class SavedOverviewTest : public FullRecordStoredTest {
+protected:
+    QString storedOverview() const
+    {
+        EditContext stored(objecteArrel().globals);
+        return stored.Load(m_stored).identificationInfo->Item(1)->graphicOverview->Item(1)->FileName;
+    }
+    QString picture(const char *name, QSize size) const
+    {
+        QDir(path(QString())).mkpath(QStringLiteral("fotos"));
+        QImage drawn(size, QImage::Format_RGB32);
+        drawn.fill(Qt::darkCyan);
+        const QString file = path(QStringLiteral("fotos/") + QLatin1String(name));
+        EXPECT_TRUE(drawn.save(file, "PNG"));
+        return file;
+    }
+};
+
+TEST_F(SavedOverviewTest, TheEditorNamesTheStoredCopyAndNoFileGoneReplacesIt)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+    editor->control<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(3);
+    const auto press = [editor](const char *name) {
+        QTest::mouseClick(editor->control<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    QLineEdit &file = *editor->control<QLineEdit>(QStringLiteral("txt_Id_File"));
+    QLineEdit &type = *editor->control<QLineEdit>(QStringLiteral("txt_Id_FileType"));
+    const QString image = GraphicOverviewFile::fitxerGrafic(QString::number(m_stored));
+    const QString chosen = picture("vista.png", QSize(64, 48));
+    m_dialogs->enqueue(std::optional<QString>(chosen));
+    press("bt_vistaGrafic(0)");
+    ASSERT_EQ(file.text(), chosen);
+    // A number typed in a form of its own is stored, and then shown, in the stored form.
+    QLineEdit &scale = *editor->control<QLineEdit>(QStringLiteral("txt_Id_EquivalentScale"));
+    scale.setText(QStringLiteral("0025000"));
+
+    m_dialogs->clear();
+    press("cbGravar");
+    EXPECT_EQ(popups(), QStringList {uiText("MB060")});
+    EXPECT_EQ(storedOverview(), image);
+    EXPECT_EQ(file.text(), image) << "the box names what the record names";
+    {
+        EditContext stored(objecteArrel().globals);
+        const auto denominator
+            = stored.Load(m_stored).identificationInfo->Item(1)->dataid->spatialResolution->Item(1)->denominator;
+        EXPECT_EQ(denominator, std::optional<qint64>(25000));
+        EXPECT_EQ(scale.text(), readers::userText(denominator));
+    }
+    EXPECT_FALSE(editor->isModified());
+    for (const char *command : {"cbGravar", "cbValidar", "bTancar"})
+        EXPECT_TRUE(editor->control<QPushButton>(QString::fromLatin1(command))->isEnabled()) << command;
+
+    // The chosen file gone, a save of another change keeps the copy.
+    ASSERT_TRUE(QFile::remove(chosen));
+    editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"))->setPlainText(QStringLiteral("Desat"));
+    m_dialogs->clear();
+    press("cbGravar");
+    EXPECT_EQ(shownTexts(), QStringList {uiText("MB060")});
+    EXPECT_EQ(storedOverview(), image);
+    EXPECT_EQ(QImage(image).size(), QSize(64, 48));
+
+    // Another file chosen and gone by the save: told, and the stored copy stays, named by the box.
+    const QString other = picture("altra.png", QSize(32, 24));
+    m_dialogs->enqueue(std::optional<QString>(other));
+    press("bt_vistaGrafic(0)");
+    ASSERT_EQ(file.text(), other);
+    ASSERT_TRUE(QFile::remove(other));
+    m_dialogs->clear();
+    press("cbGravar");
+    EXPECT_EQ(shownTexts(), (QStringList {messageText("grafic.jaNoHiEs").arg(other), uiText("MB060")}));
+    EXPECT_EQ(storedOverview(), image);
+    EXPECT_EQ(QImage(image).size(), QSize(64, 48));
+    EXPECT_EQ(file.text(), image);
+    EXPECT_EQ(type.text(), QStringLiteral("PNG"));
+
+    // Nothing is left to save: Exit closes without a question.
+    m_dialogs->clear();
+    press("bTancar");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frm_MD_Metadata::current(), nullptr);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }
 
 TEST_F(IdentificationCommandsTest, ClearingKeepsTheDescriptionAndRemovesOnlyTheTemporaryCopies)

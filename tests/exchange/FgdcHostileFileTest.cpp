@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <unistd.h>
 
 namespace kelmo::test {
 namespace {
@@ -162,6 +164,44 @@ TEST_F(FgdcHostileFileTest, ARecordOverTheBoundIsRefusedAndTheFolderImportsTheRe
                 + messageText("imp.registreMassaGran").arg(files[1]).arg(Fgdc::kLargestRecord >> 20),
             QString()}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + 2);
+}
+
+// The refusal of a record over the bound is the program's own message and is told whole, however
+// long the path it names: a path that would fill the box is shortened in its middle only, keeping
+// where it lies and the file's name.
+TEST_F(FgdcHostileFileTest, TheRefusalOfARecordOverTheBoundIsToldWholeWithItsPath)
+{
+    const QString record = largeRecord(path(QStringLiteral("gran.xml")), Fgdc::kLargestRecord + 1);
+    // Folders of a long name, as many as the path takes: one just within what is shown whole, one
+    // past it.
+    const QString folder = QStringLiteral("carpeta amb un nom llarg de les dades del riu/");
+    const QString file = QStringLiteral("registre.xml");
+    const auto nested = [&](qsizetype atLeast) {
+        QString named = m_folder.path() + QLatin1Char('/');
+        while (named.size() + file.size() < atLeast)
+            named += folder;
+        return named + file;
+    };
+    const QString longest = nested(kLongestShownPath + 1);
+    QString longer = nested(kLongestShownPath - folder.size());
+    if (longer.size() > kLongestShownPath)
+        GTEST_SKIP() << "the temporary folder's path leaves no room for a path shown whole";
+    for (const QString &named : {longer, longest}) {
+        QDir().mkpath(QFileInfo(named).path());
+        ASSERT_EQ(::link(QFile::encodeName(record).constData(), QFile::encodeName(named).constData()), 0);
+    }
+    ASSERT_GT(longer.size(), 200);
+    const auto refusal = [](const QString &named) {
+        return textosIdioma().Item(QStringLiteral("ImportarXML.errorObrint")) + QStringLiteral("\r\n")
+            + messageText("imp.registreMassaGran").arg(named).arg(Fgdc::kLargestRecord >> 20);
+    };
+    EXPECT_EQ(Fgdc::ImportarXML(m_globals, longer, nullptr, nullptr), refusal(longer));
+    const QString told = Fgdc::ImportarXML(m_globals, longest, nullptr, nullptr);
+    EXPECT_EQ(told, refusal(shownPath(longest)));
+    EXPECT_TRUE(told.contains(m_folder.path() + QLatin1Char('/') + folder));
+    EXPECT_TRUE(told.contains(QStringLiteral("\u2026")));
+    EXPECT_TRUE(told.contains(QStringLiteral("riu/registre.xml")));
+    EXPECT_EQ(shownPath(longest).size(), kLongestShownPath);
 }
 
 // A record naming as its browse graphic a sparse picture of 8 GB is imported, and the save of the

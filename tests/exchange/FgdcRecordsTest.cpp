@@ -25,6 +25,7 @@
 #include "model/identification/MD_FormatCollection.h"
 #include "model/identification/MD_LegalConstraints.h"
 #include "model/identification/MD_Medium.h"
+#include "model/identification/MD_SecurityConstraints.h"
 #include "model/quality/LI_Lineage.h"
 #include "model/quality/LI_ProcessStep.h"
 #include "model/quality/LI_ProcessStepCollection.h"
@@ -802,6 +803,42 @@ TEST_F(FgdcRecordsTest, AValueThatBeginsWithAByteOrderMarkArrivesWhole)
         }
         EXPECT_NE(arrived[0].entry, arrived[1].entry) << "one directory entry for each name";
     }
+}
+
+// A code value that begins with U+FEFF is the code without it, where a name keeps the mark: a
+// record whose topic categories, progress and security class each begin with the mark imports as
+// the one without it, none dropped and nothing refused.
+TEST_F(FgdcRecordsTest, ACodeValueThatBeginsWithAByteOrderMarkIsTheCodeWithoutIt)
+{
+    QFile complete(kFixtures + QStringLiteral("complete.xml"));
+    ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
+    const QByteArray plain = complete.readAll();
+    QByteArray marked = plain;
+    for (const QByteArray &tag : {QByteArray("<themekey>inlandWaters"), QByteArray("<themekey>environment"),
+             QByteArray("<progress>Complete"), QByteArray("<metsc>Unclassified")}) {
+        ASSERT_TRUE(marked.contains(tag)) << tag.constData();
+        marked.insert(marked.indexOf(tag) + tag.indexOf('>') + 1, QByteArray("\xEF\xBB\xBF"));
+    }
+    const auto codesOf = [](const md_metadata &record) {
+        const auto &security = dynamic_cast<const MD_SecurityConstraints &>(*record.metadataConstraints->subClasse());
+        return QStringList {codes(*data(record).topicCategory), codes(*ident(record).status),
+            security.classification->name};
+    };
+    QStringList arrived[2];
+    for (const bool withMark : {false, true}) {
+        SCOPED_TRACE(withMark ? "the marked file" : "the plain file");
+        QFile file(path(QStringLiteral("codes-%1.xml").arg(withMark)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(withMark ? marked : plain);
+        file.close();
+        const md_metadata *record = importedFile(file.fileName());
+        ASSERT_NE(record, nullptr);
+        arrived[withMark ? 1 : 0] = codesOf(*record);
+    }
+    EXPECT_EQ(arrived[0],
+        (QStringList {QStringLiteral("inlandWaters|environment"), QStringLiteral("completed"),
+            QStringLiteral("unclassified")}));
+    EXPECT_EQ(arrived[1], arrived[0]);
 }
 
 // A lookup that compares texts without regard to case reads the rows of an index, never a whole

@@ -604,6 +604,68 @@ TEST_F(ExportDialogTest, AFolderBoxWhereAFileOrAFifoStandsSaysSoOnceAndOffersNot
         QStringLiteral("This path is not a folder: a file has this name. Choose a folder."));
 }
 
+// A folder whose parents are missing too is made with them when the user says Yes, for the
+// documents and for the packages; one that cannot be made is refused naming its cause in the
+// interface language, with error boxes on no log's box follows, nothing made on its way stays and
+// nothing is written.
+TEST_F(ExportDialogTest, AMissingFolderIsMadeWithItsParentsOrRefusedWithItsCause)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    mostrarErrors() = true;
+    const qint64 fid = storeMetaset();
+    writeFile(QStringLiteral("nota.txt"), "not a folder");
+    const struct {
+        const char *shows;
+        const char *box;
+        QString folder;
+    } made[] = {
+        {"documents", "txt_XML_Directory", path(QStringLiteral("feina/2026/documents")) + QLatin1Char('/')},
+        {"packages", "txt_ZIP_Directory", path(QStringLiteral("lliurament/2026/paquets")) + QLatin1Char('/')},
+    };
+    for (const auto &c : made) {
+        SCOPED_TRACE(c.shows);
+        m_dialogs->clear();
+        auto dialog = open({fid});
+        dialog->child<QLineEdit>(c.box)->setText(c.folder);
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+        ASSERT_EQ(messages().size(), 2) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages().first(), uiText("okFolder.crear") + QLatin1Char('\n') + c.folder);
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+        EXPECT_FALSE(QDir(c.folder).isEmpty());
+    }
+    const QString underAFile = path(QStringLiteral("nota.txt/2026/documents")) + QLatin1Char('/');
+    const QString tooLong
+        = path(QStringLiteral("nou/") + QString(300, QLatin1Char('x')) + QStringLiteral("/documents/"));
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        const struct {
+            const char *shows;
+            QString folder;
+            QString cause;
+        } refused[] = {
+            {"a file on the way", underAFile, uiText("okFolder.arxiuPelCami").arg(path(QStringLiteral("nota.txt")))},
+            {"a name longer than the system takes", tooLong, uiText("okFolder.nomMassaLlarg")},
+        };
+        for (const auto &c : refused) {
+            SCOPED_TRACE(c.shows);
+            m_dialogs->clear();
+            auto dialog = open({fid});
+            dialog->child<QLineEdit>("txt_XML_Directory")->setText(c.folder);
+            m_dialogs->enqueue(MessageAnswer::Yes);
+            QTest::mouseClick(dialog->child<QPushButton>("bExport"), Qt::LeftButton);
+            EXPECT_EQ(messages(),
+                (QStringList {uiText("okFolder.crear") + QLatin1Char('\n') + c.folder,
+                    uiText("okFolder.noCreat") + QLatin1Char('\n') + c.folder + QLatin1Char('\n') + c.cause}));
+            EXPECT_EQ(m_dialogs->shown().last().icon, platform::MessageIcon::Warning);
+            EXPECT_EQ(dialog->child<QLabel>("lblStatus")->text(), messageText("exportacio.noComencada").arg(1));
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nou"))));
+            EXPECT_TRUE(QFileInfo(path(QStringLiteral("nota.txt"))).isFile());
+        }
+    }
+}
+
 TEST_F(ExportDialogTest, AnEmptyListHasNothingToExport)
 {
     auto dialog = open({});

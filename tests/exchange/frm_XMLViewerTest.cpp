@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/QtDialogs.h"
+#include "support/InterfaceLanguage.h"
 #include "support/ModalAnswer.h"
 #include "support/PeakMemory.h"
 #include "support/ProcessLocks.h"
@@ -22,6 +23,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
@@ -353,10 +355,14 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
         const char *stylesheet;
         QByteArray content;
         bool html;
+        QString bound;
     } pages[] = {
-        {"thirty style sheets of 8 MB and five large pictures", "nomena.xsl", named, true},
-        {"a stylesheet whose output doubles at each level", "dobla.xsl", doubling, false},
-        {"a stylesheet that doubles what it copies", "copia.xsl", copying, false},
+        {"thirty style sheets of 8 MB and five large pictures", "nomena.xsl", named, true,
+            messageText("visor.limitFulls").arg(1) + messageText("visor.o") + messageText("visor.limitPixels").arg(64)},
+        {"a stylesheet whose output doubles at each level", "dobla.xsl", doubling, false,
+            messageText("visor.limitMemoria").arg(64)},
+        {"a stylesheet that doubles what it copies", "copia.xsl", copying, false,
+            messageText("visor.limitMemoria").arg(64)},
     };
     // The address sanitizer's runtime keeps up to 256 MB of freed memory in quarantine and pads every
     // block, so that its bound is higher; either is a small part of what such pages took unbounded.
@@ -382,16 +388,15 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
         if (page.html) {
             EXPECT_EQ(pageText(viewer).trimmed(),
                 QStringLiteral("Fitxa del mapa") + QString(5, QChar::ObjectReplacementCharacter));
-            EXPECT_EQ(line->text(), messageText("visor.recursosDeixats").arg(1).arg(30).arg(64).arg(1).arg(64));
+            EXPECT_EQ(line->text(),
+                messageText("visor.recursosDeixats")
+                    .arg(messageText("visor.unaImatge") + messageText("visor.i") + messageText("visor.fulls").arg(30),
+                        page.bound));
         } else {
             EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>Fitxa</a>"))) << pageText(viewer).toStdString();
             EXPECT_EQ(line->text(),
                 messageText("visor.transformacioAturada")
-                    .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)))
-                    .arg(64)
-                    .arg(5)
-                    .arg(1000)
-                    .arg(2));
+                    .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)), page.bound));
         }
     }
     // A page within its budget says nothing.
@@ -402,6 +407,82 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
     waitForPage(viewer);
     EXPECT_EQ(pageText(viewer).trimmed(), QStringLiteral("Fitxa: Fitxa"));
     EXPECT_TRUE(line->isHidden());
+}
+
+// The line under a page counts each kind it left out in the singular or the plural, names no kind of
+// which nothing was left out, and names only the bound that was met, in each interface language.
+TEST_F(XmlViewerTest, TheLeftOutLineCountsRightAndNamesOnlyTheBoundMet)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    QDir().mkpath(path(QStringLiteral("pagina")));
+    for (const char *name : {"gran1.css", "gran2.css"})
+        writeStyleSheet(path(QStringLiteral("pagina/") + QLatin1String(name)), qint64(2) << 20);
+    const auto linking = [](const QByteArray &links) {
+        return R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html"/><xsl:template match="/"><html><head>)"
+            + links + R"(</head><body><p>Fitxa</p></body></html></xsl:template></xsl:stylesheet>)";
+    };
+    const QByteArray one = linking(R"(<link rel="stylesheet" type="text/css" href="gran1.css"/>)");
+    const QByteArray two = linking(R"(<link rel="stylesheet" type="text/css" href="gran1.css"/>)"
+                                   R"(<link rel="stylesheet" type="text/css" href="gran2.css"/>)");
+    const QByteArray endless = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><xsl:call-template name="r"/></xsl:template>
+<xsl:template name="r"><xsl:call-template name="r"/></xsl:template></xsl:stylesheet>)";
+    const QString endlessSheet = path(QStringLiteral("pagina/sense-fi.xsl"));
+    const struct {
+        const char *language;
+        QString one, two, endless;
+    } kLines[] = {
+        {"CA",
+            QStringLiteral("No es mostra 1 full d'estil que la pàgina anomena: el visor llegeix com a màxim 1 MB de "
+                           "fulls d'estil per pàgina."),
+            QStringLiteral("No es mostren 2 fulls d'estil que la pàgina anomena: el visor llegeix com a màxim 1 MB "
+                           "de fulls d'estil per pàgina."),
+            QStringLiteral("El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de "
+                           "1000 nivells de plantilles. Es mostra el document tal com és.")},
+        {"ES",
+            QStringLiteral("No se muestra 1 hoja de estilo que la página nombra: el visor lee como máximo 1 MB de "
+                           "hojas de estilo por página."),
+            QStringLiteral("No se muestran 2 hojas de estilo que la página nombra: el visor lee como máximo 1 MB de "
+                           "hojas de estilo por página."),
+            QStringLiteral("La hoja de estilo %1 se ha detenido antes de acabar la página: el visor no le deja pasar "
+                           "de 1000 niveles de plantillas. Se muestra el documento tal como es.")},
+        {"EN",
+            QStringLiteral("1 style sheet the page names is not shown: the viewer reads at most 1 MB of style sheets "
+                           "for one page."),
+            QStringLiteral("2 style sheets the page names are not shown: the viewer reads at most 1 MB of style "
+                           "sheets for one page."),
+            QStringLiteral("The style sheet %1 was stopped before it finished the page: the viewer lets it use no "
+                           "more than 1000 levels of templates. The document is shown as it is.")},
+    };
+    for (const auto &expected : kLines) {
+        SCOPED_TRACE(expected.language);
+        useInterfaceLanguage(QString::fromLatin1(expected.language));
+        frm_XMLViewer viewer;
+        viewer.resize(600, 400);
+        auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
+        ASSERT_NE(line, nullptr);
+        const struct {
+            const char *stylesheet;
+            QByteArray content;
+            QString says;
+        } pages[] = {
+            {"una.xsl", one, expected.one},
+            {"dues.xsl", two, expected.two},
+            {"sense-fi.xsl", endless, expected.endless.arg(endlessSheet)},
+        };
+        for (const auto &page : pages) {
+            SCOPED_TRACE(page.stylesheet);
+            writeFile(QStringLiteral("pagina/") + QLatin1String(page.stylesheet), page.content);
+            const QString document = write(QStringLiteral("pagina/fitxa.xml"),
+                "<?xml-stylesheet type=\"text/xsl\" href=\"" + QByteArray(page.stylesheet) + "\"?><a>Fitxa</a>");
+            m_dialogs->enqueue(std::optional<QString>(document));
+            QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+            viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->grab();
+            EXPECT_FALSE(line->isHidden());
+            EXPECT_EQ(line->text(), page.says);
+        }
+    }
 }
 
 TEST_F(XmlViewerTest, CanBeResizedAndMaximisedAndOpensAgainAsItWasLeft)

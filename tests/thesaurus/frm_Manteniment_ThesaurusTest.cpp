@@ -2,6 +2,7 @@
 
 #include "ThesaurusFixture.h"
 #include "core/MessageTexts.h"
+#include "core/RvLog.h"
 #include "platform/widgets/TypingLimit.h"
 #include "support/InterfaceLanguage.h"
 #include "support/LimitedBoxEdits.h"
@@ -10,14 +11,18 @@
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 namespace kelmo::test {
 namespace {
@@ -165,6 +170,52 @@ TEST_F(ThesaurusWindowTest, ImportRefusalsComeInOrderAndAnInvalidTableBeforeAnyQ
         EXPECT_EQ(m_dialogs->shown().last().text, textosIdioma().Item(c.refusal));
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// A source the import refuses is told once, in words: with error boxes on, no log's box comes
+// before the refusal, whether the file is no database, empty, or a database beside which a link, a
+// FIFO or a folder stands where SQLite keeps its journal.
+TEST_F(ThesaurusWindowTest, ARefusedSourceIsToldOnceWithoutTheLogsBox)
+{
+    const bool showing = mostrarErrors();
+    const auto restore = qScopeGuard([showing] { mostrarErrors() = showing; });
+    mostrarErrors() = true;
+    writeFile(QStringLiteral("text.sqlite"), "These are not the bytes of a database file, whatever its name says.");
+    writeFile(QStringLiteral("empty.sqlite"), "");
+    writeFile(QStringLiteral("elsewhere"), QByteArray(4096, 'x'));
+    const auto besideIt = [this](const char *name, const std::function<void(const QString &)> &make) {
+        const QString file = path(QString::fromLatin1(name));
+        platform::Database(file, platform::Database::OpenMode::Create)
+            .executeScript(QStringLiteral("CREATE TABLE rius (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);"));
+        make(file + QStringLiteral("-journal"));
+        return file;
+    };
+    const QString sources[] = {path(QStringLiteral("text.sqlite")), path(QStringLiteral("empty.sqlite")),
+        besideIt("link.sqlite",
+            [this](const QString &journal) {
+                ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), journal));
+            }),
+        besideIt("fifo.sqlite",
+            [](const QString &journal) { ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0); }),
+        besideIt("folder.sqlite", [](const QString &journal) { ASSERT_TRUE(QDir().mkpath(journal)); })};
+    frm_Manteniment_Thesaurus window;
+    window.show();
+    QPushButton &choose = button(window, "cmd_Escollir_BDD");
+    for (QWidget *on = &choose; on; on = on->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(on->parentWidget() ? on->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(on);
+    }
+    for (const QString &source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(source));
+        QTest::mouseClick(&choose, Qt::LeftButton);
+        ASSERT_EQ(m_dialogs->messages().size(), 1);
+        EXPECT_EQ(m_dialogs->messages().first().icon, platform::MessageIcon::Warning);
+        const QString told = m_dialogs->messages().first().text;
+        EXPECT_TRUE(told.contains(source)) << told.toStdString();
+        EXPECT_EQ(thesaurus::connOrigen(), nullptr);
+    }
 }
 
 TEST_F(ThesaurusWindowTest, ImportsIntoBothDestinationsAndAFailedImportLeavesNothing)

@@ -81,9 +81,26 @@ struct iso19115::KeywordCache {
 // transaction the image is copied to a temporary file and the record is given its final name;
 // once the transaction has committed the copy is renamed into place. A failed save removes the
 // copy and gives the record its name back, so the images folder and the record stay as they were.
+// A stored metaset whose record now names a file that is not there (chosen, then moved or deleted
+// before the save) keeps the overview it had stored: a dead path never replaces it.
 class iso19115::OverviewCopy {
 public:
-    OverviewCopy(md_metadata &record, qint64 fileIdentifier)
+    // The overview a stored metaset had: its file's name and type.
+    struct Stored {
+        QString fileName;
+        QString fileType;
+    };
+    static std::optional<Stored> storedOf(const md_metadata &record)
+    {
+        if (record.identificationInfo->Count() == 0)
+            return Stored {};
+        const auto &overviews = record.identificationInfo->Item(1)->graphicOverview;
+        if (overviews->Count() == 0)
+            return Stored {};
+        return Stored {overviews->Item(1)->FileName, overviews->Item(1)->fileType};
+    }
+
+    OverviewCopy(md_metadata &record, qint64 fileIdentifier, const std::optional<Stored> &stored = std::nullopt)
     {
         if (record.identificationInfo->Count() == 0)
             return;
@@ -99,6 +116,22 @@ public:
         const platform::FoundFile found(graphic->FileName);
         if (found.allowed() && platform::ResolvedPath(image).file() == found.identity())
             return;
+        if (stored && found.refusal() == platform::FileRefusal::Missing && graphic->FileName != stored->fileName
+            && !GraphicOverviewFile::esAdrecaWeb(graphic->FileName)) {
+            logErrors().append(QStringLiteral("iso19115.gravarMetaset()"), QStringLiteral("iso19115"),
+                QStringLiteral("0"),
+                QStringLiteral("The graphic overview '%1' is no longer there; the metaset keeps its stored overview "
+                               "'%2'")
+                    .arg(graphic->FileName, stored->fileName),
+                false);
+            m_graphic = graphic;
+            m_previousName = graphic->FileName;
+            m_previousType = graphic->fileType;
+            m_gone = graphic->FileName;
+            graphic->FileName = stored->fileName;
+            graphic->fileType = stored->fileType;
+            return;
+        }
         // Opening the open database, or a file SQLite keeps beside it, as an image would drop this
         // program's locks on it, inside the save's transaction: the record keeps naming it, and
         // nothing opens it.
@@ -145,10 +178,14 @@ public:
         graphic->FileName = image;
     }
 
+    // The file the record named that was gone by the save, and which it no longer names; empty when
+    // none was.
+    const QString &gone() const { return m_gone; }
+
     // After the commit: the copy becomes the metaset's image.
     void place()
     {
-        if (!m_graphic)
+        if (!m_graphic || m_temporary.isEmpty())
             return;
         if (GraphicOverviewFile::renombraFitxerTemporal(m_temporary, m_identifier).isEmpty()) {
             QFile::remove(m_temporary);
@@ -164,14 +201,20 @@ public:
         if (!m_graphic)
             return;
         m_graphic->FileName = m_previousName;
-        QFile::remove(m_temporary);
+        if (!m_gone.isEmpty())
+            m_graphic->fileType = m_previousType;
+        m_gone.clear();
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
     }
 
 private:
     BrowseGraphicPtr m_graphic;
     QString m_previousName;
+    QString m_previousType;
     QString m_temporary;
     QString m_identifier;
+    QString m_gone;
 };
 
 iso19115::iso19115()
@@ -402,6 +445,7 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
     // A store that fails as late as its commit still leaves the record as it was, so that the user
     // can save it again.
     const qint64 storedAs = record.fileIdentifier;
+    m_overviewGone.clear();
     std::optional<OverviewCopy> overview;
     try {
         platform::Transaction transaction(db);
@@ -411,8 +455,10 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
             record.Gravar(0, false, true);
         } else {
             EditContext stored(globals);
-            stored.Load(fileIdentifier).Borrar(false);
-            overview.emplace(record, fileIdentifier);
+            md_metadata &was = stored.Load(fileIdentifier);
+            const std::optional<OverviewCopy::Stored> storedOverview = OverviewCopy::storedOf(was);
+            was.Borrar(false);
+            overview.emplace(record, fileIdentifier, storedOverview);
             record.Gravar(fileIdentifier, true, false);
         }
         transaction.commit();
@@ -427,8 +473,10 @@ bool iso19115::GravarMetaset(qint64 fileIdentifier)
         throw RuntimeError(ErrorMetaset, QStringLiteral("iso19115.gravarMetaset"),
             QStringLiteral("Error Gravant/Modificant Metaset ") + descriptionOf(e));
     }
-    if (overview)
+    if (overview) {
         overview->place();
+        m_overviewGone = overview->gone();
+    }
     record.saveCommitted();
     return true;
 }

@@ -75,6 +75,10 @@ public:
     // installation's range, a stored one by replacing its sections. True, or RuntimeError 513
     // after the rollback (the database as before); RuntimeError 70 on a secondary connection.
     bool GravarMetaset(qint64 fileIdentifier);
+    // The file that the last save's record named as its graphic overview and that was no longer
+    // there: the stored metaset kept the overview it had, which the record now names. Empty when
+    // there was none.
+    const QString &overviewGone() const { return m_overviewGone; }
     // True when the metaset is stored: another program may have deleted it since it was listed.
     bool ExisteixMetaset(qint64 fileIdentifier);
     // Those of the metasets that are no longer stored, in ascending order, asked in one statement
@@ -122,6 +126,7 @@ private:
 
     std::unique_ptr<FeatureCache> m_features;
     std::unique_ptr<KeywordCache> m_keywords;
+    QString m_overviewGone;
 };
 
 // The program's root object, created on first use.

@@ -48,11 +48,13 @@ void AnsweringDocument::clear()
     m_pixelsDecoded = 0;
     m_picturesLeftOut = 0;
     m_styleSheetsLeftOut = 0;
+    m_boundsMet = {};
     QTextDocument::clear();
 }
 
-void AnsweringDocument::answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut)
+void AnsweringDocument::answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut, BoundsMet boundsMet)
 {
+    m_boundsMet = boundsMet;
     m_answers = std::move(answers);
     m_answersGiven = true;
     m_picturesLeftOut = picturesLeftOut;
@@ -70,6 +72,10 @@ QVariant AnsweringDocument::styleSheetOf(const FoundFile &found)
 {
     const qint64 size = found.status().st_size;
     if (m_bytesRead + size > kPageBudget.bytes || m_styleSheetBytesRead + size > kPageBudget.styleSheetBytes) {
+        if (m_bytesRead + size > kPageBudget.bytes)
+            m_boundsMet.bytes = true;
+        else
+            m_boundsMet.styleSheetBytes = true;
         leaveOut(m_styleSheetsLeftOut);
         return resourceAnswer(StyleSheetResource, std::nullopt);
     }
@@ -83,14 +89,17 @@ QVariant AnsweringDocument::pictureOf(const FoundFile &found)
 {
     const qint64 size = found.status().st_size;
     if (m_bytesRead + size > kPageBudget.bytes) {
+        m_boundsMet.bytes = true;
         leaveOut(m_picturesLeftOut);
         return resourceAnswer(ImageResource, std::nullopt);
     }
     m_bytesRead += size;
     PictureRefusal why = PictureRefusal::None;
     const QImage picture = readPicture(found, 0, kPageBudget.pixels - m_pixelsDecoded, &why);
-    if (why == PictureRefusal::TooManyPixels)
+    if (why == PictureRefusal::TooManyPixels) {
+        m_boundsMet.pixels = true;
         leaveOut(m_picturesLeftOut);
+    }
     if (picture.isNull())
         return resourceAnswer(ImageResource, std::nullopt);
     m_pixelsDecoded += qint64(picture.width()) * picture.height();

@@ -59,6 +59,13 @@ public:
     // What the page named and did not get for passing its budget, since the last clear().
     int picturesLeftOut() const { return m_picturesLeftOut; }
     int styleSheetsLeftOut() const { return m_styleSheetsLeftOut; }
+    // The bounds of the budget that left them out.
+    struct BoundsMet {
+        bool bytes = false;
+        bool styleSheetBytes = false;
+        bool pixels = false;
+    };
+    BoundsMet boundsMet() const { return m_boundsMet; }
     // Called once a resource is first left out of the page; the page may then be told of it.
     void setLeftOutHandler(std::function<void()> handler) { m_leftOutHandler = std::move(handler); }
 
@@ -67,7 +74,7 @@ public:
     const Answers &answers() const { return m_answers; }
     // Until the next clear(), answers the page from these alone (every other resource is refused,
     // nothing is read), and counts as left out what the page's preparation left out.
-    void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut);
+    void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut, BoundsMet boundsMet = {});
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -88,6 +95,7 @@ private:
     qint64 m_pixelsDecoded = 0;
     int m_picturesLeftOut = 0;
     int m_styleSheetsLeftOut = 0;
+    BoundsMet m_boundsMet;
     std::function<void()> m_leftOutHandler;
 };
 

@@ -599,6 +599,10 @@ void keepText(const QPlainTextEdit &box, QString &value)
 
 void showText(QPlainTextEdit &box, const QString &text)
 {
+    // A box given the text it holds already is left as it is, its cursor and its view too: a long
+    // text is not filled in again.
+    if (!fillingOf(box) && keptOf(box) && textOf(box) == text)
+        return;
     if (Filling *filling = fillingOf(box))
         filling->end();
     Kept *kept = keptOf(box);

@@ -24,7 +24,7 @@ void keepText(const QPlainTextEdit &box, QString &value);
 // document holds only what has gone in: read it through textOf. A change made meanwhile, by any
 // route, gets the rest of the text first, so nothing given or typed is lost. Only giving the box a
 // whole new text ends the filling where it stands; a format or any other change of the whole
-// document leaves it filling.
+// document leaves it filling. A box given the text it holds already is left as it is.
 void showText(QPlainTextEdit &box, const QString &text);
 QString textOf(const QPlainTextEdit &box);
 
