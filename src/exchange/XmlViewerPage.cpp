@@ -601,7 +601,7 @@ XmlViewerPage XmlViewerPage::render(const QString &path)
         if (made.bound != TransformBound::None) {
             page.stoppedStylesheet = stylesheet;
             page.stoppedBound = quint8(made.bound);
-            page.leftOut = stoppedLine(made.bound, stylesheet);
+            page.leftOut = kelmo::stoppedLine(made.bound, stylesheet);
         }
     }
     page.text = indented(path);

@@ -294,7 +294,7 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
         if (const std::unique_ptr<QFile> file = platform::FoundFile(absolute).open())
             first = file->read(kPageBounds.partBytes);
         m_transformLeftOut = boundLine(page.bound, kPageBounds.handedBackBytes);
-        document->answerFrom({}, 0, 0);
+        document->answerFrom({}, 0, 0, {});
         XMLViewer->setPlainText(partOfPage(first));
     }
     // Laid out whole now, as its preparation laid it out, so that the line says at once what the

@@ -74,7 +74,7 @@ public:
     const Answers &answers() const { return m_answers; }
     // Until the next clear(), answers the page from these alone (every other resource is refused,
     // nothing is read), and counts as left out what the page's preparation left out.
-    void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut, BoundsMet boundsMet = {});
+    void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut, BoundsMet boundsMet);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
