@@ -478,6 +478,7 @@ TEST_F(XmlViewerTest, TheLeftOutLineCountsRightAndNamesOnlyTheBoundMet)
                 "<?xml-stylesheet type=\"text/xsl\" href=\"" + QByteArray(page.stylesheet) + "\"?><a>Fitxa</a>");
             m_dialogs->enqueue(std::optional<QString>(document));
             QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+            waitForPage(viewer);
             viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->grab();
             EXPECT_FALSE(line->isHidden());
             EXPECT_EQ(line->text(), page.says);
