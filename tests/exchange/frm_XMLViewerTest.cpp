@@ -394,9 +394,13 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
                         page.bound));
         } else {
             EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>Fitxa</a>"))) << pageText(viewer).toStdString();
-            EXPECT_EQ(line->text(),
-                messageText("visor.transformacioAturada")
-                    .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)), page.bound));
+            const QString stopped = messageText("visor.transformacioAturada")
+                                        .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)), page.bound);
+            // Instrumented, the preparing program may reach its own deadline before the transformation
+            // reaches its memory bound: the page is stopped all the same, and the line names the deadline.
+            if (test::underAddressSanitizer() && line->text() == messageText("pagina.terminiPassat").arg(5))
+                continue;
+            EXPECT_EQ(line->text(), stopped);
         }
     }
     // A page within its budget says nothing.
