@@ -17,6 +17,7 @@
 #include "dialogs/WriteGuard.h"
 #include "fields/CheckList.h"
 #include "fields/FocusHelp.h"
+#include "fields/ShownState.h"
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
@@ -956,7 +957,9 @@ bool frm_MD_Metadata::Validar()
         valid = valid && typedRefusals.isEmpty();
         const TreeNodesPtr entries
             = record.globals && record.globals->Errors ? record.globals->Errors->getTreeNodes() : nullptr;
-        QCoreApplication::processEvents();
+        // Painted, without taking the user's clicks or keys: a key typed now would land in a field
+        // already written back, and a save that follows would show the stored text over it.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         auto *tree = control<QTreeWidget>(QStringLiteral("treeValidacio"));
         Inicialitzadors::actualitzaArbre(tree, record, valid ? nullptr : entries.get());
         Inicialitzadors::actualitzaLlistaErrors(
@@ -996,14 +999,20 @@ void frm_MD_Metadata::cbGravar_Click()
     if (m_saving || m_loadingSheets)
         return;
     m_saving = true;
+    // The save changes on screen only what it stored differently: each list keeps the row the user
+    // chose, and the field that had the focus, which the disabled commands below may have held,
+    // gets it back with its cursor.
+    fields::ShownState shown(*this, {QStringLiteral("treeValidacio"), QStringLiteral("ListView_Errors")});
     bool saved = false;
+    bool invalid = false;
+    QString gone;
     setCommandsEnabled(false);
     // A busy or read-only database is told in words, after the wait window has closed; the log
     // keeps what the database said.
     WriteGuard guard(this, "bdd.ocupadaDesant");
-    guard.run("frm_MD_Metadata.cbGravar_Click()", [this, &saved, &guard] {
+    guard.run("frm_MD_Metadata.cbGravar_Click()", [this, &saved, &invalid, &gone, &guard] {
         if (!Validar()) {
-            platform::dialogs().popup(uiText("MB062"), 2, 1, false);
+            invalid = true;
             return;
         }
         guard.showWait();
@@ -1020,14 +1029,21 @@ void frm_MD_Metadata::cbGravar_Click()
         m_context->metasetModificat = false;
         takeStoredForm();
         saved = true;
-        if (const QString gone = objecteArrel().overviewGone(); !gone.isEmpty())
-            platform::dialogs().message(messageText("grafic.jaNoHiEs").arg(gone), platform::MessageIcon::Warning);
-        platform::dialogs().popup(uiText("MB060"), 2, 2, false);
+        gone = objecteArrel().overviewGone();
     });
     m_saving = false;
     setCommandsEnabled(true);
     if (saved)
         Q_EMIT metasetSaved();
+    // Whatever the user typed meanwhile waits for the events of the loop, and reaches its field
+    // after this.
+    shown.restore();
+    if (invalid)
+        platform::dialogs().popup(uiText("MB062"), 2, 1, false);
+    if (!gone.isEmpty())
+        platform::dialogs().message(messageText("grafic.jaNoHiEs").arg(gone), platform::MessageIcon::Warning);
+    if (saved)
+        platform::dialogs().popup(uiText("MB060"), 2, 2, false);
 }
 
 QString frm_MD_Metadata::savedCaption() const

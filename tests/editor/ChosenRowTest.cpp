@@ -1,9 +1,13 @@
+#include "platform/widgets/ChosenRow.h"
+
 #include "EditorFixture.h"
+#include "core/LanguageTexts.h"
 #include "editor/binding/EditorView.h"
 #include "editor/binding/Loader.h"
 #include "editor/fields/CheckList.h"
 #include "model/content/MD_ContentInformationC.h"
 #include "model/content/MD_FeatureCatalogueDescription.h"
+#include "model/identification/MD_DataIdentification.h"
 #include "model/identification/MD_Distribution.h"
 #include "model/quality/MD_GridSpatialRepresentation.h"
 #include "model/quality/MD_ReferenceSystem.h"
@@ -12,19 +16,25 @@
 #include "model/quality/dq_dataquality.h"
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
+#include "model/record/MD_IdentificationCollection.h"
 #include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QWindow>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -675,5 +685,227 @@ TEST_P(ChosenRowRouteTest, TheRowChosenIsShownAndTheSaveChangesItAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPanelByMouseAndByKeys, ChosenRowRouteTest, ::testing::Combine(::testing::Range(0, 8), ::testing::Bool()));
+
+} // namespace
+
+// Qt's way in for what the platform's keyboard sends: a key queued so waits in the window system's
+// queue until the event loop next takes the user's input, as a key typed while the program is busy
+// does. Declared as Qt's platform headers declare it, which this build does not install.
+class QWindowSystemInterface {
+public:
+    struct AsynchronousDelivery { };
+    template<typename Delivery>
+    static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+        const QString &text = QString(), bool autorepeat = false, ushort count = 1);
+};
+
+namespace {
+
+QString chosenText(const QAbstractItemView &view)
+{
+    return platform::chosenIndex(view).data().toString();
+}
+
+void pressSave(frm_MD_Metadata &editor)
+{
+    QTest::mouseClick(editor.control<QPushButton>(QStringLiteral("cbGravar")), Qt::LeftButton);
+}
+
+// A save changes on screen only what it stored differently. In every list and tree of the table the
+// row chosen with the mouse, which the tab's fill would not choose, stays chosen through a Save
+// pressed with the mouse, where the list was scrolled to, the focus stays on the Save pressed and
+// nothing counts as changed; the commands on a row then act on that row, in the record and, after
+// the next save, in the database.
+TEST_F(ChosenRowTest, ASaveKeepsTheChosenRowAndItsCommandsThenActOnIt)
+{
+    for (const Panel &panel : panels()) {
+        SCOPED_TRACE(panel.name);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showPanel(*editor, panel);
+        auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
+        md_metadata &record = *editor->context().dataset;
+        const QModelIndex b = indexOf(view, panel.rowB);
+        ASSERT_TRUE(b.isValid()) << panel.rowB.toStdString();
+        clickRow(view, b);
+        ASSERT_EQ(chosenText(view), panel.rowB);
+        // A branch the user closed stays closed.
+        auto *tree = qobject_cast<QTreeView *>(&view);
+        const bool closed = tree && view.model()->rowCount(b) > 0;
+        if (closed) {
+            pressKey(view, Qt::Key_Left);
+            ASSERT_FALSE(tree->isExpanded(b));
+        }
+        const int scrolled = view.verticalScrollBar()->value();
+
+        m_dialogs->clear();
+        pressSave(*editor);
+        ASSERT_EQ(shownTexts(), QStringList {textosIdioma().Item(QStringLiteral("MB060"))});
+        EXPECT_EQ(chosenText(view), panel.rowB) << "after the save";
+        EXPECT_EQ(view.verticalScrollBar()->value(), scrolled) << "after the save";
+        if (closed) {
+            EXPECT_FALSE(tree->isExpanded(indexOf(view, panel.rowB))) << "after the save";
+        }
+        EXPECT_EQ(editor->focusWidget(), &control(*editor, QStringLiteral("cbGravar"))) << "after the save";
+        EXPECT_FALSE(editor->isModified()) << "after the save";
+
+        QMap<QString, std::optional<QStringList>> expected = everyRow(panel, record, rowTexts(*view.model()));
+        ASSERT_TRUE(expected.value(panel.rowB)) << panel.rowB.toStdString();
+        if (panel.edit) {
+            click(*editor, panel.edit);
+            QStringList changed = *expected.value(panel.rowB);
+            changed[0] += QStringLiteral(" bis");
+            setBoxText(control(*editor, panel.boxes[0]), changed[0]);
+            click(*editor, panel.save);
+            if (panel.nameFirst) {
+                expected.remove(panel.rowB);
+                expected.insert(changed[0], changed);
+            } else {
+                expected[panel.rowB] = changed;
+            }
+        } else if (panel.remove) {
+            panel.remove(*editor);
+            expected[panel.rowB] = std::nullopt;
+        } else {
+            // The count box belongs to the type chosen; the record takes it when the tab is written back.
+            auto &count = *qobject_cast<QLineEdit *>(&control(*editor, panel.boxes[0]));
+            QTest::mouseClick(&count, Qt::LeftButton);
+            count.selectAll();
+            QTest::keyClicks(&count, QStringLiteral("77"));
+            expected[panel.rowB] = QStringList {QStringLiteral("77")};
+        }
+        if (panel.edit || panel.remove) {
+            EXPECT_EQ(everyRow(panel, record, expected.keys()), expected) << "in the record";
+        }
+        m_dialogs->clear();
+        pressSave(*editor);
+        EditContext reread(objecteArrel().globals);
+        EXPECT_EQ(everyRow(panel, reread.Load(m_stored), expected.keys()), expected) << "in the database";
+        delete editor;
+    }
+}
+
+// The tick lists of the identification tab have no command on a row but the Space key, which ticks
+// or unticks the row chosen: after a save it is still the row the mouse chose, near the end of the
+// list, which stays scrolled where it was.
+TEST_F(ChosenRowTest, ASaveKeepsTheRowOfATickListThatSpaceThenTicks)
+{
+    const struct {
+        const char *view;
+        int fromEnd;
+        CodeListPtr MD_DataIdentification::*stored;
+    } lists[] = {
+        {"lst_Id_Language", 2, &MD_DataIdentification::language},
+        {"checkList_Id_SpatialRepresentation", 1, &MD_DataIdentification::spatialRepresentationType},
+        {"checkedlist_Id_TopicCategoryCode", 3, &MD_DataIdentification::topicCategory},
+    };
+    bool anyScrolled = false;
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.view);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+        auto &ticks = *editor->control<fields::CheckList>(QString::fromLatin1(list.view));
+        const int row = ticks.rowCount() - 1 - list.fromEnd;
+        ASSERT_GT(row, 0);
+        clickRow(ticks, row);
+        ASSERT_EQ(ticks.highlighted(), row);
+        const qint64 chosen = ticks.rowKey(row);
+        const int scrolled = ticks.verticalScrollBar()->value();
+        anyScrolled = anyScrolled || scrolled > 0;
+
+        m_dialogs->clear();
+        pressSave(*editor);
+        ASSERT_EQ(shownTexts(), QStringList {textosIdioma().Item(QStringLiteral("MB060"))});
+        ASSERT_GE(ticks.highlighted(), 0) << "after the save";
+        EXPECT_EQ(ticks.rowKey(ticks.highlighted()), chosen) << "after the save";
+        EXPECT_EQ(ticks.verticalScrollBar()->value(), scrolled) << "after the save";
+
+        QSet<qint64> expected;
+        for (int ticked : ticks.selectedRows())
+            expected << ticks.rowKey(ticked);
+        if (expected.contains(chosen))
+            expected.remove(chosen);
+        else
+            expected.insert(chosen);
+        pressKey(ticks, Qt::Key_Space);
+        m_dialogs->clear();
+        pressSave(*editor);
+        EditContext reread(objecteArrel().globals);
+        QSet<qint64> stored;
+        for (const CodeElementPtr &element :
+            (reread.Load(m_stored).identificationInfo->Item(1)->dataid.get()->*list.stored)->items())
+            stored << element->id;
+        EXPECT_EQ(stored, expected) << "in the database";
+        delete editor;
+    }
+    EXPECT_TRUE(anyScrolled) << "no list was scrolled to its row";
+}
+
+// Keys typed while a save runs wait until it has ended and then reach the box that has the focus,
+// at its cursor: they are a change, which Exit asks about. The same in a one-line box and in a text
+// box that the tab fills whole.
+TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
+{
+    const struct {
+        int tab;
+        const char *box;
+    } boxes[] = {{0, "txt_Met_MetadataStandardName"}, {2, "txt_DQ_Lineage"}, {2, "txt_DQ_SourceDescription"},
+        {6, "txt_D_OrderingInstructions"}};
+    for (const auto &typedInto : boxes) {
+        SCOPED_TRACE(typedInto.box);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        // The shortcut is the active window's.
+        editor->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(typedInto.tab);
+        QWidget &box = control(*editor, QString::fromLatin1(typedInto.box));
+        auto *line = qobject_cast<QLineEdit *>(&box);
+        auto *memo = qobject_cast<QPlainTextEdit *>(&box);
+        const auto cursor = [&] { return line ? line->cursorPosition() : memo->textCursor().position(); };
+        auto &save = *editor->control<QPushButton>(QStringLiteral("cbGravar"));
+        const QString before = boxText(box);
+        ASSERT_GE(before.size(), 2);
+        QTest::mouseClick(memo ? memo->viewport() : &box, Qt::LeftButton);
+        pressKey(box, Qt::Key_Home, memo ? Qt::ControlModifier : Qt::NoModifier);
+        pressKey(box, Qt::Key_Right);
+        pressKey(box, Qt::Key_Right);
+        ASSERT_EQ(editor->focusWidget(), &box);
+        ASSERT_EQ(cursor(), 2);
+
+        // The keys come as the save begins, by its shortcut.
+        QWindow *window = editor->window()->windowHandle();
+        ASSERT_TRUE(window);
+        const auto typed = QObject::connect(&save, &QPushButton::released, editor, [window] {
+            for (const char letter : {'X', 'Y', 'Z'}) {
+                const QString text(QLatin1Char {letter});
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window, type, Qt::Key_A + (letter - 'A'), Qt::NoModifier, text);
+            }
+        });
+        m_dialogs->clear();
+        const QKeyCombination shortcut = QKeySequence::mnemonic(save.text())[0];
+        ASSERT_NE(shortcut.key(), Qt::Key_unknown);
+        QTest::keyClick(&box, shortcut.key(), shortcut.keyboardModifiers());
+        const QStringList saved {textosIdioma().Item(QStringLiteral("MB060"))};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts() == saved; })) << shownTexts().join(u'|').toStdString();
+        QObject::disconnect(typed);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(boxText(box), before.left(2) + QStringLiteral("XYZ") + before.mid(2));
+        EXPECT_EQ(editor->focusWidget(), &box);
+        EXPECT_EQ(cursor(), 5);
+        EXPECT_TRUE(editor->isModified());
+
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::No);
+        QTest::mouseClick(editor->control<QPushButton>(QStringLiteral("bTancar")), Qt::LeftButton);
+        EXPECT_EQ(shownTexts(), QStringList {textosIdioma().Item(QStringLiteral("MB057"))});
+        ASSERT_EQ(frm_MD_Metadata::current(), editor);
+        delete editor;
+    }
+}
 
 } // namespace

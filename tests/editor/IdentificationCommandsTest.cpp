@@ -434,6 +434,8 @@ TEST_F(SavedOverviewTest, TheEditorNamesTheStoredCopyAndNoFileGoneReplacesIt)
     EXPECT_EQ(QImage(image).size(), QSize(64, 48));
     EXPECT_EQ(file.text(), image);
     EXPECT_EQ(type.text(), QStringLiteral("PNG"));
+    // The preview shows the picture the box names, not the one gone.
+    EXPECT_EQ(editor->control<QLabel>(QStringLiteral("imagePreview"))->pixmap().size(), QSize(64, 48));
 
     // Nothing is left to save: Exit closes without a question.
     m_dialogs->clear();

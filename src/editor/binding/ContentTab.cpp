@@ -7,6 +7,7 @@
 #include "editor/fields/Numbers.h"
 #include "editor/frm_MD_Metadata.h"
 #include "model/content/MD_ContentInformationC.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,8 +82,8 @@ void fillCombos(frm_MD_Metadata &editor, const CodeElementPtr &contentType, cons
 
 void showCoverage(frm_MD_Metadata &editor, MD_CoverageDescription &coverage)
 {
-    need<QPlainTextEdit>(editor, QStringLiteral("txt_Content_AttributeDescription"))
-        .setPlainText(coverage.attributeDescription->getTXT());
+    platform::givePlainText(need<QPlainTextEdit>(editor, QStringLiteral("txt_Content_AttributeDescription")),
+        coverage.attributeDescription->getTXT());
     fields::showNumber(imageBox(editor, 0), coverage.illuminationElevationAngle);
     fields::showNumber(imageBox(editor, 1), coverage.illuminationAzimuthAngle);
     imageBox(editor, 2).setText(coverage.imageQualityCode);

@@ -11,6 +11,7 @@
 #include "model/identification/MD_Distribution.h"
 #include "model/identification/MD_Format.h"
 #include "model/record/md_metadata.h"
+#include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/ShownFromStart.h"
 
 #include <QComboBox>
@@ -82,8 +83,8 @@ void showOrderProcess(frm_MD_Metadata &editor, const MD_StandardOrderProcess &pr
 {
     need<QLineEdit>(editor, QStringLiteral("txt_D_Fees")).setText(process.fees);
     need<QLineEdit>(editor, QStringLiteral("txt_D_Turnaround")).setText(process.turnaround->getTXT());
-    need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions"))
-        .setPlainText(process.orderingInstructions->getTXT());
+    platform::givePlainText(need<QPlainTextEdit>(editor, QStringLiteral("txt_D_OrderingInstructions")),
+        process.orderingInstructions->getTXT());
     fields::showDate(need<dialogs::DateField>(editor, QStringLiteral("dpick_D_PlannedAvailableDateTime")),
         process.plannedAvailableDateTime);
 }

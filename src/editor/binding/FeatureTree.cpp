@@ -215,7 +215,7 @@ QPlainTextEdit &detailMemo(frm_MD_Metadata &editor, int index)
 void LoadFeatureTypeToInterface(frm_MD_Metadata &editor, Feature_Type &type)
 {
     platform::showFromStart(detailBox(editor, 0), type.getTypeName());
-    detailMemo(editor, 1).setPlainText(type.getDefinition());
+    platform::givePlainText(detailMemo(editor, 1), type.getDefinition());
     need<QCheckBox>(editor, QStringLiteral("ck_content_feas_abstract")).setChecked(type.getIsAbstract() != 0);
     need<QLabel>(editor, QStringLiteral("lbl_Content_feas(4)")).setText(memberLines(*type.getFeatureAttributes()));
 }
@@ -224,7 +224,7 @@ void LoadFeatureAttributeToInterface(frm_MD_Metadata &editor, Feature_Attribute 
 {
     platform::showFromStart(detailBox(editor, 10), attribute.getMemberName());
     platform::showFromStart(detailBox(editor, 11), attribute.getValueType());
-    detailMemo(editor, 13).setPlainText(attribute.getDefinition());
+    platform::givePlainText(detailMemo(editor, 13), attribute.getDefinition());
     detailBox(editor, 15).setText(attribute.getCardinalityLower());
     detailBox(editor, 16).setText(attribute.getCardinalityUpper());
     need<QLabel>(editor, QStringLiteral("lbl_Content_feas(6)")).setText(memberLines(*attribute.getCharacterizedby()));

@@ -167,4 +167,14 @@ void GraphicOverview::SSTab1_Click(frm_MD_Metadata &editor)
     });
 }
 
+void GraphicOverview::showNamed(frm_MD_Metadata &editor, const QString &path)
+{
+    auto &file = need<QLineEdit>(editor, QStringLiteral("txt_Id_File"));
+    if (file.text() == path)
+        return;
+    file.setText(path);
+    showNoPreview(editor);
+    SSTab1_Click(editor);
+}
+
 } // namespace kelmo

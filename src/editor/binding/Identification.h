@@ -65,6 +65,11 @@ void bt_vistaGrafic_Click(frm_MD_Metadata &editor, int index);
 // preview is loaded yet.
 void SSTab1_Click(frm_MD_Metadata &editor);
 
+// The file box given a name other than the one it showed (a save that stored a copy, or kept the
+// overview stored): the preview shows the file it names now, at once on the graphic-overview page,
+// else when that page is shown.
+void showNamed(frm_MD_Metadata &editor, const QString &path);
+
 } // namespace GraphicOverview
 
 } // namespace kelmo

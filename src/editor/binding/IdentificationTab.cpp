@@ -260,7 +260,7 @@ void loadGraphicOverview(frm_MD_Metadata &editor, const MD_Identification &ident
     if (identification.graphicOverview->Count() == 0)
         return;
     const BrowseGraphicPtr graphic = identification.graphicOverview->Item(1);
-    setText(editor, QStringLiteral("txt_Id_File"), graphic->FileName);
+    GraphicOverview::showNamed(editor, graphic->FileName);
     setText(editor, QStringLiteral("txt_Id_FileType"), graphic->fileType);
     setMemo(editor, QStringLiteral("txt_Id_Description"), graphic->fileDescription);
 }

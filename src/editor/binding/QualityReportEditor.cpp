@@ -208,12 +208,12 @@ void QualityReportEditor::refrescaReportDetall(const ElementPtr &report)
     if (!report)
         return;
     nameOfMeasure.setText(report->nameOfMeasure->getTXT());
-    measureDescription.setPlainText(report->measureDescription->getTXT());
-    evaluationMethod.setPlainText(report->evaluationMethodDescription->getTXT());
+    platform::givePlainText(measureDescription, report->measureDescription->getTXT());
+    platform::givePlainText(evaluationMethod, report->evaluationMethodDescription->getTXT());
     if (report->result->Count() > 0) {
         const DQ_ConformanceResult &conformance = *report->result->Item(1)->confResult;
         showCitation(m_editor, QStringLiteral("txt_DQ_Especification"), *conformance.specification);
-        explanation.setPlainText(conformance.explanation->getTXT());
+        platform::givePlainText(explanation, conformance.explanation->getTXT());
         pass.setChecked(conformance.pass > 0);
     }
     // Shown also without a conformance result, so that editing and saving such a report keeps them.

@@ -156,9 +156,10 @@ void Loader::LoadQuality(frm_MD_Metadata &editor)
     }
     const dq_dataquality &section = *record.dataQualityInfo->Item(1);
     const LI_Lineage &lineage = *section.lineage;
-    binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")).setPlainText(lineage.statement->getTXT());
-    binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription"))
-        .setPlainText(lineage.source->description->getTXT());
+    platform::givePlainText(
+        binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_Lineage")), lineage.statement->getTXT());
+    platform::givePlainText(binding::need<QPlainTextEdit>(editor, QStringLiteral("txt_DQ_SourceDescription")),
+        lineage.source->description->getTXT());
     binding::showCitation(editor, QStringLiteral("txt_Quality_SourceCitation"), *lineage.source->sourceCitation);
     binding::fillProcessSteps(editor, *lineage.processStep);
     fillReportTypes(editor, section);

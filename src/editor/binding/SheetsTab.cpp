@@ -8,6 +8,7 @@
 #include "editor/frm_MD_Metadata.h"
 #include "model/record/md_metadata.h"
 #include "platform/NameOrder.h"
+#include "platform/widgets/PlainTextKept.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -62,7 +63,8 @@ void Funcions_Fulls::refrescaFullDetall(const MD_Full *sheet, frm_MD_Metadata &e
     }
     need<QLineEdit>(editor, QStringLiteral("txt_Full_Identificador")).setText(sheet->identificadorFull);
     need<QLineEdit>(editor, QStringLiteral("txt_Full_Title")).setText(sheet->titol);
-    need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")).setPlainText(sheet->descripcio->getTXT());
+    platform::givePlainText(
+        need<QPlainTextEdit>(editor, QStringLiteral("txt_Full_DescripcioFont")), sheet->descripcio->getTXT());
     need<QLineEdit>(editor, QStringLiteral("txt_Full_EscalaDeVol")).setText(sheet->escalaDeVol);
     need<QLineEdit>(editor, QStringLiteral("txt_Full_Edicio")).setText(sheet->edicio);
     const QList<QLineEdit *> boxes = needArray<QLineEdit>(editor, QStringLiteral("txt_Full_BBox"), kBoxes);

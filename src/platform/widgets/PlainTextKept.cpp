@@ -597,6 +597,12 @@ void keepText(const QPlainTextEdit &box, QString &value)
     value = plainTextKeeping(box, value);
 }
 
+void givePlainText(QPlainTextEdit &box, const QString &text)
+{
+    if (box.toPlainText() != text)
+        box.setPlainText(text);
+}
+
 void showText(QPlainTextEdit &box, const QString &text)
 {
     // A box given the text it holds already is left as it is, its cursor and its view too: a long

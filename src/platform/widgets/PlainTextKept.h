@@ -28,6 +28,10 @@ void keepText(const QPlainTextEdit &box, QString &value);
 void showText(QPlainTextEdit &box, const QString &text);
 QString textOf(const QPlainTextEdit &box);
 
+// Gives a box that its owner reads whole (not through textOf) a text, unless it shows that text
+// already: then its cursor, its selection and its view stay as they are.
+void givePlainText(QPlainTextEdit &box, const QString &text);
+
 // Whether a long text given by showText is still going into the box.
 bool isFilling(const QPlainTextEdit &box);
 
