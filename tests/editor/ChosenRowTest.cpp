@@ -20,6 +20,7 @@
 #include "support/UserInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -34,6 +35,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <optional>
@@ -711,6 +713,29 @@ void pressSave(frm_MD_Metadata &editor)
     QTest::mouseClick(editor.control<QPushButton>(QStringLiteral("cbGravar")), Qt::LeftButton);
 }
 
+// Presses the Save's shortcut in the field that has the focus, which keeps it, and waits for the save
+// to end; false when it did not. The shortcut is the active window's.
+bool saveByShortcut(frm_MD_Metadata &editor, const platform::ScriptedDialogs &dialogs)
+{
+    QWidget *focused = editor.focusWidget();
+    const QKeyCombination shortcut
+        = QKeySequence::mnemonic(editor.control<QPushButton>(QStringLiteral("cbGravar"))->text())[0];
+    if (!focused || shortcut.key() == Qt::Key_unknown)
+        return false;
+    QTest::keyClick(focused, shortcut.key(), shortcut.keyboardModifiers());
+    const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+    return QTest::qWaitFor([&] {
+        const auto shown = dialogs.shown();
+        return !shown.isEmpty() && shown.last().text == saved;
+    });
+}
+
+void activate(frm_MD_Metadata &editor)
+{
+    editor.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor.window()));
+}
+
 // A save changes on screen only what it stored differently. In every list and tree of the table the
 // row chosen with the mouse, which the tab's fill would not choose, stays chosen through a Save
 // pressed with the mouse, where the list was scrolled to, the focus stays on the Save pressed and
@@ -785,19 +810,83 @@ TEST_F(ChosenRowTest, ASaveKeepsTheChosenRowAndItsCommandsThenActOnIt)
     }
 }
 
+// A list with no row chosen (the chosen row Ctrl+clicked) has none after a save either, though the
+// tab's fill would choose one: no command acts on a row the user never chose.
+TEST_F(ChosenRowTest, ASaveLeavesNoRowChosenWhereNoneWas)
+{
+    for (const Panel &panel : panels()) {
+        SCOPED_TRACE(panel.name);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        showPanel(*editor, panel);
+        auto &view = *qobject_cast<QAbstractItemView *>(&control(*editor, QString::fromLatin1(panel.view)));
+        clickRow(view, indexOf(view, panel.rowB));
+        clickRow(view, indexOf(view, panel.rowB), Qt::ControlModifier);
+        // A tree that keeps its row highlighted through a Ctrl+click has it still chosen.
+        if (platform::chosenIndex(view).isValid()) {
+            delete editor;
+            continue;
+        }
+        m_dialogs->clear();
+        pressSave(*editor);
+        ASSERT_EQ(shownTexts(), QStringList {textosIdioma().Item(QStringLiteral("MB060"))});
+        EXPECT_EQ(chosenText(view), QString()) << "after the save";
+        for (const char *command : {panel.edit, panel.deleteButton}) {
+            if (command) {
+                EXPECT_FALSE(control(*editor, QString::fromLatin1(command)).isEnabled()) << command;
+            }
+        }
+        delete editor;
+    }
+}
+
+// A box that shows the text stored keeps the part of it the user selected, whichever way it was
+// selected, through a save by its shortcut (a click elsewhere takes a box's selection away itself).
+TEST_F(ChosenRowTest, ASaveKeepsTheSelectionOfABox)
+{
+    const struct {
+        Qt::Key from;
+        Qt::Key towards;
+        int start;
+        int cursor;
+    } selections[] = {{Qt::Key_Home, Qt::Key_Right, 0, 3}, {Qt::Key_End, Qt::Key_Left, -3, -3}};
+    for (const auto &selection : selections) {
+        SCOPED_TRACE(selection.start);
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        activate(*editor);
+        auto &box = *editor->control<QLineEdit>(QStringLiteral("txt_Met_MetadataStandardName"));
+        const int size = int(box.text().size());
+        ASSERT_GT(size, 3);
+        QTest::mouseClick(&box, Qt::LeftButton);
+        pressKey(box, selection.from);
+        for (int step = 0; step < 3; ++step)
+            pressKey(box, selection.towards, Qt::ShiftModifier);
+        const QString selected = box.selectedText();
+        ASSERT_EQ(selected.size(), 3);
+        const int cursor = box.cursorPosition();
+        ASSERT_EQ(cursor, selection.cursor < 0 ? size + selection.cursor : selection.cursor);
+
+        m_dialogs->clear();
+        ASSERT_TRUE(saveByShortcut(*editor, *m_dialogs));
+        EXPECT_EQ(box.selectedText(), selected);
+        EXPECT_EQ(box.cursorPosition(), cursor);
+        delete editor;
+    }
+}
+
 // The tick lists of the identification tab have no command on a row but the Space key, which ticks
-// or unticks the row chosen: after a save it is still the row the mouse chose, near the end of the
-// list, which stays scrolled where it was.
+// or unticks the row chosen: after a save it is still the row the mouse chose, and the list stays
+// scrolled where the wheel left it, past that row.
 TEST_F(ChosenRowTest, ASaveKeepsTheRowOfATickListThatSpaceThenTicks)
 {
     const struct {
         const char *view;
-        int fromEnd;
         CodeListPtr MD_DataIdentification::*stored;
     } lists[] = {
-        {"lst_Id_Language", 2, &MD_DataIdentification::language},
-        {"checkList_Id_SpatialRepresentation", 1, &MD_DataIdentification::spatialRepresentationType},
-        {"checkedlist_Id_TopicCategoryCode", 3, &MD_DataIdentification::topicCategory},
+        {"lst_Id_Language", &MD_DataIdentification::language},
+        {"checkList_Id_SpatialRepresentation", &MD_DataIdentification::spatialRepresentationType},
+        {"checkedlist_Id_TopicCategoryCode", &MD_DataIdentification::topicCategory},
     };
     bool anyScrolled = false;
     for (const auto &list : lists) {
@@ -806,10 +895,14 @@ TEST_F(ChosenRowTest, ASaveKeepsTheRowOfATickListThatSpaceThenTicks)
         ASSERT_TRUE(editor);
         editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
         auto &ticks = *editor->control<fields::CheckList>(QString::fromLatin1(list.view));
-        const int row = ticks.rowCount() - 1 - list.fromEnd;
-        ASSERT_GT(row, 0);
+        const int row = 1;
+        ASSERT_GT(ticks.rowCount(), row);
         clickRow(ticks, row);
         ASSERT_EQ(ticks.highlighted(), row);
+        const QPoint middle = ticks.viewport()->rect().center();
+        QWheelEvent wheel(QPointF(middle), QPointF(ticks.viewport()->mapToGlobal(middle)), QPoint(), QPoint(0, -240),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ticks.viewport(), &wheel);
         const qint64 chosen = ticks.rowKey(row);
         const int scrolled = ticks.verticalScrollBar()->value();
         anyScrolled = anyScrolled || scrolled > 0;
@@ -856,9 +949,7 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
         SCOPED_TRACE(typedInto.box);
         frm_MD_Metadata *editor = open();
         ASSERT_TRUE(editor);
-        // The shortcut is the active window's.
-        editor->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+        activate(*editor);
         editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(typedInto.tab);
         QWidget &box = control(*editor, QString::fromLatin1(typedInto.box));
         auto *line = qobject_cast<QLineEdit *>(&box);
@@ -886,11 +977,7 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
             }
         });
         m_dialogs->clear();
-        const QKeyCombination shortcut = QKeySequence::mnemonic(save.text())[0];
-        ASSERT_NE(shortcut.key(), Qt::Key_unknown);
-        QTest::keyClick(&box, shortcut.key(), shortcut.keyboardModifiers());
-        const QStringList saved {textosIdioma().Item(QStringLiteral("MB060"))};
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts() == saved; })) << shownTexts().join(u'|').toStdString();
+        ASSERT_TRUE(saveByShortcut(*editor, *m_dialogs)) << shownTexts().join(u'|').toStdString();
         QObject::disconnect(typed);
         QCoreApplication::processEvents();
 

@@ -29,12 +29,6 @@ QString stepOf(const QAbstractItemView &view, const QModelIndex &index, QHash<QS
     return QStringLiteral("t%1:").arg(seen[text]++) + text;
 }
 
-// A step a row's identity names by its text alone, which another text of the same row's changes.
-bool byText(const QString &step)
-{
-    return step.startsWith(QLatin1Char('t'));
-}
-
 QStringList identityOf(const QAbstractItemView &view, const QModelIndex &index)
 {
     QStringList steps;
@@ -96,13 +90,8 @@ ShownState::ShownState(QWidget &window, const QSet<QString> &skipped)
             continue;
         View kept;
         kept.view = view;
-        if (const QModelIndex chosen = platform::chosenIndex(*view); chosen.isValid()) {
+        if (const QModelIndex chosen = platform::chosenIndex(*view); chosen.isValid())
             kept.chosen = identityOf(*view, chosen);
-            for (QModelIndex at = chosen; at.isValid(); at = at.parent()) {
-                kept.chosenAt.prepend(at.row());
-                kept.levelSizes.prepend(view->model()->rowCount(at.parent()));
-            }
-        }
         if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
             walkBranches(*view, {}, {}, [&](const QModelIndex &index, const QStringList &identity) {
                 if (tree->isExpanded(index))
@@ -135,23 +124,7 @@ void ShownState::restore()
                 tree->setExpanded(index, expanded.contains(identity));
             });
         }
-        QModelIndex target;
-        if (kept.chosen) {
-            target = find(*view, *kept.chosen);
-            // A row known by its text alone whose text the work changed is the row in its place,
-            // while its level holds as many rows as before.
-            if (!target.isValid() && byText(kept.chosen->constLast())) {
-                QModelIndex parent;
-                for (qsizetype level = 0; level < kept.chosenAt.size(); ++level) {
-                    if (view->model()->rowCount(parent) != kept.levelSizes[level]) {
-                        parent = QModelIndex();
-                        break;
-                    }
-                    parent = view->model()->index(kept.chosenAt[level], 0, parent);
-                }
-                target = parent;
-            }
-        }
+        const QModelIndex target = kept.chosen ? find(*view, *kept.chosen) : QModelIndex();
         if (auto *checks = qobject_cast<CheckList *>(view)) {
             const int row = target.isValid() ? target.row() : -1;
             if (checks->highlighted() != row)

@@ -19,8 +19,8 @@ namespace kelmo::fields {
 // - every list, tree and table keeps its chosen row by what the row is (a check list's row by its
 //   key, or its value where it has no key; any other row by its text and how many rows of that text
 //   come before it among its siblings, from the top level down), none where none was chosen, its
-//   open branches and where it was scrolled to; a row no longer there leaves none chosen, unless
-//   the rows of its level are as many as before, where the row in its place is the one;
+//   open branches and where it was scrolled to; a row no longer there, or no longer the same, leaves
+//   none chosen rather than another;
 // - a text box that shows the text it showed before keeps its cursor and its selection;
 // - the window's focus goes back to the field that had it.
 // A row chosen again is chosen as a key would choose it, so that what follows the list's choice
@@ -40,8 +40,6 @@ private:
     struct View {
         QPointer<QAbstractItemView> view;
         std::optional<RowId> chosen; // none when no row was chosen
-        QList<int> chosenAt; // the chosen row's place, a row a level
-        QList<int> levelSizes; // how many rows each level of that place had
         QList<RowId> expanded;
         int horizontal = 0;
         int vertical = 0;
