@@ -3,6 +3,7 @@
 #include "FieldHelp.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/isoVersioIdiomatica.h"
 #include "platform/widgets/PlainTextKept.h"
 #include "platform/widgets/TabOrder.h"
 #include "platform/widgets/TypingLimit.h"
@@ -20,8 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -104,10 +105,19 @@ void DialogBase::leave()
         done(QDialog::Rejected);
 }
 
-void DialogBase::holdFormEdit(QAbstractButton *ok)
+QStringList DialogBase::heldForm() const
+{
+    QStringList held = formShown(*this);
+    if (m_heldBeyond)
+        held << m_heldBeyond();
+    return held;
+}
+
+void DialogBase::holdFormEdit(QAbstractButton *ok, std::function<QStringList()> held)
 {
     m_formHeld = true;
-    holdEdit({.changed = [this, ok] { return ok->isEnabled() && formShown(*this) != m_openedForm; },
+    m_heldBeyond = std::move(held);
+    holdEdit({.changed = [this, ok] { return ok->isEnabled() && heldForm() != m_openedForm; },
         // OK closes the dialog itself when the object passes; refused, the dialog stays open.
         .save =
             [ok] {
@@ -115,7 +125,7 @@ void DialogBase::holdFormEdit(QAbstractButton *ok)
                 return false;
             },
         // What the dialog leaves behind is not stored: giving the edit up is leaving.
-        .discard = [this] { m_openedForm = formShown(*this); }});
+        .discard = [this] { m_openedForm = heldForm(); }});
 }
 
 void DialogBase::setDefaultButton(QPushButton *button)
@@ -198,7 +208,7 @@ void DialogBase::showEvent(QShowEvent *event)
     keepOnScreen();
     activated();
     if (m_formHeld && m_openedForm.isEmpty())
-        m_openedForm = formShown(*this);
+        m_openedForm = heldForm();
 }
 
 void DialogBase::resizeEvent(QResizeEvent *event)
@@ -272,13 +282,28 @@ QStringList formShown(const QWidget &form)
             shown << spin->text();
         } else if (const auto *list = qobject_cast<const QListWidget *>(w)) {
             shown << QString::number(list->count());
-            for (int row = 0; row < list->count(); ++row)
-                shown << list->item(row)->text();
+            for (int row = 0; row < list->count(); ++row) {
+                const QListWidgetItem *item = list->item(row);
+                shown << item->text();
+                if (item->flags().testFlag(Qt::ItemIsUserCheckable))
+                    shown << QString::number(int(item->checkState()));
+            }
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable()) {
             shown << QString::number(int(button->isChecked()));
         }
     }
     return shown;
+}
+
+QStringList versionsHeld(const isoVersioIdiomatica &text)
+{
+    QStringList held;
+    for (int i = 1; i <= text.campIdiomatic.Count(); ++i) {
+        if (const QString &version = text.campIdiomatic.Item(i)->str; !version.isEmpty())
+            held << text.campIdiomatic.Key(i).toLower() + QLatin1Char('=') + version;
+    }
+    held.sort();
+    return held;
 }
 
 QString limitTip(int most)

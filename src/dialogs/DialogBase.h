@@ -12,6 +12,10 @@ class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 
+namespace kelmo {
+class isoVersioIdiomatica;
+}
+
 namespace kelmo::dialogs {
 
 enum class WindowStyle {
@@ -84,9 +88,11 @@ protected:
     // Holds an edit: leave(), and whatever the dialog asks editSettled() before, asks while it is
     // under way.
     void holdEdit(HeldEdit edit) { m_held = std::move(edit); }
-    // The edit of a dialog over one object: under way while its boxes differ from what they showed
-    // when the dialog opened, stored by pressing ok, which closes the dialog when the object passes.
-    void holdFormEdit(QAbstractButton *ok);
+    // The edit of a dialog over one object: under way while its boxes, or what held tells of the
+    // object beyond them (the language versions and the choices its sub-dialogs made), differ from
+    // what they were when the dialog opened; stored by pressing ok, which closes the dialog when the
+    // object passes.
+    void holdFormEdit(QAbstractButton *ok, std::function<QStringList()> held = {});
     // Sets the design size in twips, grown where the layout needs more; a fixed dialog cannot be
     // resized. Call it once the layout is in place.
     void setDesignSize(int widthTwips, int heightTwips);
@@ -110,16 +116,24 @@ private:
     QList<QPushButton *> m_leave;
     bool m_centred = false;
     HeldEdit m_held;
-    // What the boxes of a dialog over one object showed when it opened.
+    // What a dialog over one object holds: its boxes, then what m_heldBeyond tells.
+    QStringList heldForm() const;
+
+    // What the boxes of a dialog over one object showed, and it held, when it opened.
     QStringList m_openedForm;
+    std::function<QStringList()> m_heldBeyond;
     bool m_formHeld = false;
     bool m_settling = false;
 };
 
 // What a form's boxes show, in the order of its widgets: every line and text box's text, every
-// combo's choice, every tick and option, every date and number, and every list's rows. Equal forms
-// show the same; a box taken out of use (disabled) counts as it shows.
+// combo's choice, every tick and option, every date and number, and every list's rows with their
+// ticks. Equal forms show the same; a box taken out of use (disabled) counts as it shows.
 QStringList formShown(const QWidget &form);
+
+// Every language version of a multilingual text, by language code, the empty ones left out: equal
+// for texts whose versions are the same, whatever the order they were added in.
+QStringList versionsHeld(const isoVersioIdiomatica &text);
 
 // A dialog's control with its name, by which the tests, the captions and the field help find it.
 template<class W> W *named(W *widget, const QString &name)

@@ -223,7 +223,24 @@ void frm_CI_Citation::buildWindow()
     on(bSortir, &QPushButton::clicked, "frm_CI_Citation.bSortir_Click()", &frm_CI_Citation::bSortir_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
-    holdFormEdit(bGravar);
+    holdFormEdit(bGravar, [this] { return heldBeyondBoxes(); });
+}
+
+QStringList frm_CI_Citation::heldBeyondBoxes() const
+{
+    if (!activeCitation)
+        return {};
+    const CI_Citation &c = *activeCitation;
+    QStringList held;
+    for (const VersioIdiomaticaPtr &text : {c.title, c.alternateTitle, c.collectiveTitle, c.otherCitationDetails})
+        held << dialogs::versionsHeld(*text) << QString();
+    for (const ResponsiblePartyPtr &party : c.citedResponsibleParty->items())
+        held << QString::number(party->id) + QLatin1Char(':') + party->getDescription();
+    held << QString();
+    for (const DatePtr &date : c.var_date->items())
+        held << date->var_date.toString(Qt::ISODate) + QLatin1Char(':')
+                + QString::number(date->dateType ? date->dateType->id : -1);
+    return held;
 }
 
 void frm_CI_Citation::Form_Load()
@@ -415,9 +432,13 @@ void frm_CI_Citation::lst_CI_Dates_DblClick()
         return;
     }
     const DateCollectionPtr &dates = activeCitation->var_date;
+    const QStringList before = heldBeyondBoxes();
     frm_CI_Date dialog(this);
     dialog.Form_Inicialitza(dates, dates->Item(row + 1));
     nested(dialog);
+    // A date left as it was leaves its row as it was: nothing to ask about on leaving.
+    if (heldBeyondBoxes() == before)
+        return;
     lst_CI_Dates->clear();
     for (const DatePtr &date : dates->items())
         lst_CI_Dates->addItem(dateRow(*date, true));

@@ -70,6 +70,9 @@ protected:
 
 private:
     void buildWindow();
+    // What the copy holds beyond the boxes: every language version of its texts, its cited parties
+    // by key and its dates.
+    QStringList heldBeyondBoxes() const;
     void Form_Load();
     void desactivaPerSerie(bool serie);
     void updateCitation();

@@ -14,8 +14,7 @@
 namespace kelmo {
 
 frm_Edicio_Keyword::frm_Edicio_Keyword(QWidget *owner)
-    : DialogBase(
-        owner, QStringLiteral("frm_Edicio_Keyword"), dialogs::WindowStyle::Fixed)
+    : DialogBase(owner, QStringLiteral("frm_Edicio_Keyword"), dialogs::WindowStyle::Fixed)
     , frame_Nou_Keyword(new QGroupBox(this))
     , bLang_Keyword(new dialogs::LanguageButton(frame_Nou_Keyword, QStringLiteral("Keyword")))
     , txt_Keyword(new QLineEdit(frame_Nou_Keyword))
@@ -48,7 +47,8 @@ frm_Edicio_Keyword::frm_Edicio_Keyword(QWidget *owner)
     connect(bLang_Keyword, &QToolButton::clicked, this, &frm_Edicio_Keyword::bLang_Keyword_Click);
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
-    holdFormEdit(bGravar);
+    // Beyond its box, the keyword's versions in the other languages.
+    holdFormEdit(bGravar, [this] { return keywordTXT ? dialogs::versionsHeld(*keywordTXT) : QStringList(); });
     Form_Load();
 }
 

@@ -108,7 +108,17 @@ frm_LI_ProcessStep::frm_LI_ProcessStep(QWidget *owner)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
-    holdFormEdit(bGravar);
+    // Beyond the boxes, the step holds the description's language versions and the processor the
+    // directory chose.
+    holdFormEdit(bGravar, [this] {
+        QStringList held;
+        if (!m_step)
+            return held;
+        held << dialogs::versionsHeld(*m_step->description);
+        if (const ResponsiblePartyPtr &processor = m_step->processor)
+            held << QString::number(processor->id) + QLatin1Char(':') + processor->getDescription();
+        return held;
+    });
     Form_Load();
     setDesignSize(4935, 4095);
 }

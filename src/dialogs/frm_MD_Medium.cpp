@@ -22,8 +22,8 @@ namespace kelmo {
 
 namespace {
 
-using dialogs::named;
 using dialogs::lineField;
+using dialogs::named;
 
 const QString kFrmMDMediumName = QStringLiteral("frm_MD_Medium");
 
@@ -85,6 +85,7 @@ frm_MD_Medium::frm_MD_Medium(QWidget *owner, GlobalsPtr globals)
     connect(bSortir, &QPushButton::clicked, this, [this] { bSortir_Click(); });
     setDefaultButton(bGravar);
     setLeaveButton(bSortir);
+    holdFormEdit(bGravar);
     Form_Load();
     setDesignSize(5910, 3000);
 }
@@ -94,9 +95,11 @@ frm_MD_Medium::~frm_MD_Medium() = default;
 void frm_MD_Medium::Form_Load()
 {
     applyCaptions({{this, kFrmMDMediumName}, {Label1, kFrmMDMediumName + QStringLiteral(".Label1")},
-        {Label6, kFrmMDMediumName + QStringLiteral(".Label6")}, {lbl_density, kFrmMDMediumName + QStringLiteral(".density")},
+        {Label6, kFrmMDMediumName + QStringLiteral(".Label6")},
+        {lbl_density, kFrmMDMediumName + QStringLiteral(".density")},
         {lbl_densityUnits, kFrmMDMediumName + QStringLiteral(".densityUnits")},
-        {lbl_mediumName, kFrmMDMediumName + QStringLiteral(".mediumName")}, {bGravar, kFrmMDMediumName + QStringLiteral(".bGravar")},
+        {lbl_mediumName, kFrmMDMediumName + QStringLiteral(".mediumName")},
+        {bGravar, kFrmMDMediumName + QStringLiteral(".bGravar")},
         {bSortir, kFrmMDMediumName + QStringLiteral(".bSortir")}});
 }
 
@@ -104,8 +107,8 @@ bool frm_MD_Medium::Form_Inicialitza(TravellerObject &tObj)
 {
     const bool ready = trapErrors("frm_MD_Medium.Form_Inicialitza()", [&] {
         if (!m_globals || !m_globals->MediumNameCode || !m_globals->MediumFormatCode)
-            throw platform::RuntimeError(
-                platform::ErrorNumber::InvalidArgument, kFrmMDMediumName, QStringLiteral("The medium lists are not loaded"));
+            throw platform::RuntimeError(platform::ErrorNumber::InvalidArgument, kFrmMDMediumName,
+                QStringLiteral("The medium lists are not loaded"));
         m_tObj = &tObj;
         const MediumPtr held = tObj.getObject<MD_Medium>();
         // The copy shares nothing with the caller's medium: its lists can change freely.
@@ -147,7 +150,7 @@ void frm_MD_Medium::bGravar_Click()
 
 void frm_MD_Medium::bSortir_Click()
 {
-    done(QDialog::Rejected);
+    leave();
 }
 
 } // namespace kelmo

@@ -14,8 +14,9 @@ namespace kelmo {
 class TravellerObject;
 
 // The offline medium of a transfer option, edited as a copy: the caller's medium is never
-// changed. OK puts the edited copy into the holder; leaving (Sortir, Esc, the close box) leaves the
-// holder empty, so the caller keeps its medium.
+// changed. OK puts the edited copy into the holder; leaving (Sortir, Esc, the close box) asks first
+// when a box, the name or a format tick was changed, and leaves the holder empty, so the caller
+// keeps its medium.
 //
 //     TravellerObject holder;
 //     holder.setObject(option->offLine);       // or nothing, for a new medium

@@ -760,17 +760,16 @@ void frm_Manteniment_Thesaurus::cmd_Guardar_Keyword_Click()
         } else if (const QTreeWidgetItem *row = selectedKeyword()) {
             savedKey = row->data(0, Qt::UserRole).toString();
             const qint64 id = idOfKey(savedKey);
-            const bool ask = thesaurus::KeywordUtilitzat(id, tipusActual);
-            if (!ask
-                || box(uiText("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning,
+            // A save declined here is a Cancel of the save alone: the edit goes on with the text
+            // as typed, and a leaving that asked for the save stays.
+            if (thesaurus::KeywordUtilitzat(id, tipusActual)
+                && box(uiText("frm_Manteniment_Thesaurus.AdvertirUtilitzat"), MessageIcon::Warning,
                        MessageButtons::YesNo, MessageAnswer::No)
-                    == MessageAnswer::Yes) {
-                if (!thesaurus::bddUpdate(id, ca, es, en, tipusActual)) {
-                    box(uiText("MB089"), MessageIcon::Warning);
-                    return;
-                }
-            } else {
-                showRowTexts();
+                    != MessageAnswer::Yes)
+                return;
+            if (!thesaurus::bddUpdate(id, ca, es, en, tipusActual)) {
+                box(uiText("MB089"), MessageIcon::Warning);
+                return;
             }
         }
         setKeywordState(KeywordState::Browsing);

@@ -107,6 +107,9 @@ TEST_P(MediumTest, TheCallersMediumNeverChangesAndOnlyASaveFillsTheHolder)
     line(&dialog, "txt_Density")->setText(c.density);
     line(&dialog, "txt_Density_Units")->setText(QStringLiteral("cpi"));
     line(&dialog, "txt_Medium_Name")->setText(QStringLiteral("Un disc"));
+    // Leaving asks about the changes; they are given up.
+    if (c.leave != MediumLeave::Ok)
+        m_dialogs->enqueue(platform::MessageAnswer::No);
     switch (c.leave) {
     case MediumLeave::Ok:
         pressKey(line(&dialog, "txt_Density"), Qt::Key_Return);
@@ -123,8 +126,12 @@ TEST_P(MediumTest, TheCallersMediumNeverChangesAndOnlyASaveFillsTheHolder)
     }
     EXPECT_EQ(popups(), c.refused ? QStringList({textosIdioma().Item(QStringLiteral("MB110"))}) : QStringList());
     EXPECT_EQ(dialog.isVisible(), c.refused);
-    if (c.refused)
+    EXPECT_EQ(m_dialogs->messages().size(), c.leave == MediumLeave::Ok ? 0 : 1);
+    if (c.refused) {
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         click(&dialog, "bSortir");
+        EXPECT_FALSE(dialog.isVisible());
+    }
 
     // The medium handed in is as it was.
     EXPECT_EQ(original->name->id, 2);

@@ -28,6 +28,7 @@
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -47,6 +48,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <algorithm>
@@ -2262,6 +2264,159 @@ TEST_F(ChangedMetasetTest, EditsBeforeAndAfterTheCloseQuestionAreAllSaved)
         EditContext stored(objecteArrel().globals);
         EXPECT_EQ(stored.Load(m_stored).identificationInfo->Item(1)->Abstract->getTXT(), shown);
     }
+}
+
+
+
+// The boxes of a page that a user may reach: one-line and text boxes, but not the line within a
+// combo, a number or a date, which their owner tells.
+QList<QWidget *> boxesOf(QWidget &page)
+{
+    QList<QWidget *> boxes;
+    for (QWidget *w : page.findChildren<QWidget *>()) {
+        const QWidget *owner = w->parentWidget();
+        if (qobject_cast<QPlainTextEdit *>(w)
+            || (qobject_cast<QLineEdit *>(w) && !qobject_cast<const QComboBox *>(owner)
+                && !qobject_cast<const QAbstractSpinBox *>(owner)))
+            boxes << w;
+    }
+    return boxes;
+}
+
+QString boxText(const QWidget &box)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&box))
+        return plain->toPlainText();
+    return static_cast<const QLineEdit &>(box).text();
+}
+
+bool isReadOnly(const QWidget &box)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&box))
+        return plain->isReadOnly();
+    return static_cast<const QLineEdit &>(box).isReadOnly();
+}
+
+// Makes the page of each tab within the editor's tab that holds the widget the current one.
+void showPagesOf(QWidget &widget, QWidget &page)
+{
+    for (QWidget *on = &widget; on && on != &page; on = on->parentWidget()) {
+        QWidget *stack = on->parentWidget();
+        auto *within = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
+        if (within && within->indexOf(on) >= 0)
+            within->setCurrentWidget(on);
+    }
+}
+
+
+// Every box of every tab that takes typing is written back and compared: a key typed into it is a
+// change, and the key taken away again is none. A box that only shows what a dialog edits takes no
+// typing at all.
+TEST_F(ChangedMetasetTest, EveryBoxThatTakesTypingCountsAKeyAndEveryOtherTakesNone)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    QStringList typedNotCompared;
+    QStringList readOnlyTyped;
+    int compared = 0;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        showTab(*editor, tab);
+        while (editor->isSheetLoadRunning())
+            QCoreApplication::processEvents();
+        QWidget &page = *tabs->widget(tab);
+        for (QWidget *box : boxesOf(page)) {
+            showPagesOf(*box, page);
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            SCOPED_TRACE(box->objectName().toStdString());
+            const QString before = boxText(*box);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(box, QStringLiteral("7"));
+            if (isReadOnly(*box)) {
+                if (boxText(*box) != before)
+                    readOnlyTyped << box->objectName();
+                continue;
+            }
+            if (boxText(*box) == before)
+                continue; // a key the box refuses
+            ++compared;
+            if (!editor->isModified())
+                typedNotCompared << box->objectName();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            EXPECT_EQ(boxText(*box), before);
+            EXPECT_FALSE(editor->isModified());
+        }
+    }
+    EXPECT_GT(compared, 40);
+    EXPECT_EQ(typedNotCompared, QStringList());
+    EXPECT_EQ(readOnlyTyped, QStringList());
+    EXPECT_FALSE(closeAsks(editor));
+}
+
+
+// A box that shows what a dialog edits takes no key typed into it; it shows the record's value
+// before and after a save made meanwhile, and the save stores what was stored.
+TEST_F(ChangedMetasetTest, ABoxThatShowsWhatADialogEditsTakesNoTypingAndShowsAndStoresItsValue)
+{
+    const auto shownValues = [](const md_metadata &record) {
+        const MD_Identification &identification = *record.identificationInfo->Item(1);
+        const DistributorPtr &distributor = record.distributionInfo->distributor->Item(1);
+        const auto &quality = record.dataQualityInfo->Item(1);
+        return std::vector<std::pair<const char *, QString>> {
+            {"txt_Met_Contact", record.contact->getDescription()},
+            {"txt_InfoExtesa_Online", record.metadataExtensionInformation_OnLineResource->LINKAGE},
+            {"txt_Id_Citation", identification.citation->title->getTXT()},
+            {"txt_Id_PointOfContact", identification.pointOfContact->Item(1)->getDescription()},
+            {"txt_AggregateDataSetName", identification.dataid->aggregateDataSetName->title->getTXT()},
+            {"txt_D_DistributorContact", distributor->distributorContact->getDescription()},
+            {"txt_Quality_SourceCitation", quality->lineage->source->sourceCitation->getDescription()},
+        };
+    };
+    std::vector<std::pair<const char *, QString>> stored;
+    {
+        EditContext context(objecteArrel().globals);
+        stored = shownValues(context.Load(m_stored));
+    }
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto *tabs = editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    for (const auto &[name, value] : stored) {
+        SCOPED_TRACE(name);
+        auto *box = editor->control<QLineEdit>(QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        for (QWidget *on = box; on; on = on->parentWidget()) {
+            if (auto *within = qobject_cast<QTabWidget *>(on->parentWidget() ? on->parentWidget()->parentWidget() : nullptr);
+                within && within->indexOf(on) >= 0)
+                within->setCurrentWidget(on);
+        }
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_FALSE(value.isEmpty());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClicks(box, QStringLiteral("QA "));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->text(), value);
+    }
+    EXPECT_FALSE(editor->isModified());
+    // A real change elsewhere, saved: the boxes show what was stored, as it was.
+    showTab(*editor, 1);
+    auto *credit = editor->control<QPlainTextEdit>(QStringLiteral("txt_Id_credit"));
+    credit->setFocus();
+    QTest::keyClicks(credit, QStringLiteral("QA "));
+    ASSERT_TRUE(editor->isModified());
+    click(*editor, "cbGravar");
+    ASSERT_FALSE(tabs->isHidden());
+    for (const auto &[name, value] : stored)
+        EXPECT_EQ(editor->control<QLineEdit>(QString::fromLatin1(name))->text(), value) << name;
+    EXPECT_FALSE(closeAsks(editor));
+    EditContext context(objecteArrel().globals);
+    EXPECT_EQ(shownValues(context.Load(m_stored)), stored);
 }
 
 } // namespace

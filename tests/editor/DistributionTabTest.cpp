@@ -157,6 +157,8 @@ TEST_F(DistributionTabTest, TheMediumDialogReplacesTheOfflineMediumOnlyWhenSaved
     };
     const QString shownBefore = box("txt_D_OffLine").text();
     {
+        // Leaving asks about the name chosen, and gives it up.
+        m_dialogs->enqueue(platform::MessageAnswer::No);
         ModalAnswer answer(answerWith("bSortir"));
         m_editor->control<QPushButton>(QStringLiteral("b_D_OffLineDetail"))->click();
         EXPECT_TRUE(answer.answered());

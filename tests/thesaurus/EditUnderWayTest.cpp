@@ -1,4 +1,5 @@
 #include "ThesaurusFixture.h"
+#include "core/LanguageTexts.h"
 #include "support/UserInput.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
@@ -285,6 +286,73 @@ TEST_F(EditUnderWayTest, AKeywordTypedAndNotStoredIsLockedInOrAskedAboutByEveryW
             EXPECT_EQ(english.isEnabled(), answer.answer == MessageAnswer::Cancel) << "whether the edit is under way";
             EXPECT_EQ(shown, answer.answer == MessageAnswer::No ? stored : typed);
         }
+    }
+}
+
+// A keyword that a metaset uses asks before its edit is stored; a No there is a Cancel of the save,
+// by whatever way the save was asked for (Save, or Yes to the question of Close, the close box or
+// Esc): the window stays, the edit goes on with the text as typed, and nothing is stored.
+TEST_F(EditUnderWayTest, ASaveDeclinedForAKeywordInUseKeepsTheEditAsTyped)
+{
+    const struct {
+        const char *name;
+        bool asksToLeave;
+    } ways[] = {{"Save", false}, {"Close", true}, {"the close box", true}, {"Esc", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        auto window = std::make_unique<frm_Manteniment_Thesaurus>();
+        window->show();
+        QComboBox &thesauri = child<QComboBox>(*window, "cmb_Manteniment_KW_Thesaurus");
+        QComboBox &types = child<QComboBox>(*window, "cmb_Manteniment_KW_Tipus");
+        thesauri.setCurrentIndex(thesauri.findData(1));
+        types.setCurrentIndex(types.findData(5));
+        window->cmb_Manteniment_KW_Click();
+        press(*window, "cmd_Actualitzar_Llistat_KW");
+        auto &list = child<QTreeWidget>(*window, "listView_Keywords");
+        clickRow(list, 0);
+        const QString id = list.currentItem()->data(0, Qt::UserRole).toString().remove(QLatin1Char('K'));
+        db().execute(QStringLiteral("INSERT INTO KEYWORDS (ID, DATAIDENT_ID, KEYWORDLIS_ID) VALUES (?, 1, ?)"),
+            {m_globals->SelectMax(QStringLiteral("ID"), QStringLiteral("KEYWORDS")), id.toLongLong()});
+        const QStringList stored = storedKeyword(id);
+        QTest::mouseClick(&child<QPushButton>(*window, "cmd_Editar"), Qt::LeftButton);
+        auto &catalan = child<QLineEdit>(*window, "txt_Nom_Keyword_0");
+        catalan.setFocus();
+        QTest::keyClick(&catalan, Qt::Key_End);
+        QTest::keyClicks(&catalan, QStringLiteral(" riera"));
+        const QString typed = stored[0] + QStringLiteral(" riera");
+        m_dialogs->clear();
+        if (way.asksToLeave)
+            m_dialogs->enqueue(MessageAnswer::Yes);
+        m_dialogs->enqueue(MessageAnswer::No);
+
+        switch (int(&way - ways)) {
+        case 0:
+            QTest::mouseClick(&child<QPushButton>(*window, "cmd_Guardar_Keyword"), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::mouseClick(&child<QPushButton>(*window, "cmd_Sortir"), Qt::LeftButton);
+            break;
+        case 2:
+            window->close();
+            break;
+        default:
+            pressKey(catalan, Qt::Key_Escape);
+        }
+
+        EXPECT_EQ(questions().size(), way.asksToLeave ? 1 : 0);
+        EXPECT_TRUE(m_dialogs->messages().last().text.contains(
+            textosIdioma().Item(QStringLiteral("frm_Manteniment_Thesaurus.AdvertirUtilitzat"))));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(catalan.isEnabled()) << "whether the edit goes on";
+        EXPECT_EQ(catalan.text(), typed);
+        EXPECT_EQ(storedKeyword(id), stored);
+
+        // The edit still under way is stored once the question is answered Yes.
+        m_dialogs->clear();
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        QTest::mouseClick(&child<QPushButton>(*window, "cmd_Guardar_Keyword"), Qt::LeftButton);
+        EXPECT_EQ(storedKeyword(id), (QStringList {typed, stored[1], stored[2]}));
+        EXPECT_FALSE(catalan.isEnabled());
     }
 }
 

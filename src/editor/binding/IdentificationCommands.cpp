@@ -134,6 +134,10 @@ MD_Identification &identificationOf(frm_MD_Metadata &editor)
 
 void connectMetadataCommands(frm_MD_Metadata &editor)
 {
+    // The contact is chosen in the directory and the extension resource edited in its dialog,
+    // never typed.
+    for (const char *box : {"txt_Met_Contact", "txt_InfoExtesa_Online"})
+        need<QLineEdit>(editor, QString::fromLatin1(box)).setReadOnly(true);
     onClick(editor, QStringLiteral("b_Met_ContactDetail"), "frm_MD_Metadata.b_Met_ContactDetail_Click()",
         [&editor] { b_Met_ContactDetail_Click(editor); });
     for (int index = 0; index < 2; ++index) {
@@ -144,6 +148,12 @@ void connectMetadataCommands(frm_MD_Metadata &editor)
 
 void connectIdentificationCommands(frm_MD_Metadata &editor)
 {
+    // The citations and the point of contact are edited through their dialogs, and the keyword
+    // boxes count what the keyword dialog chose: none of them is typed.
+    for (const char *box : {"txt_Id_Citation", "txt_AggregateDataSetName", "txt_Id_PointOfContact"})
+        need<QLineEdit>(editor, QString::fromLatin1(box)).setReadOnly(true);
+    for (QLineEdit *count : binding::needArray<QLineEdit>(editor, QStringLiteral("txt_key"), 5))
+        count->setReadOnly(true);
     onClick(editor, QStringLiteral("b_Id_CitationDetail"), "frm_MD_Metadata.b_Id_CitationDetail_Click()",
         [&editor] { editCitation(editor, identificationOf(editor).citation, QStringLiteral("txt_Id_Citation")); });
     onClick(
