@@ -152,14 +152,15 @@ void completeSettingsFile()
     store.setPathFitxerIni(platform::programPath(QStringLiteral("Kelmo.ini")));
     if (!store.Existeix())
         store.crea(kSettingsFileComment);
+    // Every setting the file holds is read, those that have no default too: the stylesheet the
+    // export last used, a want of room the upgrade of the database told at an earlier start.
+    store.loadFile();
     QStringList unwritten;
     for (const SettingDefault &setting : settingDefaults()) {
         if (!store.checkClau(setting.section, setting.key)
             && !writeSetting(setting.section, setting.key, setting.value))
             unwritten << QStringLiteral("[%1] %2").arg(setting.section, setting.key);
     }
-    // The stylesheet has no default: the export stores the one last used.
-    store.checkClau(QStringLiteral("XML"), QStringLiteral("XSLPATH"));
     store.setCheck2OK();
     mostrarErrors() = store.getClau(QStringLiteral("DEBUG"), QStringLiteral("SHOWERRORS")) == QLatin1String("1");
     if (!unwritten.isEmpty())

@@ -18,8 +18,9 @@ extern const QString kSettingsFileComment;
 // keeps them disabled.
 void carregarConfiguracioUsuari();
 
-// Points configuracio() at Kelmo.ini of the program folder, creating the file when missing, and
-// writes the default of every setting the file lacks; settings that are present are kept. Sets
+// Points configuracio() at Kelmo.ini of the program folder, creating the file when missing, reads
+// every setting it holds, and writes the default of every setting the file lacks; settings that are
+// present are kept. Sets
 // mostrarErrors() from DEBUG/SHOWERRORS. Settings that cannot be written are reported and keep
 // their default for this run.
 void completeSettingsFile();

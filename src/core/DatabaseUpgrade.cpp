@@ -446,6 +446,17 @@ QString rememberedKey(const FileFacts &facts)
     return QStringLiteral("%1 %2 %3").arg(facts.device).arg(facts.inode).arg(facts.size);
 }
 
+// The file has its indexes: a want of room told for it is forgotten (one told for another file is
+// kept for that file).
+void forgetWantOfRoom(const Database &db)
+{
+    const QStringList remembered = configuracio().getClau(kRoomGroup, kRoomKey).split(QLatin1Char(' '));
+    const std::optional<FileFacts> facts = factsOf(db.path());
+    if (facts && remembered.size() == 4 && remembered.at(0) == QString::number(facts->device)
+        && remembered.at(1) == QString::number(facts->inode))
+        configuracio().borraClau(kRoomGroup, kRoomKey);
+}
+
 std::function<qint64(const QString &)> &freeRoomProbe()
 {
     static std::function<qint64(const QString &)> probe;
@@ -494,8 +505,10 @@ void setFreeRoomProbe(std::function<qint64(const QString &folder)> probe)
 
 QString upgradeKeyIndexes(Database &db)
 {
-    if (plannedKeyIndexes(db).isEmpty())
+    if (plannedKeyIndexes(db).isEmpty()) {
+        forgetWantOfRoom(db);
         return {};
+    }
     const QString folder = QFileInfo(db.path()).absolutePath();
     const std::optional<FileFacts> facts = factsOf(db.path());
     // Told once already: tried again only once the file changed or the disk has the room asked.
@@ -515,6 +528,7 @@ QString upgradeKeyIndexes(Database &db)
         planned = plannedKeyIndexes(db);
         if (planned.isEmpty()) {
             transaction.commit();
+            forgetWantOfRoom(db);
             return {};
         }
         copy = keepPendingCopy(db);
@@ -548,8 +562,7 @@ QString upgradeKeyIndexes(Database &db)
                            "it was: %2")
                 .arg(db.path(), e.description()));
     }
-    if (!configuracio().getClau(kRoomGroup, kRoomKey).isEmpty())
-        configuracio().setClau(kRoomGroup, kRoomKey, QString());
+    forgetWantOfRoom(db);
     // Committed: the copy gets its name, or keeps the one it has when another file took that one.
     return Database::completeCopy(copy) ? copy : Database::incompleteCopyName(copy);
 }

@@ -91,8 +91,9 @@ private:
 // or waits for room.
 // Throws RuntimeError when it fails; the file is then as it was and no copy is left. A failure for
 // want of room throws UpgradeNeedsRoom once and is remembered in the installation's settings (the
-// file's device, inode and size, and the room needed): while the same file of the same size has no
-// more room free than that, later calls neither try again nor throw.
+// file's device, inode and size, and the room needed), which the next start reads back: while the
+// same file of the same size has no more room free than that, later calls, in this program or a
+// later one, neither try again nor throw. It is forgotten once the file has its indexes.
 QString upgradeKeyIndexes(platform::Database &db);
 
 // The statements that make the indexes of the identifiers the file lacks, in the order the

@@ -6,6 +6,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -46,6 +47,35 @@ bool RvCustomizer::Existeix()
     } catch (const std::exception &e) {
         logTrapped("RvCustomizer.existeix()", e);
         return false;
+    }
+}
+
+void RvCustomizer::loadFile()
+{
+    m_cache.clear();
+    try {
+        const IniFile file(m_path);
+        const platform::IniContents contents(m_path);
+        for (const QString &group : file.sections()) {
+            for (const QString &key : file.keys(group)) {
+                const QString value = contents.read(group, key, QString());
+                const QString upperGroup = group.toUpper();
+                const QString upperKey = key.toUpper();
+                // A section or key written twice is read as its first, as every reader of the file does.
+                const bool known = std::any_of(m_cache.cbegin(), m_cache.cend(), [&](const RvINIValue &entry) {
+                    return entry.getGrup() == upperGroup && entry.getClau() == upperKey;
+                });
+                if (known)
+                    continue;
+                RvINIValue entry;
+                entry.setGrup(upperGroup);
+                entry.setClau(upperKey);
+                entry.setValor(value);
+                m_cache.append(entry);
+            }
+        }
+    } catch (const std::exception &) {
+        m_cache.clear();
     }
 }
 
@@ -187,7 +217,15 @@ void RvCustomizer::borraGrupComplet(const QString &group)
 
 void RvCustomizer::borraClau(const QString &group, const QString &key)
 {
-    IniFile(m_path).removeKey(group, key);
+    const QString upperGroup = group.toUpper();
+    const QString upperKey = key.toUpper();
+    m_cache.removeIf(
+        [&](const RvINIValue &entry) { return entry.getGrup() == upperGroup && entry.getClau() == upperKey; });
+    try {
+        IniFile(m_path).removeKey(group, key);
+    } catch (const std::exception &e) {
+        logTrapped("RvCustomizer.borraClau()", e);
+    }
 }
 
 QString RvCustomizer::llistaGrups()

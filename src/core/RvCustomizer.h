@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -40,8 +40,14 @@ public:
     const QString &pathFitxerIni() const { return m_path; }
 
     bool Existeix();
+    // Reads every setting the file holds into the cache, in place of what it held: a setting the
+    // program stored at an earlier start is found again, whether or not the start checks it. A file
+    // that cannot be read leaves the cache empty; the checks that follow report it.
+    void loadFile();
     void setClau(const QString &INIGroup, const QString &INIKey, const QString &INIValue);
     QString getClau(const QString &INIGroup, const QString &INIKey);
+    // Removes the key from the cache and the file; a failed write is logged.
+    void borraClau(const QString &group, const QString &key);
     // Throws RuntimeError when the key is missing or the file cannot be read.
     QString getClauFromDisk(const QString &INIGroup, const QString &INIKey);
     // Reads the file once for the getClauFromDisk calls that follow, until releaseFile: a reader
@@ -63,7 +69,6 @@ private:
     // Nothing when the file could not be read; the failure is logged.
     std::optional<QString> getValue(const QString &group, const QString &key, const QString &defaultValue);
     void borraGrupComplet(const QString &group);
-    void borraClau(const QString &group, const QString &key);
     QString llistaGrups();
     QString llistaClaus(const QString &group);
 

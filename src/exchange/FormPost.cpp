@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 
 namespace kelmo::exchange {
@@ -263,6 +264,26 @@ QString replyText(QNetworkReply &reply, const QByteArray &bytes)
     if (const auto encoding = QStringConverter::encodingForHtml(bytes))
         return QStringDecoder(*encoding).decode(bytes);
     return QString::fromUtf8(bytes);
+}
+
+void readAheadNoFurtherThan(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // Runs after the request's start, which the reply queued when it was made.
+    QMetaObject::invokeMethod(
+        reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+}
+
+bool readToBound(QNetworkReply &reply, QByteArray &bytes, qint64 bound)
+{
+    if (!reply.isOpen())
+        return false;
+    const qint64 room = bound - bytes.size();
+    bytes += reply.read(std::max<qint64>(0, std::min(reply.bytesAvailable(), room + 1)));
+    if (bytes.size() <= bound)
+        return false;
+    bytes.truncate(bound);
+    return true;
 }
 
 } // namespace kelmo::exchange

@@ -78,4 +78,14 @@ QString siteOf(const QUrl &url);
 // The answer's bytes as text, in the charset its header or its HTML names, else UTF-8.
 QString replyText(QNetworkReply &reply, const QByteArray &bytes);
 
+// Has the network layer read from the server no further ahead of the reader than `bytes`, now and
+// once the request has started: a request that carries a body starts only once the event loop runs,
+// and a limit set on its reply before that would not reach the thread that reads the connection,
+// which would then take in all that a fast server sends while the window is busy.
+void readAheadNoFurtherThan(QNetworkReply *reply, qint64 bytes);
+
+// Takes what arrived of a reply into bytes, no further than bound; true when the reply passes it
+// (the bytes then hold the bound's worth), and the reply is then to be abandoned at once.
+bool readToBound(QNetworkReply &reply, QByteArray &bytes, qint64 bound);
+
 } // namespace kelmo::exchange

@@ -1,6 +1,7 @@
 #include "exchange/MultiPartFormPost.h"
 
 #include "core/MessageTexts.h"
+#include "exchange/PreparedPage.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 
@@ -85,12 +86,25 @@ QString MultiPartFormPost::Send(const QString &url)
 
     QNetworkAccessManager network;
     QNetworkReply *reply = exchange::postOnce(network, exchange::formPostRequest(address, boundary), content);
+    exchange::readAheadNoFurtherThan(reply, kPageBounds.replyBytes);
+    QByteArray answer;
+    bool tooLarge = false;
     QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        tooLarge = exchange::readToBound(*reply, answer, kPageBounds.replyBytes);
+        if (tooLarge)
+            loop.quit();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    const QByteArray answer = reply->readAll();
+    if (!tooLarge)
+        tooLarge = exchange::readToBound(*reply, answer, kPageBounds.replyBytes);
+    // The verdict is what the server said before its answer passed the bound.
     const QString failed = exchange::replyFailure(*reply);
+    reply->disconnect(&loop);
+    if (tooLarge)
+        reply->abort();
     const QString text = exchange::replyText(*reply, answer);
     reply->deleteLater();
     if (!failed.isEmpty())

@@ -30,8 +30,9 @@ public:
     void AddFile(const QString &localPath, const QString &fieldName);
     void AddField(const QString &fieldName, const QString &fieldValue);
 
-    // Sends the queued parts, first to last, and answers the server's answer as text. Each call
-    // sends the whole queue again.
+    // Sends the queued parts, first to last, and answers the server's answer as text, read no
+    // further than a page's bound (kPageBounds.replyBytes): an answer past it is abandoned there and
+    // its beginning answered. Each call sends the whole queue again.
     QString Send(const QString &url);
 
     // The whole file, as large as the system said when it was found; throws RuntimeError when it

@@ -48,28 +48,42 @@ constexpr double kPopupSeconds = 2;
 constexpr int kPopupIcon = 2;
 
 // Takes what arrived of a reply into bytes, no further than a page's bound; true when the reply
-// passes it (the bytes then hold the bound's worth).
+// passes it.
 bool readToBound(QNetworkReply &reply, QByteArray &bytes)
 {
-    if (!reply.isOpen())
-        return false;
-    const qint64 room = kPageBounds.replyBytes - bytes.size();
-    bytes += reply.read(std::max<qint64>(0, std::min(reply.bytesAvailable(), room + 1)));
-    if (bytes.size() <= kPageBounds.replyBytes)
-        return false;
-    bytes.truncate(kPageBounds.replyBytes);
-    return true;
-}
-
-// Ends a reply that passed its bound: nothing more is read of it.
-void abandon(QNetworkReply *reply, QObject *receiver)
-{
-    reply->disconnect(receiver);
-    reply->abort();
-    reply->deleteLater();
+    return exchange::readToBound(reply, bytes, kPageBounds.replyBytes);
 }
 
 } // namespace
+
+// A server's page or answer as the window keeps it: what was read of it, to its bound or its end,
+// and what the reply said of itself, taken before the reply is let go.
+struct frm_Upload_Publicacio::ServerReply {
+    QByteArray bytes;
+    QString text;
+    QString failure;
+    int error = 0;
+    QString detail;
+    bool tooLarge = false;
+};
+
+// Lets a reply go once the window has read what it keeps of it: one that passed its bound is
+// abandoned there, before anything of it is shown, so that nothing more of it is read meanwhile.
+frm_Upload_Publicacio::ServerReply frm_Upload_Publicacio::letGo(QNetworkReply *reply, QByteArray bytes, bool tooLarge)
+{
+    ServerReply kept;
+    kept.failure = exchange::replyFailure(*reply);
+    kept.error = int(reply->error());
+    kept.detail = exchange::replyDetail(*reply);
+    kept.tooLarge = tooLarge;
+    reply->disconnect(this);
+    if (tooLarge)
+        reply->abort();
+    reply->deleteLater();
+    kept.text = exchange::replyText(*reply, bytes);
+    kept.bytes = std::move(bytes);
+    return kept;
+}
 
 CataloguePage::CataloguePage(QWidget *parent)
     : QTextBrowser(parent)
@@ -288,7 +302,7 @@ void frm_Upload_Publicacio::cmd_Publicar_Click()
         return;
     }
     m_answerBytes.clear();
-    m_upload->setReadBufferSize(kPageBounds.replyBytes);
+    exchange::readAheadNoFurtherThan(m_upload, kPageBounds.replyBytes);
     connect(m_upload, &QNetworkReply::readyRead, this,
         trapped("frm_Upload_Publicacio.cmd_Publicar_Click()", [this] { uploadArrived(); }));
     connect(m_upload, &QNetworkReply::finished, this,
@@ -304,9 +318,7 @@ void frm_Upload_Publicacio::uploadArrived()
     // The answer passes what the window reads: the server's verdict is what it said before.
     QNetworkReply *reply = m_upload;
     m_upload.clear();
-    const QString failure = exchange::replyFailure(*reply);
-    answered(reply, failure, true);
-    abandon(reply, this);
+    answered(letGo(reply, std::exchange(m_answerBytes, QByteArray()), true));
 }
 
 void frm_Upload_Publicacio::uploadFinished()
@@ -315,25 +327,23 @@ void frm_Upload_Publicacio::uploadFinished()
     m_upload.clear();
     if (!reply)
         return;
-    reply->deleteLater();
     const bool tooLarge = readToBound(*reply, m_answerBytes);
-    answered(reply, exchange::replyFailure(*reply), tooLarge);
+    answered(letGo(reply, std::exchange(m_answerBytes, QByteArray()), tooLarge));
 }
 
-void frm_Upload_Publicacio::answered(QNetworkReply *reply, const QString &failure, bool tooLarge)
+void frm_Upload_Publicacio::answered(const ServerReply &answer)
 {
     cmd_Publicar->setEnabled(true);
-    const QByteArray answer = std::exchange(m_answerBytes, QByteArray());
-    if (!answer.isEmpty())
-        showPage(exchange::replyText(*reply, answer), answer, tooLarge);
+    if (!answer.bytes.isEmpty())
+        showPage(answer.text, answer.bytes, answer.tooLarge);
     updateBusy();
-    if (failure.isEmpty()) {
+    if (answer.failure.isEmpty()) {
         showStatus(uiText("frm_Publicacio.enviat"));
         return;
     }
     logErrors().append(QStringLiteral("frm_Upload_Publicacio.cmd_Publicar_Click()"), QStringLiteral("Kelmo"),
-        QString::number(int(reply->error())), exchange::replyDetail(*reply), false);
-    showStatus(uiText("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + failure);
+        QString::number(answer.error), answer.detail, false);
+    showStatus(uiText("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + answer.failure);
     box(lbl_Estat->text(), MessageIcon::Warning);
 }
 
@@ -363,7 +373,7 @@ void frm_Upload_Publicacio::navegar(const QString &address)
     }
     m_page = m_network.get(QNetworkRequest(url));
     // Qt reads from the server no further ahead than the window has taken.
-    m_page->setReadBufferSize(kPageBounds.replyBytes);
+    exchange::readAheadNoFurtherThan(m_page, kPageBounds.replyBytes);
     connect(m_page, &QNetworkReply::readyRead, this,
         trapped("frm_Upload_Publicacio.EsperarNavegador()", [this] { pageArrived(); }));
     connect(m_page, &QNetworkReply::finished, this,
@@ -377,9 +387,8 @@ void frm_Upload_Publicacio::pageArrived()
         return;
     QNetworkReply *reply = m_page;
     m_page.clear();
-    const QByteArray page = std::exchange(m_pageBytes, QByteArray());
-    showPage(exchange::replyText(*reply, page), page, true);
-    abandon(reply, this);
+    const ServerReply page = letGo(reply, std::exchange(m_pageBytes, QByteArray()), true);
+    showPage(page.text, page.bytes, true);
     updateBusy();
 }
 
@@ -389,14 +398,12 @@ void frm_Upload_Publicacio::pageFinished()
     m_page.clear();
     if (!reply)
         return;
-    reply->deleteLater();
     const bool tooLarge = readToBound(*reply, m_pageBytes);
-    const QByteArray page = std::exchange(m_pageBytes, QByteArray());
-    const QString failure = exchange::replyFailure(*reply);
-    if (failure.isEmpty() || !page.isEmpty())
-        showPage(exchange::replyText(*reply, page), page, tooLarge);
+    const ServerReply page = letGo(reply, std::exchange(m_pageBytes, QByteArray()), tooLarge);
+    if (page.failure.isEmpty() || !page.bytes.isEmpty())
+        showPage(page.text, page.bytes, page.tooLarge);
     else
-        webB->setPlainText(uiText("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + failure);
+        webB->setPlainText(uiText("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + page.failure);
     updateBusy();
 }
 

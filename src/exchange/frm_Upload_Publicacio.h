@@ -56,6 +56,8 @@ public:
     bool preparingPage() const;
 
 private:
+    struct ServerReply;
+
     void buildControls();
     void Form_Load();
     void chk_DefaultURL_Click();
@@ -68,7 +70,8 @@ private:
     void pageFinished();
     void uploadArrived();
     void uploadFinished();
-    void answered(QNetworkReply *reply, const QString &failure, bool tooLarge);
+    ServerReply letGo(QNetworkReply *reply, QByteArray bytes, bool tooLarge);
+    void answered(const ServerReply &answer);
     // Shows a page or answer of the server as it came, read no further than its bound, once it is
     // prepared; one past the bound is shown in part at once.
     void showPage(const QString &text, const QByteArray &bytes, bool tooLarge);

@@ -11,9 +11,13 @@
 #include "texts/Inicialitzadors.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 #include <chrono>
@@ -318,6 +322,90 @@ TEST(SplashTexts, TreeAndHelpOfEachLanguageId)
         EXPECT_TRUE(QFile::exists(QStringLiteral(KELMO_SOURCE_DIR "/resource/help/") + QLatin1String(c.help)
             + QStringLiteral("/portada.htm")));
     }
+}
+
+// A disk without room for the upgrade of the identifiers' indexes, and three starts of the program,
+// each a process of its own, on a small disk that these starts alone see (a mount of their own):
+// the first tells the want of room; the second, on the same file with no more room, neither tells it
+// again nor makes its copy again; once the disk has room, the third makes the indexes and the want of
+// room is forgotten. Before, a start read back only the settings it checks: the second made its copy
+// again, to the disk's last byte, and told the want of room again.
+TEST_F(SplashTest, AWantOfRoomForTheIndexesIsToldOnceAcrossStartsAndForgottenOnceThereIsRoom)
+{
+    const QString old = path(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), old));
+    test::dropKeyIndexes(old);
+    const qint64 size = QFileInfo(old).size();
+    const QString disk = path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString file = disk + QStringLiteral("/Kelmo.mdb");
+    configureDatabase(file);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELMO_SPLASH_PROBE"), path(QStringLiteral("settings")));
+    environment.insert(QStringLiteral("KELMO_SPLASH_PROBE_WATCH"), disk);
+    environment.insert(QStringLiteral("KELMO_PROBE"), QCoreApplication::applicationFilePath());
+    environment.insert(QStringLiteral("KELMO_DISK"), disk);
+    environment.insert(QStringLiteral("KELMO_OLD"), old);
+    // Room for the file and half of it, where the copy needs the whole: then room for all.
+    environment.insert(QStringLiteral("KELMO_DISK_SIZE"), QString::number(size + size / 2));
+    environment.insert(QStringLiteral("KELMO_ROOMY_SIZE"), QString::number(size * 4 + (qint64(8) << 20)));
+    const QString script
+        = QStringLiteral("mount -t tmpfs -o size=$KELMO_DISK_SIZE kelmo-disk \"$KELMO_DISK\" || exit 90\n"
+                         "cp \"$KELMO_OLD\" \"$KELMO_DISK/Kelmo.mdb\" || exit 91\n"
+                         "\"$KELMO_PROBE\" && \"$KELMO_PROBE\" || exit 92\n"
+                         "mount -o remount,size=$KELMO_ROOMY_SIZE \"$KELMO_DISK\" || exit 93\n"
+                         "\"$KELMO_PROBE\"\n");
+    const QStringList ownMount = ::geteuid() == 0
+        ? QStringList {QStringLiteral("--mount")}
+        : QStringList {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
+    QProcess starts;
+    starts.setProcessEnvironment(environment);
+    starts.start(
+        QStringLiteral("unshare"), ownMount + QStringList {QStringLiteral("sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(starts.waitForFinished(100000));
+    const QByteArray errors = starts.readAllStandardError();
+    if (starts.exitCode() == 90 || errors.startsWith("unshare:"))
+        GTEST_SKIP() << "no disk of its own can be mounted here: " << errors.toStdString();
+    ASSERT_EQ(starts.exitCode(), 0) << errors.toStdString();
+    struct Start {
+        QString boxes;
+        QStringList made;
+        QString remembered;
+    };
+    QList<Start> said;
+    for (const QByteArray &line : starts.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("start|")) {
+            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('|'));
+            ASSERT_EQ(parts.size(), 4) << line.toStdString();
+            said.append({parts[1], parts[2].split(QLatin1Char(' '), Qt::SkipEmptyParts), parts[3]});
+        }
+    }
+    ASSERT_EQ(said.size(), 3) << errors.toStdString();
+    const auto copies = [](const QStringList &names) { return names.filter(QStringLiteral("before-upgrade")); };
+
+    // The want of room told, with the room needed and the room free in whole megabytes.
+    QString told = QRegularExpression::escape(
+        messageText("bdd.indexosSenseEspai", QStringLiteral("EN"))
+            .arg(QStringLiteral("zzFILEzz"), QStringLiteral("zzMBzz"), QStringLiteral("zzMBzz"))
+            .simplified());
+    told.replace(QStringLiteral("zzFILEzz"), QRegularExpression::escape(file));
+    told.replace(QStringLiteral("zzMBzz"), QStringLiteral("\\d+"));
+    EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + told + QLatin1Char('$')).match(said[0].boxes).hasMatch())
+        << said[0].boxes.toStdString();
+    const QStringList remembered = said[0].remembered.split(QLatin1Char(' '));
+    ASSERT_EQ(remembered.size(), 4) << said[0].remembered.toStdString();
+    EXPECT_EQ(remembered[2], QString::number(size)) << "the file's size";
+    EXPECT_GT(remembered[3].toLongLong(), size) << "the room needed: a copy and the indexes";
+
+    EXPECT_EQ(said[1].boxes, QString()) << "told once";
+    EXPECT_EQ(copies(said[1].made), QStringList()) << "no copy made again while the room is wanting";
+    EXPECT_EQ(said[1].remembered, said[0].remembered);
+
+    EXPECT_EQ(said[2].boxes, QString());
+    EXPECT_TRUE(copies(said[2].made).contains(QStringLiteral("Kelmo.mdb.before-upgrade")))
+        << said[2].made.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(said[2].remembered, QStringLiteral("<absent>")) << "forgotten once the indexes are made";
 }
 
 } // namespace

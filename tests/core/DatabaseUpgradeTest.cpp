@@ -1,6 +1,7 @@
 #include "core/DatabaseUpgrade.h"
 
 #include "core/MessageTexts.h"
+#include "core/RvCustomizer.h"
 #include "platform/Database.h"
 #include "platform/Roster.h"
 #include "platform/RuntimeError.h"
@@ -711,23 +712,6 @@ TEST_F(DatabaseUpgradeTest, TheIndexesOfTheIdentifiersAreMadeOnceAfterACopyIsKep
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
-// The file of this version with the indexes of the identifiers dropped, as an earlier version made
-// it: the names of those dropped.
-QStringList dropKeyIndexes(const QString &file)
-{
-    Database db(file);
-    const QStringList names = test::rowsOf(db,
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND (name LIKE '%\\_ID' ESCAPE '\\' "
-                       "OR name = 'TEXTIDIOMES_OWNER_KEY') ORDER BY name"));
-    for (const QString &name : names)
-        db.execute(QStringLiteral("DROP INDEX %1").arg(name));
-    // Citations enough that the making of an index takes a while, and no free page left.
-    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                              "INSERT INTO CI_CITATION (ID, TITLE) SELECT 1000 + i, 'c' FROM n"));
-    db.execute(QStringLiteral("VACUUM"));
-    return names;
-}
-
 // The copies of the file kept beside it, whole or not, by their names.
 QStringList copiesOf(const QString &file)
 {
@@ -810,7 +794,7 @@ TEST_F(DatabaseUpgradeTest, AStartKilledWhileMakingTheIndexesLeavesOneCopyAfterT
 {
     const QString file = path(QStringLiteral("Kelmo.mdb"));
     test::buildDefaultDatabase(file);
-    dropKeyIndexes(file);
+    test::dropKeyIndexes(file);
     const QStringList before = contentOf(file);
     const QByteArray copy = QFile::encodeName(file + QStringLiteral(".before-upgrade"));
     const QByteArray pending
@@ -849,7 +833,7 @@ TEST_F(DatabaseUpgradeTest, IndexesThatFindNoRoomAreToldOnceWithTheRoomTheyNeed)
 {
     const QString file = path(QStringLiteral("Kelmo.mdb"));
     test::buildDefaultDatabase(file);
-    dropKeyIndexes(file);
+    test::dropKeyIndexes(file);
     const QStringList before = contentOf(file);
     qint64 free = 1 << 20;
     setFreeRoomProbe([&](const QString &) { return free; });
@@ -882,12 +866,32 @@ TEST_F(DatabaseUpgradeTest, IndexesThatFindNoRoomAreToldOnceWithTheRoomTheyNeed)
     EXPECT_EQ(creates, 0) << "not tried again with no more room";
     EXPECT_EQ(contentOf(file), before);
 
+    // Another database, which has its indexes, leaves what was told of this one.
+    const QString other = path(QStringLiteral("Other.mdb"));
+    test::buildDefaultDatabase(other);
+    {
+        Database db(other);
+        EXPECT_EQ(upgradeKeyIndexes(db), QString());
+    }
+    EXPECT_EQ(start(), std::nullopt) << "still told once";
+    EXPECT_EQ(creates, 0);
+
+    const QString remembered = configuracio().getClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI"));
     free = *told;
     {
         Database db(file);
         EXPECT_EQ(upgradeKeyIndexes(db), file + QStringLiteral(".before-upgrade"));
         EXPECT_EQ(missingKeyIndexes(db), QStringList());
     }
+    EXPECT_EQ(configuracio().getClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI")), QString())
+        << "forgotten once the indexes are made";
+    // What was told of the file before another program made its indexes is forgotten too.
+    configuracio().setClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI"), remembered);
+    {
+        Database db(file);
+        EXPECT_EQ(upgradeKeyIndexes(db), QString());
+    }
+    EXPECT_EQ(configuracio().getClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI")), QString());
     test::setStatementObserver({});
     setFreeRoomProbe({});
 }

@@ -101,6 +101,26 @@ TEST_F(RvCustomizerTest, SettingsCacheRules)
     EXPECT_FALSE(settings.checkOK());
 }
 
+// Every key the file holds is read, in any case, whether or not a start checks it; the cache then
+// holds what the file holds, a key written twice as its first; a key removed leaves cache and file.
+TEST_F(RvCustomizerTest, LoadFileReadsEveryKeyAndBorraClauRemovesOne)
+{
+    RvCustomizer settings = customizerOn("' c\n[MDB]\nPATH=/a.mdb\n[bdd]\nIndexos_Sense_Espai=1 2 3 4\n");
+    settings.loadFile();
+    EXPECT_EQ(settings.getClau(QStringLiteral("MDB"), QStringLiteral("PATH")), QStringLiteral("/a.mdb"));
+    EXPECT_EQ(
+        settings.getClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI")), QStringLiteral("1 2 3 4"));
+    settings.borraClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI"));
+    EXPECT_EQ(settings.getClau(QStringLiteral("BDD"), QStringLiteral("INDEXOS_SENSE_ESPAI")), QString());
+    EXPECT_EQ(readFile(QStringLiteral("Kelmo.ini")), QByteArray("' c\n[MDB]\nPATH=/a.mdb\n[bdd]\n"));
+
+    writeFile(QStringLiteral("Kelmo.ini"), "[XML]\nXSLPATH=/s.xsl\nxslpath=/other.xsl\n");
+    settings.loadFile();
+    EXPECT_EQ(settings.getClau(QStringLiteral("MDB"), QStringLiteral("PATH")), QString());
+    EXPECT_EQ(settings.getClau(QStringLiteral("XML"), QStringLiteral("XSLPATH")), QStringLiteral("/s.xsl"));
+    EXPECT_EQ(settings.Count(), 1);
+}
+
 TEST_F(RvCustomizerTest, SetClauWritesUpperCaseNamesToCacheAndFile)
 {
     RvCustomizer settings = customizerOn("' comment\n[MDB]\nPATH=/old\n");

@@ -1,8 +1,11 @@
 #include "exchange/MultiPartFormPost.h"
 
+#include "FastHttpServer.h"
 #include "LocalHttpServer.h"
 #include "core/MessageTexts.h"
+#include "exchange/PreparedPage.h"
 #include "platform/RuntimeError.h"
+#include "support/PeakMemory.h"
 #include "support/TestSupport.h"
 
 namespace kelmo {
@@ -67,6 +70,41 @@ TEST_F(MultiPartFormPostTest, SendPostsTheBodyUnderTheDefaultBoundaryAndAnswersT
     EXPECT_EQ(request.target, "/upload?x=1");
     EXPECT_EQ(request.headers.value("content-type"), "multipart/form-data; boundary=Kelmo-MultipartFormPost");
     EXPECT_EQ(request.body, post.body("Kelmo-MultipartFormPost"));
+}
+
+// An answer of 256 MB from a server that writes it as fast as the connection takes is read to a
+// page's bound and abandoned there: its beginning is answered, or the refusal its status gives.
+// Before, it was read whole, a few times its size held at once.
+TEST_F(MultiPartFormPostTest, AnAnswerPastItsBoundIsAbandonedThere)
+{
+    writeFile(QStringLiteral("user/42.zip"), "zip bytes");
+    const QByteArray piece = "<p>" + QByteArray(1000, 'x') + "</p>\n";
+    const qint64 size = qint64(256) << 20;
+    const qint64 peakBoundMb = test::underAddressSanitizer() ? 256 : 64;
+    for (const int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        test::FastHttpServer fast(size, piece, status);
+        MultiPartFormPost post;
+        post.AddFile(path(QStringLiteral("user/42.zip")), QStringLiteral("fileContent"));
+        const test::PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        QString answer;
+        QString refusal;
+        try {
+            answer = post.Send(fast.url().toString());
+        } catch (const platform::RuntimeError &e) {
+            refusal = e.description();
+        }
+        EXPECT_LT(memory.risenMb(), peakBoundMb) << "MB more at the peak";
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.ended() == 1; })) << "the answer is abandoned";
+        EXPECT_LT(fast.written(), size / 2);
+        if (status == 200) {
+            EXPECT_EQ(answer.size(), kPageBounds.replyBytes);
+            EXPECT_TRUE(answer.startsWith(QString::fromLatin1(piece)));
+        } else {
+            EXPECT_TRUE(refusal.contains(QLatin1String("HTTP 500"))) << refusal.toStdString();
+        }
+    }
 }
 
 TEST_F(MultiPartFormPostTest, AFileHoldingTheBoundaryIsSentUnchangedUnderAnotherOne)

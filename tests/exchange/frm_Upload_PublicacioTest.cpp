@@ -1,10 +1,12 @@
 #include "exchange/frm_Upload_Publicacio.h"
 
+#include "FastHttpServer.h"
 #include "LocalHttpServer.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/FormPost.h"
 #include "exchange/MultiPartFormPost.h"
+#include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
 #include "platform/RuntimeError.h"
 #include "support/InterfaceLanguage.h"
@@ -24,8 +26,10 @@
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+#include <chrono>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 
 namespace kelmo {
 namespace {
@@ -460,6 +464,109 @@ TEST_F(UploadWindowTest, AServersPageIsReadToItsBoundOrStoppedAndShownInPartWith
     QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }, 10000));
     EXPECT_TRUE(line->isHidden());
+}
+
+// A box that, while it is shown, runs what the test says (the window's events, as a modal box runs
+// them), then answers as the scripted service does.
+class BoxThatWaits : public ScriptedDialogs {
+public:
+    std::function<void()> whileShown;
+
+    platform::MessageAnswer message(const QString &text, platform::MessageIcon icon, platform::MessageButtons buttons,
+        platform::MessageAnswer defaultAnswer, const QString &title) override
+    {
+        if (whileShown)
+            whileShown();
+        return ScriptedDialogs::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
+// Keeps this thread busy, as a long layout keeps the window's, until the server has written `most`
+// bytes or could write nothing more for a while (the client reads no further ahead).
+void keepBusyWhileTheServerWrites(const test::FastHttpServer &server, qint64 most)
+{
+    qint64 seen = -1;
+    for (int still = 0; still < 30 && server.written() < most;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const qint64 now = server.written();
+        still = now == seen ? still + 1 : 0;
+        seen = now;
+    }
+}
+
+// A publication's answer from a server that writes it as fast as the connection takes, without end
+// or of 1 GB, while the window's thread is kept busy: read to its bound and abandoned there, before
+// anything of it is shown or a box says why the upload failed. The window's peak stays near the
+// bound, the line says the answer was too large, whether the server took the package is still told,
+// and a key typed meanwhile reaches its box. Before, the network layer took in all that the server
+// sent while the window was busy (the limit on what it reads ahead never reached it for a post), so
+// that the window reached 0.43-1.1 GB, and the answer was abandoned only once its part was shown
+// and the box closed.
+TEST_F(UploadWindowTest, AFastServersAnswerIsDroppedAtItsBoundBeforeAnythingIsShown)
+{
+    auto waiting = std::make_unique<BoxThatWaits>();
+    BoxThatWaits &boxes = *waiting;
+    platform::setDialogs(std::move(waiting));
+    m_dialogs = &boxes;
+    const QByteArray piece = "<p>" + QByteArray(1000, 'x') + "</p>\n";
+    const qint64 peakBoundMb = test::underAddressSanitizer() ? 256 : 64;
+    const qint64 manyBounds = 128 * kPageBounds.replyBytes;
+    const struct Case {
+        const char *what;
+        qint64 size;
+        int status;
+        QString said;
+    } cases[] = {
+        {"an answer without end", -1, 200, msg("frm_Publicacio.enviat")},
+        {"an answer of 1 GB", qint64(1) << 30, 200, msg("frm_Publicacio.enviat")},
+        {"a refusal without end", -1, 500, msg("frm_Publicacio.errorEnviament") + QStringLiteral(" HTTP 500")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FastHttpServer fast(c.size, piece, c.status);
+        exchange::acceptPlainHttp(fast.url());
+        m_dialogs->clear();
+        open(fast.url(QStringLiteral("/publica")).toString());
+        // Off the default address, to the one of the settings.
+        auto *byDefault = child<QCheckBox>("chk_DefaultURL");
+        byDefault->setFocus();
+        QTest::keyClick(byDefault, Qt::Key_Space);
+        ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Cataleg")); }));
+        child<QLineEdit>("txt_File")->setText(path(QStringLiteral("Zip/42.zip")));
+        bool boxShown = false;
+        bool abandonedBeforeTheBox = false;
+        boxes.whileShown = [&] {
+            boxShown = true;
+            abandonedBeforeTheBox = LocalHttpServer::waitFor([&] { return fast.ended() == 1; });
+        };
+        const test::PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        QTest::mouseClick(child<QPushButton>("cmd_Publicar"), Qt::LeftButton);
+        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return fast.written() > 0; }));
+        keepBusyWhileTheServerWrites(fast, manyBounds);
+        // The window answers meanwhile: a key types into the address box.
+        auto *address = child<QLineEdit>("txt_URL");
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClicks(address, "z");
+        EXPECT_TRUE(address->text().endsWith(QLatin1Char('z')));
+        ASSERT_TRUE(
+            LocalHttpServer::waitFor([this] { return !m_window->uploading() && !m_window->preparingPage(); }, 30000));
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.ended() == 1; })) << "the answer is abandoned";
+        EXPECT_EQ(fast.posts(), 1);
+        EXPECT_TRUE(status().startsWith(c.said)) << status().toStdString();
+        auto *line = child<QLabel>("lbl_Pagina");
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), messageText("pagina.massaGran").arg(kPageBounds.replyBytes >> 20));
+        EXPECT_TRUE(page().startsWith(QLatin1String("<p>xxxxxxxx"))) << page().left(100).toStdString();
+        EXPECT_LE(page().size(), 64 * 1024);
+        EXPECT_LT(memory.risenMb(), peakBoundMb) << "MB more at the peak";
+        // What the server wrote is what the window read and what the connection holds, not the answer.
+        EXPECT_LT(fast.written(), manyBounds / 2);
+        EXPECT_EQ(boxShown, c.status >= 300);
+        EXPECT_EQ(abandonedBeforeTheBox, boxShown) << "abandoned before the box says why";
+        boxes.whileShown = {};
+        m_window.reset();
+    }
 }
 
 } // namespace

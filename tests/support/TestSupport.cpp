@@ -134,6 +134,20 @@ void buildDefaultDatabase(const QString &path)
     platform::Database::createFromScripts(path, scripts);
 }
 
+QStringList dropKeyIndexes(const QString &file)
+{
+    platform::Database db(file);
+    const QStringList names = rowsOf(db,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND (name LIKE '%\\_ID' ESCAPE '\\' "
+                       "OR name = 'TEXTIDIOMES_OWNER_KEY') ORDER BY name"));
+    for (const QString &name : names)
+        db.execute(QStringLiteral("DROP INDEX %1").arg(name));
+    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                              "INSERT INTO CI_CITATION (ID, TITLE) SELECT 1000 + i, 'c' FROM n"));
+    db.execute(QStringLiteral("VACUUM"));
+    return names;
+}
+
 void fillHeldIdentifiers(platform::Database &db, int count)
 {
     QSet<QString> tables;

@@ -44,6 +44,11 @@ QStringList rowsOf(platform::Database &db, const QString &sql, const QString &pr
 // The default database built from db/ by the same code the program uses, at path.
 void buildDefaultDatabase(const QString &path);
 
+// The file of this version with the indexes of the identifiers dropped, as an earlier version made
+// it, citations enough that the making of an index takes a while, and no free page: the names of
+// the indexes dropped.
+QStringList dropKeyIndexes(const QString &file);
+
 // count more metasets as the tables that hold identifiers see them, in one transaction: a row for
 // each in every table keyed by an identifier or holding one (SchemaHeldKeys.h), each column with
 // identifiers of its own above those stored, file identifiers of another installation's range
