@@ -23,6 +23,11 @@ enum class AnswerKind : qint8 { Picture, SameAs, Text, Bytes };
 // them where they were read.
 constexpr qint64 kPixelsAlignment = 16;
 
+// A page handed back past this keeps its pictures where they were handed back, so that the window
+// holds them once; below it each picture is copied out, since Qt copies a picture whose pixels it does
+// not own each time it lays out or paints it, and a small page costs little twice.
+constexpr qint64 kPicturesKeptWhereHandedBack = qint64(32) << 20;
+
 // Counts what passes through it to the device, which may be a pipe that knows no position.
 class CountedDevice : public QIODevice {
 public:
@@ -61,8 +66,8 @@ void writePicture(QDataStream &out, const CountedDevice &counted, const QImage &
     out.writeRawData(reinterpret_cast<const char *>(picture.constBits()), int(picture.sizeInBytes()));
 }
 
-// A picture whose pixels stay where they were handed back: it holds the bytes read, which a window
-// keeps once instead of holding every picture twice.
+// A picture as it was handed back; on a large page its pixels stay there, the picture holding the
+// bytes read, so that a window keeps them once instead of holding every picture twice.
 std::optional<QImage> readPicture(QDataStream &in, const QByteArray &bytes)
 {
     qint32 width = 0;
@@ -87,7 +92,7 @@ std::optional<QImage> readPicture(QDataStream &in, const QByteArray &bytes)
     in.skipRawData(int(size));
     const uchar *pixels = reinterpret_cast<const uchar *>(bytes.constData() + at);
     QImage picture;
-    if (reinterpret_cast<quintptr>(pixels) % 4 == 0) {
+    if (bytes.size() >= kPicturesKeptWhereHandedBack && reinterpret_cast<quintptr>(pixels) % 4 == 0) {
         auto *held = new QByteArray(bytes);
         picture = QImage(
             pixels, width, height, bytesPerLine, QImage::Format(format),

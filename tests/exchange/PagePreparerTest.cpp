@@ -162,14 +162,14 @@ TEST(PagePreparerTest, APreparationEndsWithTheProgram)
 }
 
 // What is handed back is read as a page only when every part of it is what was sent: a picture named
-// again by an index of one not sent before it, or pixels cut short, make no page. A picture's pixels
-// are kept where they were handed back, never copied.
+// again by an index of one not sent before it, or pixels cut short, make no page. The pixels of a
+// large page's picture are kept where they were handed back, never copied.
 TEST(PagePreparerTest, AHandedBackPageIsReadOnlyWhenItHoldsWhatItNames)
 {
     PreparedPage page;
     page.html = true;
     page.text = QStringLiteral("<p><img src=\"a.png\"/><img src=\"b.png\"/></p>");
-    QImage picture(50, 30, QImage::Format_ARGB32);
+    QImage picture(3000, 3000, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
     // One file by two addresses: its picture is sent once, and named again by the index of the first.
     page.answers.insert({QTextDocument::ImageResource, QUrl(QStringLiteral("file:///p/a.png"))}, picture);
@@ -205,7 +205,7 @@ TEST(PagePreparerTest, AHandedBackPageIsReadOnlyWhenItHoldsWhatItNames)
         {"an index of the picture itself", namedAgainAs(1)},
         {"an index past what was sent", namedAgainAs(7)},
         {"a negative index", namedAgainAs(-1)},
-        {"pixels cut short", sent.left(sent.size() - 4 - 50 * 30 * 2)},
+        {"pixels cut short", sent.left(sent.size() - 4 - 4096)},
         {"nothing after the page's text", sent.left(sent.indexOf("file"))},
     };
     for (const Case &c : refused) {
