@@ -334,8 +334,10 @@ TEST_F(PagePreparationTest, CloseOrANewChoiceStopsThePreparationAtOnce)
 TEST_F(PagePreparationTest, APageWithinItsBoundsIsShownWholeWhileOtherWorkSharesItsCores)
 {
     // 1.84 million characters of HTML, under the transformation's 2 MB.
+    // The address sanitizer's build takes some three times the processor time: a third of the page.
+    const int rowCount = underAddressSanitizer() ? kBusyPageRows / 3 : kBusyPageRows;
     QByteArray rows = "<r>";
-    for (int i = 0; i < kBusyPageRows; ++i)
+    for (int i = 0; i < rowCount; ++i)
         rows += "<e>Mapa topografic 1:5 000, full " + QByteArray::number(i) + "</e>";
     const QString whole = styled(QStringLiteral("files.xsl"), rows + "</r>", QStringLiteral("files.xml"));
     const QString spinning = styled(QStringLiteral("unio.xsl"), {});
@@ -407,7 +409,9 @@ TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
                   .value<QImage>()
                   .size(),
         picture.size());
-    EXPECT_LT(memory.risenMb(), picturesMb + 48) << "MB more at the peak, for " << picturesMb << " MB of pictures";
+    // The address sanitizer keeps up to 256 MB of freed memory in quarantine.
+    const qint64 roomMb = underAddressSanitizer() ? 48 + 256 : 48;
+    EXPECT_LT(memory.risenMb(), picturesMb + roomMb) << "MB more at the peak, for " << picturesMb << " MB of pictures";
 }
 
 } // namespace
