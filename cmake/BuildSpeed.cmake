@@ -4,7 +4,8 @@
 # - each target compiles its sources in a few large units (CMake's unity builds), so that the Qt
 #   and standard headers are read once a unit, not once a source file;
 # - the headers that nearly every source includes are precompiled once for the whole build, in
-#   three sets (without widgets, with widgets, with GoogleTest), and every target reuses one.
+#   three sets (without widgets, with widgets, with GoogleTest), and every target reuses one but a
+#   program that marks its own (KELMO_OWN_HEADERS).
 
 option(KELMO_SHARED_LIBS "Build the program's libraries as shared libraries" ON)
 set(BUILD_SHARED_LIBS ${KELMO_SHARED_LIBS})
@@ -54,6 +55,11 @@ function(kelmo_use_precompiled_headers folder)
         get_target_property(type ${target} TYPE)
         if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
            OR target MATCHES "^kelmo_pch_")
+            continue()
+        endif()
+        # A program that links fewer libraries than a set's own (kelmo-page) keeps to its headers.
+        get_target_property(own ${target} KELMO_OWN_HEADERS)
+        if(own)
             continue()
         endif()
         if(NOT KELMO_BUILD_HARNESSES AND target MATCHES "(_harness|_screens)$")

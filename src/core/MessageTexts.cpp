@@ -322,7 +322,7 @@ const MessageRow kMessageRows[] = {
         "The style sheet %1 was stopped before it finished the page: the viewer lets it use no more than %2. The "
         "document is shown as it is."},
     {"visor.limitMemoria", "%1 MB de memòria", "%1 MB de memoria", "%1 MB of memory"},
-    {"visor.limitTemps", "%1 segons", "%1 segundos", "%1 seconds"},
+    {"visor.limitTemps", "%1 segons de processador", "%1 segundos de procesador", "%1 seconds of processor time"},
     {"visor.limitPlantilles", "%1 nivells de plantilles", "%1 niveles de plantillas", "%1 levels of templates"},
     {"visor.limitInstruccions", "%1 milions d'instruccions", "%1 millones de instrucciones",
         "%1 million instructions"},
@@ -347,9 +347,30 @@ const MessageRow kMessageRows[] = {
     {"visor.limitFulls", "%1 MB de fulls d'estil", "%1 MB de hojas de estilo", "%1 MB of style sheets"},
     {"visor.limitPixels", "%1 milions de píxels", "%1 millones de píxeles", "%1 million pixels"},
     {"pagina.terminiPassat",
-        "La pàgina no s'ha pogut preparar en %1 segons i s'ha aturat: se'n mostra el començament com a text.",
-        "La página no se ha podido preparar en %1 segundos y se ha detenido: se muestra su comienzo como texto.",
-        "The page could not be prepared within %1 seconds and was stopped: its beginning is shown as text."},
+        "La pàgina no s'ha pogut preparar en %1 segons de processador i s'ha aturat: se'n mostra el començament "
+        "com a text.",
+        "La página no se ha podido preparar en %1 segundos de procesador y se ha detenido: se muestra su comienzo "
+        "como texto.",
+        "The page could not be prepared within %1 seconds of processor time and was stopped: its beginning is shown "
+        "as text."},
+    {"pagina.rellotgePassat",
+        "La pàgina no s'ha preparat en %1 segons de rellotge i s'ha aturat: se'n mostra el començament com a text.",
+        "La página no se ha preparado en %1 segundos de reloj y se ha detenido: se muestra su comienzo como texto.",
+        "The page was not prepared within %1 seconds by the clock and was stopped: its beginning is shown as text."},
+    {"pagina.lliuramentPassat",
+        "La pàgina s'ha preparat però no s'ha lliurat en %1 segons i s'ha aturat: se'n mostra el començament com a "
+        "text.",
+        "La página se ha preparado pero no se ha entregado en %1 segundos y se ha detenido: se muestra su comienzo "
+        "como texto.",
+        "The page was prepared but not handed back within %1 seconds and was stopped: its beginning is shown as "
+        "text."},
+    {"pagina.senseProgramaDePagines",
+        "La pàgina no s'ha pogut preparar: el programa que prepara les pàgines (kelmo-page) no és al costat del "
+        "programa o no s'hi pot executar. Se'n mostra el començament com a text.",
+        "La página no se ha podido preparar: el programa que prepara las páginas (kelmo-page) no está junto al "
+        "programa o no se puede ejecutar. Se muestra su comienzo como texto.",
+        "The page could not be prepared: the program that prepares pages (kelmo-page) is not beside the program or "
+        "cannot be run. Its beginning is shown as text."},
     {"pagina.memoriaPassada",
         "La pàgina necessitava més de %1 MB de memòria per preparar-se i s'ha aturat: se'n mostra el començament "
         "com a text.",

@@ -7,23 +7,18 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
-#include <QImage>
 #include <QProcess>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace kelmo {
 
 namespace {
-
-constexpr quint32 kPageMagic = 0x4b504731; // "KPG1"
-
-// What an answer is, as handed back.
-enum class AnswerKind : qint8 { Picture, SameAs, Text, Bytes };
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer reserves terabytes of address space for its own bookkeeping, so that an
@@ -37,170 +32,27 @@ constexpr bool kLimitAddressSpace = true;
 constexpr qint64 kWatchedMemoryBytes = 0;
 #endif
 
-void writePicture(QDataStream &out, const QImage &picture)
+// The processor time the process has used, its threads' together; nothing once it is gone.
+std::optional<std::chrono::milliseconds> processorTimeOf(qint64 pid)
 {
-    out << qint32(picture.width()) << qint32(picture.height()) << qint32(picture.format()) << picture.colorTable()
-        << qint64(picture.sizeInBytes());
-    out.writeRawData(reinterpret_cast<const char *>(picture.constBits()), int(picture.sizeInBytes()));
-}
-
-std::optional<QImage> readPicture(QDataStream &in)
-{
-    qint32 width = 0;
-    qint32 height = 0;
-    qint32 format = 0;
-    QList<QRgb> colours;
-    qint64 size = 0;
-    in >> width >> height >> format >> colours >> size;
-    if (in.status() != QDataStream::Ok || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QImage picture(width, height, QImage::Format(format));
-    if (picture.isNull() || picture.sizeInBytes() != size)
+    const QByteArray line = stat.readAll();
+    // The command's name, in parentheses, may hold blanks and parentheses itself: the fields are
+    // counted from the last one, the user time the 14th field and the system time the 15th.
+    const qsizetype named = line.lastIndexOf(')');
+    if (named < 0)
         return std::nullopt;
-    if (!colours.isEmpty())
-        picture.setColorTable(colours);
-    if (in.readRawData(reinterpret_cast<char *>(picture.bits()), int(size)) != size)
+    const QList<QByteArray> fields = line.mid(named + 2).split(' ');
+    if (fields.size() < 13)
         return std::nullopt;
-    return picture;
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return std::chrono::milliseconds(ticks * 1000 / std::max(ticksPerSecond, 1L));
 }
 
 } // namespace
-
-bool writePreparedPage(QIODevice &device, const PreparedPage &page)
-{
-    QDataStream out(&device);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kPageMagic << page.html << page.text << page.stoppedStylesheet << page.stoppedBound
-        << qint32(page.picturesLeftOut) << qint32(page.styleSheetsLeftOut) << page.boundsMet.bytes
-        << page.boundsMet.styleSheetBytes << page.boundsMet.pixels << qint32(page.answers.size());
-    // Two addresses of one file were answered with one picture: it is handed back once.
-    QHash<qint64, qint32> picturesWritten;
-    qint32 index = 0;
-    for (auto answer = page.answers.cbegin(); answer != page.answers.cend(); ++answer, ++index) {
-        out << qint32(answer.key().first) << answer.key().second;
-        const QVariant &value = answer.value();
-        if (value.typeId() == QMetaType::QImage) {
-            const QImage picture = value.value<QImage>();
-            if (const auto written = picturesWritten.constFind(picture.cacheKey()); written != picturesWritten.cend()) {
-                out << AnswerKind::SameAs << *written;
-                continue;
-            }
-            picturesWritten.insert(picture.cacheKey(), index);
-            out << AnswerKind::Picture;
-            writePicture(out, picture);
-        } else if (value.typeId() == QMetaType::QString) {
-            out << AnswerKind::Text << value.toString();
-        } else {
-            out << AnswerKind::Bytes << value.toByteArray();
-        }
-    }
-    return out.status() == QDataStream::Ok;
-}
-
-std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    PreparedPage page;
-    qint32 picturesLeftOut = 0;
-    qint32 styleSheetsLeftOut = 0;
-    qint32 count = 0;
-    in >> magic >> page.html >> page.text >> page.stoppedStylesheet >> page.stoppedBound >> picturesLeftOut
-        >> styleSheetsLeftOut >> page.boundsMet.bytes >> page.boundsMet.styleSheetBytes >> page.boundsMet.pixels
-        >> count;
-    if (in.status() != QDataStream::Ok || magic != kPageMagic || count < 0)
-        return std::nullopt;
-    page.picturesLeftOut = picturesLeftOut;
-    page.styleSheetsLeftOut = styleSheetsLeftOut;
-    QList<QVariant> read;
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 type = 0;
-        QUrl address;
-        AnswerKind kind = AnswerKind::Bytes;
-        in >> type >> address >> kind;
-        QVariant value;
-        switch (kind) {
-        case AnswerKind::Picture: {
-            const std::optional<QImage> picture = readPicture(in);
-            if (!picture)
-                return std::nullopt;
-            value = *picture;
-            break;
-        }
-        case AnswerKind::SameAs: {
-            qint32 same = -1;
-            in >> same;
-            if (same < 0 || same >= read.size())
-                return std::nullopt;
-            value = read[same];
-            break;
-        }
-        case AnswerKind::Text: {
-            QString text;
-            in >> text;
-            value = text;
-            break;
-        }
-        case AnswerKind::Bytes: {
-            QByteArray data;
-            in >> data;
-            value = data;
-            break;
-        }
-        }
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
-        read.append(value);
-        page.answers.insert(std::pair(int(type), address), value);
-    }
-    return page;
-}
-
-platform::FoundFile pageFileOf(const QUrl &address)
-{
-    if (!address.isLocalFile()
-        || !(address.host().isEmpty() || address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-        return platform::FoundFile(QByteArray());
-    return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
-}
-
-QString partOfPage(const QByteArray &firstBytes)
-{
-    const QByteArray bytes = firstBytes.left(kPageBounds.partBytes);
-    QString text;
-    {
-        QXmlStreamReader reader(bytes);
-        QXmlStreamWriter writer(&text);
-        writer.setAutoFormatting(true);
-        writer.setAutoFormattingIndent(2);
-        while (!reader.atEnd() && text.size() < kPageBounds.partCharacters) {
-            reader.readNext();
-            if (reader.hasError())
-                break;
-            // The declaration, when the document gives one, as the indented document has it.
-            if (reader.tokenType() == QXmlStreamReader::StartDocument) {
-                if (!reader.documentVersion().isEmpty())
-                    writer.writeStartDocument(reader.documentVersion().toString());
-                continue;
-            }
-            writer.writeCurrentToken(reader);
-        }
-        // A part that is not XML to where it is cut (a server's HTML page, say) is shown as it came.
-        if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            text.clear();
-        // The writer begins each element after the first with a new line, the first too when no
-        // declaration went before.
-        if (text.startsWith(QLatin1Char('\n')))
-            text.remove(0, 1);
-    }
-    if (text.isEmpty()) {
-        QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
-        text = decoder.decode(bytes);
-    }
-    text.truncate(kPageBounds.partCharacters);
-    return text;
-}
 
 QString boundLine(PreparedPage::Bound bound, qint64 sizeBound)
 {
@@ -209,22 +61,33 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound)
         return {};
     case PreparedPage::Bound::Deadline:
         return messageText("pagina.terminiPassat").arg(kPageBounds.deadline.count() / 1000);
+    case PreparedPage::Bound::Clock:
+        return messageText("pagina.rellotgePassat").arg(kPageBounds.clockBackstop.count() / 1000);
+    case PreparedPage::Bound::HandingBack:
+        return messageText("pagina.lliuramentPassat").arg(kPageBounds.handingBack.count() / 1000);
     case PreparedPage::Bound::Memory:
         return messageText("pagina.memoriaPassada").arg(kPageBounds.memoryBytes >> 20);
     case PreparedPage::Bound::Size:
         return messageText("pagina.massaGran").arg(sizeBound >> 20);
+    case PreparedPage::Bound::Missing:
+        return messageText("pagina.senseProgramaDePagines");
     case PreparedPage::Bound::Failed:
         return messageText("pagina.noPreparada");
     }
     return {};
 }
 
-PagePreparer::PagePreparer(Done done, QObject *parent)
+PagePreparer::PagePreparer(Done done, QObject *parent, const PageBounds &bounds)
     : QObject(parent)
     , m_done(std::move(done))
+    , m_bounds(bounds)
+    , m_program(programPath())
 {
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(PreparedPage::Bound::Deadline); });
+    connect(&m_deadline, &QTimer::timeout, this,
+        [this] { finish(m_handingBack ? PreparedPage::Bound::HandingBack : PreparedPage::Bound::Clock); });
+    m_workWatch.setSingleShot(true);
+    connect(&m_workWatch, &QTimer::timeout, this, &PagePreparer::watchWork);
     m_memoryWatch.setInterval(20);
     connect(&m_memoryWatch, &QTimer::timeout, this, &PagePreparer::watchMemory);
 }
@@ -272,8 +135,10 @@ void PagePreparer::prepareHtml(const QString &html, int width)
 void PagePreparer::stop()
 {
     m_deadline.stop();
+    m_workWatch.stop();
     m_memoryWatch.stop();
     m_output.clear();
+    m_handingBack = false;
     m_overHandedBack = false;
     if (QProcess *process = m_process) {
         m_process.clear();
@@ -293,7 +158,7 @@ void PagePreparer::start(const QStringList &arguments, const QByteArray &input)
     stop();
     auto *process = new QProcess(this);
     m_process = process;
-    process->setProgram(programPath());
+    process->setProgram(m_program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -324,14 +189,15 @@ void PagePreparer::start(const QStringList &arguments, const QByteArray &input)
     });
     connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish(PreparedPage::Bound::Failed);
+            finish(PreparedPage::Bound::Missing);
     });
-    m_deadline.start(kPageBounds.deadline);
+    m_deadline.start(m_bounds.clockBackstop);
     if (kWatchedMemoryBytes > 0)
         m_memoryWatch.start();
     process->start(QIODevice::ReadWrite);
     if (!m_process)
         return; // it failed to start, and was told so
+    m_workWatch.start(m_bounds.deadline);
     process->write(input);
     process->closeWriteChannel();
 }
@@ -344,15 +210,33 @@ void PagePreparer::readOutput()
     if (m_overHandedBack)
         return;
     // The program writes only once the page passed; what is left is handing it back.
-    if (m_output.isEmpty() && !more.isEmpty())
-        m_deadline.start(kPageBounds.handingBack);
-    if (m_output.size() + more.size() > kPageBounds.handedBackBytes) {
+    if (!m_handingBack && !more.isEmpty()) {
+        m_handingBack = true;
+        m_workWatch.stop();
+        m_deadline.start(m_bounds.handingBack);
+    }
+    if (m_output.size() + more.size() > m_bounds.handedBackBytes) {
         m_overHandedBack = true;
         m_output.clear();
         m_process->kill();
         return;
     }
     m_output += more;
+}
+
+void PagePreparer::watchWork()
+{
+    if (!m_process || m_handingBack)
+        return;
+    const std::optional<std::chrono::milliseconds> used = processorTimeOf(m_process->processId());
+    if (!used)
+        return; // ended: its end is told
+    if (*used >= m_bounds.deadline)
+        return finish(PreparedPage::Bound::Deadline);
+    // The process cannot use more processor time than the clock gives it, but for its threads: it is
+    // looked at again once the rest of its time could be used, or sooner.
+    m_workWatch.start(
+        std::clamp(m_bounds.deadline - *used, std::chrono::milliseconds(10), std::chrono::milliseconds(250)));
 }
 
 void PagePreparer::watchMemory()
@@ -375,6 +259,11 @@ void PagePreparer::finish(PreparedPage::Bound bound)
 {
     if (!m_process)
         return;
+    finishPage(bound);
+}
+
+void PagePreparer::finishPage(PreparedPage::Bound bound)
+{
     PreparedPage page;
     if (bound == PreparedPage::Bound::None) {
         std::optional<PreparedPage> read = readPreparedPage(m_output);

@@ -23,17 +23,21 @@ namespace kelmo {
 // answer) costs what its shape makes it cost, not what its size does: a stylesheet's XPath or Qt's
 // layout of nested tables can run for minutes without allocating, where no check inside them is
 // ever reached. Such a page is therefore made in a process of its own, the program kelmo-page beside
-// the program, started for each page with an address-space limit and a deadline and killed past
-// either: it reads the document (and the stylesheet and the files they name, by the viewer's own
+// the program, started for each page with an address-space limit and a deadline of its own processor
+// time and killed past either: it reads the document (and the stylesheet and the files they name, by the viewer's own
 // rules), transforms or indents it, and lays it out once at the width the window shows it. It hands
 // back the page, with every picture and style sheet it read for it, only when that layout finished in
 // time; the window then lays out just that page, answered from what was handed back and reading no
 // file itself. A page that did not pass is shown in part, as plain text within a bound of its own.
 struct PageBounds {
-    // Everything the preparation does, from its start to the page laid out: reading, transforming
-    // or indenting, and the layout.
+    // The processor time of everything the preparation does, from its start to the page laid out:
+    // reading, transforming or indenting, and the layout. The work's own time, so that a machine
+    // busy with other work slows a page without ever bringing it nearer its bound.
     std::chrono::milliseconds deadline {5000};
-    // Handing back a page that passed, within its bound of bytes.
+    // The clock's bound, well above the processor's, for a preparation that waits instead of
+    // working, or that a machine starves of processor time.
+    std::chrono::milliseconds clockBackstop {30000};
+    // Handing back a page that passed, within its bound of bytes, by the clock.
     std::chrono::milliseconds handingBack {10000};
     // The preparing process's address space (its memory, mapped libraries included).
     qint64 memoryBytes = qint64(1) << 30;
@@ -53,11 +57,18 @@ struct PreparedPage {
     // Which bound a page met, if any; a page that met one is shown in part.
     enum class Bound {
         None,
+        // The preparation's processor time.
         Deadline,
+        // The clock's backstop.
+        Clock,
+        // The page passed but was not handed back in time.
+        HandingBack,
         Memory,
         // A server's page or answer read to its bound, or more handed back than a page may be.
         Size,
-        // The preparing program could not start or ended without a page.
+        // The preparing program is missing or could not be run.
+        Missing,
+        // The preparing program ended without a page.
         Failed,
     };
     Bound bound = Bound::None;
@@ -100,14 +111,20 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.repl
 // Prepares one page at a time through the preparing program; a new page, stop() or the end of this
 // object stops the one being prepared at once (its process killed). The window's events run
 // meanwhile.
+//
+// A request is the program's arguments and what it reads first; its answer, read to the bound of
+// what may be handed back, is taken by the request's own reader once the program ended.
 class PagePreparer : public QObject {
     Q_OBJECT
 
 public:
     using Done = std::function<void(PreparedPage)>;
 
-    explicit PagePreparer(Done done, QObject *parent = nullptr);
+    explicit PagePreparer(Done done, QObject *parent = nullptr, const PageBounds &bounds = kPageBounds);
     ~PagePreparer() override;
+
+    // Another preparing program than the one beside the running program.
+    void setProgram(const QString &path) { m_program = path; }
 
     // The document at the path, through its stylesheet or indented, laid out at the width.
     void prepareDocument(const QString &path, int width);
@@ -122,14 +139,22 @@ public:
 private:
     void start(const QStringList &arguments, const QByteArray &input);
     void finish(PreparedPage::Bound bound);
+    // The page the program handed back, or the bound it met.
+    void finishPage(PreparedPage::Bound bound);
     void readOutput();
+    void watchWork();
     void watchMemory();
 
     Done m_done;
+    PageBounds m_bounds;
+    QString m_program;
     QPointer<QProcess> m_process;
     QByteArray m_output;
-    // The preparation's deadline, then that of handing the page back once it passed.
+    // The clock's backstop, then the deadline of handing the page back once it passed.
     QTimer m_deadline;
+    bool m_handingBack = false;
+    // When the preparation's processor time is next read.
+    QTimer m_workWatch;
     QTimer m_memoryWatch;
     bool m_overHandedBack = false;
 };

@@ -1,7 +1,5 @@
 #include "XmlViewerPage.h"
 
-#include "core/MessageTexts.h"
-#include "platform/Database.h"
 #include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
@@ -33,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -208,17 +207,14 @@ int leaveDeviceOpen(void *)
     return 0;
 }
 
-// The document or stylesheet at the path, found once, refused in words, and parsed from what was
-// found, read in pieces no further than its size; nothing, with `refusal` set, when it is refused.
-Doc parseFound(const QString &path, int options, QString &refusal)
+// The document or stylesheet at the path, found once, and parsed from what was found, read in
+// pieces no further than its size; nothing, with `refusal` set, when it is refused.
+Doc parseFound(const QString &path, int options, platform::FileRefusal &refusal)
 {
     const platform::FoundFile found(path);
-    platform::FileRefusal why = platform::FileRefusal::None;
-    const std::unique_ptr<QIODevice> file = found.openToSize(kLargestDocument, &why);
-    if (!file) {
-        refusal = fileRefusalText(why, path);
+    const std::unique_ptr<QIODevice> file = found.openToSize(kLargestDocument, &refusal);
+    if (!file)
         return nullptr;
-    }
     return Doc(
         xmlReadIO(readDevice, leaveDeviceOpen, file.get(), QFile::encodeName(path).constData(), nullptr, options));
 }
@@ -275,10 +271,10 @@ Doc parse(const QString &path, int options)
 {
     // The name stays the base of the addresses the document gives.
     xmlResetLastError();
-    QString refusal;
+    platform::FileRefusal refusal = platform::FileRefusal::None;
     Doc doc = parseFound(path, options, refusal);
-    if (!refusal.isEmpty())
-        throw RuntimeError(platform::ErrorNumber::InvalidArgument, kXmlViewerPageSource, refusal);
+    if (refusal != platform::FileRefusal::None)
+        throw XmlViewerPage::Refused(refusal, path);
     if (!doc) {
         const xmlError *error = xmlGetLastError();
         const QString reason
@@ -309,67 +305,23 @@ QString decode(const QByteArray &bytes, const xmlChar *encoding)
     return decoder.decode(bytes);
 }
 
-// What a transformation may cost a page: it is stopped as it passes any of these, and the page
-// shows the document as it is, with a line saying so. A stylesheet of a few lines can make its
-// output double at each level, so that neither its size nor its depth bounds what it makes.
-struct TransformBudget {
-    // Nested templates, and variables in scope (libxslt's own defaults are 3000 and 15000).
-    int templateDepth = 1000;
-    int templateVariables = 15000;
-    // Instructions carried out, and steps of the XPath expressions they evaluate.
-    unsigned long instructions = 20'000'000;
-    unsigned long xpathSteps = 200'000'000;
-    // The memory the libraries hold for the transformation, checked at each allocation; a single
-    // step that would take it past four times this is refused outright.
-    qint64 memoryBytes = qint64(64) << 20;
-    std::chrono::milliseconds time {5000};
-    // The page it writes, which Qt lays out whole, at some forty times its size.
-    qint64 htmlBytes = qint64(2) << 20;
-};
-constexpr TransformBudget kTransformBudget {};
-
-// The bound of the budget a transformation was stopped at.
-enum class TransformBound : quint8 { None, Memory, Time, Templates, Instructions, XPathSteps, Page };
-
-// The line that tells the page shows the document as it is because its stylesheet was stopped,
-// naming the one bound it passed.
-QString stoppedLine(TransformBound bound, const QString &stylesheet)
+// The processor time the calling thread has used: a machine busy with other work slows a
+// transformation without bringing it nearer its bound of time.
+std::chrono::nanoseconds threadProcessorTime()
 {
-    constexpr TransformBudget budget = kTransformBudget;
-    QString passed;
-    switch (bound) {
-    case TransformBound::None:
-        return {};
-    case TransformBound::Memory:
-        passed = messageText("visor.limitMemoria").arg(budget.memoryBytes >> 20);
-        break;
-    case TransformBound::Time:
-        passed = messageText("visor.limitTemps").arg(budget.time.count() / 1000);
-        break;
-    case TransformBound::Templates:
-        passed = messageText("visor.limitPlantilles").arg(budget.templateDepth);
-        break;
-    case TransformBound::Instructions:
-        passed = messageText("visor.limitInstruccions").arg(budget.instructions / 1'000'000);
-        break;
-    case TransformBound::XPathSteps:
-        passed = messageText("visor.limitPassos").arg(budget.xpathSteps / 1'000'000);
-        break;
-    case TransformBound::Page:
-        passed = messageText("visor.limitPagina").arg(budget.htmlBytes >> 20);
-        break;
-    }
-    return messageText("visor.transformacioAturada").arg(stylesheet, passed);
+    struct timespec used = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 // Counts what libxml2 and libxslt allocate while it lives, through the libraries' own memory hooks,
-// and stops the transformation at the budget's memory or time. The program's one user-interface
-// thread is the only one that uses the libraries.
+// and stops the transformation at the budget's memory or processor time. The program's one
+// user-interface thread is the only one that uses the libraries.
 class TransformMeter {
 public:
     explicit TransformMeter(xsltTransformContextPtr context)
         : m_context(context)
-        , m_deadline(std::chrono::steady_clock::now() + kTransformBudget.time)
+        , m_deadline(threadProcessorTime() + kTransformBudget.time)
     {
         xmlGcMemGet(&m_free, &m_malloc, &m_mallocAtomic, &m_realloc, &m_strdup);
         s_current = this;
@@ -395,7 +347,7 @@ private:
             return;
         if (m_live > kTransformBudget.memoryBytes)
             stop(TransformBound::Memory);
-        else if (++m_allocations % 1024 == 0 && std::chrono::steady_clock::now() > m_deadline)
+        else if (++m_allocations % 1024 == 0 && threadProcessorTime() > m_deadline)
             stop(TransformBound::Time);
     }
     void stop(TransformBound bound)
@@ -447,7 +399,7 @@ private:
 
     static inline TransformMeter *s_current = nullptr;
     xsltTransformContextPtr m_context;
-    std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::nanoseconds m_deadline;
     qint64 m_live = 0;
     quint64 m_allocations = 0;
     TransformBound m_passed = TransformBound::None;
@@ -484,7 +436,7 @@ struct Transformed {
 // The HTML the stylesheet makes of the document, within the budget.
 Transformed transform(xmlDocPtr doc, const QString &stylesheet, const Confinement &confinement)
 {
-    QString refusal;
+    platform::FileRefusal refusal = platform::FileRefusal::None;
     Doc styleDoc = parseFound(stylesheet, kParseOptions, refusal);
     if (!styleDoc)
         return {};
@@ -579,12 +531,7 @@ QString XmlViewerPage::stylesheetOf(const QString &instruction, const QString &d
     return QFileInfo(local).isFile() ? local : QString();
 }
 
-QString XmlViewerPage::stoppedLine(quint8 bound, const QString &stylesheet)
-{
-    return bound <= quint8(TransformBound::Page) ? kelmo::stoppedLine(TransformBound(bound), stylesheet) : QString();
-}
-
-XmlViewerPage XmlViewerPage::render(const QString &path)
+XmlViewerPage XmlViewerPage::prepare(const QString &path)
 {
     Confinement confinement;
     Doc doc = parse(path, kParseOptions);
@@ -601,7 +548,6 @@ XmlViewerPage XmlViewerPage::render(const QString &path)
         if (made.bound != TransformBound::None) {
             page.stoppedStylesheet = stylesheet;
             page.stoppedBound = quint8(made.bound);
-            page.leftOut = kelmo::stoppedLine(made.bound, stylesheet);
         }
     }
     page.text = indented(path);

@@ -110,9 +110,12 @@ PreparedPage documentPage(const QString &path, int width)
     PreparedPage prepared;
     XmlViewerPage page;
     try {
-        page = XmlViewerPage::render(absolute);
+        page = XmlViewerPage::prepare(absolute);
     } catch (const std::bad_alloc &) {
         outOfMemory();
+    } catch (const XmlViewerPage::Refused &) {
+        // Refused as it was found since the window checked it: the window tells it in its words.
+        std::_Exit(kPreparingNoPage);
     } catch (const std::exception &e) {
         // A file that is not well-formed shows the parser's reason, as a browser would.
         page.text = QString::fromUtf8(e.what());

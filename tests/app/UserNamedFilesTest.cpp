@@ -1416,10 +1416,11 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/SqliteFoundFile.cpp", "heldByAnother"},
         // libzip writes a new file of its own beside the target and renames it into place.
         {"src/model/record/ZipPackage.cpp", "write"},
-        // The page's preparing process: its status in /proc, read to watch its memory; the standard
-        // output it hands the page back on; and the pages it lays out, each in a document that
-        // answers every resource itself, as the viewer's does.
+        // The page's preparing process: its status in /proc, read to watch its memory and its
+        // processor time; the standard output it hands the page back on; and the pages it lays out,
+        // each in a document that answers every resource itself, as the viewer's does.
         {"src/exchange/PreparedPage.cpp", "watchMemory"},
+        {"src/exchange/PreparedPage.cpp", "processorTimeOf"},
         {"src/page/main.cpp", "main"},
         {"src/page/main.cpp", "documentPage"},
         {"src/page/main.cpp", "htmlPage"},

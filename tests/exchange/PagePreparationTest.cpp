@@ -6,15 +6,25 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelmo::test {
 namespace {
@@ -52,6 +62,9 @@ void writeRepeated(
     file.write(tail);
 }
 
+// Rows of the busy page: 1.84 million characters of HTML.
+constexpr int kBusyPageRows = 26'000;
+
 const QByteArray kTransform = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
 
 // A count over the union of every node with every node's parent: minutes of XPath that allocates
@@ -72,6 +85,99 @@ const QByteArray kRulesOverSpans = kTransform + R"x(<xsl:template match="/"><htm
 <xsl:value-of select="/r/css"/></style></head><body><p><xsl:for-each select="/r/s">
 <span class="c{position() mod 10000}">w </span></xsl:for-each></p></body></html></xsl:template></xsl:stylesheet>)x";
 
+// A stylesheet that makes a table of every element's text, for a page of plain rows.
+const QByteArray kRows = kTransform + R"x(<xsl:template match="/"><html><body><table>
+<xsl:for-each select="/r/e"><tr><td><xsl:value-of select="position()"/></td><td><xsl:value-of select="."/></td>
+</tr></xsl:for-each></table><p>final de la pagina</p></body></html></xsl:template></xsl:stylesheet>)x";
+
+// A stylesheet that shows a picture for each element, named by its position.
+const QByteArray kPictures = kTransform + R"x(<xsl:template match="/"><html><body><p>
+<xsl:for-each select="/r/i"><img src="imatge{position()}.png"/></xsl:for-each></p></body></html>
+</xsl:template></xsl:stylesheet>)x";
+
+// Runs the window's events until the condition holds, asked every few milliseconds, the thread asleep
+// meanwhile as the program's own event loop is, so that a page is handed back at the pace the
+// program reads it; false past the time given.
+bool waitAsleep(const std::function<bool()> &condition, int milliseconds)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+// Two of the cores this process may use, for it and every process it starts (set on the thread that
+// starts them); the cores it had are given back at the end.
+class TwoCores {
+public:
+    TwoCores()
+    {
+        CPU_ZERO(&m_before);
+        ::sched_getaffinity(0, sizeof m_before, &m_before);
+        CPU_ZERO(&m_cores);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&m_cores) < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before))
+                CPU_SET(cpu, &m_cores);
+        }
+        m_pinned = CPU_COUNT(&m_cores) == 2 && ::sched_setaffinity(0, sizeof m_cores, &m_cores) == 0;
+    }
+    ~TwoCores() { ::sched_setaffinity(0, sizeof m_before, &m_before); }
+    bool pinned() const { return m_pinned; }
+    const cpu_set_t &cores() const { return m_cores; }
+
+private:
+    cpu_set_t m_before;
+    cpu_set_t m_cores;
+    bool m_pinned = false;
+};
+
+// Processes that keep each of the cores busy, so many on each, pinned to it; they end with this
+// object, or with the test program.
+class BusyCores {
+public:
+    BusyCores(const cpu_set_t &cores, int eachCore)
+    {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &cores))
+                continue;
+            for (int i = 0; i < eachCore; ++i) {
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(cpu, &one);
+                    ::sched_setaffinity(0, sizeof one, &one);
+                    volatile unsigned long turns = 0;
+                    for (;;)
+                        turns = turns + 1;
+                }
+                if (pid > 0)
+                    m_busy.push_back(pid);
+            }
+        }
+    }
+    ~BusyCores()
+    {
+        for (const pid_t pid : m_busy) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    int count() const { return int(m_busy.size()); }
+
+private:
+    std::vector<pid_t> m_busy;
+};
+
 class PagePreparationTest : public ExchangeTest {
 public:
     QString write(const QString &name, const QByteArray &content)
@@ -79,14 +185,16 @@ public:
         writeFile(name, content);
         return path(name);
     }
-    QString styled(const QString &stylesheet, const QByteArray &content)
+    QString styled(
+        const QString &stylesheet, const QByteArray &content, const QString &name = QStringLiteral("pagina.xml"))
     {
         write(stylesheet,
-            stylesheet.endsWith(QLatin1String("taules.xsl"))     ? kNestedTables
-                : stylesheet.endsWith(QLatin1String("unio.xsl")) ? kUnion
-                                                                 : kRulesOverSpans);
-        return write(QStringLiteral("pagina.xml"),
-            "<?xml-stylesheet type=\"text/xsl\" href=\"" + stylesheet.toUtf8() + "\"?>" + content);
+            stylesheet.endsWith(QLatin1String("taules.xsl"))        ? kNestedTables
+                : stylesheet.endsWith(QLatin1String("unio.xsl"))    ? kUnion
+                : stylesheet.endsWith(QLatin1String("files.xsl"))   ? kRows
+                : stylesheet.endsWith(QLatin1String("imatges.xsl")) ? kPictures
+                                                                    : kRulesOverSpans);
+        return write(name, "<?xml-stylesheet type=\"text/xsl\" href=\"" + stylesheet.toUtf8() + "\"?>" + content);
     }
 };
 
@@ -217,6 +325,93 @@ TEST_F(PagePreparationTest, CloseOrANewChoiceStopsThePreparationAtOnce)
     EXPECT_FALSE(viewer.isVisible());
     EXPECT_TRUE(LocalHttpServer::waitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(second)); }, 2000))
         << "the preparation ends with the window";
+}
+
+// A page within every bound, whose preparation takes some two seconds of processor time, is shown
+// whole while two busy processes share each of the two cores it runs on, after the wait pointer; a
+// page that spins is still stopped. Before, the deadline counted the clock, and the busy cores took
+// the first page past it.
+TEST_F(PagePreparationTest, APageWithinItsBoundsIsShownWholeWhileOtherWorkSharesItsCores)
+{
+    // 1.84 million characters of HTML, under the transformation's 2 MB.
+    // The address sanitizer's build takes some three times the processor time: a third of the page.
+    const int rowCount = underAddressSanitizer() ? kBusyPageRows / 3 : kBusyPageRows;
+    QByteArray rows = "<r>";
+    for (int i = 0; i < rowCount; ++i)
+        rows += "<e>Mapa topografic 1:5 000, full " + QByteArray::number(i) + "</e>";
+    const QString whole = styled(QStringLiteral("files.xsl"), rows + "</r>", QStringLiteral("files.xml"));
+    const QString spinning = styled(QStringLiteral("unio.xsl"), {});
+    writeRepeated(spinning, "<?xml-stylesheet type=\"text/xsl\" href=\"unio.xsl\"?><r>", "<a>x</a>", 640 << 10, "</r>");
+
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>());
+    viewer.show();
+    QCoreApplication::processEvents();
+    auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
+    auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    const TwoCores cores;
+    ASSERT_TRUE(cores.pinned()) << "this test needs two cores";
+    const BusyCores busy(cores.cores(), 2);
+    ASSERT_EQ(busy.count(), 4);
+
+    m_dialogs->enqueue(std::optional<QString>(whole));
+    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+    EXPECT_EQ(viewer.cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(waitAsleep([&] { return viewer.hasDocument(); }, 120000));
+    EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
+    EXPECT_TRUE(page->toPlainText().contains(QLatin1String("final de la pagina")));
+    EXPECT_GT(page->document()->characterCount(), 800'000);
+
+    m_dialogs->enqueue(std::optional<QString>(spinning));
+    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+    ASSERT_TRUE(waitAsleep([&] { return viewer.hasDocument(); }, 120000));
+    EXPECT_FALSE(line->isHidden());
+    const QStringList stopped {
+        messageText("pagina.terminiPassat").arg(5), messageText("pagina.rellotgePassat").arg(30)};
+    EXPECT_TRUE(stopped.contains(line->text())) << line->text().toStdString();
+}
+
+// A page of 500 pictures, within what a page may hand back, is held once in the window: its pixels
+// where they were handed back, the window's memory rising by little more than that. Before, each
+// picture was copied out of what was handed back, and the window held the pictures twice.
+TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
+{
+    QImage picture(350, 350, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&png, "PNG"));
+    QByteArray elements = "<r>";
+    for (int i = 1; i <= 500; ++i) {
+        writeFile(QStringLiteral("imatge%1.png").arg(i), png.data());
+        elements += "<i/>";
+    }
+    const QString document = styled(QStringLiteral("imatges.xsl"), elements + "</r>");
+    const qint64 picturesMb = qint64(500) * picture.sizeInBytes() >> 20;
+
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>());
+    viewer.show();
+    QCoreApplication::processEvents();
+    auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    const PeakMemory memory;
+    ASSERT_TRUE(memory.reset());
+    m_dialogs->enqueue(std::optional<QString>(document));
+    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+    ASSERT_TRUE(waitAsleep([&] { return viewer.hasDocument(); }, 60000));
+    page->grab();
+    const auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
+    EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
+    EXPECT_EQ(page->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("imatge500.png")))
+                  .value<QImage>()
+                  .size(),
+        picture.size());
+    // The address sanitizer keeps up to 256 MB of freed memory in quarantine.
+    const qint64 roomMb = underAddressSanitizer() ? 48 + 256 : 48;
+    EXPECT_LT(memory.risenMb(), picturesMb + roomMb) << "MB more at the peak, for " << picturesMb << " MB of pictures";
 }
 
 } // namespace
