@@ -25,4 +25,12 @@ QString caseFolded(const QString &text)
     return folded;
 }
 
+QString codeText(const QString &text)
+{
+    QString code = text.trimmed();
+    while (code.startsWith(QChar(0xFEFF)))
+        code = code.mid(1).trimmed();
+    return code;
+}
+
 } // namespace kelmo::comparisonkeys

@@ -13,5 +13,9 @@ QString orEmpty(const QString &text);
 qint64 characterCount(const QString &text);
 // Folded one character at a time, as the name collation compares texts without regard to case.
 QString caseFolded(const QString &text);
+// A file's text as a code value or a fixed name is read from it: without the blanks at either end
+// and without a leading U+FEFF (a byte-order mark pasted in with the value, which no code or fixed
+// name holds). A name of the file's own keeps the mark: it is another name.
+QString codeText(const QString &text);
 
 } // namespace kelmo::comparisonkeys

@@ -188,15 +188,11 @@ CodeElementPtr byId(const CodeListPtr &list, qint64 id)
     return element ? element : unset();
 }
 
-// A file's text as the code lists' names and the fixed texts are compared with it: without the
-// blanks at either end, without a leading U+FEFF (a byte-order mark pasted in with the value,
-// which no code value holds) and without regard to letter case.
+// A file's text as the code lists' names and the fixed texts are compared with it: as a code value
+// is read (comparisonkeys::codeText) and without regard to letter case.
 QString comparedText(const QString &text)
 {
-    QString compared = text.trimmed();
-    while (compared.startsWith(QChar(0xFEFF)))
-        compared = compared.mid(1).trimmed();
-    return comparisonkeys::caseFolded(compared);
+    return comparisonkeys::caseFolded(comparisonkeys::codeText(text));
 }
 
 // Names are compared in the metaset language of the import, English, as files write them: in any
@@ -1079,7 +1075,7 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
     }
     MD_SpatialRepresentation &representation = *record.spatialRepresentationInfo->Item(1);
     MD_DataIdentification &data = *record.identificationInfo->Item(1)->dataid;
-    const QString method = metadataText(document, "direct").toLower();
+    const QString method = comparedText(metadataText(document, "direct"));
     if (method == QLatin1String("vector")) {
         representation.setsubClasseAsVectorSpatialRepresentation();
         data.spatialRepresentationType->Add(byId(globals->spatialRepresentationTypeCode, 1));
@@ -1100,8 +1096,8 @@ void ImportarRepresentacioEspacial(md_metadata &record, xmlNodePtr document)
         // The raster object type names what a cell stands for, not a number of dimensions: a
         // point, or an area ("Pixel", "Grid Cell", "Voxel").
         if (const QString cell = metadataText(document, "rastinfo_rasttype"); !cell.isEmpty())
-            grid.cellGeometry = byId(globals->cellGeometryCode,
-                cell.compare(QLatin1String("Point"), Qt::CaseInsensitive) == 0 ? kCellPoint : kCellArea);
+            grid.cellGeometry = byId(
+                globals->cellGeometryCode, comparedText(cell) == QLatin1String("point") ? kCellPoint : kCellArea);
         const struct {
             const char *key;
             qint64 name;

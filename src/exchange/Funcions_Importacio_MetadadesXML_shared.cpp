@@ -239,7 +239,7 @@ bool isTopicThesaurus(const QString &title)
     static const QRegularExpression name(
         QStringLiteral("^iso\\s*(?:19115(?:-1)?(?:\\s*:\\s*\\d{4})?\\s*)?topic\\s*categor(?:y|ies)$"),
         QRegularExpression::CaseInsensitiveOption);
-    return name.match(title.simplified()).hasMatch();
+    return name.match(comparisonkeys::codeText(title).simplified()).hasMatch();
 }
 
 namespace {

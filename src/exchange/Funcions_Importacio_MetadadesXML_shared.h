@@ -59,7 +59,8 @@ qint64 ResoldreThesaurus(const GlobalsPtr &globals, const QString &title);
 qint64 topicThesaurusNamed(const GlobalsPtr &globals, const QString &title);
 // The topic-category thesaurus, as records name it: in any letter case, with any blanks between its
 // words or none, singular or plural, with or without the standard's number, part and year ("ISO
-// 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category").
+// 19115 Topic Category", "ISO Topic Categories", "ISO19115:2003 topic category"), led by a U+FEFF
+// or not, as a code value is read.
 bool isTopicThesaurus(const QString &title);
 
 // While one exists, the keyword mapping writes nothing: a thesaurus or keyword the database lacks is

@@ -1433,7 +1433,7 @@ void Database::begin()
         forgetNotes();
         setWriting(true);
     } else {
-        run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+        beginLevel();
     }
     ++m_depth;
 }
@@ -1446,9 +1446,20 @@ void Database::beginRead()
         forgetHeld();
         setWriting(false);
     } else {
-        run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+        beginLevel();
     }
     ++m_depth;
+}
+
+void Database::beginLevel()
+{
+    // Outside a transaction a savepoint would start a new one, deferred, which another connection
+    // may write before: the work of the level would not be part of the transaction begun, and its
+    // release would commit it.
+    if (m_handle && sqlite3_get_autocommit(m_handle))
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
+            QStringLiteral("The transaction ended after a failure; roll it back before beginning again"));
+    run(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
 }
 
 void Database::commit()
@@ -1478,9 +1489,11 @@ void Database::rollback()
     if (m_depth == 0) {
         forgetNotes();
         setWriting(false);
-        // SQLite ends the transaction by itself after some failures; then there is nothing to undo.
-        if (m_handle && sqlite3_get_autocommit(m_handle))
-            return;
+    }
+    // SQLite ends the transaction by itself after some failures; then no level has anything to undo.
+    if (m_handle && sqlite3_get_autocommit(m_handle))
+        return;
+    if (m_depth == 0) {
         run(QStringLiteral("ROLLBACK"));
     } else {
         run(QStringLiteral("ROLLBACK TO level%1").arg(m_depth));
@@ -1488,9 +1501,16 @@ void Database::rollback()
     }
 }
 
+bool Database::inWriteTransaction() const
+{
+    // SQLite may have ended the transaction by itself after a failure, before the program rolls it
+    // back: then another connection may write meanwhile.
+    return m_writing && m_depth > 0 && m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
 std::optional<qint64> Database::largestKey(const QString &table, const QString &column, std::optional<qint64> below)
 {
-    const bool inWrite = m_writing && m_depth > 0;
+    const bool inWrite = inWriteTransaction();
     if (inWrite) {
         // A save asks for the same few keys, named the same way, before each of its rows; mostly
         // keys it began to follow lately, so the latest are looked at first.
@@ -1525,7 +1545,7 @@ std::optional<qint64> Database::largestKey(const QString &table, const QString &
 
 std::optional<qint64> *Database::transactionNote(const QString &name)
 {
-    if (!m_writing || m_depth == 0)
+    if (!inWriteTransaction())
         return nullptr;
     return &m_notes[name];
 }
@@ -1533,9 +1553,7 @@ std::optional<qint64> *Database::transactionNote(const QString &name)
 std::optional<qint64> Database::largestHeld(const QString &table, const QString &column,
     const std::function<std::vector<HeldColumn>()> &held, std::optional<qint64> below)
 {
-    // SQLite may have ended the transaction by itself after a failure, before the program rolls it
-    // back: then another connection may write meanwhile.
-    const bool inWrite = m_writing && m_depth > 0 && m_handle && !sqlite3_get_autocommit(m_handle);
+    const bool inWrite = inWriteTransaction();
     if (inWrite) {
         // A save asks for the same few identifiers, named the same way, before each of its rows;
         // mostly ones it began to follow lately, so the latest are looked at first.
@@ -1603,7 +1621,7 @@ std::optional<qint64> Database::largestHeld(const QString &table, const QString 
 
 bool Database::largestWhenLookedUp(const QString &table, const QString &column, std::optional<qint64> &largest) const
 {
-    if (!m_writing || m_depth == 0 || !m_handle || sqlite3_get_autocommit(m_handle))
+    if (!inWriteTransaction())
         return false;
     for (auto known = m_identifiers.rbegin(); known != m_identifiers.rend(); ++known) {
         if (!known->below && sameKeptName(known->givenTable, table) && sameKeptName(known->givenColumn, column)) {

@@ -187,7 +187,9 @@ public:
     static bool completeCopy(const QString &target);
 
     // Nested transactions: the outermost begin starts a write transaction, an inner one a
-    // savepoint; commit and rollback act on the innermost open level.
+    // savepoint; commit and rollback act on the innermost open level. Once SQLite ended the
+    // transaction by itself after a failure, an inner begin throws RuntimeError, a commit fails,
+    // and a rollback only closes its level, which has nothing left to undo.
     void begin();
     // The same for work that only reads: the outermost level is a deferred transaction, which
     // takes no lock until its first read and never keeps a writer from starting.
@@ -200,7 +202,8 @@ public:
     // is given; nothing when there is none. Inside a write transaction a key that is the table's
     // INTEGER PRIMARY KEY is looked up once, then followed through the rows this connection
     // inserts; an update or delete of the table, a rollback and the end of the transaction make
-    // it be looked up again. Outside a write transaction every call looks it up.
+    // it be looked up again. Outside a write transaction, and once SQLite ended one by itself
+    // after a failure, every call looks it up.
     std::optional<qint64> largestKey(
         const QString &table, const QString &column, std::optional<qint64> below = std::nullopt);
 
@@ -219,7 +222,8 @@ public:
     // whatever the statement: SQLite shows each row to the connection before it is inserted or
     // updated. A value deleted is not taken away, so that the answer is never below a value held.
     // Forgotten when the transaction ends or a level of it is rolled back, and never kept across
-    // transactions: outside a write transaction every call looks them up.
+    // transactions: outside a write transaction, and once SQLite ended one by itself, every call
+    // looks them up.
     std::optional<qint64> largestHeld(const QString &table, const QString &column,
         const std::function<std::vector<HeldColumn>()> &held, std::optional<qint64> below = std::nullopt);
     // Whether the identifier of table.column (named as it was asked for, without a bound) was
@@ -230,8 +234,8 @@ public:
 
     // A number the program keeps under a name of its own for the rest of the write transaction:
     // for what no other connection can change while the transaction lasts. Null outside a write
-    // transaction; empty until the caller first sets it; forgotten when the outermost level ends,
-    // committed or rolled back.
+    // transaction and once SQLite ended it by itself; empty until the caller first sets it;
+    // forgotten when the outermost level ends, committed or rolled back.
     std::optional<qint64> *transactionNote(const QString &name);
 
     // SQLite's count of the commits other connections made to the file, which this connection
@@ -270,6 +274,11 @@ private:
     void start(PreparedStatement &statement, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &reason, const QString &sql) const;
     void run(const QString &sql);
+    // The savepoint of an inner level, refused once SQLite ended the transaction.
+    void beginLevel();
+    // Whether the connection holds the write transaction the program began: not once SQLite ended
+    // it by itself, although the program has not rolled it back yet.
+    bool inWriteTransaction() const;
     // Counts the connection among those holding a write transaction open, or no longer.
     void setWriting(bool writing);
     // The keys followed in the write transaction are forgotten.

@@ -198,8 +198,11 @@ TEST_F(FgdcHostileFileTest, TheRefusalOfARecordOverTheBoundIsToldWholeWithItsPat
     EXPECT_EQ(Fgdc::ImportarXML(m_globals, longer, nullptr, nullptr), refusal(longer));
     const QString told = Fgdc::ImportarXML(m_globals, longest, nullptr, nullptr);
     EXPECT_EQ(told, refusal(shownPath(longest)));
-    EXPECT_TRUE(told.contains(m_folder.path() + QLatin1Char('/') + folder));
-    EXPECT_TRUE(told.contains(QStringLiteral("\u2026")));
+    // Where it lies, whatever the temporary folder: the half of the path shown before the cut is the
+    // path's own head.
+    const qsizetype cut = told.indexOf(QStringLiteral("\u2026"));
+    ASSERT_GE(cut, 0);
+    EXPECT_TRUE(told.left(cut).endsWith(longest.left(kLongestShownPath / 2)));
     EXPECT_TRUE(told.contains(QStringLiteral("riu/registre.xml")));
     EXPECT_EQ(shownPath(longest).size(), kLongestShownPath);
 }

@@ -805,40 +805,62 @@ TEST_F(FgdcRecordsTest, AValueThatBeginsWithAByteOrderMarkArrivesWhole)
     }
 }
 
-// A code value that begins with U+FEFF is the code without it, where a name keeps the mark: a
-// record whose topic categories, progress and security class each begin with the mark imports as
-// the one without it, none dropped and nothing refused.
+// A code value or fixed name that begins with U+FEFF is the one without it, where a name keeps the
+// mark: records whose topic categories, topic-category thesaurus, progress, security class, spatial
+// representation type and cell geometry each begin with the mark import as the ones without it,
+// none dropped and nothing refused.
 TEST_F(FgdcRecordsTest, ACodeValueThatBeginsWithAByteOrderMarkIsTheCodeWithoutIt)
 {
-    QFile complete(kFixtures + QStringLiteral("complete.xml"));
-    ASSERT_TRUE(complete.open(QIODevice::ReadOnly));
-    const QByteArray plain = complete.readAll();
-    QByteArray marked = plain;
-    for (const QByteArray &tag : {QByteArray("<themekey>inlandWaters"), QByteArray("<themekey>environment"),
-             QByteArray("<progress>Complete"), QByteArray("<metsc>Unclassified")}) {
-        ASSERT_TRUE(marked.contains(tag)) << tag.constData();
-        marked.insert(marked.indexOf(tag) + tag.indexOf('>') + 1, QByteArray("\xEF\xBB\xBF"));
-    }
     const auto codesOf = [](const md_metadata &record) {
-        const auto &security = dynamic_cast<const MD_SecurityConstraints &>(*record.metadataConstraints->subClasse());
+        const auto *security
+            = dynamic_cast<const MD_SecurityConstraints *>(record.metadataConstraints->subClasse().get());
         return QStringList {codes(*data(record).topicCategory), codes(*ident(record).status),
-            security.classification->name};
+            security ? security->classification->name : QStringLiteral("none"),
+            codes(*data(record).spatialRepresentationType),
+            record.spatialRepresentationInfo->Count() > 0 ? grid(record) : QStringLiteral("no grid")};
     };
-    QStringList arrived[2];
-    for (const bool withMark : {false, true}) {
-        SCOPED_TRACE(withMark ? "the marked file" : "the plain file");
-        QFile file(path(QStringLiteral("codes-%1.xml").arg(withMark)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(withMark ? marked : plain);
-        file.close();
-        const md_metadata *record = importedFile(file.fileName());
-        ASSERT_NE(record, nullptr);
-        arrived[withMark ? 1 : 0] = codesOf(*record);
+    const struct {
+        const char *fixture;
+        QByteArray from; // the fixture's text that the plain file has in its place
+        QByteArray to;
+        QList<QByteArray> marked; // each value marked, after its tag
+        QStringList expected;
+    } cases[] = {
+        {"complete.xml", {}, {},
+            {"<themekey>inlandWaters", "<themekey>environment", "<themekt>ISO 19115 Topic Category",
+                "<progress>Complete", "<metsc>Unclassified", "<direct>Vector"},
+            {QStringLiteral("inlandWaters|environment"), QStringLiteral("completed"), QStringLiteral("unclassified"),
+                QStringLiteral("vector"), QStringLiteral("no grid")}},
+        {"survey-raster.xml", "<rasttype>Pixel", "<rasttype>Point",
+            {"<themekt>iso 19115 topic category", "<direct>Raster", "<rasttype>Point"},
+            {QStringLiteral("oceans|elevation"), QStringLiteral("completed"), QStringLiteral("none"),
+                QStringLiteral("grid"), QStringLiteral("2|point|row 396|column 852")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QFile fixture(kFixtures + QString::fromLatin1(c.fixture));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        QByteArray plain = fixture.readAll();
+        if (!c.from.isEmpty()) {
+            ASSERT_TRUE(plain.contains(c.from));
+            plain.replace(c.from, c.to);
+        }
+        QByteArray marked = plain;
+        for (const QByteArray &tag : c.marked) {
+            ASSERT_TRUE(marked.contains(tag)) << tag.constData();
+            marked.insert(marked.indexOf(tag) + tag.indexOf('>') + 1, QByteArray("\xEF\xBB\xBF"));
+        }
+        for (const bool withMark : {false, true}) {
+            SCOPED_TRACE(withMark ? "the marked file" : "the plain file");
+            QFile file(path(QStringLiteral("codes-%1").arg(withMark) + QString::fromLatin1(c.fixture)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(withMark ? marked : plain);
+            file.close();
+            const md_metadata *record = importedFile(file.fileName());
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(codesOf(*record), c.expected);
+        }
     }
-    EXPECT_EQ(arrived[0],
-        (QStringList {QStringLiteral("inlandWaters|environment"), QStringLiteral("completed"),
-            QStringLiteral("unclassified")}));
-    EXPECT_EQ(arrived[1], arrived[0]);
 }
 
 // A lookup that compares texts without regard to case reads the rows of an index, never a whole

@@ -1067,6 +1067,132 @@ TEST_F(DatabaseTest, TheLargestValueHeldIsLookedUpOnceAndFollowsEveryWriteOfTheT
     m_db->rollback();
 }
 
+// Another program commits between two write transactions of this connection: neither the largest
+// key nor the largest value held that the first transaction kept is handed out in the next, which
+// would name a value that program holds. Ended either way, committed or rolled back.
+TEST_F(DatabaseTest, NoLargestValueKeptOutlivesItsTransaction)
+{
+    const std::vector<Database::HeldColumn> held {{QStringLiteral("T"), QStringLiteral("ID"), {}, {}}};
+    const auto largestHeld
+        = [&] { return m_db->largestHeld(QStringLiteral("T"), QStringLiteral("ID"), [&] { return held; }); };
+    const auto largestKey = [this] { return m_db->largestKey(QStringLiteral("T"), QStringLiteral("ID")); };
+    Database other(m_db->path());
+    qint64 stored = 1;
+    insert(int(stored));
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "after a commit" : "after a rollback");
+        m_db->begin();
+        EXPECT_EQ(largestHeld(), stored);
+        EXPECT_EQ(largestKey(), stored);
+        if (committed)
+            m_db->commit();
+        else
+            m_db->rollback();
+        stored += 2;
+        other.execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, 'other')"), {stored});
+        m_db->begin();
+        EXPECT_EQ(largestHeld(), stored);
+        EXPECT_EQ(largestKey(), stored);
+        m_db->commit();
+    }
+}
+
+// A second identifier followed in a transaction makes the connection look again at the tables it
+// had already met writing rows: one that held nothing followed before may hold the new one.
+TEST_F(DatabaseTest, ATableWrittenBeforeAnIdentifierIsFollowedIsWatchedForIt)
+{
+    m_db->execute(QStringLiteral("CREATE TABLE H (ID INTEGER PRIMARY KEY, OWNER INTEGER)"));
+    const auto largest = [this](const char *table, const char *column, const char *heldIn, const char *heldColumn) {
+        const std::vector<Database::HeldColumn> held {
+            {QString::fromLatin1(heldIn), QString::fromLatin1(heldColumn), {}, {}}};
+        return m_db->largestHeld(QString::fromLatin1(table), QString::fromLatin1(column), [&] { return held; });
+    };
+    m_db->execute(QStringLiteral("INSERT INTO H (OWNER) VALUES (1)"));
+    m_db->begin();
+    EXPECT_EQ(largest("T", "ID", "T", "ID"), std::nullopt);
+    m_db->execute(QStringLiteral("INSERT INTO H (OWNER) VALUES (2)"));
+    EXPECT_EQ(largest("O", "ID", "H", "OWNER"), 2);
+    m_db->execute(QStringLiteral("INSERT INTO H (OWNER) VALUES (5)"));
+    EXPECT_EQ(largest("O", "ID", "H", "OWNER"), 5) << "a row of a table met before the identifier was";
+    insert(3);
+    EXPECT_EQ(largest("T", "ID", "T", "ID"), 3);
+    m_db->commit();
+}
+
+// The first identifier a transaction looks up is followed through what the transaction writes next,
+// as every later one is.
+TEST_F(DatabaseTest, TheFirstIdentifierOfATransactionIsFollowed)
+{
+    const std::vector<Database::HeldColumn> held {{QStringLiteral("T"), QStringLiteral("ID"), {}, {}}};
+    int lookUps = 0;
+    const auto largest = [&] {
+        return m_db->largestHeld(QStringLiteral("T"), QStringLiteral("ID"), [&] {
+            ++lookUps;
+            return held;
+        });
+    };
+    insert(2);
+    m_db->begin();
+    EXPECT_EQ(largest(), 2);
+    insert(10);
+    EXPECT_EQ(largest(), 10);
+    EXPECT_EQ(lookUps, 1);
+    m_db->commit();
+}
+
+// SQLite ends a transaction by itself after some failures (here a trigger that rolls it back) while
+// the program still holds its levels open. No level begins on it any more: a savepoint there would
+// start another transaction, deferred, in which another program's commit would make a kept largest
+// value one already held. Nothing kept is handed out meanwhile, and rolling the levels back leaves
+// the connection as before, ready for the next transaction.
+TEST_F(DatabaseTest, NoLevelBeginsOnATransactionSqliteEnded)
+{
+    m_db->execute(QStringLiteral("CREATE TRIGGER STOP BEFORE INSERT ON T WHEN NEW.NAME = 'stop' "
+                                 "BEGIN SELECT RAISE(ROLLBACK, 'stopped'); END"));
+    const std::vector<Database::HeldColumn> held {{QStringLiteral("T"), QStringLiteral("ID"), {}, {}}};
+    const auto largestHeld
+        = [&] { return m_db->largestHeld(QStringLiteral("T"), QStringLiteral("ID"), [&] { return held; }); };
+    const auto largestKey = [this] { return m_db->largestKey(QStringLiteral("T"), QStringLiteral("ID")); };
+    Database other(m_db->path());
+    insert(1);
+    for (const int levels : {1, 2}) {
+        SCOPED_TRACE(levels == 1 ? "ended in the outermost level" : "ended in an inner level");
+        m_db->begin();
+        if (levels == 2)
+            m_db->begin();
+        EXPECT_EQ(largestHeld(), 1);
+        EXPECT_EQ(largestKey(), 1);
+        ASSERT_NE(m_db->transactionNote(QStringLiteral("note")), nullptr);
+        EXPECT_THROW(insert(2, QStringLiteral("stop")), RuntimeError);
+        other.execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (3, 'other')"));
+        EXPECT_THROW(m_db->begin(), RuntimeError);
+        EXPECT_THROW(m_db->beginRead(), RuntimeError);
+        EXPECT_EQ(m_db->transactionDepth(), levels);
+        EXPECT_EQ(largestHeld(), 3);
+        EXPECT_EQ(largestKey(), 3);
+        EXPECT_EQ(m_db->transactionNote(QStringLiteral("note")), nullptr);
+        if (levels == 2) {
+            EXPECT_THROW(m_db->commit(), RuntimeError) << "an inner level has nothing to release";
+            EXPECT_EQ(m_db->transactionDepth(), 2);
+            EXPECT_NO_THROW(m_db->rollback()) << "an inner level has nothing to undo";
+            EXPECT_EQ(m_db->transactionDepth(), 1);
+        }
+        EXPECT_THROW(m_db->commit(), RuntimeError) << "nothing to commit";
+        EXPECT_EQ(m_db->transactionDepth(), 1);
+        m_db->rollback();
+        EXPECT_EQ(m_db->transactionDepth(), 0);
+        {
+            Transaction transaction(*m_db);
+            EXPECT_EQ(largestKey(), 3);
+            insert(4);
+            EXPECT_EQ(largestHeld(), 4);
+            transaction.commit();
+        }
+        EXPECT_EQ(count(), 3);
+        m_db->execute(QStringLiteral("DELETE FROM T WHERE ID > 1"));
+    }
+}
+
 TEST(DatabaseNameTest, OnlyPlainNamesMaySpliceIntoAStatement)
 {
     for (const char *accepted : {"NAME", "_a1", "[MD_FULL]", "\"LANGUAGE\""})
