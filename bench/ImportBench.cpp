@@ -21,13 +21,16 @@
 #include "model/record/MD_Identification.h"
 #include "model/record/md_metadata.h"
 #include "platform/Database.h"
+#include "platform/FoundFile.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/SourceReader.h"
 #include "platform/UserSettings.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -193,7 +196,8 @@ void captureTheImportsWork()
     for (const qint64 metaset : std::as_const(workspace.metasets)) {
         ImportedWork work;
         {
-            bench::StatementTrace trace(workspace.source);
+            // The import reads its private copy of the source.
+            bench::StatementTrace trace(Funcions_Importacio_MetadadesMDB::connBDDOrigen()->path());
             if (!Funcions_Importacio_MetadadesMDB::ImportFromBDD(globals, metaset, {}).imported)
                 throw std::runtime_error("an import failed");
             work.reads = trace.statements;
@@ -494,6 +498,65 @@ BENCHMARK(BM_ImportByTurns)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// What a source costs before it is read: its copy by the program's reader (a process of its own,
+// started, copying the file whole through SQLite's backup and ended) against bare SQLite's backup of
+// the same file in this process, by turns, on the clock (the reader's processor time is its own
+// process's). The source is the destination that holds 100 000 metasets.
+void bareBackup(const QString &source, const QString &target)
+{
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(to, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+        throw std::runtime_error("the bare backup failed");
+    sqlite3_backup_finish(backup);
+    sqlite3_close_v2(to);
+    sqlite3_close_v2(from);
+}
+
+struct CopyComparison {
+    CopyComparison()
+        : target(
+            QDir::temp().filePath(QStringLiteral("kelmo-bench-copy-%1.db").arg(QCoreApplication::applicationPid())))
+        , turns({{[this] {
+                      const platform::FoundFile found(Workspace::instance().many);
+                      copied = QFileInfo(platform::copySource(found, Workspace::instance().many)->path()).size();
+                  },
+                     {}},
+                    {[this] { bareBackup(Workspace::instance().many, target); }, [this] { QFile::remove(target); }}},
+              CLOCK_PROCESS_CPUTIME_ID)
+    {
+    }
+    ~CopyComparison() { QFile::remove(target); }
+
+    QString target;
+    qint64 copied = 0;
+    bench::ByTurns turns;
+};
+
+CopyComparison *g_copies = nullptr;
+
+void BM_CopyOfASourceByTurns(benchmark::State &state)
+{
+    const std::vector<bench::TimeSpent> spent = g_copies->turns.run(state);
+    bench::setRatioCounters(state, spent[0], spent[1]);
+    if (spent[0].runs > 0 && spent[1].runs > 0) {
+        state.counters["copy clock ms"] = spent[0].clock * 1000 / spent[0].runs;
+        state.counters["bare clock ms"] = spent[1].clock * 1000 / spent[1].runs;
+    }
+    state.counters["MB"] = double(g_copies->copied) / (1 << 20);
+}
+
+BENCHMARK(BM_CopyOfASourceByTurns)
+    ->Iterations(1)
+    ->Repetitions(bench::repeated(5))
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -506,6 +569,8 @@ int main(int argc, char **argv)
     g_sizes = &*sizes;
     Comparison comparison;
     g_comparison = &comparison;
+    CopyComparison copies;
+    g_copies = &copies;
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto found = reporter.turns.find("BM_ImportByTurns");
@@ -531,6 +596,12 @@ int main(int argc, char **argv)
         bench::RatioReporter::printTurnsHeading(
             "Ratios by turns, each side in its own steady state (medians of five; at most 1.3 wanted):");
         reporter.printTurns("import of 1 000 metasets into 100 000 metasets / into none", "BM_ImportBySizeByTurns");
+    }
+    if (reporter.counters.count("BM_CopyOfASourceByTurns")) {
+        const std::map<std::string, double> &counters = reporter.counters.at("BM_CopyOfASourceByTurns");
+        std::printf("\ncopy of a source of %d metasets (%.0f MB) by the reader: %.0f ms on the clock; bare SQLite's "
+                    "backup of it in this process: %.0f ms (medians)\n",
+            kManyMetasets, counters.at("MB"), counters.at("copy clock ms"), counters.at("bare clock ms"));
     }
     benchmark::Shutdown();
     return 0;

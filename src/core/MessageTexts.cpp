@@ -7,6 +7,7 @@
 #include "platform/FoundFile.h"
 #include "platform/HeldFiles.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 #include "platform/SqliteFoundFile.h"
 
 #include <QFile>
@@ -456,6 +457,56 @@ const MessageRow kMessageRows[] = {
     {"imp.arxiuBuit", "%1 és buit: no conté cap base de dades, i no se'n llegeix res.",
         "%1 está vacío: no contiene ninguna base de datos, y no se lee nada de él.",
         "%1 is empty: it holds no database, and nothing is read from it."},
+    {"imp.registreAlie",
+        "No es pot llegir %1: al costat hi ha un registre (%2) que no és de la base de dades, que no en fa servir "
+        "cap. No se n'ha llegit res; el seu propietari pot esborrar el registre.",
+        "No se puede leer %1: a su lado hay un registro (%2) que no es de la base de datos, que no usa ninguno. No "
+        "se ha leído nada de ella; su propietario puede borrar el registro.",
+        "%1 cannot be read: beside it stands a log (%2) that is not the database's, which uses none. Nothing was "
+        "read from it; its owner may remove the log."},
+    {"imp.costatNoEsPotFer",
+        "No es pot llegir %1: necessita al costat %2, que no hi és i no s'hi pot fer (no podeu escriure a la "
+        "carpeta). No se n'ha llegit res.",
+        "No se puede leer %1: necesita a su lado %2, que no existe y no se puede crear allí (no puede escribir en la "
+        "carpeta). No se ha leído nada de ella.",
+        "%1 cannot be read: it needs %2 beside it, which does not stand and cannot be made there (you may not write "
+        "in that folder). Nothing was read from it."},
+    {"imp.memoriaCompartidaMalmesa",
+        "Ara no es pot llegir %1: la memòria compartida que té al costat (%2) ha estat escurçada o malmesa mentre "
+        "un altre programa la té oberta, i només un programa que hi pot escriure la refà. No se n'ha llegit res: "
+        "torneu-ho a provar més tard.",
+        "Ahora no se puede leer %1: la memoria compartida que tiene al lado (%2) ha sido acortada o dañada mientras "
+        "otro programa la tiene abierta, y solo un programa que puede escribir en ella la rehace. No se ha leído nada "
+        "de ella: vuelva a intentarlo más tarde.",
+        "%1 cannot be read now: the shared memory beside it (%2) was cut short or damaged while another program has "
+        "it open, and only a program that may write it makes it whole again. Nothing was read from it: try again "
+        "later."},
+    {"imp.lectorAturat",
+        "La lectura de %1 no ha avançat en %2 segons i s'ha aturat: l'arxiu, o un dels que té al costat, no es pot "
+        "llegir ara. No se n'ha llegit res i no s'hi ha deixat res.",
+        "La lectura de %1 no ha avanzado en %2 segundos y se ha detenido: el archivo, o uno de los que tiene al lado, "
+        "no se puede leer ahora. No se ha leído nada de él y no se ha dejado nada a su lado.",
+        "The reading of %1 made no progress for %2 seconds and was stopped: the file, or one beside it, cannot be read "
+        "now. Nothing was read from it and nothing was left beside it."},
+    {"imp.lectorSenseMemoria",
+        "La lectura de %1 ha passat de %2 MB de memòria i s'ha aturat. No se n'ha llegit res.",
+        "La lectura de %1 ha pasado de %2 MB de memoria y se ha detenido. No se ha leído nada de él.",
+        "The reading of %1 went past %2 MB of memory and was stopped. Nothing was read from it."},
+    {"imp.lectorAcabat",
+        "La lectura de %1 ha acabat sense poder-lo llegir sencer: l'arxiu, o un dels que té al costat, ha estat "
+        "escurçat o canviat mentre es llegia. No se n'ha llegit res: torneu-ho a provar.",
+        "La lectura de %1 ha terminado sin poder leerlo entero: el archivo, o uno de los que tiene al lado, ha sido "
+        "acortado o cambiado mientras se leía. No se ha leído nada de él: vuelva a intentarlo.",
+        "The reading of %1 ended before it was read whole: the file, or one beside it, was cut short or changed while "
+        "it was read. Nothing was read from it: try again."},
+    {"imp.lectorOcupat",
+        "Ara es llegeix una altra base de dades: %1 es podrà llegir quan acabi.",
+        "Ahora se lee otra base de datos: %1 se podrá leer cuando termine.",
+        "Another database is being read now: %1 can be read once that is done."},
+    {"imp.lectorNoEngega",
+        "No s'ha pogut llegir %1: el programa que llegeix les bases de dades (%2) no s'ha pogut engegar.",
+        "No se ha podido leer %1: el programa que lee las bases de datos (%2) no se ha podido iniciar.",
+        "%1 could not be read: the program that reads databases (%2) could not start."},
     {"imp.bloquejada",
         "Un altre programa té bloquejada %1 i no l'ha alliberada en %2 segons. No se n'ha llegit res: torneu-ho a "
         "provar quan hagi acabat.",
@@ -949,6 +1000,10 @@ QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString
             return messageText("imp.costatDiversosNoms").arg(path, beside);
         case Cause::Empty:
             return messageText("imp.arxiuBuit").arg(path);
+        case Cause::StrayLog:
+            return messageText("imp.registreAlie").arg(path, beside);
+        case Cause::CannotMake:
+            return messageText("imp.costatNoEsPotFer").arg(path, beside);
         }
     }
     switch (error.number()) {
@@ -958,6 +1013,20 @@ QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString
         return messageText("imp.bloquejada").arg(path, QString::number((platform::busyTimeout() + 999) / 1000));
     case platform::ErrorNumber::NotADatabase:
         return messageText("imp.noEsArxiuDeBaseDeDades").arg(path);
+    case platform::ErrorNumber::SharedMemoryNeedsRecovery:
+        return messageText("imp.memoriaCompartidaMalmesa").arg(path, path + QStringLiteral("-shm"));
+    case platform::ErrorNumber::SourceReaderStopped:
+        return messageText("imp.lectorAturat")
+            .arg(path)
+            .arg((platform::busyTimeout() + platform::kSourceBounds.silence.count() + 999) / 1000);
+    case platform::ErrorNumber::SourceReaderOutOfMemory:
+        return messageText("imp.lectorSenseMemoria").arg(path).arg(platform::kSourceBounds.memoryBytes >> 20);
+    case platform::ErrorNumber::SourceReaderEnded:
+        return messageText("imp.lectorAcabat").arg(path);
+    case platform::ErrorNumber::SourceReaderBusy:
+        return messageText("imp.lectorOcupat").arg(path);
+    case platform::ErrorNumber::SourceReaderMissing:
+        return messageText("imp.lectorNoEngega").arg(path, platform::sourceReaderPath());
     default:
         return messageText("fitxer.noEsPotObrir").arg(path);
     }

@@ -16,10 +16,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Roster.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 #include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -423,18 +425,25 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
         return false;
     }
     try {
-        Database check(found, mdbPath, Database::OpenMode::SecondDatabase);
-        try {
-            check.query(QStringLiteral("SELECT * FROM VERTICAL_EXTENTS"));
-            return true;
-        } catch (const RuntimeError &e) {
-            if (e.number() != ErrorNumber::NoSuchTable)
-                throw;
-            // A database without the program's first table is another program's, not an earlier one.
-            warning(check.tableExists(QStringLiteral("CI_CITATION")) ? uiText("globals.errorVersioIncorrecteBDD")
-                                                                     : messageText("imp.noEsBaseDeDades").arg(mdbPath));
-            return false;
+        // The database the program works on is read here, as SQLite reads it; any other by the
+        // program's own reader, which names its tables and holds nothing of it once it ended.
+        QStringList tables;
+        if (workingDatabase) {
+            Database check(found, mdbPath, Database::OpenMode::SecondDatabase);
+            tables = check.tables();
+        } else {
+            tables = platform::sourceTables(found, mdbPath);
         }
+        const auto holds = [&](const QString &table) {
+            return std::any_of(tables.cbegin(), tables.cend(),
+                [&](const QString &name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
+        };
+        if (holds(QStringLiteral("VERTICAL_EXTENTS")))
+            return true;
+        // A database without the program's first table is another program's, not an earlier one.
+        warning(holds(QStringLiteral("CI_CITATION")) ? uiText("globals.errorVersioIncorrecteBDD")
+                                                     : messageText("imp.noEsBaseDeDades").arg(mdbPath));
+        return false;
     } catch (const RuntimeError &e) {
         // What the database layer said is for the log; the user reads why in words.
         logErrors().append(QStringLiteral("iso.globals.ComprovacioBDD_versio3()"), e.source(),

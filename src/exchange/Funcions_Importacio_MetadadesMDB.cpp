@@ -27,6 +27,7 @@
 #include "platform/Database.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 #include "thesaurus/DataLanguages.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
@@ -525,7 +526,8 @@ void ConnectarBDD(const QString &path, Database *schema)
     std::shared_ptr<Database> source;
     QStringList tables;
     try {
-        source = std::make_shared<Database>(found, path, Database::OpenMode::SecondDatabase);
+        // Read by the program's own reader into a private copy, which alone the import reads.
+        source = platform::openSourceCopy(found, path);
         tables = source->tables();
     } catch (const RuntimeError &e) {
         // What the database layer said is for the log; the user reads why in words.

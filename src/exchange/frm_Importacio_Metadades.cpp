@@ -175,7 +175,11 @@ frm_Importacio_Metadades::frm_Importacio_Metadades(
     SSTab1->setCurrentIndex(0);
 }
 
-frm_Importacio_Metadades::~frm_Importacio_Metadades() = default;
+// The copy of the database chosen to import from goes with the window.
+frm_Importacio_Metadades::~frm_Importacio_Metadades()
+{
+    Import::TancarBDD();
+}
 
 QWidget *frm_Importacio_Metadades::buildDatabaseTab()
 {

@@ -178,6 +178,8 @@ long openingFailureNumber(int code)
 {
     if (code == SQLITE_READONLY_ROLLBACK)
         return ErrorNumber::DatabaseNeedsRecovery;
+    if (code == SQLITE_READONLY_RECOVERY)
+        return ErrorNumber::SharedMemoryNeedsRecovery;
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -718,13 +720,16 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not a plain file").arg(path));
 
     SqliteFoundFile::install();
-    const bool readOnly = mode == OpenMode::ReadOnly || mode == OpenMode::SecondDatabase;
+    const bool second = mode == OpenMode::SecondDatabase || mode == OpenMode::SecondDatabaseAsItsFile;
+    const bool readOnly = mode == OpenMode::ReadOnly || second;
     // A database of others is read as the file found, its journal and log looked for in the
     // folder it was found in, whatever has been put at the names on its path since (see
     // SqliteFoundFile). The open database itself SQLite shares between its connections, and the
     // program's own database is SQLite's alone, with its files beside it.
-    if (stands && mode == OpenMode::SecondDatabase && found.allowed()) {
-        m_found = std::make_unique<SqliteFoundFile>(found.systemName());
+    if (stands && second && found.allowed()) {
+        m_found = std::make_unique<SqliteFoundFile>(found.systemName(),
+            mode == OpenMode::SecondDatabaseAsItsFile ? SqliteFoundFile::Reading::AsItsFile
+                                                      : SqliteFoundFile::Reading::Shared);
         if (!m_found->valid())
             throw RuntimeError(ErrorNumber::DatabaseFailure, kSource,
                 QStringLiteral("'%1' is no longer the file that was found at its name: %2")
@@ -979,6 +984,66 @@ bool Database::copyCommittedTo(const QString &target) const
     if (taken)
         return false;
     throw failure(reason);
+}
+
+void Database::backupInto(const QString &target, const CopyProgress &progress)
+{
+    if (!m_handle)
+        throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("'%1' is not open").arg(m_path));
+    struct Connection {
+        sqlite3 *handle = nullptr;
+        ~Connection() { sqlite3_close_v2(handle); }
+    } copy;
+    // The file the caller made, never one put at its name through a link; its journal stays in
+    // memory, so that nothing is made beside it.
+    int code = sqlite3_open_v2(
+        QFile::encodeName(target).constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(copy.handle, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy.handle, "main", m_handle, "main");
+        if (!backup) {
+            code = sqlite3_errcode(copy.handle);
+        } else {
+            // A few megabytes at a step, so that whoever waits sees the copy go on.
+            constexpr int kPagesAtAStep = 1024;
+            int stepped = SQLITE_OK;
+            do {
+                stepped = sqlite3_backup_step(backup, kPagesAtAStep);
+                if (progress && (stepped == SQLITE_OK || stepped == SQLITE_DONE)) {
+                    const int pages = sqlite3_backup_pagecount(backup);
+                    progress(pages - sqlite3_backup_remaining(backup), pages);
+                }
+            } while (stepped == SQLITE_OK);
+            code = sqlite3_backup_finish(backup);
+            if (stepped != SQLITE_DONE)
+                code = stepped;
+        }
+    }
+    // A source in WAL mode hands the copy its header's versions: the copy is put back to a rollback
+    // journal, so that reading it makes no file beside it.
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(copy.handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errstr(code));
+        // The source's own failure is the cause: a lock kept past the wait, a log that cannot be read.
+        const int sourceCode = sqlite3_extended_errcode(m_handle);
+        const int told = (sourceCode & 0xff) != SQLITE_OK && (sourceCode & 0xff) != SQLITE_ROW
+                && (sourceCode & 0xff) != SQLITE_DONE
+            ? sourceCode
+            : code;
+        const QString description
+            = QStringLiteral("'%1' could not be copied (SQLite code %2): %3").arg(m_path).arg(told).arg(reason);
+        if (const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt)
+            throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
+                description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);
+        throw RuntimeError(openingFailureNumber(told), kSource, description);
+    }
+}
+
+bool Database::readAsItsFile() const
+{
+    return m_found && m_found->asItsFile();
 }
 
 bool Database::registerFunctions(sqlite3 *handle)

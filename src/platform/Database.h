@@ -104,7 +104,10 @@ public:
     // ReadOnly opens an existing file that the connection never writes, as SQLite opens any file.
     // SecondDatabase opens a database of others the same way, but through the file found and the
     // folder it was found in (SqliteFoundFile); the program's own database is never opened so.
-    enum class OpenMode { Existing, Create, ReadOnly, SecondDatabase };
+    // SecondDatabaseAsItsFile opens it so too, but where its file holds all it committed (in WAL mode
+    // with no log beside it), as that file alone: nothing made beside it and no lock taken, so that
+    // whoever reads it checks afterwards that nothing changed the file (readAsItsFile()).
+    enum class OpenMode { Existing, Create, ReadOnly, SecondDatabase, SecondDatabaseAsItsFile };
 
     // Throws RuntimeError when the path is missing (Existing, ReadOnly, SecondDatabase), is a
     // folder, or is not a database; SecondDatabaseRefused when the layer refused the file or one
@@ -178,6 +181,15 @@ public:
     // incompleteCopyName(target) and given its name only when whole. Throws RuntimeError when the
     // copy cannot be made; a partial copy is removed.
     bool copyCommittedTo(const QString &target) const;
+    // Writes the whole database, as this connection reads it, into the empty file at target, which
+    // the caller made where nothing stood: through SQLite's backup, a few pages at a step, telling
+    // `progress` the pages copied and the pages in all after each step. The copy is a database in
+    // rollback mode, whatever mode the source is in, and nothing is left beside it. Throws
+    // RuntimeError when the database cannot be read or the copy written.
+    using CopyProgress = std::function<void(int copied, int pages)>;
+    void backupInto(const QString &target, const CopyProgress &progress = {});
+    // True when a database of others is read as its file alone (SecondDatabaseAsItsFile).
+    bool readAsItsFile() const;
     static QString incompleteCopyName(const QString &target);
     // Removes what a copy to target cut short (the process killed) left under its temporary name:
     // only a plain file of one name that this user owns. True when one was removed.

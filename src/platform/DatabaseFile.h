@@ -19,6 +19,17 @@ constexpr long DatabaseNeedsRecovery = 3049;
 constexpr long FoundFileRefused = 3050;
 // A write that found no room left on the disk (or past the size the file may have).
 constexpr long DatabaseFull = 3051;
+// The reader of a database of others (SourceReader.h): it could not start, another reading was under
+// way, it said nothing for its bound and was stopped, its memory ran out, or it ended without an
+// answer (a signal: the file or one beside it cut under its map, its processor time spent).
+constexpr long SourceReaderMissing = 3052;
+constexpr long SourceReaderBusy = 3053;
+constexpr long SourceReaderStopped = 3054;
+constexpr long SourceReaderOutOfMemory = 3055;
+constexpr long SourceReaderEnded = 3056;
+// The shared memory beside a database in WAL mode was cut short or damaged while another program
+// has the database open: only a connection that may write it rebuilds it.
+constexpr long SharedMemoryNeedsRecovery = 3057;
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

@@ -73,6 +73,12 @@ std::atomic<SqliteFoundFileHook> &betweenLookAndOpen()
     return hook;
 }
 
+std::atomic<SqliteFoundFile::MadeObserver> &madeObserver()
+{
+    static std::atomic<SqliteFoundFile::MadeObserver> observer = nullptr;
+    return observer;
+}
+
 void beforeOpening(const QByteArray &name)
 {
     if (const SqliteFoundFileHook hook = betweenLookAndOpen().load())
@@ -160,6 +166,24 @@ int systemOpen(const QByteArray &name, int flags)
     return fd;
 }
 
+// The journal mode SQLite keeps in the database's header, by the versions it writes at bytes 18 and
+// 19: 1 for a rollback journal, 2 for WAL mode, which it sets before it makes a log; 0 when unread.
+int headerMode(const FoundFile &database)
+{
+    const int fd = database.openDescriptor(O_RDONLY);
+    if (fd < 0)
+        return 0;
+    unsigned char versions[2] = {};
+    const bool read = ::pread(fd, versions, sizeof versions, 18) == ssize_t(sizeof versions);
+    ::close(fd);
+    return read && versions[0] == versions[1] ? versions[0] : 0;
+}
+
+bool inRollbackMode(const FoundFile &database)
+{
+    return headerMode(database) == 1;
+}
+
 // A file beside the database, by its name in the folder found: looked up there once without
 // following a link, checked on what was found, and opened through that for reading only. Where
 // nothing stands and SQLite asks for the file to be made (the log and shared memory of a database in
@@ -190,6 +214,10 @@ int openBeside(const Registered &entry, const QByteArray &name, int flags, int m
             ::close(found);
             return refuse(EACCES);
         }
+        if (name == entry.base + "-wal" && info.st_size > 0 && inRollbackMode(*entry.file)) {
+            ::close(found);
+            return refuse(entry, SqliteFoundFile::Cause::StrayLog, name, EACCES);
+        }
         beforeOpening(name);
         const int fd = systemOpen(procName(found), kept);
         const int error = errno;
@@ -215,13 +243,17 @@ int openBeside(const Registered &entry, const QByteArray &name, int flags, int m
         const bool known = ::fstat(fd, &made) == 0;
         ::close(fd);
         if (known) {
-            const std::lock_guard guard(registryMutex());
-            entry.state->made.push_back({name, identityOf(made)});
+            {
+                const std::lock_guard guard(registryMutex());
+                entry.state->made.push_back({name, identityOf(made)});
+            }
+            if (const SqliteFoundFile::MadeObserver observer = madeObserver().load())
+                observer({entry.folderPath + '/' + name, identityOf(made)});
         }
         return refuse(EACCES);
     }
     if (errno != EEXIST)
-        return -1;
+        return refuse(entry, SqliteFoundFile::Cause::CannotMake, name, errno);
     // Something was put at the name since it was looked up: it is named for what it is, and not
     // opened.
     struct stat standing = {};
@@ -370,19 +402,29 @@ bool heldByAnother(const FoundFile &database, int folder, const QByteArray &shar
     return memoryHeld;
 }
 
-// Removes what the layer made beside a database once no connection of this process reads it: each
-// file only while it is still the file made, empty and of one name, and no other program has the
-// database open (it may have begun to use them). Anything else is left as it stands.
-void removeMade(const Registered &entry, const std::vector<SqliteFoundFile::State::Made> &made)
+// Removes what the layer made beside a database once nothing of this process reads it: each file
+// only while it is still the file made, empty and of one name, and no other program has the database
+// open (it may have begun to use them). Anything else is left as it stands.
+void removeMade(const FoundFile &database, int folder, const QByteArray &base,
+    const std::vector<SqliteFoundFile::State::Made> &made)
 {
-    if (made.empty() || heldByAnother(*entry.file, entry.folder, entry.base + "-shm"))
+    if (made.empty() || heldByAnother(database, folder, base + "-shm"))
         return;
     for (const SqliteFoundFile::State::Made &file : made) {
         struct stat now = {};
-        if (::fstatat(entry.folder, file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
+        if (::fstatat(folder, file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
             && identityOf(now) == file.identity && now.st_size == 0 && now.st_nlink == 1)
-            ::unlinkat(entry.folder, file.name.constData(), 0);
+            ::unlinkat(folder, file.name.constData(), 0);
     }
+}
+
+// Whether the database's file holds all it committed: it is in WAL mode and no log stands beside
+// it, which its last writer removed once all of it was in the file.
+bool holdsAllInItsFile(const FoundFile &database, int folder, const QByteArray &base)
+{
+    struct stat log = {};
+    return headerMode(database) == 2
+        && ::fstatat(folder, (base + "-wal").constData(), &log, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 } // namespace
@@ -392,7 +434,7 @@ void SqliteFoundFile::install()
     installed();
 }
 
-SqliteFoundFile::SqliteFoundFile(const QByteArray &systemName)
+SqliteFoundFile::SqliteFoundFile(const QByteArray &systemName, Reading reading)
 {
     if (!installed()) {
         m_error = ENOSYS;
@@ -428,6 +470,7 @@ SqliteFoundFile::SqliteFoundFile(const QByteArray &systemName)
         return;
     }
     m_name = procName(m_folder->descriptor()) + '/' + base;
+    m_asItsFile = reading == Reading::AsItsFile && holdsAllInItsFile(*file, m_folder->descriptor(), base);
     m_state = std::make_shared<State>();
     const std::lock_guard guard(registryMutex());
     registry().push_back({std::move(file), m_folder->descriptor(), base, path.left(slash), m_state});
@@ -458,13 +501,14 @@ SqliteFoundFile::~SqliteFoundFile()
             made.clear();
         }
     }
-    removeMade(*closed, made);
+    removeMade(*closed->file, closed->folder, closed->base, made);
 }
 
 QString SqliteFoundFile::uri() const
 {
-    return QStringLiteral("file:%1?vfs=%2&mode=ro")
-        .arg(QString::fromLatin1(m_name.toPercentEncoding("/")), QLatin1String(kVfsName));
+    return QStringLiteral("file:%1?vfs=%2&mode=ro%3")
+        .arg(QString::fromLatin1(m_name.toPercentEncoding("/")), QLatin1String(kVfsName),
+            m_asItsFile ? QStringLiteral("&immutable=1") : QString());
 }
 
 std::optional<SqliteFoundFile::Refusal> SqliteFoundFile::refusal() const
@@ -473,6 +517,40 @@ std::optional<SqliteFoundFile::Refusal> SqliteFoundFile::refusal() const
         return std::nullopt;
     const std::lock_guard guard(registryMutex());
     return m_state->refusal;
+}
+
+void SqliteFoundFile::setMadeObserver(MadeObserver observer)
+{
+    madeObserver().store(observer);
+}
+
+void SqliteFoundFile::removeMadeBeside(const FoundFile &database, const std::vector<MadeFile> &made)
+{
+    // Grouped by folder and database name, as the reader found them.
+    for (std::size_t first = 0; first < made.size();) {
+        const QByteArray &path = made[first].path;
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folderPath = slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+        const QByteArray prefix = path.left(slash + 1);
+        std::vector<State::Made> inFolder;
+        QByteArray base;
+        std::size_t next = first;
+        for (; next < made.size() && made[next].path.startsWith(prefix)
+             && made[next].path.indexOf('/', prefix.size()) < 0;
+             ++next) {
+            const QByteArray name = made[next].path.mid(prefix.size());
+            for (const char *ending : kCompanions) {
+                if (name.endsWith(ending) && name.size() > qsizetype(std::strlen(ending)))
+                    base = name.chopped(qsizetype(std::strlen(ending)));
+            }
+            inFolder.push_back({name, made[next].identity});
+        }
+        first = next;
+        const FoundFile folder(folderPath, FoundFile::Wanted::Anything);
+        if (base.isEmpty() || folder.descriptor() < 0 || !S_ISDIR(folder.status().st_mode))
+            continue;
+        removeMade(database, folder.descriptor(), base, inFolder);
+    }
 }
 
 void setBetweenLookAndOpenHook(SqliteFoundFileHook hook)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldFiles.h"
 #include "RuntimeError.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // What this layer replaces: the `open` of SQLite's unix files, for every connection of the process.
 // A name SQLite was given through SqliteFoundFile (a database of others, read only) is answered here;
@@ -34,6 +36,9 @@
 //   opened for reading only. With its shared memory read-only, SQLite keeps the log's index in the
 //   connection's own memory while no writer has the database open, and maps the writer's read-only
 //   otherwise.
+// - Asked to read the database as its file alone, where it is in WAL mode and no log stands beside
+//   it (so that its file holds all it committed), SQLite looks for no file beside it, makes none and
+//   takes no lock: whoever reads so checks that nothing changed the file meanwhile.
 namespace kelmo::platform {
 
 class FoundFile;
@@ -48,6 +53,12 @@ public:
         DatabaseFile, // the database itself, or a file of a database this program has open
         SeveralNames, // a file with more than one name (a hard link) there
         Empty, // the database itself holds no byte
+        // A log beside a database in rollback mode, which no writer of that database keeps: SQLite
+        // would take its bytes for a log and wait for them to become one.
+        StrayLog,
+        // A file SQLite needs beside the database (the shared memory of a log) that does not stand
+        // and cannot be made there (a folder the reader may not write).
+        CannotMake,
     };
     struct Refusal {
         Cause cause;
@@ -59,9 +70,13 @@ public:
     // process, as SQLite asks of a change to how its files are opened.
     static void install();
 
+    // How the database is read: with its files beside it and SQLite's locks, as any reader does; or,
+    // where its file holds all it committed, as that file alone (asItsFile()).
+    enum class Reading { Shared, AsItsFile };
+
     // The file that `systemName` (FoundFile::systemName) leads to, which must still stand under its
     // name in its folder. Check valid() before use.
-    explicit SqliteFoundFile(const QByteArray &systemName);
+    explicit SqliteFoundFile(const QByteArray &systemName, Reading reading = Reading::Shared);
     ~SqliteFoundFile();
     SqliteFoundFile(const SqliteFoundFile &) = delete;
     SqliteFoundFile &operator=(const SqliteFoundFile &) = delete;
@@ -76,6 +91,24 @@ public:
     const QByteArray &name() const { return m_name; }
     // The first file the layer refused SQLite for this database, if any.
     std::optional<Refusal> refusal() const;
+    // True when the database is read as its file alone: asked so, in WAL mode, and no log beside it.
+    bool asItsFile() const { return m_asItsFile; }
+
+    // A file the layer made beside a database: its path, by the folder the database was found in,
+    // and what the system made.
+    struct MadeFile {
+        QByteArray path;
+        FileIdentity identity;
+    };
+    // Called, in the process that reads, with each file the layer makes beside a database, as soon as
+    // it is made: a process that may be ended before it closes the database tells the program that
+    // started it, which removes what it made (removeMadeBeside). Null for none.
+    using MadeObserver = void (*)(const MadeFile &made);
+    static void setMadeObserver(MadeObserver observer);
+    // Removes what another process made beside `database` (the file found where it read it), once that
+    // process ended however it ended: each file only while it is still the file made, empty and of
+    // one name, and no other program has the database open. Anything else is left as it stands.
+    static void removeMadeBeside(const FoundFile &database, const std::vector<MadeFile> &made);
 
     // What the layer keeps of this database while SQLite opens its files.
     struct State;
@@ -85,6 +118,7 @@ private:
     std::unique_ptr<FoundFile> m_folder;
     std::shared_ptr<State> m_state;
     int m_error = 0;
+    bool m_asItsFile = false;
     QByteArray m_name;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -509,8 +510,9 @@ QString ConnectarBDDThesaurus(const QString &path)
     if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
         return refusal;
     try {
-        // Read-only, and only an existing file: opening a missing path would create a database.
-        auto source = std::make_shared<Database>(found, path, Database::OpenMode::SecondDatabase);
+        // Read by the program's own reader into a private copy, which alone the import reads: the
+        // source is held by nothing once the copy is made.
+        std::shared_ptr<Database> source = platform::openSourceCopy(found, path);
         if (!holdsKeywords(*source))
             return messageText("imp.noEsBaseDeDades").arg(path);
         state().connOrigen = std::move(source);

@@ -135,6 +135,11 @@ void frm_Manteniment_Thesaurus::setEnvironment(Environment e)
     environment() = std::move(e);
 }
 
+frm_Manteniment_Thesaurus::~frm_Manteniment_Thesaurus()
+{
+    thesaurus::setConnOrigen(nullptr);
+}
+
 frm_Manteniment_Thesaurus::frm_Manteniment_Thesaurus(QWidget *owner)
     : DialogBase(owner, QStringLiteral("frm_Manteniment_Thesaurus"), dialogs::WindowStyle::Fixed)
     , tabThesaurus(named(new QTabWidget(this), QStringLiteral("tabThesaurus")))

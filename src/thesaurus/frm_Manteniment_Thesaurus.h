@@ -36,6 +36,8 @@ public:
     static void setEnvironment(Environment environment);
 
     explicit frm_Manteniment_Thesaurus(QWidget *owner = nullptr);
+    // The copy of the database chosen to import from goes with the window.
+    ~frm_Manteniment_Thesaurus() override;
 
     // The keyword tab: what its three states enable.
     enum class KeywordState { Idle, Browsing, Editing };

@@ -6,6 +6,8 @@
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/SqliteFoundFile.h"
+#include "support/CoUser.h"
+#include "support/FileCutter.h"
 #include "support/InterfaceLanguage.h"
 #include "support/ProcessLocks.h"
 #include "support/ShellHolding.h"
@@ -14,9 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -222,6 +229,28 @@ QByteArray victimBytes()
     return bytes;
 }
 
+// A file left empty at a name, as a writer leaves its log beside a database it closed uncleanly.
+void standEmpty(const QString &file)
+{
+    QFile made(file);
+    made.open(QIODevice::WriteOnly);
+}
+
+// The reader's own reading of a source, in this process: the layer it reads through, and the words
+// the commands tell its refusals in. Empty when the source was read.
+QString readThroughTheLayer(const QString &source, bool &sees)
+{
+    sees = false;
+    try {
+        const platform::FoundFile found(source);
+        platform::Database db(found, source, platform::Database::OpenMode::SecondDatabase);
+        sees = holdsMark(db);
+        return {};
+    } catch (const platform::RuntimeError &e) {
+        return sourceDatabaseRefusal(e, source);
+    }
+}
+
 // Where the system says a file beside the source stands: its folder as the system gives it.
 QString besideName(const QString &source, const char *ending)
 {
@@ -323,6 +352,9 @@ TEST_F(SecondDatabaseTest, ASourceInWriteAheadLogModeIsReadWithItsFilesBesideIt)
     }
     const QString shm = source + QStringLiteral("-shm");
     QFile::remove(shm);
+    // A log left beside it, empty, by its writer: the source is read with its shared memory, whose
+    // name leads to the open database's own.
+    standEmpty(source + QStringLiteral("-wal"));
     ASSERT_TRUE(QFile::link(defaultDatabase() + QStringLiteral("-shm"), shm));
     for (const SecondDatabaseCommand &command : commands()) {
         SCOPED_TRACE(command.name);
@@ -413,6 +445,9 @@ TEST_F(SecondDatabaseTest, ALinkBesideTheSourceIsNeverFollowed)
                         writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
                 }
                 ASSERT_FALSE(QFileInfo::exists(source + QStringLiteral("-wal")));
+                // A log left beside it, empty: the source is read with its shared memory.
+                if (QByteArray(ending) == "-shm")
+                    standEmpty(source + QStringLiteral("-wal"));
                 const QString beside = source + QLatin1String(ending);
                 const QByteArray name = QFile::encodeName(QFileInfo(beside).fileName());
                 layerSwap() = {};
@@ -429,9 +464,11 @@ TEST_F(SecondDatabaseTest, ALinkBesideTheSourceIsNeverFollowed)
                                        QFile::link(victim, beside);
                                    }};
                 }
+                // The reader's look and opening happen in its own process: a swap between them is
+                // made where the reader's layer runs in this one.
                 platform::setBetweenLookAndOpenHook(layerSwapOnce);
                 bool sees = false;
-                const QString said = command.run(source, sees);
+                const QString said = swapped ? readThroughTheLayer(source, sees) : command.run(source, sees);
                 platform::setBetweenLookAndOpenHook(nullptr);
                 EXPECT_EQ(bytesOf(victim), victimBytes()) << "the file the link leads to is untouched";
                 EXPECT_TRUE(QFileInfo(beside).isSymLink());
@@ -457,13 +494,19 @@ TEST_F(SecondDatabaseTest, AFifoPutAtTheSourcesNameIsNeverOpened)
                            ::mkfifo(given.constData(), 0600);
                        }};
         FifoWatchdog watchdog(given);
+        // Swapped where the reader's layer runs in this process (see ALinkBesideTheSourceIsNeverFollowed);
+        // each command then reads the FIFO's name as it stands.
         platform::setBetweenLookAndOpenHook(layerSwapOnce);
         bool sees = false;
+        const QString read = readThroughTheLayer(source, sees);
+        EXPECT_TRUE(read.isEmpty() && sees) << read.toStdString();
         const QString said = command.run(source, sees);
         platform::setBetweenLookAndOpenHook(nullptr);
         EXPECT_FALSE(watchdog.finish()) << "the FIFO was opened";
         EXPECT_TRUE(layerSwap().done);
-        EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+        // The FIFO now at the name is refused, unopened, and said so.
+        EXPECT_FALSE(said.isEmpty());
+        EXPECT_FALSE(said.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) << said.toStdString();
         layerSwap() = {};
     }
 }
@@ -587,24 +630,40 @@ TEST_F(SecondDatabaseTest, TheFilesOfASourceAreOpenedForReadingOnly)
         platform::Database writer(source);
         ASSERT_EQ(writer.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
     }
+    // A log left beside it, empty: the source is read with its log and shared memory.
+    standEmpty(source + QStringLiteral("-wal"));
+    // What each descriptor of the process leads to, and the access it was opened with.
+    const QString real = QFileInfo(source).canonicalFilePath();
+    const auto accessNow = [&] {
+        QMap<QString, int> access;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+            const QString target = fd.symLinkTarget();
+            if (!target.startsWith(real))
+                continue;
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : info.readAll().split('\n')) {
+                if (line.startsWith("flags:"))
+                    access[target.mid(real.size())] |= 1 << (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE);
+            }
+        }
+        return access;
+    };
+    // The import holds nothing of the source once its copy is made.
     import::ConnectarBDD(source);
     ASSERT_TRUE(import::connBDDOrigen());
     ASSERT_TRUE(holdsMark(*import::connBDDOrigen()));
-    // What each descriptor of the process leads to, and the access it was opened with.
-    const QString real = QFileInfo(source).canonicalFilePath();
-    QMap<QString, int> access;
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-        const QString target = fd.symLinkTarget();
-        if (!target.startsWith(real))
-            continue;
-        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
-        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : info.readAll().split('\n')) {
-            if (line.startsWith("flags:"))
-                access[target.mid(real.size())] |= 1 << (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE);
-        }
-    }
+    EXPECT_EQ(accessNow(), (QMap<QString, int>()));
     import::TancarBDD();
+    // The reader's layer, run in this process, opens each for reading only.
+    QMap<QString, int> access;
+    {
+        const platform::FoundFile found(source);
+        platform::Database reader(found, source, platform::Database::OpenMode::SecondDatabase);
+        ASSERT_TRUE(holdsMark(reader));
+        access = accessNow();
+    }
     EXPECT_EQ(access.value(QString()), 1 << O_RDONLY);
     EXPECT_EQ(access.value(QStringLiteral("-wal")), 1 << O_RDONLY);
     EXPECT_EQ(access.value(QStringLiteral("-shm")), 1 << O_RDONLY);
@@ -634,6 +693,9 @@ TEST_F(SecondDatabaseTest, AFileOfSeveralNamesBesideTheSourceIsRefusedAndKeepsIt
                     ::chown(QFile::encodeName(source).constData(), before.st_uid + 4242, before.st_gid + 4242), 0);
             }
             const QByteArray beside = QFile::encodeName(source + QLatin1String(ending));
+            // A log left beside it, empty: the source is read with its shared memory.
+            if (QByteArray(ending) == "-shm")
+                standEmpty(source + QStringLiteral("-wal"));
             ASSERT_EQ(::link(victim.constData(), beside.constData()), 0);
             bool sees = false;
             const QString said = command.run(source, sees);
@@ -726,14 +788,23 @@ TEST_F(SecondDatabaseTest, TheFilesMadeBesideASourceAreRemovedOnceReadUnlessAnot
         EXPECT_EQ(beside(), none);
     }
 
-    // Another program holds the source when the program closes it.
-    import::ConnectarBDD(source);
-    EXPECT_EQ(beside(), both);
+    // A log left beside it, empty: the reader makes the shared memory it needs, and removes it once
+    // it read the source; while another program holds the source, it is left.
+    standEmpty(wal);
+    const QStringList log = {wal, QString()};
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+        EXPECT_EQ(beside(), log);
+    }
     {
         SharedLockHolder other(source);
         ASSERT_TRUE(other.holding());
-        import::TancarBDD();
+        import::ConnectarBDD(source);
         EXPECT_EQ(beside(), both);
+        import::TancarBDD();
     }
     EXPECT_EQ(QFileInfo(wal).size(), 0);
     EXPECT_EQ(QFileInfo(shm).size(), 0);
@@ -756,6 +827,245 @@ TEST_F(SecondDatabaseTest, CommitsOnlyInTheLogOfASourceAnotherProgramWritesAreRe
         EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
     }
     EXPECT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0) << "the log left to its writer";
+}
+
+// A log beside a database in rollback mode, which no writer of it keeps (noise where a log would
+// be, an empty shared memory beside it), is told as such by each command, and neither file changes;
+// SQLite would take the noise for a log and wait on it.
+TEST_F(SecondDatabaseTest, AStrayLogBesideASourceIsToldWithItsCause)
+{
+    int tag = 0;
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        const QString source = makeSource(QStringLiteral("noisy%1.mdb").arg(++tag));
+        QByteArray noise(100, '\0');
+        for (char &byte : noise)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        {
+            QFile log(source + QStringLiteral("-wal"));
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+            log.write(noise);
+        }
+        standEmpty(source + QStringLiteral("-shm"));
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        EXPECT_EQ(said, messageText("imp.registreAlie").arg(source, besideName(source, "-wal")));
+        EXPECT_EQ(bytesOf(source + QStringLiteral("-wal")), noise);
+        EXPECT_EQ(QFileInfo(source + QStringLiteral("-shm")).size(), 0);
+    }
+}
+
+// While a command waits for a source another program keeps locked, the window answers the keys
+// typed: the reading runs in the reader's process, and the window's events meanwhile.
+TEST_F(SecondDatabaseTest, TheWindowAnswersKeysWhileASourceIsRead)
+{
+    platform::setBusyTimeout(1500);
+    const QString source = makeSource(QStringLiteral("locked.mdb"));
+    ShellHolding locker(source, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+    QLineEdit window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const SecondDatabaseCommand &command : commands()) {
+        SCOPED_TRACE(command.name);
+        window.clear();
+        bool answered = false;
+        bool reading = true;
+        QTimer typing;
+        typing.setSingleShot(true);
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            QTest::keyClick(&window, Qt::Key_A);
+            answered = reading && window.text() == QLatin1String("a");
+        });
+        typing.start(200);
+        bool sees = false;
+        const QString said = command.run(source, sees);
+        reading = false;
+        typing.stop();
+        EXPECT_TRUE(answered) << "the key was answered while the source was read";
+        EXPECT_EQ(said, messageText("imp.bloquejada").arg(source, QStringLiteral("2")));
+    }
+}
+
+// The pids of the database readers this program started that still run.
+QList<pid_t> runningReaders()
+{
+    QList<pid_t> readers;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(kelmo-source)") && fields.value(0) != "Z" && fields.value(1).toInt() == ::getpid())
+            readers << pid;
+    }
+    return readers;
+}
+
+// The kinds of folder another user shares a database in.
+struct SharedFolder {
+    const char *name;
+    // Owner, group and mode of the folder.
+    bool hisOwn;
+    mode_t mode;
+};
+const SharedFolder kSharedFolders[] = {
+    {"his own folder", true, 0755},
+    {"a folder of his group", false, 02775},
+    {"a sticky folder", false, 01777},
+};
+
+class CoUserSourceTest : public SecondDatabaseTest {
+protected:
+    // A copy of the default database with the mark, in WAL mode and the co-user's, in a folder of the
+    // kind given; `rows` keywords more in a table of their own, so that reading it takes a while.
+    QString makeHisSource(const SharedFolder &kind, const QString &name, int rows = 0)
+    {
+        // The test's own folder is one the co-user may pass through, as a home is.
+        EXPECT_EQ(::chmod(QFile::encodeName(path(QString())).constData(), 0711), 0);
+        const QString folder = path(QStringLiteral("shared-%1").arg(++m_folders));
+        QDir().mkpath(folder);
+        const QByteArray folderName = QFile::encodeName(folder);
+        if (kind.hisOwn) {
+            EXPECT_TRUE(test::CoUser::give(folder));
+        } else if (test::CoUser::other()) {
+            EXPECT_EQ(::chown(folderName.constData(), 0, test::CoUser::kGroup), 0);
+        }
+        EXPECT_EQ(::chmod(folderName.constData(), kind.mode), 0);
+        const QString file = folder + QLatin1Char('/') + name;
+        EXPECT_TRUE(QFile::copy(defaultDatabase(), file));
+        {
+            platform::Database db(file);
+            db.execute(QStringLiteral("CREATE TABLE FOUND_HERE (ID INTEGER)"));
+            db.execute(QStringLiteral("DROP TABLE VERTICAL_EXTENTS"));
+            db.execute(QStringLiteral("CREATE TABLE Kw (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER)"));
+            if (rows > 0)
+                db.execute(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                                          "INSERT INTO Kw SELECT 'paraula ' || i, 'palabra ' || i, 'keyword ' || i, "
+                                          "1 + i % 5 FROM c"),
+                    {rows});
+            EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
+        EXPECT_TRUE(test::CoUser::give(file));
+        EXPECT_EQ(::chmod(QFile::encodeName(file).constData(), kind.hisOwn ? 0644 : 0664), 0);
+        return file;
+    }
+
+    // Each command as the user runs it, reading all it shows: the tables of a thesaurus source and
+    // their rows, the metasets of a source, the check of a database to be chosen.
+    std::vector<SecondDatabaseCommand> readingCommands()
+    {
+        std::vector<SecondDatabaseCommand> reading = commands();
+        reading[0].run = [](const QString &p, bool &sees) {
+            const QString said = thesaurus::ConnectarBDDThesaurus(p);
+            QTreeWidget list;
+            sees = thesaurus::connOrigen() && holdsMark(*thesaurus::connOrigen()) && thesaurus::CarregarTaules(list);
+            thesaurus::setConnOrigen(nullptr);
+            return said;
+        };
+        reading[1].run = [this](const QString &p, bool &sees) {
+            QString said;
+            try {
+                import::ConnectarBDD(p);
+                import::CarregarLlistaDatasets(m_globals);
+            } catch (const platform::RuntimeError &e) {
+                said = e.description();
+            }
+            sees = import::connBDDOrigen() && holdsMark(*import::connBDDOrigen());
+            import::TancarBDD();
+            return said;
+        };
+        return reading;
+    }
+
+    int m_folders = 0;
+};
+
+// The owner of a source cuts its shared memory to nothing over and over while his own program holds
+// the source open in WAL mode (its last commits in its log): no command ends the program, each
+// reads the source or says why it could not.
+TEST_F(CoUserSourceTest, TheOwnerCuttingTheSharedMemoryUnderALiveHolderEndsNoProgram)
+{
+    const QString source = makeHisSource(kSharedFolders[0], QStringLiteral("held.mdb"));
+    test::CoUserShell holder(source);
+    const QString held = holder.run(QStringLiteral(
+        "PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < "
+        "200000) INSERT INTO Kw SELECT 'paraula ' || i, 'palabra ' || i, 'keyword ' || i, 1 + i % 5 FROM c;"));
+    ASSERT_FALSE(held.contains(QLatin1String("Error"))) << held.toStdString();
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0);
+    test::FileCutter cutter(QFile::encodeName(source + QStringLiteral("-shm")));
+    int answered = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (const SecondDatabaseCommand &command : readingCommands()) {
+            SCOPED_TRACE(std::string(command.name) + ", round " + std::to_string(round));
+            bool sees = false;
+            const QString said = command.run(source, sees);
+            EXPECT_TRUE(readTheSource(said, sees) || said == messageText("imp.lectorAcabat").arg(source)
+                || said == messageText("imp.memoriaCompartidaMalmesa").arg(source, source + QStringLiteral("-shm")))
+                << said.toStdString() << readFile(QStringLiteral("events.log")).right(400).toStdString();
+            ++answered;
+        }
+    }
+    EXPECT_GT(cutter.stop(), 0) << "the owner cut the file during the commands";
+    EXPECT_EQ(answered, 12);
+    // His own program, started again once he stopped cutting, writes it.
+    test::CoUserShell owner(source);
+    EXPECT_EQ(owner.run(QStringLiteral("INSERT INTO FOUND_HERE VALUES (1);")), QString());
+}
+
+// After every command, however its reading ended (whole, having made the shared memory its source
+// lacked, or killed while it read), the owner's own program writes his database, in his own folder,
+// in his group's and in a sticky one: nothing the reader made is left beside it.
+TEST_F(CoUserSourceTest, TheOwnerWritesHisDatabaseAfterEveryRouteInEveryKindOfFolder)
+{
+    enum class Route { Whole, MakesSharedMemory, Killed };
+    const std::pair<Route, const char *> routes[] = {{Route::Whole, "read whole"},
+        {Route::MakesSharedMemory, "its shared memory made"}, {Route::Killed, "its reader killed"}};
+    int killed = 0;
+    for (const SharedFolder &folder : kSharedFolders) {
+        for (const auto &[route, routeName] : routes) {
+            for (const SecondDatabaseCommand &command : readingCommands()) {
+                SCOPED_TRACE(std::string(command.name) + ", " + folder.name + ", " + routeName);
+                const QString source
+                    = makeHisSource(folder, QStringLiteral("his.mdb"), route == Route::Killed ? 400000 : 0);
+                const QString shm = source + QStringLiteral("-shm");
+                // A log left empty by its writer: the reader needs the shared memory beside it.
+                if (route != Route::Whole) {
+                    QFile log(source + QStringLiteral("-wal"));
+                    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+                    log.close();
+                    ASSERT_TRUE(test::CoUser::give(log.fileName()));
+                }
+                QTimer killer;
+                if (route == Route::Killed) {
+                    killer.setInterval(0);
+                    QObject::connect(&killer, &QTimer::timeout, [&] {
+                        if (!QFileInfo::exists(shm))
+                            return;
+                        for (const pid_t reader : runningReaders())
+                            killed += ::kill(reader, SIGKILL) == 0 ? 1 : 0;
+                        killer.stop();
+                    });
+                    killer.start();
+                }
+                bool sees = false;
+                const QString said = command.run(source, sees);
+                killer.stop();
+                if (route != Route::Killed) {
+                    EXPECT_TRUE(readTheSource(said, sees)) << said.toStdString();
+                }
+                QStringList left = QDir(QFileInfo(source).path()).entryList(QDir::Files);
+                left.removeAll(QStringLiteral("his.mdb"));
+                left.removeAll(QStringLiteral("his.mdb-wal"));
+                EXPECT_EQ(left, QStringList()) << "left beside the source";
+                test::CoUserShell owner(source);
+                EXPECT_EQ(owner.run(QStringLiteral("INSERT INTO FOUND_HERE VALUES (1);")), QString());
+            }
+        }
+    }
+    EXPECT_GT(killed, 0) << "a reader was killed while it read";
 }
 
 } // namespace

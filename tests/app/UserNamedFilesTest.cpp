@@ -1372,6 +1372,9 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/IniFile.cpp", "iniText"}, // the settings and language files
         {"src/platform/IniFile.cpp", "save"},
         {"src/platform/Database.cpp", "copyCommittedTo"}, // its own copy, made where nothing stands
+        {"src/platform/Database.cpp", "backupInto"}, // the private copy its caller made
+        {"src/platform/SourceReader.cpp", "takeSourceAnswer"}, // bytes in memory
+        {"src/source/main.cpp", "output"}, // the standard output the reader answers on
         {"src/platform/HeldFiles.cpp", "resolve"}, // a link's folder, by a descriptor that reads nothing
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts
         {"src/model/record/md_metadata_form.cpp", "formDatabaseOf"}, // the schema built into the program

@@ -9,7 +9,9 @@
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "support/FileCutter.h"
+#include "support/ShellHolding.h"
 
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -91,27 +93,36 @@ TEST_F(ImportTest, ImportsEveryReferenceIntoRowsOfTheOpenDatabaseAndLeavesTheSou
 }
 
 // The owner of a source in WAL mode cuts its shared memory to nothing over and over during whole
-// imports: each metaset is imported whole, and nothing the owner does to that file reaches the
-// program (the reader keeps the log's index in its own memory).
+// imports while his own program keeps the source open, its last commits in its log: the program goes
+// on, and each metaset is imported whole or refused with the cause (the reader, which maps that
+// memory, ended); nothing half-imported is left.
 TEST_F(ImportTest, ASharedMemoryCutByItsOwnerDuringWholeImportsStopsNothing)
 {
-    {
-        platform::Database source(m_sourcePath);
-        ASSERT_EQ(source.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
-    }
+    ShellHolding writer(m_sourcePath,
+        QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                       "UPDATE MD_METADATA SET DATESTAMP = DATESTAMP;"));
+    ASSERT_TRUE(QFileInfo::exists(m_sourcePath + QStringLiteral("-shm")));
     FileCutter owner(QFile::encodeName(m_sourcePath + QStringLiteral("-shm")));
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
     int imported = 0;
     for (int round = 0; round < 5; ++round) {
         for (const qint64 metaset : {m_series, m_dataset}) {
-            const auto result = import(metaset, false);
-            EXPECT_TRUE(result.imported) << result.reason.toStdString();
-            imported += result.imported ? 1 : 0;
+            try {
+                const auto result = import(metaset, false);
+                EXPECT_TRUE(result.imported) << result.reason.toStdString();
+                imported += result.imported ? 1 : 0;
+            } catch (const platform::RuntimeError &e) {
+                const QString said = e.description();
+                EXPECT_TRUE(said == messageText("imp.lectorAcabat").arg(m_sourcePath)
+                    || said
+                        == messageText("imp.memoriaCompartidaMalmesa")
+                               .arg(m_sourcePath, m_sourcePath + QStringLiteral("-shm")))
+                    << said.toStdString();
+            }
         }
     }
     Import::TancarBDD();
     EXPECT_GT(owner.stop(), 0) << "the owner cut the file during the imports";
-    EXPECT_EQ(imported, 10);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + imported);
     for (const char *dangling : kDanglingLinks)
         EXPECT_EQ(count(QString::fromLatin1(dangling)), 0) << dangling;

@@ -1,4 +1,5 @@
 #include "ThesaurusFixture.h"
+#include "core/MessageTexts.h"
 #include "platform/DatabaseFile.h"
 #include "platform/RuntimeError.h"
 #include "support/FileCutter.h"
@@ -204,26 +205,33 @@ QString keywordTable(const QString &table, int rows)
         .arg(table, values.join(QStringLiteral(", ")));
 }
 
-// The owner of a source in WAL mode cuts its shared memory to nothing over and over while the
-// import reads it: every keyword is imported, and nothing the owner does to that file reaches the
-// program (the reader keeps the log's index in its own memory).
+// The owner of a source in WAL mode cuts its shared memory to nothing over and over while his own
+// program keeps the source open, its keywords in its log: the program goes on, and the import either
+// takes every keyword or is refused with the cause (the reader, which maps that memory, ended).
 TEST_F(ThesaurusImportTest, ASharedMemoryCutByItsOwnerDuringTheImportStopsNothing)
 {
     const QString file = path(QStringLiteral("logged.sqlite"));
-    {
-        Database source(file, Database::OpenMode::Create);
-        source.executeScript(keywordTable(QStringLiteral("Kw"), 2000));
-        ASSERT_EQ(source.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
-    }
+    Database(file, Database::OpenMode::Create).execute(QStringLiteral("CREATE TABLE Other (X INTEGER)"));
+    ShellHolding writer(file,
+        QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ")
+            + keywordTable(QStringLiteral("Kw"), 2000));
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-shm")));
     FileCutter owner(QFile::encodeName(file + QStringLiteral("-shm")));
-    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(file), QString());
-    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Retallat"), QString(), QString());
-    const bool done = import(QStringLiteral("Kw"), id);
-    thesaurus::setConnOrigen(nullptr);
-    const long cuts = owner.stop();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(keywords(id).size(), 2000);
-    EXPECT_GT(cuts, 0) << "the owner cut the file during the import";
+    for (int round = 0; round < 3; ++round) {
+        const QString said = thesaurus::ConnectarBDDThesaurus(file);
+        if (!said.isEmpty()) {
+            EXPECT_TRUE(said == messageText("imp.lectorAcabat").arg(file)
+                || said == messageText("imp.memoriaCompartidaMalmesa").arg(file, file + QStringLiteral("-shm")))
+                << said.toStdString();
+            continue;
+        }
+        const qint64 id
+            = thesaurus::CrearCitacioThesaurus(QStringLiteral("Retallat %1").arg(round), QString(), QString());
+        EXPECT_TRUE(import(QStringLiteral("Kw"), id));
+        thesaurus::setConnOrigen(nullptr);
+        EXPECT_EQ(keywords(id).size(), 2000);
+    }
+    EXPECT_GT(owner.stop(), 0) << "the owner cut the file during the imports";
 }
 
 // Another program keeps the source open in WAL mode and its last commits are only in its log: the

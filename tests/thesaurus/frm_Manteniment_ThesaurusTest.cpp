@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -216,6 +217,26 @@ TEST_F(ThesaurusWindowTest, ARefusedSourceIsToldOnceWithoutTheLogsBox)
         EXPECT_TRUE(told.contains(source)) << told.toStdString();
         EXPECT_EQ(thesaurus::connOrigen(), nullptr);
     }
+}
+
+// The window reads a private copy of the database chosen, which holds nothing of the source open and
+// goes when the window closes.
+TEST_F(ThesaurusWindowTest, TheCopyOfTheChosenDatabaseGoesWithTheWindow)
+{
+    QString copy;
+    {
+        frm_Manteniment_Thesaurus window;
+        window.show();
+        openSource(window);
+        ASSERT_TRUE(thesaurus::connOrigen());
+        copy = thesaurus::connOrigen()->path();
+        EXPECT_NE(
+            QFileInfo(copy).canonicalFilePath(), QFileInfo(path(QStringLiteral("source.sqlite"))).canonicalFilePath());
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(tree(window, "listView_Taules").topLevelItemCount(), 3);
+    }
+    EXPECT_EQ(thesaurus::connOrigen(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_F(ThesaurusWindowTest, ImportsIntoBothDestinationsAndAFailedImportLeavesNothing)
