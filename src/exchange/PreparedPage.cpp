@@ -3,13 +3,19 @@
 #include "core/MessageTexts.h"
 #include "platform/HeldFiles.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QIODevice>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTextFrame>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <signal.h>
@@ -157,6 +163,113 @@ std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes)
     return page;
 }
 
+namespace {
+
+constexpr quint32 kPrintMagic = 0x4b505031; // "KPP1"
+
+// The sheet's number at its foot, right-aligned to the text, as a text document prints it.
+void numberSheet(QPainter &painter, const QTextDocument &document, const QRectF &sheet, QSizeF margins, int number)
+{
+    painter.setClipping(false);
+    painter.setFont(document.defaultFont());
+    const QFontMetricsF metrics(document.defaultFont(), painter.device());
+    const QString text = QString::number(number);
+    painter.drawText(
+        QPointF(sheet.right() - margins.width() - metrics.horizontalAdvance(text),
+            sheet.bottom() - margins.height() + metrics.ascent() + 5 * painter.device()->logicalDpiY() / 72.0),
+        text);
+}
+
+} // namespace
+
+PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base)
+{
+    PrintedPages printed;
+    // Laid out in the units of the pictures it is painted on, which the window scales to the printer.
+    const QPicture units;
+    printed.sheet
+        = QSizeF(sheetPoints.width() * units.logicalDpiX() / 72.0, sheetPoints.height() * units.logicalDpiY() / 72.0);
+    const QSizeF margins(2 / 2.54 * units.logicalDpiX(), 2 / 2.54 * units.logicalDpiY());
+    platform::AnsweringDocument document(nullptr);
+    document.setBaseUrl(base);
+    document.answerFrom(page.answers, page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
+    if (page.html)
+        document.setHtml(page.text);
+    else
+        document.setPlainText(page.text);
+    if (document.isEmpty() || printed.sheet.isEmpty())
+        return printed;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setLeftMargin(margins.width());
+    frame.setRightMargin(margins.width());
+    frame.setTopMargin(margins.height());
+    frame.setBottomMargin(margins.height());
+    document.rootFrame()->setFrameFormat(frame);
+    document.setPageSize(printed.sheet);
+    const int count = document.pageCount(); // laid out whole
+    qint64 bytes = 0;
+    for (int index = 0; index < count; ++index) {
+        if (index == kPrintBounds.sheets) {
+            printed.cut = true;
+            break;
+        }
+        QPicture sheet;
+        {
+            QPainter painter(&sheet);
+            const QRectF view(QPointF(0, index * printed.sheet.height()), printed.sheet);
+            painter.translate(0, -view.top());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            // Black on the paper, whatever the desktop's colours.
+            context.palette.setColor(QPalette::Text, Qt::black);
+            document.documentLayout()->draw(&painter, context);
+            numberSheet(painter, document, view, margins, index + 1);
+        }
+        QByteArray written;
+        QDataStream out(&written, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << sheet;
+        bytes += written.size();
+        if (bytes > kPrintBounds.bytes) {
+            printed.cut = true;
+            break;
+        }
+        printed.sheets.append(written);
+    }
+    return printed;
+}
+
+bool writePrintedPages(QIODevice &device, const PrintedPages &pages)
+{
+    QDataStream out(&device);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kPrintMagic << pages.sheet << pages.cut << qint32(pages.sheets.size());
+    for (const QByteArray &sheet : pages.sheets)
+        out << sheet;
+    return out.status() == QDataStream::Ok;
+}
+
+std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    qint32 count = 0;
+    PrintedPages pages;
+    in >> magic >> pages.sheet >> pages.cut >> count;
+    if (in.status() != QDataStream::Ok || magic != kPrintMagic || count < 0 || count > kPrintBounds.sheets)
+        return std::nullopt;
+    for (qint32 i = 0; i < count; ++i) {
+        QByteArray sheet;
+        in >> sheet;
+        if (in.status() != QDataStream::Ok)
+            return std::nullopt;
+        pages.sheets.append(sheet);
+    }
+    return pages;
+}
+
 platform::FoundFile pageFileOf(const QUrl &address)
 {
     if (!address.isLocalFile()
@@ -261,12 +374,26 @@ QByteArray preparingInput(const QString &html)
 
 void PagePreparer::prepareDocument(const QString &path, int width)
 {
+    m_printed = {};
     start({QStringLiteral("document"), QString::number(width), path}, preparingInput({}));
 }
 
 void PagePreparer::prepareHtml(const QString &html, int width)
 {
+    m_printed = {};
     start({QStringLiteral("html"), QString::number(width)}, preparingInput(html));
+}
+
+void PagePreparer::preparePrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base, Printed printed)
+{
+    QByteArray input;
+    QBuffer buffer(&input);
+    buffer.open(QIODevice::WriteOnly);
+    writePreparedPage(buffer, page);
+    m_printed = std::move(printed);
+    start({QStringLiteral("print"), QString::number(sheetPoints.width()), QString::number(sheetPoints.height()),
+              base.toString(QUrl::FullyEncoded)},
+        input);
 }
 
 void PagePreparer::stop()
@@ -375,6 +502,8 @@ void PagePreparer::finish(PreparedPage::Bound bound)
 {
     if (!m_process)
         return;
+    if (m_printed)
+        return finishPrint(bound);
     PreparedPage page;
     if (bound == PreparedPage::Bound::None) {
         std::optional<PreparedPage> read = readPreparedPage(m_output);
@@ -387,6 +516,22 @@ void PagePreparer::finish(PreparedPage::Bound bound)
     stop();
     if (m_done)
         m_done(std::move(page));
+}
+
+void PagePreparer::finishPrint(PreparedPage::Bound bound)
+{
+    PrintedPages pages;
+    if (bound == PreparedPage::Bound::None) {
+        std::optional<PrintedPages> read = readPrintedPages(m_output);
+        if (read)
+            pages = std::move(*read);
+        else
+            bound = PreparedPage::Bound::Failed;
+    }
+    pages.bound = bound;
+    const Printed printed = std::exchange(m_printed, {});
+    stop();
+    printed(std::move(pages));
 }
 
 } // namespace kelmo
