@@ -8,7 +8,7 @@
 // another process, which the program's processor time does not count.
 //
 // Then what a page shown costs the window afterwards: a resize and a print (to a PDF file, as the
-// print dialog's "print to file" does) of a large page that passed, a document of 100 000 elements
+// print dialog's "print to file" does) of a large page that passed, a document of 50 000 elements
 // without a stylesheet, and a print of the exported document, each against the same done as the
 // window did before (the page laid out again at each width, and printed by the text view itself).
 
@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -303,7 +304,7 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the large page");
         file.write("<r>");
-        for (int i = 0; i < bench::sized(100000, 20000); ++i)
+        for (int i = 0; i < bench::sized(50000, 20000); ++i)
             file.write("<a>element " + QByteArray::number(i) + " de la fitxa</a>");
         file.write("</r>");
     }
@@ -312,6 +313,8 @@ int main(int argc, char **argv)
     largeViewer.show();
     largeViewer.mostrar(large);
     waitFor([&largeViewer] { return largeViewer.hasDocument(); });
+    if (!largeViewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden())
+        throw std::runtime_error("the large page was shown in part");
     QTextBrowser largeDirect;
     largeDirect.resize(860, 600);
     largeDirect.setPlainText(XmlViewerPage::render(large).text);

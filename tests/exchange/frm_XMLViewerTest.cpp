@@ -372,9 +372,13 @@ TEST_F(XmlViewerTest, AResizeLaysAnOrdinaryPageOutAtTheNewWidthAndALargeOneNotAg
         SCOPED_TRACE(each.shows);
         viewer.resize(600, 400);
         QCoreApplication::processEvents();
+        // Shown at the width its preparation laid it out at, once: a scroll bar that came with the page
+        // would have narrowed the view and laid it out again.
+        const int prepared = page->viewport()->width();
         choose(viewer, each.document);
         ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
         const qreal laidOut = page->document()->textWidth();
+        EXPECT_EQ(laidOut, prepared);
         EXPECT_EQ(laidOut, page->viewport()->width());
         for (const QSize size : {QSize(900, 500), QSize(700, 600)}) {
             viewer.resize(size);
