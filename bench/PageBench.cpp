@@ -317,6 +317,7 @@ int main(int argc, char **argv)
         throw std::runtime_error("the large page was shown in part");
     QTextBrowser largeDirect;
     largeDirect.resize(860, 600);
+    largeDirect.show();
     largeDirect.setPlainText(XmlViewerPage::render(large).text);
     largeDirect.document()->size();
     PrintingToFile ordinaryViewer(folder.filePath(QStringLiteral("fitxa.pdf")));
