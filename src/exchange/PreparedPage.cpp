@@ -184,12 +184,6 @@ void numberSheet(QPainter &painter, const QTextDocument &document, const QRectF 
 
 PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base)
 {
-    PrintedPages printed;
-    // Laid out in the units of the pictures it is painted on, which the window scales to the printer.
-    const QPicture units;
-    printed.sheet
-        = QSizeF(sheetPoints.width() * units.logicalDpiX() / 72.0, sheetPoints.height() * units.logicalDpiY() / 72.0);
-    const QSizeF margins(2 / 2.54 * units.logicalDpiX(), 2 / 2.54 * units.logicalDpiY());
     platform::AnsweringDocument document(nullptr);
     document.setBaseUrl(base);
     document.answerFrom(page.answers, page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
@@ -197,6 +191,17 @@ PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const 
         document.setHtml(page.text);
     else
         document.setPlainText(page.text);
+    return layOutForPrint(document, sheetPoints);
+}
+
+PrintedPages layOutForPrint(QTextDocument &document, QSizeF sheetPoints)
+{
+    PrintedPages printed;
+    // Laid out in the units of the pictures it is painted on, which the window scales to the printer.
+    const QPicture units;
+    printed.sheet
+        = QSizeF(sheetPoints.width() * units.logicalDpiX() / 72.0, sheetPoints.height() * units.logicalDpiY() / 72.0);
+    const QSizeF margins(2 / 2.54 * units.logicalDpiX(), 2 / 2.54 * units.logicalDpiY());
     if (document.isEmpty() || printed.sheet.isEmpty())
         return printed;
     QTextFrameFormat frame = document.rootFrame()->frameFormat();

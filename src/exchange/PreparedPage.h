@@ -111,6 +111,8 @@ struct PrintedPages {
 // alone against the base address, and paints each sheet, up to the bounds of a print. No sheet for
 // a page with nothing to print.
 PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base);
+// The same for a document given, whose margins and page size are set for print.
+PrintedPages layOutForPrint(QTextDocument &document, QSizeF sheetPoints);
 bool writePrintedPages(QIODevice &out, const PrintedPages &pages);
 std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes);
 

@@ -392,8 +392,11 @@ void frm_XMLViewer::bPrint_Click()
         m_printer = std::move(printer);
         // A page laid out quickly is laid out for print here, as quickly; any other where the
         // layout can be stopped, the window answering meanwhile.
-        if (m_width->followsWidth())
-            return printSheets(layOutForPrint(m_printable, sheet, base));
+        if (m_width->followsWidth()) {
+            // A copy of the page shown, which answers what it names as the page does.
+            const std::unique_ptr<QTextDocument> copy(XMLViewer->document()->clone(XMLViewer->document()));
+            return printSheets(layOutForPrint(*copy, sheet));
+        }
         setCursor(Qt::WaitCursor);
         m_printPreparer->preparePrint(m_printable, sheet, base, [this](PrintedPages sheets) {
             unsetCursor();
