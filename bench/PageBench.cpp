@@ -6,6 +6,11 @@
 // window's catalogue page from a local server, against the same page fetched and shown directly.
 // Each pair by turns; the clock ratio is the figure, since the preparation's work is done in
 // another process, which the program's processor time does not count.
+//
+// Then what a page shown costs the window afterwards: a resize and a print (to a PDF file, as the
+// print dialog's "print to file" does) of a large page that passed, a document of 50 000 elements
+// without a stylesheet, and a print of the exported document, each against the same done as the
+// window did before (the page laid out again at each width, and printed by the text view itself).
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -24,9 +29,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -122,6 +129,67 @@ Side showDirectly(QTextBrowser &browser)
         {}};
 }
 
+// Prints to a PDF file without the preview, as the print dialog's "print to file" does.
+class PrintingToFile : public frm_XMLViewer {
+public:
+    explicit PrintingToFile(QString pdf)
+        : m_pdf(std::move(pdf))
+    {
+    }
+
+protected:
+    bool obrirVistaPrevia(QPrinter &printer) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdf);
+        return false;
+    }
+
+private:
+    QString m_pdf;
+};
+
+// The viewer's window resized to the other of two widths, and shown.
+Side resizeTheViewer(frm_XMLViewer &shown)
+{
+    return {[&shown] {
+                shown.resize(shown.width() == 900 ? 1100 : 900, shown.height());
+                QCoreApplication::processEvents();
+                shown.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->document()->size();
+            },
+        {}};
+}
+
+// The page laid out again at the other width, as the window's view did at each resize before.
+Side resizeDirectly(QTextBrowser &browser)
+{
+    return {[&browser] {
+                browser.resize(browser.width() == 860 ? 1060 : 860, browser.height());
+                QCoreApplication::processEvents();
+                browser.document()->size();
+            },
+        {}};
+}
+
+Side printInTheViewer(PrintingToFile &shown)
+{
+    return {[&shown] {
+                shown.findChild<QPushButton *>(QStringLiteral("bPrint"))->click();
+                waitFor([&shown] { return !shown.printing(); });
+            },
+        {}};
+}
+
+Side printDirectly(QTextBrowser &browser, const QString &pdf)
+{
+    return {[&browser, pdf] {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                browser.print(&printer);
+            },
+        {}};
+}
 
 Side showTheCatalogue()
 {
@@ -229,7 +297,48 @@ int main(int argc, char **argv)
     QTextBrowser directCatalogue;
     directCatalogue.resize(upload->findChild<QTextBrowser *>(QStringLiteral("webB"))->size());
 
+    // A large page that passed, shown in a viewer of its own and in a text view as the window showed it.
+    const QString large = pageFolder + QStringLiteral("/gran.xml");
     {
+        QFile file(large);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the large page");
+        file.write("<r>");
+        for (int i = 0; i < bench::sized(50000, 20000); ++i)
+            file.write("<a>element " + QByteArray::number(i) + " de la fitxa</a>");
+        file.write("</r>");
+    }
+    PrintingToFile largeViewer(folder.filePath(QStringLiteral("gran.pdf")));
+    largeViewer.resize(900, 700);
+    largeViewer.show();
+    largeViewer.mostrar(large);
+    waitFor([&largeViewer] { return largeViewer.hasDocument(); });
+    if (!largeViewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden())
+        throw std::runtime_error("the large page was shown in part");
+    QTextBrowser largeDirect;
+    largeDirect.resize(860, 600);
+    largeDirect.show();
+    largeDirect.setPlainText(XmlViewerPage::render(large).text);
+    largeDirect.document()->size();
+    PrintingToFile ordinaryViewer(folder.filePath(QStringLiteral("fitxa.pdf")));
+    ordinaryViewer.resize(900, 700);
+    ordinaryViewer.show();
+    ordinaryViewer.mostrar(document);
+    waitFor([&ordinaryViewer] { return ordinaryViewer.hasDocument(); });
+
+    {
+        Comparison largeResize(resizeTheViewer(largeViewer), resizeDirectly(largeDirect));
+        Comparison largePrint(
+            printInTheViewer(largeViewer), printDirectly(largeDirect, folder.filePath(QStringLiteral("directe.pdf"))));
+        Comparison ordinaryPrint(printInTheViewer(ordinaryViewer),
+            printDirectly(*ordinaryViewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer")),
+                folder.filePath(QStringLiteral("fitxa-directe.pdf"))));
+        registerComparison("page/a resize of a large page in the viewer and laid out again by turns", largeResize)
+            ->Iterations(1);
+        registerComparison("page/a print of a large page in the viewer and by its view by turns", largePrint)
+            ->Iterations(1);
+        registerComparison(
+            "page/a print of an exported document in the viewer and by its view by turns", ordinaryPrint);
         Comparison page(showInTheViewer(), showDirectly(direct));
         Comparison cataloguePage(showTheCatalogue(), fetchTheCatalogueDirectly(network, directCatalogue));
         registerComparison("page/an exported document prepared apart and shown directly by turns", page);
@@ -243,6 +352,12 @@ int main(int argc, char **argv)
             "page/an exported document prepared apart and shown directly by turns");
         reporter.printTurns("catalogue page of a local server: prepared apart / directly",
             "page/the catalogue's page prepared apart and shown directly by turns");
+        reporter.printTurns("a resize of a large page: the viewer / laid out again as before",
+            "page/a resize of a large page in the viewer and laid out again by turns");
+        reporter.printTurns("a print of a large page to PDF: the viewer / by its view as before",
+            "page/a print of a large page in the viewer and by its view by turns");
+        reporter.printTurns("a print of the exported document to PDF: the viewer / by its view as before",
+            "page/a print of an exported document in the viewer and by its view by turns");
     }
     benchmark::Shutdown();
     return 0;

@@ -315,6 +315,55 @@ const MessageRow kMessageRows[] = {
         "millones de píxeles. No se copia ni se muestra.",
         "%1 has too many pixels to be the metaset's graphic overview: an overview has no more than %2 million "
         "pixels. It is neither copied nor shown."},
+    {"impressio.capFull", "La pàgina no fa cap full per imprimir: no s'ha imprès res.",
+        "La página no da ninguna hoja que imprimir: no se ha impreso nada.",
+        "The page makes no sheet to print: nothing was printed."},
+    {"impressio.retallada",
+        "La pàgina fa més de %1 fulls o de %2 MB per imprimir: només se n'imprimeixen els %3 primers fulls.",
+        "La página da más de %1 hojas o de %2 MB que imprimir: solo se imprimen sus %3 primeras hojas.",
+        "The page makes more than %1 sheets or %2 MB to print: only its first %3 sheets are printed."},
+    {"impressio.terminiPassat",
+        "La pàgina no s'ha pogut compondre per imprimir en %1 segons de processador i s'ha aturat: no s'ha imprès "
+        "res.",
+        "La página no se ha podido componer para imprimir en %1 segundos de procesador y se ha detenido: no se ha "
+        "impreso nada.",
+        "The page could not be laid out for printing within %1 seconds of processor time and was stopped: nothing "
+        "was printed."},
+    {"impressio.rellotgePassat",
+        "La pàgina no s'ha compost per imprimir en %1 segons de rellotge i s'ha aturat: no s'ha imprès res.",
+        "La página no se ha compuesto para imprimir en %1 segundos de reloj y se ha detenido: no se ha impreso nada.",
+        "The page was not laid out for printing within %1 seconds by the clock and was stopped: nothing was "
+        "printed."},
+    {"impressio.lliuramentPassat",
+        "La pàgina s'ha compost per imprimir però no s'ha lliurat en %1 segons i s'ha aturat: no s'ha imprès res.",
+        "La página se ha compuesto para imprimir pero no se ha entregado en %1 segundos y se ha detenido: no se ha "
+        "impreso nada.",
+        "The page was laid out for printing but not handed back within %1 seconds and was stopped: nothing was "
+        "printed."},
+    {"impressio.senseProgramaDePagines",
+        "La pàgina no s'ha pogut compondre per imprimir: el programa que prepara les pàgines (kelmo-page) no és al "
+        "costat del programa o no s'hi pot executar. No s'ha imprès res.",
+        "La página no se ha podido componer para imprimir: el programa que prepara las páginas (kelmo-page) no está "
+        "junto al programa o no se puede ejecutar. No se ha impreso nada.",
+        "The page could not be laid out for printing: the program that prepares pages (kelmo-page) is not beside "
+        "the program or cannot be run. Nothing was printed."},
+    {"impressio.memoriaPassada",
+        "La pàgina necessitava més de %1 MB de memòria per compondre-la per imprimir i s'ha aturat: no s'ha imprès "
+        "res.",
+        "La página necesitaba más de %1 MB de memoria para componerla para imprimir y se ha detenido: no se ha "
+        "impreso nada.",
+        "The page needed more than %1 MB of memory to be laid out for printing and was stopped: nothing was "
+        "printed."},
+    {"impressio.massaGran", "La pàgina composta per imprimir passa de %1 MB: no s'ha imprès res.",
+        "La página compuesta para imprimir pasa de %1 MB: no se ha impreso nada.",
+        "The page laid out for printing is larger than %1 MB: nothing was printed."},
+    {"impressio.noPreparada",
+        "La pàgina no s'ha pogut compondre per imprimir: el programa que prepara les pàgines (kelmo-page) ha acabat "
+        "sense donar-la. No s'ha imprès res.",
+        "La página no se ha podido componer para imprimir: el programa que prepara las páginas (kelmo-page) ha "
+        "terminado sin darla. No se ha impreso nada.",
+        "The page could not be laid out for printing: the program that prepares pages (kelmo-page) ended without "
+        "it. Nothing was printed."},
     {"visor.transformacioAturada",
         "El full d'estil %1 s'ha aturat abans d'acabar la pàgina: el visor no li deixa passar de %2. Es mostra el "
         "document tal com és.",

@@ -3,6 +3,8 @@
 #include "core/MessageTexts.h"
 #include "platform/HeldFiles.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -124,12 +126,26 @@ QByteArray preparingInput(const QString &html)
 
 void PagePreparer::prepareDocument(const QString &path, int width)
 {
+    m_printed = {};
     start({QStringLiteral("document"), QString::number(width), path}, preparingInput({}));
 }
 
 void PagePreparer::prepareHtml(const QString &html, int width)
 {
+    m_printed = {};
     start({QStringLiteral("html"), QString::number(width)}, preparingInput(html));
+}
+
+void PagePreparer::preparePrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base, Printed printed)
+{
+    QByteArray input;
+    QBuffer buffer(&input);
+    buffer.open(QIODevice::WriteOnly);
+    writePreparedPage(buffer, page);
+    m_printed = std::move(printed);
+    start({QStringLiteral("print"), QString::number(sheetPoints.width()), QString::number(sheetPoints.height()),
+              base.toString(QUrl::FullyEncoded)},
+        input);
 }
 
 void PagePreparer::stop()
@@ -259,6 +275,8 @@ void PagePreparer::finish(PreparedPage::Bound bound)
 {
     if (!m_process)
         return;
+    if (m_printed)
+        return finishPrint(bound);
     finishPage(bound);
 }
 
@@ -276,6 +294,22 @@ void PagePreparer::finishPage(PreparedPage::Bound bound)
     stop();
     if (m_done)
         m_done(std::move(page));
+}
+
+void PagePreparer::finishPrint(PreparedPage::Bound bound)
+{
+    PrintedPages pages;
+    if (bound == PreparedPage::Bound::None) {
+        std::optional<PrintedPages> read = readPrintedPages(m_output);
+        if (read)
+            pages = std::move(*read);
+        else
+            bound = PreparedPage::Bound::Failed;
+    }
+    pages.bound = bound;
+    const Printed printed = std::exchange(m_printed, {});
+    stop();
+    printed(std::move(pages));
 }
 
 } // namespace kelmo

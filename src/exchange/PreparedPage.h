@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSizeF>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -94,6 +95,38 @@ constexpr int kPreparingNoPage = 4;
 bool writePreparedPage(QIODevice &out, const PreparedPage &page);
 std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes);
 
+// A page laid out for print by the preparing program, sheet by sheet, and replayed by the window on
+// the printer: a print costs what the page's layout costs, where it can be stopped, within the
+// preparation's bounds and a bound of sheets and bytes of its own.
+// The window holds the sheets and the preview a copy of each as it shows them.
+struct PrintBounds {
+    int sheets = 1000;
+    qint64 bytes = qint64(64) << 20;
+};
+constexpr PrintBounds kPrintBounds {};
+
+struct PrintedPages {
+    // The bound the preparation met, if any; then there is no sheet.
+    PreparedPage::Bound bound = PreparedPage::Bound::None;
+    // The printable part of a sheet, in the pictures' units.
+    QSizeF sheet;
+    // Each sheet painted, in order, as a picture written to a data stream: the bytes a print holds
+    // are those of its pictures.
+    QList<QByteArray> sheets;
+    // Whether the page made more sheets than a print holds, of which these are the first.
+    bool cut = false;
+};
+
+// Lays the page out on sheets whose printable part has the size given in points, as a text document
+// prints (margins of 2 cm, each sheet numbered at its foot), its resources answered from the page
+// alone against the base address, and paints each sheet, up to the bounds of a print. No sheet for
+// a page with nothing to print.
+PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base);
+// The same for a document given, whose margins and page size are set for print.
+PrintedPages layOutForPrint(QTextDocument &document, QSizeF sheetPoints);
+bool writePrintedPages(QIODevice &out, const PrintedPages &pages);
+std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes);
+
 // A picture or style sheet a document's page names: a plain local file, by the bytes of its
 // address, found once and then read through what was found, unless it is a file of the open
 // database; nothing for any other address.
@@ -119,6 +152,7 @@ class PagePreparer : public QObject {
 
 public:
     using Done = std::function<void(PreparedPage)>;
+    using Printed = std::function<void(PrintedPages)>;
 
     explicit PagePreparer(Done done, QObject *parent = nullptr, const PageBounds &bounds = kPageBounds);
     ~PagePreparer() override;
@@ -130,6 +164,8 @@ public:
     void prepareDocument(const QString &path, int width);
     // HTML from a server, every picture it names shown empty, laid out at the width.
     void prepareHtml(const QString &html, int width);
+    // The page given laid out for print (layOutForPrint), told to `printed` in place of the page.
+    void preparePrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base, Printed printed);
     void stop();
     bool preparing() const;
 
@@ -141,6 +177,7 @@ private:
     void finish(PreparedPage::Bound bound);
     // The page the program handed back, or the bound it met.
     void finishPage(PreparedPage::Bound bound);
+    void finishPrint(PreparedPage::Bound bound);
     void readOutput();
     void watchWork();
     void watchMemory();
@@ -148,6 +185,8 @@ private:
     Done m_done;
     PageBounds m_bounds;
     QString m_program;
+    // Set while a print is prepared.
+    Printed m_printed;
     QPointer<QProcess> m_process;
     QByteArray m_output;
     // The clock's backstop, then the deadline of handing the page back once it passed.

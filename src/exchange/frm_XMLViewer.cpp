@@ -10,8 +10,10 @@
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
 #include "platform/widgets/PageResources.h"
+#include "platform/widgets/PageWidth.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,8 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -79,6 +83,8 @@ frm_XMLViewer::frm_XMLViewer(QWidget *owner)
     , bPrint(named(new QPushButton(this), "bPrint"))
     , bSortir(named(new QPushButton(this), "bSortir"))
     , m_preparer(new PagePreparer([this](PreparedPage page) { showPrepared(std::move(page)); }, this))
+    , m_width(new platform::PageWidth(XMLViewer))
+    , m_printPreparer(new PagePreparer({}, this))
 {
     Label1->setTextFormat(Qt::PlainText);
     // The page reads no file itself: it is answered with what its preparation read for it.
@@ -181,6 +187,8 @@ void frm_XMLViewer::Form_Inicialitza(const QString &directori)
 void frm_XMLViewer::blank()
 {
     m_preparer->stop();
+    stopPrinting();
+    m_printable = {};
     m_chosen.clear();
     unsetCursor();
     m_shown.clear();
@@ -230,8 +238,9 @@ void frm_XMLViewer::bFileChooser_Click()
 
 void frm_XMLViewer::hideEvent(QHideEvent *event)
 {
-    // A window closed while its page is prepared stops the preparation at once.
+    // A window closed while its page is prepared, or laid out for print, stops that at once.
     m_preparer->stop();
+    stopPrinting();
     m_chosen.clear();
     unsetCursor();
     DialogBase::hideEvent(event);
@@ -242,9 +251,16 @@ bool frm_XMLViewer::preparing() const
     return m_preparer->preparing();
 }
 
+bool frm_XMLViewer::printing() const
+{
+    return m_printPreparer->preparing();
+}
+
 void frm_XMLViewer::mostrar(const QString &path)
 {
     m_preparer->stop();
+    stopPrinting();
+    m_printable = {};
     const QString absolute = QFileInfo(path).absoluteFilePath();
     XMLViewer->clear();
     m_transformLeftOut.clear();
@@ -282,24 +298,25 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
         m_transformLeftOut = page.stoppedStylesheet.isEmpty()
             ? QString()
             : XmlViewerPage::stoppedLine(page.stoppedBound, page.stoppedStylesheet);
-        document->answerFrom(
-            std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
-        if (page.html)
-            XMLViewer->setHtml(page.text);
-        else
-            XMLViewer->setPlainText(page.text);
     } else {
         // The beginning of the document, read here no further than the part shown.
         QByteArray first;
         if (const std::unique_ptr<QFile> file = platform::FoundFile(absolute).open())
             first = file->read(kPageBounds.partBytes);
         m_transformLeftOut = boundLine(page.bound, kPageBounds.handedBackBytes);
-        document->answerFrom({}, 0, 0, {});
-        XMLViewer->setPlainText(partOfPage(first));
+        page = PreparedPage();
+        page.text = partOfPage(first);
     }
+    m_printable = page;
+    document->answerFrom(std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
     // Laid out whole now, as its preparation laid it out, so that the line says at once what the
     // page left out.
-    XMLViewer->document()->size();
+    m_width->show([&] {
+        if (page.html)
+            XMLViewer->setHtml(page.text);
+        else
+            XMLViewer->setPlainText(page.text);
+    });
     tellLeftOut();
     m_shown = absolute;
 }
@@ -351,8 +368,7 @@ bool frm_XMLViewer::obrirVistaPrevia(QPrinter &printer)
 {
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("printPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, XMLViewer,
-        [this](QPrinter *target) { XMLViewer->print(target); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { playSheets(*target); });
     nested(preview);
     return true;
 }
@@ -364,20 +380,117 @@ void frm_XMLViewer::bPrint_Click()
             popup(caption(QStringLiteral("frm_XMLViewer.printNoFile")), 2, 2);
             return;
         }
-        QPrinter printer(QPrinter::HighResolution);
-        if (!printer.isValid()) {
+        if (printing())
+            return;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!printer->isValid()) {
             popup(caption(QStringLiteral("frm_XMLViewer.printNoPots")), 2, 2);
             return;
         }
-        bool previewed = false;
-        try {
-            previewed = obrirVistaPrevia(printer);
-        } catch (...) {
+        const QSizeF sheet = printer->pageLayout().paintRect(QPageLayout::Point).size();
+        const QUrl base = XMLViewer->document()->baseUrl();
+        m_printer = std::move(printer);
+        // A page laid out quickly is laid out for print here, as quickly; any other where the
+        // layout can be stopped, the window answering meanwhile.
+        if (m_width->followsWidth()) {
+            // A copy of the page shown, which answers what it names as the page does.
+            const std::unique_ptr<QTextDocument> copy(XMLViewer->document()->clone(XMLViewer->document()));
+            return printSheets(layOutForPrint(*copy, sheet));
         }
-        // Without a preview the page goes to the printer as it is set up.
-        if (!previewed)
-            XMLViewer->print(&printer);
+        setCursor(Qt::WaitCursor);
+        m_printPreparer->preparePrint(m_printable, sheet, base, [this](PrintedPages sheets) {
+            unsetCursor();
+            trapErrors("frm_XMLViewer.bPrint_Click()", [&] { printSheets(std::move(sheets)); });
+        });
     });
+}
+
+void frm_XMLViewer::stopPrinting()
+{
+    if (printing())
+        unsetCursor();
+    m_printPreparer->stop();
+    m_printer.reset();
+    m_sheets = {};
+}
+
+namespace {
+
+// What a print that left out some of the page, or all of it, tells; empty when it printed it whole.
+QString printedLine(const PrintedPages &sheets)
+{
+    switch (sheets.bound) {
+    case PreparedPage::Bound::None:
+        break;
+    case PreparedPage::Bound::Deadline:
+        return messageText("impressio.terminiPassat").arg(kPageBounds.deadline.count() / 1000);
+    case PreparedPage::Bound::Clock:
+        return messageText("impressio.rellotgePassat").arg(kPageBounds.clockBackstop.count() / 1000);
+    case PreparedPage::Bound::HandingBack:
+        return messageText("impressio.lliuramentPassat").arg(kPageBounds.handingBack.count() / 1000);
+    case PreparedPage::Bound::Memory:
+        return messageText("impressio.memoriaPassada").arg(kPageBounds.memoryBytes >> 20);
+    case PreparedPage::Bound::Size:
+        return messageText("impressio.massaGran").arg(kPageBounds.handedBackBytes >> 20);
+    case PreparedPage::Bound::Failed:
+        return messageText("impressio.noPreparada");
+    case PreparedPage::Bound::Missing:
+        return messageText("impressio.senseProgramaDePagines");
+    }
+    if (sheets.sheets.isEmpty())
+        return messageText("impressio.capFull");
+    if (sheets.cut)
+        return messageText("impressio.retallada")
+            .arg(kPrintBounds.sheets)
+            .arg(kPrintBounds.bytes >> 20)
+            .arg(sheets.sheets.size());
+    return {};
+}
+
+} // namespace
+
+void frm_XMLViewer::printSheets(PrintedPages sheets)
+{
+    std::unique_ptr<QPrinter> printer = std::move(m_printer);
+    if (!printer)
+        return;
+    const QString line = printedLine(sheets);
+    if (!line.isEmpty())
+        box(line, sheets.sheets.isEmpty() ? platform::MessageIcon::Warning : platform::MessageIcon::Information);
+    if (sheets.sheets.isEmpty())
+        return;
+    m_sheets = std::move(sheets);
+    bool previewed = false;
+    try {
+        previewed = obrirVistaPrevia(*printer);
+    } catch (...) {
+    }
+    // Without a preview the page goes to the printer as it is set up.
+    if (!previewed)
+        playSheets(*printer);
+    m_sheets = {};
+}
+
+void frm_XMLViewer::playSheets(QPrinter &printer) const
+{
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return;
+    // Each sheet fills the printable part of a page of the printer as it is set up now, which the
+    // preview may have changed since the sheets were laid out.
+    const qreal scale = std::min(printer.width() / m_sheets.sheet.width(), printer.height() / m_sheets.sheet.height());
+    for (qsizetype index = 0; index < m_sheets.sheets.size(); ++index) {
+        if (index > 0)
+            printer.newPage();
+        QPicture sheet;
+        QDataStream in(m_sheets.sheets[index]);
+        in.setVersion(QDataStream::Qt_6_0);
+        in >> sheet;
+        painter.save();
+        painter.scale(scale, scale);
+        painter.drawPicture(0, 0, sheet);
+        painter.restore();
+    }
 }
 
 void frm_XMLViewer::bSortir_Click()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "PreparedPage.h"
 #include "dialogs/DialogBase.h"
 
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QHideEvent;
 class QLabel;
@@ -15,13 +17,16 @@ class QToolButton;
 
 namespace kelmo {
 
-class PagePreparer;
-struct PreparedPage;
+namespace platform {
+class PageWidth;
+}
 
 // Shows an XML file, as a rule an exported document, through the stylesheet it names (or the
 // document itself, indented), and prints it. Opening the window blanks the page and, the first
 // time, asks for a file at once. The window can be resized and maximised, and opens again at the
-// size (and maximised state) the user last left it in.
+// size (and maximised state) the user last left it in. A page that took long to lay out keeps its
+// width at a resize and scrolls, and is laid out for print by the program that prepared it, while
+// the window answers.
 class frm_XMLViewer : public dialogs::DialogBase {
     Q_OBJECT
 
@@ -44,6 +49,8 @@ public:
     bool hasDocument() const { return !m_shown.isEmpty(); }
     // True while a chosen document's page is being prepared.
     bool preparing() const;
+    // True while the page shown is being laid out for print.
+    bool printing() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,6 +66,9 @@ private:
     void rememberSize() const;
     void tellLeftOut();
     void showPrepared(PreparedPage page);
+    void stopPrinting();
+    void printSheets(PrintedPages sheets);
+    void playSheets(QPrinter &printer) const;
 
     QLabel *Label1;
     QLineEdit *txtXMLFile;
@@ -74,6 +84,13 @@ private:
     // The document whose page is being prepared.
     QString m_chosen;
     PagePreparer *m_preparer;
+    platform::PageWidth *m_width;
+    // The page shown as it was given to the window, which a print lays out again on sheets.
+    PreparedPage m_printable;
+    PagePreparer *m_printPreparer;
+    // The printer a print being laid out goes to, and the sheets laid out for it.
+    std::unique_ptr<QPrinter> m_printer;
+    PrintedPages m_sheets;
     // What the page shown left out or met, if anything: the stylesheet stopped at the viewer's budget,
     // or the bound the page's preparation met.
     QString m_transformLeftOut;

@@ -3,6 +3,7 @@
 //
 //   kelmo-page document WIDTH PATH   the document through its stylesheet, or indented
 //   kelmo-page html WIDTH            the HTML given
+//   kelmo-page print WIDTH HEIGHT BASE  the page given laid out for print (PrintJob.h)
 //
 // The standard input gives, as a QDataStream, the files the program holds for its databases (which
 // are refused here as there) and the HTML, empty for a document.
@@ -11,6 +12,7 @@
 // answered are written to the standard output and the program ends with 0. Out of memory it ends
 // with kPreparingOutOfMemory, writing nothing.
 
+#include "PrintJob.h"
 #include "exchange/PreparedPage.h"
 #include "exchange/XmlViewerPage.h"
 #include "platform/HeldFiles.h"
@@ -190,6 +192,8 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString what = arguments.value(1);
+    if (what == QLatin1String("print"))
+        std::_Exit(printJob(arguments));
     bool wide = false;
     const int width = arguments.value(2).toInt(&wide);
     if (!wide || width <= 0

@@ -22,7 +22,11 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
@@ -81,6 +85,55 @@ protected:
     {
         return viewer.findChild<QLineEdit *>(QStringLiteral("txtXMLFile"))->text();
     }
+    // A document of so many elements, each with a line of text, without a stylesheet: indented,
+    // some 40 characters of plain text each.
+    QString elements(const QString &name, int count, const QByteArray &text = "element %1 de la fitxa")
+    {
+        QByteArray content = "<r>";
+        for (int i = 0; i < count; ++i)
+            content += "<a>" + QByteArray(text).replace("%1", QByteArray::number(i)) + "</a>";
+        return write(name, content + "</r>");
+    }
+    // Chooses the document as the user does, and waits for its page.
+    void choose(frm_XMLViewer &viewer, const QString &document)
+    {
+        m_dialogs->enqueue(std::optional<QString>(document));
+        QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+        waitForPage(viewer);
+    }
+};
+
+// Prints without the preview, to a PDF file, as the print dialog's "print to file" does; without a
+// file, the preview is taken as shown and closed.
+class PrintingToFile : public frm_XMLViewer {
+public:
+    explicit PrintingToFile(QString pdf)
+        : m_pdf(std::move(pdf))
+    {
+    }
+    void printTo(const QString &pdf) { m_pdf = pdf; }
+    // The pages of the PDF printed.
+    int pages() const
+    {
+        QFile file(m_pdf);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+        return int(QString::fromLatin1(file.readAll()).count(page));
+    }
+
+protected:
+    bool obrirVistaPrevia(QPrinter &printer) override
+    {
+        if (m_pdf.isEmpty())
+            return true;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdf);
+        return false;
+    }
+
+private:
+    QString m_pdf;
 };
 
 TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
@@ -293,6 +346,180 @@ TEST_F(XmlViewerTest, PrintOpensThePreviewOnTheShownDocumentOrSaysThereIsNone)
     EXPECT_GE(pages, 1);
     // The page is still there after the preview closes.
     EXPECT_TRUE(viewer.hasDocument());
+}
+
+// A resize lays an ordinary page out at the new width, as the window always did, and a page that
+// took the window long to lay out (40 000 elements, 1.4 million characters: most of a second) not at all: it
+// keeps the width it was laid out at and scrolls, and the window answers the next key at once.
+// Before, each resize of such a page froze the window for as long as its first showing.
+TEST_F(XmlViewerTest, AResizeLaysAnOrdinaryPageOutAtTheNewWidthAndALargeOneNotAgain)
+{
+    const struct {
+        const char *shows;
+        QString document;
+        bool follows;
+    } pages[] = {
+        {"an exported metaset", exportedDocument(), true},
+        {"a document of 40 000 elements", elements(QStringLiteral("gran.xml"), 40000), false},
+    };
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>()); // the file it asks for at once: cancelled
+    viewer.show();
+    QCoreApplication::processEvents();
+    auto *page = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    for (const auto &each : pages) {
+        SCOPED_TRACE(each.shows);
+        viewer.resize(600, 400);
+        QCoreApplication::processEvents();
+        // Shown at the width its preparation laid it out at, once: a scroll bar that came with the page
+        // would have narrowed the view and laid it out again.
+        const int prepared = page->viewport()->width();
+        choose(viewer, each.document);
+        ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+        const qreal laidOut = page->document()->textWidth();
+        EXPECT_EQ(laidOut, prepared);
+        EXPECT_EQ(laidOut, page->viewport()->width());
+        for (const QSize size : {QSize(900, 500), QSize(700, 600)}) {
+            viewer.resize(size);
+            QCoreApplication::processEvents();
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), focused);
+            if (each.follows) {
+                EXPECT_EQ(page->document()->textWidth(), page->viewport()->width());
+            } else {
+                EXPECT_EQ(page->document()->textWidth(), laidOut) << "laid out again";
+            }
+        }
+        EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>element 1 de la fitxa</a>")) || each.follows);
+    }
+}
+
+// A print of a page that took long to lay out is laid out apart, as its page was, while the window
+// answers; every sheet is printed, and the window's memory grows by less than the page's sheets
+// need twice. Before, the window froze for seconds, and the PDF of a larger page was one empty page.
+TEST_F(XmlViewerTest, APrintOfALargePageIsLaidOutApartAndPrintsEverySheet)
+{
+    const QString document = elements(QStringLiteral("gran.xml"), 40000);
+    PrintingToFile viewer(path(QStringLiteral("gran.pdf")));
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>());
+    viewer.show();
+    QCoreApplication::processEvents();
+    choose(viewer, document);
+    ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+    const PeakMemory memory;
+    ASSERT_TRUE(memory.reset());
+    QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("bPrint")), Qt::LeftButton);
+    EXPECT_TRUE(viewer.printing());
+    EXPECT_EQ(viewer.cursor().shape(), Qt::WaitCursor);
+    EXPECT_NE(viewer.findChild<QProcess *>(), nullptr) << "laid out apart";
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), focused);
+    QDeadlineTimer deadline(30000);
+    while (viewer.printing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(viewer.printing());
+    EXPECT_NE(viewer.cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+    // Some 67 lines a sheet.
+    EXPECT_GT(viewer.pages(), 40000 / 80);
+    EXPECT_LT(viewer.pages(), 40000 / 50);
+    EXPECT_LT(memory.risenMb(), 200) << "MB more at the peak";
+    EXPECT_TRUE(viewer.hasDocument());
+}
+
+// A print that makes no sheet says so and prints nothing; one that makes more sheets than a print
+// holds prints the first and says so; in each interface language. Before, an empty PDF was made and
+// nothing said.
+TEST_F(XmlViewerTest, APrintThatMakesNoSheetOrIsCutShortSaysSo)
+{
+    const auto restore = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    write(QStringLiteral("buida.xsl"),
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><html><body></body></html></xsl:template></xsl:stylesheet>)");
+    const QString empty
+        = write(QStringLiteral("buida.xml"), "<?xml-stylesheet type=\"text/xsl\" href=\"buida.xsl\"?><a>Fitxa</a>");
+    // A sheet for each element.
+    write(QStringLiteral("fulls.xsl"),
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:template match="/">
+<html><body><xsl:for-each select="/r/a"><p style="page-break-before: always"><xsl:value-of select="."/></p>
+</xsl:for-each></body></html></xsl:template></xsl:stylesheet>)");
+    QByteArray sheets = "<?xml-stylesheet type=\"text/xsl\" href=\"fulls.xsl\"?><r>";
+    for (int i = 0; i < 1200; ++i)
+        sheets += "<a>full " + QByteArray::number(i) + "</a>";
+    const QString many = write(QStringLiteral("fulls.xml"), sheets + "</r>");
+    const struct {
+        const char *language;
+        QString none, cut;
+    } kLines[] = {
+        {"CA", QStringLiteral("La pàgina no fa cap full per imprimir: no s'ha imprès res."),
+            QStringLiteral("La pàgina fa més de 1000 fulls o de 64 MB per imprimir: només se n'imprimeixen els 1000 "
+                           "primers fulls.")},
+        {"ES", QStringLiteral("La página no da ninguna hoja que imprimir: no se ha impreso nada."),
+            QStringLiteral("La página da más de 1000 hojas o de 64 MB que imprimir: solo se imprimen sus 1000 "
+                           "primeras hojas.")},
+        {"EN", QStringLiteral("The page makes no sheet to print: nothing was printed."),
+            QStringLiteral("The page makes more than 1000 sheets or 64 MB to print: only its first 1000 sheets are "
+                           "printed.")},
+    };
+    const QString pdf = path(QStringLiteral("full.pdf"));
+    PrintingToFile viewer(pdf);
+    viewer.resize(600, 400);
+    const auto printed = [&] {
+        m_dialogs->clear();
+        QFile::remove(pdf);
+        viewer.findChild<QPushButton *>(QStringLiteral("bPrint"))->click();
+        QDeadlineTimer deadline(30000);
+        while (viewer.printing() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(viewer.printing());
+    };
+    choose(viewer, empty);
+    for (const auto &expected : kLines) {
+        SCOPED_TRACE(expected.language);
+        useInterfaceLanguage(QString::fromLatin1(expected.language));
+        printed();
+        EXPECT_EQ(messages(), QStringList {expected.none});
+        EXPECT_FALSE(QFile::exists(pdf)) << "printed";
+    }
+    // The first sheets of the page cut short are printed once; the line is told in each language.
+    choose(viewer, many);
+    for (const auto &expected : kLines) {
+        SCOPED_TRACE(expected.language);
+        useInterfaceLanguage(QString::fromLatin1(expected.language));
+        printed();
+        EXPECT_EQ(messages(), QStringList {expected.cut});
+        if (QLatin1String(expected.language) == QLatin1String("CA")) {
+            EXPECT_EQ(viewer.pages(), 1000);
+            viewer.printTo({});
+        }
+    }
+    // A page of twelve sheets, each with a picture of 6.7 MB, passes the bytes a print holds first.
+    useInterfaceLanguage(QStringLiteral("CA"));
+    {
+        QImage noise(1500, 1500, QImage::Format_RGB32);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()), noise.sizeInBytes() / 4);
+        ASSERT_TRUE(noise.save(path(QStringLiteral("soroll.png"))));
+    }
+    write(QStringLiteral("imatges.xsl"),
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:template match="/">
+<html><body>)"
+            + QByteArray(R"(<p><img src="soroll.png" width="600" height="900"/></p>)").repeated(12)
+            + "</body></html></xsl:template></xsl:stylesheet>");
+    choose(viewer,
+        write(QStringLiteral("imatges.xml"), "<?xml-stylesheet type=\"text/xsl\" href=\"imatges.xsl\"?><a>Fitxa</a>"));
+    printed();
+    ASSERT_EQ(messages().size(), 1);
+    const QString cut = messages().constFirst();
+    const int printedSheets = QRegularExpression(QStringLiteral("(\\d+)\\D*$")).match(cut).captured(1).toInt();
+    EXPECT_EQ(cut, messageText("impressio.retallada").arg(1000).arg(64).arg(printedSheets));
+    EXPECT_GE(printedSheets, 64 / 7 - 1);
+    EXPECT_LT(printedSheets, 12);
 }
 
 // Writes a file of `size` bytes in pieces of one CSS rule, without holding it in memory.

@@ -1,0 +1,60 @@
+#include "PageWidth.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <ctime>
+
+namespace kelmo::platform {
+
+namespace {
+
+std::chrono::nanoseconds threadProcessorTime()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
+PageWidth::PageWidth(QTextEdit *view)
+    : QObject(view)
+    , m_view(view)
+{
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The view wraps at a width it is given, which follows the viewport's while the page is quick to
+    // lay out: Qt's own wrap at the widget's width lays the page out again at every change of width.
+    m_view->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_view->setLineWrapColumnOrWidth(m_view->viewport()->width());
+    // Seen before the view's own handling of the viewport's resize, which then only sets its scroll
+    // bars.
+    m_view->viewport()->installEventFilter(this);
+}
+
+void PageWidth::takeWidth()
+{
+    const int width = m_view->viewport()->width();
+    if (width != m_view->lineWrapColumnOrWidth())
+        m_view->setLineWrapColumnOrWidth(width);
+}
+
+void PageWidth::show(const std::function<void()> &give)
+{
+    m_follows = true;
+    takeWidth(); // before the page is given: nothing is laid out again
+    const auto start = threadProcessorTime();
+    give();
+    m_view->document()->size(); // laid out whole
+    m_follows = threadProcessorTime() - start < kQuickLayout;
+}
+
+bool PageWidth::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize && m_follows)
+        takeWidth();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kelmo::platform
