@@ -1427,6 +1427,12 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/page/main.cpp", "main"},
         {"src/page/main.cpp", "documentPage"},
         {"src/page/main.cpp", "htmlPage"},
+        // A print laid out apart: the page handed to the preparing program through a buffer in
+        // memory, the sheets it hands back on its standard output, and the page laid out for the
+        // sheets in a document that answers every resource from what was handed back.
+        {"src/exchange/PreparedPage.cpp", "preparePrint"},
+        {"src/page/PrintJob.cpp", "printJob"},
+        {"src/exchange/PrintedPages.cpp", "layOutForPrint"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())
