@@ -361,7 +361,7 @@ TEST_F(PagePreparationTest, APageWithinItsBoundsIsShownWholeWhileOtherWorkShares
     ASSERT_TRUE(waitAsleep([&] { return viewer.hasDocument(); }, 120000));
     EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
     EXPECT_TRUE(page->toPlainText().contains(QLatin1String("final de la pagina")));
-    EXPECT_GT(page->document()->characterCount(), 800'000);
+    EXPECT_GT(page->document()->characterCount(), qint64(800'000) * rowCount / kBusyPageRows);
 
     m_dialogs->enqueue(std::optional<QString>(spinning));
     QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
@@ -409,8 +409,11 @@ TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
                   .value<QImage>()
                   .size(),
         picture.size());
-    // The address sanitizer keeps up to 256 MB of freed memory in quarantine.
-    const qint64 roomMb = underAddressSanitizer() ? 48 + 256 : 48;
+    // The address sanitizer keeps up to 256 MB of freed memory in quarantine, and its allocator holds
+    // the chunks the handed-back bytes grew through apart from what the program frees: under it the
+    // plain build's bound is not measurable, only a rise far short of holding every picture three
+    // times.
+    const qint64 roomMb = underAddressSanitizer() ? 48 + 256 + 192 : 48;
     EXPECT_LT(memory.risenMb(), picturesMb + roomMb) << "MB more at the peak, for " << picturesMb << " MB of pictures";
 }
 

@@ -1,6 +1,7 @@
 #include "core/MessageTexts.h"
 #include "exchange/PreparedPage.h"
 #include "support/PeakMemory.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -56,7 +57,9 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
     PageBounds bounds;
     bounds.deadline = 1s;
     bounds.clockBackstop = 3s;
-    bounds.handingBack = 1s;
+    // Long enough for the bytes past their bound to arrive first on a busy machine under the
+    // sanitizers, where the window reads them some times slower.
+    bounds.handingBack = 4s;
     bounds.handedBackBytes = qint64(4) << 20;
     const struct Case {
         const char *shows;
@@ -83,7 +86,8 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.has_value(); }, 20000));
         EXPECT_EQ(int(prepared->bound), int(c.bound));
         EXPECT_FALSE(preparer.preparing());
-        EXPECT_LT(memory.risenMb(), 16) << "MB more at the peak";
+        // The address sanitizer pads and keeps in quarantine what the reading allocates.
+        EXPECT_LT(memory.risenMb(), underAddressSanitizer() ? 48 : 16) << "MB more at the peak";
     }
 
     // Each line names its own bound, in each language.

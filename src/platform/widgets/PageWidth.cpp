@@ -22,6 +22,7 @@ std::chrono::nanoseconds threadProcessorTime()
 PageWidth::PageWidth(QTextEdit *view)
     : QObject(view)
     , m_view(view)
+    , m_viewport(view->viewport())
 {
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The view wraps at a width it is given, which follows the viewport's while the page is quick to
@@ -30,7 +31,7 @@ PageWidth::PageWidth(QTextEdit *view)
     m_view->setLineWrapColumnOrWidth(m_view->viewport()->width());
     // Seen before the view's own handling of the viewport's resize, which then only sets its scroll
     // bars.
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void PageWidth::takeWidth()
@@ -52,7 +53,9 @@ void PageWidth::show(const std::function<void()> &give)
 
 bool PageWidth::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize && m_follows)
+    // The viewport's own object is compared, never asked of the view: the viewport outlives the view
+    // part of its widget while the widget is destroyed, and tells its filters of that meanwhile.
+    if (event->type() == QEvent::Resize && watched == m_viewport && m_follows)
         takeWidth();
     return QObject::eventFilter(watched, event);
 }

@@ -34,6 +34,7 @@ private:
     void takeWidth();
 
     QTextEdit *m_view;
+    QObject *m_viewport;
     bool m_follows = true;
 };
 
