@@ -16,6 +16,7 @@
 #include "exchange/PreparedPage.h"
 #include "exchange/XmlViewerPage.h"
 #include "platform/HeldFiles.h"
+#include "platform/StandardInput.h"
 #include "platform/widgets/PageResources.h"
 
 #include <QDataStream>
@@ -24,7 +25,6 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <QTextFormat>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -148,16 +148,7 @@ PreparedPage documentPage(const QString &path, int width)
 QString readGiven()
 {
     const qint64 bound = 4 * kPageBounds.replyBytes + (qint64(1) << 20);
-    QByteArray bytes;
-    char buffer[1 << 16];
-    while (bytes.size() <= bound) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    const QByteArray bytes = platform::readStandardInput(bound);
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     QByteArray held;

@@ -17,10 +17,10 @@
 #include "platform/RuntimeError.h"
 #include "platform/SourceReader.h"
 #include "platform/SqliteFoundFile.h"
+#include "platform/StandardInput.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -74,16 +74,7 @@ void madeBeside(const SqliteFoundFile::MadeFile &made)
 
 void readHeldFiles()
 {
-    QByteArray bytes;
-    char buffer[1 << 16];
-    while (bytes.size() <= (qint64(4) << 20)) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    const QByteArray bytes = readStandardInput(qint64(4) << 20);
     holdDescribedFiles(bytes);
 }
 
