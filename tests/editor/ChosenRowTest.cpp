@@ -38,9 +38,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -754,8 +754,8 @@ void activate(frm_MD_Metadata &editor)
 // the answer given. `seen` runs as each shows, before it is answered.
 class ProgramBoxes {
 public:
-    ProgramBoxes(platform::ScriptedDialogs *&scripted, QMessageBox::StandardButton answer,
-        std::function<void()> seen = {})
+    ProgramBoxes(
+        platform::ScriptedDialogs *&scripted, QMessageBox::StandardButton answer, std::function<void()> seen = {})
         : m_scripted(scripted)
         , m_answer(answer)
         , m_seen(std::move(seen))
@@ -1107,7 +1107,6 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
         delete editor;
     }
 }
-
 
 bool namedByTheProgram(const QWidget &widget)
 {
