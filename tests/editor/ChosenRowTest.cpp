@@ -1049,13 +1049,23 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
     const struct {
         int tab;
         const char *box;
-    } boxes[] = {{0, "txt_Met_MetadataStandardName"}, {2, "txt_DQ_Lineage"}, {2, "txt_DQ_SourceDescription"},
-        {6, "txt_D_OrderingInstructions"}};
+        bool invalid; // the save finds the metaset not valid: its box says so
+    } boxes[] = {{0, "txt_Met_MetadataStandardName", false}, {2, "txt_DQ_Lineage", false},
+        {2, "txt_DQ_SourceDescription", false}, {6, "txt_D_OrderingInstructions", false},
+        {0, "txt_Met_MetadataStandardName", true}};
     for (const auto &typedInto : boxes) {
         SCOPED_TRACE(typedInto.box);
+        SCOPED_TRACE(typedInto.invalid ? "not valid" : "valid");
         frm_MD_Metadata *editor = open();
         ASSERT_TRUE(editor);
         activate(*editor);
+        if (typedInto.invalid) {
+            // A metaset whose contact has no role is not valid: the role's empty first row chosen.
+            auto &role = *editor->control<QComboBox>(QStringLiteral("cb_Role"));
+            role.setFocus(Qt::TabFocusReason);
+            pressKey(role, Qt::Key_Home);
+            ASSERT_EQ(role.currentText(), QString());
+        }
         editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(typedInto.tab);
         QWidget &box = control(*editor, QString::fromLatin1(typedInto.box));
         auto *line = qobject_cast<QLineEdit *>(&box);
@@ -1083,7 +1093,7 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
             }
         });
         const QString typedText = before.left(2) + QStringLiteral("XYZ") + before.mid(2);
-        const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+        const QString saved = textosIdioma().Item(QString::fromLatin1(typedInto.invalid ? "MB062" : "MB060"));
         {
             QString atTheBox;
             ProgramBoxes boxes(m_dialogs, QMessageBox::No, [&] {
