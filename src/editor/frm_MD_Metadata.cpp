@@ -805,8 +805,14 @@ void frm_MD_Metadata::fillTab(int tab)
     {
         // The filler selects the record's language in the combo: that is no choice of a language.
         const QSignalBlocker quiet(tab == 0 ? control(QStringLiteral("cb_Met_Language")) : nullptr);
+        // Nor is the level it selects a choice of the user's: on its way the combo passes through
+        // no level at all, and the sheets tab disabled for that moment would move the tab bar off
+        // it. The tab follows the level filled, once.
+        const QSignalBlocker level(tab == 0 ? control(QStringLiteral("combo_HierarchyLevel")) : nullptr);
         tabBinding().LoadTab(tab, *this);
     }
+    if (tab == 0)
+        combo_HierarchyLevel_Click();
     showRefusedTexts(tab);
     estatTabs[tab] = Loaded;
 }
@@ -920,6 +926,9 @@ void frm_MD_Metadata::Form_Activate()
         return;
     m_activating = true;
     auto *tabs = control<QTabWidget>(QStringLiteral("tabMD"));
+    // Filling tab 0 again changes on screen only what the record holds differently: its lists keep
+    // the rows the user chose, its boxes their cursors and selections, the field its focus.
+    fields::ShownState shown(*this, {QStringLiteral("treeValidacio"), QStringLiteral("ListView_Errors")});
     trapErrors("frm_MD_Metadata.Form_Activate()", [&] {
         objecteArrel().dataset = m_context->dataset;
         // Tab 0 is filled again below: what the user typed in the visited tabs goes back first.
@@ -932,6 +941,7 @@ void frm_MD_Metadata::Form_Activate()
             tabs->setCurrentIndex(0);
         Validar();
     });
+    shown.restore();
     m_activating = false;
 }
 
@@ -1035,9 +1045,10 @@ void frm_MD_Metadata::cbGravar_Click()
     setCommandsEnabled(true);
     if (saved)
         Q_EMIT metasetSaved();
-    // Whatever the user typed meanwhile waits for the events of the loop, and reaches its field
-    // after this.
     shown.restore();
+    // Whatever the user typed or clicked meanwhile was held back: it reaches its field now, where
+    // the user put it, before a box of the save could take it or be closed by it.
+    QCoreApplication::processEvents();
     if (invalid)
         platform::dialogs().popup(uiText("MB062"), 2, 1, false);
     if (!gone.isEmpty())

@@ -1,6 +1,8 @@
 #include "platform/widgets/ChosenRow.h"
 
 #include "EditorFixture.h"
+#include "app/AppDialogs.h"
+#include "app/frm_Msgbox.h"
 #include "core/LanguageTexts.h"
 #include "editor/binding/EditorView.h"
 #include "editor/binding/Loader.h"
@@ -22,21 +24,32 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -736,6 +749,99 @@ void activate(frm_MD_Metadata &editor)
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor.window()));
 }
 
+// The program's own boxes and questions in place of the scripted ones while it lives, each read and
+// answered as a user does: the timed box by a click on it, a question by a click on the button of
+// the answer given. `seen` runs as each shows, before it is answered.
+class ProgramBoxes {
+public:
+    ProgramBoxes(
+        platform::ScriptedDialogs *&scripted, QMessageBox::StandardButton answer, std::function<void()> seen = {})
+        : m_scripted(scripted)
+        , m_answer(answer)
+        , m_seen(std::move(seen))
+    {
+        platform::setDialogs(std::make_unique<app::AppDialogs>());
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { watch(); });
+        m_watch.start(5);
+    }
+    ProgramBoxes(const ProgramBoxes &) = delete;
+    ProgramBoxes &operator=(const ProgramBoxes &) = delete;
+    ~ProgramBoxes() { m_scripted = &platform::installScriptedDialogs(); }
+
+    // The texts of the boxes shown, in order.
+    const QStringList &shown() const { return m_shown; }
+    // Waits for the box of that text; false when it did not show.
+    bool waitFor(const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return m_shown.contains(text); });
+    }
+
+private:
+    void watch()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        // A box answered goes at once: the next one seen is another.
+        if (auto *box = qobject_cast<frm_Msgbox *>(modal)) {
+            m_shown << box->findChild<QLabel *>(QStringLiteral("lbl_text"))->text();
+            if (m_seen)
+                m_seen();
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+            m_shown << question->text();
+            if (m_seen)
+                m_seen();
+            QAbstractButton *button = question->button(m_answer);
+            QTest::mouseClick(button ? button : question->buttons().constFirst(), Qt::LeftButton);
+        }
+    }
+
+    platform::ScriptedDialogs *&m_scripted;
+    QMessageBox::StandardButton m_answer;
+    std::function<void()> m_seen;
+    QStringList m_shown;
+    QTimer m_watch;
+};
+
+// Presses the Save's shortcut in the field that has the focus, which keeps it.
+void pressSaveShortcut(frm_MD_Metadata &editor)
+{
+    const QKeyCombination shortcut
+        = QKeySequence::mnemonic(editor.control<QPushButton>(QStringLiteral("cbGravar"))->text())[0];
+    ASSERT_NE(shortcut.key(), Qt::Key_unknown);
+    QWidget *focused = editor.focusWidget();
+    QTest::keyClick(focused ? focused : static_cast<QWidget *>(&editor), shortcut.key(), shortcut.keyboardModifiers());
+}
+
+// Clicks a window of the main window's area at a point of it, through the window system, as the
+// user's mouse does.
+void clickThroughWindow(QWidget &widget, const QPoint &at)
+{
+    QWidget &window = *widget.window();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, widget.mapTo(&window, at));
+}
+
+// Activates another window of the main window's area by a click on its box, then the editor again by
+// a click on its title bar, through the window system. Gives how many times the editor was activated
+// meanwhile.
+int activateAwayAndBack(frm_MD_Metadata &editor)
+{
+    QSignalSpy activated(&editor, &QMdiSubWindow::aboutToActivate);
+    QMdiArea &area = *editor.mdiArea();
+    auto *other = new QMdiSubWindow;
+    auto *box = new QLineEdit;
+    other->setWidget(box);
+    area.addSubWindow(other);
+    other->show();
+    clickThroughWindow(*box, box->rect().center());
+    EXPECT_EQ(area.activeSubWindow(), other);
+    clickThroughWindow(editor, QPoint(editor.width() / 2, editor.style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2));
+    EXPECT_EQ(area.activeSubWindow(), &editor);
+    delete other;
+    return int(activated.count());
+}
+
 // A save changes on screen only what it stored differently. In every list and tree of the table the
 // row chosen with the mouse, which the tab's fill would not choose, stays chosen through a Save
 // pressed with the mouse, where the list was scrolled to, the focus stays on the Save pressed and
@@ -936,20 +1042,30 @@ TEST_F(ChosenRowTest, ASaveKeepsTheRowOfATickListThatSpaceThenTicks)
 }
 
 // Keys typed while a save runs wait until it has ended and then reach the box that has the focus,
-// at its cursor: they are a change, which Exit asks about. The same in a one-line box and in a text
-// box that the tab fills whole.
+// at its cursor, before the program's "saved" box shows: they are a change, which Exit asks about.
+// The same in a one-line box and in a text box that the tab fills whole.
 TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
 {
     const struct {
         int tab;
         const char *box;
-    } boxes[] = {{0, "txt_Met_MetadataStandardName"}, {2, "txt_DQ_Lineage"}, {2, "txt_DQ_SourceDescription"},
-        {6, "txt_D_OrderingInstructions"}};
+        bool invalid; // the save finds the metaset not valid: its box says so
+    } boxes[] = {{0, "txt_Met_MetadataStandardName", false}, {2, "txt_DQ_Lineage", false},
+        {2, "txt_DQ_SourceDescription", false}, {6, "txt_D_OrderingInstructions", false},
+        {0, "txt_Met_MetadataStandardName", true}};
     for (const auto &typedInto : boxes) {
         SCOPED_TRACE(typedInto.box);
+        SCOPED_TRACE(typedInto.invalid ? "not valid" : "valid");
         frm_MD_Metadata *editor = open();
         ASSERT_TRUE(editor);
         activate(*editor);
+        if (typedInto.invalid) {
+            // A metaset whose contact has no role is not valid: the role's empty first row chosen.
+            auto &role = *editor->control<QComboBox>(QStringLiteral("cb_Role"));
+            role.setFocus(Qt::TabFocusReason);
+            pressKey(role, Qt::Key_Home);
+            ASSERT_EQ(role.currentText(), QString());
+        }
         editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(typedInto.tab);
         QWidget &box = control(*editor, QString::fromLatin1(typedInto.box));
         auto *line = qobject_cast<QLineEdit *>(&box);
@@ -976,23 +1092,250 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
                         window, type, Qt::Key_A + (letter - 'A'), Qt::NoModifier, text);
             }
         });
-        m_dialogs->clear();
-        ASSERT_TRUE(saveByShortcut(*editor, *m_dialogs)) << shownTexts().join(u'|').toStdString();
-        QObject::disconnect(typed);
-        QCoreApplication::processEvents();
+        const QString typedText = before.left(2) + QStringLiteral("XYZ") + before.mid(2);
+        const QString saved = textosIdioma().Item(QString::fromLatin1(typedInto.invalid ? "MB062" : "MB060"));
+        {
+            QString atTheBox;
+            ProgramBoxes boxes(m_dialogs, QMessageBox::No, [&] {
+                if (atTheBox.isNull())
+                    atTheBox = boxText(box);
+            });
+            pressSaveShortcut(*editor);
+            ASSERT_TRUE(boxes.waitFor(saved)) << boxes.shown().join(u'|').toStdString();
+            QObject::disconnect(typed);
 
-        EXPECT_EQ(boxText(box), before.left(2) + QStringLiteral("XYZ") + before.mid(2));
-        EXPECT_EQ(editor->focusWidget(), &box);
-        EXPECT_EQ(cursor(), 5);
-        EXPECT_TRUE(editor->isModified());
+            EXPECT_EQ(atTheBox, typedText) << "when the box showed";
+            EXPECT_EQ(boxText(box), typedText);
+            EXPECT_EQ(editor->focusWidget(), &box);
+            EXPECT_EQ(cursor(), 5);
+            EXPECT_TRUE(editor->isModified());
 
-        m_dialogs->clear();
-        m_dialogs->enqueue(MessageAnswer::No);
-        QTest::mouseClick(editor->control<QPushButton>(QStringLiteral("bTancar")), Qt::LeftButton);
-        EXPECT_EQ(shownTexts(), QStringList {textosIdioma().Item(QStringLiteral("MB057"))});
-        ASSERT_EQ(frm_MD_Metadata::current(), editor);
+            QTest::mouseClick(editor->control<QPushButton>(QStringLiteral("bTancar")), Qt::LeftButton);
+            EXPECT_EQ(boxes.shown(), (QStringList {saved, textosIdioma().Item(QStringLiteral("MB057"))}));
+            ASSERT_EQ(frm_MD_Metadata::current(), editor);
+        }
         delete editor;
     }
+}
+
+bool namedByTheProgram(const QWidget &widget)
+{
+    // The parts of Qt's own widgets (a combo's list, a date's box) have no name of the editor's.
+    return !widget.objectName().isEmpty() && !widget.objectName().startsWith(QLatin1String("qt_"));
+}
+
+// What the page shows and what the user chose on it, a line a field: every box's text, cursor and
+// selection, every list's chosen row, ticks and scroll, every combo's, option's and tab's choice,
+// and the field that has the focus.
+QStringList shownOn(QWidget &page)
+{
+    QStringList lines;
+    for (QWidget *widget : page.findChildren<QWidget *>()) {
+        if (!namedByTheProgram(*widget))
+            continue;
+        const QString name = widget->objectName() + QStringLiteral(": ");
+        if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+            lines << name + line->text() + QStringLiteral(" | cursor ") + QString::number(line->cursorPosition())
+                    + QStringLiteral(" selected ") + line->selectedText();
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+            const QTextCursor cursor = memo->textCursor();
+            lines << name + memo->toPlainText() + QStringLiteral(" | cursor ") + QString::number(cursor.position())
+                    + QStringLiteral(" anchor ") + QString::number(cursor.anchor());
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            const QModelIndex chosen = platform::chosenIndex(*view);
+            QString line = name + QStringLiteral("row ") + QString::number(chosen.row()) + u' '
+                + chosen.data().toString() + QStringLiteral(" scrolled ")
+                + QString::number(view->verticalScrollBar()->value());
+            if (auto *ticks = qobject_cast<fields::CheckList *>(view)) {
+                line += QStringLiteral(" ticked");
+                for (int row : ticks->selectedRows())
+                    line += u' ' + QString::number(row);
+            }
+            lines << line;
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            lines << name + combo->currentText();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable()) {
+            lines << name + (button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            lines << name + QString::number(tabs->currentIndex());
+        }
+    }
+    // The field the window gives the focus to whenever it is active.
+    const QWidget *focus = page.window()->focusWidget();
+    lines << QStringLiteral("focus: ") + (focus ? focus->objectName() : QString());
+    return lines;
+}
+
+// Gives every field shown on the page a state of the user's that a fill would not give it, by the
+// mouse and keys: a box its cursor after its first letter, a text box that letter's next one
+// selected, a list its second row chosen. Gives how many fields it set.
+int chooseOnEveryField(QWidget &page)
+{
+    int set = 0;
+    for (QWidget *widget : page.findChildren<QWidget *>()) {
+        if (!namedByTheProgram(*widget) || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(widget); line && line->text().size() >= 2) {
+            QTest::mouseClick(line, Qt::LeftButton);
+            pressKey(*line, Qt::Key_Home);
+            pressKey(*line, Qt::Key_Right);
+            ++set;
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget); memo && memo->toPlainText().size() >= 3) {
+            QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+            pressKey(*memo, Qt::Key_Home, Qt::ControlModifier);
+            pressKey(*memo, Qt::Key_Right);
+            pressKey(*memo, Qt::Key_Right, Qt::ShiftModifier);
+            ++set;
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget);
+                   view && view->model() && view->model()->rowCount() >= 2) {
+            clickRow(*view, 1);
+            ++set;
+        }
+    }
+    return set;
+}
+
+void clickTab(QTabWidget &tabs, int index)
+{
+    QTabBar &bar = *tabs.tabBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(index).center());
+}
+
+// The editor's activation fills its first tab again from the record: everything the user chose on
+// it is kept, on every inner page, and the focus with it, as through a save with its box. Space then
+// ticks the restriction the user chose, not the first row.
+TEST_F(ChosenRowTest, AnActivationAndASaveKeepWhatTheUserChoseOnTheFirstTab)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    activate(*editor);
+    auto &tabs = *editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    ASSERT_EQ(tabs.currentIndex(), 0);
+    QWidget &page = *tabs.widget(0);
+    auto &inner = *editor->control<QTabWidget>(QStringLiteral("tabMD_Metadata"));
+    int set = chooseOnEveryField(page);
+    for (int index = 1; index < inner.count(); ++index) {
+        clickTab(inner, index);
+        set += chooseOnEveryField(*inner.widget(index));
+    }
+    // Last, a restriction chosen with the mouse, the list keeping the focus.
+    clickTab(inner, 0);
+    auto &access = *editor->control<fields::CheckList>(QStringLiteral("lst_MD_AccessConstraints"));
+    ASSERT_TRUE(access.isVisible());
+    clickRow(access, 1);
+    ASSERT_EQ(access.highlighted(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), &access);
+    // Its three boxes, three text boxes and two lists at least, and the address of its extension.
+    EXPECT_GE(set, 9);
+    const QStringList chosen = shownOn(page);
+
+    ASSERT_EQ(activateAwayAndBack(*editor), 1) << "the editor's activation did not run";
+    EXPECT_EQ(shownOn(page), chosen) << "after the activation";
+
+    QList<int> toggled = access.selectedRows();
+    if (!toggled.removeOne(1)) {
+        toggled.append(1);
+        std::sort(toggled.begin(), toggled.end());
+    }
+    pressKey(access, Qt::Key_Space);
+    EXPECT_EQ(access.selectedRows(), toggled);
+    const QStringList ticked = shownOn(page);
+
+    {
+        ProgramBoxes boxes(m_dialogs, QMessageBox::Ok);
+        pressSaveShortcut(*editor);
+        ASSERT_TRUE(boxes.waitFor(textosIdioma().Item(QStringLiteral("MB060"))))
+            << boxes.shown().join(u'|').toStdString();
+    }
+    EXPECT_EQ(shownOn(page), ticked) << "after the save";
+    EXPECT_FALSE(editor->isModified());
+    delete editor;
+}
+
+// A save keeps the tab the user is on, whichever it is, the sheets tab of a series too, by the
+// button and by its shortcut.
+TEST_F(ChosenRowTest, ASaveKeepsTheTabShown)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    activate(*editor);
+    auto &tabs = *editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    ASSERT_TRUE(tabs.isTabEnabled(7)) << "the metaset is no series";
+    const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        SCOPED_TRACE(tab);
+        clickTab(tabs, tab);
+        ASSERT_EQ(tabs.currentIndex(), tab);
+        m_dialogs->clear();
+        pressSave(*editor);
+        ASSERT_EQ(popups(), QStringList {saved});
+        EXPECT_EQ(tabs.currentIndex(), tab) << "by the button";
+        m_dialogs->clear();
+        activate(*editor);
+        pressSaveShortcut(*editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popups().contains(saved); })) << shownTexts().join(u'|').toStdString();
+        EXPECT_EQ(tabs.currentIndex(), tab) << "by the shortcut";
+    }
+    delete editor;
+}
+
+// Two online resources of one address are two rows of one text: the second one chosen stays chosen
+// through an activation and a save, and Delete removes it, not the first.
+TEST_F(ChosenRowTest, RowsOfOneTextAreToldApartByTheirPlace)
+{
+    const QString address = QStringLiteral("https://example.org/b");
+    const auto resourcesOf = [](md_metadata &record) {
+        return record.distributionInfo->distributor->Item(1)->distributorTransferOptions->Item(1)->onLine;
+    };
+    {
+        EditContext context(objecteArrel().globals);
+        const OnlineResourceCollectionPtr online = resourcesOf(context.Load(m_stored));
+        for (const OnlineResourcePtr &resource : online->items()) {
+            if (resource->LINKAGE == address)
+                resource->name = QStringLiteral("first");
+        }
+        const OnlineResourcePtr second = online->Item(online->Count())->Clone();
+        second->LINKAGE = address;
+        second->name = QStringLiteral("second");
+        online->Add(second);
+        objecteArrel().dataset = context.dataset;
+        ASSERT_TRUE(objecteArrel().GravarMetaset(m_stored));
+        objecteArrel().dataset.reset();
+    }
+    const auto namesAt = [&](md_metadata &record) {
+        QStringList names;
+        for (const OnlineResourcePtr &resource : resourcesOf(record)->items()) {
+            if (resource->LINKAGE == address)
+                names << resource->name;
+        }
+        return names;
+    };
+
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    activate(*editor);
+    ASSERT_EQ(namesAt(*editor->context().dataset), (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
+    auto &tabs = *editor->control<QTabWidget>(QStringLiteral("tabMD"));
+    clickTab(tabs, 6);
+    auto &list = *editor->control<QListWidget>(QStringLiteral("lst_D_OnLine"));
+    const QList<QListWidgetItem *> rows = list.findItems(address, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 2);
+    const int second = list.row(rows[1]);
+    clickRow(list, second);
+    ASSERT_EQ(platform::chosenIndex(list).row(), second);
+
+    ASSERT_EQ(activateAwayAndBack(*editor), 1) << "the editor's activation did not run";
+    clickTab(tabs, 6);
+    EXPECT_EQ(platform::chosenIndex(list).row(), second) << "after the activation";
+    m_dialogs->clear();
+    pressSave(*editor);
+    ASSERT_EQ(popups(), QStringList {textosIdioma().Item(QStringLiteral("MB060"))});
+    EXPECT_EQ(platform::chosenIndex(list).row(), second) << "after the save";
+
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    QTest::mouseClick(editor->control<QPushButton>(QStringLiteral("b_D_DropOnline")), Qt::LeftButton);
+    EXPECT_EQ(namesAt(*editor->context().dataset), QStringList {QStringLiteral("first")});
+    delete editor;
 }
 
 } // namespace
