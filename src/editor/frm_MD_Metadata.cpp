@@ -763,7 +763,7 @@ void frm_MD_Metadata::endPanelEdit()
 void frm_MD_Metadata::closeEvent(QCloseEvent *event)
 {
     // A save under way finishes before the window can go.
-    if (m_saving) {
+    if (m_saving || m_deliveringHeldInput) {
         event->ignore();
         return;
     }
@@ -1006,7 +1006,7 @@ void frm_MD_Metadata::setCommandsEnabled(bool enabled)
 void frm_MD_Metadata::cbGravar_Click()
 {
     // One save at a time: a second click while one runs is not a second save.
-    if (m_saving || m_loadingSheets)
+    if (m_saving || m_deliveringHeldInput || m_loadingSheets)
         return;
     m_saving = true;
     // The save changes on screen only what it stored differently: each list keeps the row the user
@@ -1048,7 +1048,9 @@ void frm_MD_Metadata::cbGravar_Click()
     shown.restore();
     // Whatever the user typed or clicked meanwhile was held back: it reaches its field now, where
     // the user put it, before a box of the save could take it or be closed by it.
+    m_deliveringHeldInput = true;
     QCoreApplication::processEvents();
+    m_deliveringHeldInput = false;
     if (invalid)
         platform::dialogs().popup(uiText("MB062"), 2, 1, false);
     if (!gone.isEmpty())

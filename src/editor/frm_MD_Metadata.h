@@ -160,6 +160,9 @@ private:
     QHash<QString, QWidget *> m_controls;
     bool m_editMode = false;
     bool m_saving = false;
+    // The input held back during a save is being delivered: a click then made on Save or Close,
+    // greyed while the save ran, is no second save and no close.
+    bool m_deliveringHeldInput = false;
     bool m_activating = false;
     bool m_loadingSheets = false;
     bool m_closeWhenLoaded = false;

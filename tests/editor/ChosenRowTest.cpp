@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -703,15 +704,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-// Qt's way in for what the platform's keyboard sends: a key queued so waits in the window system's
-// queue until the event loop next takes the user's input, as a key typed while the program is busy
-// does. Declared as Qt's platform headers declare it, which this build does not install.
+// Qt's way in for what the platform's keyboard and mouse send: a key or click queued so waits in the
+// window system's queue until the event loop next takes the user's input, as one made while the
+// program is busy does. Declared as Qt's platform headers declare it, which this build does not install.
 class QWindowSystemInterface {
 public:
     struct AsynchronousDelivery { };
     template<typename Delivery>
     static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
         const QString &text = QString(), bool autorepeat = false, ushort count = 1);
+    template<typename Delivery>
+    static bool handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global, Qt::MouseButtons state,
+        Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+        Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
 };
 
 namespace {
@@ -1115,6 +1120,47 @@ TEST_F(ChosenRowTest, KeysTypedDuringASaveReachTheirBoxAfterItAsAChange)
             ASSERT_EQ(frm_MD_Metadata::current(), editor);
         }
         delete editor;
+    }
+}
+
+// A click on Save or Close made while the save runs, on its greyed button, reaches the window once
+// the save has ended, as the keys do: it is neither a second save nor the close of the window whose
+// save has still to tell how it went.
+TEST_F(ChosenRowTest, ClicksMadeDuringASaveNeitherSaveAgainNorCloseTheEditor)
+{
+    for (const char *clicked : {"cbGravar", "bTancar"}) {
+        SCOPED_TRACE(clicked);
+        QPointer<frm_MD_Metadata> editor = open();
+        ASSERT_TRUE(editor);
+        // The main window large enough to show the whole editor, Close too.
+        editor->window()->resize(editor->width() + 100, editor->height() + 200);
+        activate(*editor);
+        auto &save = *editor->control<QPushButton>(QStringLiteral("cbGravar"));
+        QWidget &button = *editor->control<QPushButton>(QString::fromLatin1(clicked));
+        QWindow *window = editor->window()->windowHandle();
+        ASSERT_TRUE(window);
+        const QPointF at = button.mapTo(editor->window(), button.rect().center());
+        ASSERT_EQ(editor->window()->childAt(at.toPoint()), &button);
+        // Once: the click queued on Save is released in its turn.
+        QObject::connect(&save, &QPushButton::released, editor, [window, at] {
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(window, at,
+                    window->mapToGlobal(at), type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::LeftButton, type);
+            }
+        }, Qt::SingleShotConnection);
+        const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+        {
+            ProgramBoxes boxes(m_dialogs, QMessageBox::No);
+            pressSaveShortcut(*editor);
+            ASSERT_TRUE(boxes.waitFor(saved)) << boxes.shown().join(u'|').toStdString();
+            QTest::qWait(300);
+            EXPECT_EQ(boxes.shown(), QStringList {saved});
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(frm_MD_Metadata::current(), editor.data());
+            EXPECT_TRUE(editor->isVisible());
+        }
+        delete editor.data();
     }
 }
 
