@@ -6,7 +6,9 @@
 // program, each read from the source beforehand and saved as a new metaset, one transaction each,
 // into a copy of the source, where everything it refers to exists. The three are measured by turns,
 // each in its own steady state (ByTurns in BenchSupport.h), each undone by deleting the rows it
-// added on its own connection. The ratios and the memory growth are printed at the end.
+// added on its own connection. Also ten metasets imported from a source of 100 000 metasets, which
+// share their contacts, against the same ten from one of 1 000. The ratios and the memory growth are
+// printed at the end.
 
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
@@ -47,6 +49,7 @@ namespace {
 
 const int kMetasets = bench::sized(1000, 20);
 const int kManyMetasets = bench::sized(100000, 200);
+const int kFewImported = 10;
 
 void text(const VersioIdiomaticaPtr &value, const QString &catalan)
 {
@@ -82,6 +85,9 @@ public:
     QString bare; // the bare baseline's destination
     QString many; // the import's destination holding 100 000 metasets already
     QString none; // the import's destination, empty, against which many is measured
+    QString manySource; // the source with kManyMetasets metasets, its own and more sharing its contacts
+    QString fromSource; // the destination of ten metasets from the source
+    QString fromManySource; // the destination of the same ten from manySource
     QList<qint64> metasets;
 
 private:
@@ -102,8 +108,11 @@ private:
         bare = m_folder.filePath(QStringLiteral("bare.mdb"));
         many = m_folder.filePath(QStringLiteral("many.mdb"));
         none = m_folder.filePath(QStringLiteral("none.mdb"));
+        manySource = m_folder.filePath(QStringLiteral("many-source.mdb"));
+        fromSource = m_folder.filePath(QStringLiteral("from-source.mdb"));
+        fromManySource = m_folder.filePath(QStringLiteral("from-many-source.mdb"));
         test::buildDefaultDatabase(source);
-        for (const QString &destination : {imported, captured, bare, many, none})
+        for (const QString &destination : {imported, captured, bare, many, none, fromSource, fromManySource})
             QFile::copy(source, destination);
         {
             platform::Database db(many);
@@ -124,6 +133,11 @@ private:
         // The direct saves go to a copy of the source, whose directory and catalogue hold what the
         // records refer to; they are stored there as new metasets.
         QFile::copy(source, saved);
+        // The source's metasets stored after as many more again as make kManyMetasets, which name
+        // the source's shared contact as the metasets of one organisation do.
+        QFile::copy(source, manySource);
+        platform::Database sharing(manySource);
+        test::fillSharingMetasets(sharing, kManyMetasets - kMetasets);
     }
 
     static qint64 store(const GlobalsPtr &globals, const CI_ResponsibleParty &shared, int n)
@@ -328,26 +342,43 @@ private:
     std::vector<Metaset> m_rows;
 };
 
-// The import of every metaset of the source, as the import dialog runs it, with the growth of the
-// resident memory of its last run.
+// The source the import has open: it has one at a time, chosen again (and copied by the reader) by
+// the first, untimed run of an import from another source.
+QString g_openSource;
+
+void openSource(const QString &source)
+{
+    if (g_openSource == source)
+        return;
+    Funcions_Importacio_MetadadesMDB::ConnectarBDD(source);
+    g_openSource = source;
+}
+
+// The import of the source's metasets (every one, or the first few), as the import dialog runs it,
+// with the growth of the resident memory of its last run.
 class Import {
 public:
-    explicit Import(const QString &destination = Workspace::instance().imported)
+    explicit Import(const QString &destination = Workspace::instance().imported,
+        const QString &source = Workspace::instance().source, qsizetype metasets = -1)
         : m_destination(destination)
+        , m_source(source)
+        , m_metasets(Workspace::instance().metasets.mid(0, metasets))
         , m_last(lastRows(destination))
         , m_globals(openGlobals(destination))
     {
-        Funcions_Importacio_MetadadesMDB::ConnectarBDD(Workspace::instance().source);
+        openSource(m_source);
     }
     ~Import()
     {
         Funcions_Importacio_MetadadesMDB::TancarBDD();
+        g_openSource.clear();
         setObjecteArrelGlobals(nullptr);
     }
 
     void run()
     {
-        const QList<qint64> &metasets = Workspace::instance().metasets;
+        openSource(m_source);
+        const QList<qint64> &metasets = m_metasets;
         const long before = residentKb();
         long half = 0;
         const DirectoryMatches directory;
@@ -368,6 +399,8 @@ public:
 
 private:
     QString m_destination;
+    QString m_source;
+    QList<qint64> m_metasets;
     QMap<QString, qint64> m_last;
     GlobalsPtr m_globals;
 };
@@ -461,6 +494,42 @@ struct SizeComparison {
 };
 
 SizeComparison *g_sizes = nullptr;
+
+// Ten metasets imported from a source of 100 000 metasets against the same ten from a source of
+// 1 000, by turns, each into an empty destination: what an imported metaset costs must not grow with
+// its source. The first run of each side after the other's opens its source again (a copy, untimed).
+struct SourceSizeComparison {
+    SourceSizeComparison()
+        : turns({{[this] { run(many); }, [this] { many.undo(); }}, {[this] { run(few); }, [this] { few.undo(); }}},
+            CLOCK_PROCESS_CPUTIME_ID)
+    {
+    }
+
+    void run(Import &import)
+    {
+        setObjecteArrelGlobals(import.globals());
+        import.run();
+    }
+
+    Import many {Workspace::instance().fromManySource, Workspace::instance().manySource, kFewImported};
+    Import few {Workspace::instance().fromSource, Workspace::instance().source, kFewImported};
+    bench::ByTurns turns;
+};
+
+SourceSizeComparison *g_sourceSizes = nullptr;
+
+void BM_ImportBySourceSizeByTurns(benchmark::State &state)
+{
+    const std::vector<bench::TimeSpent> spent = g_sourceSizes->turns.run(state);
+    bench::setRatioCounters(state, spent[0], spent[1]);
+}
+
+BENCHMARK(BM_ImportBySourceSizeByTurns)
+    ->Iterations(1)
+    ->Repetitions(bench::repeated(5))
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ImportBySizeByTurns(benchmark::State &state)
 {
@@ -567,6 +636,8 @@ int main(int argc, char **argv)
     std::optional<SizeComparison> sizes;
     sizes.emplace();
     g_sizes = &*sizes;
+    SourceSizeComparison sourceSizes;
+    g_sourceSizes = &sourceSizes;
     Comparison comparison;
     g_comparison = &comparison;
     CopyComparison copies;
@@ -596,6 +667,12 @@ int main(int argc, char **argv)
         bench::RatioReporter::printTurnsHeading(
             "Ratios by turns, each side in its own steady state (medians of five; at most 1.3 wanted):");
         reporter.printTurns("import of 1 000 metasets into 100 000 metasets / into none", "BM_ImportBySizeByTurns");
+    }
+    if (reporter.turns.count("BM_ImportBySourceSizeByTurns")) {
+        bench::RatioReporter::printTurnsHeading(
+            "Ratios by turns, each side in its own steady state (medians of five; at most 1.3 wanted):");
+        reporter.printTurns(
+            "import of ten metasets from a source of 100 000 metasets / of 1 000", "BM_ImportBySourceSizeByTurns");
     }
     if (reporter.counters.count("BM_CopyOfASourceByTurns")) {
         const std::map<std::string, double> &counters = reporter.counters.at("BM_CopyOfASourceByTurns");

@@ -75,6 +75,32 @@ protected:
         return walked;
     }
 
+    // The rows walked on the source's copy by the import of the dataset and of the series (whose
+    // sheets are described in other languages and whose thesaurus the database lacks), from the
+    // source as it stands; what they added is deleted, so that each walk finds the database alike.
+    qint64 walkTheSource()
+    {
+        namespace Import = Funcions_Importacio_MetadadesMDB;
+        qint64 walked = 0;
+        undone([&] {
+            Import::ConnectarBDD(m_sourcePath, m_globals->conn.get());
+            WalkedRows rows(Import::connBDDOrigen()->path());
+            for (const qint64 metaset : {m_dataset, m_series}) {
+                const auto result = Import::ImportFromBDD(m_globals, metaset, {});
+                EXPECT_TRUE(result.imported) << result.reason.toStdString();
+            }
+            walked = rows.total();
+            Import::TancarBDD();
+        });
+        return walked;
+    }
+
+    void growTheSource(int metasets)
+    {
+        platform::Database source(m_sourcePath);
+        fillSharingMetasets(source, metasets);
+    }
+
     void undone(const std::function<void()> &job)
     {
         platform::Database &db = *m_globals->conn;
@@ -110,6 +136,21 @@ TEST_F(RowsWalkedTest, AJobWalksNoMoreRowsInALargerDatabase)
     EXPECT_LE(many.database, few.database) << "an import from another database";
     EXPECT_LE(many.save, few.save) << "the save of a new metaset";
     EXPECT_GT(few.fgdc, 0);
+}
+
+// What an imported metaset reads of its source is found through indexes too: the metasets of an
+// organisation share their contacts and describe their sheets in other languages, and the import
+// of one walks no more rows of a source of thousands of such metasets than of one of a few.
+TEST_F(RowsWalkedTest, AnImportedMetasetWalksNoMoreRowsOfALargerSource)
+{
+    walkTheSource();
+    growTheSource(30);
+    const qint64 few = walkTheSource();
+    growTheSource(3000);
+    const qint64 many = walkTheSource();
+
+    EXPECT_LE(many, few) << "rows of the source walked by two imported metasets";
+    EXPECT_GT(few, 0);
 }
 
 } // namespace

@@ -209,6 +209,27 @@ void fillHeldIdentifiers(platform::Database &db, int count)
     transaction.commit();
 }
 
+void fillSharingMetasets(platform::Database &db, int count)
+{
+    const qint64 storedLinks = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ROLEREL")).toLongLong();
+    const qint64 storedSheets = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM MD_FULL")).toLongLong();
+    fillHeldIdentifiers(db, count);
+    platform::Transaction transaction(db);
+    if (storedLinks > 0)
+        db.execute(QStringLiteral("WITH stored AS MATERIALIZED (SELECT ROW_NUMBER() OVER (ORDER BY rowid) - 1 AS n, "
+                                  "RESPARTY_ID FROM ROLEREL WHERE rowid <= ?) "
+                                  "UPDATE ROLEREL SET RESPARTY_ID = (SELECT RESPARTY_ID FROM stored "
+                                  "WHERE n = ROLEREL.rowid % (SELECT COUNT(*) FROM stored)) WHERE rowid > ?"),
+            {storedLinks, storedLinks});
+    // The links stored before come after those filled, as the links of the metasets stored last do.
+    db.execute(QStringLiteral("UPDATE ROLEREL SET rowid = rowid + (SELECT MAX(rowid) FROM ROLEREL) WHERE rowid <= ?"),
+        {storedLinks});
+    db.execute(QStringLiteral("INSERT INTO TEXTIDIOMES (TAULA, COLUMNA, TAULA_PK, \"LANGUAGE\", TXT) "
+                              "SELECT 'MD_FULL', 'DESCRIPCIO', ID, 'en', 'Sheet ' || ID FROM MD_FULL WHERE ID > ?"),
+        {storedSheets});
+    transaction.commit();
+}
+
 sqlite3 *programHandle(const QString &file)
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {

@@ -57,6 +57,13 @@ QStringList dropKeyIndexes(const QString &file);
 // whose cost must not grow with the database.
 void fillHeldIdentifiers(platform::Database &db, int count);
 
+// count more metasets as fillHeldIdentifiers makes them, which then share what the metasets of one
+// organisation share: each link of theirs to a party names, in turn, a party that the links stored
+// before name, and comes before those links in the table, as the links of metasets stored earlier
+// do; each of their sheets has its description in another language. For the reading of a metaset,
+// whose cost must not grow with the metasets that share its parties and kinds of text.
+void fillSharingMetasets(platform::Database &db, int count);
+
 // Whether the program runs with the address sanitizer's runtime: asked of the running program, as a
 // test's own source may be built without the sanitizers that the program's code has.
 bool underAddressSanitizer();

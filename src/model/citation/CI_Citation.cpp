@@ -147,10 +147,12 @@ void CI_Citation::readRow(const platform::Cursor &row)
     collectiveTitle->setTXT(row.valueIfPresent(kCollectiveTitle).toString());
 }
 
+// Found among the citation's own links: the party's index (the unary + keeps SQLite from it) would
+// walk every link of a party that thousands of metasets name.
 void CI_Citation::loadRole(qint64 CITATION_ID)
 {
     platform::Cursor link = globals->conn->query(
-        QStringLiteral("SELECT ROLECODE_ID FROM ROLEREL WHERE CITATION_ID = ? AND RESPARTY_ID = ? ORDER BY rowid"),
+        QStringLiteral("SELECT ROLECODE_ID FROM ROLEREL WHERE CITATION_ID = ? AND +RESPARTY_ID = ? ORDER BY rowid"),
         {CITATION_ID, citedResponsibleParty->Item(1)->id});
     if (link.next())
         rolecode = codeElementOrUnset(*globals->rolecode, link.value(0));

@@ -63,14 +63,16 @@ void MD_FullCollection::loadDescriptions(const QList<FullPtr> &sheets, qint64 ID
     }
     // The other-language descriptions of every sheet of the metaset in one statement, sheet by
     // sheet in the order of their identifiers and each sheet's texts in the order they were stored,
-    // as reading them sheet by sheet would take them.
+    // as reading them sheet by sheet would take them. The metaset's sheets come first and each
+    // sheet's texts are found by their owner (CROSS JOIN keeps that order): the other way round
+    // SQLite would read the descriptions of every sheet of every metaset.
     QHash<qint64, MD_Full *> byId;
     byId.reserve(sheets.size());
     for (const FullPtr &sheet : sheets)
         byId.insert(sheet->id, sheet.get());
     platform::Cursor texts = model::connectionOf(m_globals, kMDFullCollectionSource)
                                  .query(QStringLiteral("SELECT TEXTIDIOMES.TAULA_PK, TEXTIDIOMES.\"LANGUAGE\", "
-                                                       "TEXTIDIOMES.TXT FROM MD_FULL JOIN TEXTIDIOMES "
+                                                       "TEXTIDIOMES.TXT FROM MD_FULL CROSS JOIN TEXTIDIOMES "
                                                        "ON TEXTIDIOMES.TAULA = ? AND TEXTIDIOMES.COLUMNA = ? "
                                                        "AND TEXTIDIOMES.TAULA_PK = MD_FULL.ID "
                                                        "WHERE MD_FULL.METADATA_FILEIDENTIFIER = ? "

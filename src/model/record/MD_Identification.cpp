@@ -186,11 +186,13 @@ void MD_Identification::Load(qint64 dataIdent_id)
         loadRole(dataIdent_id);
 }
 
+// Found among the identification's own links: the party's index (the unary + keeps SQLite from it)
+// would walk every link of a party that thousands of metasets name.
 void MD_Identification::loadRole(qint64 dataIdent_id)
 {
     const QVariant role = model::connectionOf(m_globals, kMDIdentificationSource)
                               .scalar(QStringLiteral("SELECT ROLECODE_ID FROM ROLEREL WHERE DATAIDENT_ID = ? AND "
-                                                     "RESPARTY_ID = ? ORDER BY rowid"),
+                                                     "+RESPARTY_ID = ? ORDER BY rowid"),
                                   {dataIdent_id, pointOfContact->Item(1)->id});
     if (role.isNull())
         return;
