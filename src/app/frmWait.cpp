@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPushButton>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QPushButton>
 #include <qdrawutil.h>
 
 namespace kelmo {

@@ -941,7 +941,8 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
     QObject::connect(&user, &QTimer::timeout, [&] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *wait = qobject_cast<frmWait *>(window);
-            auto *cancel = wait && wait->isVisible() ? wait->findChild<QPushButton *>(QStringLiteral("cmdCancel")) : nullptr;
+            auto *cancel
+                = wait && wait->isVisible() ? wait->findChild<QPushButton *>(QStringLiteral("cmdCancel")) : nullptr;
             if (cancel && cancel->isVisible()) {
                 user.stop();
                 ++clicks;
@@ -968,7 +969,10 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
                     && thesaurus::connOrigen().get() == thesaurusBefore;
             }},
         {"the database import",
-            [&] { return cancelled([&] { import::ConnectarBDD(locked); }) && import::connBDDOrigen().get() == importBefore; }},
+            [&] {
+                return cancelled([&] { import::ConnectarBDD(locked); })
+                    && import::connBDDOrigen().get() == importBefore;
+            }},
         {"the database command",
             [&] {
                 m_dialogs->clear();
@@ -978,9 +982,8 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // The copies of the sources chosen before.
-        const auto copies = [] {
-            return QDir(QDir::tempPath()).entryList({QStringLiteral("kelmo-source-*")}, QDir::Dirs);
-        };
+        const auto copies
+            = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("kelmo-source-*")}, QDir::Dirs); };
         const QStringList held = copies();
         clicks = 0;
         user.start(20);

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -299,7 +299,8 @@ void expectOneCommittedState(Database &copy)
 {
     EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString().toStdString(), "ok");
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), kMarkedRows);
-    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT COUNT(DISTINCT GEN) FROM T WHERE ID IN (1, ?)"), {kMarkedRows}).toInt(), 1)
+    EXPECT_EQ(
+        copy.scalar(QStringLiteral("SELECT COUNT(DISTINCT GEN) FROM T WHERE ID IN (1, ?)"), {kMarkedRows}).toInt(), 1)
         << "the copy holds rows of two commits";
 }
 
@@ -363,8 +364,7 @@ TEST_F(SourceReaderTest, ACopyReadsOneCommittedStateWhateverTheOwnerCommitsMeanw
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("his%1").arg(++tag))));
-        const QString source
-            = makeMarkedSource(path(QStringLiteral("his%1/marked.db").arg(tag)), c.logged, true);
+        const QString source = makeMarkedSource(path(QStringLiteral("his%1/marked.db").arg(tag)), c.logged, true);
         giveToOwner(source);
         std::optional<Owner> owner;
         if (c.owner) {
@@ -383,7 +383,8 @@ TEST_F(SourceReaderTest, ACopyReadsOneCommittedStateWhateverTheOwnerCommitsMeanw
         QTimer commits;
         QObject::connect(&commits, &QTimer::timeout, [&] {
             for (const QString &folder : copyFolders()) {
-                if (owner && QFileInfo(QDir(QDir::tempPath()).filePath(folder + QStringLiteral("/source.db"))).size() > 0) {
+                if (owner
+                    && QFileInfo(QDir(QDir::tempPath()).filePath(folder + QStringLiteral("/source.db"))).size() > 0) {
                     commits.stop();
                     for (int i = 0; i < 400; ++i)
                         owner->commit();
