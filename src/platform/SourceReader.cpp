@@ -348,7 +348,9 @@ private:
         bool broken = false;
         const auto readOutput = [&] {
             // The answers in all are bounded, not only those still unread: a reader that answers
-            // without end is stopped.
+            // without end is stopped, and nothing more of it is read.
+            if (m_tooMuch)
+                return;
             const QByteArray more = process.read(kSourceBounds.answerBytes - received + 1);
             received += more.size();
             output += more;
