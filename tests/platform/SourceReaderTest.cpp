@@ -514,8 +514,9 @@ TEST_F(SourceReaderTest, ACopyWhoseProgramEndedIsRemovedAtTheNextCopy)
     QProcess probe;
     probe.start(QStringLiteral(SOURCE_PROBE), {held, QStringLiteral("copy")});
     ASSERT_TRUE(probe.waitForStarted());
+    // Killed once its reader runs, whose start no longer holds anything of the program's.
     QString left;
-    for (int i = 0; i < 400 && left.isEmpty(); ++i) {
+    for (int i = 0; i < 400 && (left.isEmpty() || readersOf(pid_t(probe.processId())).isEmpty()); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         for (const QString &folder : copyFolders()) {
             if (QFileInfo::exists(QDir(QDir::tempPath()).filePath(folder + QStringLiteral("/source.db"))))
@@ -523,6 +524,7 @@ TEST_F(SourceReaderTest, ACopyWhoseProgramEndedIsRemovedAtTheNextCopy)
         }
     }
     ASSERT_FALSE(left.isEmpty()) << "the program began its copy";
+    ASSERT_FALSE(readersOf(pid_t(probe.processId())).isEmpty()) << "the program started its reader";
     probe.kill();
     probe.waitForFinished();
     ASSERT_TRUE(QFileInfo::exists(left));
