@@ -117,6 +117,7 @@ MDI_Main::MDI_Main(QWidget *parent)
     setMinimumSize(px(11900), px(9000));
     frm_MD_Metadata::setEditModeSink([this](bool on) { inEditMode = on; });
     setWaitWindowMaker([](QWidget *owner) { return std::make_unique<frmWait>(owner); });
+    frmWait::showForSourceReadings(true);
     buildMenus();
     MDIForm_Load();
 }
@@ -131,6 +132,7 @@ MDI_Main::~MDI_Main()
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor(nullptr);
         CI_ResponsibleParty::setHeldByEditor(nullptr);
         setWaitWindowMaker(nullptr);
+        frmWait::showForSourceReadings(false);
     }
 }
 

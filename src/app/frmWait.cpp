@@ -8,11 +8,14 @@
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SourceReader.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QPushButton>
 #include <qdrawutil.h>
 
 namespace kelmo {
@@ -74,6 +77,24 @@ frmWait::frmWait(QWidget *owner, const QString &message)
     font.setPointSizeF(11.25);
     lblWaitMsg->setFont(font);
     lblWaitMsg->setText(message);
+}
+
+void frmWait::showForSourceReadings(bool shown)
+{
+    if (!shown) {
+        platform::setSourceWaitMaker(nullptr);
+        return;
+    }
+    platform::setSourceWaitMaker([]() -> std::unique_ptr<QObject> {
+        auto window = std::make_unique<frmWait>(QApplication::activeWindow());
+        window->cmdCancel = new QPushButton(messageText("boto.cancella"), window.get());
+        window->cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+        window->cmdCancel->setGeometry(px(3645), px(1035), px(1200), px(360));
+        window->cmdCancel->setCursor(Qt::ArrowCursor);
+        QObject::connect(window->cmdCancel, &QPushButton::clicked, [] { platform::cancelSourceReading(); });
+        window->show();
+        return window;
+    });
 }
 
 void frmWait::Form_Load()

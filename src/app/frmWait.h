@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QMovie;
 
 namespace kelmo {
@@ -10,7 +11,7 @@ namespace kelmo {
 // A small modeless window without a title bar that tells the user a long operation runs: the
 // turning globe of "resource/wait.mvf" when that file is intact, else a still globe, beside the
 // interface text "frmWait.lblWaitMsg". The caller shows it, lets events run, does its work and
-// closes it; it has no button and never closes by itself.
+// closes it; it never closes by itself. The wait for a source's reader has a button that cancels it.
 class frmWait : public QDialog {
     Q_OBJECT
 
@@ -21,6 +22,9 @@ public:
     explicit frmWait(QWidget *owner = nullptr);
     // With a message of its own in place of the interface text.
     frmWait(QWidget *owner, const QString &message);
+    // The window every wait for a source's reader shows over the active window, its button cancelling
+    // the reading (platform::setSourceWaitMaker); shown from now on, or no longer.
+    static void showForSourceReadings(bool shown);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -35,6 +39,7 @@ private:
     QLabel *picBola;
     QLabel *Animation1;
     QLabel *lblWaitMsg;
+    QPushButton *cmdCancel = nullptr;
     QMovie *m_movie = nullptr;
 };
 

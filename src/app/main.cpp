@@ -4,6 +4,7 @@
 #include "frmSplash.h"
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
+#include "platform/SourceReader.h"
 
 #include <QApplication>
 #include <memory>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kelmo"));
     QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
     kelmo::platform::setDialogs(std::make_unique<kelmo::app::AppDialogs>());
+    // A copy of a source whose program was ended before it removed it goes now.
+    kelmo::platform::removeLeftoverSourceCopies();
 
     auto *splash = new kelmo::frmSplash();
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,6 +10,7 @@
 #include "platform/SourceReader.h"
 #include "platform/SqliteFoundFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -548,6 +549,33 @@ const MessageRow kMessageRows[] = {
         "acortado o cambiado mientras se leía. No se ha leído nada de él: vuelva a intentarlo.",
         "The reading of %1 ended before it was read whole: the file, or one beside it, was cut short or changed while "
         "it was read. Nothing was read from it: try again."},
+    {"imp.lectorTempsEsgotat",
+        "La lectura de %1 ha gastat els %2 segons de processador que té i s'ha aturat. No se n'ha llegit res.",
+        "La lectura de %1 ha gastado los %2 segundos de procesador que tiene y se ha detenido. No se ha leído nada de "
+        "él.",
+        "The reading of %1 spent its %2 seconds of processor time and was stopped. Nothing was read from it."},
+    {"imp.lectorRespostes",
+        "La lectura de %1 ha respost més del que pot respondre (%2 kB) i s'ha aturat. No se n'ha llegit res.",
+        "La lectura de %1 ha respondido más de lo que puede responder (%2 kB) y se ha detenido. No se ha leído nada "
+        "de él.",
+        "The reading of %1 answered more than it may (%2 kB) and was stopped. Nothing was read from it."},
+    {"imp.lectorCancellat", "La lectura de %1 s'ha cancel·lat. No se n'ha llegit res.",
+        "La lectura de %1 se ha cancelado. No se ha leído nada de él.",
+        "The reading of %1 was cancelled. Nothing was read from it."},
+    {"imp.copiaSenseLloc",
+        "No es pot llegir %1: la seva còpia necessita %2 MB a la carpeta temporal (%3), que només en té %4 de "
+        "lliures. No se n'ha llegit res.",
+        "No se puede leer %1: su copia necesita %2 MB en la carpeta temporal (%3), que solo tiene %4 libres. No se "
+        "ha leído nada de él.",
+        "%1 cannot be read: its copy needs %2 MB in the temporary folder (%3), which has only %4 MB free. Nothing "
+        "was read from it."},
+    {"imp.copiaPlena",
+        "No es pot llegir %1: la carpeta temporal (%2) s'ha omplert mentre se'n feia la còpia. No se n'ha llegit res "
+        "i la còpia s'ha esborrat.",
+        "No se puede leer %1: la carpeta temporal (%2) se ha llenado mientras se hacía su copia. No se ha leído nada "
+        "de él y la copia se ha borrado.",
+        "%1 cannot be read: the temporary folder (%2) filled while it was copied. Nothing was read from it and the "
+        "copy was removed."},
     {"imp.lectorOcupat",
         "Ara es llegeix una altra base de dades: %1 es podrà llegir quan acabi.",
         "Ahora se lee otra base de datos: %1 se podrá leer cuando termine.",
@@ -790,6 +818,7 @@ const MessageRow kMessageRows[] = {
     {"espera.espereu", "Espereu. . . ", "Espere. . . ", "Wait. . . "},
     {"llista.carregada", "Carregada!", "¡Cargado!", "Loaded!"},
     {"boto.dAcord", "&D'acord", "&Aceptar", "&OK"},
+    {"boto.cancella", "&Cancel·la", "&Cancelar", "&Cancel"},
     {"inici.jaEnMarxa", "Ja hi ha una instància de l'aplicació!", "¡Ya existe una instancia de la aplicación!",
         "A previous instance of the application is running!"},
     {"inici.errorInicial",
@@ -1055,7 +1084,21 @@ QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString
             return messageText("imp.costatNoEsPotFer").arg(path, beside);
         }
     }
+    if (const auto *room = dynamic_cast<const platform::SourceCopyNoRoom *>(&error))
+        return messageText("imp.copiaSenseLloc")
+            .arg(path)
+            .arg((room->needed() + (1 << 20) - 1) >> 20)
+            .arg(room->folder())
+            .arg(room->free() >> 20);
     switch (error.number()) {
+    case platform::ErrorNumber::DatabaseFull:
+        return messageText("imp.copiaPlena").arg(path, QDir::tempPath());
+    case platform::ErrorNumber::SourceReaderProcessorTime:
+        return messageText("imp.lectorTempsEsgotat").arg(path).arg(platform::kSourceBounds.processorSeconds);
+    case platform::ErrorNumber::SourceReaderAnswers:
+        return messageText("imp.lectorRespostes").arg(path).arg(platform::kSourceBounds.answerBytes >> 10);
+    case platform::ErrorNumber::SourceReaderCancelled:
+        return messageText("imp.lectorCancellat").arg(path);
     case platform::ErrorNumber::DatabaseNeedsRecovery:
         return messageText("imp.diariPendent").arg(path, path + QStringLiteral("-journal"));
     case platform::ErrorNumber::DatabaseBusy:

@@ -448,7 +448,9 @@ bool isoVariablesGlobals::ComprovacioBDD_versio3(const QString &mdbPath)
         // What the database layer said is for the log; the user reads why in words.
         logErrors().append(QStringLiteral("iso.globals.ComprovacioBDD_versio3()"), e.source(),
             QString::number(e.number()), e.description(), false);
-        warning(sourceDatabaseRefusal(e, mdbPath));
+        // A reading the user cancelled is told nothing, and nothing is taken.
+        if (e.number() != platform::ErrorNumber::SourceReaderCancelled)
+            warning(sourceDatabaseRefusal(e, mdbPath));
         return false;
     }
 }

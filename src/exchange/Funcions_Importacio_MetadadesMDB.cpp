@@ -516,18 +516,30 @@ std::shared_ptr<Database> connBDDOrigen()
 
 void ConnectarBDD(const QString &path, Database *schema)
 {
-    TancarBDD();
     // The open database is no source of its own: its metasets are there already. A name holding a
     // NUL, and a path through a loop of links, are told as such before the file is looked at.
     // Found once, refused in words, and opened through what was found.
     const platform::FoundFile found(path);
-    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
+        TancarBDD();
         throw RuntimeError(ErrorNumber::InvalidArgument, kSource, refusal);
+    }
     std::shared_ptr<Database> source;
     QStringList tables;
     try {
-        // Read by the program's own reader into a private copy, which alone the import reads.
+        // Read by the program's own reader into a private copy, which alone the import reads. A
+        // reading the user cancelled leaves the source chosen before as it was.
         source = platform::openSourceCopy(found, path);
+    } catch (const RuntimeError &e) {
+        if (e.number() == platform::ErrorNumber::SourceReaderCancelled)
+            throw;
+        TancarBDD();
+        logErrors().append(QStringLiteral("Funcions_Importacio_MetadadesMDB.ConnectarBDD()"), e.source(),
+            QString::number(e.number()), e.description(), false);
+        throw RuntimeError(ErrorNumber::InvalidArgument, kSource, sourceDatabaseRefusal(e, path));
+    }
+    TancarBDD();
+    try {
         tables = source->tables();
     } catch (const RuntimeError &e) {
         // What the database layer said is for the log; the user reads why in words.

@@ -30,7 +30,8 @@ std::shared_ptr<platform::Database> connBDDOrigen();
 // description the user can read when the file is missing, is not a database, or is a database
 // that lacks a table of this program's metasets or (given the program's own database as schema) a
 // column of one that the import reads, naming the table and column; the previous source is then
-// closed and nothing has been read or stored.
+// closed and nothing has been read or stored. A reading the user cancelled throws RuntimeError
+// ErrorNumber::SourceReaderCancelled and leaves the previous source open.
 void ConnectarBDD(const QString &path, platform::Database *schema = nullptr);
 void TancarBDD();
 

@@ -10,6 +10,7 @@
 #include "model/record/isoDatasetSummary.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
+#include "platform/DatabaseFile.h"
 #include "platform/FolderFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -320,9 +321,9 @@ void frm_Importacio_Metadades::prepareDatasetColumns()
 void frm_Importacio_Metadades::escollirBDD(const QString &path)
 {
     const BusyPointer busy;
+    Import::ConnectarBDD(path, m_globals->conn.get());
     prepareDatasetColumns();
     seleccioTots = false;
-    Import::ConnectarBDD(path, m_globals->conn.get());
     const auto summaries = Import::CarregarLlistaDatasets(m_globals);
     // Each level named as the metaset list names it.
     const QHash<int, QString> levels = isoDatasetSummaryCollection::levelTexts(*m_globals);
@@ -360,6 +361,9 @@ void frm_Importacio_Metadades::cmd_Escollir_BDD_Click()
         try {
             escollirBDD(path);
         } catch (const platform::RuntimeError &e) {
+            // A reading the user cancelled leaves the window as it was.
+            if (e.number() == platform::ErrorNumber::SourceReaderCancelled)
+                return;
             // Rows of a source that is no longer open could not be imported.
             prepareDatasetColumns();
             box(e.description(), MessageIcon::Warning);

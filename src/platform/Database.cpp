@@ -1000,6 +1000,25 @@ void Database::backupInto(const QString &target, const CopyProgress &progress)
         QFile::encodeName(target).constData(), &copy.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code == SQLITE_OK)
         code = sqlite3_exec(copy.handle, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    // One read transaction holds the source across the whole backup: every step reads the same
+    // committed state, so the copy ends whatever its owner commits meanwhile. Without it each step
+    // takes a read of its own and the backup begins again at its first page whenever the source
+    // changed (or, reading a log whose shared memory it may not write, at every step).
+    struct Snapshot {
+        sqlite3 *handle = nullptr;
+        ~Snapshot()
+        {
+            if (handle && !sqlite3_get_autocommit(handle))
+                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } snapshot;
+    if (code == SQLITE_OK) {
+        code = sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) {
+            snapshot.handle = m_handle;
+            code = sqlite3_exec(m_handle, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+        }
+    }
     if (code == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(copy.handle, "main", m_handle, "main");
         if (!backup) {
@@ -1034,6 +1053,9 @@ void Database::backupInto(const QString &target, const CopyProgress &progress)
             : code;
         const QString description
             = QStringLiteral("'%1' could not be copied (SQLite code %2): %3").arg(m_path).arg(told).arg(reason);
+        // The copy's own disk full, which the source has no part in.
+        if ((told & 0xff) == SQLITE_FULL)
+            throw RuntimeError(ErrorNumber::DatabaseFull, kSource, description);
         if (const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt)
             throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
                 description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);

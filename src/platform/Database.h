@@ -183,9 +183,11 @@ public:
     bool copyCommittedTo(const QString &target) const;
     // Writes the whole database, as this connection reads it, into the empty file at target, which
     // the caller made where nothing stood: through SQLite's backup, a few pages at a step, telling
-    // `progress` the pages copied and the pages in all after each step. The copy is a database in
-    // rollback mode, whatever mode the source is in, and nothing is left beside it. Throws
-    // RuntimeError when the database cannot be read or the copy written.
+    // `progress` the pages copied and the pages in all after each step. Every step reads the one
+    // committed state a read transaction holds from the first step to the last, whatever another
+    // program commits meanwhile. The copy is a database in rollback mode, whatever mode the source
+    // is in, and nothing is left beside it. Throws RuntimeError when the database cannot be read or
+    // the copy written (ErrorNumber::DatabaseFull when the copy found no room).
     using CopyProgress = std::function<void(int copied, int pages)>;
     void backupInto(const QString &target, const CopyProgress &progress = {});
     // True when a database of others is read as its file alone (SecondDatabaseAsItsFile).

@@ -30,6 +30,12 @@ constexpr long SourceReaderEnded = 3056;
 // The shared memory beside a database in WAL mode was cut short or damaged while another program
 // has the database open: only a connection that may write it rebuilds it.
 constexpr long SharedMemoryNeedsRecovery = 3057;
+// The reader of a database of others spent its processor time, answered past its bound, or was
+// cancelled by the user; its copy wants more room than the temporary folder has free.
+constexpr long SourceReaderProcessorTime = 3058;
+constexpr long SourceReaderAnswers = 3059;
+constexpr long SourceReaderCancelled = 3060;
+constexpr long SourceCopyNoRoom = 3061;
 } // namespace ErrorNumber
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a

@@ -19,8 +19,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kelmo::platform {
@@ -29,6 +32,52 @@ namespace {
 
 const QString kReaderSource = QStringLiteral("SourceReader");
 constexpr quint32 kAnswerMagic = 0x4b535231; // "KSR1"
+// The folders of the copies, in the system's temporary folder.
+const QString kFolderPattern = QStringLiteral("kelmo-source-??????");
+
+QString &readerInPlace()
+{
+    static QString path;
+    return path;
+}
+
+SourceWaitMaker &sourceWaitMaker()
+{
+    static SourceWaitMaker maker;
+    return maker;
+}
+
+// How the reading under way is cancelled; empty when none is.
+std::function<void()> &cancelReading()
+{
+    static std::function<void()> cancel;
+    return cancel;
+}
+
+// The copy folder at `folder`, this user's own and no link, with its lock taken for the caller; -1
+// when it is another's, another program holds it, or it is gone.
+int lockedFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `fd` is still the folder at `folder`, which another program's sweep did not remove
+// between its making and its locking.
+bool stillAt(int fd, const QString &folder)
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(folder).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer reserves terabytes of address space for its own bookkeeping: an
@@ -52,6 +101,8 @@ bool writeSourceAnswer(QIODevice &device, const SourceAnswer &answer)
             out << answer.made.path << quint64(answer.made.identity.device) << quint64(answer.made.identity.inode);
             break;
         case SourceAnswer::Kind::Progress:
+            out << qint64(answer.copied);
+            break;
         case SourceAnswer::Kind::Copied:
             break;
         case SourceAnswer::Kind::Tables:
@@ -98,7 +149,12 @@ std::optional<SourceAnswer> takeSourceAnswer(QByteArray &bytes, bool &broken)
         answer.made.identity = {dev_t(device), ino_t(inode)};
         break;
     }
-    case SourceAnswer::Kind::Progress:
+    case SourceAnswer::Kind::Progress: {
+        qint64 copied = 0;
+        read >> copied;
+        answer.copied = copied;
+        break;
+    }
     case SourceAnswer::Kind::Copied:
         break;
     case SourceAnswer::Kind::Tables:
@@ -131,7 +187,24 @@ std::optional<SourceAnswer> takeSourceAnswer(QByteArray &bytes, bool &broken)
 
 QString sourceReaderPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kelmo-source");
+    return readerInPlace().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/kelmo-source")
+                                     : readerInPlace();
+}
+
+void setSourceReaderPath(const QString &path)
+{
+    readerInPlace() = path;
+}
+
+void setSourceWaitMaker(SourceWaitMaker maker)
+{
+    sourceWaitMaker() = std::move(maker);
+}
+
+void cancelSourceReading()
+{
+    if (const std::function<void()> &cancel = cancelReading())
+        cancel();
 }
 
 SourceCopy::~SourceCopy()
@@ -140,6 +213,22 @@ SourceCopy::~SourceCopy()
         QFile::remove(m_path);
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+    // Its lock goes last, so that no other program takes the folder for a leftover while it is removed.
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void removeLeftoverSourceCopies()
+{
+    const QDir temporary(QDir::tempPath());
+    for (const QString &name : temporary.entryList({kFolderPattern}, QDir::Dirs | QDir::Hidden | QDir::System)) {
+        const QString folder = temporary.filePath(name);
+        const int fd = lockedFolder(folder);
+        if (fd < 0)
+            continue;
+        QDir(folder).removeRecursively();
+        ::close(fd);
+    }
 }
 
 // One run of the reader: started, listened to with the window's events running, stopped at its
@@ -154,17 +243,43 @@ public:
 
     std::shared_ptr<SourceCopy> copy()
     {
+        removeLeftoverSourceCopies();
+        // The copy takes as much room as the source: a source larger than the temporary folder's
+        // room (a sparse file among them) is refused before anything is written.
+        const QString temporary = QDir::tempPath();
+        const qint64 needed = m_found.status().st_size;
+        struct statvfs room = {};
+        if (::statvfs(QFile::encodeName(temporary).constData(), &room) == 0
+            && qint64(room.f_bavail) * qint64(room.f_frsize) < needed)
+            throw SourceCopyNoRoom(QStringLiteral("'%1' (%2 bytes) is not copied: '%3' has %4 bytes free")
+                                       .arg(m_path)
+                                       .arg(needed)
+                                       .arg(temporary)
+                                       .arg(qint64(room.f_bavail) * qint64(room.f_frsize)),
+                temporary, needed, qint64(room.f_bavail) * qint64(room.f_frsize));
         std::shared_ptr<SourceCopy> copy(new SourceCopy);
-        // A folder only this user may enter, and in it a file made where nothing stood, readable and
-        // writable by this user alone.
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelmo-source-XXXXXX"));
-        if (!folder.isValid())
+        // A folder only this user may enter, locked while the copy lives, and in it a file made where
+        // nothing stood, readable and writable by this user alone. Another program's sweep may
+        // remove a folder made between its making and its locking: another is made then.
+        for (int attempt = 0; attempt < 3 && copy->m_lock < 0; ++attempt) {
+            QTemporaryDir folder(temporary + QStringLiteral("/kelmo-source-XXXXXX"));
+            if (!folder.isValid())
+                throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
+                    QStringLiteral("No private folder could be made for a copy of '%1': %2")
+                        .arg(m_path, folder.errorString()));
+            const int lock = lockedFolder(folder.path());
+            if (lock >= 0 && stillAt(lock, folder.path())) {
+                folder.setAutoRemove(false);
+                copy->m_folder = folder.path();
+                copy->m_lock = lock;
+            } else if (lock >= 0) {
+                ::close(lock);
+            }
+        }
+        if (copy->m_lock < 0)
             throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
-                QStringLiteral("No private folder could be made for a copy of '%1': %2")
-                    .arg(m_path, folder.errorString()));
-        folder.setAutoRemove(false);
-        copy->m_folder = folder.path();
-        const QString target = folder.filePath(QStringLiteral("source.db"));
+                QStringLiteral("No private folder could be kept for a copy of '%1'").arg(m_path));
+        const QString target = QDir(copy->m_folder).filePath(QStringLiteral("source.db"));
         FileRefusal refusal = FileRefusal::None;
         const int made = createNewFile(target, 0600, refusal);
         if (made < 0)
@@ -215,8 +330,9 @@ private:
                 const struct rlimit memory = {rlim_t(kSourceBounds.memoryBytes), rlim_t(kSourceBounds.memoryBytes)};
                 ::setrlimit(RLIMIT_AS, &memory);
             }
+            // At the bound the system sends SIGXCPU, which tells that bound from any other end.
             const struct rlimit seconds
-                = {rlim_t(kSourceBounds.processorSeconds), rlim_t(kSourceBounds.processorSeconds)};
+                = {rlim_t(kSourceBounds.processorSeconds), rlim_t(kSourceBounds.processorSeconds + 5)};
             ::setrlimit(RLIMIT_CPU, &seconds);
             ::fcntl(fd, F_SETFD, 0);
         });
@@ -226,12 +342,20 @@ private:
         // SQLite's own wait for another program's lock is no stall.
         const auto silenceBound = std::chrono::milliseconds(busyTimeout()) + kSourceBounds.silence;
         QByteArray output;
+        qint64 received = 0;
+        qint64 copied = 0;
         std::optional<SourceAnswer> answer;
         bool broken = false;
         const auto readOutput = [&] {
-            output += process.readAllStandardOutput();
-            if (output.size() > kSourceBounds.answerBytes) {
-                broken = true;
+            // The answers in all are bounded, not only those still unread: a reader that answers
+            // without end is stopped, and nothing more of it is read.
+            if (m_tooMuch)
+                return;
+            const QByteArray more = process.read(kSourceBounds.answerBytes - received + 1);
+            received += more.size();
+            output += more;
+            if (received > kSourceBounds.answerBytes) {
+                m_tooMuch = true;
                 process.kill();
                 return;
             }
@@ -239,11 +363,17 @@ private:
                 std::optional<SourceAnswer> taken = takeSourceAnswer(output, broken);
                 if (!taken)
                     break;
-                silence.start(silenceBound);
-                if (taken->kind == SourceAnswer::Kind::Made)
+                if (taken->kind == SourceAnswer::Kind::Made) {
                     m_made.push_back(taken->made);
-                else if (taken->kind != SourceAnswer::Kind::Progress)
+                } else if (taken->kind == SourceAnswer::Kind::Progress) {
+                    // Only a copy that moved forward is no stall.
+                    if (taken->copied > copied) {
+                        copied = taken->copied;
+                        silence.start(silenceBound);
+                    }
+                } else {
                     answer = std::move(taken);
+                }
             }
             if (broken)
                 process.kill();
@@ -254,10 +384,24 @@ private:
             m_stalled = true;
             process.kill();
         });
-        // The windows show their wait window while the reading lasts longer than a moment.
+        // The windows show their wait window while the reading lasts longer than a moment, with a
+        // button that stops it at once.
         QTimer waitWindow;
         waitWindow.setSingleShot(true);
-        QObject::connect(&waitWindow, &QTimer::timeout, &loop, [] { tellBusyWait(); });
+        std::unique_ptr<QObject> shown;
+        QObject::connect(&waitWindow, &QTimer::timeout, &loop, [&shown] {
+            if (sourceWaitMaker())
+                shown = sourceWaitMaker()();
+            else
+                tellBusyWait();
+        });
+        cancelReading() = [&] {
+            m_cancelled = true;
+            process.kill();
+        };
+        struct Uncancellable {
+            ~Uncancellable() { cancelReading() = nullptr; }
+        } uncancellable;
         process.start(QIODevice::ReadWrite);
         // Only the start itself is waited for, a moment at most.
         if (process.waitForStarted(-1)) {
@@ -269,6 +413,8 @@ private:
         }
         silence.stop();
         waitWindow.stop();
+        cancelReading() = nullptr;
+        shown.reset();
         // A process stopped is taken once it ended, so that nothing of it holds the source when what
         // it made is removed.
         if (process.state() != QProcess::NotRunning) {
@@ -279,6 +425,8 @@ private:
         SqliteFoundFile::removeMadeBeside(m_found, m_made);
         m_failedToStart = process.error() == QProcess::FailedToStart;
         m_crashed = process.exitStatus() == QProcess::CrashExit;
+        if (m_cancelled || m_tooMuch)
+            answer.reset();
         m_exitCode = process.exitCode();
         m_broken = broken;
         if (answer && answer->kind == SourceAnswer::Kind::Failed && !broken) {
@@ -295,9 +443,22 @@ private:
         if (m_failedToStart)
             throw RuntimeError(ErrorNumber::SourceReaderMissing, kReaderSource,
                 QStringLiteral("The reader of '%1' (%2) could not start").arg(m_path, sourceReaderPath()));
+        if (m_cancelled)
+            throw RuntimeError(ErrorNumber::SourceReaderCancelled, kReaderSource,
+                QStringLiteral("The %1 of '%2' was cancelled").arg(what, m_path));
+        if (m_tooMuch)
+            throw RuntimeError(ErrorNumber::SourceReaderAnswers, kReaderSource,
+                QStringLiteral("The %1 of '%2' answered past %3 bytes and was stopped")
+                    .arg(what, m_path)
+                    .arg(kSourceBounds.answerBytes));
         if (m_stalled)
             throw RuntimeError(ErrorNumber::SourceReaderStopped, kReaderSource,
                 QStringLiteral("The %1 of '%2' said nothing for its bound and was stopped").arg(what, m_path));
+        if (m_crashed && m_exitCode == SIGXCPU)
+            throw RuntimeError(ErrorNumber::SourceReaderProcessorTime, kReaderSource,
+                QStringLiteral("The %1 of '%2' spent its %3 s of processor time")
+                    .arg(what, m_path)
+                    .arg(kSourceBounds.processorSeconds));
         if (!m_crashed && m_exitCode == kReaderOutOfMemory)
             throw RuntimeError(ErrorNumber::SourceReaderOutOfMemory, kReaderSource,
                 QStringLiteral("The %1 of '%2' ran out of its memory").arg(what, m_path));
@@ -311,6 +472,8 @@ private:
     QString m_path;
     std::vector<SqliteFoundFile::MadeFile> m_made;
     bool m_stalled = false;
+    bool m_cancelled = false;
+    bool m_tooMuch = false;
     bool m_failedToStart = false;
     bool m_crashed = false;
     bool m_broken = false;

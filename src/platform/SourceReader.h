@@ -1,16 +1,20 @@
 #pragma once
 
+#include "DatabaseFile.h"
+#include "RuntimeError.h"
 #include "SqliteFoundFile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QIODevice;
+class QObject;
 
 // A database of others (a source to import from, a thesaurus, a database to be chosen) is a file
 // its owner controls while the program reads it: he may cut its shared memory under SQLite's map,
@@ -30,16 +34,19 @@ struct SourceBounds {
     qint64 memoryBytes = qint64(512) << 20;
     // The processor time the reader may use in all, past which the system ends it.
     int processorSeconds = 120;
-    // How long the reader may go without a word, beyond SQLite's wait for another program's lock:
-    // the copy tells each few megabytes it wrote, so only a stalled reader stays silent.
+    // How long the reader may go without moving forward, beyond SQLite's wait for another program's
+    // lock: the copy tells each few megabytes it wrote, so only a stalled reader stays silent.
     std::chrono::milliseconds silence {5000};
-    // What the reader may hand back: a list of tables, a refusal.
+    // What the reader may hand back in all: the files it made, its progress, a list of tables, a
+    // refusal.
     qint64 answerBytes = qint64(1) << 20;
 };
 constexpr SourceBounds kSourceBounds {};
 
 // A private copy of a source, in a folder of this program's own that only its user may enter,
-// removed with this object (and so with the window, or the connection, that holds it).
+// removed with this object (and so with the window, or the connection, that holds it). The folder
+// is locked while it lives: one left by a program that ended without removing it has its lock free,
+// and is removed at the next copy or start (removeLeftoverSourceCopies).
 class SourceCopy {
 public:
     SourceCopy(const SourceCopy &) = delete;
@@ -52,12 +59,37 @@ private:
     SourceCopy() = default;
     QString m_folder;
     QString m_path;
+    int m_lock = -1;
 };
 
+// A copy refused before it began: the temporary folder has less room free than the source takes.
+class SourceCopyNoRoom : public RuntimeError {
+public:
+    SourceCopyNoRoom(QString description, QString folder, qint64 needed, qint64 free)
+        : RuntimeError(ErrorNumber::SourceCopyNoRoom, QStringLiteral("SourceReader"), std::move(description))
+        , m_folder(std::move(folder))
+        , m_needed(needed)
+        , m_free(free)
+    {
+    }
+    const QString &folder() const { return m_folder; }
+    qint64 needed() const { return m_needed; }
+    qint64 free() const { return m_free; }
+
+private:
+    QString m_folder;
+    qint64 m_needed;
+    qint64 m_free;
+};
+
+// Removes every copy folder of this user's that no living program holds.
+void removeLeftoverSourceCopies();
+
 // Copies the source found at `path` whole into a new private copy. Throws RuntimeError with the
-// cause the reader gave (a SecondDatabaseRefused for a file the layer refused beside it), or one of
-// ErrorNumber::SourceReader* when the reader could not start, was stopped at a bound, or ended
-// without an answer.
+// cause the reader gave (a SecondDatabaseRefused for a file the layer refused beside it), one of
+// ErrorNumber::SourceReader* when the reader could not start, was stopped at a bound, was
+// cancelled or ended without an answer, ErrorNumber::SourceCopyNoRoom when the temporary folder has
+// less room free than the source's size, and ErrorNumber::DatabaseFull when it filled meanwhile.
 std::shared_ptr<SourceCopy> copySource(const FoundFile &found, const QString &path);
 // The source found at `path` copied (copySource) and its copy opened, read-only: the copy goes when
 // the last holder of the connection lets it go. Throws as copySource does.
@@ -66,12 +98,22 @@ std::shared_ptr<Database> openSourceCopy(const FoundFile &found, const QString &
 // copy. Throws as copySource does.
 QStringList sourceTables(const FoundFile &found, const QString &path);
 
+// The window shown while a reading lasts longer than a moment, made by the maker set here (the
+// program's own, with a button that cancels the reading) and removed when the reading ends.
+using SourceWaitMaker = std::function<std::unique_ptr<QObject>()>;
+void setSourceWaitMaker(SourceWaitMaker maker);
+// Stops the reading under way at once: its reader is killed, its copy removed, and the command
+// that waited refused with ErrorNumber::SourceReaderCancelled. Nothing when no reading is under way.
+void cancelSourceReading();
+
 // What the reader writes on its standard output: each file it made beside the source as soon as
 // it is made, how far its copy went, then its answer. Read by the program as it comes.
 struct SourceAnswer {
     enum class Kind : qint8 { Made, Progress, Copied, Tables, Failed };
     Kind kind = Kind::Failed;
     SqliteFoundFile::MadeFile made;
+    // How far the copy went (Progress): the pages copied.
+    qint64 copied = 0;
     QStringList tables;
     long number = 0;
     QString source;
@@ -85,7 +127,8 @@ std::optional<SourceAnswer> takeSourceAnswer(QByteArray &bytes, bool &broken);
 
 // How the reader ends when its memory ran out, writing nothing more.
 constexpr int kReaderOutOfMemory = 3;
-// Where the reader is: beside the running program.
+// Where the reader is: beside the running program, or where a test put one in its place.
 QString sourceReaderPath();
+void setSourceReaderPath(const QString &path);
 
 } // namespace kelmo::platform

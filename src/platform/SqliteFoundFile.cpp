@@ -526,31 +526,30 @@ void SqliteFoundFile::setMadeObserver(MadeObserver observer)
 
 void SqliteFoundFile::removeMadeBeside(const FoundFile &database, const std::vector<MadeFile> &made)
 {
-    // Grouped by folder and database name, as the reader found them.
-    for (std::size_t first = 0; first < made.size();) {
-        const QByteArray &path = made[first].path;
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray folderPath = slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
-        const QByteArray prefix = path.left(slash + 1);
-        std::vector<State::Made> inFolder;
-        QByteArray base;
-        std::size_t next = first;
-        for (; next < made.size() && made[next].path.startsWith(prefix)
-             && made[next].path.indexOf('/', prefix.size()) < 0;
-             ++next) {
-            const QByteArray name = made[next].path.mid(prefix.size());
-            for (const char *ending : kCompanions) {
-                if (name.endsWith(ending) && name.size() > qsizetype(std::strlen(ending)))
-                    base = name.chopped(qsizetype(std::strlen(ending)));
-            }
-            inFolder.push_back({name, made[next].identity});
+    // The reader is trusted with the database's own companions alone: a name it gives is taken only
+    // when it is the database's own name with one of their endings, in the folder where this
+    // program finds the database, and is looked up there by that folder's descriptor.
+    const QByteArray path = pathOf(database.descriptor());
+    const qsizetype slash = path.lastIndexOf('/');
+    if (made.empty() || !path.startsWith('/') || slash < 0 || slash + 1 == path.size())
+        return;
+    const QByteArray base = path.mid(slash + 1);
+    const QByteArray folderPath = slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    const FoundFile folder(folderPath, FoundFile::Wanted::Anything);
+    struct stat named = {};
+    if (folder.descriptor() < 0 || !S_ISDIR(folder.status().st_mode)
+        || ::fstatat(folder.descriptor(), base.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || identityOf(named) != database.identity())
+        return;
+    const QByteArray prefix = path.left(slash + 1);
+    std::vector<State::Made> own;
+    for (const MadeFile &file : made) {
+        for (const char *ending : kCompanions) {
+            if (file.path == prefix + base + ending)
+                own.push_back({base + ending, file.identity});
         }
-        first = next;
-        const FoundFile folder(folderPath, FoundFile::Wanted::Anything);
-        if (base.isEmpty() || folder.descriptor() < 0 || !S_ISDIR(folder.status().st_mode))
-            continue;
-        removeMade(database, folder.descriptor(), base, inFolder);
     }
+    removeMade(database, folder.descriptor(), base, own);
 }
 
 void setBetweenLookAndOpenHook(SqliteFoundFileHook hook)

@@ -106,8 +106,10 @@ public:
     using MadeObserver = void (*)(const MadeFile &made);
     static void setMadeObserver(MadeObserver observer);
     // Removes what another process made beside `database` (the file found where it read it), once that
-    // process ended however it ended: each file only while it is still the file made, empty and of
-    // one name, and no other program has the database open. Anything else is left as it stands.
+    // process ended however it ended: only a name that is the database's own with "-journal", "-wal"
+    // or "-shm" in the folder where this process finds the database, each file only while it is
+    // still the file made, empty and of one name, and no other program has the database open.
+    // Anything else is left as it stands.
     static void removeMadeBeside(const FoundFile &database, const std::vector<MadeFile> &made);
 
     // What the layer keeps of this database while SQLite opens its files.

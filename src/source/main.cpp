@@ -97,10 +97,18 @@ Written writtenOf(const FoundFile &found)
     return {info.st_mtim, info.st_ctim, info.st_size};
 }
 
-void progress(int, int)
+// The pages copied in all, by every pass: the program counts the copy alive only while it grows.
+qint64 g_copiedBefore = 0;
+qint64 g_told = 0;
+
+void progress(int copied, int)
 {
+    if (g_copiedBefore + copied <= g_told)
+        return;
+    g_told = g_copiedBefore + copied;
     SourceAnswer answer;
     answer.kind = SourceAnswer::Kind::Progress;
+    answer.copied = g_told;
     tell(answer);
 }
 
@@ -116,6 +124,7 @@ void copy(const FoundFile &found, const QString &path, const QString &target)
         if (!source.readAsItsFile() || writtenOf(found) == before)
             return;
     }
+    g_copiedBefore = g_told;
     if (::truncate(QFile::encodeName(target).constData(), 0) != 0)
         throw RuntimeError(ErrorNumber::DatabaseFailure, QStringLiteral("kelmo-source"),
             QStringLiteral("The copy of '%1' could not be begun again").arg(path));

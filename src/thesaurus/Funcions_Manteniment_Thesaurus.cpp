@@ -502,25 +502,32 @@ const QString &textDuplicats()
 
 QString ConnectarBDDThesaurus(const QString &path)
 {
-    state().connOrigen.reset();
     // Found once and opened through what was found. The open database is no source of its own,
     // and a file SQLite keeps beside it is no database: nothing but SQLite opens either. Every
     // refusal is told in the interface language.
     const platform::FoundFile found(path);
-    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty())
+    if (const QString refusal = foundFileRefusal(found, path); !refusal.isEmpty()) {
+        state().connOrigen.reset();
         return refusal;
+    }
     try {
         // Read by the program's own reader into a private copy, which alone the import reads: the
         // source is held by nothing once the copy is made.
         std::shared_ptr<Database> source = platform::openSourceCopy(found, path);
+        state().connOrigen.reset();
         if (!holdsKeywords(*source))
             return messageText("imp.noEsBaseDeDades").arg(path);
         state().connOrigen = std::move(source);
         return {};
     } catch (const std::exception &e) {
+        // A reading the user cancelled leaves the source chosen before as it was, and the caller's
+        // window with it.
+        const auto *error = dynamic_cast<const RuntimeError *>(&e);
+        if (error && error->number() == platform::ErrorNumber::SourceReaderCancelled)
+            throw;
+        state().connOrigen.reset();
         // The refusal is told by the caller, in words: the log keeps what the database said.
         logError("ConnectarBDDThesaurus", e, true);
-        const auto *error = dynamic_cast<const RuntimeError *>(&e);
         return error ? sourceDatabaseRefusal(*error, path) : messageText("fitxer.noEsPotObrir").arg(path);
     }
 }

@@ -81,7 +81,8 @@ void setConnOrigen(std::shared_ptr<platform::Database> conn);
 const QString &textDuplicats();
 
 // Opens the SQLite file read-only as connOrigen. Answers the empty text, or why it could not;
-// then no source is open and no file has been created.
+// then no source is open and no file has been created. A reading the user cancelled throws
+// RuntimeError ErrorNumber::SourceReaderCancelled and leaves connOrigen as it was.
 QString ConnectarBDDThesaurus(const QString &path);
 // Fills the tables list with the source's tables in the driver's order: name, rows, "Si" or "No"
 // (the validity also as the third column's user data, true or false); empty, and true, when no

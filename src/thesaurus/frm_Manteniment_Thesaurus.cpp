@@ -9,8 +9,10 @@
 #include "core/isoVariablesGlobals.h"
 #include "dialogs/WriteGuard.h"
 #include "platform/Database.h"
+#include "platform/DatabaseFile.h"
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
 #include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/WaitCursor.h"
 #include "texts/ProgramTexts.h"
@@ -498,7 +500,15 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
         activated();
         if (file.isEmpty())
             return;
-        const QString failure = thesaurus::ConnectarBDDThesaurus(file);
+        QString failure;
+        try {
+            failure = thesaurus::ConnectarBDDThesaurus(file);
+        } catch (const platform::RuntimeError &e) {
+            // A reading the user cancelled leaves the window as it was.
+            if (e.number() == platform::ErrorNumber::SourceReaderCancelled)
+                return;
+            throw;
+        }
         {
             const platform::WaitCursor wait;
             thesaurus::CarregarTaules(*listView_Taules);

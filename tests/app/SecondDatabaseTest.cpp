@@ -1,3 +1,4 @@
+#include "app/frmWait.h"
 #include "core/GlobalsFixture.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
@@ -13,12 +14,14 @@
 #include "support/ShellHolding.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
@@ -902,6 +905,94 @@ QList<pid_t> runningReaders()
             readers << pid;
     }
     return readers;
+}
+
+// Every wait for a source has a Cancel: clicked as the user clicks it, the reader is stopped at once
+// and its copy removed, nothing is told or taken, and the source each import had chosen before stays
+// chosen.
+TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
+{
+    const QByteArray temporary = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
+    frmWait::showForSourceReadings(true);
+    struct Restore {
+        QByteArray temporary;
+        ~Restore()
+        {
+            frmWait::showForSourceReadings(false);
+            if (temporary.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", temporary);
+        }
+    } restore {temporary};
+    const QString before = makeSource(QStringLiteral("before.mdb"));
+    const QString locked = makeSource(QStringLiteral("locked.mdb"));
+    ASSERT_TRUE(thesaurus::ConnectarBDDThesaurus(before).isEmpty());
+    const platform::Database *thesaurusBefore = thesaurus::connOrigen().get();
+    import::ConnectarBDD(before);
+    const platform::Database *importBefore = import::connBDDOrigen().get();
+    // Far longer than the test waits: only the Cancel ends the reading.
+    platform::setBusyTimeout(120000);
+    ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+    int clicks = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *wait = qobject_cast<frmWait *>(window);
+            auto *cancel
+                = wait && wait->isVisible() ? wait->findChild<QPushButton *>(QStringLiteral("cmdCancel")) : nullptr;
+            if (cancel && cancel->isVisible()) {
+                user.stop();
+                ++clicks;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        }
+    });
+    const auto cancelled = [](const std::function<void()> &command) {
+        try {
+            command();
+        } catch (const platform::RuntimeError &e) {
+            return e.number() == platform::ErrorNumber::SourceReaderCancelled;
+        }
+        return false;
+    };
+    struct Case {
+        const char *name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"the thesaurus import",
+            [&] {
+                return cancelled([&] { thesaurus::ConnectarBDDThesaurus(locked); })
+                    && thesaurus::connOrigen().get() == thesaurusBefore;
+            }},
+        {"the database import",
+            [&] {
+                return cancelled([&] { import::ConnectarBDD(locked); })
+                    && import::connBDDOrigen().get() == importBefore;
+            }},
+        {"the database command",
+            [&] {
+                m_dialogs->clear();
+                return !m_globals->ComprovacioBDD_versio3(locked) && shownTexts().isEmpty();
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copies of the sources chosen before.
+        const auto copies
+            = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("kelmo-source-*")}, QDir::Dirs); };
+        const QStringList held = copies();
+        clicks = 0;
+        user.start(20);
+        EXPECT_TRUE(c.run()) << "the command was not cancelled as it was, or left something changed";
+        user.stop();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+        EXPECT_EQ(copies(), held) << "the copy was left";
+    }
 }
 
 // The kinds of folder another user shares a database in.
