@@ -1,4 +1,4 @@
-#include "PreparedPage.h"
+#include "PrintedPages.h"
 
 #include "platform/widgets/PageResources.h"
 
