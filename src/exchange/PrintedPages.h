@@ -28,6 +28,10 @@ struct PrintedPages {
     PreparedPage::Bound bound = PreparedPage::Bound::None;
     // The printable part of a sheet, in the pictures' units.
     QSizeF sheet;
+    // The pictures' resolution, in dots an inch: a picture draws its text at the size its font has on
+    // the device it is played on, and everything else in the units it was painted in, so that the
+    // sheets are played on a printer set to the resolution they were painted at.
+    int resolution = 0;
     // Each sheet painted, in order, as a picture written to a data stream: the bytes a print holds
     // are those of its pictures.
     QList<QByteArray> sheets;
