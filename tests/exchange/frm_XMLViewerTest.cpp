@@ -589,7 +589,9 @@ TEST_F(XmlViewerTest, APrintShowsTheTextOnItsSheetsWithinTheMarginsAsQtsOwnPrint
     } pages[] = {
         {"an exported metaset", exportedDocument()},
         {"a document of 430 elements", elements(QStringLiteral("petit.xml"), 430)},
-        {"a document of 40 000 elements", elements(QStringLiteral("gran.xml"), 40000)},
+        // The address sanitizer's build takes some three times the processor time: half the page, laid
+        // out apart all the same, within the print's deadline.
+        {"a large document", elements(QStringLiteral("gran.xml"), underAddressSanitizer() ? 20000 : 40000)},
     };
     PrintingToFile viewer({});
     viewer.resize(600, 400);
