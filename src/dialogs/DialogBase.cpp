@@ -191,9 +191,10 @@ void DialogBase::keyPressEvent(QKeyEvent *event)
 
 void DialogBase::closeEvent(QCloseEvent *event)
 {
-    // Only a spontaneous close is the close box; done() hides without coming here.
-    event->ignore();
+    // Only a spontaneous close is the close box; done() hides without coming here. A dialog the
+    // close box left is closed, not only hidden, so that one that ends with its close does.
     closeBoxClicked();
+    event->setAccepted(isHidden());
 }
 
 void DialogBase::showEvent(QShowEvent *event)

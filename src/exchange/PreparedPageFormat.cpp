@@ -1,4 +1,4 @@
-#include "PreparedPage.h"
+#include "PreparedPageFormat.h"
 
 #include <QDataStream>
 #include <QIODevice>

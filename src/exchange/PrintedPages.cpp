@@ -1,4 +1,4 @@
-#include "PreparedPage.h"
+#include "PrintedPages.h"
 
 #include "platform/widgets/PageResources.h"
 
@@ -18,7 +18,7 @@ namespace kelmo {
 
 namespace {
 
-constexpr quint32 kPrintMagic = 0x4b505031; // "KPP1"
+constexpr quint32 kPrintMagic = 0x4b505032; // "KPP2"
 
 // The sheet's number at its foot, right-aligned to the text, as a text document prints it.
 void numberSheet(QPainter &painter, const QTextDocument &document, const QRectF &sheet, QSizeF margins, int number)
@@ -52,6 +52,7 @@ PrintedPages layOutForPrint(QTextDocument &document, QSizeF sheetPoints)
     PrintedPages printed;
     // Laid out in the units of the pictures it is painted on, which the window scales to the printer.
     const QPicture units;
+    printed.resolution = units.logicalDpiY();
     printed.sheet
         = QSizeF(sheetPoints.width() * units.logicalDpiX() / 72.0, sheetPoints.height() * units.logicalDpiY() / 72.0);
     const QSizeF margins(2 / 2.54 * units.logicalDpiX(), 2 / 2.54 * units.logicalDpiY());
@@ -102,7 +103,7 @@ bool writePrintedPages(QIODevice &device, const PrintedPages &pages)
 {
     QDataStream out(&device);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kPrintMagic << pages.sheet << pages.cut << qint32(pages.sheets.size());
+    out << kPrintMagic << pages.sheet << qint32(pages.resolution) << pages.cut << qint32(pages.sheets.size());
     for (const QByteArray &sheet : pages.sheets)
         out << sheet;
     return out.status() == QDataStream::Ok;
@@ -113,11 +114,13 @@ std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes)
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
+    qint32 resolution = 0;
     qint32 count = 0;
     PrintedPages pages;
-    in >> magic >> pages.sheet >> pages.cut >> count;
+    in >> magic >> pages.sheet >> resolution >> pages.cut >> count;
     if (in.status() != QDataStream::Ok || magic != kPrintMagic || count < 0 || count > kPrintBounds.sheets)
         return std::nullopt;
+    pages.resolution = resolution;
     for (qint32 i = 0; i < count; ++i) {
         QByteArray sheet;
         in >> sheet;

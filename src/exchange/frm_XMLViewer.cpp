@@ -473,6 +473,10 @@ void frm_XMLViewer::printSheets(PrintedPages sheets)
 
 void frm_XMLViewer::playSheets(QPrinter &printer) const
 {
+    // The printer takes the resolution the sheets were painted at, so that their text, drawn at the
+    // size its font has on the printer, scales with the rest of the sheet; at the printer's own, the
+    // text would be scaled to it twice and drawn past the sheet's edge.
+    printer.setResolution(m_sheets.resolution);
     QPainter painter(&printer);
     if (!painter.isActive())
         return;

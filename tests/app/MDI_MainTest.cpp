@@ -16,13 +16,17 @@
 #include "support/ModalAnswer.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTest>
+#include <QTextBrowser>
 #include <functional>
 #include <stdexcept>
 
@@ -280,6 +284,58 @@ TEST_F(MainWindowMenusTest, TheXmlViewerOpensBesideTheMainWindowOnceAtATime)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(viewer);
     EXPECT_EQ(main->xmlViewer(), nullptr);
+}
+
+// The viewer opens again from its command after every way it was left: its Close, Esc and its close
+// box, a close event as the window system sends it; it asks for a document again and shows the one
+// chosen. Before, the close box only hid it, and the command raised the hidden window.
+TEST_F(MainWindowMenusTest, TheXmlViewerOpensAgainAfterEveryWayItWasLeft)
+{
+    const struct {
+        const char *way;
+        std::function<void(frm_XMLViewer &)> leave;
+    } ways[] = {
+        {"Close",
+            [](frm_XMLViewer &viewer) {
+                QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("bSortir")), Qt::LeftButton);
+            }},
+        {"Esc", [](frm_XMLViewer &viewer) { QTest::keyClick(&viewer, Qt::Key_Escape); }},
+        {"the close box",
+            [](frm_XMLViewer &viewer) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(viewer.windowHandle(), &close);
+            }},
+    };
+    MDI_Main *main = openMainWindow();
+    const auto open = [&](const QString &document) {
+        writeFile(document, "<fitxa><titol>" + document.toUtf8() + "</titol></fitxa>");
+        m_dialogs->enqueue(std::optional<QString>(path(document)));
+        item(*main, "mnu_XMLViewer")->trigger();
+        QCoreApplication::processEvents();
+        QPointer<frm_XMLViewer> viewer = main->xmlViewer();
+        if (!viewer)
+            return viewer;
+        QDeadlineTimer deadline(30000);
+        while (viewer && (viewer->preparing() || !viewer->hasDocument()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return viewer;
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        for (const QString &document : {QStringLiteral("primer.xml"), QStringLiteral("segon.xml")}) {
+            QPointer<frm_XMLViewer> viewer = open(document);
+            ASSERT_TRUE(viewer) << "not opened for " << document.toStdString();
+            EXPECT_TRUE(viewer->isVisible()) << "not shown for " << document.toStdString();
+            EXPECT_TRUE(
+                viewer->findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->toPlainText().contains(document))
+                << document.toStdString();
+            QApplication::setActiveWindow(viewer);
+            way.leave(*viewer);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(viewer) << "left open";
+            EXPECT_EQ(main->xmlViewer(), nullptr);
+        }
+    }
 }
 
 // Boxes as the scripted service answers them; the pop-up throws what the test chose.

@@ -12,14 +12,20 @@
 #include "support/ProcessLocks.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -31,9 +37,13 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace kelmo::test {
 namespace {
@@ -111,7 +121,19 @@ public:
         : m_pdf(std::move(pdf))
     {
     }
-    void printTo(const QString &pdf) { m_pdf = pdf; }
+    void printTo(const QString &pdf)
+    {
+        m_pdf = pdf;
+        m_preview = false;
+    }
+    // Opens the window's own preview, without a file.
+    void preview()
+    {
+        m_pdf.clear();
+        m_preview = true;
+    }
+    // The layout of the printer printed to last.
+    QPageLayout pageLayout() const { return m_layout; }
     // The pages of the PDF printed.
     int pages() const
     {
@@ -125,16 +147,137 @@ public:
 protected:
     bool obrirVistaPrevia(QPrinter &printer) override
     {
+        if (m_preview)
+            return frm_XMLViewer::obrirVistaPrevia(printer);
         if (m_pdf.isEmpty())
             return true;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf);
+        m_layout = printer.pageLayout();
         return false;
     }
 
 private:
     QString m_pdf;
+    bool m_preview = false;
+    QPageLayout m_layout;
 };
+
+// The dark pixels of a picture of a whole sheet: inside the box of the text (the printable part of the
+// paper within margins of 2 cm), and outside it, where only the sheet's number, at the foot of the
+// box's right edge, has a place.
+struct SheetInk {
+    qint64 inside = 0;
+    qint64 outside = 0;
+};
+
+// Sheets laid out for a printable part of another size (in millimetres) than the paper's are scaled
+// to fit it, margins and all.
+SheetInk inkOf(const QImage &sheet, const QPageLayout &layout, QSizeF laidOutFor = {})
+{
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+    if (laidOutFor.isEmpty())
+        laidOutFor = printable.size();
+    const qreal scale = std::min(printable.width() / laidOutFor.width(), printable.height() / laidOutFor.height());
+    const QRectF text(printable.topLeft() + QPointF(20, 20) * scale, (laidOutFor - QSizeF(40, 40)) * scale);
+    // A glyph's edge, smoothed, may pass the box by a pixel.
+    constexpr qreal tolerance = 1.5;
+    const QRectF within = text.adjusted(-tolerance, -tolerance, tolerance, tolerance);
+    const QRectF number(text.right() - 20 * scale, text.bottom(), 20 * scale + tolerance, 15 * scale);
+    SheetInk ink;
+    const QImage grey = sheet.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] >= 160)
+                continue;
+            const QPointF at((x + 0.5) * paper.width() / grey.width(), (y + 0.5) * paper.height() / grey.height());
+            if (text.contains(at))
+                ++ink.inside;
+            else if (!within.contains(at) && !number.contains(at))
+                ++ink.outside;
+        }
+    }
+    return ink;
+}
+
+// A print as the user sees it: its sheets counted, and its first and last sheet pictured whole.
+struct SeenPrint {
+    int sheets = 0;
+    QImage first;
+    QImage last;
+    QPageLayout layout;
+    // The printable part the sheets were laid out for, in millimetres, when the print was set up
+    // otherwise since.
+    QSizeF laidOutFor;
+};
+
+// The sheets of a PDF printed, each pictured as a viewer of PDF files shows it.
+SeenPrint seenPdf(const QString &pdf, int sheets, const QPageLayout &layout)
+{
+    SeenPrint seen {sheets, {}, {}, layout, {}};
+    const auto pictured = [&](int sheet) {
+        const QString picture = pdf + QStringLiteral("-%1").arg(sheet);
+        const int ended = QProcess::execute(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                QStringLiteral("-f"), QString::number(sheet), QStringLiteral("-l"), QString::number(sheet), pdf,
+                picture});
+        EXPECT_EQ(ended, 0) << "pdftoppm";
+        return QImage(picture + QStringLiteral(".png"));
+    };
+    if (sheets > 0) {
+        seen.first = pictured(1);
+        seen.last = pictured(sheets);
+    }
+    return seen;
+}
+
+// The sheets of a print preview, its first and last pictured as the preview shows each: its page
+// item, the paper without the shadow around it, at 72 dots an inch.
+SeenPrint seenPreview(QPrintPreviewDialog &preview)
+{
+    QCoreApplication::processEvents();
+    auto *sheets = preview.findChild<QPrintPreviewWidget *>();
+    auto *view = sheets ? sheets->findChild<QGraphicsView *>() : nullptr;
+    if (!view)
+        return {};
+    SeenPrint seen {sheets->pageCount(), {}, {}, preview.printer()->pageLayout(), {}};
+    QList<QGraphicsItem *> pages = view->scene()->items();
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
+    });
+    if (pages.size() != seen.sheets || pages.isEmpty())
+        return seen;
+    const QSizeF paper = seen.layout.fullRect(QPageLayout::Point).size();
+    const auto pictured = [&](const QGraphicsItem *page) {
+        // The item holds the paper within a shadow of a 25th of its longer side.
+        const QRectF shadowed = page->sceneBoundingRect();
+        const qreal border = std::max(shadowed.width(), shadowed.height()) / 27;
+        QImage picture(paper.toSize(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        view->scene()->render(&painter, QRectF(picture.rect()), shadowed.adjusted(border, border, -border, -border));
+        return picture;
+    };
+    seen.first = pictured(pages.constFirst());
+    seen.last = pictured(pages.constLast());
+    return seen;
+}
+
+// Whether the print's first and last sheet show the page's text within the margins and nothing past
+// them.
+void expectTextWithinMargins(const SeenPrint &print)
+{
+    ASSERT_GT(print.sheets, 0);
+    for (const auto &[which, sheet] : {std::pair {"first", &print.first}, std::pair {"last", &print.last}}) {
+        SCOPED_TRACE(which);
+        ASSERT_FALSE(sheet->isNull());
+        const SheetInk ink = inkOf(*sheet, print.layout, print.laidOutFor);
+        EXPECT_GT(ink.inside, 20) << "no text within the margins";
+        EXPECT_EQ(ink.outside, 0) << "ink past the margins";
+    }
+}
 
 TEST_F(XmlViewerTest, ADocumentIsShownThroughItsLocalStylesheetOrElseIndented)
 {
@@ -431,6 +574,121 @@ TEST_F(XmlViewerTest, APrintOfALargePageIsLaidOutApartAndPrintsEverySheet)
     EXPECT_LT(viewer.pages(), 40000 / 50);
     EXPECT_LT(memory.risenMb(), 200) << "MB more at the peak";
     EXPECT_TRUE(viewer.hasDocument());
+}
+
+// A print shows the page as its window shows it, on as many sheets as Qt's own print of the same
+// document (within one): its first and last sheet, in the preview and in the PDF printed, hold the
+// page's text within the margins and nothing past them, as Qt's own print does; for an ordinary page
+// laid out in the window and a large one laid out apart. Before, every sheet was white: the text of
+// the sheets replayed on the printer was scaled to its resolution twice, past the sheet's edge.
+TEST_F(XmlViewerTest, APrintShowsTheTextOnItsSheetsWithinTheMarginsAsQtsOwnPrintDoes)
+{
+    const struct {
+        const char *shows;
+        QString document;
+    } pages[] = {
+        {"an exported metaset", exportedDocument()},
+        {"a document of 430 elements", elements(QStringLiteral("petit.xml"), 430)},
+        // The address sanitizer's build takes some three times the processor time: half the page, laid
+        // out apart all the same, within the print's deadline.
+        {"a large document", elements(QStringLiteral("gran.xml"), underAddressSanitizer() ? 20000 : 40000)},
+    };
+    PrintingToFile viewer({});
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>());
+    viewer.show();
+    QCoreApplication::processEvents();
+    const auto printed = [&] {
+        QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("bPrint")), Qt::LeftButton);
+        QDeadlineTimer deadline(60000);
+        while (viewer.printing() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(viewer.printing());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+    };
+    // The preview's sheets, as the user sees them before closing it.
+    const auto previewed = [&](const std::function<void()> &open) {
+        SeenPrint seen;
+        ModalAnswer answer(
+            [&](QWidget *modal) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
+                ASSERT_NE(preview, nullptr);
+                preview->resize(800, 1000);
+                seen = seenPreview(*preview);
+                preview->reject();
+            },
+            std::chrono::seconds(180));
+        open();
+        EXPECT_TRUE(answer.answered());
+        return seen;
+    };
+    for (const auto &each : pages) {
+        SCOPED_TRACE(each.shows);
+        choose(viewer, each.document);
+        ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+        const QString pdf = path(QStringLiteral("imprimit.pdf"));
+        viewer.printTo(pdf);
+        printed();
+        const SeenPrint onPaper = seenPdf(pdf, viewer.pages(), viewer.pageLayout());
+        viewer.preview();
+        const SeenPrint onScreen = previewed(printed);
+
+        // Qt's own print of the document shown.
+        const std::unique_ptr<QTextDocument> shown(
+            viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->document()->clone());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString own = path(QStringLiteral("qt.pdf"));
+        printer.setOutputFileName(own);
+        shown->print(&printer);
+        PrintingToFile counted(own);
+        const SeenPrint qtOnPaper = seenPdf(own, counted.pages(), printer.pageLayout());
+        QPrinter previewPrinter(QPrinter::HighResolution);
+        const SeenPrint qtOnScreen = previewed([&] {
+            QPrintPreviewDialog preview(&previewPrinter);
+            QObject::connect(
+                &preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter *target) { shown->print(target); });
+            preview.exec();
+        });
+
+        for (const auto &[how, print] : {std::pair {"printed", &onPaper}, std::pair {"previewed", &onScreen},
+                 std::pair {"printed by Qt", &qtOnPaper}, std::pair {"previewed by Qt", &qtOnScreen}}) {
+            SCOPED_TRACE(how);
+            expectTextWithinMargins(*print);
+            EXPECT_LE(std::abs(print->sheets - qtOnPaper.sheets), 1)
+                << print->sheets << " sheets, Qt's own print " << qtOnPaper.sheets;
+        }
+        viewer.printTo({});
+    }
+
+    // The preview set up in landscape, by its own button: the sheets laid out upright are scaled to
+    // the printable part of the paper turned, their margins with them, and the text stays within them.
+    viewer.preview();
+    SeenPrint turned;
+    ModalAnswer answer(
+        [&](QWidget *modal) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
+            ASSERT_NE(preview, nullptr);
+            const QSizeF upright = preview->printer()->pageLayout().paintRect(QPageLayout::Millimeter).size();
+            const QString landscape = QCoreApplication::translate("QPrintPreviewDialog", "Landscape");
+            QToolButton *button = nullptr;
+            for (QToolButton *each : preview->findChildren<QToolButton *>()) {
+                if (each->defaultAction() && each->defaultAction()->text() == landscape)
+                    button = each;
+            }
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            turned = seenPreview(*preview);
+            turned.laidOutFor = upright;
+            preview->reject();
+            ASSERT_NE(button, nullptr) << "no button " << landscape.toStdString();
+        },
+        std::chrono::seconds(180));
+    choose(viewer, pages[1].document);
+    printed();
+    EXPECT_TRUE(answer.answered());
+    ASSERT_EQ(turned.layout.orientation(), QPageLayout::Landscape);
+    expectTextWithinMargins(turned);
 }
 
 // A print that makes no sheet says so and prints nothing; one that makes more sheets than a print

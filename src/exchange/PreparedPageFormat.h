@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/FoundFile.h"
+#include "platform/widgets/PageResources.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class QIODevice;
+
+namespace kelmo {
+
+// A page from outside (a document shown through its stylesheet, a catalogue's page, a server's
+// answer) costs what its shape makes it cost, not what its size does: a stylesheet's XPath or Qt's
+// layout of nested tables can run for minutes without allocating, where no check inside them is
+// ever reached. Such a page is therefore made in a process of its own, the program kelmo-page beside
+// the program, started for each page with an address-space limit and a deadline of its own processor
+// time and killed past either: it reads the document (and the stylesheet and the files they name, by the viewer's own
+// rules), transforms or indents it, and lays it out once at the width the window shows it. It hands
+// back the page, with every picture and style sheet it read for it, only when that layout finished in
+// time; the window then lays out just that page, answered from what was handed back and reading no
+// file itself. A page that did not pass is shown in part, as plain text within a bound of its own.
+struct PageBounds {
+    // The processor time of everything the preparation does, from its start to the page laid out:
+    // reading, transforming or indenting, and the layout. The work's own time, so that a machine
+    // busy with other work slows a page without ever bringing it nearer its bound.
+    std::chrono::milliseconds deadline {5000};
+    // The clock's bound, well above the processor's, for a preparation that waits instead of
+    // working, or that a machine starves of processor time.
+    std::chrono::milliseconds clockBackstop {30000};
+    // Handing back a page that passed, within its bound of bytes, by the clock.
+    std::chrono::milliseconds handingBack {10000};
+    // The preparing process's address space (its memory, mapped libraries included).
+    qint64 memoryBytes = qint64(1) << 30;
+    // What is read of a server's page or answer; past it the reading stops.
+    qint64 replyBytes = qint64(2) << 20;
+    // What the preparation may hand back: the page's text and the pictures it shows decoded (the
+    // page's 64 million pixels at four bytes each), with room for its style sheets.
+    qint64 handedBackBytes = (qint64(256) + 32) << 20;
+    // The part of a page that did not pass: read from its beginning, and shown as plain text of at
+    // most so many characters, which lays out in a small part of a second.
+    qint64 partBytes = qint64(64) << 10;
+    qsizetype partCharacters = 64 * 1024;
+};
+constexpr PageBounds kPageBounds {};
+
+struct PreparedPage {
+    // Which bound a page met, if any; a page that met one is shown in part.
+    enum class Bound {
+        None,
+        // The preparation's processor time.
+        Deadline,
+        // The clock's backstop.
+        Clock,
+        // The page passed but was not handed back in time.
+        HandingBack,
+        Memory,
+        // A server's page or answer read to its bound, or more handed back than a page may be.
+        Size,
+        // The preparing program is missing or could not be run.
+        Missing,
+        // The preparing program ended without a page.
+        Failed,
+    };
+    Bound bound = Bound::None;
+    bool html = false;
+    QString text;
+    // The stylesheet whose transformation was stopped at the viewer's budget, when one was.
+    QString stoppedStylesheet;
+    quint8 stoppedBound = 0;
+    platform::AnsweringDocument::Answers answers;
+    int picturesLeftOut = 0;
+    int styleSheetsLeftOut = 0;
+    platform::AnsweringDocument::BoundsMet boundsMet;
+
+    bool passed() const { return bound == Bound::None; }
+};
+
+// How the preparing program ends: 0 with the page handed back, or one of these without it.
+constexpr int kPreparingOutOfMemory = 3;
+constexpr int kPreparingNoPage = 4;
+
+// The page as the preparing program hands it back, and as the window reads it: nothing when the
+// bytes are not such a page whole.
+bool writePreparedPage(QIODevice &out, const PreparedPage &page);
+std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes);
+
+// A picture or style sheet a document's page names: a plain local file, by the bytes of its
+// address, found once and then read through what was found, unless it is a file of the open
+// database; nothing for any other address.
+platform::FoundFile pageFileOf(const QUrl &address);
+
+// The first part of a page as plain text: XML indented, as far as its first part reaches, within the
+// bound of characters; anything else as it is.
+QString partOfPage(const QByteArray &firstBytes);
+} // namespace kelmo
