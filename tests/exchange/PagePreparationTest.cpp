@@ -334,8 +334,9 @@ TEST_F(PagePreparationTest, CloseOrANewChoiceStopsThePreparationAtOnce)
 TEST_F(PagePreparationTest, APageWithinItsBoundsIsShownWholeWhileOtherWorkSharesItsCores)
 {
     // 1.84 million characters of HTML, under the transformation's 2 MB.
-    // The address sanitizer's build takes some three times the processor time: a third of the page.
-    const int rowCount = underAddressSanitizer() ? kBusyPageRows / 3 : kBusyPageRows;
+    // The address sanitizer's build takes some four times the processor time (the page's code in a
+    // library of its own under it): a quarter of the page.
+    const int rowCount = underAddressSanitizer() ? kBusyPageRows / 4 : kBusyPageRows;
     QByteArray rows = "<r>";
     for (int i = 0; i < rowCount; ++i)
         rows += "<e>Mapa topografic 1:5 000, full " + QByteArray::number(i) + "</e>";
