@@ -53,4 +53,27 @@ int compareNames(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive);
 }
 
+QString nameKey(QStringView text)
+{
+    // The code points folded one by one, a pair of surrogates as one, as QString's comparison
+    // without regard to case folds them: no full folding, so "ß" stays one letter.
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (QChar::isHighSurrogate(point) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        point = QChar::toCaseFolded(point);
+        if (QChar::requiresSurrogates(point)) {
+            key += QChar(QChar::highSurrogate(point));
+            key += QChar(QChar::lowSurrogate(point));
+        } else {
+            key += QChar(char16_t(point));
+        }
+    }
+    return key;
+}
+
 } // namespace kelmo::platform

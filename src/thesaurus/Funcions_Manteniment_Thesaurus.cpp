@@ -9,12 +9,14 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
+#include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 #include "platform/SourceReader.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMultiHash>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -219,6 +221,53 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
         list.setColumnWidth(i, int(width * shares[i]));
 }
 
+// The three texts of a keyword.
+struct KeywordTexts {
+    QString ca;
+    QString es;
+    QString en;
+};
+
+// The keywords of a thesaurus, read once and grown with every keyword the import adds, found by
+// their three texts as ExisteixKeyword's statement finds them through the name collation: the key
+// of their folded texts narrows the search to the texts that can be equal, and compareNames, which
+// the collation runs, decides. A NULL text, which equals nothing in SQL, keeps its keyword out;
+// the columns hold text otherwise.
+class ThesaurusKeywords {
+public:
+    ThesaurusKeywords(Database &db, qint64 thesaurus)
+    {
+        Cursor rows
+            = db.query(QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = ?"),
+                {thesaurus});
+        while (rows.next()) {
+            if (rows.kind(0) == Cursor::Kind::Text && rows.kind(1) == Cursor::Kind::Text
+                && rows.kind(2) == Cursor::Kind::Text)
+                add({textOf(rows, 0), textOf(rows, 1), textOf(rows, 2)});
+        }
+    }
+
+    bool contains(const KeywordTexts &texts) const
+    {
+        const auto [first, last] = m_keywords.equal_range(keyOf(texts));
+        return std::any_of(first, last, [&texts](const KeywordTexts &held) {
+            return platform::compareNames(held.ca, texts.ca) == 0 && platform::compareNames(held.es, texts.es) == 0
+                && platform::compareNames(held.en, texts.en) == 0;
+        });
+    }
+
+    void add(const KeywordTexts &texts) { m_keywords.insert(keyOf(texts), texts); }
+
+private:
+    static QString keyOf(const KeywordTexts &texts)
+    {
+        return platform::nameKey(texts.ca) + QChar() + platform::nameKey(texts.es) + QChar()
+            + platform::nameKey(texts.en);
+    }
+
+    QMultiHash<QString, KeywordTexts> m_keywords;
+};
+
 // Both imports: for each keyword type 1 to 5, the source rows the statement reads with the type
 // (and the further values) bound, Catalan, Spanish and English text in this order, stored in the
 // thesaurus desti unless it holds the same three texts already. With fillEmpty an empty Spanish
@@ -233,6 +282,7 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
         Database &to = mainConnection();
         const QString statement = statementOf(from);
         qint64 next = nextId("KEYWORDLIST");
+        ThesaurusKeywords held(to, desti);
         // The five types are read as one state of the source: another program's commit lands
         // whole before or after the reading, never between two types.
         const platform::ReadTransaction reading(from);
@@ -246,10 +296,13 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
                     es = ca;
                 if (fillEmpty && en.isEmpty())
                     en = ca;
-                if (ExisteixKeyword(desti, ca, es, en))
+                const KeywordTexts texts {ca, es, en};
+                if (held.contains(texts)) {
                     addDuplicate(ca);
-                else
+                } else {
                     insertKeyword(to, next++, desti, tipus, ca, es, en);
+                    held.add(texts);
+                }
             }
         }
         finishDuplicates();
