@@ -221,51 +221,47 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
         list.setColumnWidth(i, int(width * shares[i]));
 }
 
-// The three texts of a keyword.
-struct KeywordTexts {
-    QString ca;
-    QString es;
-    QString en;
-};
-
-// The keywords of a thesaurus, read once and grown with every keyword the import adds, found by
-// their three texts as ExisteixKeyword's statement finds them through the name collation: the key
-// of their folded texts narrows the search to the texts that can be equal, and compareNames, which
-// the collation runs, decides. A NULL text, which equals nothing in SQL, keeps its keyword out;
-// the columns hold text otherwise.
+// The keywords of a thesaurus by the hash of their three texts (platform::nameHash), read once and
+// grown with every keyword the import adds. A keyword's equals under the name collation can
+// only be among the rows of its hash, so the duplicate check's own statement runs on those few rows
+// alone: the collation decides as it always did, NULL and bytes equal to no text included.
 class ThesaurusKeywords {
 public:
     ThesaurusKeywords(Database &db, qint64 thesaurus)
+        : m_db(db)
     {
-        Cursor rows
-            = db.query(QStringLiteral("SELECT KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = ?"),
-                {thesaurus});
-        while (rows.next()) {
-            if (rows.kind(0) == Cursor::Kind::Text && rows.kind(1) == Cursor::Kind::Text
-                && rows.kind(2) == Cursor::Kind::Text)
-                add({textOf(rows, 0), textOf(rows, 1), textOf(rows, 2)});
-        }
+        Cursor rows = db.query(
+            QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = ?"),
+            {thesaurus});
+        while (rows.next())
+            m_rows.insert(hashOf(textOf(rows, 1), textOf(rows, 2), textOf(rows, 3)), rows.value(0).toLongLong());
     }
 
-    bool contains(const KeywordTexts &texts) const
+    static size_t hashOf(const QString &ca, const QString &es, const QString &en)
     {
-        const auto [first, last] = m_keywords.equal_range(keyOf(texts));
-        return std::any_of(first, last, [&texts](const KeywordTexts &held) {
-            return platform::compareNames(held.ca, texts.ca) == 0 && platform::compareNames(held.es, texts.es) == 0
-                && platform::compareNames(held.en, texts.en) == 0;
+        return platform::nameHash(en, platform::nameHash(es, platform::nameHash(ca)));
+    }
+
+    // True when a keyword of the hash holds the same three texts.
+    bool holds(size_t hash, const QString &ca, const QString &es, const QString &en) const
+    {
+        const auto [first, last] = m_rows.equal_range(hash);
+        return std::any_of(first, last, [&](qint64 row) {
+            return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ? "
+                                              "AND KEYWORD = ? COLLATE UNICODE_NOCASE "
+                                              "AND KEYWORD_SP = ? COLLATE UNICODE_NOCASE "
+                                              "AND KEYWORD_EN = ? COLLATE UNICODE_NOCASE"),
+                           {row, stored(ca), stored(es), stored(en)})
+                       .toLongLong()
+                > 0;
         });
     }
 
-    void add(const KeywordTexts &texts) { m_keywords.insert(keyOf(texts), texts); }
+    void add(size_t hash, qint64 row) { m_rows.insert(hash, row); }
 
 private:
-    static QString keyOf(const KeywordTexts &texts)
-    {
-        return platform::nameKey(texts.ca) + QChar() + platform::nameKey(texts.es) + QChar()
-            + platform::nameKey(texts.en);
-    }
-
-    QMultiHash<QString, KeywordTexts> m_keywords;
+    Database &m_db;
+    QMultiHash<size_t, qint64> m_rows;
 };
 
 // Both imports: for each keyword type 1 to 5, the source rows the statement reads with the type
@@ -296,12 +292,12 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
                     es = ca;
                 if (fillEmpty && en.isEmpty())
                     en = ca;
-                const KeywordTexts texts {ca, es, en};
-                if (held.contains(texts)) {
+                const size_t hash = ThesaurusKeywords::hashOf(ca, es, en);
+                if (held.holds(hash, ca, es, en)) {
                     addDuplicate(ca);
                 } else {
-                    insertKeyword(to, next++, desti, tipus, ca, es, en);
-                    held.add(texts);
+                    insertKeyword(to, next, desti, tipus, ca, es, en);
+                    held.add(hash, next++);
                 }
             }
         }
