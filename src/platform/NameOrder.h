@@ -24,6 +24,11 @@ const QCollator &nameCollator();
 // that differ beyond letter case are ordered by their case-folded text, so that only texts equal
 // without regard to case compare equal.
 int compareNames(QStringView a, QStringView b);
+// A hash of the text for finding names in a hash table: every two texts compareNames holds equal
+// hash alike (each character case-folded as its comparison without regard to case folds it). The
+// seed chains the hashes of several texts. Texts of one hash may still differ for compareNames,
+// which decides.
+size_t nameHash(QStringView text, size_t seed = 0);
 
 // The collation of this name that the program's queries use ("ORDER BY TITLE COLLATE ..."); it is
 // registered on every connection and never written into a column definition.

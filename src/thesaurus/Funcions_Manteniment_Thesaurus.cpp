@@ -9,12 +9,14 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
+#include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 #include "platform/SourceReader.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMultiHash>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -219,6 +221,49 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
         list.setColumnWidth(i, int(width * shares[i]));
 }
 
+// The keywords of a thesaurus by the hash of their three texts (platform::nameHash), read once and
+// grown with every keyword the import adds. A keyword's equals under the name collation can
+// only be among the rows of its hash, so the duplicate check's own statement runs on those few rows
+// alone: the collation decides as it always did, NULL and bytes equal to no text included.
+class ThesaurusKeywords {
+public:
+    ThesaurusKeywords(Database &db, qint64 thesaurus)
+        : m_db(db)
+    {
+        Cursor rows = db.query(
+            QStringLiteral("SELECT ID, KEYWORD, KEYWORD_SP, KEYWORD_EN FROM KEYWORDLIST WHERE CITATION_ID = ?"),
+            {thesaurus});
+        while (rows.next())
+            m_rows.insert(hashOf(textOf(rows, 1), textOf(rows, 2), textOf(rows, 3)), rows.value(0).toLongLong());
+    }
+
+    static size_t hashOf(const QString &ca, const QString &es, const QString &en)
+    {
+        return platform::nameHash(en, platform::nameHash(es, platform::nameHash(ca)));
+    }
+
+    // True when a keyword of the hash holds the same three texts.
+    bool holds(size_t hash, const QString &ca, const QString &es, const QString &en) const
+    {
+        const auto [first, last] = m_rows.equal_range(hash);
+        return std::any_of(first, last, [&](qint64 row) {
+            return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ? "
+                                              "AND KEYWORD = ? COLLATE UNICODE_NOCASE "
+                                              "AND KEYWORD_SP = ? COLLATE UNICODE_NOCASE "
+                                              "AND KEYWORD_EN = ? COLLATE UNICODE_NOCASE"),
+                           {row, stored(ca), stored(es), stored(en)})
+                       .toLongLong()
+                > 0;
+        });
+    }
+
+    void add(size_t hash, qint64 row) { m_rows.insert(hash, row); }
+
+private:
+    Database &m_db;
+    QMultiHash<size_t, qint64> m_rows;
+};
+
 // Both imports: for each keyword type 1 to 5, the source rows the statement reads with the type
 // (and the further values) bound, Catalan, Spanish and English text in this order, stored in the
 // thesaurus desti unless it holds the same three texts already. With fillEmpty an empty Spanish
@@ -233,6 +278,7 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
         Database &to = mainConnection();
         const QString statement = statementOf(from);
         qint64 next = nextId("KEYWORDLIST");
+        ThesaurusKeywords held(to, desti);
         // The five types are read as one state of the source: another program's commit lands
         // whole before or after the reading, never between two types.
         const platform::ReadTransaction reading(from);
@@ -246,10 +292,13 @@ bool importKeywords(const char *name, qint64 desti, const std::function<QString(
                     es = ca;
                 if (fillEmpty && en.isEmpty())
                     en = ca;
-                if (ExisteixKeyword(desti, ca, es, en))
+                const size_t hash = ThesaurusKeywords::hashOf(ca, es, en);
+                if (held.holds(hash, ca, es, en)) {
                     addDuplicate(ca);
-                else
-                    insertKeyword(to, next++, desti, tipus, ca, es, en);
+                } else {
+                    insertKeyword(to, next, desti, tipus, ca, es, en);
+                    held.add(hash, next++);
+                }
             }
         }
         finishDuplicates();

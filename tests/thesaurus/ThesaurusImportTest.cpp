@@ -5,6 +5,7 @@
 #include "support/FileCutter.h"
 #include "support/ProcessLocks.h"
 #include "support/ShellHolding.h"
+#include "support/StatementTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,83 @@ TEST_F(ThesaurusImportTest, DuplicatesWithinOneTableAndAcrossTwoImportsAreListed
     EXPECT_EQ(thesaurus::textDuplicats(), heading() + QStringLiteral("   font\n   pou\n   Font\n"));
 }
 
+// The duplicates are the keywords the name collation holds equal, in each of the three texts, to
+// one the thesaurus held or one imported before: letter case is ignored, as the collation ignores
+// it, and nothing else is (an accent, a letter written as two characters, a space, a long s). A text
+// the database holds as NULL or as bytes equals no text.
+TEST_F(ThesaurusImportTest, DuplicatesAreTheKeywordsTheNameCollationHoldsEqual)
+{
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Col·lació"), QString(), QString());
+    const QVariantList held[] = {
+        {QStringLiteral("Riu"), QStringLiteral("Río"), QStringLiteral("River")},
+        {QStringLiteral("aigua"), QVariant(), QStringLiteral("water")},
+        {QStringLiteral("plaça").toUtf8(), QStringLiteral("plaza"), QStringLiteral("square")},
+        {QStringLiteral("Straße"), QStringLiteral("calle"), QStringLiteral("street")},
+    };
+    for (const QVariantList &texts : held)
+        db().execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, "
+                                    "KEYWORD_EN) VALUES ((SELECT MAX(ID) + 1 FROM KEYWORDLIST), ?, 3, ?, ?, ?)"),
+            QVariantList {id} + texts);
+    const struct {
+        const char *ca, *es, *en;
+        bool duplicate;
+    } rows[] = {
+        {"RIU", "RÍO", "river", true}, // letter case, accented capitals included
+        {"riu", "rio", "river", false}, // an accent is no letter case
+        {"Riu ", "Río", "River", false}, // nor is a space
+        {"aigua", "", "water", false}, // an empty text is no NULL
+        {"plaça", "plaza", "square", false}, // the same bytes stored as bytes
+        {"STRASSE", "CALLE", "STREET", false}, // "ß" is one letter, not "ss"
+        {"STRAẞE", "Calle", "Street", true}, // its capital
+        {"cafè", "café", "coffee", false},
+        {"CAFE\u0300", "cafe\u0301", "coffee", false}, // the same accents written as two characters
+        {"sol", "sol", "sun", false},
+        {"ſol", "sol", "sun", false}, // a long s, which the collation tells from "s" as a letter of its own
+        {"ΟΔΟΣ", "ΟΔΟΣ", "ΟΔΟΣ", false}, // capitals
+        {"οδος", "οδος", "οδος", true}, // the same within the table, with a final sigma
+        {"\U00010400", "x", "y", false}, // a capital beyond the basic plane
+        {"\U00010428", "X", "Y", true}, // its small letter
+    };
+    const QString file = path(QStringLiteral("source.sqlite"));
+    {
+        Database source(file, Database::OpenMode::Create);
+        source.execute(QStringLiteral("CREATE TABLE Kw (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER)"));
+        for (const auto &row : rows)
+            source.execute(QStringLiteral("INSERT INTO Kw VALUES (?, ?, ?, 1)"),
+                {QString::fromUtf8(row.ca), QString::fromUtf8(row.es), QString::fromUtf8(row.en)});
+    }
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(file), QString());
+    QStringList stored = keywords(id);
+    QString duplicates;
+    for (const auto &row : rows) {
+        if (row.duplicate)
+            duplicates += QStringLiteral("   ") + QString::fromUtf8(row.ca) + QLatin1Char('\n');
+        else
+            stored << QStringLiteral("1:%1/%2/%3")
+                          .arg(QString::fromUtf8(row.ca), QString::fromUtf8(row.es), QString::fromUtf8(row.en));
+    }
+
+    ASSERT_TRUE(import(QStringLiteral("Kw"), id));
+    EXPECT_EQ(keywords(id), stored);
+    EXPECT_EQ(thesaurus::textDuplicats(), heading() + duplicates);
+    // The collation itself agrees: it holds no two keywords of the thesaurus equal, and an equal of
+    // every duplicate.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST a JOIN KEYWORDLIST b ON a.ID < b.ID "
+                                   "AND a.KEYWORD = b.KEYWORD COLLATE UNICODE_NOCASE "
+                                   "AND a.KEYWORD_SP = b.KEYWORD_SP COLLATE UNICODE_NOCASE "
+                                   "AND a.KEYWORD_EN = b.KEYWORD_EN COLLATE UNICODE_NOCASE "
+                                   "WHERE a.CITATION_ID = ? AND b.CITATION_ID = ?"),
+                  {id, id}),
+        0);
+    for (const auto &row : rows) {
+        if (row.duplicate) {
+            EXPECT_TRUE(thesaurus::ExisteixKeyword(
+                id, QString::fromUtf8(row.ca), QString::fromUtf8(row.es), QString::fromUtf8(row.en)))
+                << row.ca;
+        }
+    }
+}
+
 TEST_F(ThesaurusImportTest, FailedImportIsRolledBackByItsCallerAndLogged)
 {
     openSource(QString::fromUtf8(kTables));
@@ -251,6 +329,27 @@ TEST_F(ThesaurusImportTest, KeywordsOnlyInTheLogOfASourceAnotherProgramWritesAre
     EXPECT_EQ(keywords(id).size(), 500);
 }
 
+// An import costs in proportion to what it imports: each keyword's duplicate check finds its texts
+// without walking the keywords the thesaurus holds already. SQLite's own count of the rows and
+// steps walked on the database, which no load of the machine moves: twice the keywords, at most
+// twice the walk.
+TEST_F(ThesaurusImportTest, AnImportWalksRowsInProportionToTheKeywordsItImports)
+{
+    openSource(keywordTable(QStringLiteral("Few"), 600) + keywordTable(QStringLiteral("Many"), 1200));
+    const auto walked = [&](const QString &table) {
+        const qint64 id = thesaurus::CrearCitacioThesaurus(table, QString(), QString());
+        WalkedRows rows(db().path());
+        EXPECT_TRUE(import(table, id));
+        const qint64 total = rows.total();
+        EXPECT_EQ(thesaurus::textDuplicats(), QString());
+        return total;
+    };
+    const qint64 few = walked(QStringLiteral("Few"));
+    const qint64 many = walked(QStringLiteral("Many"));
+    EXPECT_GT(few, 600);
+    EXPECT_LE(many, 2 * few) << "600 keywords walked " << few << " rows and steps, 1 200 walked " << many;
+}
+
 TEST_F(ThesaurusImportTest, SourceThatCannotBeOpenedGivesItsReasonCreatesNothingAndListsNoTable)
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("folder.sqlite"));
@@ -306,6 +405,37 @@ TEST_F(ThesaurusImportTest, ThesaurusCopyFillsEmptyTextsWithTheCatalanOneAndReco
     EXPECT_FALSE(thesaurus::ExecutarImportacioTotsKW(9, id));
     db().rollback();
     EXPECT_EQ(snapshot(), before);
+}
+
+// A copy's duplicates are found with the empty texts filled: against the thesaurus's keywords and
+// against the keywords copied before, letter case ignored; a keyword held with an empty text is
+// no copy of one filled.
+TEST_F(ThesaurusImportTest, ThesaurusCopyFindsDuplicatesOfTheFilledTexts)
+{
+    const QString other = path(QStringLiteral("other.mdb"));
+    buildDefaultDatabase(other);
+    {
+        Database source(other);
+        source.executeScript(QStringLiteral(
+            "INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, KEYWORD_EN) VALUES "
+            "(900, 3, 4, 'Estiu', '', NULL), (901, 3, 1, 'mar', NULL, ''), (902, 3, 2, 'MAR', 'Mar', 'mar'),"
+            "(903, 3, 1, 'neu', '', 'snow'), (904, 3, 1, 'pluja', '', 'rain');"));
+    }
+    ASSERT_EQ(thesaurus::ConnectarBDDThesaurus(other), QString());
+    const qint64 id = thesaurus::CrearCitacioThesaurus(QStringLiteral("Temps"), QString(), QString());
+    for (const char *held : {"'ESTIU', 'estiu', 'Estiu'", "'neu', 'NEU', 'Snow'", "'pluja', '', 'rain'"})
+        db().execute(QStringLiteral("INSERT INTO KEYWORDLIST (ID, CITATION_ID, KEYTYPCD_ID, KEYWORD, KEYWORD_SP, "
+                                    "KEYWORD_EN) VALUES ((SELECT MAX(ID) + 1 FROM KEYWORDLIST), ?, 3, %1)")
+                         .arg(QString::fromUtf8(held)),
+            {id});
+
+    db().begin();
+    EXPECT_TRUE(thesaurus::ExecutarImportacioTotsKW(3, id));
+    db().commit();
+    EXPECT_EQ(keywords(id),
+        (QStringList {
+            "3:ESTIU/estiu/Estiu", "3:neu/NEU/Snow", "3:pluja//rain", "1:mar/mar/mar", "1:pluja/pluja/rain"}));
+    EXPECT_EQ(thesaurus::textDuplicats(), heading() + QStringLiteral("   neu\n   MAR\n   Estiu\n"));
 }
 
 // A database that can only be read is no failure of the copy's own: its refusal reaches the
