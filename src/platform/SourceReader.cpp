@@ -15,9 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -54,6 +57,11 @@ std::function<void()> &cancelReading()
     return cancel;
 }
 
+// What a copy folder holds: the mark written at its making, the copy, and the files SQLite keeps
+// beside the copy while it writes or reads it.
+const char kMark[] = ".kelmo-source";
+const char *const kCopyFiles[] = {"source.db", "source.db-journal", "source.db-wal", "source.db-shm"};
+
 // The copy folder at `folder`, this user's own and no link, with its lock taken for the caller; -1
 // when it is another's, another program holds it, or it is gone.
 int lockedFolder(const QString &folder)
@@ -67,6 +75,49 @@ int lockedFolder(const QString &folder)
         return -1;
     }
     return fd;
+}
+
+// Whether the folder held by `fd` is one this program made: nothing in it, or its mark beside
+// nothing but the copy and SQLite's files of it, each a plain file.
+bool madeHere(int fd)
+{
+    const int listed = ::dup(fd);
+    DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    ::rewinddir(entries);
+    bool marked = false;
+    bool others = false;
+    bool any = false;
+    while (const struct dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        any = true;
+        struct stat info = {};
+        const bool plain = ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        const bool copyFile = std::any_of(std::begin(kCopyFiles), std::end(kCopyFiles),
+            [name](const char *file) { return std::strcmp(name, file) == 0; });
+        if (plain && std::strcmp(name, kMark) == 0)
+            marked = true;
+        else if (!plain || !copyFile)
+            others = true;
+    }
+    ::closedir(entries);
+    return !any || (marked && !others);
+}
+
+// Removes the copy folder at `folder`, held by `fd`, by the names this program gives its files
+// there alone: should anything else stand in it, the folder stays.
+void removeCopyFolder(int fd, const QString &folder)
+{
+    for (const char *name : kCopyFiles)
+        ::unlinkat(fd, name, 0);
+    ::unlinkat(fd, kMark, 0);
+    ::rmdir(QFile::encodeName(folder).constData());
 }
 
 // Whether `fd` is still the folder at `folder`, which another program's sweep did not remove
@@ -209,24 +260,25 @@ void cancelSourceReading()
 
 SourceCopy::~SourceCopy()
 {
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    if (!m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
     // Its lock goes last, so that no other program takes the folder for a leftover while it is removed.
-    if (m_lock >= 0)
+    if (m_lock >= 0) {
+        removeCopyFolder(m_lock, m_folder);
         ::close(m_lock);
+    }
 }
 
 void removeLeftoverSourceCopies()
 {
+    // A folder of that name is removed only when it is one this program made: the user's own folder
+    // of the name, a link, another user's folder, and one a living program holds stay whole.
     const QDir temporary(QDir::tempPath());
     for (const QString &name : temporary.entryList({kFolderPattern}, QDir::Dirs | QDir::Hidden | QDir::System)) {
         const QString folder = temporary.filePath(name);
         const int fd = lockedFolder(folder);
         if (fd < 0)
             continue;
-        QDir(folder).removeRecursively();
+        if (madeHere(fd))
+            removeCopyFolder(fd, folder);
         ::close(fd);
     }
 }
@@ -279,6 +331,12 @@ public:
         if (copy->m_lock < 0)
             throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
                 QStringLiteral("No private folder could be kept for a copy of '%1'").arg(m_path));
+        // The mark tells a later sweep that this program made the folder.
+        const int mark = ::openat(copy->m_lock, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (mark < 0)
+            throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
+                QStringLiteral("No private folder could be marked for a copy of '%1'").arg(m_path));
+        ::close(mark);
         const QString target = QDir(copy->m_folder).filePath(QStringLiteral("source.db"));
         FileRefusal refusal = FileRefusal::None;
         const int made = createNewFile(target, 0600, refusal);
