@@ -842,6 +842,8 @@ const MessageRow kMessageRows[] = {
         "La base de datos escogida es de una versión antigua de Kelmo. Use una base de datos de la versión actual: %1",
         "The chosen database is from an old version of Kelmo. Use a database of the current version: %1"},
     {"espera.espereu", "Espereu. . . ", "Espere. . . ", "Wait. . . "},
+    {"espera.llegintBDD", "S'està llegint una altra base de dades...", "Se está leyendo otra base de datos...",
+        "Reading another database..."},
     {"llista.carregada", "Carregada!", "¡Cargado!", "Loaded!"},
     {"boto.dAcord", "&D'acord", "&Aceptar", "&OK"},
     {"boto.cancella", "&Cancel·la", "&Cancelar", "&Cancel"},
