@@ -119,6 +119,16 @@ bool madeHere(int fd)
     return !any || (marked && !others);
 }
 
+// Writes the mark of a copy folder this program made, held by `fd`; false when it could not.
+bool markCopyFolder(int fd)
+{
+    const int mark = ::openat(fd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0)
+        return false;
+    ::close(mark);
+    return true;
+}
+
 // Removes the copy folder at `folder`, held by `fd`, by the names this program gives its files
 // there alone: should anything else stand in it, the folder stays.
 void removeCopyFolder(int fd, const QString &folder)
@@ -352,11 +362,9 @@ public:
             throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
                 QStringLiteral("No private folder could be kept for a copy of '%1'").arg(m_path));
         // The mark tells a later sweep that this program made the folder.
-        const int mark = ::openat(copy->m_lock, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (mark < 0)
+        if (!markCopyFolder(copy->m_lock))
             throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
                 QStringLiteral("No private folder could be marked for a copy of '%1'").arg(m_path));
-        ::close(mark);
         const QString target = QDir(copy->m_folder).filePath(QStringLiteral("source.db"));
         FileRefusal refusal = FileRefusal::None;
         const int made = createNewFile(target, 0600, refusal);
