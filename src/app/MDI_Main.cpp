@@ -34,6 +34,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SourceReader.h"
 #include "platform/UserSettings.h"
 #include "texts/Inicialitzadors.h"
 #include "thesaurus/DataLanguages.h"
@@ -445,7 +446,14 @@ void MDI_Main::mnu_Arxiu_Escull_BDD_Click()
         if (chosen.isEmpty())
             return;
         const GlobalsPtr &globals = objecteArrel().globals;
-        if (globals && globals->ComprovacioBDD_versio3(chosen)) {
+        bool taken = false;
+        {
+            // The wait for the database checked is the main window's own: closing the window cancels
+            // the check before the window goes.
+            const platform::SourceReadingAsker asker(this);
+            taken = globals && globals->ComprovacioBDD_versio3(chosen);
+        }
+        if (taken) {
             if (app::writeSetting(QStringLiteral("MDB"), QStringLiteral("PATH"), chosen)) {
                 platform::dialogs().message(uiText("mdi_main.hasdeReiniciar"), MessageIcon::Warning);
             } else {

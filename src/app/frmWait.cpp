@@ -10,7 +10,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SourceReader.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMovie>
@@ -85,16 +84,31 @@ void frmWait::showForSourceReadings(bool shown)
         platform::setSourceWaitMaker(nullptr);
         return;
     }
-    platform::setSourceWaitMaker([]() -> std::unique_ptr<QObject> {
-        auto window = std::make_unique<frmWait>(QApplication::activeWindow());
-        window->cmdCancel = new QPushButton(messageText("boto.cancella"), window.get());
+    platform::setSourceWaitMaker([](QObject *asker) -> QObject * {
+        // The asking window's own, whichever window is active: a window of a modal window is not
+        // kept from the user by it. It goes with that window, or when the reading ends.
+        auto *owner = qobject_cast<QWidget *>(asker);
+        auto *window = new frmWait(owner ? owner->window() : nullptr, messageText("espera.llegintBDD"));
+        window->lblWaitMsg->setGeometry(px(1410), px(90), px(3480), px(900));
+        window->cmdCancel = new QPushButton(messageText("boto.cancella"), window);
         window->cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
         window->cmdCancel->setGeometry(px(3645), px(1035), px(1200), px(360));
         window->cmdCancel->setCursor(Qt::ArrowCursor);
         QObject::connect(window->cmdCancel, &QPushButton::clicked, [] { platform::cancelSourceReading(); });
         window->show();
+        window->raise();
+        window->activateWindow();
         return window;
     });
+}
+
+void frmWait::reject()
+{
+    // Esc stops the reading the window waits for; the reading removes the window when it ends.
+    if (cmdCancel)
+        platform::cancelSourceReading();
+    else
+        QDialog::reject();
 }
 
 void frmWait::Form_Load()
@@ -135,6 +149,12 @@ void frmWait::showEvent(QShowEvent *event)
 
 void frmWait::closeEvent(QCloseEvent *event)
 {
+    // Its close box is its Cancel: the reading removes the window when it ends.
+    if (cmdCancel) {
+        platform::cancelSourceReading();
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

@@ -22,9 +22,13 @@ public:
     explicit frmWait(QWidget *owner = nullptr);
     // With a message of its own in place of the interface text.
     frmWait(QWidget *owner, const QString &message);
-    // The window every wait for a source's reader shows over the active window, its button cancelling
-    // the reading (platform::setSourceWaitMaker); shown from now on, or no longer.
+    // The window every wait for a source's reader shows, a window of the window that asked for the
+    // reading and raised over it, saying that another database is being read; its button, Esc and
+    // its close box cancel the reading (platform::setSourceWaitMaker). Shown from now on, or no longer.
     static void showForSourceReadings(bool shown);
+
+public Q_SLOTS:
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

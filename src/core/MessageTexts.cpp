@@ -37,6 +37,25 @@ const MessageRow kMessageRows[] = {
         "guardar: vuelva a guardarlo dentro de un rato.",
         "Another computer is using the database, so the metaset could not be saved. It stays open and unsaved: try "
         "saving it again in a moment."},
+    {"bdd.llegidaDesant",
+        "Un altre programa està llegint la base de dades (per exemple, n'està fent una còpia) i no ha acabat en %1 "
+        "segons, de manera que la metadada no s'ha pogut desar. Continua oberta, sense desar: torneu a desar-la quan "
+        "la lectura hagi acabat.",
+        "Otro programa está leyendo la base de datos (por ejemplo, está haciendo una copia de ella) y no ha terminado "
+        "en %1 segundos, de modo que el metadato no se ha podido guardar. Sigue abierto, sin guardar: vuelva a "
+        "guardarlo cuando la lectura haya terminado.",
+        "Another program is reading the database (making a copy of it, for instance) and did not end within %1 "
+        "seconds, so the metaset could not be saved. It stays open and unsaved: save it again once the reading has "
+        "ended."},
+    {"bdd.llegida",
+        "Un altre programa està llegint la base de dades (per exemple, n'està fent una còpia) i no ha acabat en %1 "
+        "segons, de manera que l'operació no s'ha pogut fer. No s'ha canviat res: torneu-ho a provar quan la lectura "
+        "hagi acabat.",
+        "Otro programa está leyendo la base de datos (por ejemplo, está haciendo una copia de ella) y no ha terminado "
+        "en %1 segundos, de modo que la operación no se ha podido hacer. No se ha cambiado nada: vuelva a intentarlo "
+        "cuando la lectura haya terminado.",
+        "Another program is reading the database (making a copy of it, for instance) and did not end within %1 "
+        "seconds, so this could not be done. Nothing was changed: try again once the reading has ended."},
     {"bdd.ocupada",
         "Un altre ordinador està fent servir la base de dades i l'operació no s'ha pogut fer. No s'ha canviat res: "
         "torneu-ho a provar d'aquí a una estona.",
@@ -643,6 +662,13 @@ const MessageRow kMessageRows[] = {
         "Otro ordenador está usando la base de datos y la importación se ha detenido. No se ha guardado nada a "
         "medias.",
         "Another computer is using the database, so the import stopped. Nothing was stored half-way."},
+    {"imp.llegida",
+        "Un altre programa està llegint la base de dades (per exemple, n'està fent una còpia) i no ha acabat en %1 "
+        "segons, de manera que la importació s'ha aturat. No s'ha desat res a mitges.",
+        "Otro programa está leyendo la base de datos (por ejemplo, está haciendo una copia de ella) y no ha terminado "
+        "en %1 segundos, de modo que la importación se ha detenido. No se ha guardado nada a medias.",
+        "Another program is reading the database (making a copy of it, for instance) and did not end within %1 "
+        "seconds, so the import stopped. Nothing was stored half-way."},
     {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
         "Imported (%1): %2\n\nNot imported (%3): %4"},
     {"imp.cap", "cap", "ninguno", "none"},
@@ -816,6 +842,8 @@ const MessageRow kMessageRows[] = {
         "La base de datos escogida es de una versión antigua de Kelmo. Use una base de datos de la versión actual: %1",
         "The chosen database is from an old version of Kelmo. Use a database of the current version: %1"},
     {"espera.espereu", "Espereu. . . ", "Espere. . . ", "Wait. . . "},
+    {"espera.llegintBDD", "S'està llegint una altra base de dades...", "Se está leyendo otra base de datos...",
+        "Reading another database..."},
     {"llista.carregada", "Carregada!", "¡Cargado!", "Loaded!"},
     {"boto.dAcord", "&D'acord", "&Aceptar", "&OK"},
     {"boto.cancella", "&Cancel·la", "&Cancelar", "&Cancel"},
@@ -1134,6 +1162,16 @@ bool isDatabaseRefusal(const std::exception &error)
 
 std::optional<QString> databaseRefusal(const platform::RuntimeError &error, const char *busyKey)
 {
+    // A lock kept by programs that only read the database is told as a reading, with the wait it
+    // outlasted, in the words of the operation refused.
+    if (dynamic_cast<const platform::DatabaseBeingRead *>(&error)) {
+        const char *reading = "bdd.llegida";
+        if (std::strcmp(busyKey, "bdd.ocupadaDesant") == 0)
+            reading = "bdd.llegidaDesant";
+        else if (std::strcmp(busyKey, "imp.ocupada") == 0)
+            reading = "imp.llegida";
+        return messageText(reading).arg(platform::busyTimeout() / 1000);
+    }
     if (error.number() == platform::ErrorNumber::DatabaseBusy)
         return messageText(busyKey);
     if (error.number() != platform::ErrorNumber::DatabaseReadOnly)

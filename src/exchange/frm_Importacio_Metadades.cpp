@@ -14,6 +14,7 @@
 #include "platform/FolderFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 #include "platform/UserSettings.h"
 #include "platform/widgets/PlainTip.h"
 
@@ -321,6 +322,8 @@ void frm_Importacio_Metadades::prepareDatasetColumns()
 void frm_Importacio_Metadades::escollirBDD(const QString &path)
 {
     const BusyPointer busy;
+    // The wait for the source is this window's own.
+    const platform::SourceReadingAsker asker(this);
     Import::ConnectarBDD(path, m_globals->conn.get());
     prepareDatasetColumns();
     seleccioTots = false;

@@ -25,10 +25,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -169,6 +171,57 @@ long errorNumberOf(int code, const QString &reason)
         return reason.contains(QLatin1String("no such table")) ? ErrorNumber::NoSuchTable
                                                                : ErrorNumber::DatabaseFailure;
     }
+}
+
+// Whether the lock a statement of `handle` waited for past its wait is held by programs of this
+// computer that only read its database, none writing: each holds SQLite's shared lock, and none its
+// reserved, pending or exclusive one. Read from the system's table of locks, since a descriptor of
+// the file opened to ask would drop this process's locks on it when closed. A database in WAL mode
+// never keeps a writer waiting for its readers.
+bool heldByReadersOnly(sqlite3 *handle)
+{
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!file || !*file || ::access((QByteArray(file) + "-wal").constData(), F_OK) == 0)
+        return false;
+    struct stat info = {};
+    if (::stat(file, &info) != 0)
+        return false;
+    // SQLite's lock bytes, as its file layer on this system places them.
+    constexpr qint64 kPendingByte = 0x40000000;
+    constexpr qint64 kSharedFirst = kPendingByte + 2;
+    constexpr qint64 kSharedLast = kSharedFirst + 510 - 1;
+    const QByteArray identity = QByteArray::number(qulonglong(major(info.st_dev)), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(minor(info.st_dev)), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(info.st_ino));
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray own = QByteArray::number(qint64(::getpid()));
+    bool readers = false;
+    // Each line: "N: POSIX ADVISORY READ pid maj:min:inode start end"; a lock still waited for has
+    // "->" before its kind, and holds nothing yet.
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields.at(1) == "->" || fields.at(5) != identity || fields.at(4) == own)
+            continue;
+        const qint64 start = fields.at(6).toLongLong();
+        const qint64 end = fields.at(7) == "EOF" ? std::numeric_limits<qint64>::max() : fields.at(7).toLongLong();
+        if (end < kPendingByte || start > kSharedLast)
+            continue;
+        if (fields.at(3) != "READ")
+            return false;
+        readers = readers || (start <= kSharedLast && end >= kSharedFirst);
+    }
+    return readers;
+}
+
+// A statement of `handle` that SQLite refused, with its number.
+[[noreturn]] void throwRefused(sqlite3 *handle, int code, const QString &reason, const QString &description)
+{
+    const long number = errorNumberOf(code, reason);
+    if (number == ErrorNumber::DatabaseBusy && heldByReadersOnly(handle))
+        throw DatabaseBeingRead(number, kSource, description + QStringLiteral(" (held by programs reading it)"));
+    throw RuntimeError(number, kSource, description);
 }
 
 // Why a database file could not be read when it was opened: another program's lock held past the
@@ -560,8 +613,9 @@ bool Cursor::next()
     const QString reason = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
     const int code = sqlite3_extended_errcode(sqlite3_db_handle(statement));
     const QString sql = QString::fromUtf8(sqlite3_sql(statement));
+    sqlite3 *handle = sqlite3_db_handle(statement);
     release();
-    throw RuntimeError(errorNumberOf(code, reason), kSource, QStringLiteral("%1 [%2]").arg(reason, sql));
+    throwRefused(handle, code, reason, QStringLiteral("%1 [%2]").arg(reason, sql));
 }
 
 int Cursor::columnIndex(const QString &column) const
@@ -1407,7 +1461,7 @@ void Database::executeScript(const QString &sql)
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        throw RuntimeError(errorNumberOf(sqlite3_extended_errcode(handle), reason), kSource, reason);
+        throwRefused(handle, sqlite3_extended_errcode(handle), reason, reason);
     }
 }
 
@@ -1883,7 +1937,7 @@ void Database::fail(const QString &reason, const QString &sql) const
     if (const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt)
         throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
             description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);
-    throw RuntimeError(errorNumberOf(code, reason), kSource, description);
+    throwRefused(m_handle, code, reason, description);
 }
 
 ReadTransaction::ReadTransaction(Database &db)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuntimeError.h"
+
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,14 @@ constexpr long SourceReaderAnswers = 3059;
 constexpr long SourceReaderCancelled = 3060;
 constexpr long SourceCopyNoRoom = 3061;
 } // namespace ErrorNumber
+
+// A lock kept past the wait (ErrorNumber::DatabaseBusy) by programs of this computer that only read
+// the database, none of them writing it: a database in rollback mode holds a commit until its
+// readers end, and a copy of it being made is one long read.
+class DatabaseBeingRead : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
 
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a
 // folder that cannot be written makes the database read-only too. A file or folder whose mode

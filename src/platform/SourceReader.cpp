@@ -10,14 +10,19 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -54,6 +59,18 @@ std::function<void()> &cancelReading()
     return cancel;
 }
 
+// The window that asks for the readings started now.
+QPointer<QObject> &readingAsker()
+{
+    static QPointer<QObject> asker;
+    return asker;
+}
+
+// What a copy folder holds: the mark written at its making, the copy, and the files SQLite keeps
+// beside the copy while it writes or reads it.
+const char kMark[] = ".kelmo-source";
+const char *const kCopyFiles[] = {"source.db", "source.db-journal", "source.db-wal", "source.db-shm"};
+
 // The copy folder at `folder`, this user's own and no link, with its lock taken for the caller; -1
 // when it is another's, another program holds it, or it is gone.
 int lockedFolder(const QString &folder)
@@ -67,6 +84,59 @@ int lockedFolder(const QString &folder)
         return -1;
     }
     return fd;
+}
+
+// Whether the folder held by `fd` is one this program made: nothing in it, or its mark beside
+// nothing but the copy and SQLite's files of it, each a plain file.
+bool madeHere(int fd)
+{
+    const int listed = ::dup(fd);
+    DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    ::rewinddir(entries);
+    bool marked = false;
+    bool others = false;
+    bool any = false;
+    while (const struct dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        any = true;
+        struct stat info = {};
+        const bool plain = ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        const bool copyFile = std::any_of(std::begin(kCopyFiles), std::end(kCopyFiles),
+            [name](const char *file) { return std::strcmp(name, file) == 0; });
+        if (plain && std::strcmp(name, kMark) == 0)
+            marked = true;
+        else if (!plain || !copyFile)
+            others = true;
+    }
+    ::closedir(entries);
+    return !any || (marked && !others);
+}
+
+// Writes the mark of a copy folder this program made, held by `fd`; false when it could not.
+bool markCopyFolder(int fd)
+{
+    const int mark = ::openat(fd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0)
+        return false;
+    ::close(mark);
+    return true;
+}
+
+// Removes the copy folder at `folder`, held by `fd`, by the names this program gives its files
+// there alone: should anything else stand in it, the folder stays.
+void removeCopyFolder(int fd, const QString &folder)
+{
+    for (const char *name : kCopyFiles)
+        ::unlinkat(fd, name, 0);
+    ::unlinkat(fd, kMark, 0);
+    ::rmdir(QFile::encodeName(folder).constData());
 }
 
 // Whether `fd` is still the folder at `folder`, which another program's sweep did not remove
@@ -207,26 +277,38 @@ void cancelSourceReading()
         cancel();
 }
 
+SourceReadingAsker::SourceReadingAsker(QObject *window)
+    : m_before(readingAsker())
+{
+    readingAsker() = window;
+}
+
+SourceReadingAsker::~SourceReadingAsker()
+{
+    readingAsker() = m_before;
+}
+
 SourceCopy::~SourceCopy()
 {
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    if (!m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
     // Its lock goes last, so that no other program takes the folder for a leftover while it is removed.
-    if (m_lock >= 0)
+    if (m_lock >= 0) {
+        removeCopyFolder(m_lock, m_folder);
         ::close(m_lock);
+    }
 }
 
 void removeLeftoverSourceCopies()
 {
+    // A folder of that name is removed only when it is one this program made: the user's own folder
+    // of the name, a link, another user's folder, and one a living program holds stay whole.
     const QDir temporary(QDir::tempPath());
     for (const QString &name : temporary.entryList({kFolderPattern}, QDir::Dirs | QDir::Hidden | QDir::System)) {
         const QString folder = temporary.filePath(name);
         const int fd = lockedFolder(folder);
         if (fd < 0)
             continue;
-        QDir(folder).removeRecursively();
+        if (madeHere(fd))
+            removeCopyFolder(fd, folder);
         ::close(fd);
     }
 }
@@ -279,6 +361,10 @@ public:
         if (copy->m_lock < 0)
             throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
                 QStringLiteral("No private folder could be kept for a copy of '%1'").arg(m_path));
+        // The mark tells a later sweep that this program made the folder.
+        if (!markCopyFolder(copy->m_lock))
+            throw RuntimeError(ErrorNumber::DatabaseFailure, kReaderSource,
+                QStringLiteral("No private folder could be marked for a copy of '%1'").arg(m_path));
         const QString target = QDir(copy->m_folder).filePath(QStringLiteral("source.db"));
         FileRefusal refusal = FileRefusal::None;
         const int made = createNewFile(target, 0600, refusal);
@@ -302,6 +388,8 @@ public:
     }
 
 private:
+    // Runs the reader through its steps: started, listened to until it ended or was stopped, and
+    // what it made removed once it ended.
     SourceAnswer run(const QStringList &command)
     {
         static bool running = false;
@@ -312,17 +400,24 @@ private:
         struct Done {
             ~Done() { running = false; }
         } done;
+        if (start(command))
+            listen();
+        return finish();
+    }
+
+    // Starts the reader, bounded, on the source found; false when it could not start.
+    bool start(const QStringList &command)
+    {
         // The reader is handed the descriptor that found the file, by the name the system gives it,
         // which leads there in the reader too.
         const int fd = m_found.descriptor();
         const QByteArray systemName = m_found.systemName();
-        QProcess process;
-        process.setProgram(sourceReaderPath());
-        process.setArguments(
+        m_process.setProgram(sourceReaderPath());
+        m_process.setArguments(
             QStringList {QString::fromLatin1(systemName), m_path, QString::number(busyTimeout())} + command);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.setChildProcessModifier([fd] {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier([fd] {
             // Only what may be called between fork and exec: the reader ends with the program that
             // started it, bounded in memory and processor time, and is handed the source found.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -336,106 +431,151 @@ private:
             ::setrlimit(RLIMIT_CPU, &seconds);
             ::fcntl(fd, F_SETFD, 0);
         });
+        m_process.start(QIODevice::ReadWrite);
+        // Only the start itself is waited for, a moment at most.
+        if (!m_process.waitForStarted(-1))
+            return false;
+        m_process.write(describeHeldFiles());
+        m_process.closeWriteChannel();
+        return true;
+    }
+
+    // Reads the reader's answers as they come, with the windows' events running, until it ended:
+    // it is stopped when it stalls, answers past its bound, is cancelled, or the window that asked
+    // for the reading is closed or goes.
+    void listen()
+    {
         QEventLoop loop;
         QTimer silence;
         silence.setSingleShot(true);
-        // SQLite's own wait for another program's lock is no stall.
-        const auto silenceBound = std::chrono::milliseconds(busyTimeout()) + kSourceBounds.silence;
-        QByteArray output;
-        qint64 received = 0;
-        qint64 copied = 0;
-        std::optional<SourceAnswer> answer;
-        bool broken = false;
-        const auto readOutput = [&] {
-            // The answers in all are bounded, not only those still unread: a reader that answers
-            // without end is stopped, and nothing more of it is read.
-            if (m_tooMuch)
-                return;
-            const QByteArray more = process.read(kSourceBounds.answerBytes - received + 1);
-            received += more.size();
-            output += more;
-            if (received > kSourceBounds.answerBytes) {
-                m_tooMuch = true;
-                process.kill();
-                return;
-            }
-            while (!broken && !answer) {
-                std::optional<SourceAnswer> taken = takeSourceAnswer(output, broken);
-                if (!taken)
-                    break;
-                if (taken->kind == SourceAnswer::Kind::Made) {
-                    m_made.push_back(taken->made);
-                } else if (taken->kind == SourceAnswer::Kind::Progress) {
-                    // Only a copy that moved forward is no stall.
-                    if (taken->copied > copied) {
-                        copied = taken->copied;
-                        silence.start(silenceBound);
-                    }
-                } else {
-                    answer = std::move(taken);
-                }
-            }
-            if (broken)
-                process.kill();
-        };
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, readOutput);
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        m_silence = &silence;
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [this] { readOutput(); });
+        QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&silence, &QTimer::timeout, &loop, [this] {
             m_stalled = true;
-            process.kill();
+            m_process.kill();
         });
         // The windows show their wait window while the reading lasts longer than a moment, with a
-        // button that stops it at once.
+        // button that stops it at once; it is the asking window's own.
+        const QPointer<QObject> asker = readingAsker();
         QTimer waitWindow;
         waitWindow.setSingleShot(true);
-        std::unique_ptr<QObject> shown;
-        QObject::connect(&waitWindow, &QTimer::timeout, &loop, [&shown] {
+        QObject::connect(&waitWindow, &QTimer::timeout, &loop, [this, asker] {
             if (sourceWaitMaker())
-                shown = sourceWaitMaker()();
+                m_shown = sourceWaitMaker()(asker.data());
             else
                 tellBusyWait();
         });
-        cancelReading() = [&] {
+        const auto cancel = [this] {
             m_cancelled = true;
-            process.kill();
+            m_process.kill();
         };
+        cancelReading() = cancel;
         struct Uncancellable {
             ~Uncancellable() { cancelReading() = nullptr; }
         } uncancellable;
-        process.start(QIODevice::ReadWrite);
-        // Only the start itself is waited for, a moment at most.
-        if (process.waitForStarted(-1)) {
-            silence.start(silenceBound);
-            waitWindow.start(300);
-            process.write(describeHeldFiles());
-            process.closeWriteChannel();
-            loop.exec();
+        // The wait window goes with the window that asked: the reading is cancelled with it.
+        AskerWatch watch(cancel);
+        if (asker) {
+            asker->installEventFilter(&watch);
+            QObject::connect(asker.data(), &QObject::destroyed, &watch, cancel);
         }
-        silence.stop();
-        waitWindow.stop();
+        silence.start(silenceBound());
+        waitWindow.start(300);
+        loop.exec();
+        m_silence = nullptr;
+    }
+
+    // Takes the reader once it ended, removes what it made beside the source, and gives its answer
+    // or throws the cause it ended with.
+    SourceAnswer finish()
+    {
         cancelReading() = nullptr;
-        shown.reset();
+        // Unless it went with the window that asked.
+        delete m_shown.data();
         // A process stopped is taken once it ended, so that nothing of it holds the source when what
         // it made is removed.
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(-1);
         }
         readOutput();
         SqliteFoundFile::removeMadeBeside(m_found, m_made);
-        m_failedToStart = process.error() == QProcess::FailedToStart;
-        m_crashed = process.exitStatus() == QProcess::CrashExit;
+        m_failedToStart = m_process.error() == QProcess::FailedToStart;
+        m_crashed = m_process.exitStatus() == QProcess::CrashExit;
         if (m_cancelled || m_tooMuch)
-            answer.reset();
-        m_exitCode = process.exitCode();
-        m_broken = broken;
-        if (answer && answer->kind == SourceAnswer::Kind::Failed && !broken) {
-            if (answer->refusal)
-                throw SecondDatabaseRefused(answer->number, answer->source, answer->description, *answer->refusal);
-            throw RuntimeError(answer->number, answer->source, answer->description);
+            m_answer.reset();
+        m_exitCode = m_process.exitCode();
+        if (m_answer && m_answer->kind == SourceAnswer::Kind::Failed && !m_broken) {
+            if (m_answer->refusal)
+                throw SecondDatabaseRefused(
+                    m_answer->number, m_answer->source, m_answer->description, *m_answer->refusal);
+            throw RuntimeError(m_answer->number, m_answer->source, m_answer->description);
         }
-        return answer && !broken ? *answer : SourceAnswer {};
+        return m_answer && !m_broken ? *m_answer : SourceAnswer {};
     }
+
+    // SQLite's own wait for another program's lock is no stall.
+    static std::chrono::milliseconds silenceBound()
+    {
+        return std::chrono::milliseconds(busyTimeout()) + kSourceBounds.silence;
+    }
+
+    void readOutput()
+    {
+        // The answers in all are bounded, not only those still unread: a reader that answers
+        // without end is stopped, and nothing more of it is read.
+        if (m_tooMuch)
+            return;
+        const QByteArray more = m_process.read(kSourceBounds.answerBytes - m_received + 1);
+        m_received += more.size();
+        m_output += more;
+        if (m_received > kSourceBounds.answerBytes) {
+            m_tooMuch = true;
+            m_process.kill();
+            return;
+        }
+        while (!m_broken && !m_answer) {
+            std::optional<SourceAnswer> taken = takeSourceAnswer(m_output, m_broken);
+            if (!taken)
+                break;
+            if (taken->kind == SourceAnswer::Kind::Made) {
+                m_made.push_back(taken->made);
+            } else if (taken->kind == SourceAnswer::Kind::Progress) {
+                // Only a copy that moved forward is no stall.
+                if (taken->copied > m_copied) {
+                    m_copied = taken->copied;
+                    if (m_silence)
+                        m_silence->start(silenceBound());
+                }
+            } else {
+                m_answer = std::move(taken);
+            }
+        }
+        if (m_broken)
+            m_process.kill();
+    }
+
+    // Cancels the reading when the window that asked for it is closed.
+    class AskerWatch : public QObject {
+    public:
+        explicit AskerWatch(std::function<void()> cancel)
+            : m_cancel(std::move(cancel))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            // A window the window system hides (minimised) is still there.
+            if (event->type() == QEvent::Hide && !event->spontaneous())
+                m_cancel();
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> m_cancel;
+    };
 
     [[noreturn]] void stoppedWithoutAnswer(SourceAnswer::Kind wanted) const
     {
@@ -470,6 +610,13 @@ private:
 
     const FoundFile &m_found;
     QString m_path;
+    QProcess m_process;
+    QTimer *m_silence = nullptr;
+    QPointer<QObject> m_shown;
+    QByteArray m_output;
+    qint64 m_received = 0;
+    qint64 m_copied = 0;
+    std::optional<SourceAnswer> m_answer;
     std::vector<SqliteFoundFile::MadeFile> m_made;
     bool m_stalled = false;
     bool m_cancelled = false;

@@ -5,6 +5,7 @@
 #include "SqliteFoundFile.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -99,9 +100,23 @@ std::shared_ptr<Database> openSourceCopy(const FoundFile &found, const QString &
 QStringList sourceTables(const FoundFile &found, const QString &path);
 
 // The window shown while a reading lasts longer than a moment, made by the maker set here (the
-// program's own, with a button that cancels the reading) and removed when the reading ends.
-using SourceWaitMaker = std::function<std::unique_ptr<QObject>()>;
+// program's own, with a button that cancels the reading) as a window of the window that asked for
+// the reading (SourceReadingAsker; null when none did). The reading removes it when it ends, unless
+// it went with that window before.
+using SourceWaitMaker = std::function<QObject *(QObject *asker)>;
 void setSourceWaitMaker(SourceWaitMaker maker);
+// The window that asks for the readings started while this object lives: their wait window is its
+// own, and a reading is cancelled when that window is closed or goes meanwhile.
+class SourceReadingAsker {
+public:
+    explicit SourceReadingAsker(QObject *window);
+    ~SourceReadingAsker();
+    SourceReadingAsker(const SourceReadingAsker &) = delete;
+    SourceReadingAsker &operator=(const SourceReadingAsker &) = delete;
+
+private:
+    QPointer<QObject> m_before;
+};
 // Stops the reading under way at once: its reader is killed, its copy removed, and the command
 // that waited refused with ErrorNumber::SourceReaderCancelled. Nothing when no reading is under way.
 void cancelSourceReading();

@@ -13,6 +13,7 @@
 #include "platform/NameOrder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/SourceReader.h"
 #include "platform/widgets/ChosenRow.h"
 #include "platform/widgets/WaitCursor.h"
 #include "texts/ProgramTexts.h"
@@ -502,6 +503,8 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
             return;
         QString failure;
         try {
+            // The wait for the source is this window's own.
+            const platform::SourceReadingAsker asker(this);
             failure = thesaurus::ConnectarBDDThesaurus(file);
         } catch (const platform::RuntimeError &e) {
             // A reading the user cancelled leaves the window as it was.

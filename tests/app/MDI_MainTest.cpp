@@ -1,6 +1,7 @@
 #include "app/MDI_Main.h"
 
 #include "MainWindowFixture.h"
+#include "SourceWaitUser.h"
 #include "app/HelpWindow.h"
 #include "core/MessageTexts.h"
 #include "core/RvCustomizer.h"
@@ -11,14 +12,17 @@
 #include "exchange/frm_Importacio_Metadades.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
+#include "platform/DatabaseFile.h"
 #include "platform/IniFile.h"
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
+#include "support/ShellHolding.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -335,6 +339,98 @@ TEST_F(MainWindowMenusTest, TheXmlViewerOpensAgainAfterEveryWayItWasLeft)
             EXPECT_FALSE(viewer) << "left open";
             EXPECT_EQ(main->xmlViewer(), nullptr);
         }
+    }
+}
+
+// The pids of the database readers this program started that still run.
+QList<pid_t> runningReaders()
+{
+    QList<pid_t> readers;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(kelmo-source)") && fields.value(0) != "Z" && fields.value(1).toInt() == ::getpid())
+            readers << pid;
+    }
+    return readers;
+}
+
+// The database command's wait for a database another program keeps locked belongs to the main
+// window, which asked for it, whichever window was active as it showed: the viewer, active then and
+// closed by its close box during the reading, takes nothing with it, and the wait's Cancel still ends
+// the reading within a second; the main window closed by its close box during the reading, its
+// question answered Yes, stops the reading first and goes, the wait with it, deleted once.
+TEST_F(MainWindowMenusTest, TheDatabaseCommandsWaitIsTheMainWindowsOwnWhateverClosesDuringIt)
+{
+    const QString locked = path(QStringLiteral("locked.mdb"));
+    {
+        platform::Database other(locked, platform::Database::OpenMode::Create);
+        other.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    }
+    platform::setBusyTimeout(120000);
+    struct Restore {
+        ~Restore() { platform::setBusyTimeout(platform::kDefaultBusyTimeout); }
+    } restore;
+    const struct {
+        const char *closed;
+        bool mainWindow;
+    } cases[] = {
+        {"the viewer, active as the wait showed", false},
+        {"the main window", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.closed);
+        MDI_Main *main = openMainWindow();
+        // As the start-up opens it.
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<MDI_Main> living(main);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        writeFile(QStringLiteral("primer.xml"), "<fitxa><titol>primer</titol></fitxa>");
+        m_dialogs->enqueue(std::optional<QString>(path(QStringLiteral("primer.xml"))));
+        item(*main, "mnu_XMLViewer")->trigger();
+        const QPointer<frm_XMLViewer> viewer = main->xmlViewer();
+        ASSERT_TRUE(viewer);
+        QDeadlineTimer shown(30000);
+        while (viewer && (viewer->preparing() || !viewer->hasDocument()) && !shown.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::setActiveWindow(viewer);
+        test::ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM T;"));
+        test::SourceWaitUser user(
+            [&](frmWait &wait) {
+                if (c.mainWindow) {
+                    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(main->windowHandle(), &close);
+                    return;
+                }
+                QCloseEvent close;
+                QCoreApplication::sendEvent(viewer->windowHandle(), &close);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_FALSE(viewer) << "the viewer stayed";
+                QPushButton *cancel = wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+                ASSERT_TRUE(cancel) << "the wait went with the viewer";
+                test::clickThroughWindowSystem(*cancel);
+            },
+            [&] { locker.kill(); });
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(locked));
+        item(*main, "mnu_Arxiu_Escull_BDD")->trigger();
+        user.readingEnded();
+        EXPECT_TRUE(user.acted()) << "no wait window showed";
+        EXPECT_EQ(user.owner(), main) << "the wait belonged to another window";
+        EXPECT_FALSE(user.outlasted()) << "the reading went on past a second";
+        EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
+        EXPECT_EQ(!living, c.mainWindow) << "the main window stayed, or went";
+        EXPECT_EQ(storedSetting("MDB", "PATH") == locked, false) << "the cancelled check took the database";
+        delete living.data();
+        delete viewer.data();
     }
 }
 

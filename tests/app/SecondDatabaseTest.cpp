@@ -1,8 +1,10 @@
+#include "SourceWaitUser.h"
 #include "app/frmWait.h"
 #include "core/GlobalsFixture.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
+#include "exchange/frm_Importacio_Metadades.h"
 #include "platform/DatabaseFile.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
@@ -13,11 +15,14 @@
 #include "support/ProcessLocks.h"
 #include "support/ShellHolding.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
+#include "thesaurus/frm_Manteniment_Thesaurus.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -908,8 +913,8 @@ QList<pid_t> runningReaders()
 }
 
 // Every wait for a source has a Cancel: clicked as the user clicks it, the reader is stopped at once
-// and its copy removed, nothing is told or taken, and the source each import had chosen before stays
-// chosen.
+// (the reading ends within a second of the click) and its copy removed, nothing is told or taken,
+// and the source each import had chosen before stays chosen.
 TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
 {
     const QByteArray temporary = qgetenv("TMPDIR");
@@ -935,21 +940,6 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
     const platform::Database *importBefore = import::connBDDOrigen().get();
     // Far longer than the test waits: only the Cancel ends the reading.
     platform::setBusyTimeout(120000);
-    ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
-    int clicks = 0;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *wait = qobject_cast<frmWait *>(window);
-            auto *cancel
-                = wait && wait->isVisible() ? wait->findChild<QPushButton *>(QStringLiteral("cmdCancel")) : nullptr;
-            if (cancel && cancel->isVisible()) {
-                user.stop();
-                ++clicks;
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            }
-        }
-    });
     const auto cancelled = [](const std::function<void()> &command) {
         try {
             command();
@@ -981,17 +971,93 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
         // The copies of the sources chosen before.
         const auto copies
             = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("kelmo-source-*")}, QDir::Dirs); };
         const QStringList held = copies();
-        clicks = 0;
-        user.start(20);
+        int clicks = 0;
+        test::SourceWaitUser user(
+            [&](frmWait &wait) {
+                ++clicks;
+                QTest::mouseClick(wait.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            },
+            [&] { locker.kill(); });
         EXPECT_TRUE(c.run()) << "the command was not cancelled as it was, or left something changed";
-        user.stop();
+        user.readingEnded();
         EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(user.outlasted()) << "the reading went on past a second after the click";
         EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
         EXPECT_EQ(copies(), held) << "the copy was left";
+    }
+}
+
+// The wait window of an import belongs to the import window that asked for the reading, whichever
+// window was active as it showed (here none: the user had turned to another program), so that the
+// import window, modal, does not keep its Cancel from the user: a click on it, delivered through the
+// window system, ends the reading within a second. Its Esc and its close box are its Cancel too; it
+// says that another database is being read.
+TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndCloseBoxStopTheReading)
+{
+    frmWait::showForSourceReadings(true);
+    struct Restore {
+        ~Restore() { frmWait::showForSourceReadings(false); }
+    } restore;
+    const QString locked = makeSource(QStringLiteral("locked.mdb"));
+    platform::setBusyTimeout(120000);
+    struct Window {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Window windows[] = {
+        {"the thesaurus window", [] { return std::make_unique<frm_Manteniment_Thesaurus>(); }},
+        {"the database import window",
+            [this] { return std::make_unique<frm_Importacio_Metadades>(nullptr, m_globals); }},
+    };
+    struct Way {
+        const char *name;
+        std::function<void(frmWait &)> act;
+    };
+    const Way ways[] = {
+        {"its Cancel",
+            [](frmWait &wait) {
+                test::clickThroughWindowSystem(*wait.findChild<QPushButton *>(QStringLiteral("cmdCancel")));
+            }},
+        {"Esc", [](frmWait &wait) { QTest::keyClick(&wait, Qt::Key_Escape); }},
+        {"its close box",
+            [](frmWait &wait) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(wait.windowHandle(), &close);
+            }},
+    };
+    for (const Window &w : windows) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(w.name) + ", " + way.name);
+            std::unique_ptr<QDialog> window = w.make();
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            QApplication::setActiveWindow(nullptr);
+            ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+            QString said;
+            test::SourceWaitUser user(
+                [&](frmWait &wait) {
+                    said = wait.findChild<QLabel *>(QStringLiteral("lblWaitMsg"))->text();
+                    way.act(wait);
+                },
+                [&] { locker.kill(); });
+            m_dialogs->clear();
+            m_dialogs->enqueue(std::optional<QString>(locked));
+            window->findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD"))->click();
+            user.readingEnded();
+            EXPECT_TRUE(user.acted()) << "no wait window showed";
+            EXPECT_EQ(user.owner(), window.get()) << "the wait belonged to another window";
+            EXPECT_FALSE(user.outlasted()) << "the reading went on past a second";
+            EXPECT_EQ(said, messageText("espera.llegintBDD"));
+            EXPECT_TRUE(m_dialogs->messages().isEmpty()) << "a cancelled reading told something";
+            EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+            EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "editor/TabBinding.h"
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
+#include "support/ShellHolding.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -324,6 +325,37 @@ TEST_F(SharedDatabaseTest, ASaveWhileAnotherComputerReadsIsToldInWordsAndTheMeta
     editor->cbGravar_Click();
     EXPECT_EQ(shownTexts(), QStringList({textosIdioma().Item(QStringLiteral("MB060"))})) << log().toStdString();
     EXPECT_FALSE(editor->context().metasetModificat);
+}
+
+// A save refused because another program of this computer kept its lock past the wait says why: a
+// program that only reads the database (as a copy of it being made does) is told as a reading, with
+// the wait it outlasted, and one that writes as another user of the database; the metaset stays open
+// and unsaved either way.
+TEST_F(SharedDatabaseTest, ASaveRefusedForAnotherProgramsReadingSaysTheDatabaseIsBeingRead)
+{
+    frm_MD_Metadata *editor = editValidMetaset();
+    ASSERT_TRUE(editor);
+    const qint64 before = storedRows();
+    platform::setBusyTimeout(1000);
+    const struct {
+        const char *name;
+        const char *holds;
+        QString told;
+    } cases[] = {
+        {"a program reading", "BEGIN; SELECT COUNT(*) FROM MD_METADATA;", messageText("bdd.llegidaDesant").arg(1)},
+        {"a program writing", "BEGIN IMMEDIATE; SELECT COUNT(*) FROM MD_METADATA;", messageText("bdd.ocupadaDesant")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ShellHolding other(db().path(), QString::fromLatin1(c.holds));
+        m_dialogs->clear();
+        editor->cbGravar_Click();
+        EXPECT_EQ(shownTexts(), QStringList({c.told}));
+        expectNoDatabaseJargon(shownTexts());
+        EXPECT_EQ(frm_MD_Metadata::current(), editor);
+        EXPECT_TRUE(editor->context().metasetModificat);
+    }
+    EXPECT_EQ(storedRows(), before);
 }
 
 // Another computer can always finish its write: what the windows read ends with the reading.

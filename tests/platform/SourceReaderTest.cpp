@@ -537,6 +537,90 @@ TEST_F(SourceReaderTest, ACopyWhoseProgramEndedIsRemovedAtTheNextCopy)
     ::close(lock);
 }
 
+// The sweep of copies left behind removes only a folder this program made, unlocked: one holding its
+// mark beside nothing but the copy and SQLite's files of it, or nothing at all. A folder of the
+// user's named like one, one holding a copy without the mark, a link named like one to a folder that
+// looks made here, and another user's folder that looks made here stay whole.
+TEST_F(SourceReaderTest, TheSweepRemovesOnlyACopyFolderTheProgramMade)
+{
+    const QDir temporary(QDir::tempPath());
+    const auto write = [](const QString &file) {
+        QFile made(file);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << file.toStdString();
+        made.write("held");
+    };
+    const auto makeFolder = [&](const QString &folder, const QStringList &files) {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString &file : files) {
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(QDir(folder).filePath(file)).path()));
+            write(QDir(folder).filePath(file));
+        }
+    };
+    const auto bytesOf = [](const QString &file) {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QStringList leftByAProgram
+        = {QStringLiteral(".kelmo-source"), QStringLiteral("source.db"), QStringLiteral("source.db-journal")};
+    struct Case {
+        const char *name;
+        QString folder;
+        std::function<void(const QString &)> make;
+        bool removed;
+    };
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    const std::vector<Case> cases = {
+        {"a copy left by a program", temporary.filePath(QStringLiteral("kelmo-source-a1b2c3")),
+            [&](const QString &folder) { makeFolder(folder, leftByAProgram); }, true},
+        {"an empty folder a program made", temporary.filePath(QStringLiteral("kelmo-source-d4e5f6")),
+            [&](const QString &folder) { makeFolder(folder, {}); }, true},
+        {"the user's folder named like a copy", temporary.filePath(QStringLiteral("kelmo-source-backup")),
+            [&](const QString &folder) {
+                makeFolder(folder, {QStringLiteral("notes.txt"), QStringLiteral("sub/data.csv")});
+            },
+            false},
+        {"a copy without the mark", temporary.filePath(QStringLiteral("kelmo-source-nomark")),
+            [&](const QString &folder) { makeFolder(folder, {QStringLiteral("source.db")}); }, false},
+        {"the mark beside a file of the user's", temporary.filePath(QStringLiteral("kelmo-source-others")),
+            [&](const QString &folder) {
+                makeFolder(folder, leftByAProgram + QStringList {QStringLiteral("notes.txt")});
+            },
+            false},
+        {"a link named like a copy", temporary.filePath(QStringLiteral("kelmo-source-linked")),
+            [&](const QString &folder) {
+                makeFolder(elsewhere, leftByAProgram);
+                ASSERT_EQ(
+                    ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(folder).constData()), 0);
+            },
+            false},
+    };
+    for (const Case &c : cases)
+        c.make(c.folder);
+    // Another user's folder that looks made here, where the tests can give one away.
+    const QString his = temporary.filePath(QStringLiteral("kelmo-source-hisown"));
+    if (kelmo::test::CoUser::other()) {
+        makeFolder(his, leftByAProgram);
+        EXPECT_TRUE(kelmo::test::CoUser::give(his));
+    }
+    removeLeftoverSourceCopies();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!QFileInfo::exists(c.folder) && !QFileInfo(c.folder).isSymLink(), c.removed);
+        if (!c.removed) {
+            const QString looked = QFileInfo(c.folder).isSymLink() ? elsewhere : c.folder;
+            for (const QString &file : QDir(looked).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_EQ(bytesOf(QDir(looked).filePath(file)), "held") << file.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden).size(), leftByAProgram.size())
+        << "the folder the link leads to was swept";
+    EXPECT_TRUE(QFileInfo::exists(temporary.filePath(QStringLiteral("kelmo-source-backup/sub/data.csv"))));
+    if (kelmo::test::CoUser::other()) {
+        EXPECT_EQ(QDir(his).entryList(QDir::Files | QDir::Hidden).size(), leftByAProgram.size())
+            << "another user's folder was swept";
+    }
+}
+
 // A source larger than the temporary folder's free room (here a sparse file) is refused before
 // anything is copied, for want of room.
 TEST_F(SourceReaderTest, ASourceLargerThanTheTemporaryFolderHoldsIsRefusedBeforeItIsCopied)
