@@ -1341,10 +1341,13 @@ TEST_F(ChosenRowTest, KeysTypedOneByOneAcrossASaveReachTheirBoxWholeAndInOrderUn
     const QKeyCombination shortcut
         = QKeySequence::mnemonic(editor->control<QPushButton>(QStringLiteral("cbGravar"))->text())[0];
     ASSERT_NE(shortcut.key(), Qt::Key_unknown);
+    // Enough keys to outlast a save on a busy machine; the typing stops once the box has taken a few.
     QList<Stroke> strokes {{shortcut.key(), shortcut.keyboardModifiers(), QString()}};
-    for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
-        const int key = c >= 'a' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
-        strokes.append({key, Qt::NoModifier, QString(QLatin1Char(c))});
+    for (int round = 0; round < 4; ++round) {
+        for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+            const int key = c >= 'a' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
+            strokes.append({key, Qt::NoModifier, QString(QLatin1Char(c))});
+        }
     }
     const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
     constexpr int kWhileWaiting = 4;
@@ -1375,8 +1378,9 @@ TEST_F(ChosenRowTest, KeysTypedOneByOneAcrossASaveReachTheirBoxWholeAndInOrderUn
                 10000));
             ASSERT_EQ(boxes.shown(), QStringList {saved});
         }
-        ASSERT_EQ(keyboard.typedIntoModal(), kIntoTheBox) << "the keys ran out before the box took the keyboard";
         const QString typed = keyboard.typed();
+        ASSERT_EQ(keyboard.typedIntoModal(), kIntoTheBox)
+            << "the keys ran out before the box took the keyboard: typed " << typed.toStdString();
         const auto waiting = keyboard.typedAround(frmWait::staticMetaObject);
         ASSERT_TRUE(waiting) << "the save showed no wait window";
         ASSERT_GT(waiting->second.size(), waiting->first.size()) << "no key was typed while the save waited";
