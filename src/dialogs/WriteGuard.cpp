@@ -92,6 +92,10 @@ void WriteGuard::showWait()
     m_wait = waitWindowMaker()(m_owner.data());
     if (!m_wait)
         return;
+    // The keyboard stays with the window the user types in: a key the window system addressed to
+    // the wait window would wait for the command with the rest, and find the window gone.
+    m_wait->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_wait->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     m_wait->show();
     // Painted now, without taking the user's clicks or keys while the command runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

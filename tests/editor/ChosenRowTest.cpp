@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "app/AppDialogs.h"
+#include "app/frmWait.h"
 #include "app/frm_Msgbox.h"
 #include "core/LanguageTexts.h"
 #include "editor/binding/EditorView.h"
@@ -19,6 +20,7 @@
 #include "model/record/EditContext.h"
 #include "model/record/FullRecordFixture.h"
 #include "model/record/MD_IdentificationCollection.h"
+#include "support/LockHolder.h"
 #include "support/UserInput.h"
 
 #include <QAbstractItemView>
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDevice>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -51,8 +55,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
 #include <tuple>
 
 using namespace kelmo;
@@ -780,6 +789,8 @@ public:
     {
         return QTest::qWaitFor([&] { return m_shown.contains(text); });
     }
+    // The timed box is clicked only once `ready` holds: until then it shows, as for a user who reads it.
+    void clickTimedBoxWhen(std::function<bool()> ready) { m_ready = std::move(ready); }
 
 private:
     void watch()
@@ -789,10 +800,14 @@ private:
             return;
         // A box answered goes at once: the next one seen is another.
         if (auto *box = qobject_cast<frm_Msgbox *>(modal)) {
-            m_shown << box->findChild<QLabel *>(QStringLiteral("lbl_text"))->text();
-            if (m_seen)
-                m_seen();
-            QTest::mouseClick(box, Qt::LeftButton);
+            if (m_timedBox != box) {
+                m_timedBox = box;
+                m_shown << box->findChild<QLabel *>(QStringLiteral("lbl_text"))->text();
+                if (m_seen)
+                    m_seen();
+            }
+            if (!m_ready || m_ready())
+                QTest::mouseClick(box, Qt::LeftButton);
         } else if (auto *question = qobject_cast<QMessageBox *>(modal)) {
             m_shown << question->text();
             if (m_seen)
@@ -805,6 +820,8 @@ private:
     platform::ScriptedDialogs *&m_scripted;
     QMessageBox::StandardButton m_answer;
     std::function<void()> m_seen;
+    std::function<bool()> m_ready;
+    QPointer<QWidget> m_timedBox;
     QStringList m_shown;
     QTimer m_watch;
 };
@@ -1142,13 +1159,16 @@ TEST_F(ChosenRowTest, ClicksMadeDuringASaveNeitherSaveAgainNorCloseTheEditor)
         const QPointF at = button.mapTo(editor->window(), button.rect().center());
         ASSERT_EQ(editor->window()->childAt(at.toPoint()), &button);
         // Once: the click queued on Save is released in its turn.
-        QObject::connect(&save, &QPushButton::released, editor, [window, at] {
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(window, at,
-                    window->mapToGlobal(at), type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                    Qt::LeftButton, type);
-            }
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            &save, &QPushButton::released, editor,
+            [window, at] {
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(window, at,
+                        window->mapToGlobal(at), type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::LeftButton, type);
+                }
+            },
+            Qt::SingleShotConnection);
         const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
         {
             ProgramBoxes boxes(m_dialogs, QMessageBox::No);
@@ -1162,6 +1182,216 @@ TEST_F(ChosenRowTest, ClicksMadeDuringASaveNeitherSaveAgainNorCloseTheEditor)
         }
         delete editor.data();
     }
+}
+
+// One key as the keyboard sends it.
+struct Stroke {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+// A keyboard that types into the program through the window system from a thread of its own, as a
+// user types whatever the program is busy with: each key goes, as it is typed, to the window that
+// has the keyboard then, and waits in the window system's queue until the program takes its input.
+// Which window has the keyboard follows what window managers do, which the offscreen platform does
+// not (it gives the focus to every window shown): a window takes the keyboard as it shows unless it
+// declines it, and when the window that has it goes, the last one shown of those still open that
+// took it gets it back.
+class Keyboard : public QObject {
+public:
+    explicit Keyboard(QWidget &window)
+    {
+        // Made in the program's thread, before a key typed from the other asks for it.
+        QInputDevice::primaryKeyboard();
+        m_holders.append({window.windowHandle(), window.isModal()});
+        qApp->installEventFilter(this);
+    }
+    ~Keyboard() override
+    {
+        m_stop = true;
+        if (m_typing.joinable())
+            m_typing.join();
+        qApp->removeEventFilter(this);
+    }
+    Keyboard(const Keyboard &) = delete;
+    Keyboard &operator=(const Keyboard &) = delete;
+
+    // Types the strokes in turn, each 20 to 60 ms after the one before, until they run out or
+    // `intoModal` of them have gone to a modal window.
+    void type(QList<Stroke> strokes, int intoModal)
+    {
+        m_typing = std::thread([this, strokes = std::move(strokes), intoModal] {
+            for (const Stroke &stroke : strokes) {
+                if (m_stop || !typeOne(stroke, intoModal))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 + QRandomGenerator::global()->bounded(41)));
+            }
+            m_done = true;
+        });
+    }
+
+    bool done() const { return m_done; }
+    // The text of the keys typed so far.
+    QString typed() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_typed;
+    }
+    // The text typed before a window of that class last showed, and before it last went; nothing when
+    // none showed.
+    std::optional<std::pair<QString, QString>> typedAround(const QMetaObject &windowClass) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const char *name = windowClass.className();
+        if (!m_shownAt.contains(name) || !m_hiddenAt.contains(name))
+            return std::nullopt;
+        return std::pair {m_typed.left(m_shownAt.value(name)), m_typed.left(m_hiddenAt.value(name))};
+    }
+
+    // The number of keys typed into a modal window.
+    int typedIntoModal() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_intoModal;
+    }
+    // The number of keys typed since a window of that class last showed; -1 when none showed.
+    int typedSinceShowing(const QMetaObject &windowClass) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto shown = m_shownAt.constFind(windowClass.className());
+        return shown == m_shownAt.cend() ? -1 : int(m_typed.size()) - *shown;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && window->windowHandle()) {
+                const std::lock_guard lock(m_mutex);
+                // A window that goes as it is deleted is no longer of its own class by then.
+                if (shown)
+                    m_classes.insert(window->windowHandle(), window->metaObject()->className());
+                const QByteArray name = m_classes.value(window->windowHandle());
+                (shown ? m_shownAt : m_hiddenAt).insert(name, int(m_typed.size()));
+                if (!shown)
+                    m_holders.removeIf([&](const Holder &holder) { return holder.window == window->windowHandle(); });
+                else if (takesTheKeyboard(*window))
+                    m_holders.append({window->windowHandle(), window->isModal()});
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Holder {
+        QPointer<QWindow> window;
+        bool modal;
+    };
+
+    // What a window manager reads in the hints the window gives it.
+    static bool takesTheKeyboard(const QWidget &window)
+    {
+        return window.windowType() != Qt::ToolTip && !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+            && !window.testAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    // Types the stroke into the window that has the keyboard: false once enough have gone to a modal
+    // window. The windows change only in the program's thread, under the same lock, so the one typed
+    // into is open while its key is queued.
+    bool typeOne(const Stroke &stroke, int intoModal)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_holders.isEmpty())
+            return false;
+        const Holder &holder = m_holders.constLast();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                holder.window, type, stroke.key, stroke.modifiers, stroke.text);
+        }
+        m_typed += stroke.text;
+        if (holder.modal)
+            ++m_intoModal;
+        return m_intoModal < intoModal;
+    }
+
+    mutable std::mutex m_mutex;
+    QList<Holder> m_holders; // the last has the keyboard
+    QString m_typed;
+    int m_intoModal = 0;
+    QHash<const QWindow *, QByteArray> m_classes;
+    QHash<QByteArray, int> m_shownAt;
+    QHash<QByteArray, int> m_hiddenAt;
+    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_done {false};
+    std::thread m_typing;
+};
+
+// Keys typed one by one from the save's shortcut on, while the save waits for another program's
+// write and after, reach the box that has the focus whole and in the order typed until the "saved"
+// box takes the keyboard; those typed while that box shows are the box's. The save's wait window
+// takes no key: one that went to it would be held with the rest and find it gone.
+TEST_F(ChosenRowTest, KeysTypedOneByOneAcrossASaveReachTheirBoxWholeAndInOrderUntilItsBoxTakesTheKeyboard)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    auto &field = *editor->control<QLineEdit>(QStringLiteral("txt_Met_MetadataStandardName"));
+    const QKeyCombination shortcut
+        = QKeySequence::mnemonic(editor->control<QPushButton>(QStringLiteral("cbGravar"))->text())[0];
+    ASSERT_NE(shortcut.key(), Qt::Key_unknown);
+    // Enough keys to outlast a save on a busy machine; the typing stops once the box has taken a few.
+    QList<Stroke> strokes {{shortcut.key(), shortcut.keyboardModifiers(), QString()}};
+    for (int round = 0; round < 4; ++round) {
+        for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+            const int key = c >= 'a' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
+            strokes.append({key, Qt::NoModifier, QString(QLatin1Char(c))});
+        }
+    }
+    const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+    constexpr int kWhileWaiting = 4;
+    constexpr int kIntoTheBox = 3;
+    // The keys fall differently against the save each time: enough runs to meet every order.
+    constexpr int kRuns = 20;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        activate(*editor);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        pressKey(field, Qt::Key_A, Qt::ControlModifier);
+        pressKey(field, Qt::Key_Backspace);
+        ASSERT_EQ(field.text(), QString());
+
+        Keyboard keyboard(*editor->window());
+        {
+            ProgramBoxes boxes(m_dialogs, QMessageBox::No);
+            boxes.clickTimedBoxWhen([&] { return keyboard.done(); });
+            // Another program writes until a few keys have been typed while the save waits for it with
+            // its wait window.
+            LockHolder writer(
+                db().path(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("MD_METADATA"),
+                [&] { return keyboard.typedSinceShowing(frmWait::staticMetaObject) >= kWhileWaiting; },
+                std::chrono::seconds(5));
+            keyboard.type(strokes, kIntoTheBox);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return keyboard.done() && !boxes.shown().isEmpty() && !QApplication::activeModalWidget(); },
+                10000));
+            ASSERT_EQ(boxes.shown(), QStringList {saved});
+        }
+        const QString typed = keyboard.typed();
+        ASSERT_EQ(keyboard.typedIntoModal(), kIntoTheBox)
+            << "the keys ran out before the box took the keyboard: typed " << typed.toStdString();
+        const auto waiting = keyboard.typedAround(frmWait::staticMetaObject);
+        ASSERT_TRUE(waiting) << "the save showed no wait window";
+        ASSERT_GT(waiting->second.size(), waiting->first.size()) << "no key was typed while the save waited";
+        EXPECT_TRUE(typed.startsWith(field.text()))
+            << "typed " << typed.toStdString() << ", the box holds " << field.text().toStdString();
+        EXPECT_TRUE(field.text().startsWith(waiting->second))
+            << "typed before the save ended " << waiting->second.toStdString() << ", the box holds "
+            << field.text().toStdString();
+        EXPECT_LE(field.text().size(), typed.size() - kIntoTheBox) << "a key typed into the box reached the field";
+    }
+    delete editor;
 }
 
 bool namedByTheProgram(const QWidget &widget)

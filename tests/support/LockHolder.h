@@ -4,6 +4,8 @@
 
 #include <QSemaphore>
 #include <QThread>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace kelmo::test {
@@ -15,22 +17,38 @@ namespace kelmo::test {
 class LockHolder {
 public:
     LockHolder(const QString &path, const QString &begin, const QString &table, int milliseconds)
-        : m_thread([=, this] {
-            platform::Database other(path);
-            other.execute(begin);
-            other.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-            m_locked.release();
-            QThread::msleep(milliseconds);
-            other.execute(QStringLiteral("COMMIT"));
+        : LockHolder(path, begin, table, [milliseconds] { QThread::msleep(milliseconds); })
+    {
+    }
+    // Holds what it took until `released` answers true, asked every few milliseconds from the
+    // holder's thread, or for `longest` at most.
+    LockHolder(const QString &path, const QString &begin, const QString &table, std::function<bool()> released,
+        std::chrono::milliseconds longest)
+        : LockHolder(path, begin, table, [released = std::move(released), longest] {
+            const auto end = std::chrono::steady_clock::now() + longest;
+            while (!released() && std::chrono::steady_clock::now() < end)
+                QThread::msleep(5);
         })
     {
-        m_locked.acquire();
     }
     ~LockHolder() { m_thread.join(); }
     LockHolder(const LockHolder &) = delete;
     LockHolder &operator=(const LockHolder &) = delete;
 
 private:
+    LockHolder(const QString &path, const QString &begin, const QString &table, std::function<void()> hold)
+        : m_thread([=, this, hold = std::move(hold)] {
+            platform::Database other(path);
+            other.execute(begin);
+            other.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+            m_locked.release();
+            hold();
+            other.execute(QStringLiteral("COMMIT"));
+        })
+    {
+        m_locked.acquire();
+    }
+
     QSemaphore m_locked;
     std::thread m_thread;
 };
