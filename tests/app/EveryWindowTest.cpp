@@ -193,6 +193,14 @@ struct WindowCase {
     WindowGroup group;
 };
 
+const char *const kGroupNames[] = {"MainAndEditor", "Dialogs", "MapAndTools"};
+
+// Names a case in the test's name and in CTest's, as the language and the group.
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.language << ' ' << kGroupNames[int(c.group)];
+}
+
 // Each language and group of windows is a case of its own: a case stays within the time a test
 // may take under the address sanitizer.
 const WindowCase kWindowCases[] = {
@@ -416,8 +424,7 @@ TEST(WindowSight, EachFaultIsFound)
 
 std::string windowCaseName(const testing::TestParamInfo<WindowCase> &info)
 {
-    const char *const groups[] = {"MainAndEditor", "Dialogs", "MapAndTools"};
-    return std::string(info.param.language) + groups[int(info.param.group)];
+    return std::string(info.param.language) + kGroupNames[int(info.param.group)];
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndWindows, EveryWindowTest, testing::ValuesIn(kWindowCases), windowCaseName);

@@ -143,8 +143,8 @@ inline QStringList misplacedPages(const QWidget &window)
 
 // Every fault of sight in a window as it stands, one line each: a visible, enabled box, list,
 // button or label with a text lower than one line of its font, out of its window, cut by what
-// holds it or covered by a sibling drawn over it (beside the overlaps intended); a list's header
-// narrower than its text; a stacked layout's page out of place. A control smaller than Qt's size
+// holds it or covered by a sibling drawn over it (beside the overlaps intended); a list's column
+// header not shown whole; a stacked layout's page out of place. A control smaller than Qt's size
 // hint is no fault by itself.
 inline QStringList unseenControls(const QWidget &window, const IntendedOverlaps &intended = {})
 {
