@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -37,7 +38,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -45,6 +45,11 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect twips, qreal pointSiz
     font.setPointSizeF(pointSize);
     font.setBold(true);
     label->setFont(font);
+    // At least a line of its font high, about the design's middle: a font's line may be higher
+    // than the design allowed for.
+    const QRect designed(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    const int extra = std::max(0, label->fontMetrics().height() - designed.height());
+    label->setGeometry(designed.adjusted(0, -extra / 2, 0, extra - extra / 2));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

@@ -650,7 +650,7 @@ const LayoutShare kShares[] = {
     {"checkedList_DQ_ReportTypes", 0, 0, 0, 0.6},
     {"b_DQ_EditReport", 0, 0.6, 0, 0},
     {"b_DQ_GravarReport", 0, 0.6, 0, 0},
-    {"FrameImageDesc", 0, 0.6, 0, 0},
+    {"FrameImageDesc", 0.5, 0.6, 0, 0},
     {"frame_DQ_ReportDetall", 0, 0.4, 0.5, 0.6},
     {"txt_DQ_MeasureDescription", 0, 0, 0.25, 0.2},
     {"txt_DQ_EvaluationMethodDescription", 0.25, 0, 0.25, 0.2},

@@ -183,6 +183,8 @@ frm_Manteniment_Thesaurus::frm_Manteniment_Thesaurus(QWidget *owner)
                 return row ? row->text(0) : txt_Nom_Keyword[0]->text();
             }});
     setDesignSize(11400, 8145);
+    for (QTreeWidget *list : {listView_Taules, listView_Keywords})
+        list->viewport()->installEventFilter(this);
     tabThesaurus->setCurrentIndex(1);
     Form_Load();
 }
@@ -234,13 +236,13 @@ QWidget *frm_Manteniment_Thesaurus::buildImportTab()
     }
     names->setRowStretch(3, 1);
 
-    auto *destinations = new QStackedLayout;
-    destinations->addWidget(frm_Escull_Thesaurus);
-    destinations->addWidget(frm_Nou_Thesaurus);
+    m_destinations = new QStackedLayout;
+    m_destinations->addWidget(frm_Escull_Thesaurus);
+    m_destinations->addWidget(frm_Nou_Thesaurus);
     auto *destination = new QVBoxLayout(frame_Import_Desti);
     destination->addWidget(op1_Incloure_Existent);
     destination->addWidget(op2_Crear_Nou);
-    destination->addLayout(destinations, 1);
+    destination->addLayout(m_destinations, 1);
 
     cmd_Ajuda = named(new QPushButton(tab), QStringLiteral("cmd_Ajuda"));
     cmd_Importar = named(new QPushButton(tab), QStringLiteral("cmd_Importar"));
@@ -423,6 +425,15 @@ void frm_Manteniment_Thesaurus::sizeColumns()
     }
 }
 
+bool frm_Manteniment_Thesaurus::eventFilter(QObject *watched, QEvent *event)
+{
+    // A tab's list is laid out first when its tab is shown, after the window was.
+    if (event->type() == QEvent::Resize
+        && (watched == listView_Taules->viewport() || watched == listView_Keywords->viewport()))
+        sizeColumns();
+    return DialogBase::eventFilter(watched, event);
+}
+
 void frm_Manteniment_Thesaurus::activated()
 {
     // The lists have their width only once the window is laid out.
@@ -527,16 +538,16 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
 void frm_Manteniment_Thesaurus::op1_Incloure_Existent_Click()
 {
     op1_Incloure_Existent->setChecked(true);
-    frm_Escull_Thesaurus->setVisible(true);
-    frm_Nou_Thesaurus->setVisible(false);
+    // The stack places and shows only its current page: a page shown by hand gets no place.
+    m_destinations->setCurrentWidget(frm_Escull_Thesaurus);
     processPendingEvents();
 }
 
 void frm_Manteniment_Thesaurus::op2_Crear_Nou_Click()
 {
     op2_Crear_Nou->setChecked(true);
-    frm_Escull_Thesaurus->setVisible(false);
-    frm_Nou_Thesaurus->setVisible(true);
+    m_destinations->setCurrentWidget(frm_Nou_Thesaurus);
+    txt_Nom_Thesaurus[0]->setFocus();
     processPendingEvents();
 }
 

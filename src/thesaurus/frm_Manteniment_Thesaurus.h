@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedLayout;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -69,6 +70,8 @@ protected:
     void activated() override;
     // Esc ends a keyword being added or edited, as its Cancel does, before it leaves the window.
     void keyPressEvent(QKeyEvent *event) override;
+    // A list's columns share its width anew once the list has it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildImportTab();
@@ -101,6 +104,8 @@ private:
     QList<QLabel *> lbl_keywords_Count;
     QList<QLineEdit *> txt_Keywords_Count;
     QGroupBox *frm_Nou_Thesaurus;
+    // Holds the destination's two groups, an existing thesaurus's and a new one's names.
+    QStackedLayout *m_destinations = nullptr;
     QList<QLabel *> lbl_Nom_Thesaurus;
     QList<QLineEdit *> txt_Nom_Thesaurus;
     QPushButton *cmd_Ajuda;

@@ -126,6 +126,15 @@ TEST_F(SpatialContentScreens, FilledTabs)
         tabs->setCurrentIndex(0);
         tabs->setCurrentIndex(5);
         save(name);
+        if (description == coverage) {
+            // The image description beside the attribute description, the editor maximised too.
+            MDI_Main::current()->showMaximized();
+            editor->showMaximized();
+            save(name + QStringLiteral("-max"));
+            editor->showNormal();
+            MDI_Main::current()->showNormal();
+            MDI_Main::current()->resize(1280, 860);
+        }
     }
     auto *tree = editor->control<QTreeWidget>(QStringLiteral("treeFeatures"));
     const auto surfaceNode = tree->findItems(QStringLiteral("paviment"), Qt::MatchExactly | Qt::MatchRecursive);

@@ -1,21 +1,23 @@
 // Opens the thesaurus maintenance window (its keyword tab or its import tab, filled) or the
 // data-language window on a copy of the default database, in one interface language, and saves a
-// picture of it: thesaurus_harness CA|ES|EN keywords|import|languages picture.png
+// picture of it: thesaurus_harness CA|ES|EN keywords|import|import-new|languages picture.png
+// (import-new: the import into a new thesaurus chosen, its names to be typed).
 #include "core/RootGlobals.h"
 #include "core/RvCustomizer.h"
 #include "core/isoVariablesGlobals.h"
 #include "platform/Database.h"
 #include "platform/widgets/QtDialogs.h"
+#include "support/InterfaceLanguage.h"
 #include "texts/Inicialitzadors.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
-#include "support/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
         auto *window = new frm_Manteniment_Thesaurus(&owner);
         dialog.reset(window);
         window->show();
-        if (which == QStringLiteral("import")) {
+        if (which.startsWith(QStringLiteral("import"))) {
             const QString source = folder.filePath(QStringLiteral("paraules.sqlite"));
             {
                 platform::Database db(source, platform::Database::OpenMode::Create);
@@ -77,6 +79,8 @@ int main(int argc, char **argv)
             destination->setCurrentIndex(destination->findData(QStringLiteral("1K")));
             window->cmb_Thesaurus_Click();
             window->findChild<QTabWidget *>(QStringLiteral("tabThesaurus"))->setCurrentIndex(0);
+            if (which == QStringLiteral("import-new"))
+                window->findChild<QRadioButton *>(QStringLiteral("op2_Crear_Nou"))->click();
         } else {
             auto *thesauri = window->findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"));
             thesauri->setCurrentIndex(thesauri->findData(1));

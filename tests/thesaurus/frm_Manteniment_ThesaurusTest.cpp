@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -171,6 +174,58 @@ TEST_F(ThesaurusWindowTest, ImportRefusalsComeInOrderAndAnInvalidTableBeforeAnyQ
         EXPECT_EQ(m_dialogs->shown().last().text, textosIdioma().Item(c.refusal));
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// Chosen by the mouse, a new thesaurus as the import's destination shows its three name boxes
+// below the options, within the destination's frame, each at least as large as it asks to be,
+// with the focus in the first; the names typed into them by the keyboard make the thesaurus. So in
+// each interface language.
+TEST_F(ThesaurusWindowTest, ANewThesaurusIsNamedOnScreenInEachLanguage)
+{
+    const auto catalan = qScopeGuard([] { useInterfaceLanguage(QStringLiteral("CA")); });
+    const QString source = sourceDatabase();
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        useInterfaceLanguage(QString::fromLatin1(language));
+        frm_Manteniment_Thesaurus window;
+        window.show();
+        QTabBar &tabs = *child<QTabWidget>(window, QStringLiteral("tabThesaurus"))->tabBar();
+        QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(0).center());
+        m_dialogs->enqueue(std::optional<QString>(source));
+        QTest::mouseClick(&button(window, "cmd_Escollir_BDD"), Qt::LeftButton);
+        QTreeWidget &tables = tree(window, "listView_Taules");
+        const QList<QTreeWidgetItem *> rius = tables.findItems(QStringLiteral("rius"), Qt::MatchExactly);
+        ASSERT_EQ(rius.size(), 1);
+        clickRow(tables, tables.indexOfTopLevelItem(rius.first()));
+        auto &create = *child<QRadioButton>(window, QStringLiteral("op2_Crear_Nou"));
+        QTest::mouseClick(&create, Qt::LeftButton, Qt::NoModifier, QPoint(8, create.height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(create.isChecked());
+
+        const auto &names = *child<QGroupBox>(window, QStringLiteral("frm_Nou_Thesaurus"));
+        const auto &destination = *child<QGroupBox>(window, QStringLiteral("frame_Import_Desti"));
+        EXPECT_TRUE(names.isVisible());
+        EXPECT_FALSE(child<QGroupBox>(window, QStringLiteral("frm_Escull_Thesaurus"))->isVisible());
+        EXPECT_GT(names.y(), create.geometry().bottom());
+        EXPECT_TRUE(destination.rect().contains(names.geometry()));
+        EXPECT_EQ(window.focusWidget(), &box(window, "txt_Nom_Thesaurus", 0));
+        const QString typed = QStringLiteral("Rius %1").arg(QLatin1String(language));
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit &name = box(window, "txt_Nom_Thesaurus", i);
+            const QLabel &label = *child<QLabel>(window, QStringLiteral("lbl_Nom_Thesaurus_%1").arg(i));
+            EXPECT_GE(name.height(), name.sizeHint().height()) << i;
+            EXPECT_GE(name.width(), name.sizeHint().width()) << i;
+            EXPECT_GE(label.width(), label.sizeHint().width()) << i;
+            EXPECT_TRUE(names.rect().contains(name.geometry())) << i;
+            QTest::mouseClick(&name, Qt::LeftButton);
+            QTest::keyClicks(&name, typed + QString::number(i));
+        }
+        m_dialogs->enqueue(MessageAnswer::Yes);
+        QTest::mouseClick(&button(window, "cmd_Importar"), Qt::LeftButton);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION WHERE TITLE = ? AND ISBN = ? AND ISSN = ?"),
+                      {typed + QLatin1Char('0'), typed + QLatin1Char('1'), typed + QLatin1Char('2')}),
+            1);
+    }
 }
 
 // A source the import refuses is told once, in words: with error boxes on, no log's box comes
