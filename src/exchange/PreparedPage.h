@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PreparedPageFormat.h"
-#include "PrintedPages.h"
+#include "page/PreparedPageFormat.h"
+#include "page/PrintedPages.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

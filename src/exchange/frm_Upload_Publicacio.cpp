@@ -9,10 +9,10 @@
 #include "exchange/MultiPartFormPost.h"
 #include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
+#include "page/PageResources.h"
 #include "platform/Database.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/PageResources.h"
 
 #include <QCheckBox>
 #include <QFile>

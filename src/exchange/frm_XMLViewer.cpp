@@ -1,15 +1,15 @@
 #include "frm_XMLViewer.h"
 
 #include "PreparedPage.h"
-#include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
+#include "page/PageResources.h"
+#include "page/XmlViewerPage.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
-#include "platform/widgets/PageResources.h"
 #include "platform/widgets/PageWidth.h"
 
 #include <QApplication>

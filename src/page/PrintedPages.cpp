@@ -1,6 +1,6 @@
 #include "PrintedPages.h"
 
-#include "platform/widgets/PageResources.h"
+#include "page/PageResources.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
