@@ -414,41 +414,6 @@ void frm_XMLViewer::stopPrinting()
     m_sheets = {};
 }
 
-namespace {
-
-// What a print that left out some of the page, or all of it, tells; empty when it printed it whole.
-QString printedLine(const PrintedPages &sheets)
-{
-    switch (sheets.bound) {
-    case PreparedPage::Bound::None:
-        break;
-    case PreparedPage::Bound::Deadline:
-        return messageText("impressio.terminiPassat").arg(kPageBounds.deadline.count() / 1000);
-    case PreparedPage::Bound::Clock:
-        return messageText("impressio.rellotgePassat").arg(kPageBounds.clockBackstop.count() / 1000);
-    case PreparedPage::Bound::HandingBack:
-        return messageText("impressio.lliuramentPassat").arg(kPageBounds.handingBack.count() / 1000);
-    case PreparedPage::Bound::Memory:
-        return messageText("impressio.memoriaPassada").arg(kPageBounds.memoryBytes >> 20);
-    case PreparedPage::Bound::Size:
-        return messageText("impressio.massaGran").arg(kPageBounds.handedBackBytes >> 20);
-    case PreparedPage::Bound::Failed:
-        return messageText("impressio.noPreparada");
-    case PreparedPage::Bound::Missing:
-        return messageText("impressio.senseProgramaDePagines");
-    }
-    if (sheets.sheets.isEmpty())
-        return messageText("impressio.capFull");
-    if (sheets.cut)
-        return messageText("impressio.retallada")
-            .arg(kPrintBounds.sheets)
-            .arg(kPrintBounds.bytes >> 20)
-            .arg(sheets.sheets.size());
-    return {};
-}
-
-} // namespace
-
 void frm_XMLViewer::printSheets(PrintedPages sheets)
 {
     std::unique_ptr<QPrinter> printer = std::move(m_printer);
