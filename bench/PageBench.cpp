@@ -17,12 +17,12 @@
 #include "exchange/FormPost.h"
 #include "exchange/LocalHttpServer.h"
 #include "exchange/PreparedPage.h"
-#include "exchange/XmlViewerPage.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
 #include "model/record/FullRecordFixture.h"
+#include "page/PageResources.h"
+#include "page/XmlViewerPage.h"
 #include "platform/ScriptedDialogs.h"
-#include "platform/widgets/PageResources.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -338,6 +338,20 @@ const MessageRow kMessageRows[] = {
     {"impressio.capFull", "La pàgina no fa cap full per imprimir: no s'ha imprès res.",
         "La página no da ninguna hoja que imprimir: no se ha impreso nada.",
         "The page makes no sheet to print: nothing was printed."},
+    {"impressio.resolucioImpossible",
+        "Els fulls preparats per imprimir diuen tenir una resolució de %1 punts per polzada, que cap impressora no "
+        "té (de %2 a %3): no s'ha imprès res.",
+        "Las hojas preparadas para imprimir dicen tener una resolución de %1 puntos por pulgada, que ninguna "
+        "impresora tiene (de %2 a %3): no se ha impreso nada.",
+        "The sheets prepared for printing claim a resolution of %1 dots per inch, which no printer has (%2 to %3): "
+        "nothing was printed."},
+    {"impressio.midaImpossible",
+        "Els fulls preparats per imprimir diuen fer %1 × %2 polzades, una mida que cap full no té (de %3 a %4 "
+        "polzades de costat): no s'ha imprès res.",
+        "Las hojas preparadas para imprimir dicen medir %1 × %2 pulgadas, un tamaño que ninguna hoja tiene (de %3 "
+        "a %4 pulgadas de lado): no se ha impreso nada.",
+        "The sheets prepared for printing claim to measure %1 × %2 inches, a size no sheet has (%3 to %4 inches a "
+        "side): nothing was printed."},
     {"impressio.retallada",
         "La pàgina fa més de %1 fulls o de %2 MB per imprimir: només se n'imprimeixen els %3 primers fulls.",
         "La página da más de %1 hojas o de %2 MB que imprimir: solo se imprimen sus %3 primeras hojas.",

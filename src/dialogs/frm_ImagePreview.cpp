@@ -2,9 +2,9 @@
 
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "page/Pictures.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/Pictures.h"
 
 #include <QImage>
 #include <QLabel>

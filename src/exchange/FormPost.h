@@ -81,7 +81,9 @@ QString replyText(QNetworkReply &reply, const QByteArray &bytes);
 // Has the network layer read from the server no further ahead of the reader than `bytes`, now and
 // once the request has started: a request that carries a body starts only once the event loop runs,
 // and a limit set on its reply before that would not reach the thread that reads the connection,
-// which would then take in all that a fast server sends while the window is busy.
+// which would then take in all that a fast server sends while the window is busy. For a post only:
+// its answer is read only once its body is sent, which passes through the event loop after this limit
+// (a GET has nothing to wait for, so that its limit may come late: a page is read by a PageReply).
 void readAheadNoFurtherThan(QNetworkReply *reply, qint64 bytes);
 
 // Takes what arrived of a reply into bytes, no further than bound; true when the reply passes it

@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
+#include <QLocale>
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
@@ -76,6 +77,51 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound)
     case PreparedPage::Bound::Failed:
         return messageText("pagina.noPreparada");
     }
+    return {};
+}
+
+QString printedLine(const PrintedPages &sheets)
+{
+    switch (sheets.bound) {
+    case PreparedPage::Bound::None:
+        break;
+    case PreparedPage::Bound::Deadline:
+        return messageText("impressio.terminiPassat").arg(kPageBounds.deadline.count() / 1000);
+    case PreparedPage::Bound::Clock:
+        return messageText("impressio.rellotgePassat").arg(kPageBounds.clockBackstop.count() / 1000);
+    case PreparedPage::Bound::HandingBack:
+        return messageText("impressio.lliuramentPassat").arg(kPageBounds.handingBack.count() / 1000);
+    case PreparedPage::Bound::Memory:
+        return messageText("impressio.memoriaPassada").arg(kPageBounds.memoryBytes >> 20);
+    case PreparedPage::Bound::Size:
+        return messageText("impressio.massaGran").arg(kPageBounds.handedBackBytes >> 20);
+    case PreparedPage::Bound::Failed:
+        return messageText("impressio.noPreparada");
+    case PreparedPage::Bound::Missing:
+        return messageText("impressio.senseProgramaDePagines");
+    }
+    const QLocale locale;
+    switch (sheets.unfit) {
+    case PrintedPages::Unfit::None:
+        break;
+    case PrintedPages::Unfit::Resolution:
+        return messageText("impressio.resolucioImpossible")
+            .arg(sheets.resolution)
+            .arg(kPrintBounds.lowestResolution)
+            .arg(kPrintBounds.highestResolution);
+    case PrintedPages::Unfit::Size:
+        return messageText("impressio.midaImpossible")
+            .arg(locale.toString(sheets.sheet.width() / sheets.resolution, 'g', 4),
+                locale.toString(sheets.sheet.height() / sheets.resolution, 'g', 4),
+                locale.toString(kPrintBounds.shortestSide), locale.toString(kPrintBounds.longestSide));
+    }
+    if (sheets.sheets.isEmpty())
+        return messageText("impressio.capFull");
+    if (sheets.cut)
+        return messageText("impressio.retallada")
+            .arg(kPrintBounds.sheets)
+            .arg(kPrintBounds.bytes >> 20)
+            .arg(sheets.sheets.size());
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PreparedPageFormat.h"
-#include "PrintedPages.h"
+#include "page/PreparedPageFormat.h"
+#include "page/PrintedPages.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -25,6 +25,10 @@ namespace kelmo {
 // A page over its size is told with the size it passed: a server's page or answer that of the
 // reading.
 QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.replyBytes);
+// What a print that left out some of the page, or all of it, tells in the interface language: the
+// bound its layout met, sheets handed back that no printer or page can be, no sheet at all, or the
+// sheets past a print's bounds; empty when it prints the page whole.
+QString printedLine(const PrintedPages &sheets);
 
 // Prepares one page at a time through the preparing program; a new page, stop() or the end of this
 // object stops the one being prepared at once (its process killed). The window's events run

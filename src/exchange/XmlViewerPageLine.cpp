@@ -1,5 +1,5 @@
-#include "XmlViewerPage.h"
 #include "core/MessageTexts.h"
+#include "page/XmlViewerPage.h"
 #include "platform/RuntimeError.h"
 
 // What the viewer's page says in the interface language: kept apart from the transformation, which

@@ -7,12 +7,13 @@
 #include "exchange/FormPost.h"
 #include "exchange/Funcions_Upload.h"
 #include "exchange/MultiPartFormPost.h"
+#include "exchange/PageReply.h"
 #include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
+#include "page/PageResources.h"
 #include "platform/Database.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/PageResources.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -371,9 +372,8 @@ void frm_Upload_Publicacio::navegar(const QString &address)
         updateBusy();
         return;
     }
-    m_page = m_network.get(QNetworkRequest(url));
-    // Qt reads from the server no further ahead than the window has taken.
-    exchange::readAheadNoFurtherThan(m_page, kPageBounds.replyBytes);
+    // Read in the window's thread, from the first byte no further ahead of the window than its bound.
+    m_page = new exchange::PageReply(url, kPageBounds.replyBytes, this);
     connect(m_page, &QNetworkReply::readyRead, this,
         trapped("frm_Upload_Publicacio.EsperarNavegador()", [this] { pageArrived(); }));
     connect(m_page, &QNetworkReply::finished, this,

@@ -1,15 +1,15 @@
 #include "frm_XMLViewer.h"
 
 #include "PreparedPage.h"
-#include "XmlViewerPage.h"
 #include "core/ErrorTrap.h"
 #include "core/MessageTexts.h"
+#include "page/PageResources.h"
+#include "page/XmlViewerPage.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserSettings.h"
-#include "platform/widgets/PageResources.h"
 #include "platform/widgets/PageWidth.h"
 
 #include <QApplication>
@@ -413,41 +413,6 @@ void frm_XMLViewer::stopPrinting()
     m_printer.reset();
     m_sheets = {};
 }
-
-namespace {
-
-// What a print that left out some of the page, or all of it, tells; empty when it printed it whole.
-QString printedLine(const PrintedPages &sheets)
-{
-    switch (sheets.bound) {
-    case PreparedPage::Bound::None:
-        break;
-    case PreparedPage::Bound::Deadline:
-        return messageText("impressio.terminiPassat").arg(kPageBounds.deadline.count() / 1000);
-    case PreparedPage::Bound::Clock:
-        return messageText("impressio.rellotgePassat").arg(kPageBounds.clockBackstop.count() / 1000);
-    case PreparedPage::Bound::HandingBack:
-        return messageText("impressio.lliuramentPassat").arg(kPageBounds.handingBack.count() / 1000);
-    case PreparedPage::Bound::Memory:
-        return messageText("impressio.memoriaPassada").arg(kPageBounds.memoryBytes >> 20);
-    case PreparedPage::Bound::Size:
-        return messageText("impressio.massaGran").arg(kPageBounds.handedBackBytes >> 20);
-    case PreparedPage::Bound::Failed:
-        return messageText("impressio.noPreparada");
-    case PreparedPage::Bound::Missing:
-        return messageText("impressio.senseProgramaDePagines");
-    }
-    if (sheets.sheets.isEmpty())
-        return messageText("impressio.capFull");
-    if (sheets.cut)
-        return messageText("impressio.retallada")
-            .arg(kPrintBounds.sheets)
-            .arg(kPrintBounds.bytes >> 20)
-            .arg(sheets.sheets.size());
-    return {};
-}
-
-} // namespace
 
 void frm_XMLViewer::printSheets(PrintedPages sheets)
 {

@@ -1,6 +1,6 @@
 #include "PrintJob.h"
 
-#include "exchange/PrintedPages.h"
+#include "page/PrintedPages.h"
 #include "platform/StandardInput.h"
 
 #include <QFile>

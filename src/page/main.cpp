@@ -1,5 +1,5 @@
 // kelmo-page: prepares one page for a window of the program, which started it with a bound on its
-// memory and kills it past its deadline (src/exchange/PreparedPageFormat.h).
+// memory and kills it past its deadline (PreparedPageFormat.h).
 //
 //   kelmo-page document WIDTH PATH   the document through its stylesheet, or indented
 //   kelmo-page html WIDTH            the HTML given
@@ -13,11 +13,11 @@
 // with kPreparingOutOfMemory, writing nothing.
 
 #include "PrintJob.h"
-#include "exchange/PreparedPageFormat.h"
-#include "exchange/XmlViewerPage.h"
+#include "page/PageResources.h"
+#include "page/PreparedPageFormat.h"
+#include "page/XmlViewerPage.h"
 #include "platform/HeldFiles.h"
 #include "platform/StandardInput.h"
-#include "platform/widgets/PageResources.h"
 
 #include <QDataStream>
 #include <QFile>

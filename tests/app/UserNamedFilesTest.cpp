@@ -10,14 +10,14 @@
 #include "editor/fields/CheckList.h"
 #include "exchange/Funcions_Importacio_MetadadesMDB.h"
 #include "exchange/MultiPartFormPost.h"
-#include "exchange/XmlViewerPage.h"
 #include "exchange/frm_XMLViewer.h"
 #include "model/record/ZipPackage.h"
+#include "page/Pictures.h"
+#include "page/XmlViewerPage.h"
 #include "platform/FileBatch.h"
 #include "platform/FoundFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/XmlDocument.h"
-#include "platform/widgets/Pictures.h"
 #include "platform/widgets/ShownFromStart.h"
 #include "support/FileWatch.h"
 #include "support/InterfaceLanguage.h"
@@ -116,7 +116,7 @@ protected:
                 [this](const QString &p) { return !m_globals->ComprovacioBDD_versio3(p); }, true},
             {"an XML file read (FGDC import, validation, viewer)", "src/platform/XmlDocument.cpp",
                 [](const QString &p) { return throws([&] { platform::XmlDocument::parseFile(p); }); }},
-            {"the viewer's page", "src/exchange/XmlViewerPage.cpp",
+            {"the viewer's page", "src/page/XmlViewerPage.cpp",
                 [](const QString &p) { return throws([&] { XmlViewerPage::render(p); }); }},
             {"an export target", "src/platform/FileBatch.cpp",
                 [](const QString &p) {
@@ -134,7 +134,7 @@ protected:
                 [](const QString &p) { return GraphicOverviewFile::copiaFitxerTemporal(p).isEmpty(); }},
             {"an overview checked as an image", "src/core/GraphicOverviewFile.cpp",
                 [](const QString &p) { return !GraphicOverviewFile::esFitxerImatge(p); }},
-            {"an overview previewed in the editor", "src/platform/widgets/Pictures.cpp",
+            {"an overview previewed in the editor", "src/page/Pictures.cpp",
                 [](const QString &p) { return platform::readPicture(p, 100).isNull(); }},
             {"an overview previewed", "src/dialogs/frm_ImagePreview.cpp",
                 [](const QString &p) { return throws([&] { frm_ImagePreview().loadImage(p); }); }},
@@ -1405,7 +1405,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/UserSettings.cpp", "setAsideUnreadableUserSettings"}, // the settings file set aside
         {"src/core/GraphicOverviewFile.cpp", "renombraFitxerTemporal"}, // its own copy into the images folder
         // Finds the file by a descriptor that opens nothing of it and asks by its identity.
-        {"src/exchange/XmlViewerPage.cpp", "openUnlessHeld"},
+        {"src/page/XmlViewerPage.cpp", "openUnlessHeld"},
         // The shared finding of a named file: a descriptor that opens nothing of it, the file then
         // opened through that descriptor only, and a new file made where nothing stands.
         {"src/platform/FoundFile.cpp", "find"},
@@ -1435,7 +1435,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         // sheets in a document that answers every resource from what was handed back.
         {"src/exchange/PreparedPage.cpp", "preparePrint"},
         {"src/page/PrintJob.cpp", "printJob"},
-        {"src/exchange/PrintedPages.cpp", "layOutForPrint"},
+        {"src/page/PrintedPages.cpp", "layOutForPrint"},
     };
     std::set<QString> tabled;
     for (const Command &command : commands())

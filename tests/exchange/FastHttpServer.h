@@ -13,15 +13,19 @@
 namespace kelmo::test {
 
 // An HTTP server on 127.0.0.1 that answers from a thread of its own, as fast as the connection
-// takes it: what the window's thread does never paces it, as it paces LocalHttpServer. A GET gets
-// a small page; a POST, once its body arrived, a status and then an answer of `size` bytes (without
-// end when negative) made of `piece` over and over, until the client closes the connection.
+// takes it: what the window's thread does never paces it, as it paces LocalHttpServer. A POST, once
+// its body arrived, gets a status and then an answer of `size` bytes (without end when negative) made
+// of `piece` over and over, until the client closes the connection; a GET gets a small page, or the
+// same answer when the server is told to stream pages too.
 class FastHttpServer {
 public:
-    FastHttpServer(qint64 size, QByteArray piece, int status = 200)
+    enum class Gets { SmallPage, Streamed };
+
+    FastHttpServer(qint64 size, QByteArray piece, int status = 200, Gets gets = Gets::SmallPage)
         : m_size(size)
         , m_piece(std::move(piece))
         , m_status(status)
+        , m_gets(gets)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = {};
@@ -50,10 +54,11 @@ public:
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
     }
-    // The bytes of answers to posts written so far, the posts whose body arrived whole, and the
-    // answers to posts that ended, written whole or cut short by the client.
+    // The bytes of answers streamed so far, the posts whose body arrived whole, the pages streamed,
+    // and the answers streamed that ended, written whole or cut short by the client.
     qint64 written() const { return m_written; }
     int posts() const { return m_posts; }
+    int streamedPages() const { return m_streamedPages; }
     int ended() const { return m_ended; }
 
 private:
@@ -72,7 +77,7 @@ private:
         }
     }
 
-    // Reads the request, headers and body, and answers it; true for a post whose answer ended before
+    // Reads the request, headers and body, and answers it; true for an answer streamed that ended before
     // the server stopped.
     bool answer(int connection)
     {
@@ -98,14 +103,15 @@ private:
         }
         if (m_stop)
             return false;
-        if (!request.startsWith("POST")) {
+        const bool post = request.startsWith("POST");
+        if (!post && m_gets == Gets::SmallPage) {
             const QByteArray page = "<html><body><h1>Cataleg</h1></body></html>";
             send(connection,
                 "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                     + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
             return false;
         }
-        ++m_posts;
+        ++(post ? m_posts : m_streamedPages);
         if (!send(connection,
                 "HTTP/1.1 " + QByteArray::number(m_status) + (m_status < 300 ? " OK" : " Internal Server Error")
                     + "\r\nContent-Type: text/html; charset=utf-8\r\n"
@@ -144,11 +150,13 @@ private:
     qint64 m_size;
     QByteArray m_piece;
     int m_status;
+    Gets m_gets;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop {false};
     std::atomic<qint64> m_written {0};
     std::atomic<int> m_posts {0};
+    std::atomic<int> m_streamedPages {0};
     std::atomic<int> m_ended {0};
     std::thread m_thread;
 };

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <climits>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -215,6 +217,86 @@ TEST(PagePreparerTest, AHandedBackPageIsReadOnlyWhenItHoldsWhatItNames)
     for (const Case &c : refused) {
         SCOPED_TRACE(c.shows);
         EXPECT_FALSE(readPreparedPage(c.bytes).has_value());
+    }
+}
+
+// Sheets handed back whose header gives a resolution or a size that no printer or page has (the
+// program lying, or its output damaged) are refused whole, and the print says which and prints
+// nothing, as for a page that makes no sheet; sheets as the program lays them out pass. Before, such
+// a header was taken as it came and replayed as hundreds of blank sheets, with no word.
+TEST(PagePreparerTest, SheetsAreTakenOnlyAtAResolutionAndASizeAPrintCanHave)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("Fitxa"));
+    const PrintedPages laidOut = layOutForPrint(document, QSizeF(523, 770));
+    ASSERT_EQ(laidOut.sheets.size(), 1);
+    const int resolution = laidOut.resolution;
+    const qreal width = laidOut.sheet.width();
+    const qreal height = laidOut.sheet.height();
+    using Unfit = PrintedPages::Unfit;
+    const struct Case {
+        const char *shows;
+        qint32 resolution;
+        QSizeF sheet;
+        Unfit unfit;
+    } cases[] = {
+        {"the sheets as laid out", resolution, laidOut.sheet, Unfit::None},
+        {"a resolution of 0", 0, laidOut.sheet, Unfit::Resolution},
+        {"a resolution of -5", -5, laidOut.sheet, Unfit::Resolution},
+        {"a resolution of 2^31-1", INT_MAX, laidOut.sheet, Unfit::Resolution},
+        {"a sheet of size 0", resolution, QSizeF(0, 0), Unfit::Size},
+        {"a sheet NaN wide", resolution, QSizeF(qQNaN(), height), Unfit::Size},
+        {"a sheet 1e300 high", resolution, QSizeF(width, 1e300), Unfit::Size},
+        {"a sheet of negative width", resolution, QSizeF(-width, height), Unfit::Size},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        PrintedPages lying = laidOut;
+        lying.resolution = c.resolution;
+        lying.sheet = c.sheet;
+        QFile sheets(folder.filePath(QStringLiteral("sheets%1").arg(index)));
+        ASSERT_TRUE(sheets.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writePrintedPages(sheets, lying));
+        sheets.close();
+        const QByteArray name = "hands" + QByteArray::number(index++);
+        std::optional<PrintedPages> printed;
+        PagePreparer preparer([](PreparedPage) {});
+        preparer.setProgram(writeProgram(folder, name.constData(), "exec cat '" + sheets.fileName().toUtf8() + "'"));
+        preparer.preparePrint(
+            PreparedPage {}, QSizeF(523, 770), QUrl(), [&](PrintedPages pages) { printed = std::move(pages); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 20000));
+        EXPECT_EQ(int(printed->bound), int(Bound::None));
+        EXPECT_EQ(int(printed->unfit), int(c.unfit));
+        const QString line = printedLine(*printed);
+        if (c.unfit == Unfit::None) {
+            EXPECT_EQ(printed->sheets, laidOut.sheets);
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(printed->sheets.isEmpty());
+        EXPECT_NE(line, messageText("impressio.capFull"));
+        if (c.unfit == Unfit::Resolution)
+            EXPECT_EQ(line, messageText("impressio.resolucioImpossible").arg(c.resolution).arg(30).arg(9600));
+        else {
+            const QString told = messageText("impressio.midaImpossible");
+            EXPECT_TRUE(line.startsWith(told.left(told.indexOf(QLatin1String("%1"))))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QLatin1String("200"))) << line.toStdString();
+        }
+    }
+
+    // Each cause is told in each language.
+    for (const char *key : {"impressio.resolucioImpossible", "impressio.midaImpossible"}) {
+        SCOPED_TRACE(key);
+        QStringList languages;
+        for (const char *language : {"CA", "ES", "EN"}) {
+            const QString translated = messageText(key, QString::fromLatin1(language));
+            EXPECT_NE(translated, QString::fromLatin1(key)) << language;
+            EXPECT_FALSE(languages.contains(translated)) << language;
+            languages << translated;
+        }
     }
 }
 

@@ -2,13 +2,13 @@
 // publication window's page) answer every picture and style sheet they name themselves: Qt loads
 // nothing by a name of its own, so that no name a page gives opens a file of the open database.
 
-#include "platform/widgets/PageResources.h"
+#include "page/PageResources.h"
 
 #include "ExchangeFixture.h"
 #include "LocalHttpServer.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
-#include "platform/widgets/Pictures.h"
+#include "page/Pictures.h"
 #include "support/FileWatch.h"
 #include "support/ProcessLocks.h"
 #include "texts/Inicialitzadors.h"

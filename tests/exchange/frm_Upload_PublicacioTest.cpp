@@ -15,6 +15,7 @@
 #include "texts/Inicialitzadors.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,12 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
 #include <chrono>
 #include <functional>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -567,6 +571,121 @@ TEST_F(UploadWindowTest, AFastServersAnswerIsDroppedAtItsBoundBeforeAnythingIsSh
         boxes.whileShown = {};
         m_window.reset();
     }
+}
+
+// Spinning threads that keep busy, while they live, the processor this thread runs on, with this
+// thread held to it: the window's thread then gets a share of its processor, and is set aside for a
+// while at any moment, as on a machine busy with other work.
+class BusyCore {
+public:
+    explicit BusyCore(int spinners)
+    {
+        pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        for (int i = 0; i < spinners; ++i)
+            m_spinners.emplace_back([this, one] {
+                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                while (!m_stop.load(std::memory_order_relaxed)) { }
+            });
+    }
+    ~BusyCore()
+    {
+        m_stop = true;
+        for (std::thread &spinner : m_spinners)
+            spinner.join();
+        pthread_setaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed);
+    }
+
+private:
+    cpu_set_t m_allowed;
+    std::atomic<bool> m_stop {false};
+    std::vector<std::thread> m_spinners;
+};
+
+// Holds the window's thread for a while each time a reply of the network layer takes a child, once a
+// reply: Qt's reply makes its transfer's timer right after it handed its request to Qt's network
+// thread, and a busy machine may set the window's thread aside there as anywhere; what the network
+// layer reads meanwhile is then seen on every run, not once in some tens.
+class HeldAsTheRequestGoes : public QObject {
+public:
+    explicit HeldAsTheRequestGoes(std::chrono::milliseconds held)
+        : m_held(held)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~HeldAsTheRequestGoes() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<QNetworkReply *>(watched)
+            && !watched->property("kelmoHeld").toBool()) {
+            watched->setProperty("kelmoHeld", true);
+            std::this_thread::sleep_for(m_held);
+        }
+        return false;
+    }
+
+private:
+    std::chrono::milliseconds m_held;
+};
+
+// A catalogue's page and a publication's answer from a server that writes them without end as fast as
+// the connection takes, while the window's processor is kept busy and the window held as its request
+// goes out, page after page: each is read to its bound and let go there, the window's memory rising by
+// no more than the bound and what it makes of the part it shows, the connection closed at once, and
+// the next page asked for at once. Before, a page was read by Qt's network thread, which took the limit
+// on what it reads ahead only once the request had started there, and read on while the window was
+// held: every page of the run rose the window by 27-201 MB (the answers to posts held).
+TEST_F(UploadWindowTest, AnEndlessFastPageOrAnswerIsReadToItsBoundOnABusyProcessor)
+{
+    const QByteArray piece = "<p>" + QByteArray(1000, 'x') + "</p>\n";
+    test::FastHttpServer fast(-1, piece, 200, test::FastHttpServer::Gets::Streamed);
+    exchange::acceptPlainHttp(fast.url());
+    open(fast.url(QStringLiteral("/cataleg")).toString());
+    auto *line = child<QLabel>("lbl_Pagina");
+    auto *address = child<QLineEdit>("txt_URL");
+    const QString tooLarge = messageText("pagina.massaGran").arg(kPageBounds.replyBytes >> 20);
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    // Off the default address, to the server's.
+    child<QCheckBox>("chk_DefaultURL")->click();
+    ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 30000));
+    const qint64 boundMb = (kPageBounds.replyBytes >> 20) + (test::underAddressSanitizer() ? 64 : 16);
+    const int runs = test::underAddressSanitizer() ? 4 : 12;
+    const BusyCore busy(2);
+    const HeldAsTheRequestGoes held(std::chrono::milliseconds(300));
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        const bool answer = run % 3 == 2;
+        const test::PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        const int endedBefore = fast.ended();
+        if (answer) {
+            address->setText(fast.url(QStringLiteral("/publica")).toString());
+            child<QLineEdit>("txt_File")->setText(path(QStringLiteral("Zip/42.zip")));
+            QTest::mouseClick(child<QPushButton>("cmd_Publicar"), Qt::LeftButton);
+        } else {
+            address->setText(fast.url(QStringLiteral("/cataleg")).toString());
+            QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(LocalHttpServer::waitFor(
+            [&] { return !m_window->uploading() && !m_window->preparingPage() && line->isVisible(); }, 30000));
+        EXPECT_EQ(line->text(), tooLarge);
+        EXPECT_LT(memory.risenMb(), boundMb) << "MB more at the peak";
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.ended() == endedBefore + 1; }, 2000))
+            << "the connection is closed once the page is let go";
+
+        // The next page goes out at once, and is shown.
+        const qsizetype asked = m_server.requests().size();
+        address->setText(m_server.url(QStringLiteral("/seguent")).toString());
+        QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return m_server.requests().size() > asked; }, 2000))
+            << "the next page is asked for at once";
+        EXPECT_TRUE(LocalHttpServer::waitFor([&] { return page().contains(QStringLiteral("Catàleg")); }, 20000));
+    }
+    EXPECT_EQ(fast.posts(), runs / 3);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "ExchangeFixture.h"
 #include "core/MessageTexts.h"
-#include "exchange/XmlViewerPage.h"
+#include "page/XmlViewerPage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/QtDialogs.h"

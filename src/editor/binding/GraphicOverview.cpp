@@ -5,10 +5,10 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "editor/frm_MD_Metadata.h"
+#include "page/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/widgets/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "page/PageResources.h"
 #include "platform/FoundFile.h"
-#include "platform/widgets/PageResources.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "PrintedPages.h"
 
-#include "platform/widgets/PageResources.h"
+#include "page/PageResources.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
@@ -31,6 +31,21 @@ void numberSheet(QPainter &painter, const QTextDocument &document, const QRectF 
         QPointF(sheet.right() - margins.width() - metrics.horizontalAdvance(text),
             sheet.bottom() - margins.height() + metrics.ascent() + 5 * painter.device()->logicalDpiY() / 72.0),
         text);
+}
+
+// What of the sheets' header no printer or page can be: their resolution, or else the size of their
+// printable part, which is in dots at that resolution.
+PrintedPages::Unfit unfitSheets(QSizeF sheet, qint32 resolution)
+{
+    if (resolution < kPrintBounds.lowestResolution || resolution > kPrintBounds.highestResolution)
+        return PrintedPages::Unfit::Resolution;
+    for (const qreal side : {sheet.width(), sheet.height()}) {
+        const qreal inches = side / resolution;
+        // Written so that a side that is not a number fails it too.
+        if (!(inches >= kPrintBounds.shortestSide && inches <= kPrintBounds.longestSide))
+            return PrintedPages::Unfit::Size;
+    }
+    return PrintedPages::Unfit::None;
 }
 
 } // namespace
@@ -121,6 +136,9 @@ std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes)
     if (in.status() != QDataStream::Ok || magic != kPrintMagic || count < 0 || count > kPrintBounds.sheets)
         return std::nullopt;
     pages.resolution = resolution;
+    pages.unfit = unfitSheets(pages.sheet, resolution);
+    if (pages.unfit != PrintedPages::Unfit::None)
+        return pages;
     for (qint32 i = 0; i < count; ++i) {
         QByteArray sheet;
         in >> sheet;

@@ -20,6 +20,13 @@ namespace kelmo {
 struct PrintBounds {
     int sheets = 1000;
     qint64 bytes = qint64(64) << 20;
+    // What a printer and a page can be, which sheets handed back must keep to: a resolution of a few
+    // tens to a few thousand dots an inch, and a printable part whose sides measure from a tenth of an
+    // inch to the 200 inches of the largest page a PDF holds.
+    int lowestResolution = 30;
+    int highestResolution = 9600;
+    double shortestSide = 0.1;
+    double longestSide = 200;
 };
 constexpr PrintBounds kPrintBounds {};
 
@@ -37,6 +44,10 @@ struct PrintedPages {
     QList<QByteArray> sheets;
     // Whether the page made more sheets than a print holds, of which these are the first.
     bool cut = false;
+    // Sheets handed back whose resolution or size no printer or page has are refused whole: none of
+    // them is kept, and the print says which of the two it was.
+    enum class Unfit { None, Resolution, Size };
+    Unfit unfit = Unfit::None;
 };
 
 // Lays the page out on sheets whose printable part has the size given in points, as a text document
@@ -47,6 +58,8 @@ PrintedPages layOutForPrint(const PreparedPage &page, QSizeF sheetPoints, const 
 // The same for a document given, whose margins and page size are set for print.
 PrintedPages layOutForPrint(QTextDocument &document, QSizeF sheetPoints);
 bool writePrintedPages(QIODevice &out, const PrintedPages &pages);
+// The sheets as handed back; nothing when the bytes are not such sheets whole, and none of them
+// (with what was unfit) when their resolution or size is not what a printer and a page can be.
 std::optional<PrintedPages> readPrintedPages(const QByteArray &bytes);
 
 } // namespace kelmo
