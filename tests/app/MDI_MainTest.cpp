@@ -342,24 +342,6 @@ TEST_F(MainWindowMenusTest, TheXmlViewerOpensAgainAfterEveryWayItWasLeft)
     }
 }
 
-// The pids of the database readers this program started that still run.
-QList<pid_t> runningReaders()
-{
-    QList<pid_t> readers;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (line.contains("(kelmo-source)") && fields.value(0) != "Z" && fields.value(1).toInt() == ::getpid())
-            readers << pid;
-    }
-    return readers;
-}
-
 // The database command's wait for a database another program keeps locked belongs to the main
 // window, which asked for it, whichever window was active as it showed: the viewer, active then and
 // closed by its close box during the reading, takes nothing with it, and the wait's Cancel still ends

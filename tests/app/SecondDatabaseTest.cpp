@@ -894,24 +894,6 @@ TEST_F(SecondDatabaseTest, TheWindowAnswersKeysWhileASourceIsRead)
     }
 }
 
-// The pids of the database readers this program started that still run.
-QList<pid_t> runningReaders()
-{
-    QList<pid_t> readers;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (line.contains("(kelmo-source)") && fields.value(0) != "Z" && fields.value(1).toInt() == ::getpid())
-            readers << pid;
-    }
-    return readers;
-}
-
 // Every wait for a source has a Cancel: clicked as the user clicks it, the reader is stopped at once
 // (the reading ends within a second of the click) and its copy removed, nothing is told or taken,
 // and the source each import had chosen before stays chosen.
@@ -987,7 +969,7 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
         user.readingEnded();
         EXPECT_EQ(clicks, 1);
         EXPECT_FALSE(user.outlasted()) << "the reading went on past a second after the click";
-        EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+        EXPECT_TRUE(test::runningReaders().isEmpty()) << "the reader still runs";
         EXPECT_EQ(copies(), held) << "the copy was left";
     }
 }
@@ -1055,7 +1037,7 @@ TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndClo
             EXPECT_FALSE(user.outlasted()) << "the reading went on past a second";
             EXPECT_EQ(said, messageText("espera.llegintBDD"));
             EXPECT_TRUE(m_dialogs->messages().isEmpty()) << "a cancelled reading told something";
-            EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+            EXPECT_TRUE(test::runningReaders().isEmpty()) << "the reader still runs";
             EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
         }
     }
@@ -1201,7 +1183,7 @@ TEST_F(CoUserSourceTest, TheOwnerWritesHisDatabaseAfterEveryRouteInEveryKindOfFo
                     QObject::connect(&killer, &QTimer::timeout, [&] {
                         if (!QFileInfo::exists(shm))
                             return;
-                        for (const pid_t reader : runningReaders())
+                        for (const pid_t reader : test::runningReaders())
                             killed += ::kill(reader, SIGKILL) == 0 ? 1 : 0;
                         killer.stop();
                     });

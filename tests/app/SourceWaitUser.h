@@ -3,13 +3,35 @@
 #include "app/frmWait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 
 namespace kelmo::test {
+
+// The pids of the database readers this program started that still run.
+inline QList<pid_t> runningReaders()
+{
+    QList<pid_t> readers;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(kelmo-source)") && fields.value(0) != "Z" && fields.value(1).toInt() == ::getpid())
+            readers << pid;
+    }
+    return readers;
+}
 
 // The wait window of a source's reading, shown with its Cancel; null while none is.
 inline frmWait *shownSourceWait()
