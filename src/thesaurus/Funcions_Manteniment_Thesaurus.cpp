@@ -221,6 +221,11 @@ void setListColumns(QTreeWidget &list, const QStringList &headers, const QList<d
         list.setColumnWidth(i, int(width * shares[i]));
 }
 
+// The condition that a keyword holds the three texts bound after it, as the name collation compares
+// them: the import's duplicate check and ExisteixKeyword.
+const QString kSameTexts = QStringLiteral("AND KEYWORD = ? COLLATE UNICODE_NOCASE AND KEYWORD_SP = ? COLLATE "
+                                          "UNICODE_NOCASE AND KEYWORD_EN = ? COLLATE UNICODE_NOCASE");
+
 // The keywords of a thesaurus by the hash of their three texts (platform::nameHash), read once and
 // grown with every keyword the import adds. A keyword's equals under the name collation can
 // only be among the rows of its hash, so the duplicate check's own statement runs on those few rows
@@ -247,10 +252,7 @@ public:
     {
         const auto [first, last] = m_rows.equal_range(hash);
         return std::any_of(first, last, [&](qint64 row) {
-            return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ? "
-                                              "AND KEYWORD = ? COLLATE UNICODE_NOCASE "
-                                              "AND KEYWORD_SP = ? COLLATE UNICODE_NOCASE "
-                                              "AND KEYWORD_EN = ? COLLATE UNICODE_NOCASE"),
+            return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE ID = ? ") + kSameTexts,
                            {row, stored(ca), stored(es), stored(en)})
                        .toLongLong()
                 > 0;
@@ -399,10 +401,7 @@ qint64 CrearCitacioThesaurus(const QString &ca, const QString &es, const QString
 bool ExisteixKeyword(qint64 thesaurus, const QString &ca, const QString &es, const QString &en)
 {
     return mainConnection()
-               .scalar(
-                   QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ? "
-                                  "AND KEYWORD = ? COLLATE UNICODE_NOCASE AND KEYWORD_SP = ? COLLATE UNICODE_NOCASE "
-                                  "AND KEYWORD_EN = ? COLLATE UNICODE_NOCASE"),
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM KEYWORDLIST WHERE CITATION_ID = ? ") + kSameTexts,
                    {thesaurus, stored(ca), stored(es), stored(en)})
                .toLongLong()
         > 0;
