@@ -43,34 +43,40 @@ bool breaksACharacter(const QString &text)
 TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
 {
     const QString word(100'000, QLatin1Char('x'));
+    const QString value = QStringLiteral("title=\"a>") + word.left(2000) + QStringLiteral("\"");
     const QString rule = QStringLiteral("p{font-family:") + QString(1000, QLatin1Char('f')) + QStringLiteral("}");
+    const QString comment = QStringLiteral("<!-- a>") + word.left(3000) + QStringLiteral("-->");
     const struct Case {
         const char *shows;
         PageText kind;
         QString text;
         bool changed;
+        // What is no text of the page, left whole.
+        QString kept;
     } cases[] = {
-        {"a word of 100 000 characters", PageText::Plain, word, true},
-        {"ordinary words", PageText::Plain, QStringLiteral("una pagina de paraules\n").repeated(2000), false},
+        {"a word of 100 000 characters", PageText::Plain, word, true, {}},
+        {"ordinary words", PageText::Plain, QStringLiteral("una pagina de paraules\n").repeated(2000), false, {}},
         {"a run just within the bound", PageText::Plain, QString(kLongestRun, QLatin1Char('y')) + QStringLiteral(" z"),
-            false},
+            false, {}},
         {"a run just past the bound", PageText::Plain,
-            QString(kLongestRun + 1, QLatin1Char('y')) + QStringLiteral(" z"), true},
-        {"no-break spaces, which break nothing", PageText::Plain, QString(1000, QChar(0x00A0)), true},
-        {"letters and their marks", PageText::Plain, QStringLiteral(u"e\u0301\u0327").repeated(400), true},
+            QString(kLongestRun + 1, QLatin1Char('y')) + QStringLiteral(" z"), true, {}},
+        {"no-break spaces, which break nothing", PageText::Plain, QString(1000, QChar(0x00A0)), true, {}},
+        {"letters and their marks", PageText::Plain, QStringLiteral(u"e\u0301\u0327").repeated(400), true, {}},
         {"surrogate pairs and joiners", PageText::Plain, QStringLiteral(u"\U0001F469\u200D\U0001F4BB").repeated(300),
-            true},
+            true, {}},
         {"a word across inline markup", PageText::Html,
-            QStringLiteral("<p>") + QStringLiteral("abc<b>def</b>").repeated(200) + QStringLiteral("</p>"), true},
+            QStringLiteral("<p>") + QStringLiteral("abc<b>def</b>").repeated(200) + QStringLiteral("</p>"), true, {}},
         {"a long quoted value holding a '>', then a word", PageText::Html,
-            QStringLiteral("<p title=\"a>") + word.left(2000) + QStringLiteral("\">") + word + QStringLiteral("</p>"),
-            true},
+            QStringLiteral("<p ") + value + QStringLiteral(">") + word + QStringLiteral("</p>"), true, value},
         {"entities, each one character", PageText::Html,
-            QStringLiteral("<p>") + QStringLiteral("&amp;&#233;&eacute;").repeated(300) + QStringLiteral("</p>"), true},
-        {"a comment and style rules, then a word", PageText::Html,
-            QStringLiteral("<html><head><style>") + rule + QStringLiteral("</style></head><body><!--") + word.left(3000)
-                + QStringLiteral("--><p>") + word + QStringLiteral("</p></body></html>"),
-            true},
+            QStringLiteral("<p>") + QStringLiteral("&amp;&#233;&eacute;").repeated(300) + QStringLiteral("</p>"), true,
+            {}},
+        {"style rules, then a word", PageText::Html,
+            QStringLiteral("<html><head><style>") + rule + QStringLiteral("</style></head><body><p>") + word
+                + QStringLiteral("</p></body></html>"),
+            true, rule},
+        {"a comment, then a word", PageText::Html, comment + QStringLiteral("<p>") + word + QStringLiteral("</p>"),
+            true, comment},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shows);
@@ -83,6 +89,7 @@ TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
         EXPECT_FALSE(breaksACharacter(broken));
         // Nothing but the breaks added: every tag, value and entity as it came.
         EXPECT_EQ(withoutRunBreaks(broken), c.text);
+        EXPECT_TRUE(broken.contains(c.kept));
     }
 }
 
