@@ -134,7 +134,7 @@ QMimeData *PageView::createMimeDataFromSelection() const
     auto *copied = new QMimeData;
     copied->setText(withoutRunBreaks(selected->text()));
     if (selected->hasHtml())
-        copied->setHtml(withoutRunBreaks(selected->html()));
+        copied->setData(QStringLiteral("text/html"), withoutRunBreaks(selected->html()).toUtf8());
     return copied;
 }
 

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
@@ -514,7 +515,10 @@ TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
         view->setFocus();
         QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), withoutRunBreaks(shown));
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), withoutRunBreaks(shown));
+        EXPECT_TRUE(copied->html().contains(QString(std::min<qsizetype>(c.word, 60'000), QLatin1Char('w'))));
     }
 }
 
