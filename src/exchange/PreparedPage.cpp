@@ -1,6 +1,7 @@
 #include "PreparedPage.h"
 
 #include "core/MessageTexts.h"
+#include "page/LongRuns.h"
 #include "platform/HeldFiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,9 +11,11 @@
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
+#include <QMimeData>
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -123,6 +126,16 @@ QString printedLine(const PrintedPages &sheets)
             .arg(kPrintBounds.bytes >> 20)
             .arg(sheets.sheets.size());
     return {};
+}
+
+QMimeData *PageView::createMimeDataFromSelection() const
+{
+    const std::unique_ptr<QMimeData> selected(QTextBrowser::createMimeDataFromSelection());
+    auto *copied = new QMimeData;
+    copied->setText(withoutRunBreaks(selected->text()));
+    if (selected->hasHtml())
+        copied->setData(QStringLiteral("text/html"), withoutRunBreaks(selected->html()).toUtf8());
+    return copied;
 }
 
 PagePreparer::PagePreparer(Done done, QObject *parent, const PageBounds &bounds)

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSizeF>
 #include <QString>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -29,6 +30,18 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.repl
 // bound its layout met, sheets handed back that no printer or page can be, no sheet at all, or the
 // sheets past a print's bounds; empty when it prints the page whole.
 QString printedLine(const PrintedPages &sheets);
+
+// A view of a page from outside: what the user copies out of it is the page's text as the page gave
+// it, without the zero-width spaces its long runs were broken by to be laid out (LongRuns.h).
+class PageView : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+};
 
 // Prepares one page at a time through the preparing program; a new page, stop() or the end of this
 // object stops the one being prepared at once (its process killed). The window's events run

@@ -87,7 +87,7 @@ frm_Upload_Publicacio::ServerReply frm_Upload_Publicacio::letGo(QNetworkReply *r
 }
 
 CataloguePage::CataloguePage(QWidget *parent)
-    : QTextBrowser(parent)
+    : PageView(parent)
 {
     setDocument(new platform::AnsweringDocument(nullptr, this));
     setOpenLinks(false);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dialogs/DialogBase.h"
+#include "exchange/PreparedPage.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QTextBrowser>
 
 class QCheckBox;
 class QGroupBox;
@@ -15,9 +15,6 @@ class QPushButton;
 class QToolButton;
 
 namespace kelmo {
-
-class PagePreparer;
-struct PreparedPage;
 
 // What the publication window is handed when it opens.
 struct PublicationSettings {
@@ -31,7 +28,7 @@ struct PublicationSettings {
 // sheet loaded from anywhere (a page could otherwise read local files into the view: Qt loads a
 // file itself by the name the page gives when its document answers nothing), every picture shown
 // empty, and links are not followed.
-class CataloguePage : public QTextBrowser {
+class CataloguePage : public PageView {
     Q_OBJECT
 
 public:

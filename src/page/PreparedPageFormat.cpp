@@ -1,11 +1,15 @@
 #include "PreparedPageFormat.h"
 
+#include "LongRuns.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QImage>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <optional>
 
 // The page as it is handed back, which the preparing program writes and the window reads: built into
 // both, and into nothing of the windows.
@@ -211,6 +215,21 @@ platform::FoundFile pageFileOf(const QUrl &address)
     return platform::FoundFile(QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+namespace {
+
+// The part decoded as its reader decoded it: in the encoding its declaration names, else by its
+// byte order mark, else as UTF-8.
+QString decodedPart(const QByteArray &bytes, const QString &declared)
+{
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForName(declared.toLatin1());
+    if (!encoding)
+        encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
 QString partOfPage(const QByteArray &firstBytes)
 {
     const QByteArray bytes = firstBytes.left(kPageBounds.partBytes);
@@ -220,21 +239,35 @@ QString partOfPage(const QByteArray &firstBytes)
         QXmlStreamWriter writer(&text);
         writer.setAutoFormatting(true);
         writer.setAutoFormattingIndent(2);
+        // The characters of the part read as whole tokens, and the encoding the part declares.
+        qint64 read = 0;
+        QString declared;
         while (!reader.atEnd() && text.size() < kPageBounds.partCharacters) {
             reader.readNext();
             if (reader.hasError())
                 break;
             // The declaration, when the document gives one, as the indented document has it.
             if (reader.tokenType() == QXmlStreamReader::StartDocument) {
-                if (!reader.documentVersion().isEmpty())
+                declared = reader.documentEncoding().toString();
+                if (!reader.documentVersion().isEmpty()) {
                     writer.writeStartDocument(reader.documentVersion().toString());
+                    read = reader.characterOffset();
+                }
                 continue;
             }
             writer.writeCurrentToken(reader);
+            read = reader.characterOffset();
         }
-        // A part that is not XML to where it is cut (a server's HTML page, say) is shown as it came.
-        if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            // The reader gives nothing of the token the part cuts, which may be a text of the whole
+            // part: it is shown as it came, after the start tag the writer still holds open.
+            writer.writeCharacters(QString());
+            const QString decoded = decodedPart(bytes, declared);
+            text += QStringView(decoded).sliced(std::min<qint64>(read, decoded.size()));
+        } else if (reader.hasError()) {
+            // A part that is not XML to where it is cut (a server's HTML page, say) is shown as it came.
             text.clear();
+        }
         // The writer begins each element after the first with a new line, the first too when no
         // declaration went before.
         if (text.startsWith(QLatin1Char('\n')))
@@ -244,6 +277,9 @@ QString partOfPage(const QByteArray &firstBytes)
         QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
         text = decoder.decode(bytes);
     }
+    text.truncate(kPageBounds.partCharacters);
+    // Broken to be laid out, and still within the bound.
+    text = breakLongRuns(text, PageText::Plain);
     text.truncate(kPageBounds.partCharacters);
     return text;
 }

@@ -40,7 +40,7 @@ struct PageBounds {
     // page's 64 million pixels at four bytes each), with room for its style sheets.
     qint64 handedBackBytes = (qint64(256) + 32) << 20;
     // The part of a page that did not pass: read from its beginning, and shown as plain text of at
-    // most so many characters, which lays out in a small part of a second.
+    // most so many characters, its long runs broken, which lays out in a small part of a second.
     qint64 partBytes = qint64(64) << 10;
     qsizetype partCharacters = 64 * 1024;
 };
@@ -92,7 +92,8 @@ std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes);
 // database; nothing for any other address.
 platform::FoundFile pageFileOf(const QUrl &address);
 
-// The first part of a page as plain text: XML indented, as far as its first part reaches, within the
-// bound of characters; anything else as it is.
+// The first part of a page as plain text: XML indented, as far as its first part reaches, and what
+// the part cuts (a text, a tag) as it came; anything else as it is. Within the bound of characters,
+// its long runs broken (LongRuns.h).
 QString partOfPage(const QByteArray &firstBytes);
 } // namespace kelmo

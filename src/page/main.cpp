@@ -13,6 +13,7 @@
 // with kPreparingOutOfMemory, writing nothing.
 
 #include "PrintJob.h"
+#include "page/LongRuns.h"
 #include "page/PageResources.h"
 #include "page/PreparedPageFormat.h"
 #include "page/XmlViewerPage.h"
@@ -124,6 +125,8 @@ PreparedPage documentPage(const QString &path, int width)
     }
     if (g_outOfMemory)
         outOfMemory();
+    // Laid out here, and in the window, with its long runs broken.
+    page.text = breakLongRuns(page.text, page.html ? PageText::Html : PageText::Plain);
     platform::AnsweringDocument document(pageFileOf);
     document.setBaseUrl(QUrl::fromLocalFile(absolute));
     document.setTextWidth(width);
@@ -164,7 +167,7 @@ PreparedPage htmlPage(const QString &html, int width)
 {
     PreparedPage prepared;
     prepared.html = true;
-    prepared.text = html;
+    prepared.text = breakLongRuns(html, PageText::Html);
     platform::AnsweringDocument document(nullptr);
     document.setTextWidth(width);
     document.setHtml(prepared.text);

@@ -2,12 +2,14 @@
 
 #include "FastHttpServer.h"
 #include "LocalHttpServer.h"
+#include "LongestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/FormPost.h"
 #include "exchange/MultiPartFormPost.h"
 #include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
+#include "page/LongRuns.h"
 #include "platform/RuntimeError.h"
 #include "support/InterfaceLanguage.h"
 #include "support/PeakMemory.h"
@@ -16,13 +18,16 @@
 
 #include <QCheckBox>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
@@ -468,6 +473,53 @@ TEST_F(UploadWindowTest, AServersPageIsReadToItsBoundOrStoppedAndShownInPartWith
     QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }, 10000));
     EXPECT_TRUE(line->isHidden());
+}
+
+// Pages of one long word from a server, each shown as the user refreshes the page: what reaches the
+// window's page breaks its lines at least every few hundred characters, so that laying it out costs
+// the window in proportion to its length, and the word is shown, and copied, whole. A page past its
+// bound whose first 64 KB are one word shows that word to the part's bound. Before, the window laid
+// each word out whole again (0.3 s for 32 KB, ten seconds for 256 KB), and the page past its bound
+// showed 22 characters.
+TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
+{
+    const struct Case {
+        const char *shows;
+        qsizetype word;
+        qsizetype page;
+    } cases[] = {
+        {"one word of 32 KB", 32 << 10, 0},
+        {"one word of 64 KB", 64 << 10, 0},
+        {"one word of 128 KB", 128 << 10, 0},
+        {"one word of 256 KB", 256 << 10, 0},
+        {"a page over 2 MB whose first 64 KB are one word", 64 << 10, (2 << 20) + (64 << 10)},
+    };
+    open();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    auto *view = child<QTextBrowser>("webB");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        QByteArray body = "<html><body><p>" + QByteArray(c.word, 'w') + "</p>";
+        while (body.size() < c.page)
+            body += "<p>una altra paraula</p>\n";
+        m_server.answer(200, body + "</body></html>");
+        QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        ASSERT_TRUE(LocalHttpServer::waitFor(
+            [&] { return !m_window->preparingPage() && page().contains(QStringLiteral("wwwwwwww")); }, 30000));
+        const QString shown = page();
+        EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
+        EXPECT_GE(withoutRunBreaks(shown).count(QLatin1Char('w')), std::min<qsizetype>(c.word, 60'000));
+        EXPECT_EQ(child<QLabel>("lbl_Pagina")->isVisible(), c.page > 0);
+
+        // Copied as the page gave it.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), withoutRunBreaks(shown));
+        EXPECT_TRUE(copied->html().contains(QString(std::min<qsizetype>(c.word, 60'000), QLatin1Char('w'))));
+    }
 }
 
 // A box that, while it is shown, runs what the test says (the window's events, as a modal box runs

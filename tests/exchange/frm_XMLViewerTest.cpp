@@ -1,7 +1,9 @@
 #include "exchange/frm_XMLViewer.h"
 
 #include "ExchangeFixture.h"
+#include "LongestRun.h"
 #include "core/MessageTexts.h"
+#include "page/LongRuns.h"
 #include "page/XmlViewerPage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -537,6 +539,42 @@ TEST_F(XmlViewerTest, AResizeLaysAnOrdinaryPageOutAtTheNewWidthAndALargeOneNotAg
             }
         }
         EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>element 1 de la fitxa</a>")) || each.follows);
+    }
+}
+
+// A document of one word of 256 KB, indented or through its stylesheet, is shown whole, and what
+// reaches the window's page breaks its lines at least every few hundred characters, so that laying
+// it out costs the window in proportion to its length. Before, the page of the indented document
+// passed its preparation's deadline and showed its first 64 KB, one word that held the window for a
+// second as it laid it out; the stylesheet's page held it as long.
+TEST_F(XmlViewerTest, ADocumentOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
+{
+    const QByteArray word(256 << 10, 'w');
+    write(QStringLiteral("fitxa.xsl"), kStylesheet);
+    const struct {
+        const char *shows;
+        QString document;
+    } pages[] = {
+        {"indented", write(QStringLiteral("paraula.xml"), "<r><p>" + word + "</p></r>")},
+        {"through its stylesheet",
+            write(QStringLiteral("fitxa.xml"),
+                "<?xml-stylesheet type=\"text/xsl\" href=\"fitxa.xsl\"?><r "
+                "xmlns:gco=\"http://www.isotc211.org/2005/gco\">"
+                "<gco:CharacterString>"
+                    + word + "</gco:CharacterString></r>")},
+    };
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>()); // the file it asks for at once: cancelled
+    viewer.show();
+    QCoreApplication::processEvents();
+    for (const auto &each : pages) {
+        SCOPED_TRACE(each.shows);
+        choose(viewer, each.document);
+        EXPECT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+        const QString shown = pageText(viewer);
+        EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
+        EXPECT_EQ(withoutRunBreaks(shown).count(QLatin1Char('w')), word.size());
     }
 }
 
