@@ -449,11 +449,10 @@ bool PageReply::headersEnded()
 
 void PageReply::idleEnded()
 {
-    // Nothing is read while the reader holds what it may, and a thread kept from its events has not
-    // seen what arrived meanwhile: the server is not the one that waits.
+    // What the server sent and this reply has not taken, while its reader holds what it may or its
+    // thread was kept from its events, waits on this side: the server is not the one that waits.
     int arrived = 0;
-    if (m_body.size() >= m_readAhead
-        || (m_socket && ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived > 0)) {
+    if (m_socket && ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived > 0) {
         m_idle.start();
         return;
     }
@@ -497,9 +496,7 @@ void PageReply::socketFailed()
         readSocket();
         return;
     }
-    // A connection that fails once the answer began cuts it short (a reset, for one).
-    const bool begun = m_stage != Stage::Status || m_status != 0;
-    fail(errorOfSocket(error), begun ? Fault::CutShort : Fault::None, m_socket->errorString());
+    fail(errorOfSocket(error), Fault::None, m_socket->errorString());
 }
 
 qint64 PageReply::bytesAvailable() const
