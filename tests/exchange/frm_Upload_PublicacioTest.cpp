@@ -488,7 +488,8 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
     using test::ScriptedHttpServer;
     using namespace std::chrono_literals;
     using End = ScriptedHttpServer::End;
-    exchange::setPageTimes({1500ms, 4000ms});
+    // Short enough for the test, long enough for a sanitized build to read the lawful page.
+    const exchange::PageTimes times {1500ms, 30s};
     const auto repeated = [](const QByteArray &piece) { return [piece](qint64) { return piece; }; };
     const auto once
         = [](const QByteArray &whole) { return [whole](qint64 at) { return at == 0 ? whole : QByteArray(); }; };
@@ -517,34 +518,35 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         ScriptedHttpServer::Script script;
         QString page; // what the page shows first
         QString line; // the line under it; empty for none
+        exchange::PageTimes times;
     } cases[] = {
         {"interim answers without end, new names each", {[&](qint64 at) {
              return "HTTP/1.1 102 Processing\r\n" + fields(2000, "X-" + QByteArray::number(at) + "-", "v") + "\r\n";
          }},
-            notLoaded + tooManyFields, {}},
+            notLoaded + tooManyFields, {}, times},
         {"interim answers without end, one name of 60 KB each",
             {repeated("HTTP/1.1 103 Early Hints\r\nLink: " + QByteArray(60000, 'a') + "\r\n\r\n")},
-            notLoaded + headTooLong, {}},
-        {"100 Continue without end", {repeated("HTTP/1.1 100 Continue\r\n\r\n")}, notLoaded + headTooLong, {}},
+            notLoaded + headTooLong, {}, times},
+        {"100 Continue without end", {repeated("HTTP/1.1 100 Continue\r\n\r\n")}, notLoaded + headTooLong, {}, times},
         {"36 000 short distinct headers",
             {once("HTTP/1.1 200 OK\r\n" + fields(36000, "H", "v") + "Content-Length: 2\r\n\r\nok")},
-            notLoaded + tooManyFields, {}},
+            notLoaded + tooManyFields, {}, times},
         {"a redirect to itself with many headers",
             {once("HTTP/1.1 302 Found\r\nLocation: /again\r\n" + fields(90, "X", QByteArray(1000, 'a'))
                 + "Content-Length: 0\r\n\r\n")},
-            notLoaded + headTooLong, {}},
+            notLoaded + headTooLong, {}, times},
         {"a redirect to itself without end",
             {once("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n")},
-            notLoaded + messageText("pagina.massaRedireccions").arg(50), {}},
+            notLoaded + messageText("pagina.massaRedireccions").arg(50), {}, times},
         {"a silent server", {once({}), 0ms, End::Silence},
-            notLoaded + messageText("pagina.senseResposta").arg(QLocale().toString(1.5)), {}},
+            notLoaded + messageText("pagina.senseResposta").arg(QLocale().toString(1.5)), {}, times},
         {"a byte at a time",
             {[](qint64 at) { return at == 0 ? "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<p>" : "x"; }, 250ms},
-            QStringLiteral("<p"), messageText("pagina.massaLenta").arg(4) + shownPart},
+            QStringLiteral("<p"), messageText("pagina.massaLenta").arg(4) + shownPart, {1500ms, 4000ms}},
         {"a reset in the middle of a chunk",
             {once(chunked + "10\r\n<p>beginning</p>\r\n100\r\n<p>cut"), 300ms, End::Reset},
-            QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart},
-        {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}},
+            QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart, times},
+        {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}, times},
     };
     const qint64 heldMs = test::underAddressSanitizer() ? 400 : 100;
     const qint64 memoryMb = test::underAddressSanitizer() ? 256 : 64;
@@ -555,6 +557,7 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shows);
         ScriptedHttpServer server(c.script);
+        exchange::setPageTimes(c.times);
         address->setText(server.url(QStringLiteral("/cataleg")).toString());
         const test::PeakMemory memory;
         ASSERT_TRUE(memory.reset());
