@@ -160,6 +160,10 @@ TEST(PageReplyTest, AnAnswerIsReadAsItsHeadFramesItAndAFaultyOneFails)
         {"a head past its bound in few fields",
             "HTTP/1.1 200 OK\r\n" + headerFields(5, QByteArray(60000, 'a')) + "Content-Length: 2\r\n\r\nok", "",
             E::ProtocolFailure, 200, F::HeadTooLong},
+        {"a trailer past the head's bound",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"
+                + QByteArray("T: a\r\n").repeated(50000) + "\r\n",
+            "hello", E::ProtocolFailure, 200, F::HeadTooLong},
         {"101 header fields", "HTTP/1.1 200 OK\r\n" + headerFields(100) + "Content-Length: 2\r\n\r\nok", "",
             E::ProtocolFailure, 200, F::TooManyFields},
     };
