@@ -1,21 +1,42 @@
 #include "exchange/PageReply.h"
 
+#include "core/MessageTexts.h"
+
+#include <QLocale>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 #include <cstring>
+#include <sys/ioctl.h>
 
 namespace kelmo::exchange {
 
 namespace {
 
-// What the socket holds: a line of the answer's head, or of a chunk's size, longer than that is no
-// answer of a server.
+// What the socket holds: a line of the answer's head longer than that is no answer of a server.
 constexpr qint64 kSocketBytes = 64 * 1024;
-// The whole head of an answer (its status and headers).
-constexpr qsizetype kHeadBytes = 256 * 1024;
+// The head of the whole exchange: the status line and header lines of every answer, the interim
+// answers and redirects among them, and the lines of the chunks' trailer, as Qt's own reader bounds
+// the headers of an answer.
+constexpr qint64 kHeadBytes = 256 * 1024;
+// As many header fields in an answer as Qt's own reader takes.
+constexpr int kMostHeaderFields = 100;
+// A chunk's size line, its extensions included: a bound of its own, for each chunk, so that a
+// lawful page of many small chunks is read whole.
+constexpr qint64 kChunkLineBytes = 4 * 1024;
 // As many redirects as Qt's network layer follows.
 constexpr int kMostRedirects = 50;
+
+PageTimes &timesOfPages()
+{
+    static PageTimes times = kPageTimes;
+    return times;
+}
+
+QString secondsText(std::chrono::milliseconds time)
+{
+    return QLocale().toString(double(time.count()) / 1000.0);
+}
 
 bool isRedirect(int status)
 {
@@ -92,14 +113,33 @@ bool isSecure(const QUrl &url)
 
 } // namespace
 
-PageReply::PageReply(const QUrl &url, qint64 readAhead, QObject *parent)
+PageTimes pageTimes()
+{
+    return timesOfPages();
+}
+
+void setPageTimes(PageTimes times)
+{
+    timesOfPages() = times;
+}
+
+PageReply::PageReply(const QUrl &url, qint64 readAhead, QObject *parent, PageTimes times)
     : QNetworkReply(parent)
     , m_readAhead(std::max<qint64>(1, readAhead))
+    , m_times(times)
 {
     setOperation(QNetworkAccessManager::GetOperation);
     setRequest(QNetworkRequest(url));
     setUrl(url);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(m_times.idle);
+    connect(&m_idle, &QTimer::timeout, this, &PageReply::idleEnded);
+    m_whole.setSingleShot(true);
+    m_whole.setInterval(m_times.whole);
+    connect(&m_whole, &QTimer::timeout, this,
+        [this] { fail(TimeoutError, Fault::Overtime, tr("The page did not end in time")); });
+    m_whole.start();
     // Started from the event loop, as Qt's reply tells of its start, so that whoever asked connects
     // to it first.
     QMetaObject::invokeMethod(
@@ -122,7 +162,9 @@ void PageReply::start(const QUrl &url)
     setUrl(url);
     m_stage = Stage::Status;
     m_status = 0;
-    m_headBytes = 0;
+    m_fields = 0;
+    m_headers.clear();
+    m_named.clear();
     m_left = -1;
     m_chunked = false;
     m_peerClosed = false;
@@ -135,8 +177,10 @@ void PageReply::start(const QUrl &url)
     // is read here.
     socket->setReadBufferSize(kSocketBytes);
     m_socket = socket;
-    connect(socket, &QAbstractSocket::readyRead, this, &PageReply::readSocket);
+    connect(socket, &QAbstractSocket::readyRead, this, &PageReply::socketReadable);
     connect(socket, &QAbstractSocket::errorOccurred, this, &PageReply::socketFailed);
+    // The connection's setting up counts as a wait for the server.
+    m_idle.start();
     const quint16 port = quint16(url.port(isSecure(url) ? 443 : 80));
     if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
         connect(secure, &QSslSocket::encrypted, this, &PageReply::sendRequest);
@@ -167,6 +211,12 @@ void PageReply::sendRequest()
         + "\r\nConnection: close\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/5.0\r\n\r\n");
 }
 
+void PageReply::socketReadable()
+{
+    m_idle.start();
+    readSocket();
+}
+
 void PageReply::readSocket()
 {
     const qsizetype before = m_body.size();
@@ -179,7 +229,7 @@ void PageReply::readSocket()
         if (m_stage == Stage::Body && m_left < 0) {
             m_stage = Stage::Done;
         } else if (m_stage != Stage::Done) {
-            fail(RemoteHostClosedError, tr("Connection closed"));
+            fail(RemoteHostClosedError, Fault::CutShort, tr("Connection closed"));
             return;
         }
     }
@@ -193,123 +243,183 @@ void PageReply::readSocket()
 
 bool PageReply::step()
 {
-    QAbstractSocket *socket = m_socket;
-    if (!socket)
+    if (!m_socket)
         return false;
     switch (m_stage) {
-    case Stage::Done:
-        return false;
-    case Stage::Body:
-    case Stage::ChunkData: {
-        qint64 count = std::min(socket->bytesAvailable(), m_readAhead - qint64(m_body.size()));
-        if (m_left >= 0)
-            count = std::min(count, m_left);
-        if (count <= 0)
-            return false;
-        m_body += socket->read(count);
-        if (m_left >= 0) {
-            m_left -= count;
-            if (m_left == 0)
-                m_stage = m_chunked ? Stage::ChunkEnd : Stage::Done;
-        }
-        return true;
-    }
     case Stage::Status:
     case Stage::Headers:
+        return readHead();
+    case Stage::Body:
+    case Stage::ChunkData:
+        return readBody();
     case Stage::ChunkSize:
     case Stage::ChunkEnd:
     case Stage::Trailer:
-        break;
-    }
-    if (!socket->canReadLine()) {
-        // A line that fills what the socket holds will never end there.
-        if (socket->bytesAvailable() >= kSocketBytes)
-            fail(ProtocolFailure, tr("A line of the server's answer is too long"));
-        return false;
-    }
-    const QByteArray line = socket->readLine().trimmed();
-    m_headBytes += line.size();
-    if (m_headBytes > kHeadBytes) {
-        fail(ProtocolFailure, tr("The head of the server's answer is too long"));
-        return false;
-    }
-    switch (m_stage) {
-    case Stage::Status: {
-        const QList<QByteArray> parts = line.split(' ');
-        bool number = false;
-        const int status = parts.value(1).toInt(&number);
-        if (!line.startsWith("HTTP/1.") || !number || status < 100 || status > 999) {
-            fail(ProtocolFailure, tr("The server's answer is not HTTP"));
-            return false;
-        }
-        m_status = status;
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-        setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
-            QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1)).trimmed());
-        m_stage = Stage::Headers;
-        return true;
-    }
-    case Stage::Headers: {
-        if (line.isEmpty())
-            return headersEnded();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return true;
-        const QByteArray name = line.left(colon).trimmed();
-        QByteArray value = line.mid(colon + 1).trimmed();
-        if (const QByteArray earlier = rawHeader(name); !earlier.isEmpty())
-            value = earlier + ", " + value;
-        setRawHeader(name, value);
-        return true;
-    }
-    case Stage::ChunkSize: {
-        bool number = false;
-        const qint64 size = line.split(';').constFirst().trimmed().toLongLong(&number, 16);
-        if (!number || size < 0) {
-            fail(ProtocolFailure, tr("A chunk of the server's answer has no size"));
-            return false;
-        }
-        m_left = size;
-        m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
-        return true;
-    }
-    case Stage::ChunkEnd:
-        if (!line.isEmpty()) {
-            fail(ProtocolFailure, tr("A chunk of the server's answer is longer than it said"));
-            return false;
-        }
-        m_stage = Stage::ChunkSize;
-        return true;
-    case Stage::Trailer:
-        if (line.isEmpty())
-            m_stage = Stage::Done;
-        return true;
-    case Stage::Body:
-    case Stage::ChunkData:
+        return readChunks();
     case Stage::Done:
         break;
     }
     return false;
 }
 
-bool PageReply::headersEnded()
+PageReply::Line PageReply::takeLine(qint64 bound, QByteArray &line)
 {
-    // An answer before the answer.
-    if (m_status < 200) {
-        m_stage = Stage::Status;
-        m_headBytes = 0;
+    QAbstractSocket &socket = *m_socket;
+    if (!socket.canReadLine())
+        // A line that fills what the socket holds will never end there.
+        return socket.bytesAvailable() >= std::min(bound, kSocketBytes) ? Line::TooLong : Line::Waiting;
+    line = socket.readLine(bound + 1);
+    return line.endsWith('\n') ? Line::Taken : Line::TooLong;
+}
+
+bool PageReply::takeHeadLine(QByteArray &line)
+{
+    const qint64 room = kHeadBytes - m_headBytes;
+    switch (takeLine(std::min(room, kSocketBytes), line)) {
+    case Line::Waiting:
+        return false;
+    case Line::TooLong:
+        if (room <= kSocketBytes) {
+            fail(ProtocolFailure, Fault::HeadTooLong, tr("The head of the server's answer is too long"));
+        } else {
+            m_lineBound = kSocketBytes;
+            fail(ProtocolFailure, Fault::LineTooLong, tr("A line of the server's answer is too long"));
+        }
+        return false;
+    case Line::Taken:
+        break;
+    }
+    m_headBytes += line.size();
+    line = line.trimmed();
+    return true;
+}
+
+bool PageReply::readHead()
+{
+    QByteArray line;
+    if (!takeHeadLine(line))
+        return false;
+    if (m_stage == Stage::Status) {
+        const QList<QByteArray> parts = line.split(' ');
+        bool number = false;
+        const int status = parts.value(1).toInt(&number);
+        if (!line.startsWith("HTTP/1.") || !number || status < 100 || status > 999) {
+            fail(ProtocolFailure, Fault::NotHttp, tr("The server's answer is not HTTP"));
+            return false;
+        }
+        m_status = status;
+        m_fields = 0;
+        // An interim answer is dropped whole.
+        if (status >= 200) {
+            setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+            setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
+                QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1)).trimmed());
+        }
+        m_stage = Stage::Headers;
         return true;
     }
+    if (line.isEmpty())
+        return headersEnded();
+    if (++m_fields > kMostHeaderFields) {
+        fail(ProtocolFailure, Fault::TooManyFields, tr("The server's answer has too many header fields"));
+        return false;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || m_status < 200)
+        return true;
+    const QByteArray name = line.left(colon).trimmed();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    const QByteArray key = name.toLower();
+    if (const auto named = m_named.constFind(key); named != m_named.cend()) {
+        m_headers[*named].second += ", " + value;
+    } else {
+        m_named.insert(key, m_headers.size());
+        m_headers.append({name, value});
+    }
+    return true;
+}
+
+bool PageReply::readBody()
+{
+    qint64 count = std::min(m_socket->bytesAvailable(), m_readAhead - qint64(m_body.size()));
+    if (m_left >= 0)
+        count = std::min(count, m_left);
+    if (count <= 0)
+        return false;
+    m_body += m_socket->read(count);
+    if (m_left >= 0) {
+        m_left -= count;
+        if (m_left == 0)
+            m_stage = m_chunked ? Stage::ChunkEnd : Stage::Done;
+    }
+    return true;
+}
+
+bool PageReply::readChunks()
+{
+    QByteArray line;
+    // The trailer is a head of its own, without end but for the head's bound.
+    if (m_stage == Stage::Trailer) {
+        if (!takeHeadLine(line))
+            return false;
+        if (line.isEmpty())
+            m_stage = Stage::Done;
+        return true;
+    }
+    switch (takeLine(kChunkLineBytes, line)) {
+    case Line::Waiting:
+        return false;
+    case Line::TooLong:
+        m_lineBound = kChunkLineBytes;
+        fail(ProtocolFailure, Fault::LineTooLong, tr("A chunk's line of the server's answer is too long"));
+        return false;
+    case Line::Taken:
+        break;
+    }
+    line = line.trimmed();
+    if (m_stage == Stage::ChunkEnd) {
+        if (!line.isEmpty()) {
+            fail(ProtocolFailure, Fault::NotHttp, tr("A chunk of the server's answer is longer than it said"));
+            return false;
+        }
+        m_stage = Stage::ChunkSize;
+        return true;
+    }
+    bool number = false;
+    const qsizetype extension = line.indexOf(';');
+    const qint64 size = (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&number, 16);
+    if (!number || size < 0) {
+        fail(ProtocolFailure, Fault::NotHttp, tr("A chunk of the server's answer has no size"));
+        return false;
+    }
+    m_left = size;
+    m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
+    return true;
+}
+
+bool PageReply::headersEnded()
+{
+    // An answer before the answer: its head counts, and nothing else of it is kept.
+    if (m_status < 200) {
+        m_stage = Stage::Status;
+        return true;
+    }
+    for (auto &[name, value] : m_headers)
+        setRawHeader(name, value);
+    m_headers.clear();
+    m_named.clear();
     if (const QByteArray location = rawHeader("Location"); isRedirect(m_status) && !location.isEmpty()) {
         const QUrl target = url().resolved(QUrl::fromEncoded(location));
         const QString scheme = target.scheme().toLower();
-        if (++m_redirects > kMostRedirects)
-            fail(TooManyRedirectsError, tr("Too many redirects"));
-        else if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            fail(ProtocolUnknownError, tr("Redirect to an unknown protocol"));
-        else if (isSecure(url()) && !isSecure(target))
-            fail(InsecureRedirectError, tr("Insecure redirect"));
-        else {
+        if (++m_redirects > kMostRedirects) {
+            fail(TooManyRedirectsError, Fault::TooManyRedirects, tr("Too many redirects"));
+        } else if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            m_refused = target;
+            fail(ProtocolUnknownError, Fault::RedirectRefused, tr("Redirect to an unknown protocol"));
+        } else if (isSecure(url()) && !isSecure(target)) {
+            m_refused = target;
+            fail(InsecureRedirectError, Fault::RedirectRefused, tr("Insecure redirect"));
+        } else {
             Q_EMIT redirected(target);
             start(target);
         }
@@ -337,6 +447,45 @@ bool PageReply::headersEnded()
     return true;
 }
 
+void PageReply::idleEnded()
+{
+    // What the server sent and this reply has not taken, while its reader holds what it may or its
+    // thread was kept from its events, waits on this side: the server is not the one that waits.
+    int arrived = 0;
+    if (m_socket && ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived > 0) {
+        m_idle.start();
+        return;
+    }
+    fail(TimeoutError, Fault::Silent, tr("The server sent nothing in time"));
+}
+
+QString PageReply::faultText() const
+{
+    switch (m_fault) {
+    case Fault::None:
+        return {};
+    case Fault::HeadTooLong:
+        return messageText("pagina.capMassaLlarg").arg(kHeadBytes / 1024);
+    case Fault::TooManyFields:
+        return messageText("pagina.massaCamps").arg(kMostHeaderFields);
+    case Fault::LineTooLong:
+        return messageText("pagina.liniaMassaLlarga").arg(m_lineBound / 1024);
+    case Fault::NotHttp:
+        return messageText("pagina.noHttp");
+    case Fault::CutShort:
+        return messageText("pagina.tallada");
+    case Fault::Silent:
+        return messageText("pagina.senseResposta").arg(secondsText(m_times.idle));
+    case Fault::Overtime:
+        return messageText("pagina.massaLenta").arg(secondsText(m_times.whole));
+    case Fault::TooManyRedirects:
+        return messageText("pagina.massaRedireccions").arg(kMostRedirects);
+    case Fault::RedirectRefused:
+        return messageText("pagina.redireccioRefusada").arg(m_refused.toDisplayString());
+    }
+    return {};
+}
+
 void PageReply::socketFailed()
 {
     if (!m_socket || isFinished())
@@ -347,7 +496,7 @@ void PageReply::socketFailed()
         readSocket();
         return;
     }
-    fail(errorOfSocket(error), m_socket->errorString());
+    fail(errorOfSocket(error), Fault::None, m_socket->errorString());
 }
 
 qint64 PageReply::bytesAvailable() const
@@ -376,15 +525,17 @@ void PageReply::abort()
     dropSocket();
     m_body.clear();
     QNetworkReply::close();
-    fail(OperationCanceledError, tr("Operation canceled"));
+    fail(OperationCanceledError, Fault::None, tr("Operation canceled"));
 }
 
-void PageReply::fail(NetworkError error, const QString &text)
+void PageReply::fail(NetworkError error, Fault fault, const QString &text)
 {
     if (isFinished())
         return;
+    m_fault = fault;
     setError(error, text);
     m_stage = Stage::Done;
+    m_whole.stop();
     dropSocket();
     setFinished(true);
     const QPointer<PageReply> alive(this);
@@ -396,6 +547,7 @@ void PageReply::fail(NetworkError error, const QString &text)
 void PageReply::finish()
 {
     m_stage = Stage::Done;
+    m_whole.stop();
     dropSocket();
     setFinished(true);
     const QPointer<PageReply> alive(this);
@@ -409,6 +561,7 @@ void PageReply::finish()
 
 void PageReply::dropSocket()
 {
+    m_idle.stop();
     if (QAbstractSocket *socket = m_socket) {
         m_socket.clear();
         socket->disconnect(this);

@@ -66,6 +66,8 @@ struct frm_Upload_Publicacio::ServerReply {
     int error = 0;
     QString detail;
     bool tooLarge = false;
+    // A page that did not arrive whole, for a reason of its own (failure names it).
+    bool cut = false;
 };
 
 // Lets a reply go once the window has read what it keeps of it: one that passed its bound is
@@ -73,7 +75,9 @@ struct frm_Upload_Publicacio::ServerReply {
 frm_Upload_Publicacio::ServerReply frm_Upload_Publicacio::letGo(QNetworkReply *reply, QByteArray bytes, bool tooLarge)
 {
     ServerReply kept;
-    kept.failure = exchange::replyFailure(*reply);
+    const auto *page = qobject_cast<exchange::PageReply *>(reply);
+    kept.cut = page && page->fault() != exchange::PageReply::Fault::None;
+    kept.failure = kept.cut ? page->faultText() : exchange::replyFailure(*reply);
     kept.error = int(reply->error());
     kept.detail = exchange::replyDetail(*reply);
     kept.tooLarge = tooLarge;
@@ -400,10 +404,16 @@ void frm_Upload_Publicacio::pageFinished()
         return;
     const bool tooLarge = readToBound(*reply, m_pageBytes);
     const ServerReply page = letGo(reply, std::exchange(m_pageBytes, QByteArray()), tooLarge);
-    if (page.failure.isEmpty() || !page.bytes.isEmpty())
+    // What arrived of a page cut short is shown as a page past its bound is, with the cause.
+    if (page.cut && !page.bytes.isEmpty()) {
+        m_preparer->stop();
+        m_shownBytes.clear();
+        showPart(page.bytes, page.failure + QLatin1Char(' ') + messageText("pagina.comencamentMostrat"));
+    } else if (page.failure.isEmpty() || !page.bytes.isEmpty()) {
         showPage(page.text, page.bytes, page.tooLarge);
-    else
+    } else {
         webB->setPlainText(uiText("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n') + page.failure);
+    }
     updateBusy();
 }
 
@@ -430,11 +440,16 @@ void frm_Upload_Publicacio::showPrepared(PreparedPage page)
         webB->setHtml(page.text);
         lbl_Pagina->hide();
     } else {
-        webB->setPlainText(partOfPage(bytes));
-        lbl_Pagina->setText(boundLine(page.bound));
-        lbl_Pagina->show();
+        showPart(bytes, boundLine(page.bound));
     }
     updateBusy();
+}
+
+void frm_Upload_Publicacio::showPart(const QByteArray &bytes, const QString &line)
+{
+    webB->setPlainText(partOfPage(bytes));
+    lbl_Pagina->setText(line);
+    lbl_Pagina->show();
 }
 
 bool frm_Upload_Publicacio::preparingPage() const

@@ -73,6 +73,8 @@ private:
     // prepared; one past the bound is shown in part at once.
     void showPage(const QString &text, const QByteArray &bytes, bool tooLarge);
     void showPrepared(PreparedPage page);
+    // The beginning of a page as text, with the line under it that says why only that is shown.
+    void showPart(const QByteArray &bytes, const QString &line);
     void showStatus(const QString &text);
     void updateBusy();
 

@@ -3,14 +3,17 @@
 #include "FastHttpServer.h"
 #include "LocalHttpServer.h"
 #include "LongestRun.h"
+#include "ScriptedHttpServer.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "exchange/FormPost.h"
 #include "exchange/MultiPartFormPost.h"
+#include "exchange/PageReply.h"
 #include "exchange/PreparedPage.h"
 #include "exchange/PublishKey.h"
 #include "page/LongRuns.h"
 #include "platform/RuntimeError.h"
+#include "support/EventLoopHold.h"
 #include "support/InterfaceLanguage.h"
 #include "support/PeakMemory.h"
 #include "support/TestSupport.h"
@@ -69,6 +72,7 @@ protected:
     void TearDown() override
     {
         exchange::setTransferTimeout(exchange::kDefaultTransferTimeout);
+        exchange::setPageTimes(exchange::kPageTimes);
         m_window.reset();
         exchange::forgetPublishKey();
         test::ProgramFolderTest::TearDown();
@@ -519,6 +523,102 @@ TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
         ASSERT_NE(copied, nullptr);
         EXPECT_EQ(copied->text(), withoutRunBreaks(shown));
         EXPECT_TRUE(copied->html().contains(QString(std::min<qsizetype>(c.word, 60'000), QLatin1Char('w'))));
+// A page from a server that stretches the head of its answer, its time or its end costs the window
+// no more than a page: the head is read within one bound over the whole exchange (interim answers
+// and redirects counted, not restarted) and a cap on its fields, a page past its times or cut short
+// is let go with its cause, what arrived of it shown in part with that line, and a lawful page of
+// many small chunks is read whole. Meanwhile the window's event loop is never held long, and the
+// server writes no more than the bound and what the connection holds. Before, interim answers
+// without end held the window 13-23 s at a time with memory rising, a redirect to itself with many
+// headers held it for minutes, a silent server kept the page blank without end, a page cut short
+// was shown as whole, and the lawful page was refused as a head too long.
+TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
+{
+    using test::ScriptedHttpServer;
+    using namespace std::chrono_literals;
+    using End = ScriptedHttpServer::End;
+    // Short enough for the test, long enough for a sanitized build to read the lawful page.
+    const exchange::PageTimes times {1500ms, 30s};
+    const auto repeated = [](const QByteArray &piece) { return [piece](qint64) { return piece; }; };
+    const auto once
+        = [](const QByteArray &whole) { return [whole](qint64 at) { return at == 0 ? whole : QByteArray(); }; };
+    const auto fields = [](int count, const QByteArray &prefix, const QByteArray &value) {
+        QByteArray lines;
+        for (int i = 0; i < count; ++i)
+            lines += prefix + QByteArray::number(i) + ": " + value + "\r\n";
+        return lines;
+    };
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QByteArray oneByteChunks = chunked;
+    {
+        const QByteArray end = "--><p>whole</p></body></html>";
+        const QByteArray body = "<html><body><!--" + QByteArray(300000 - 16 - end.size(), '-') + end;
+        oneByteChunks.reserve(6 * body.size() + 5);
+        for (const char c : body)
+            oneByteChunks += QByteArray("1\r\n") + c + "\r\n";
+        oneByteChunks += "0\r\n\r\n";
+    }
+    const QString notLoaded = msg("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n');
+    const QString shownPart = QLatin1Char(' ') + messageText("pagina.comencamentMostrat");
+    const QString headTooLong = messageText("pagina.capMassaLlarg").arg(256);
+    const QString tooManyFields = messageText("pagina.massaCamps").arg(100);
+    const struct Case {
+        const char *shows;
+        ScriptedHttpServer::Script script;
+        QString page; // what the page shows first
+        QString line; // the line under it; empty for none
+        exchange::PageTimes times;
+    } cases[] = {
+        {"interim answers without end, new names each", {[&](qint64 at) {
+             return "HTTP/1.1 102 Processing\r\n" + fields(2000, "X-" + QByteArray::number(at) + "-", "v") + "\r\n";
+         }},
+            notLoaded + tooManyFields, {}, times},
+        {"interim answers without end, one name of 60 KB each",
+            {repeated("HTTP/1.1 103 Early Hints\r\nLink: " + QByteArray(60000, 'a') + "\r\n\r\n")},
+            notLoaded + headTooLong, {}, times},
+        {"100 Continue without end", {repeated("HTTP/1.1 100 Continue\r\n\r\n")}, notLoaded + headTooLong, {}, times},
+        {"36 000 short distinct headers",
+            {once("HTTP/1.1 200 OK\r\n" + fields(36000, "H", "v") + "Content-Length: 2\r\n\r\nok")},
+            notLoaded + tooManyFields, {}, times},
+        {"a redirect to itself with many headers",
+            {once("HTTP/1.1 302 Found\r\nLocation: /again\r\n" + fields(90, "X", QByteArray(1000, 'a'))
+                + "Content-Length: 0\r\n\r\n")},
+            notLoaded + headTooLong, {}, times},
+        {"a redirect to itself without end",
+            {once("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n")},
+            notLoaded + messageText("pagina.massaRedireccions").arg(50), {}, times},
+        {"a silent server", {once({}), 0ms, End::Silence},
+            notLoaded + messageText("pagina.senseResposta").arg(QLocale().toString(1.5)), {}, times},
+        {"a byte at a time",
+            {[](qint64 at) { return at == 0 ? "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<p>" : "x"; }, 250ms},
+            QStringLiteral("<p"), messageText("pagina.massaLenta").arg(4) + shownPart, {1500ms, 4000ms}},
+        {"a reset in the middle of a chunk",
+            {once(chunked + "10\r\n<p>beginning</p>\r\n100\r\n<p>cut"), 300ms, End::Reset},
+            QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart, times},
+        {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}, times},
+    };
+    const qint64 heldMs = test::underAddressSanitizer() ? 400 : 100;
+    const qint64 memoryMb = test::underAddressSanitizer() ? 256 : 64;
+    open();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    auto *address = child<QLineEdit>("txt_URL");
+    auto *line = child<QLabel>("lbl_Pagina");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        ScriptedHttpServer server(c.script);
+        exchange::setPageTimes(c.times);
+        address->setText(server.url(QStringLiteral("/cataleg")).toString());
+        const test::PeakMemory memory;
+        ASSERT_TRUE(memory.reset());
+        test::EventLoopHold hold;
+        QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        ASSERT_TRUE(LocalHttpServer::waitFor(
+            [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 30000));
+        EXPECT_LT(hold.longest().count(), heldMs) << "ms of the window's processor time at a time";
+        EXPECT_LT(memory.risenMb(), memoryMb) << "MB more at the peak";
+        EXPECT_LT(server.written(), qint64(16) << 20);
+        EXPECT_TRUE(page().startsWith(c.page)) << page().left(200).toStdString();
+        EXPECT_EQ(line->isVisible() ? line->text() : QString(), c.line);
     }
 }
 
