@@ -523,6 +523,9 @@ TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
         ASSERT_NE(copied, nullptr);
         EXPECT_EQ(copied->text(), withoutRunBreaks(shown));
         EXPECT_TRUE(copied->html().contains(QString(std::min<qsizetype>(c.word, 60'000), QLatin1Char('w'))));
+    }
+}
+
 // A page from a server that stretches the head of its answer, its time or its end costs the window
 // no more than a page: the head is read within one bound over the whole exchange (interim answers
 // and redirects counted, not restarted) and a cap on its fields, a page past its times or cut short
@@ -558,6 +561,9 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             oneByteChunks += QByteArray("1\r\n") + c + "\r\n";
         oneByteChunks += "0\r\n\r\n";
     }
+    const QByteArray word = "<html><body><p>" + QByteArray(64 << 10, 'w') + "</p></body></html>";
+    const QByteArray oneWord
+        = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(word.size()) + "\r\n\r\n" + word;
     const QString notLoaded = msg("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n');
     const QString shownPart = QLatin1Char(' ') + messageText("pagina.comencamentMostrat");
     const QString headTooLong = messageText("pagina.capMassaLlarg").arg(256);
@@ -596,6 +602,7 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             {once(chunked + "10\r\n<p>beginning</p>\r\n100\r\n<p>cut"), 300ms, End::Reset},
             QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart, times},
         {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}, times},
+        {"a page of one word of 64 KB", {once(oneWord)}, QString(16, QLatin1Char('w')), {}, times},
     };
     const qint64 heldMs = test::underAddressSanitizer() ? 400 : 100;
     const qint64 memoryMb = test::underAddressSanitizer() ? 256 : 64;
