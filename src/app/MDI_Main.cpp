@@ -31,6 +31,7 @@
 #include "model/citation/isoKeywordCollection.h"
 #include "model/record/iso19115.h"
 #include "model/record/md_metadata.h"
+#include "platform/CommandUnderWay.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -146,8 +147,10 @@ QAction *MDI_Main::addItem(QMenu *menu, const char *name, void (MDI_Main::*handl
 {
     QAction *item = menu->addAction(QString());
     item->setObjectName(QString::fromLatin1(name));
+    // A command that waits or asks keeps the window, and the menu that started it, until it
+    // returned, however the window is closed meanwhile.
     if (handler)
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, platform::asCommand(this, handler));
     return item;
 }
 

@@ -20,6 +20,7 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/CommandUnderWay.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/FoundFile.h"
@@ -175,14 +176,20 @@ void frm_Seleccio_Datasets::makeButtons(QWidget *content, const QFont &font)
         {bNouDataset, bDropMetaSet, bMostrar, bDuplicar, bExportarXML, bFiltrar, bMostrarTots, bCancelar})
         button->setFont(font);
 
-    connect(bNouDataset, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bNouDataset_Click);
-    connect(bMostrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrar_Click);
-    connect(bExportarXML, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bExportarXML_Click);
-    connect(bDuplicar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bDuplicar_Click);
-    connect(bDropMetaSet, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bDropMetaSet_Click);
-    connect(bFiltrar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bFiltrar_Click);
-    connect(bMostrarTots, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bMostrarTots_Click);
-    connect(bCancelar, &QPushButton::clicked, this, &frm_Seleccio_Datasets::bCancelar_Click);
+    // A command that waits or asks keeps the list, and the windows that hold it, until it returned,
+    // however the list or the main window is closed meanwhile.
+    connect(
+        bNouDataset, &QPushButton::clicked, this, platform::asCommand(this, &frm_Seleccio_Datasets::bNouDataset_Click));
+    connect(bMostrar, &QPushButton::clicked, this, platform::asCommand(this, &frm_Seleccio_Datasets::bMostrar_Click));
+    connect(bExportarXML, &QPushButton::clicked, this,
+        platform::asCommand(this, &frm_Seleccio_Datasets::bExportarXML_Click));
+    connect(bDuplicar, &QPushButton::clicked, this, platform::asCommand(this, &frm_Seleccio_Datasets::bDuplicar_Click));
+    connect(bDropMetaSet, &QPushButton::clicked, this,
+        platform::asCommand(this, &frm_Seleccio_Datasets::bDropMetaSet_Click));
+    connect(bFiltrar, &QPushButton::clicked, this, platform::asCommand(this, &frm_Seleccio_Datasets::bFiltrar_Click));
+    connect(bMostrarTots, &QPushButton::clicked, this,
+        platform::asCommand(this, &frm_Seleccio_Datasets::bMostrarTots_Click));
+    connect(bCancelar, &QPushButton::clicked, this, platform::asCommand(this, &frm_Seleccio_Datasets::bCancelar_Click));
 }
 
 // The heading above the list; below it one row of buttons, Show all under Filter, Close at the right.

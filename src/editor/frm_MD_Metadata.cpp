@@ -21,6 +21,7 @@
 #include "model/record/iso19115.h"
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "model/record/md_metadata.h"
+#include "platform/CommandUnderWay.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ProportionalLayout.h"
@@ -1098,6 +1099,10 @@ void frm_MD_Metadata::combo_HierarchyLevel_Click()
 
 void frm_MD_Metadata::imgComboSelector_Click(int row)
 {
+    // The choice closes this editor and lets events run before it opens the next one in the main
+    // window's area: both windows are kept until it returned, however the main window is closed
+    // meanwhile.
+    const platform::CommandUnderWay command(this);
     auto *selector = control<QComboBox>(QStringLiteral("imgComboSelector"));
     const qint64 chosen = Funcions_Metadata::fileIdentifierOfKey(selector->itemData(row).toString());
     if (row < 0 || chosen == 0 || m_saving || m_loadingSheets) {

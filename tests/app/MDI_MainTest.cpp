@@ -17,6 +17,7 @@
 #include "platform/RuntimeError.h"
 #include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
+#include "support/WindowSystemEvents.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include <QResizeEvent>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <functional>
 #include <stdexcept>
 
@@ -67,6 +69,31 @@ protected:
         return main.findChild<QAction *>(QLatin1String(name));
     }
     static QMenu *menu(const MDI_Main &main, const char *name) { return main.findChild<QMenu *>(QLatin1String(name)); }
+
+    enum class By { Mouse, Keys };
+    // The user chooses an item of a menu of the menu bar: by the mouse, a click on the menu's title
+    // and one on the item, or by Alt and the menu's access key, then the item's. The command runs
+    // under the menu's own click or key.
+    static void choose(MDI_Main &main, const char *menuName, const char *itemName, By by)
+    {
+        QMenu *dropDown = menu(main, menuName);
+        QAction *chosen = item(main, itemName);
+        if (by == By::Mouse) {
+            QMenuBar *bar = main.menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
+            ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
+            QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
+        } else {
+            QTest::keyClick(&main, accessKey(dropDown->title()), Qt::AltModifier);
+            ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
+            QTest::keyClick(dropDown, accessKey(chosen->text()));
+        }
+    }
+    static Qt::Key accessKey(const QString &caption)
+    {
+        const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+        return mark < 0 ? Qt::Key_unknown : Qt::Key(caption.at(mark + 1).toUpper().unicode());
+    }
 
     static void writeSetting(const char *section, const char *key, const char *value)
     {
@@ -342,11 +369,13 @@ TEST_F(MainWindowMenusTest, TheXmlViewerOpensAgainAfterEveryWayItWasLeft)
     }
 }
 
-// The database command's wait for a database another program keeps locked belongs to the main
-// window, which asked for it, whichever window was active as it showed: the viewer, active then and
-// closed by its close box during the reading, takes nothing with it, and the wait's Cancel still ends
-// the reading within a second; the main window closed by its close box during the reading, its
-// question answered Yes, stops the reading first and goes, the wait with it, deleted once.
+// The database command, chosen from the File menu by the mouse or by its keys, waits for a database
+// another program keeps locked; its wait belongs to the main window, which asked for it, whichever
+// window was active as it showed. The viewer, active then and closed by its close box during the
+// reading, takes nothing with it, and the wait's Cancel still ends the reading within a second. The
+// main window closed during the reading, by its close box or File -> Exit, its question answered
+// Yes, stops the reading and closes at once, but is deleted, its menus with it, only once the
+// command has returned: the click or key that chose the command is still under way until then.
 TEST_F(MainWindowMenusTest, TheDatabaseCommandsWaitIsTheMainWindowsOwnWhateverClosesDuringIt)
 {
     const QString locked = path(QStringLiteral("locked.mdb"));
@@ -358,61 +387,74 @@ TEST_F(MainWindowMenusTest, TheDatabaseCommandsWaitIsTheMainWindowsOwnWhateverCl
     struct Restore {
         ~Restore() { platform::setBusyTimeout(platform::kDefaultBusyTimeout); }
     } restore;
+    enum class Closed { Viewer, MainByCloseBox, MainByExit };
     const struct {
         const char *closed;
-        bool mainWindow;
+        Closed what;
     } cases[] = {
-        {"the viewer, active as the wait showed", false},
-        {"the main window", true},
+        {"the viewer by its close box, active as the wait showed", Closed::Viewer},
+        {"the main window by its close box", Closed::MainByCloseBox},
+        {"the main window by File -> Exit", Closed::MainByExit},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.closed);
-        MDI_Main *main = openMainWindow();
-        // As the start-up opens it.
-        main->setAttribute(Qt::WA_DeleteOnClose);
-        const QPointer<MDI_Main> living(main);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        writeFile(QStringLiteral("primer.xml"), "<fitxa><titol>primer</titol></fitxa>");
-        m_dialogs->enqueue(std::optional<QString>(path(QStringLiteral("primer.xml"))));
-        item(*main, "mnu_XMLViewer")->trigger();
-        const QPointer<frm_XMLViewer> viewer = main->xmlViewer();
-        ASSERT_TRUE(viewer);
-        QDeadlineTimer shown(30000);
-        while (viewer && (viewer->preparing() || !viewer->hasDocument()) && !shown.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::setActiveWindow(viewer);
-        test::ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM T;"));
-        test::SourceWaitUser user(
-            [&](frmWait &wait) {
-                if (c.mainWindow) {
-                    m_dialogs->enqueue(platform::MessageAnswer::Yes);
-                    QCloseEvent close;
-                    QCoreApplication::sendEvent(main->windowHandle(), &close);
-                    return;
-                }
-                QCloseEvent close;
-                QCoreApplication::sendEvent(viewer->windowHandle(), &close);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                EXPECT_FALSE(viewer) << "the viewer stayed";
-                QPushButton *cancel = wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-                ASSERT_TRUE(cancel) << "the wait went with the viewer";
-                test::clickThroughWindowSystem(*cancel);
-            },
-            [&] { locker.kill(); });
-        m_dialogs->clear();
-        m_dialogs->enqueue(std::optional<QString>(locked));
-        item(*main, "mnu_Arxiu_Escull_BDD")->trigger();
-        user.readingEnded();
-        EXPECT_TRUE(user.acted()) << "no wait window showed";
-        EXPECT_EQ(user.owner(), main) << "the wait belonged to another window";
-        EXPECT_FALSE(user.outlasted()) << "the reading went on past a second";
-        EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
-        EXPECT_EQ(!living, c.mainWindow) << "the main window stayed, or went";
-        EXPECT_EQ(storedSetting("MDB", "PATH") == locked, false) << "the cancelled check took the database";
-        delete living.data();
-        delete viewer.data();
+    for (const By by : {By::Mouse, By::Keys}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.closed) + (by == By::Mouse ? ", chosen by the mouse" : ", chosen by its keys"));
+            const bool mainWindow = c.what != Closed::Viewer;
+            MDI_Main *main = openMainWindow();
+            // As the start-up opens it.
+            main->setAttribute(Qt::WA_DeleteOnClose);
+            const QPointer<MDI_Main> living(main);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+            writeFile(QStringLiteral("primer.xml"), "<fitxa><titol>primer</titol></fitxa>");
+            m_dialogs->enqueue(std::optional<QString>(path(QStringLiteral("primer.xml"))));
+            item(*main, "mnu_XMLViewer")->trigger();
+            const QPointer<frm_XMLViewer> viewer = main->xmlViewer();
+            ASSERT_TRUE(viewer);
+            QDeadlineTimer shown(30000);
+            while (viewer && (viewer->preparing() || !viewer->hasDocument()) && !shown.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            test::ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM T;"));
+            test::SourceWaitUser user(
+                [&](frmWait &wait) {
+                    if (c.what == Closed::MainByCloseBox) {
+                        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                            main->windowHandle());
+                        return;
+                    }
+                    if (c.what == Closed::MainByExit) {
+                        m_dialogs->enqueue(platform::MessageAnswer::Yes);
+                        choose(*main, "mnu_Archivo", "mnu_Archivo_Salir", By::Mouse);
+                        return;
+                    }
+                    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                        viewer->windowHandle());
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    EXPECT_FALSE(viewer) << "the viewer stayed";
+                    QPushButton *cancel = wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+                    ASSERT_TRUE(cancel) << "the wait went with the viewer";
+                    test::clickThroughWindowSystem(*cancel);
+                },
+                [&] { locker.kill(); });
+            m_dialogs->clear();
+            m_dialogs->enqueue(std::optional<QString>(locked));
+            // Keys go to the active window; a click reaches the menu bar with the viewer still active.
+            QApplication::setActiveWindow(by == By::Keys ? static_cast<QWidget *>(main) : viewer.data());
+            choose(*main, "mnu_Archivo", "mnu_Arxiu_Escull_BDD", by);
+            user.readingEnded();
+            EXPECT_TRUE(user.acted()) << "no wait window showed";
+            EXPECT_EQ(user.owner(), main) << "the wait belonged to another window";
+            EXPECT_FALSE(user.outlasted()) << "the reading went on past a second";
+            EXPECT_TRUE(runningReaders().isEmpty()) << "the reader still runs";
+            ASSERT_TRUE(living) << "the main window was deleted under the command";
+            EXPECT_EQ(main->isVisible(), !mainWindow) << "the main window stayed open, or closed";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
+            EXPECT_EQ(!living, mainWindow) << "the main window stayed, or went";
+            EXPECT_EQ(storedSetting("MDB", "PATH") == locked, false) << "the cancelled check took the database";
+            delete living.data();
+            delete viewer.data();
+        }
     }
 }
 

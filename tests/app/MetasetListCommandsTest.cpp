@@ -13,6 +13,7 @@
 #include "support/ModalAnswer.h"
 #include "support/ProcessLocks.h"
 #include "support/RowWindowWalk.h"
+#include "support/WindowSystemEvents.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <functional>
 #include <unistd.h>
 
@@ -337,6 +340,40 @@ TEST_F(MetasetListCommandsTest, DeleteAsksThenListsEveryMetasetAndKeepsAnImageAn
     }
     EXPECT_EQ(column(*list, 3), QStringList {QStringLiteral("100003")});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The main window's close box clicked as the user deletes a metaset, its question answered Yes: the
+// main window closes, the list with it, as soon as the deletion lets the user's input in, and the
+// deletion goes on to its end; both are deleted once the command has returned, not under the click
+// on Delete.
+TEST_F(MetasetListCommandsTest, TheMainWindowClosedDuringADeletionGoesOnceTheDeletionReturned)
+{
+    addFixture();
+    frm_Seleccio_Datasets *list = openList();
+    MDI_Main *main = mainWindow();
+    // As the start-up opens it.
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QPointer<MDI_Main> livingMain(main);
+    const QPointer<frm_Seleccio_Datasets> livingList(list);
+    select(*list, {0});
+    const QString fid = column(*list, 3).value(0);
+    m_dialogs->clear();
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    m_dialogs->enqueue(MessageAnswer::Yes);
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(main->windowHandle());
+    QTest::mouseClick(button(*list, "bDropMetaSet"), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs->messages().size(), 2) << "the deletion's and the main window's questions were not both asked";
+    ASSERT_TRUE(livingList) << "the list was deleted under its command";
+    ASSERT_TRUE(livingMain) << "the main window was deleted under the list's command";
+    EXPECT_FALSE(main->isVisible()) << "the main window stayed open";
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA WHERE FILEIDENTIFIER = ?"), {fid}).toInt(), 0)
+        << "the deletion stopped";
+    EXPECT_EQ(popups(), QStringList {QStringLiteral("Registre de metadades eliminat /2")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(livingList) << "the list stayed";
+    EXPECT_FALSE(livingMain) << "the main window stayed";
 }
 
 // The metaset list as one of the lists with commands on a chosen row: row A clicked, row B reached

@@ -22,6 +22,7 @@
 #include "model/record/MD_IdentificationCollection.h"
 #include "support/LockHolder.h"
 #include "support/UserInput.h"
+#include "support/WindowSystemEvents.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -712,21 +713,6 @@ INSTANTIATE_TEST_SUITE_P(
     EveryPanelByMouseAndByKeys, ChosenRowRouteTest, ::testing::Combine(::testing::Range(0, 8), ::testing::Bool()));
 
 } // namespace
-
-// Qt's way in for what the platform's keyboard and mouse send: a key or click queued so waits in the
-// window system's queue until the event loop next takes the user's input, as one made while the
-// program is busy does. Declared as Qt's platform headers declare it, which this build does not install.
-class QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery { };
-    template<typename Delivery>
-    static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-        const QString &text = QString(), bool autorepeat = false, ushort count = 1);
-    template<typename Delivery>
-    static bool handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global, Qt::MouseButtons state,
-        Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-        Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
-};
 
 namespace {
 

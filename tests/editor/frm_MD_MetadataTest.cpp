@@ -10,6 +10,7 @@
 #include "model/record/isoDatasetSummaryCollection.h"
 #include "platform/Database.h"
 #include "support/UserInput.h"
+#include "support/WindowSystemEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -107,6 +110,36 @@ TEST_F(EditorTest, ShowOpensTheEditorOnTheSelectedMetasetInEditModeUntilItCloses
     EXPECT_FALSE(frm_MD_Metadata::current());
     EXPECT_FALSE(MDI_Main::current()->inEditMode);
     EXPECT_EQ(controlsPerId().Count(), 0);
+}
+
+// The main window's close box clicked as the user chooses another metaset in the editor's selector by
+// the keys, its question answered Yes: the editor, which closes itself for the one chosen, and the
+// main window go once the choice has returned, not under its key, and no editor is left open.
+TEST_F(EditorTest, TheMainWindowClosedDuringAChoiceInTheSelectorGoesOnceTheChoiceReturned)
+{
+    frm_MD_Metadata *editor = show(100002);
+    ASSERT_TRUE(editor);
+    MDI_Main *main = MDI_Main::current();
+    // As the start-up opens it.
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QPointer<MDI_Main> livingMain(main);
+    const QPointer<frm_MD_Metadata> livingEditor(editor);
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(main->windowHandle());
+    auto *selector = editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Down);
+    ASSERT_EQ(m_dialogs->messages().size(), 1) << "the main window's question was not asked";
+    ASSERT_TRUE(livingEditor) << "the editor was deleted under its command";
+    ASSERT_TRUE(livingMain) << "the main window was deleted under the editor's command";
+    EXPECT_FALSE(main->isVisible()) << "the main window stayed open";
+    EXPECT_FALSE(editor->isVisible()) << "the editor stayed open";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(livingEditor) << "the editor stayed";
+    EXPECT_FALSE(livingMain) << "the main window stayed";
+    EXPECT_FALSE(frm_MD_Metadata::current()) << "an editor was left open";
 }
 
 TEST_F(EditorTest, ShowWithoutOneSelectedRowSaysSoAndOpensNothing)
