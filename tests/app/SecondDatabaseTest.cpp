@@ -1116,6 +1116,58 @@ TEST_F(SecondDatabaseTest, TheWaitStaysAboveItsWindowWhateverTheUserClicks)
     }
 }
 
+// A thesaurus source another program keeps locked past the wait is refused in words, and the source
+// chosen before stays chosen, its tables listed as they were and the one selected still selected, as
+// a Cancel leaves them; a file that is no database takes the source's place, as before.
+TEST_F(SecondDatabaseTest, AThesaurusSourceLockedPastTheWaitLeavesTheTablesListedBefore)
+{
+    const QString before = makeSource(QStringLiteral("before.mdb"));
+    const QString locked = makeSource(QStringLiteral("locked.mdb"));
+    writeFile(QStringLiteral("shared/notes.mdb"), "Notes of a meeting, not a database whatever its name says.\n");
+    const QString text = path(QStringLiteral("shared/notes.mdb"));
+    frm_Manteniment_Thesaurus window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *tables = window.findChild<QTreeWidget *>(QStringLiteral("listView_Taules"));
+    ASSERT_TRUE(tables);
+    const auto choose = [&](const QString &file) {
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(file));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
+    };
+    const auto told = [&] {
+        QStringList texts;
+        for (const auto &message : m_dialogs->messages())
+            texts << message.text;
+        return texts;
+    };
+    const auto listed = [&] {
+        QStringList names;
+        for (int row = 0; row < tables->topLevelItemCount(); ++row)
+            names << tables->topLevelItem(row)->text(0) + (tables->topLevelItem(row)->isSelected() ? "*" : "");
+        return names;
+    };
+    choose(before);
+    ASSERT_GT(tables->topLevelItemCount(), 1);
+    tables->topLevelItem(1)->setSelected(true);
+    const QStringList shown = listed();
+    const platform::Database *chosen = thesaurus::connOrigen().get();
+
+    platform::setBusyTimeout(400);
+    {
+        ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+        choose(locked);
+    }
+    EXPECT_EQ(told(), QStringList({messageText("imp.bloquejada").arg(locked, QStringLiteral("1"))}));
+    EXPECT_EQ(listed(), shown);
+    EXPECT_EQ(thesaurus::connOrigen().get(), chosen);
+
+    choose(text);
+    EXPECT_EQ(told(), QStringList({messageText("imp.noEsArxiuDeBaseDeDades").arg(text)}));
+    EXPECT_EQ(listed(), QStringList());
+    EXPECT_EQ(thesaurus::connOrigen(), nullptr);
+}
+
 // The kinds of folder another user shares a database in.
 struct SharedFolder {
     const char *name;
