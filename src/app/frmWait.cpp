@@ -114,13 +114,13 @@ void frmWait::showForSourceReadings(bool shown)
 
 bool frmWait::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the activation or the click is over, so that the window system's own raising of the window
-    // clicked comes first.
     const auto *widget = qobject_cast<const QWidget *>(watched);
     const bool turned = event->type() == QEvent::MouseButtonPress
         || (event->type() == QEvent::WindowActivate && widget && widget->isWindow());
     if (turned && !m_keepingInSight && isVisible() && widget && widget->window() != this
         && standsAbove(widget->window())) {
+        // Once the activation or the click is over, so that the window system's own raising of the
+        // window clicked comes first.
         m_keepingInSight = true;
         QMetaObject::invokeMethod(this, &frmWait::keepInSight, Qt::QueuedConnection);
     }
