@@ -10,11 +10,13 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SourceReader.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 #include <qdrawutil.h>
 
 namespace kelmo {
@@ -95,11 +97,55 @@ void frmWait::showForSourceReadings(bool shown)
         window->cmdCancel->setGeometry(px(3645), px(1035), px(1200), px(360));
         window->cmdCancel->setCursor(Qt::ArrowCursor);
         QObject::connect(window->cmdCancel, &QPushButton::clicked, [] { platform::cancelSourceReading(); });
+        if (QWidget *belongs = window->parentWidget()) {
+            // A dialog of that window for the window system, which keeps it above that window, and
+            // brought back over it by the program whatever the user clicks or switches to.
+            window->winId();
+            if (window->windowHandle() && belongs->windowHandle())
+                window->windowHandle()->setTransientParent(belongs->windowHandle());
+            qApp->installEventFilter(window);
+        }
         window->show();
         window->raise();
         window->activateWindow();
         return window;
     });
+}
+
+bool frmWait::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    const bool turned = event->type() == QEvent::MouseButtonPress
+        || (event->type() == QEvent::WindowActivate && widget && widget->isWindow());
+    if (turned && !m_keepingInSight && isVisible() && widget && widget->window() != this
+        && standsAbove(widget->window())) {
+        // Once the activation or the click is over, so that the window system's own raising of the
+        // window clicked comes first.
+        m_keepingInSight = true;
+        QMetaObject::invokeMethod(this, &frmWait::keepInSight, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmWait::standsAbove(const QWidget *window) const
+{
+    for (const QWidget *below = parentWidget(); below; below = below->parentWidget()) {
+        if (below->window() == window)
+            return true;
+        below = below->window();
+    }
+    return false;
+}
+
+void frmWait::keepInSight()
+{
+    m_keepingInSight = false;
+    // A menu the click opened, or a box asked over those windows meanwhile, keeps its place.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!isVisible() || QApplication::activePopupWidget() || (modal && modal != this && !standsAbove(modal)))
+        return;
+    raise();
+    activateWindow();
 }
 
 void frmWait::reject()

@@ -24,13 +24,16 @@ public:
     frmWait(QWidget *owner, const QString &message);
     // The window every wait for a source's reader shows, a window of the window that asked for the
     // reading and raised over it, saying that another database is being read; its button, Esc and
-    // its close box cancel the reading (platform::setSourceWaitMaker). Shown from now on, or no longer.
+    // its close box cancel the reading (platform::setSourceWaitMaker). It stays above that window as
+    // a dialog of it does: whenever that window, or a window beneath it, is activated or clicked,
+    // the wait is raised and made active again. Shown from now on, or no longer.
     static void showForSourceReadings(bool shown);
 
 public Q_SLOTS:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -39,12 +42,16 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
+    // Whether `window` is the window the wait belongs to, or one that window stands above.
+    bool standsAbove(const QWidget *window) const;
+    void keepInSight();
 
     QLabel *picBola;
     QLabel *Animation1;
     QLabel *lblWaitMsg;
     QPushButton *cmdCancel = nullptr;
     QMovie *m_movie = nullptr;
+    bool m_keepingInSight = false;
 };
 
 } // namespace kelmo

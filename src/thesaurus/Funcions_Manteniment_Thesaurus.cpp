@@ -573,7 +573,10 @@ QString ConnectarBDDThesaurus(const QString &path)
         const auto *error = dynamic_cast<const RuntimeError *>(&e);
         if (error && error->number() == platform::ErrorNumber::SourceReaderCancelled)
             throw;
-        state().connOrigen.reset();
+        // So does a reading refused because another program kept the file locked past the wait: it
+        // tells nothing of the file, which may be read in a moment.
+        if (!error || error->number() != platform::ErrorNumber::DatabaseBusy)
+            state().connOrigen.reset();
         // The refusal is told by the caller, in words: the log keeps what the database said.
         logError("ConnectarBDDThesaurus", e, true);
         return error ? sourceDatabaseRefusal(*error, path) : messageText("fitxer.noEsPotObrir").arg(path);

@@ -513,6 +513,7 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
         if (file.isEmpty())
             return;
         QString failure;
+        const std::shared_ptr<platform::Database> before = thesaurus::connOrigen();
         try {
             // The wait for the source is this window's own.
             const platform::SourceReadingAsker asker(this);
@@ -522,6 +523,12 @@ void frm_Manteniment_Thesaurus::cmd_Escollir_BDD_Click()
             if (e.number() == platform::ErrorNumber::SourceReaderCancelled)
                 return;
             throw;
+        }
+        // So does a refusal that kept the source chosen before: its tables stay listed, the one
+        // selected with them.
+        if (!failure.isEmpty() && before && thesaurus::connOrigen() == before) {
+            box(failure, MessageIcon::Warning);
+            return;
         }
         {
             const platform::WaitCursor wait;

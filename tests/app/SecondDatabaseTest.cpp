@@ -19,12 +19,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -978,7 +980,8 @@ TEST_F(SecondDatabaseTest, ACancelledReadingStopsAtOnceAndLeavesAllAsItWas)
 // window was active as it showed (here none: the user had turned to another program), so that the
 // import window, modal, does not keep its Cancel from the user: a click on it, delivered through the
 // window system, ends the reading within a second. Its Esc and its close box are its Cancel too; it
-// says that another database is being read.
+// says that another database is being read. The import window closed by its own close box during the
+// reading stops it as promptly, and is closed once its command returned.
 TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndCloseBoxStopTheReading)
 {
     frmWait::showForSourceReadings(true);
@@ -998,19 +1001,23 @@ TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndClo
     };
     struct Way {
         const char *name;
-        std::function<void(frmWait &)> act;
+        std::function<void(frmWait &, QDialog &window)> act;
+        bool closesTheWindow;
+    };
+    // A close box clicked is a close event the window system sends to the window.
+    const auto closeBox = [](QWidget &window) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
     };
     const Way ways[] = {
         {"its Cancel",
-            [](frmWait &wait) {
+            [](frmWait &wait, QDialog &) {
                 test::clickThroughWindowSystem(*wait.findChild<QPushButton *>(QStringLiteral("cmdCancel")));
-            }},
-        {"Esc", [](frmWait &wait) { QTest::keyClick(&wait, Qt::Key_Escape); }},
-        {"its close box",
-            [](frmWait &wait) {
-                QCloseEvent close;
-                QCoreApplication::sendEvent(wait.windowHandle(), &close);
-            }},
+            },
+            false},
+        {"Esc", [](frmWait &wait, QDialog &) { QTest::keyClick(&wait, Qt::Key_Escape); }, false},
+        {"its close box", [&](frmWait &wait, QDialog &) { closeBox(wait); }, false},
+        {"the asking window's close box", [&](frmWait &, QDialog &window) { closeBox(window); }, true},
     };
     for (const Window &w : windows) {
         for (const Way &way : ways) {
@@ -1025,12 +1032,12 @@ TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndClo
             test::SourceWaitUser user(
                 [&](frmWait &wait) {
                     said = wait.findChild<QLabel *>(QStringLiteral("lblWaitMsg"))->text();
-                    way.act(wait);
+                    way.act(wait, *window);
                 },
                 [&] { locker.kill(); });
             m_dialogs->clear();
             m_dialogs->enqueue(std::optional<QString>(locked));
-            window->findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD"))->click();
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
             user.readingEnded();
             EXPECT_TRUE(user.acted()) << "no wait window showed";
             EXPECT_EQ(user.owner(), window.get()) << "the wait belonged to another window";
@@ -1039,8 +1046,126 @@ TEST_F(SecondDatabaseTest, TheWaitOfAnImportIsItsWindowsOwnAndItsCancelEscAndClo
             EXPECT_TRUE(m_dialogs->messages().isEmpty()) << "a cancelled reading told something";
             EXPECT_TRUE(test::runningReaders().isEmpty()) << "the reader still runs";
             EXPECT_EQ(test::shownSourceWait(), nullptr) << "the wait window stayed";
+            QCoreApplication::processEvents();
+            EXPECT_NE(window->isVisible(), way.closesTheWindow) << "the asking window stayed, or went";
         }
     }
+}
+
+// The wait stays above the window that asked for the reading, as a dialog of that window: its
+// transient child for the window system, and raised and made active again whenever the user turns to
+// that window or to the main window beneath it (each activated and clicked as a window system does),
+// its Cancel in sight until it is clicked.
+TEST_F(SecondDatabaseTest, TheWaitStaysAboveItsWindowWhateverTheUserClicks)
+{
+    frmWait::showForSourceReadings(true);
+    struct Restore {
+        ~Restore() { frmWait::showForSourceReadings(false); }
+    } restore;
+    const QString locked = makeSource(QStringLiteral("locked.mdb"));
+    platform::setBusyTimeout(120000);
+    QWidget main;
+    main.resize(900, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    struct Window {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Window windows[] = {
+        {"the thesaurus window", [&] { return std::make_unique<frm_Manteniment_Thesaurus>(&main); }},
+        {"the database import window", [&] { return std::make_unique<frm_Importacio_Metadades>(&main, m_globals); }},
+    };
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QDialog> window = w.make();
+        // As its command shows it: modal, over the main window.
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+        QStringList lost;
+        test::SourceWaitUser user(
+            [&](frmWait &shown) {
+                const QPointer<frmWait> wait(&shown);
+                const std::pair<const char *, QWidget *> turns[] = {{"a click on its window", window.get()},
+                    {"a click on the main window", &main}, {"a click on its window again", window.get()}};
+                for (const auto &[turn, clicked] : turns) {
+                    clicked->activateWindow();
+                    QTest::mouseClick(clicked->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+                    // A few turns of the event loop: the activation and the raise are posted.
+                    QDeadlineTimer settled(5000);
+                    while (wait && QApplication::activeWindow() != wait && !settled.hasExpired())
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    if (!wait || !wait->isVisible() || QApplication::activeWindow() != wait
+                        || wait->windowHandle()->transientParent() != window->windowHandle())
+                        lost << QString::fromLatin1(turn);
+                }
+                if (wait)
+                    test::clickThroughWindowSystem(*wait->findChild<QPushButton *>(QStringLiteral("cmdCancel")));
+            },
+            [&] { locker.kill(); }, 30000);
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(locked));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
+        user.readingEnded();
+        EXPECT_TRUE(user.acted()) << "no wait window showed";
+        EXPECT_EQ(lost, QStringList()) << "the wait was not the active window above its own after these";
+        EXPECT_FALSE(user.outlasted()) << "the Cancel did not end the reading";
+        EXPECT_TRUE(test::runningReaders().isEmpty()) << "the reader still runs";
+    }
+}
+
+// A thesaurus source another program keeps locked past the wait is refused in words, and the source
+// chosen before stays chosen, its tables listed as they were and the one selected still selected, as
+// a Cancel leaves them; a file that is no database takes the source's place, as before.
+TEST_F(SecondDatabaseTest, AThesaurusSourceLockedPastTheWaitLeavesTheTablesListedBefore)
+{
+    const QString before = makeSource(QStringLiteral("before.mdb"));
+    const QString locked = makeSource(QStringLiteral("locked.mdb"));
+    writeFile(QStringLiteral("shared/notes.mdb"), "Notes of a meeting, not a database whatever its name says.\n");
+    const QString text = path(QStringLiteral("shared/notes.mdb"));
+    frm_Manteniment_Thesaurus window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *tables = window.findChild<QTreeWidget *>(QStringLiteral("listView_Taules"));
+    ASSERT_TRUE(tables);
+    const auto choose = [&](const QString &file) {
+        m_dialogs->clear();
+        m_dialogs->enqueue(std::optional<QString>(file));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
+    };
+    const auto told = [&] {
+        QStringList texts;
+        for (const auto &message : m_dialogs->messages())
+            texts << message.text;
+        return texts;
+    };
+    const auto listed = [&] {
+        QStringList names;
+        for (int row = 0; row < tables->topLevelItemCount(); ++row)
+            names << tables->topLevelItem(row)->text(0) + (tables->topLevelItem(row)->isSelected() ? "*" : "");
+        return names;
+    };
+    choose(before);
+    ASSERT_GT(tables->topLevelItemCount(), 1);
+    tables->topLevelItem(1)->setSelected(true);
+    const QStringList shown = listed();
+    const platform::Database *chosen = thesaurus::connOrigen().get();
+
+    platform::setBusyTimeout(400);
+    {
+        ShellHolding locker(locked, QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM FOUND_HERE;"));
+        choose(locked);
+    }
+    EXPECT_EQ(told(), QStringList({messageText("imp.bloquejada").arg(locked, QStringLiteral("1"))}));
+    EXPECT_EQ(listed(), shown);
+    EXPECT_EQ(thesaurus::connOrigen().get(), chosen);
+
+    choose(text);
+    EXPECT_EQ(told(), QStringList({messageText("imp.noEsArxiuDeBaseDeDades").arg(text)}));
+    EXPECT_EQ(listed(), QStringList());
+    EXPECT_EQ(thesaurus::connOrigen(), nullptr);
 }
 
 // The kinds of folder another user shares a database in.

@@ -1,6 +1,7 @@
-// Every command that writes to the database, tried while another computer holds a read open and on
-// a database file that can only be read: the user reads the one answer in the interface language,
-// the stored rows stay as they were, and the window goes on working.
+// Every command that writes to the database, tried while another computer holds a read open, while
+// another program of this computer only reads it, and on a database file that can only be read: the
+// user reads the one answer in the interface language, the stored rows stay as they were, and the
+// window goes on working.
 
 #include "EditorFixture.h"
 #include "core/MessageTexts.h"
@@ -16,6 +17,7 @@
 #include "model/record/md_metadata.h"
 #include "platform/DatabaseFile.h"
 #include "support/ModalAnswer.h"
+#include "support/ShellHolding.h"
 #include "thesaurus/Funcions_Manteniment_Thesaurus.h"
 #include "thesaurus/frm_Manteniment_Languages.h"
 #include "thesaurus/frm_Manteniment_Thesaurus.h"
@@ -33,7 +35,20 @@ namespace {
 using platform::MessageAnswer;
 namespace RS = Funcions_ReferenceSystem;
 
-enum class Refusal { Busy, ReadOnly };
+enum class Refusal { Busy, Reading, ReadOnly };
+
+const char *nameOf(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::Busy:
+        return "busy";
+    case Refusal::Reading:
+        return "reading";
+    case Refusal::ReadOnly:
+        break;
+    }
+    return "read-only";
+}
 
 // A window opened on the state a write starts from, and the user's command that writes (with the
 // answers to the questions it asks).
@@ -56,7 +71,7 @@ void PrintTo(const WritePath &path, std::ostream *out)
 
 void PrintTo(Refusal refusal, std::ostream *out)
 {
-    *out << (refusal == Refusal::Busy ? "busy" : "read-only");
+    *out << nameOf(refusal);
 }
 
 template<class T> T &childOf(QWidget &window, const QString &name)
@@ -421,10 +436,19 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
     ASSERT_TRUE(opened.window);
     const DatabaseSnapshot before = snapshotOf(db());
 
-    const QString expected = refusal == Refusal::Busy
-        ? messageText("bdd.ocupada", langid)
+    if (refusal == Refusal::Reading)
+        platform::setBusyTimeout(1000);
+    const QString expected = refusal == Refusal::Busy ? messageText("bdd.ocupada", langid)
+        : refusal == Refusal::Reading
+        ? messageText("bdd.llegida", langid).arg(1)
         : messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid));
     {
+        // Another program's reading, which only a process of its own shows: this program's own
+        // connections are never taken for one.
+        std::unique_ptr<ShellHolding> program;
+        if (refusal == Refusal::Reading)
+            program = std::make_unique<ShellHolding>(
+                db().path(), QStringLiteral("BEGIN; SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY;"));
         std::unique_ptr<platform::Database> other;
         std::unique_ptr<platform::ReadTransaction> read;
         std::optional<platform::Cursor> reading;
@@ -439,6 +463,7 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
         opened.command();
         reading.reset();
         read.reset();
+        program.reset();
     }
     // The refusal is the one warning shown, after any question the command asked of a busy database.
     QStringList warnings;
@@ -464,8 +489,8 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
     EXPECT_TRUE(opened.window->isVisible());
     EXPECT_TRUE(opened.window->isEnabled());
 
-    if (refusal == Refusal::Busy) {
-        // Once the other computer has read what it wanted, the same command goes through.
+    if (refusal != Refusal::ReadOnly) {
+        // Once the other computer or program has read what it wanted, the same command goes through.
         m_dialogs->clear();
         opened.command();
         for (const auto &shown : m_dialogs->shown())
@@ -505,13 +530,26 @@ TEST_F(EditorTest, TheReadOnlyReasonFollowsALanguageSwitch)
     QFile::setPermissions(file, permissions);
 }
 
+std::string caseName(const ::testing::TestParamInfo<WritePathsTest::ParamType> &info)
+{
+    const Refusal refusal = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name)
+        + (refusal == Refusal::Busy           ? "_Busy_"
+                : refusal == Refusal::Reading ? "_Reading_"
+                                              : "_ReadOnly_")
+        + std::get<2>(info.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWrite, WritePathsTest,
     ::testing::Combine(::testing::ValuesIn(kWritePaths), ::testing::Values(Refusal::Busy, Refusal::ReadOnly),
         ::testing::Values("CA", "ES", "EN")),
-    [](const ::testing::TestParamInfo<WritePathsTest::ParamType> &info) {
-        return std::string(std::get<0>(info.param).name)
-            + (std::get<1>(info.param) == Refusal::Busy ? "_Busy_" : "_ReadOnly_") + std::get<2>(info.param);
-    });
+    caseName);
+
+// The words of a reading are chosen by the kind of the refusal, which every write passes on as it
+// was thrown: told in one language, the others being those of the busy case.
+INSTANTIATE_TEST_SUITE_P(EveryWriteWhileAnotherProgramReads, WritePathsTest,
+    ::testing::Combine(::testing::ValuesIn(kWritePaths), ::testing::Values(Refusal::Reading), ::testing::Values("EN")),
+    caseName);
 
 } // namespace
 } // namespace kelmo::test

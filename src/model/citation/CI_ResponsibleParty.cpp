@@ -33,11 +33,12 @@ const QList<QPair<QString, QString>> &partyLists()
 }
 
 // The directory's own error for a failed write; a busy or read-only database passes unchanged, so
-// that the window can tell it in words.
+// that the window can tell it in words. Called in the handler of `cause`: the refusal passed on is
+// the very object thrown, of its own kind (a lock held by programs that only read is told as such).
 [[noreturn]] void throwDirectoryError(const QString &source, const QString &description, const RuntimeError &cause)
 {
     if (isDatabaseRefusal(cause))
-        throw cause;
+        throw;
     throw RuntimeError(CI_ResponsibleParty::ErrorDirectory, source, description + cause.description());
 }
 
