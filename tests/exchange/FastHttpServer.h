@@ -1,14 +1,12 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace kelmo::test {
 
@@ -26,34 +24,14 @@ public:
         , m_piece(std::move(piece))
         , m_status(status)
         , m_gets(gets)
+        , m_listener([this](int connection) {
+            if (answer(connection))
+                ++m_ended;
+        })
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_listener, 4) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
     }
-    ~FastHttpServer()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    FastHttpServer(const FastHttpServer &) = delete;
-    FastHttpServer &operator=(const FastHttpServer &) = delete;
 
-    QUrl url(const QString &path = QStringLiteral("/")) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
-    }
+    QUrl url(const QString &path = QStringLiteral("/")) const { return m_listener.url(path); }
     // The bytes of answers streamed so far, the posts whose body arrived whole, the pages streamed,
     // and the answers streamed that ended, written whole or cut short by the client.
     qint64 written() const { return m_written; }
@@ -62,21 +40,6 @@ public:
     int ended() const { return m_ended; }
 
 private:
-    void serve()
-    {
-        while (!m_stop) {
-            pollfd waiting = {m_listener, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) <= 0)
-                continue;
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                continue;
-            if (answer(connection))
-                ++m_ended;
-            ::close(connection);
-        }
-    }
-
     // Reads the request, headers and body, and answers it; true for an answer streamed that ended before
     // the server stopped.
     bool answer(int connection)
@@ -85,7 +48,7 @@ private:
         char buffer[65536];
         qsizetype end = -1;
         qint64 length = 0;
-        while (!m_stop) {
+        while (!m_listener.stopping()) {
             pollfd readable = {connection, POLLIN, 0};
             if (::poll(&readable, 1, 50) <= 0)
                 continue;
@@ -101,64 +64,44 @@ private:
             if (end >= 0 && request.size() >= end + 4 + length)
                 break;
         }
-        if (m_stop)
+        if (m_listener.stopping())
             return false;
         const bool post = request.startsWith("POST");
         if (!post && m_gets == Gets::SmallPage) {
             const QByteArray page = "<html><body><h1>Cataleg</h1></body></html>";
-            send(connection,
+            m_listener.send(connection,
                 "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                     + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
             return false;
         }
         ++(post ? m_posts : m_streamedPages);
-        if (!send(connection,
+        if (!m_listener.send(connection,
                 "HTTP/1.1 " + QByteArray::number(m_status) + (m_status < 300 ? " OK" : " Internal Server Error")
                     + "\r\nContent-Type: text/html; charset=utf-8\r\n"
                     + (m_size < 0 ? QByteArray() : "Content-Length: " + QByteArray::number(m_size) + "\r\n")
                     + "Connection: close\r\n\r\n"))
-            return !m_stop;
+            return !m_listener.stopping();
         const QByteArray many = m_piece.repeated(qMax<qsizetype>(1, 65536 / qMax<qsizetype>(1, m_piece.size())));
-        for (qint64 left = m_size; left != 0 && !m_stop;) {
+        for (qint64 left = m_size; left != 0 && !m_listener.stopping();) {
             const qsizetype n = left < 0 ? many.size() : qsizetype(qMin<qint64>(left, many.size()));
-            if (!send(connection, many.left(n)))
-                return !m_stop;
+            if (!m_listener.send(connection, many.left(n)))
+                return !m_listener.stopping();
             m_written += n;
             if (left > 0)
                 left -= n;
         }
-        return !m_stop;
-    }
-
-    // Writes all of the bytes, unless the client closed the connection or the server stops.
-    bool send(int connection, const QByteArray &bytes)
-    {
-        for (qsizetype at = 0; at < bytes.size();) {
-            pollfd writable = {connection, POLLOUT, 0};
-            if (m_stop)
-                return false;
-            if (::poll(&writable, 1, 50) <= 0)
-                continue;
-            const ssize_t count = ::send(connection, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
-            if (count <= 0)
-                return false;
-            at += count;
-        }
-        return true;
+        return !m_listener.stopping();
     }
 
     qint64 m_size;
     QByteArray m_piece;
     int m_status;
     Gets m_gets;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop {false};
     std::atomic<qint64> m_written {0};
     std::atomic<int> m_posts {0};
     std::atomic<int> m_streamedPages {0};
     std::atomic<int> m_ended {0};
-    std::thread m_thread;
+    LoopbackListener m_listener;
 };
 
 } // namespace kelmo::test
