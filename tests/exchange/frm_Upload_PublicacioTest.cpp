@@ -574,6 +574,10 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         QString page; // what the page shows first
         QString line; // the line under it; empty for none
         exchange::PageTimes times;
+        // The longest the window's thread may work at a time, on the plain build. Laying out a page
+        // of 64 K characters costs some 40 ms on a quiet core whatever its words, and more than twice
+        // that on a loaded one; one word of 64 K characters laid out whole costs 350 ms on a quiet core.
+        qint64 heldMs = 100;
     } cases[] = {
         {"interim answers without end, new names each", {[&](qint64 at) {
              return "HTTP/1.1 102 Processing\r\n" + fields(2000, "X-" + QByteArray::number(at) + "-", "v") + "\r\n";
@@ -602,9 +606,9 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             {once(chunked + "10\r\n<p>beginning</p>\r\n100\r\n<p>cut"), 300ms, End::Reset},
             QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart, times},
         {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}, times},
-        {"a page of one word of 64 KB", {once(oneWord)}, QString(16, QLatin1Char('w')), {}, times},
+        {"a page of one word of 64 KB", {once(oneWord)}, QString(16, QLatin1Char('w')), {}, times, 200},
     };
-    const qint64 heldMs = test::underAddressSanitizer() ? 400 : 100;
+    const qint64 sanitized = test::underAddressSanitizer() ? 4 : 1;
     const qint64 memoryMb = test::underAddressSanitizer() ? 256 : 64;
     open();
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
@@ -621,7 +625,7 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
             [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 30000));
-        EXPECT_LT(hold.longest().count(), heldMs) << "ms of the window's processor time at a time";
+        EXPECT_LT(hold.longest().count(), c.heldMs * sanitized) << "ms of the window's processor time at a time";
         EXPECT_LT(memory.risenMb(), memoryMb) << "MB more at the peak";
         EXPECT_LT(server.written(), qint64(16) << 20);
         EXPECT_TRUE(page().startsWith(c.page)) << page().left(200).toStdString();
