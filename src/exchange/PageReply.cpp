@@ -15,6 +15,8 @@ namespace {
 
 // What the socket holds: a line of the answer's head longer than that is no answer of a server.
 constexpr qint64 kSocketBytes = 64 * 1024;
+// The steps of reading (a line, a piece of a body) taken at one turn of the event loop.
+constexpr int kStepsATurn = 1024;
 // The head of the whole exchange: the status line and header lines of every answer, the interim
 // answers and redirects among them, and the lines of the chunks' trailer, as Qt's own reader bounds
 // the headers of an answer.
@@ -220,7 +222,24 @@ void PageReply::socketReadable()
 void PageReply::readSocket()
 {
     const qsizetype before = m_body.size();
-    while (!isFinished() && step()) { }
+    // So many steps at a turn of the event loop at most: a server that sends many small pieces (lines
+    // of a head, chunks of a byte) as fast as they are read never holds the window, what is left
+    // being taken at the next turn.
+    for (int steps = 0; !isFinished() && step();) {
+        if (++steps == kStepsATurn) {
+            if (!m_stepsQueued) {
+                m_stepsQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_stepsQueued = false;
+                        readSocket();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
+    }
     if (isFinished())
         return;
     // The server closed the connection, and all it sent was taken: the end of a body that ends so, or
@@ -268,7 +287,14 @@ PageReply::Line PageReply::takeLine(qint64 bound, QByteArray &line)
     if (!socket.canReadLine())
         // A line that fills what the socket holds will never end there.
         return socket.bytesAvailable() >= std::min(bound, kSocketBytes) ? Line::TooLong : Line::Waiting;
-    line = socket.readLine(bound + 1);
+    // Read through one buffer kept for the reply's lines, so that a line costs its own bytes: the
+    // socket's readLine() returning a byte array allocates the bound, or a piece of its buffer, for
+    // every line.
+    const qint64 most = std::min(bound, kSocketBytes);
+    if (m_lineBuffer.size() < most + 1)
+        m_lineBuffer.resize(most + 1);
+    const qint64 count = socket.readLine(m_lineBuffer.data(), most + 1);
+    line = QByteArray(m_lineBuffer.constData(), qsizetype(std::max<qint64>(count, 0)));
     return line.endsWith('\n') ? Line::Taken : Line::TooLong;
 }
 

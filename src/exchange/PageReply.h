@@ -123,6 +123,10 @@ private:
     int m_redirects = 0;
     // What arrived of the body and the reader has not taken.
     QByteArray m_body;
+    // What a line of the head or of a chunk's size is read into.
+    QByteArray m_lineBuffer;
+    // Whether the steps left at a turn's end are queued for the next.
+    bool m_stepsQueued = false;
     QTimer m_idle;
     QTimer m_whole;
     Fault m_fault = Fault::None;
