@@ -31,8 +31,11 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.repl
 // sheets past a print's bounds; empty when it prints the page whole.
 QString printedLine(const PrintedPages &sheets);
 
-// A view of a page from outside: what the user copies out of it is the page's text as the page gave
-// it, without the zero-width spaces its long runs were broken by to be laid out (LongRuns.h).
+// A view of a page from outside: what the user copies out of it is the page's text as the view shows
+// it, without the zero-width spaces its long runs were broken by to be laid out (LongRuns.h). The
+// marks past the most one character may carry were never shown and are not copied: the view's
+// positions map to no place in the page's source, an HTML page's least of all, and a copy holds
+// what the selection shows, as a print does.
 class PageView : public QTextBrowser {
     Q_OBJECT
 

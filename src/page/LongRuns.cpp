@@ -1,6 +1,8 @@
 #include "LongRuns.h"
 
 #include <QList>
+#include <QTextBoundaryFinder>
+#include <limits>
 #include <utility>
 
 namespace kelmo {
@@ -9,9 +11,9 @@ namespace {
 
 // Whether the layout may break a line at the character: a space of any width but a non-breaking
 // one, a line's or a paragraph's end, or a zero-width space.
-bool breaksLine(QChar c)
+bool breaksLine(char32_t c, QChar::Category category)
 {
-    switch (c.unicode()) {
+    switch (c) {
     case 0x00A0: // no-break space
     case 0x2007: // figure space
     case 0x202F: // narrow no-break space
@@ -25,95 +27,143 @@ bool breaksLine(QChar c)
     case 0x2029: // paragraph separator
         return true;
     default:
-        return c.category() == QChar::Separator_Space;
+        return category == QChar::Separator_Space;
     }
 }
 
-// Whether a break may go before the character: not inside a surrogate pair, before a mark or a
-// format character (a joiner among them), nor after a joiner.
-bool breakableBefore(QChar c, QChar previous)
+bool isMark(QChar::Category category)
 {
-    return !c.isLowSurrogate() && !c.isMark() && c.category() != QChar::Other_Format && previous.unicode() != 0x200D;
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
 }
 
-// Writes the text out, counting the characters since the last place a line may break, and breaks
-// a run once it is longer than kLongestRun: the places already passed are broken then, every
-// kRunPiece characters, and the rest of the run as it is written.
+// Writes the text out, counting the units of the run since the last place a line may break, and
+// breaks a run longer than kLongestRun once it has ended: only then are the ends of its grapheme
+// clusters known, and an ordinary page, whose runs are short, never asks for them.
 class RunBreaker {
 public:
     explicit RunBreaker(qsizetype size) { m_out.reserve(size + size / kRunPiece + 16); }
 
-    // A character, or an entity that stands for one, as the text gives it.
-    void character(QStringView given, QChar c)
+    // A code point, or an entity that stands for one, as the text gives it.
+    void character(QStringView given, char32_t c, bool entity)
     {
-        if (breaksLine(c)) {
-            m_run = 0;
-            m_places.clear();
-            m_previous = c;
+        const QChar::Category category = QChar::category(c);
+        if (breaksLine(c, category)) {
+            endRun();
+            m_marks = 0;
             m_out += given;
+            m_runStart = m_out.size();
             return;
         }
-        const bool breakable = breakableBefore(c, m_previous);
-        m_previous = c;
-        if (m_run < kLongestRun) {
-            if (breakable)
-                m_places.append({m_out.size(), m_run});
-        } else {
-            if (m_run == kLongestRun)
-                breakPlacesPassed();
-            if (breakable && m_sincePiece >= kRunPiece) {
-                m_out += kRunBreak;
-                m_sincePiece = 0;
-            }
-        }
+        if (!isMark(category))
+            m_marks = 0;
+        else if (m_marks < kMostMarks)
+            ++m_marks;
+        else
+            return;
+        if (entity)
+            m_asides.append({m_out.size(), given.size(), c});
         m_out += given;
-        ++m_run;
-        ++m_sincePiece;
+        m_run += QChar::requiresSurrogates(c) ? 2 : 1;
     }
 
     // Markup, which the run goes on across.
-    void markup(QStringView given) { m_out += given; }
+    void markup(QStringView given)
+    {
+        if (given.isEmpty())
+            return;
+        m_asides.append({m_out.size(), given.size(), 0});
+        m_out += given;
+    }
 
-    QString take() { return std::move(m_out); }
+    QString take()
+    {
+        endRun();
+        return std::move(m_out);
+    }
 
 private:
-    // A place a break may go: where it is written, and how far into its run.
-    struct Place {
+    // What the run's text holds that shows otherwise than as it is written: markup, which shows
+    // nothing, or an entity, which shows the character it stands for.
+    struct Aside {
         qsizetype written;
-        qsizetype inRun;
+        qsizetype size;
+        char32_t stands; // 0 for markup
     };
 
-    void breakPlacesPassed()
+    void endRun()
     {
-        QList<qsizetype> chosen;
-        qsizetype last = 0;
-        for (const Place &place : std::as_const(m_places)) {
-            if (place.inRun - last >= kRunPiece) {
-                chosen.append(place.written);
-                last = place.inRun;
+        if (m_run > kLongestRun)
+            breakRun();
+        m_run = 0;
+        m_asides.clear();
+    }
+
+    // Calls `piece` for each code point of the run, with what the text gives of it and the units it
+    // shows (none for markup), in order.
+    template<typename Piece> void forEachPiece(QStringView run, Piece piece) const
+    {
+        qsizetype at = 0;
+        for (const Aside &aside : std::as_const(m_asides)) {
+            const qsizetype asideAt = aside.written - m_runStart;
+            for (; at < asideAt; ++at)
+                pieceAt(run, at, asideAt, piece);
+            piece(run.sliced(at, aside.size), aside.stands == 0 ? QStringView() : QStringView(stands(aside)));
+            at += aside.size;
+        }
+        for (; at < run.size(); ++at)
+            pieceAt(run, at, run.size(), piece);
+    }
+
+    template<typename Piece> static void pieceAt(QStringView run, qsizetype &at, qsizetype end, Piece &piece)
+    {
+        const qsizetype size = run[at].isHighSurrogate() && at + 1 < end && run[at + 1].isLowSurrogate() ? 2 : 1;
+        piece(run.sliced(at, size), run.sliced(at, size));
+        at += size - 1;
+    }
+
+    static QString stands(const Aside &aside)
+    {
+        const char32_t c[] = {aside.stands};
+        return QString::fromUcs4(c, 1);
+    }
+
+    void breakRun()
+    {
+        const QString run = m_out.sliced(m_runStart);
+        // A run of plain text shows as it is written.
+        QString shown;
+        if (m_asides.isEmpty()) {
+            shown = run;
+        } else {
+            shown.reserve(m_run);
+            forEachPiece(run, [&](QStringView, QStringView shows) { shown += shows; });
+        }
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+        m_out.truncate(m_runStart);
+        qsizetype at = 0;
+        qsizetype sinceBreak = 0;
+        forEachPiece(run, [&](QStringView given, QStringView shows) {
+            if (!shows.isEmpty() && at > 0) {
+                clusters.setPosition(at);
+                if ((sinceBreak >= kRunPiece && clusters.isAtBoundary()) || sinceBreak >= kLongestCluster) {
+                    m_out += kRunBreak;
+                    sinceBreak = 0;
+                }
             }
-        }
-        m_places.clear();
-        m_sincePiece = m_run - last;
-        if (chosen.isEmpty())
-            return;
-        const qsizetype from = chosen.first();
-        const QString tail = m_out.sliced(from);
-        m_out.truncate(from);
-        qsizetype at = from;
-        for (const qsizetype place : std::as_const(chosen)) {
-            m_out += QStringView(tail).sliced(at - from, place - at);
-            m_out += kRunBreak;
-            at = place;
-        }
-        m_out += QStringView(tail).sliced(at - from);
+            m_out += given;
+            at += shows.size();
+            sinceBreak += shows.size();
+        });
     }
 
     QString m_out;
+    // Where the run begins in what is written, and the units it shows.
+    qsizetype m_runStart = 0;
     qsizetype m_run = 0;
-    qsizetype m_sincePiece = 0;
-    QChar m_previous;
-    QList<Place> m_places;
+    // The marks in a row the text shows last.
+    int m_marks = 0;
+    QList<Aside> m_asides;
 };
 
 bool isAt(QStringView text, qsizetype at, QLatin1StringView what)
@@ -145,13 +195,6 @@ qsizetype tagEnd(QStringView text, qsizetype at)
     return text.size();
 }
 
-// Where what begins at `at` ends, past `end`; the text's end when it does not.
-qsizetype endOf(QStringView text, qsizetype at, QLatin1StringView end)
-{
-    const qsizetype found = text.indexOf(end, at);
-    return found < 0 ? text.size() : found + end.size();
-}
-
 // The length of the entity that begins at `at`, or 0 when the '&' is a character of its own.
 qsizetype entityLength(QStringView text, qsizetype at)
 {
@@ -166,49 +209,111 @@ qsizetype entityLength(QStringView text, qsizetype at)
     return 0;
 }
 
-void breakHtml(QStringView text, RunBreaker &out)
+// The character an entity stands for: a numeric one's code point, a letter for any other (none of
+// the names Qt knows stands for a mark or a space that breaks a line).
+char32_t entityCharacter(QStringView entity)
 {
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        if (c == u'<' && isAt(text, i, QLatin1StringView("<!--"))) {
-            const qsizetype end = endOf(text, i + 4, QLatin1StringView("-->"));
-            out.markup(text.sliced(i, end - i));
-            i = end;
-        } else if (c == u'<' && (next.isLetter() || next == u'/' || next == u'!' || next == u'?')) {
-            qsizetype end = tagEnd(text, i);
-            // What a style element holds is its rules, no text of the page: it is left whole when it
-            // ends.
-            const QLatin1StringView style("style");
-            const qsizetype named = i + 1 + style.size();
-            if (isAt(text, i + 1, style) && named < text.size() && !text[named].isLetterOrNumber()
-                && !text.first(end).endsWith(u"/>")) {
-                if (const qsizetype closed = text.indexOf(QLatin1StringView("</style"), end, Qt::CaseInsensitive);
-                    closed >= 0)
-                    end = closed;
-            }
-            out.markup(text.sliced(i, end - i));
-            i = end;
-        } else if (const qsizetype entity = c == u'&' ? entityLength(text, i) : 0; entity > 0) {
-            out.character(text.sliced(i, entity), QChar(u'x'));
-            i += entity;
-        } else {
-            out.character(text.sliced(i, 1), c);
-            ++i;
-        }
-    }
+    constexpr char32_t kLetter = u'x';
+    if (!entity.startsWith(u"&#"))
+        return kLetter;
+    const bool hex = entity.size() > 3 && (entity[2] == u'x' || entity[2] == u'X');
+    bool read = false;
+    const uint c = entity.sliced(hex ? 3 : 2).chopped(1).toUInt(&read, hex ? 16 : 10);
+    return read && c > 0 && c <= QChar::LastValidCodePoint && !QChar::isSurrogate(c) ? char32_t(c) : kLetter;
 }
+
+// Walks a page's HTML, handing its text and its markup to the breaker, and counts what it reads.
+class HtmlWalk {
+public:
+    HtmlWalk(QStringView text, RunBreaker &out)
+        : m_text(text)
+        , m_out(out)
+    {
+    }
+
+    qsizetype walk()
+    {
+        for (qsizetype i = 0; i < m_text.size();) {
+            const QChar c = m_text[i];
+            const QChar next = i + 1 < m_text.size() ? m_text[i + 1] : QChar();
+            qsizetype end = i + 1;
+            if (c == u'<' && isAt(m_text, i, QLatin1StringView("<!--"))) {
+                const qsizetype closed = m_text.indexOf(QLatin1StringView("-->"), i + 4);
+                end = closed < 0 ? m_text.size() : closed + 3;
+                m_read += end - i;
+                m_out.markup(m_text.sliced(i, end - i));
+            } else if (c == u'<' && (next.isLetter() || next == u'/' || next == u'!' || next == u'?')) {
+                end = tagEnd(m_text, i);
+                m_read += end - i;
+                if (isOpenStyle(i, end))
+                    end = styleEnd(end);
+                m_out.markup(m_text.sliced(i, end - i));
+            } else if (const qsizetype entity = c == u'&' ? entityLength(m_text, i) : 0; entity > 0) {
+                end = i + entity;
+                m_read += entity;
+                m_out.character(m_text.sliced(i, entity), entityCharacter(m_text.sliced(i, entity)), true);
+            } else if (c.isHighSurrogate() && next.isLowSurrogate()) {
+                end = i + 2;
+                m_read += 2;
+                m_out.character(m_text.sliced(i, 2), QChar::surrogateToUcs4(c, next), false);
+            } else {
+                ++m_read;
+                m_out.character(m_text.sliced(i, 1), c.unicode(), false);
+            }
+            i = end;
+        }
+        return m_read;
+    }
+
+private:
+    // Whether the tag from `at` to `end` opens a style element that holds something.
+    bool isOpenStyle(qsizetype at, qsizetype end) const
+    {
+        const QLatin1StringView style("style");
+        const qsizetype named = at + 1 + style.size();
+        return isAt(m_text, at + 1, style) && named < m_text.size() && !m_text[named].isLetterOrNumber()
+            && !m_text.first(end).endsWith(u"/>");
+    }
+
+    // What a style element holds is its rules, no text of the page: it is left whole, to its end tag,
+    // when it ends. Where a search found no end, none is searched for again from further on.
+    qsizetype styleEnd(qsizetype from)
+    {
+        if (from >= m_noStyleEndFrom)
+            return from;
+        const qsizetype closed = m_text.indexOf(QLatin1StringView("</style"), from, Qt::CaseInsensitive);
+        m_read += (closed < 0 ? m_text.size() : closed) - from;
+        if (closed >= 0)
+            return closed;
+        m_noStyleEndFrom = from;
+        return from;
+    }
+
+    QStringView m_text;
+    RunBreaker &m_out;
+    qsizetype m_read = 0;
+    qsizetype m_noStyleEndFrom = std::numeric_limits<qsizetype>::max();
+};
 
 } // namespace
 
-QString breakLongRuns(const QString &text, PageText kind)
+QString breakLongRuns(const QString &text, PageText kind, qsizetype *read)
 {
     RunBreaker out(text.size());
     if (kind == PageText::Html) {
-        breakHtml(text, out);
+        const qsizetype walked = HtmlWalk(text, out).walk();
+        if (read)
+            *read += walked;
     } else {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            out.character(QStringView(text).sliced(i, 1), text[i]);
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype size
+                = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const QStringView given = QStringView(text).sliced(i, size);
+            out.character(given, size == 2 ? QChar::surrogateToUcs4(given[0], given[1]) : given[0].unicode(), false);
+            i += size;
+        }
+        if (read)
+            *read += text.size();
     }
     return out.take();
 }

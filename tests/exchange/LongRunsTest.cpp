@@ -3,6 +3,7 @@
 #include "LongestRun.h"
 #include "page/PreparedPageFormat.h"
 
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -22,30 +23,41 @@ QString shownText(const QString &text, PageText kind)
     return document.toPlainText();
 }
 
-// Whether a break stands where it would part a character from what belongs to it: the halves of a
-// surrogate pair, a mark or a joiner from the character before.
-bool breaksACharacter(const QString &text)
+// Whether every break stands between two grapheme clusters of the text it was broken from, as Qt's
+// boundary finder finds them; for a cluster that goes on without end, at least between two of its
+// code points.
+bool breaksBetweenClusters(const QString &broken, const QString &text, bool endless)
 {
-    for (qsizetype at = text.indexOf(kRunBreak); at >= 0; at = text.indexOf(kRunBreak, at + 1)) {
-        const QChar before = at > 0 ? text[at - 1] : QChar();
-        const QChar after = at + 1 < text.size() ? text[at + 1] : QChar();
-        if (before.isHighSurrogate() || after.isLowSurrogate() || after.isMark() || before.unicode() == 0x200D
-            || after.unicode() == 0x200D)
-            return true;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < broken.size(); ++i) {
+        if (broken[i] != kRunBreak) {
+            ++at;
+            continue;
+        }
+        clusters.setPosition(at);
+        const bool betweenCodePoints = at == 0 || at == text.size() || !text[at].isLowSurrogate();
+        if (!betweenCodePoints || (!endless && !clusters.isAtBoundary()))
+            return false;
     }
-    return false;
+    return true;
 }
 
 // Runs of every kind, in plain text and in HTML: a run longer than the bound is broken where Qt
 // lays it out, the text shown is the page's own once the breaks are left out, and what is no text
 // of the page (a tag, a quoted value, an entity, a comment, style rules) is left whole, as is a
-// character with its marks or a surrogate pair. A run within the bound is left as it came.
+// grapheme cluster (a character with its marks, astral ones too, a syllable of jamo, pictographs
+// joined) unless it goes on without end, and a surrogate pair always. A run within the bound is left
+// as it came; the marks past the bound in a row are dropped, whether the text gives them as
+// characters or as entities.
 TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
 {
     const QString word(100'000, QLatin1Char('x'));
     const QString value = QStringLiteral("title=\"a>") + word.left(2000) + QStringLiteral("\"");
     const QString rule = QStringLiteral("p{font-family:") + QString(1000, QLatin1Char('f')) + QStringLiteral("}");
     const QString comment = QStringLiteral("<!-- a>") + word.left(3000) + QStringLiteral("-->");
+    const QString accent(kMostMarks, QChar(0x0301));
+    const QString astralMarks = QStringLiteral(u"\U0001D165").repeated(kMostMarks);
     const struct Case {
         const char *shows;
         PageText kind;
@@ -53,6 +65,10 @@ TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
         bool changed;
         // What is no text of the page, left whole.
         QString kept;
+        // The text without its breaks when marks were dropped.
+        QString left = {};
+        // One cluster without end, which is broken between its code points.
+        bool endless = false;
     } cases[] = {
         {"a word of 100 000 characters", PageText::Plain, word, true, {}},
         {"ordinary words", PageText::Plain, QStringLiteral("una pagina de paraules\n").repeated(2000), false, {}},
@@ -64,6 +80,21 @@ TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
         {"letters and their marks", PageText::Plain, QStringLiteral(u"e\u0301\u0327").repeated(400), true, {}},
         {"surrogate pairs and joiners", PageText::Plain, QStringLiteral(u"\U0001F469\u200D\U0001F4BB").repeated(300),
             true, {}},
+        {"letters joined by joiners", PageText::Plain, QStringLiteral(u"a\u200D").repeated(200'000), true, {}},
+        {"pictographs joined by joiners without end", PageText::Plain,
+            QStringLiteral(u"\U0001F469\u200D").repeated(10'000), true, {}, {}, true},
+        {"marks outside the basic plane and variation selectors", PageText::Plain,
+            QStringLiteral(u"a\U0001D165\U000E0100").repeated(300), true, {}},
+        {"syllables of conjoining jamo", PageText::Plain, QStringLiteral(u"\u1100\u1161\u11A8").repeated(300), true,
+            {}},
+        {"conjoining jamo of one kind without end", PageText::Plain, QString(2000, QChar(0x1100)), true, {}, {}, true},
+        {"one letter with 100 000 marks", PageText::Plain, QStringLiteral("e") + QString(100'000, QChar(0x0301)), true,
+            {}, QStringLiteral("e") + accent},
+        {"letters with more marks than any script stacks, some outside the basic plane", PageText::Plain,
+            (QStringLiteral("e") + accent + QStringLiteral(u"\u0301\U0001D165 ")).repeated(2)
+                + QStringLiteral(u"a\U0001D165") + astralMarks,
+            true, {},
+            (QStringLiteral("e") + accent + QStringLiteral(" ")).repeated(2) + QStringLiteral("a") + astralMarks},
         {"a word across inline markup", PageText::Html,
             QStringLiteral("<p>") + QStringLiteral("abc<b>def</b>").repeated(200) + QStringLiteral("</p>"), true, {}},
         {"a long quoted value holding a '>', then a word", PageText::Html,
@@ -71,6 +102,12 @@ TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
         {"entities, each one character", PageText::Html,
             QStringLiteral("<p>") + QStringLiteral("&amp;&#233;&eacute;").repeated(300) + QStringLiteral("</p>"), true,
             {}},
+        {"letters and their marks as entities across markup", PageText::Html,
+            QStringLiteral("<p>") + QStringLiteral("e<b>&#x301;</b>&#769;").repeated(300) + QStringLiteral("</p>"),
+            true, {}},
+        {"marks as entities past the bound", PageText::Html,
+            QStringLiteral("<p>e") + QStringLiteral("&#x301;").repeated(1000) + QStringLiteral("</p>"), true, {},
+            QStringLiteral("<p>e") + QStringLiteral("&#x301;").repeated(kMostMarks) + QStringLiteral("</p>")},
         {"style rules, then a word", PageText::Html,
             QStringLiteral("<html><head><style>") + rule + QStringLiteral("</style></head><body><p>") + word
                 + QStringLiteral("</p></body></html>"),
@@ -80,16 +117,41 @@ TEST(LongRunsTest, ARunPastTheBoundIsBrokenWhereItIsShownAndNowhereElse)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shows);
+        const QString left = c.left.isNull() ? c.text : c.left;
         const QString broken = breakLongRuns(c.text, c.kind);
         const QString shown = shownText(broken, c.kind);
         // Plain text is laid out as it is (its no-break spaces among it), HTML as Qt reads it.
         EXPECT_LE(longestUnbrokenRun(c.kind == PageText::Plain ? broken : shown), kLongestRun);
-        EXPECT_EQ(withoutRunBreaks(shown), shownText(c.text, c.kind));
+        EXPECT_EQ(withoutRunBreaks(shown), shownText(left, c.kind));
         EXPECT_EQ(broken != c.text, c.changed);
-        EXPECT_FALSE(breaksACharacter(broken));
+        EXPECT_TRUE(c.kind == PageText::Plain ? breaksBetweenClusters(broken, left, c.endless)
+                                              : breaksBetweenClusters(shown, shownText(left, c.kind), c.endless));
         // Nothing but the breaks added: every tag, value and entity as it came.
-        EXPECT_EQ(withoutRunBreaks(broken), c.text);
+        EXPECT_EQ(withoutRunBreaks(broken), left);
         EXPECT_TRUE(broken.contains(c.kept));
+    }
+}
+
+// What is searched for its end is searched once: style elements left open by the thousand cost what
+// one does, measured by the characters the breaking reads (before, each searched the rest of the
+// page again, and 40 000 of them held the page's preparation for nine seconds).
+TEST(LongRunsTest, ThePageIsReadInProportionToItsLength)
+{
+    const struct Case {
+        const char *shows;
+        QString text;
+    } cases[] = {
+        {"style elements left open", QStringLiteral("<style>").repeated(40'000)},
+        {"style elements closed", QStringLiteral("<style>p{}</style>").repeated(20'000)},
+        {"style elements left open among words", QStringLiteral("<style>un dos ").repeated(20'000)},
+        {"a comment left open after tags", QStringLiteral("<p>a</p>").repeated(20'000) + QStringLiteral("<!-- a")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        qsizetype read = 0;
+        breakLongRuns(c.text, PageText::Html, &read);
+        EXPECT_GE(read, c.text.size());
+        EXPECT_LE(read, 2 * c.text.size());
     }
 }
 

@@ -221,18 +221,18 @@ TEST(PageReplyTest, TheReplyHoldsTheAnswersOwnHeadersJoinedByName)
     EXPECT_EQ(reply.rawHeaderList().size(), 3);
 }
 
-// A certificate for 127.0.0.1, of its own authority, made for the test (for a hundred years), and its
-// key.
+// A certificate for 127.0.0.1, of its own authority, made for the test, and its key: valid from
+// 2000-01-01 to 2100-01-01, so that the test passes whatever the machine's clock says this century.
 const char kCertificate[] = "-----BEGIN CERTIFICATE-----\n"
-                            "MIIBkDCCATagAwIBAgIUF1fO/FF7pSC9bNDuYslEmy+V+OwwCgYIKoZIzj0EAwIw\n"
-                            "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNzE0NTkzNVoYDzIxMjYxMTIz\n"
-                            "MTQ1OTM1WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
-                            "PQMBBwNCAATKMDF0bErJ1a+kFhGyAAVJNRW9/VS9UikFWEwX0kLFgj4S+KgZSemQ\n"
-                            "BVj7JF6eRe7X9OofM8Gka8Vw3fMJaD7ho2QwYjAdBgNVHQ4EFgQU6b3Dbe+g6X8u\n"
-                            "waAa0zPU4gFa2JgwHwYDVR0jBBgwFoAU6b3Dbe+g6X8uwaAa0zPU4gFa2JgwDwYD\n"
-                            "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
-                            "IBvcDdWDhWHMxnzs6pWPFQvnDQoTZsPYZ9B/jf2sxv6wAiEA3ePwRLWqRDjs8zBR\n"
-                            "xYb83K6U5KmJLm2lA6/8fLNVQgk=\n"
+                            "MIIBfjCCASOgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w\n"
+                            "LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM\n"
+                            "CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABMowMXRsSsnVr6QW\n"
+                            "EbIABUk1Fb39VL1SKQVYTBfSQsWCPhL4qBlJ6ZAFWPskXp5F7tf06h8zwaRrxXDd\n"
+                            "8wloPuGjZDBiMB0GA1UdDgQWBBTpvcNt76Dpfy7BoBrTM9TiAVrYmDAfBgNVHSME\n"
+                            "GDAWgBTpvcNt76Dpfy7BoBrTM9TiAVrYmDAPBgNVHRMBAf8EBTADAQH/MA8GA1Ud\n"
+                            "EQQIMAaHBH8AAAEwCgYIKoZIzj0EAwIDSQAwRgIhAIClULZc0M9VbRX0/o5B3NWr\n"
+                            "Be/6sI/a0+OwkcukxHvpAiEAnMo5eIOuL0K7DIOkvNrPu6AFgmAOFHHj6oNajmz3\n"
+                            "T0s=\n"
                             "-----END CERTIFICATE-----\n";
 const char kKey[] = "-----BEGIN PRIVATE KEY-----\n"
                     "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgbqaz7BNTyhHu7FN4\n"

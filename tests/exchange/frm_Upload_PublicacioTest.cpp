@@ -526,6 +526,47 @@ TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
     }
 }
 
+// Pages of runs that held no place to break for the old breaking: letters joined by
+// joiners, one letter with 200 000 accents. Each is shown, its runs broken, without holding the
+// window, and copied as it is shown: the accents past the most one character may carry are neither
+// shown nor copied. Before, the window laid each run out whole, and froze for seconds.
+TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHoldingTheWindow)
+{
+    const struct Case {
+        const char *shows;
+        QString text;
+        QString copied;
+    } cases[] = {
+        {"32 000 letters joined by joiners", QStringLiteral(u"a\u200D").repeated(32'000),
+            QStringLiteral(u"a\u200D").repeated(32'000)},
+        {"one letter with 200 000 accents", QStringLiteral("e") + QString(200'000, QChar(0x0301)),
+            QStringLiteral("e") + QString(kMostMarks, QChar(0x0301))},
+    };
+    const qint64 sanitized = test::underAddressSanitizer() ? 4 : 1;
+    open();
+    ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
+    auto *view = child<QTextBrowser>("webB");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        m_server.answer(200, "<html><body><p>" + c.text.toUtf8() + "</p></body></html>");
+        test::EventLoopHold hold;
+        QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
+        ASSERT_TRUE(LocalHttpServer::waitFor(
+            [&] { return !m_window->preparingPage() && page().startsWith(c.text.left(8)); }, 30000));
+        EXPECT_LT(hold.longest().count(), 200 * sanitized) << "ms of the window's processor time at a time";
+        EXPECT_FALSE(child<QLabel>("lbl_Pagina")->isVisible());
+        const QString shown = page();
+        EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), c.copied);
+    }
+}
+
 // A page from a server that stretches the head of its answer, its time or its end costs the window
 // no more than a page: the head is read within one bound over the whole exchange (interim answers
 // and redirects counted, not restarted) and a cap on its fields, a page past its times or cut short
