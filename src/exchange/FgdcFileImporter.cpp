@@ -142,7 +142,13 @@ QStringList unnamedContacts(md_metadata &record)
 
 QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed, const Fgdc::UnknownValues &unknown)
 {
-    QString result = uiText("MB059") + QStringLiteral("\r\n");
+    // Each reason is told once, however often the file gives its cause: a value no list knows given
+    // twice is quoted once.
+    QStringList told;
+    const auto tell = [&told](const QString &reason) {
+        if (!told.contains(reason))
+            told << reason;
+    };
     const TreeNodesPtr entries = globals->Errors->getTreeNodes();
     // Only what refuses the record: a note does not. Each rule is told with the element it failed in,
     // where the record has several of its kind (sources, process steps, contacts); a value the file
@@ -155,10 +161,12 @@ QString failedRules(const GlobalsPtr &globals, const QStringList &unnamed, const
         if (reasons.isEmpty())
             reasons << entry.textError;
         for (const QString &reason : std::as_const(reasons))
-            result += QStringLiteral("\r\n\t")
-                + (entry.place.isEmpty() ? reason : entry.place + QStringLiteral(": ") + reason);
+            tell(entry.place.isEmpty() ? reason : entry.place + QStringLiteral(": ") + reason);
     }
     for (const QString &reason : unnamed)
+        tell(reason);
+    QString result = uiText("MB059") + QStringLiteral("\r\n");
+    for (const QString &reason : std::as_const(told))
         result += QStringLiteral("\r\n\t") + reason;
     return result;
 }

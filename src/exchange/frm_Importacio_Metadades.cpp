@@ -393,8 +393,9 @@ std::optional<bool> frm_Importacio_Metadades::askReplace(qint64 fileIdentifier)
 {
     const QString text = messageText("imp.identificador").arg(fileIdentifier) + QLatin1Char('\n')
         + caption(QStringLiteral("frm_ImportacioMD.substituirMD"));
-    // Both Yes and No write; Cancel, and Esc with it, is the way out that writes nothing.
-    switch (box(text, MessageIcon::Question, MessageButtons::YesNoCancel, MessageAnswer::Yes)) {
+    // Both Yes and No write; Cancel, and Esc with it, is the way out that writes nothing. Enter
+    // answers No, which keeps the metaset that exists: only a choice of the user's replaces it.
+    switch (box(text, MessageIcon::Question, MessageButtons::YesNoCancel, MessageAnswer::No)) {
     case MessageAnswer::Yes:
         return true;
     case MessageAnswer::No:

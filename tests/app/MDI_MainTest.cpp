@@ -9,6 +9,7 @@
 #include "dialogs/DateField.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "editor/NavigationTree.h"
+#include "editor/frm_MD_Metadata.h"
 #include "exchange/frm_Importacio_Metadades.h"
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
@@ -24,6 +25,8 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include <QResizeEvent>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QWindow>
 #include <functional>
 #include <stdexcept>
@@ -647,6 +651,59 @@ TEST_F(MainWindowMenusTest, HelpShowsTheStartPageOfTheInterfaceLanguage)
     EXPECT_EQ(help->page(), path(QStringLiteral("resource/help/eng/portada.htm")));
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Kelmo help"));
     delete help;
+}
+
+// Alt and the access key of a menu's title drop the menu down over the list and over the editor, in
+// each interface language: no button of the windows the main window shows takes the key of a menu's
+// title, which would take it from the menu.
+TEST_F(MainWindowMenusTest, AltAndAMenusKeyDropItDownOverTheListAndTheEditorInEveryLanguage)
+{
+    addMetasets({{100001, QStringLiteral("Ortofoto"), 5, QVariant()}});
+    MDI_Main *main = openMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QList<QMenu *> menus = {
+        menu(*main, "mnu_Archivo"), menu(*main, "mnu_Idioma"), menu(*main, "mnu_Utilitats"), menu(*main, "mnu_AJuda")};
+    // Every button of the window, on every tab, and each menu dropped down by its keys typed where
+    // the window has the keyboard.
+    const auto dropDownOver = [&](QWidget &window, QWidget &focus) {
+        for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+            for (const QMenu *dropDown : menus) {
+                EXPECT_NE(QKeySequence::mnemonic(button->text()), QKeySequence::mnemonic(dropDown->title()))
+                    << button->objectName().toStdString() << " \"" << button->text().toStdString()
+                    << "\" takes the key of \"" << dropDown->title().toStdString() << '"';
+            }
+        }
+        // The keys go to the active window, which is the main window as the user types. A key that
+        // two controls of the window take goes to each in turn: each menu's is typed twice.
+        QApplication::setActiveWindow(main);
+        for (QMenu *dropDown : menus) {
+            for (int time = 1; time <= 2; ++time) {
+                focus.setFocus();
+                QTest::keyClick(&focus, accessKey(dropDown->title()), Qt::AltModifier);
+                EXPECT_TRUE(dropDown->isVisible())
+                    << "Alt and the key of \"" << dropDown->title().toStdString() << "\", typed " << time
+                    << " times, did not drop it down over " << window.objectName().toStdString();
+                dropDown->hide();
+            }
+        }
+    };
+    for (const char *language : {"mnu_A_Catala", "mnu_A_Espanyol", "mnu_A_Angles"}) {
+        SCOPED_TRACE(language);
+        choose(*main, "mnu_Idioma", language, By::Mouse);
+        frm_Seleccio_Datasets *list = main->metasetList();
+        ASSERT_TRUE(list);
+        auto *view = list->findChild<QTreeView *>(QStringLiteral("listViewDatasets"));
+        view->selectionModel()->select(
+            view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        dropDownOver(*list, *view);
+        QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("bMostrar")), Qt::LeftButton);
+        const QPointer<frm_MD_Metadata> editor = frm_MD_Metadata::current();
+        ASSERT_TRUE(editor) << "Show opened no editor";
+        dropDownOver(*editor, *editor->findChild<QTreeView *>());
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(editor) << "the editor stayed";
+    }
 }
 
 } // namespace

@@ -142,6 +142,33 @@ TEST_F(EditorTest, TheMainWindowClosedDuringAChoiceInTheSelectorGoesOnceTheChoic
     EXPECT_FALSE(frm_MD_Metadata::current()) << "an editor was left open";
 }
 
+// The main window's close box clicked as the user clicks the list's Show, its question answered Yes:
+// the main window closes, and the list with it, while Show loads the metaset; the list, the main
+// window and its area, where Show then opens the editor, go once Show has returned, not under its
+// click, and no editor is left open.
+TEST_F(EditorTest, TheMainWindowClosedDuringShowGoesOnceShowReturned)
+{
+    frm_Seleccio_Datasets *list = selectInList(100002);
+    MDI_Main *main = MDI_Main::current();
+    // As the start-up opens it.
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QPointer<MDI_Main> livingMain(main);
+    const QPointer<frm_Seleccio_Datasets> livingList(list);
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(main->windowHandle());
+    QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("bMostrar")), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs->messages().size(), 1) << "the main window's question was not asked";
+    ASSERT_TRUE(livingList) << "the list was deleted under its command";
+    ASSERT_TRUE(livingMain) << "the main window was deleted under the list's command";
+    EXPECT_FALSE(main->isVisible()) << "the main window stayed open";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(livingList) << "the list stayed";
+    EXPECT_FALSE(livingMain) << "the main window stayed";
+    EXPECT_FALSE(frm_MD_Metadata::current()) << "an editor was left open";
+}
+
 TEST_F(EditorTest, ShowWithoutOneSelectedRowSaysSoAndOpensNothing)
 {
     frm_Seleccio_Datasets *list = openList();

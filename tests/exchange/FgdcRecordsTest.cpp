@@ -937,8 +937,8 @@ TEST_F(FgdcRecordsTest, EachReasonOfARefusalNamesTheElementItConcerns)
     }
 }
 
-// A value the file gives that no list knows is quoted as it stands; "missing" is said of what the
-// file does not give.
+// A value the file gives that no list knows is quoted as it stands, once however often the file
+// gives it; "missing" is said of what the file does not give.
 TEST_F(FgdcRecordsTest, ARefusalQuotesAValueNoListKnows)
 {
     const struct {
@@ -955,6 +955,10 @@ TEST_F(FgdcRecordsTest, ARefusalQuotesAValueNoListKnows)
             "<themekey>inlandWater</themekey><themekey>On going</themekey>",
             {messageText("imp.categoriaDesconeguda").arg(QStringLiteral("inlandWater")),
                 messageText("imp.categoriaDesconeguda").arg(QStringLiteral("On going"))}},
+        {"a topic category no list knows given twice",
+            "<themekey>inlandWaters</themekey><themekey>environment</themekey>",
+            "<themekey>inlandWater</themekey><themekey>inlandWater</themekey>",
+            {messageText("imp.categoriaDesconeguda").arg(QStringLiteral("inlandWater"))}},
         {"no topic category", "<theme><themekt>ISO 19115 Topic Category</themekt>.*?</theme>", "",
             {textosIdioma().Item(QStringLiteral("IDENTIFICATION_2"))}},
     };

@@ -3,7 +3,9 @@
 #include "ImportFixture.h"
 #include "core/MessageTexts.h"
 #include "platform/DatabaseFile.h"
+#include "platform/widgets/QtDialogs.h"
 #include "support/InterfaceLanguage.h"
+#include "support/ModalAnswer.h"
 
 #include <QDate>
 #include <QDir>
@@ -12,9 +14,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <fcntl.h>
@@ -189,6 +194,48 @@ TEST_F(ImportDialogTest, CancelAtTheReplaceQuestionWritesNothing)
     ASSERT_EQ(messages().size(), 1) << "one question, then the run ends without its end message";
     EXPECT_EQ(messages()[0].buttons, platform::MessageButtons::YesNoCancel);
     EXPECT_EQ(rows(), withoutALanguage);
+}
+
+// Enter at the question whether to replace a metaset that exists, in Qt's own box as the user meets
+// it, keeps the user's record as it is and adds the imported one anew: No is the box's default.
+TEST_F(ImportDialogTest, EnterAtTheReplaceQuestionKeepsTheMetasetThatExists)
+{
+    frm_Importacio_Metadades dialog(nullptr, m_globals);
+    dialog.escollirBDD(m_sourcePath);
+    auto *list = find<QTreeWidget>(dialog, "listViewDatasets");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->topLevelItem(i);
+        row->setCheckState(0, row->text(3) == QString::number(m_dataset) ? Qt::Checked : Qt::Unchecked);
+    }
+    click(dialog, "cmd_importar_mdb");
+    const QString title = QStringLiteral(
+        "SELECT TITLE FROM CI_CITATION WHERE ID IN (SELECT CITATION_ID FROM MD_DATAIDENTIFICATION WHERE "
+        "METADATA_FILEIDENTIFIER = ?)");
+    m_globals->conn->execute(QStringLiteral("UPDATE CI_CITATION SET TITLE = ? WHERE ID IN (SELECT CITATION_ID FROM "
+                                            "MD_DATAIDENTIFICATION WHERE METADATA_FILEIDENTIFIER = ?)"),
+        {QStringLiteral("El meu títol"), m_dataset});
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+
+    platform::setDialogs(std::make_unique<platform::QtDialogs>());
+    const auto scripted = qScopeGuard([this] { m_dialogs = &platform::installScriptedDialogs(); });
+    // Enter at every box: the question, then the end message.
+    QStringList boxes;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (!boxes.isEmpty() && boxes.last() == box->text()))
+            return;
+        boxes << box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    enter.start(5);
+    const ModalAnswer guard;
+    click(dialog, "cmd_importar_mdb");
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(messageText("imp.identificador").arg(m_dataset))) << boxes[0].toStdString();
+    EXPECT_EQ(m_globals->conn->scalar(title, {m_dataset}).toString(), QStringLiteral("El meu títol"))
+        << "the user's record was replaced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), before + 1);
 }
 
 TEST_F(ImportDialogTest, AFileThatIsNotADatabaseIsRefusedWithItsReason)
