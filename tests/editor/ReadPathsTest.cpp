@@ -297,13 +297,14 @@ TEST_F(ReadPathsTest, TheMainWindowClosedDuringTheWaitClosesOnceTheWaitIsOver)
 }
 
 // What the wait lets run (a queued call, as a signal between windows makes one) starts no statement
-// inside SQLite's wait on the connection that waits: such a statement is refused as busy, and the
-// wait goes on to its own refusal.
+// inside SQLite's wait on the connection that waits: such a statement is refused as busy at once,
+// without a wait of its own inside the other, and the wait goes on to its own refusal.
 TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
 {
     selectInList(100002);
     m_dialogs->clear();
     std::optional<long> refused;
+    bool waitedInside = false;
     {
         const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
         platform::setBusyTimeout(400);
@@ -316,6 +317,7 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
                         refused = 0;
                     } catch (const platform::RuntimeError &e) {
                         refused = e.number();
+                        waitedInside = dynamic_cast<const platform::DatabaseHeldLocally *>(&e) != nullptr;
                     }
                 },
                 Qt::QueuedConnection);
@@ -326,6 +328,7 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
     platform::setBusyTimeout(platform::kDefaultBusyTimeout);
     ASSERT_TRUE(refused) << "the queued call did not run during the wait";
     EXPECT_EQ(*refused, platform::ErrorNumber::DatabaseBusy);
+    EXPECT_FALSE(waitedInside) << "the statement waited for the lock inside the other's wait";
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
     expectRowKept();
 }

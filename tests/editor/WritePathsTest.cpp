@@ -493,6 +493,8 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
             warnings << shown.text;
     }
     EXPECT_EQ(warnings, QStringList({expected})) << log().toStdString();
+    // The refusal ends the command: nothing is told after it.
+    EXPECT_EQ(m_dialogs->shown().isEmpty() ? QString() : m_dialogs->shown().constLast().text, expected);
     // A database that can only be read is told before any question: nothing is asked only to be
     // refused, and no window opens on what could never be stored.
     if (refusal == Refusal::ReadOnly) {
