@@ -14,6 +14,7 @@
 #include "support/WindowSystemEvents.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -329,6 +330,39 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
     ASSERT_TRUE(refused) << "the queued call did not run during the wait";
     EXPECT_EQ(*refused, platform::ErrorNumber::DatabaseBusy);
     EXPECT_FALSE(waitedInside) << "the statement waited for the lock inside the other's wait";
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+    expectRowKept();
+}
+
+// A box that something the wait let run asks answers the user as the wait does, and the wait goes on
+// once it is answered: it would wait for the user in vain otherwise.
+TEST_F(ReadPathsTest, ABoxAskedFromWhatTheWaitLetsRunAnswersTheUser)
+{
+    selectInList(100002);
+    m_dialogs->clear();
+    bool answered = false;
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait([&](frmWait &) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QDialog box;
+                    auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+                    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+                    box.setModal(true);
+                    box.show();
+                    queueClick(*ok);
+                    answered = box.exec() == QDialog::Accepted;
+                },
+                Qt::QueuedConnection);
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
     expectRowKept();
 }
