@@ -11,6 +11,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RvCustomizer.h"
 #include "core/RvLog.h"
+#include "dialogs/LockWait.h"
 #include "dialogs/WriteGuard.h"
 #include "dialogs/frm_MD_Keywords.h"
 #include "dialogs/frm_Mandatory_Fields.h"
@@ -119,6 +120,7 @@ MDI_Main::MDI_Main(QWidget *parent)
     setMinimumSize(px(11900), px(9000));
     frm_MD_Metadata::setEditModeSink([this](bool on) { inEditMode = on; });
     setWaitWindowMaker([](QWidget *owner) { return std::make_unique<frmWait>(owner); });
+    setLockWaitMaker([](QWidget *owner) { return frmWait::forLockWait(owner); });
     frmWait::showForSourceReadings(true);
     buildMenus();
     MDIForm_Load();
@@ -134,6 +136,7 @@ MDI_Main::~MDI_Main()
         Funcions_Manteniment_Thesaurus::setKeywordHeldByEditor(nullptr);
         CI_ResponsibleParty::setHeldByEditor(nullptr);
         setWaitWindowMaker(nullptr);
+        setLockWaitMaker(nullptr);
         frmWait::showForSourceReadings(false);
     }
 }

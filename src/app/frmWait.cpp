@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "core/RvLog.h"
+#include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SourceReader.h"
 
@@ -87,29 +88,42 @@ void frmWait::showForSourceReadings(bool shown)
         return;
     }
     platform::setSourceWaitMaker([](QObject *asker) -> QObject * {
-        // The asking window's own, whichever window is active: a window of a modal window is not
-        // kept from the user by it. It goes with that window, or when the reading ends.
-        auto *owner = qobject_cast<QWidget *>(asker);
-        auto *window = new frmWait(owner ? owner->window() : nullptr, messageText("espera.llegintBDD"));
-        window->lblWaitMsg->setGeometry(px(1410), px(90), px(3480), px(900));
-        window->cmdCancel = new QPushButton(messageText("boto.cancella"), window);
-        window->cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-        window->cmdCancel->setGeometry(px(3645), px(1035), px(1200), px(360));
-        window->cmdCancel->setCursor(Qt::ArrowCursor);
-        QObject::connect(window->cmdCancel, &QPushButton::clicked, [] { platform::cancelSourceReading(); });
-        if (QWidget *belongs = window->parentWidget()) {
-            // A dialog of that window for the window system, which keeps it above that window, and
-            // brought back over it by the program whatever the user clicks or switches to.
-            window->winId();
-            if (window->windowHandle() && belongs->windowHandle())
-                window->windowHandle()->setTransientParent(belongs->windowHandle());
-            qApp->installEventFilter(window);
-        }
+        frmWait *window = cancellable(asker, messageText("espera.llegintBDD"), [] { platform::cancelSourceReading(); });
         window->show();
         window->raise();
         window->activateWindow();
         return window;
     });
+}
+
+std::unique_ptr<frmWait> frmWait::forLockWait(QWidget *owner)
+{
+    return std::unique_ptr<frmWait>(
+        cancellable(owner, messageText("espera.bddOcupada"), [] { platform::cancelBusyWait(); }));
+}
+
+frmWait *frmWait::cancellable(QObject *asker, const QString &message, std::function<void()> cancel)
+{
+    // The asking window's own, whichever window is active: a window of a modal window is not kept
+    // from the user by it. It goes with that window, or when the wait ends.
+    auto *owner = qobject_cast<QWidget *>(asker);
+    auto *window = new frmWait(owner ? owner->window() : nullptr, message);
+    window->lblWaitMsg->setGeometry(px(1410), px(90), px(3480), px(900));
+    window->m_cancel = std::move(cancel);
+    window->cmdCancel = new QPushButton(messageText("boto.cancella"), window);
+    window->cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    window->cmdCancel->setGeometry(px(3645), px(1035), px(1200), px(360));
+    window->cmdCancel->setCursor(Qt::ArrowCursor);
+    QObject::connect(window->cmdCancel, &QPushButton::clicked, window, [window] { window->m_cancel(); });
+    if (QWidget *belongs = window->parentWidget()) {
+        // A dialog of that window for the window system, which keeps it above that window, and
+        // brought back over it by the program whatever the user clicks or switches to.
+        window->winId();
+        if (window->windowHandle() && belongs->windowHandle())
+            window->windowHandle()->setTransientParent(belongs->windowHandle());
+        qApp->installEventFilter(window);
+    }
+    return window;
 }
 
 bool frmWait::eventFilter(QObject *watched, QEvent *event)
@@ -150,9 +164,9 @@ void frmWait::keepInSight()
 
 void frmWait::reject()
 {
-    // Esc stops the reading the window waits for; the reading removes the window when it ends.
-    if (cmdCancel)
-        platform::cancelSourceReading();
+    // Esc stops what the window waits for, which removes the window when it ends.
+    if (m_cancel)
+        m_cancel();
     else
         QDialog::reject();
 }
@@ -195,9 +209,9 @@ void frmWait::showEvent(QShowEvent *event)
 
 void frmWait::closeEvent(QCloseEvent *event)
 {
-    // Its close box is its Cancel: the reading removes the window when it ends.
-    if (cmdCancel) {
-        platform::cancelSourceReading();
+    // Its close box is its Cancel: what it waits for removes the window when it ends.
+    if (m_cancel) {
+        m_cancel();
         event->ignore();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +30,10 @@ public:
     // a dialog of it does: whenever that window, or a window beneath it, is activated or clicked,
     // the wait is raised and made active again. Shown from now on, or no longer.
     static void showForSourceReadings(bool shown);
+    // The window of a wait for another connection's lock (setLockWaitMaker), a window of `owner`'s
+    // window that stays above it, saying that another program is using the database; its button,
+    // Esc and its close box end the wait (platform::cancelBusyWait()).
+    static std::unique_ptr<frmWait> forLockWait(QWidget *owner);
 
 public Q_SLOTS:
     void reject() override;
@@ -45,11 +51,14 @@ private:
     // Whether `window` is the window the wait belongs to, or one that window stands above.
     bool standsAbove(const QWidget *window) const;
     void keepInSight();
+    // A wait whose button, Esc and close box call `cancel`, raised over the window of `asker`.
+    static frmWait *cancellable(QObject *asker, const QString &message, std::function<void()> cancel);
 
     QLabel *picBola;
     QLabel *Animation1;
     QLabel *lblWaitMsg;
     QPushButton *cmdCancel = nullptr;
+    std::function<void()> m_cancel;
     QMovie *m_movie = nullptr;
     bool m_keepingInSight = false;
 };

@@ -259,15 +259,19 @@ void frm_Seleccio_Datasets::CarregarTextos()
 void frm_Seleccio_Datasets::loadAllSummaries()
 {
     const GlobalsPtr &globals = objecteArrel().globals;
+    if (!globals->conn)
+        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("frm_Seleccio_Datasets"),
+            QStringLiteral("No database is open"));
+    // The database's lock is taken before the list shown is let go: a lock another program keeps
+    // past the wait leaves the list, and the rows chosen in it, as they were.
+    const platform::ReadTransaction read(*globals->conn);
+    globals->conn->scalar(QStringLiteral("SELECT 1 FROM MD_METADATA LIMIT 1"));
     // The list shown is let go before the new one is read, so that only one is held at a time.
     m_model->setSummaries(nullptr);
     globals->sum.reset();
     auto summaries = std::make_shared<isoDatasetSummaryCollection>();
     summaries->Inicialitzar(globals);
     globals->sum = summaries;
-    if (!globals->conn)
-        throw RuntimeError(platform::ErrorNumber::DatabaseFailure, QStringLiteral("frm_Seleccio_Datasets"),
-            QStringLiteral("No database is open"));
     m_listReadFrom = globals->conn;
     m_listReadAt = globals->conn->dataVersion();
     summaries->Load(*globals->conn);

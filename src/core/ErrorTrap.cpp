@@ -1,6 +1,8 @@
 #include "ErrorTrap.h"
 
+#include "MessageTexts.h"
 #include "RvLog.h"
+#include "platform/DatabaseFile.h"
 #include "platform/RuntimeError.h"
 
 #include <exception>
@@ -16,6 +18,11 @@ QString logTrappedError(const QString &where, std::optional<bool> showBox) noexc
         try {
             throw;
         } catch (const platform::RuntimeError &e) {
+            // Another program's or computer's lock is no fault of the program's: it is told in
+            // words, the log keeping what the database said, unless the handler tells it itself.
+            if (showBox != false && e.number() == platform::ErrorNumber::DatabaseBusy
+                && tellDatabaseRefusal(where, e, "bdd.ocupada"))
+                return e.description();
             source = e.source();
             number = QString::number(e.number());
             description = e.description();

@@ -11,7 +11,10 @@ namespace kelmo {
 // the error log under `where` (the window, a dot, the handler and "()") with the error's source,
 // number and description, and the log's warning box shows when errors are shown (mostrarErrors,
 // read when the failure happens, unless the handler says otherwise); the handler ends there and
-// the program goes on. An exception must never leave a slot: Qt's event loop cannot carry it.
+// the program goes on. A lock another program or computer kept past the wait is no fault of the
+// program's: unless the handler says it shows no box, it is told in words (tellDatabaseRefusal),
+// whatever the show-errors setting, and nothing is said of a wait the user ended. An exception
+// must never leave a slot: Qt's event loop cannot carry it.
 
 // Logs the exception being handled and answers its description; call it only inside a catch block.
 QString logTrappedError(const QString &where, std::optional<bool> showBox = std::nullopt) noexcept;

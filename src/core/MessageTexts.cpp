@@ -63,6 +63,20 @@ const MessageRow kMessageRows[] = {
         "vuelva a intentarlo dentro de un rato.",
         "Another computer is using the database, so this could not be done. Nothing was changed: try again in a "
         "moment."},
+    {"bdd.programaLocal",
+        "Un altre programa d'aquest ordinador està fent servir la base de dades i l'operació no s'ha pogut fer. No "
+        "s'ha canviat res: torneu-ho a provar quan l'altre programa hagi acabat.",
+        "Otro programa de este ordenador está usando la base de datos y la operación no se ha podido hacer. No se ha "
+        "cambiado nada: vuelva a intentarlo cuando el otro programa haya terminado.",
+        "Another program on this computer is using the database, so this could not be done. Nothing was changed: try "
+        "again once the other program has finished."},
+    {"bdd.programaLocalDesant",
+        "Un altre programa d'aquest ordinador està fent servir la base de dades i la metadada no s'ha pogut desar. "
+        "Continua oberta, sense desar: torneu a desar-la quan l'altre programa hagi acabat.",
+        "Otro programa de este ordenador está usando la base de datos y el metadato no se ha podido guardar. Sigue "
+        "abierto, sin guardar: vuelva a guardarlo cuando el otro programa haya terminado.",
+        "Another program on this computer is using the database, so the metaset could not be saved. It stays open "
+        "and unsaved: save it again once the other program has finished."},
     {"bdd.nomesLectura",
         "La base de dades %1 només es pot llegir, perquè %2 Podeu consultar-la, però no s'hi pot desar cap canvi.",
         "La base de datos %1 solo se puede leer, porque %2 Puede consultarla, pero no se puede guardar en ella "
@@ -711,6 +725,16 @@ const MessageRow kMessageRows[] = {
         "en %1 segundos, de modo que la importación se ha detenido. No se ha guardado nada a medias.",
         "Another program is reading the database (making a copy of it, for instance) and did not end within %1 "
         "seconds, so the import stopped. Nothing was stored half-way."},
+    {"imp.programaLocal",
+        "Un altre programa d'aquest ordinador està fent servir la base de dades i la importació s'ha aturat. No "
+        "s'ha desat res a mitges.",
+        "Otro programa de este ordenador está usando la base de datos y la importación se ha detenido. No se ha "
+        "guardado nada a medias.",
+        "Another program on this computer is using the database, so the import stopped. Nothing was stored "
+        "half-way."},
+    {"imp.esperaCancellada", "S'ha cancel·lat l'espera i la importació s'ha aturat. No s'ha desat res a mitges.",
+        "Se ha cancelado la espera y la importación se ha detenido. No se ha guardado nada a medias.",
+        "The wait was cancelled, so the import stopped. Nothing was stored half-way."},
     {"imp.resum", "Importades (%1): %2\n\nNo importades (%3): %4", "Importados (%1): %2\n\nNo importados (%3): %4",
         "Imported (%1): %2\n\nNot imported (%3): %4"},
     {"imp.cap", "cap", "ninguno", "none"},
@@ -884,6 +908,9 @@ const MessageRow kMessageRows[] = {
         "La base de datos escogida es de una versión antigua de Kelmo. Use una base de datos de la versión actual: %1",
         "The chosen database is from an old version of Kelmo. Use a database of the current version: %1"},
     {"espera.espereu", "Espereu. . . ", "Espere. . . ", "Wait. . . "},
+    {"espera.bddOcupada", "Un altre programa fa servir la base de dades. S'espera que l'alliberi...",
+        "Otro programa está usando la base de datos. Se espera a que la libere...",
+        "Another program is using the database. Waiting for it to let it go..."},
     {"espera.llegintBDD", "S'està llegint una altra base de dades...", "Se está leyendo otra base de datos...",
         "Reading another database..."},
     {"llista.carregada", "Carregada!", "¡Cargado!", "Loaded!"},
@@ -1202,18 +1229,49 @@ bool isDatabaseRefusal(const std::exception &error)
             || runtime->number() == platform::ErrorNumber::DatabaseReadOnly);
 }
 
+namespace {
+
+// The words of a busy refusal by whoever kept the lock, for each operation's own words.
+struct BusyWords {
+    const char *busy; // another computer: no holder seen on this one
+    const char *reading; // programs of this computer that only read
+    const char *local; // another program of this computer that writes or holds it whole
+};
+
+const BusyWords kBusyWords[] = {
+    {"bdd.ocupada", "bdd.llegida", "bdd.programaLocal"},
+    {"bdd.ocupadaDesant", "bdd.llegidaDesant", "bdd.programaLocalDesant"},
+    {"imp.ocupada", "imp.llegida", "imp.programaLocal"},
+};
+
+const BusyWords &busyWords(const char *busyKey)
+{
+    for (const BusyWords &words : kBusyWords) {
+        if (std::strcmp(busyKey, words.busy) == 0)
+            return words;
+    }
+    return kBusyWords[0];
+}
+
+} // namespace
+
+bool isWaitCancelled(const std::exception &error)
+{
+    return dynamic_cast<const platform::DatabaseWaitCancelled *>(&error) != nullptr;
+}
+
 std::optional<QString> databaseRefusal(const platform::RuntimeError &error, const char *busyKey)
 {
-    // A lock kept by programs that only read the database is told as a reading, with the wait it
-    // outlasted, in the words of the operation refused.
-    if (dynamic_cast<const platform::DatabaseBeingRead *>(&error)) {
-        const char *reading = "bdd.llegida";
-        if (std::strcmp(busyKey, "bdd.ocupadaDesant") == 0)
-            reading = "bdd.llegidaDesant";
-        else if (std::strcmp(busyKey, "imp.ocupada") == 0)
-            reading = "imp.llegida";
-        return messageText(reading).arg(platform::busyTimeout() / 1000);
-    }
+    // A lock is told by who kept it, as far as this computer shows it: programs that only read the
+    // database (with the wait they outlasted), another program of this computer, or another
+    // computer; in the words of the operation refused.
+    const BusyWords &words = busyWords(busyKey);
+    if (dynamic_cast<const platform::DatabaseBeingRead *>(&error))
+        return messageText(words.reading).arg(platform::busyTimeout() / 1000);
+    if (dynamic_cast<const platform::DatabaseHeldLocally *>(&error))
+        return messageText(words.local);
+    if (isWaitCancelled(error))
+        return std::strcmp(busyKey, "imp.ocupada") == 0 ? messageText("imp.esperaCancellada") : QString();
     if (error.number() == platform::ErrorNumber::DatabaseBusy)
         return messageText(busyKey);
     if (error.number() != platform::ErrorNumber::DatabaseReadOnly)
@@ -1232,7 +1290,9 @@ bool tellDatabaseRefusal(const QString &where, const std::exception &error, cons
         if (!refusal)
             return false;
         logErrors().append(where, runtime->source(), QString::number(runtime->number()), runtime->description(), false);
-        platform::dialogs().message(*refusal, platform::MessageIcon::Warning);
+        // A wait the user ended is the user's own choice: nothing to tell.
+        if (!refusal->isEmpty())
+            platform::dialogs().message(*refusal, platform::MessageIcon::Warning);
         return true;
     } catch (...) {
         return false;

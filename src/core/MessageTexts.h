@@ -89,13 +89,19 @@ QString sourceDatabaseRefusal(const platform::RuntimeError &error, const QString
 // they pass through unwrapped, so that whoever tells the user can still tell them apart.
 bool isDatabaseRefusal(const std::exception &error);
 
+// True for a wait for another connection's lock that the user ended.
+bool isWaitCancelled(const std::exception &error);
+
 // What a user is told of an operation the database refused because another connection kept it
-// locked past the wait (the message of busyKey) or because it can only be read (the refusal, with
-// the reason found at opening). Nothing for any other error: the log says what it was.
+// locked past the wait, by who kept it: another computer (the message of busyKey: "bdd.ocupada",
+// "bdd.ocupadaDesant" or "imp.ocupada"), programs of this computer that only read it, or another
+// program of this computer, each in the operation's own words; or because it can only be read (the
+// refusal, with the reason found at opening). Empty when the user ended the wait (the import says
+// it stopped). Nothing for any other error: the log says what it was.
 std::optional<QString> databaseRefusal(const platform::RuntimeError &error, const char *busyKey);
 
-// Tells such a refusal in words, in a warning box, and logs the error without the log's box. False
-// for any other error, which the caller reports as usual.
+// Tells such a refusal in words, in a warning box (none for a wait the user ended), and logs the
+// error without the log's box. False for any other error, which the caller reports as usual.
 bool tellDatabaseRefusal(const QString &where, const std::exception &error, const char *busyKey) noexcept;
 
 } // namespace kelmo

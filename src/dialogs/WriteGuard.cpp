@@ -1,5 +1,6 @@
 #include "WriteGuard.h"
 
+#include "LockWait.h"
 #include "core/ErrorTrap.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
@@ -49,19 +50,24 @@ WriteGuard::~WriteGuard()
 bool WriteGuard::run(const char *where, const std::function<void()> &command)
 {
     m_refused = false;
+    // A wait for another connection's lock shows over this guard's window (LockWait.h).
+    const LockWaitOwner waitOwner(m_owner.data());
+    const bool ownWait = !lockWaitMade();
     m_outer = activeGuard();
     activeGuard() = this;
-    // A wait for another connection's lock shows this guard's window; the observer runs inside
+    // Where no such wait is made, a wait shows this guard's window; the observer runs inside
     // SQLite's wait, so it only shows and paints the window.
-    platform::setBusyWaitObserver([] {
-        WriteGuard *guard = activeGuard();
-        if (guard && QThread::currentThread() == qApp->thread())
-            guard->showWait();
-    });
-    const auto restore = [this] {
+    if (ownWait)
+        platform::setBusyWaitObserver([] {
+            WriteGuard *guard = activeGuard();
+            if (guard && QThread::currentThread() == qApp->thread())
+                guard->showWait();
+        });
+    const auto restore = [this, ownWait] {
         activeGuard() = m_outer;
-        if (!m_outer)
+        if (!m_outer && ownWait)
             platform::setBusyWaitObserver({});
+        endLockWait();
         closeWait();
     };
     try {

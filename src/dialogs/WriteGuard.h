@@ -14,11 +14,12 @@ using WaitWindowMaker = std::function<std::unique_ptr<QWidget>(QWidget *owner)>;
 void setWaitWindowMaker(WaitWindowMaker maker);
 
 // The one way a command writes to the database, so that every write answers a busy or read-only
-// database alike. While the command runs, a statement that has to wait for another computer's
-// lock shows the wait window, once. When the command fails because the database stayed busy past
-// the wait or can only be read, the wait window closes and the user is told in the interface
-// language (the message of busyKey, or the read-only refusal with its reason); the log keeps what
-// the database said. Any other error is logged and reported as the error trap reports it.
+// database alike. While the command runs, a statement that has to wait for another program's or
+// computer's lock shows the wait of LockWait.h over the guard's window. When the command fails
+// because the database stayed busy past the wait or can only be read, the wait window closes and
+// the user is told in the interface language (by who kept the lock, in the words of busyKey, or the
+// read-only refusal with its reason; nothing when the user ended the wait); the log keeps what the
+// database said. Any other error is logged and reported as the error trap reports it.
 // The command keeps its writes in a Transaction, so that a refusal leaves nothing half-written,
 // and asks the user nothing while a write transaction is open.
 class WriteGuard {

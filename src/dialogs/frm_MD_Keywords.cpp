@@ -562,13 +562,23 @@ KeywordPtr frm_MD_Keywords::getKeyword(
     const MD_Keyword_Citation &citation, const isoCodeListElement &type, int position)
 {
     KeywordPtr entry;
-    const bool read = trapErrors("frm_MD_Keywords.getKeyword()", [&] {
+    try {
         const std::shared_ptr<isoKeywordCollection> list = objecteArrel().getKeywords(citation, type.id, true);
         if (list->Count() > 0)
             entry = list->Item(position + 1);
-    });
-    if (!read)
+    } catch (...) {
+        // Another program's lock stops the command that asked, which tells it once: the keyword is
+        // not gone.
+        try {
+            throw;
+        } catch (const std::exception &e) {
+            if (isDatabaseRefusal(e))
+                throw;
+        } catch (...) {
+        }
+        logTrappedError(QStringLiteral("frm_MD_Keywords.getKeyword()"));
         lblNumKeywords->setText(uiText("frm_MD_Keywords.lblNumKeywords_D"));
+    }
     return entry;
 }
 
@@ -681,13 +691,25 @@ void frm_MD_Keywords::bBaixaKeyword_Click()
             if (refusedAsReadOnly(this, "frm_MD_Keywords.bBaixaKeyword_Click()"))
                 return;
             const int line = selectedRows(*lst_KeywordsGlobal).constFirst();
-            const KeywordPtr entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
-            if (!entry)
+            // Read as the delete writes: another program's lock is told in words, and nothing is
+            // asked.
+            KeywordPtr entry;
+            qint64 uses = 0;
+            WriteGuard reading(this);
+            reading.setErrorBox(false);
+            const bool read = reading.run("frm_MD_Keywords.bBaixaKeyword_Click()", [&] {
+                entry = getKeyword(*thesaurusActual, *tipusKeyword, line);
+                if (entry)
+                    uses = entry->usos();
+            });
+            if (reading.refused())
+                return;
+            if (!read || !entry)
                 throw RuntimeError(
                     platform::ErrorNumber::InvalidArgument, kSource, QStringLiteral("No keyword chosen"));
             // A keyword stored metasets use is refused before anything is asked, named in the
             // interface language.
-            if (entry->usos() > 0) {
+            if (uses > 0) {
                 box(messageText("llista.usatPerRegistres").arg(interfaceName(*entry)), MessageIcon::Warning);
                 return;
             }

@@ -131,6 +131,24 @@ std::function<void()> &busyWaitObserver()
     return observer;
 }
 
+std::function<void(int)> &busyWaitTurn()
+{
+    static std::function<void(int)> turn;
+    return turn;
+}
+
+// How many times the user ended the waits; a wait compares it with the count as it began.
+std::atomic<int> &busyWaitsCancelled()
+{
+    static std::atomic<int> cancelled {0};
+    return cancelled;
+}
+
+// What the last wait of the thread came to: given up for the user, and the connection waiting now
+// (null between waits), whose statements are refused while its wait lets the windows run.
+thread_local bool t_waitCancelled = false;
+thread_local sqlite3 *t_waiting = nullptr;
+
 std::atomic<int> &writeTransactions()
 {
     static std::atomic<int> open {0};
@@ -139,20 +157,37 @@ std::atomic<int> &writeTransactions()
 
 // SQLite's busy handler: tells the observer once when a wait begins, then pauses, more at each
 // attempt as SQLite's own timeout does, until the program's busy timeout has passed.
-int waitForLock(void *, int attempt)
+int waitForLock(void *handle, int attempt)
 {
     static thread_local QElapsedTimer waiting;
+    static thread_local int cancelledBefore = 0;
     if (attempt == 0) {
         waiting.start();
+        t_waitCancelled = false;
+        cancelledBefore = busyWaitsCancelled();
         tellBusyWait();
     }
+    const auto cancelled = [] {
+        t_waitCancelled = busyWaitsCancelled() != cancelledBefore;
+        return t_waitCancelled;
+    };
     const qint64 left = busyMilliseconds() - waiting.elapsed();
-    if (left <= 0)
+    if (left <= 0 || cancelled())
         return 0;
     static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    const int pause = attempt < int(std::size(kPauses)) ? kPauses[attempt] : 100;
-    sqlite3_sleep(int(qMin<qint64>(pause, left)));
-    return 1;
+    const int pause = int(qMin<qint64>(attempt < int(std::size(kPauses)) ? kPauses[attempt] : 100, left));
+    if (const std::function<void(int)> &turn = busyWaitTurn()) {
+        sqlite3 *const outer = std::exchange(t_waiting, static_cast<sqlite3 *>(handle));
+        try {
+            turn(pause);
+        } catch (...) {
+            // The wait goes on without its window.
+        }
+        t_waiting = outer;
+    } else {
+        sqlite3_sleep(pause);
+    }
+    return cancelled() ? 0 : 1;
 }
 
 // The error number of a statement SQLite refused: a lock kept past the wait and a write to a file
@@ -173,19 +208,22 @@ long errorNumberOf(int code, const QString &reason)
     }
 }
 
-// Whether the lock a statement of `handle` waited for past its wait is held by programs of this
-// computer that only read its database, none writing: each holds SQLite's shared lock, and none its
-// reserved, pending or exclusive one. Read from the system's table of locks, since a descriptor of
-// the file opened to ask would drop this process's locks on it when closed. A database in WAL mode
-// never keeps a writer waiting for its readers.
-bool heldByReadersOnly(sqlite3 *handle)
+// Who holds the lock a statement of `handle` waited for past its wait, as far as this computer shows
+// it: programs of this computer that only read the database (each holds SQLite's shared lock, none
+// its reserved, pending or exclusive one), another program of this computer that writes it or holds
+// it whole, or nobody seen here (another computer, through a shared folder). Read from the system's
+// table of locks, since a descriptor of the file opened to ask would drop this process's locks on it
+// when closed. A database in WAL mode never keeps a writer waiting for its readers.
+enum class LockHolder { NoneSeen, LocalReaders, LocalWriter };
+
+LockHolder lockHolder(sqlite3 *handle)
 {
     const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
     if (!file || !*file || ::access((QByteArray(file) + "-wal").constData(), F_OK) == 0)
-        return false;
+        return LockHolder::NoneSeen;
     struct stat info = {};
     if (::stat(file, &info) != 0)
-        return false;
+        return LockHolder::NoneSeen;
     // SQLite's lock bytes, as its file layer on this system places them.
     constexpr qint64 kPendingByte = 0x40000000;
     constexpr qint64 kSharedFirst = kPendingByte + 2;
@@ -195,7 +233,7 @@ bool heldByReadersOnly(sqlite3 *handle)
         + QByteArray::number(qulonglong(info.st_ino));
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
-        return false;
+        return LockHolder::NoneSeen;
     const QByteArray own = QByteArray::number(qint64(::getpid()));
     bool readers = false;
     // Each line: "N: POSIX ADVISORY READ pid maj:min:inode start end"; a lock still waited for has
@@ -209,18 +247,32 @@ bool heldByReadersOnly(sqlite3 *handle)
         if (end < kPendingByte || start > kSharedLast)
             continue;
         if (fields.at(3) != "READ")
-            return false;
+            return LockHolder::LocalWriter;
         readers = readers || (start <= kSharedLast && end >= kSharedFirst);
     }
-    return readers;
+    return readers ? LockHolder::LocalReaders : LockHolder::NoneSeen;
 }
 
-// A statement of `handle` that SQLite refused, with its number.
+// A statement of `handle` that SQLite refused, with its number; a lock kept past the wait is told by
+// who kept it, or as the user's own when the user ended the wait.
 [[noreturn]] void throwRefused(sqlite3 *handle, int code, const QString &reason, const QString &description)
 {
     const long number = errorNumberOf(code, reason);
-    if (number == ErrorNumber::DatabaseBusy && heldByReadersOnly(handle))
-        throw DatabaseBeingRead(number, kSource, description + QStringLiteral(" (held by programs reading it)"));
+    if (number == ErrorNumber::DatabaseBusy) {
+        if (t_waitCancelled) {
+            t_waitCancelled = false;
+            throw DatabaseWaitCancelled(number, kSource, description + QStringLiteral(" (the wait was cancelled)"));
+        }
+        switch (lockHolder(handle)) {
+        case LockHolder::LocalReaders:
+            throw DatabaseBeingRead(number, kSource, description + QStringLiteral(" (held by programs reading it)"));
+        case LockHolder::LocalWriter:
+            throw DatabaseHeldLocally(
+                number, kSource, description + QStringLiteral(" (held by another program of this computer)"));
+        case LockHolder::NoneSeen:
+            break;
+        }
+    }
     throw RuntimeError(number, kSource, description);
 }
 
@@ -503,6 +555,16 @@ int busyTimeout()
 void setBusyWaitObserver(std::function<void()> observer)
 {
     busyWaitObserver() = std::move(observer);
+}
+
+void setBusyWaitTurn(std::function<void(int milliseconds)> turn)
+{
+    busyWaitTurn() = std::move(turn);
+}
+
+void cancelBusyWait()
+{
+    ++busyWaitsCancelled();
 }
 
 void tellBusyWait()
@@ -832,7 +894,7 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     // SQLite reads the file header lazily; reading the schema version proves it is a database. It
     // waits for another program's lock as every statement does, with the wait window.
     m_handle = sqliteHandle(m_db);
-    sqlite3_busy_handler(m_handle, waitForLock, nullptr);
+    sqlite3_busy_handler(m_handle, waitForLock, m_handle);
     char *message = nullptr;
     if (sqlite3_exec(m_handle, "PRAGMA schema_version", nullptr, nullptr, &message) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(m_handle);
@@ -910,7 +972,7 @@ bool Database::leaveWriteAheadLog()
     } catch (const RuntimeError &) {
         // Refused while another connection has the file open; the mode is as it was.
     }
-    sqlite3_busy_handler(m_handle, waitForLock, nullptr);
+    sqlite3_busy_handler(m_handle, waitForLock, m_handle);
     return mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
 }
 
@@ -1230,6 +1292,11 @@ bool Database::boundAside(sqlite3_stmt *statement, int index, const QString &tex
 
 void Database::start(PreparedStatement &prepared, const QString &sql, const QVariantList &params)
 {
+    // The windows answer while this connection waits for a lock, never with a statement of their
+    // own on it: SQLite's wait must not be re-entered.
+    if (m_handle && m_handle == t_waiting)
+        throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
+            QStringLiteral("A statement started while the connection waits for a lock [%1]").arg(sql));
     sqlite3_stmt *statement = prepared.statement;
     sqlite3_reset(statement);
     prepared.firstStep = 0;

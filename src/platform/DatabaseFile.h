@@ -48,6 +48,21 @@ public:
     using RuntimeError::RuntimeError;
 };
 
+// A lock kept past the wait by another program of this computer that writes the database, or holds
+// it whole (a long write, a VACUUM, a transaction left open): seen in the system's table of locks,
+// which shows the locks of this computer's programs alone.
+class DatabaseHeldLocally : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
+// A wait for another connection's lock that the user ended (cancelBusyWait) before its bound: the
+// statement was refused as it is past the wait, and nothing was done.
+class DatabaseWaitCancelled : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
 // Whether this program may write a database file. SQLite writes a journal beside the file, so a
 // folder that cannot be written makes the database read-only too. A file or folder whose mode
 // grants nobody write permission counts as read-only also for the superuser, who could override
@@ -71,6 +86,13 @@ void setBusyWaitObserver(std::function<void()> observer);
 // Calls that observer for a wait of another kind: another program that upgrades the database
 // keeps this one from opening it until it is done.
 void tellBusyWait();
+// Called on the waiting thread in place of each pause of such a wait, with the pause's length: the
+// windows let the wait window answer from here, and must start no statement on the connection that
+// waits (such a statement is refused as busy). None by default: the thread sleeps.
+void setBusyWaitTurn(std::function<void(int milliseconds)> turn);
+// Ends the waits under way at once, from any thread: each statement that waits is refused with
+// DatabaseWaitCancelled at the end of its pause. A wait that begins afterwards waits as usual.
+void cancelBusyWait();
 
 // How many connections of this process hold a write transaction open now: no window may wait for
 // the user while one does, since every other computer's write would wait for it.

@@ -1376,7 +1376,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/platform/SourceReader.cpp", "takeSourceAnswer"}, // bytes in memory
         {"src/platform/SourceReader.cpp", "lockedFolder"}, // a copy folder of the program's own
         {"src/platform/SourceReader.cpp", "markCopyFolder"}, // the mark in a copy folder it made
-        {"src/platform/Database.cpp", "heldByReadersOnly"}, // the system's table of locks
+        {"src/platform/Database.cpp", "lockHolder"}, // the system's table of locks
         {"src/source/main.cpp", "output"}, // the standard output the reader answers on
         {"src/platform/HeldFiles.cpp", "resolve"}, // a link's folder, by a descriptor that reads nothing
         {"src/platform/Database.cpp", "createFromScripts"}, // the build's schema scripts

@@ -329,8 +329,8 @@ TEST_F(SharedDatabaseTest, ASaveWhileAnotherComputerReadsIsToldInWordsAndTheMeta
 
 // A save refused because another program of this computer kept its lock past the wait says why: a
 // program that only reads the database (as a copy of it being made does) is told as a reading, with
-// the wait it outlasted, and one that writes as another user of the database; the metaset stays open
-// and unsaved either way.
+// the wait it outlasted, and one that writes as another program of this computer; the metaset stays
+// open and unsaved either way.
 TEST_F(SharedDatabaseTest, ASaveRefusedForAnotherProgramsReadingSaysTheDatabaseIsBeingRead)
 {
     frm_MD_Metadata *editor = editValidMetaset();
@@ -343,7 +343,8 @@ TEST_F(SharedDatabaseTest, ASaveRefusedForAnotherProgramsReadingSaysTheDatabaseI
         QString told;
     } cases[] = {
         {"a program reading", "BEGIN; SELECT COUNT(*) FROM MD_METADATA;", messageText("bdd.llegidaDesant").arg(1)},
-        {"a program writing", "BEGIN IMMEDIATE; SELECT COUNT(*) FROM MD_METADATA;", messageText("bdd.ocupadaDesant")},
+        {"a program writing", "BEGIN IMMEDIATE; SELECT COUNT(*) FROM MD_METADATA;",
+            messageText("bdd.programaLocalDesant")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // Every command that writes to the database, tried while another computer holds a read open, while
-// another program of this computer only reads it, and on a database file that can only be read: the
+// another program of this computer only reads it or holds it whole, and on a database file that can
+// only be read: the
 // user reads the one answer in the interface language, the stored rows stay as they were, and the
 // window goes on working.
 
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace kelmo::test {
@@ -35,7 +37,7 @@ namespace {
 using platform::MessageAnswer;
 namespace RS = Funcions_ReferenceSystem;
 
-enum class Refusal { Busy, Reading, ReadOnly };
+enum class Refusal { Busy, Reading, LocalProgram, ReadOnly };
 
 const char *nameOf(Refusal refusal)
 {
@@ -44,6 +46,8 @@ const char *nameOf(Refusal refusal)
         return "busy";
     case Refusal::Reading:
         return "reading";
+    case Refusal::LocalProgram:
+        return "local program";
     case Refusal::ReadOnly:
         break;
     }
@@ -180,9 +184,10 @@ public:
         dialog->Form_Inicialitza(m_holder, true, true);
         dialog->show();
         frm_CI_ResponsibleParty *window = dialog.get();
-        return {std::move(dialog), window, [this, window] {
+        QPushButton *button = &childOf<QPushButton>(*window, QStringLiteral("bEliminarContacte"));
+        return {std::move(dialog), window, [this, button] {
                     m_dialogs->enqueue(MessageAnswer::Yes);
-                    window->bEliminarContacte_Click();
+                    QTest::mouseClick(button, Qt::LeftButton);
                 }};
     }
 
@@ -373,7 +378,7 @@ public:
         frm_Manteniment_Languages *shown = window.get();
         return {std::move(window), shown, [this, shown] {
                     m_dialogs->enqueue(MessageAnswer::Yes);
-                    shown->cmd_eliminar_Click();
+                    QTest::mouseClick(&childOf<QPushButton>(*shown, QStringLiteral("cmd_eliminar")), Qt::LeftButton);
                 }};
     }
 
@@ -438,10 +443,21 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
 
     if (refusal == Refusal::Reading)
         platform::setBusyTimeout(1000);
-    const QString expected = refusal == Refusal::Busy ? messageText("bdd.ocupada", langid)
-        : refusal == Refusal::Reading
-        ? messageText("bdd.llegida", langid).arg(1)
-        : messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid));
+    if (refusal == Refusal::LocalProgram)
+        platform::setBusyTimeout(300);
+    const QString expected = [&] {
+        switch (refusal) {
+        case Refusal::Busy:
+            return messageText("bdd.ocupada", langid);
+        case Refusal::Reading:
+            return messageText("bdd.llegida", langid).arg(1);
+        case Refusal::LocalProgram:
+            return messageText("bdd.programaLocal", langid);
+        case Refusal::ReadOnly:
+            break;
+        }
+        return messageText("bdd.desarNomesLectura", langid).arg(messageText("bdd.arxiuNomesLectura", langid));
+    }();
     {
         // Another program's reading, which only a process of its own shows: this program's own
         // connections are never taken for one.
@@ -449,6 +465,8 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
         if (refusal == Refusal::Reading)
             program = std::make_unique<ShellHolding>(
                 db().path(), QStringLiteral("BEGIN; SELECT COUNT(*) FROM CI_RESPONSIBLEPARTY;"));
+        if (refusal == Refusal::LocalProgram)
+            program = std::make_unique<ShellHolding>(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
         std::unique_ptr<platform::Database> other;
         std::unique_ptr<platform::ReadTransaction> read;
         std::optional<platform::Cursor> reading;
@@ -475,6 +493,8 @@ TEST_P(WritePathsTest, TheRefusalIsToldInTheUsersLanguageAndNothingChanges)
             warnings << shown.text;
     }
     EXPECT_EQ(warnings, QStringList({expected})) << log().toStdString();
+    // The refusal ends the command: nothing is told after it.
+    EXPECT_EQ(m_dialogs->shown().isEmpty() ? QString() : m_dialogs->shown().constLast().text, expected);
     // A database that can only be read is told before any question: nothing is asked only to be
     // refused, and no window opens on what could never be stored.
     if (refusal == Refusal::ReadOnly) {
@@ -534,9 +554,10 @@ std::string caseName(const ::testing::TestParamInfo<WritePathsTest::ParamType> &
 {
     const Refusal refusal = std::get<1>(info.param);
     return std::string(std::get<0>(info.param).name)
-        + (refusal == Refusal::Busy           ? "_Busy_"
-                : refusal == Refusal::Reading ? "_Reading_"
-                                              : "_ReadOnly_")
+        + (refusal == Refusal::Busy                ? "_Busy_"
+                : refusal == Refusal::Reading      ? "_Reading_"
+                : refusal == Refusal::LocalProgram ? "_LocalProgram_"
+                                                   : "_ReadOnly_")
         + std::get<2>(info.param);
 }
 
@@ -549,6 +570,13 @@ INSTANTIATE_TEST_SUITE_P(EveryWrite, WritePathsTest,
 // was thrown: told in one language, the others being those of the busy case.
 INSTANTIATE_TEST_SUITE_P(EveryWriteWhileAnotherProgramReads, WritePathsTest,
     ::testing::Combine(::testing::ValuesIn(kWritePaths), ::testing::Values(Refusal::Reading), ::testing::Values("EN")),
+    caseName);
+
+// A program of this computer that holds the database whole (a long write, a VACUUM) is told as such,
+// never as another computer.
+INSTANTIATE_TEST_SUITE_P(EveryWriteWhileAnotherProgramHoldsIt, WritePathsTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kWritePaths), ::testing::Values(Refusal::LocalProgram), ::testing::Values("CA", "EN")),
     caseName);
 
 } // namespace

@@ -1,0 +1,371 @@
+// Every command a user starts that reads the database, started by the mouse or the keys while
+// another program of this computer holds the database whole: the wait shows with its Cancel over the
+// main window and answers the user, the refusal at its bound names another program on this computer
+// in the interface language and never shows the log's box, the row the user chose stays chosen, and
+// nothing stored changes. Cancel, Esc and the wait's close box end the wait at once, without a word.
+
+#include "EditorFixture.h"
+#include "app/frmWait.h"
+#include "core/LanguageTexts.h"
+#include "core/MessageTexts.h"
+#include "model/record/RootFixture.h"
+#include "platform/DatabaseFile.h"
+#include "support/ShellHolding.h"
+#include "support/WindowSystemEvents.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace kelmo::test {
+namespace {
+
+// The wait for another program's lock as the user meets it: the first wait window with a Cancel
+// that shows is noted with the window it belongs to, and handed to `act` as it shows, if any.
+class LockWaitWatch : public QObject {
+public:
+    explicit LockWaitWatch(std::function<void(frmWait &)> act = {})
+        : m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~LockWaitWatch() override { qApp->removeEventFilter(this); }
+
+    bool shown() const { return m_shown; }
+    const QWidget *owner() const { return m_owner; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *wait = qobject_cast<frmWait *>(watched);
+        if (event->type() == QEvent::Show && wait && !m_shown
+            && wait->findChild<QPushButton *>(QStringLiteral("cmdCancel"))) {
+            m_shown = true;
+            m_owner = wait->parentWidget();
+            if (m_act)
+                m_act(*wait);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(frmWait &)> m_act;
+    bool m_shown = false;
+    const QWidget *m_owner = nullptr;
+};
+
+// A click queued as the window system queues one the user makes while the program is busy: it
+// reaches the widget only if the program lets the wait's events run.
+void queueClick(QWidget &widget)
+{
+    QWindow *window = widget.window()->windowHandle();
+    const QPointF local = widget.mapTo(widget.window(), QPointF(widget.rect().center()));
+    const QPointF global = widget.mapToGlobal(QPointF(widget.rect().center()));
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+void queueKey(QWidget &window, int key)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window.windowHandle(), type, key, Qt::NoModifier);
+}
+
+class ReadPathsTest;
+
+// A command that reads, set up on the state it starts from and started as the user starts it.
+struct ReadPath {
+    const char *name;
+    std::function<void(ReadPathsTest &)> open;
+    std::function<void(ReadPathsTest &)> start;
+    // What the user chose that must stay: the list's row, or the editor's own record.
+    std::function<void(ReadPathsTest &)> expectChoiceKept;
+};
+
+void PrintTo(const ReadPath &path, std::ostream *out)
+{
+    *out << path.name;
+}
+
+class ReadPathsTest : public EditorTest {
+public:
+    void TearDown() override
+    {
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        EditorTest::TearDown();
+    }
+
+    frm_Seleccio_Datasets &list() const
+    {
+        frm_Seleccio_Datasets *shown = openList();
+        if (!shown)
+            throw std::runtime_error("no list");
+        return *shown;
+    }
+
+    static void chooseRow() { selectInList(100002); }
+
+    static void closeList()
+    {
+        openList()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void clickInList(const char *button) const
+    {
+        QTest::mouseClick(list().findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+
+    void expectRowKept() const
+    {
+        EXPECT_EQ(list().selectedFileIdentifiers(), QList<qint64>({100002}));
+        EXPECT_EQ(column(list(), 3).size(), 3) << "the list lost its rows";
+        EXPECT_EQ(frm_MD_Metadata::current(), nullptr) << "an editor opened on what could not be read";
+    }
+
+    // The editor on metaset 100001, opened before the other program took the database.
+    void openEditor()
+    {
+        frm_MD_Metadata *editor = show(100001);
+        ASSERT_TRUE(editor);
+        m_editor = editor;
+    }
+
+    // The boxes shown, one text each.
+    QStringList boxes() const { return shownTexts(); }
+
+    QPointer<frm_MD_Metadata> m_editor;
+};
+
+const ReadPath kReadPaths[] = {
+    {"Show", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bMostrar"); },
+        [](ReadPathsTest &t) { t.expectRowKept(); }},
+    {"Delete", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bDropMetaSet"); },
+        [](ReadPathsTest &t) { t.expectRowKept(); }},
+    {"Duplicate", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bDuplicar"); },
+        [](ReadPathsTest &t) { t.expectRowKept(); }},
+    {"ShowAll", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bMostrarTots"); },
+        [](ReadPathsTest &t) { t.expectRowKept(); }},
+    {"ListFromTheMenu", [](ReadPathsTest &t) { t.closeList(); },
+        [](ReadPathsTest &) {
+            MDI_Main &main = *MDI_Main::current();
+            auto *dropDown = main.findChild<QMenu *>(QStringLiteral("mnu_Archivo"));
+            auto *chosen = main.findChild<QAction *>(QStringLiteral("mnu_Arxiu_Consulta_Metaset"));
+            QMenuBar *bar = main.menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
+            ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
+            QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
+        },
+        [](ReadPathsTest &) {}},
+    {"EditorSelector", [](ReadPathsTest &t) { t.openEditor(); },
+        [](ReadPathsTest &t) {
+            auto *selector = t.m_editor->control<QComboBox>(QStringLiteral("imgComboSelector"));
+            selector->setFocus();
+            QTest::keyClick(selector, Qt::Key_Down);
+        },
+        [](ReadPathsTest &t) {
+            ASSERT_TRUE(t.m_editor) << "the editor went";
+            EXPECT_EQ(frm_MD_Metadata::current(), t.m_editor.data());
+            EXPECT_EQ(t.m_editor->context().dataset->fileIdentifier, 100001);
+            EXPECT_EQ(t.m_editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->currentData().toString(),
+                QStringLiteral("100001K"));
+        }},
+};
+
+// What a user reads names the cause in words: no statement, no SQLite code or message, no log.
+void expectWordsOfAUser(const QString &text)
+{
+    for (const char *jargon : {"SELECT", "MD_METADATA", "[", "SQLite", "locked", "3218", "events.log"})
+        EXPECT_FALSE(text.contains(QLatin1String(jargon))) << text.toStdString();
+}
+
+class ReadPathsRefusalTest : public ReadPathsTest,
+                             public ::testing::WithParamInterface<std::tuple<ReadPath, const char *>> { };
+
+TEST_P(ReadPathsRefusalTest, TheWaitShowsAndTheRefusalNamesAnotherProgramOnThisComputer)
+{
+    const auto &[path, language] = GetParam();
+    const QString langid = QString::fromLatin1(language);
+    useLanguage(langid);
+    path.open(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const DatabaseSnapshot before = snapshotOf(db());
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait;
+        path.start(*this);
+        EXPECT_TRUE(wait.shown()) << "no wait with its Cancel showed";
+        EXPECT_EQ(wait.owner(), MDI_Main::current()) << "the wait showed over another window";
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal", langid)})) << log().toStdString();
+    for (const QString &text : boxes())
+        expectWordsOfAUser(text);
+    EXPECT_TRUE(log().contains(QLatin1String("another program of this computer")));
+    path.expectChoiceKept(*this);
+    EXPECT_EQ(tablesChanged(before, snapshotOf(db())), QStringList());
+    EXPECT_EQ(db().transactionDepth(), 0);
+    // Once the other program has ended, the wait is gone and the same command reads.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmWait *>(window) && window->isVisible()) << "the wait stayed in sight";
+}
+
+std::string refusalName(const ::testing::TestParamInfo<ReadPathsRefusalTest::ParamType> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRead, ReadPathsRefusalTest,
+    ::testing::Combine(::testing::ValuesIn(kReadPaths), ::testing::Values("CA", "ES", "EN")), refusalName);
+
+// The user ends the wait of Show: by its Cancel, by Esc, or by its close box, each queued as the
+// window system queues what the user does while the program waits. The wait's bound is far: only the
+// user's act ends it before, which no refusal then follows; the row stays chosen.
+TEST_F(ReadPathsTest, TheUserEndsTheWaitByItsCancelEscOrCloseBox)
+{
+    const struct {
+        const char *name;
+        std::function<void(frmWait &)> act;
+    } acts[] = {
+        {"its Cancel clicked", [](frmWait &wait) { queueClick(*wait.findChild<QPushButton *>("cmdCancel")); }},
+        {"Esc in the window the user types in", [](frmWait &) { queueKey(*MDI_Main::current(), Qt::Key_Escape); }},
+        {"its close box",
+            [](frmWait &wait) {
+                QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                    wait.windowHandle());
+            }},
+    };
+    for (const auto &act : acts) {
+        SCOPED_TRACE(act.name);
+        selectInList(100002);
+        m_dialogs->clear();
+        {
+            const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+            platform::setBusyTimeout(60000);
+            const LockWaitWatch wait(act.act);
+            clickInList("bMostrar");
+            EXPECT_TRUE(wait.shown());
+        }
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
+        expectRowKept();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The main window's close box clicked while Show waits: the click is not lost, and the main window
+// is not deleted under the command; it closes once the wait is over, when the program takes the
+// user's input again.
+TEST_F(ReadPathsTest, TheMainWindowClosedDuringTheWaitClosesOnceTheWaitIsOver)
+{
+    MDI_Main *main = MDI_Main::current() ? MDI_Main::current() : openMainWindow();
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QPointer<MDI_Main> livingMain(main);
+    selectInList(100002);
+    m_dialogs->clear();
+    m_dialogs->enqueue(platform::MessageAnswer::Yes);
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(60000);
+        const LockWaitWatch wait([main](frmWait &wait) {
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                main->windowHandle());
+            queueClick(*wait.findChild<QPushButton *>("cmdCancel"));
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    ASSERT_TRUE(livingMain) << "the main window was deleted under the command";
+    EXPECT_TRUE(main->isVisible()) << "the main window closed under the command";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(livingMain && livingMain->isVisible()) << "the close box's click was lost";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(livingMain) << "the main window stayed";
+}
+
+// What the wait lets run (a queued call, as a signal between windows makes one) starts no statement
+// inside SQLite's wait on the connection that waits: such a statement is refused as busy at once,
+// without a wait of its own inside the other, and the wait goes on to its own refusal.
+TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
+{
+    selectInList(100002);
+    m_dialogs->clear();
+    std::optional<long> refused;
+    bool waitedInside = false;
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait([&](frmWait &) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    try {
+                        db().scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION"));
+                        refused = 0;
+                    } catch (const platform::RuntimeError &e) {
+                        refused = e.number();
+                        waitedInside = dynamic_cast<const platform::DatabaseHeldLocally *>(&e) != nullptr;
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    ASSERT_TRUE(refused) << "the queued call did not run during the wait";
+    EXPECT_EQ(*refused, platform::ErrorNumber::DatabaseBusy);
+    EXPECT_FALSE(waitedInside) << "the statement waited for the lock inside the other's wait";
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+    expectRowKept();
+}
+
+// A box that something the wait let run asks answers the user as the wait does, and the wait goes on
+// once it is answered: it would wait for the user in vain otherwise.
+TEST_F(ReadPathsTest, ABoxAskedFromWhatTheWaitLetsRunAnswersTheUser)
+{
+    selectInList(100002);
+    m_dialogs->clear();
+    bool answered = false;
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait([&](frmWait &) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QDialog box;
+                    auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+                    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+                    box.setModal(true);
+                    box.show();
+                    queueClick(*ok);
+                    answered = box.exec() == QDialog::Accepted;
+                },
+                Qt::QueuedConnection);
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+    expectRowKept();
+}
+
+} // namespace
+} // namespace kelmo::test
