@@ -50,8 +50,9 @@ struct PageBounds {
     // at the size bound, 2 MB of HTML in headings and paragraphs, measures 0.85-1.4 s so, and holds
     // the window at most 0.5 s at a time, since the window lays a long page out a part at a time; a
     // page of a table of 26 000 rows, 1.84 MB, as a stylesheet makes of a record, measures some 2 s,
-    // more on a machine whose other work shares its cores.
-    std::chrono::milliseconds measuredCost {3000};
+    // and a page of five pictures of 16 million pixels and thirty style sheets up to 3 s, on a machine
+    // whose other work shares its cores.
+    std::chrono::milliseconds measuredCost {4000};
     // What the window may pay for a page at a time: the processor time its thread spends on it
     // between two turns of its event loop, as it sets the page, lays it out and paints it. A page's
     // shape can make the window pay more than its preparation measured, by up to half as much again

@@ -115,7 +115,7 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         {Bound::Size, "pagina.massaGran", QStringLiteral("288")},
         {Bound::Missing, "pagina.senseProgramaDePagines", QStringLiteral("kelmo-page")},
         {Bound::Failed, "pagina.noPreparada", QStringLiteral("kelmo-page")},
-        {Bound::Cost, "pagina.massaCostosa", QStringLiteral("3")},
+        {Bound::Cost, "pagina.massaCostosa", QStringLiteral("4")},
     };
     QStringList told;
     for (const Line &line : lines) {
