@@ -11,6 +11,10 @@
 // print dialog's "print to file" does) of a large page that passed, a document of 50 000 elements
 // without a stylesheet, and a print of the exported document, each against the same done as the
 // window did before (the page laid out again at each width, and printed by the text view itself).
+//
+// Last, what the page's process measures each page to cost the window, before the window pays it,
+// beside what the window's thread spends showing it: the catalogue page, the exported document, and
+// an ordinary page at the size bound, 2 MB of HTML in headings and paragraphs.
 
 #include "BenchSupport.h"
 #include "ProgramFolder.h"
@@ -37,10 +41,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace kelmo;
 using namespace kelmo::bench;
@@ -97,8 +105,8 @@ void waitFor(const std::function<bool()> &condition)
         loop.exec();
     if (!condition()) {
         const auto *shown = upload ? upload->findChild<QTextBrowser *>(QStringLiteral("webB")) : nullptr;
-        throw std::runtime_error("the page was not shown"
-            + (shown ? ": " + shown->toPlainText().left(200).toStdString() : std::string()));
+        throw std::runtime_error(
+            "the page was not shown" + (shown ? ": " + shown->toPlainText().left(200).toStdString() : std::string()));
     }
 }
 
@@ -220,6 +228,63 @@ Side fetchTheCatalogueDirectly(QNetworkAccessManager &network, QTextBrowser &bro
                 QCoreApplication::processEvents();
             },
         {}};
+}
+
+// The medians of five: what the page's process measured a page to cost the window (its layout in the
+// view's form, both passes, and its first screen painted), beside the window's own processor time
+// from the choice to the page shown.
+void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &catalogue)
+{
+    auto *catalogueView = upload->findChild<QTextBrowser *>(QStringLiteral("webB"));
+    auto *viewerView = viewer->findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    QByteArray ordinary = "<html><body><h1>Catàleg</h1>";
+    for (int i = 0; ordinary.size() < kPageBounds.replyBytes - 4096; ++i)
+        ordinary += "<h3>Metadada " + QByteArray::number(i) + "</h3><p>Mapa topogràfic 1:5 000, full "
+            + QByteArray::number(i)
+            + ". <b>Escala</b> 1:5 000, <i>sistema de referència</i> ETRS89 UTM 31N; "
+              "<a href=\"fitxa.html\">fitxa completa</a> i data de revisió del full.</p>";
+    ordinary += "</body></html>";
+    const struct Page {
+        const char *what;
+        QByteArray html; // empty for the exported document
+    } pages[] = {
+        {"the catalogue page of a local server", catalogue},
+        {"an exported document through its style sheet", {}},
+        {"2 MB of ordinary HTML in the catalogue window", ordinary},
+    };
+    std::printf("The window's share, measured by the page's process / the window's processor time to show the page "
+                "(medians of five, ms):\n");
+    for (const Page &page : pages) {
+        std::vector<double> measured;
+        std::vector<double> spent;
+        for (int run = 0; run < 5; ++run) {
+            std::optional<PreparedPage> prepared;
+            PagePreparer preparer([&](PreparedPage done) { prepared = std::move(done); });
+            if (page.html.isEmpty())
+                preparer.prepareDocument(document, pageFormOf(*viewerView));
+            else
+                preparer.prepareHtml(QString::fromUtf8(page.html), pageFormOf(*catalogueView));
+            waitFor([&] { return prepared.has_value(); });
+            measured.push_back(prepared->passed() ? prepared->windowCost.count() / 1000.0 : -double(prepared->bound));
+            const auto start = threadProcessorTime();
+            if (page.html.isEmpty()) {
+                viewer->mostrar(document);
+                waitFor([] { return viewer->hasDocument(); });
+            } else {
+                localServer.answer(200, page.html);
+                upload->findChild<QPushButton *>(QStringLiteral("cmd_Actualitzar"))->click();
+                waitFor([&] {
+                    return !upload->preparingPage() && catalogueView->toPlainText().contains(QStringLiteral("Catàleg"));
+                });
+                catalogueView->repaint();
+            }
+            spent.push_back(std::chrono::duration<double, std::milli>(threadProcessorTime() - start).count());
+        }
+        std::sort(measured.begin(), measured.end());
+        std::sort(spent.begin(), spent.end());
+        std::printf("  %s: %.1f / %.1f\n", page.what, measured[2], spent[2]);
+    }
+    localServer.answer(200, catalogue);
 }
 
 } // namespace
@@ -359,6 +424,7 @@ int main(int argc, char **argv)
         reporter.printTurns("a print of the exported document to PDF: the viewer / by its view as before",
             "page/a print of an exported document in the viewer and by its view by turns");
     }
+    printWindowsShare(localServer, catalogue);
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -79,6 +82,8 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound)
         return messageText("pagina.senseProgramaDePagines");
     case PreparedPage::Bound::Failed:
         return messageText("pagina.noPreparada");
+    case PreparedPage::Bound::Cost:
+        return messageText("pagina.massaCostosa").arg(kPageBounds.measuredCost.count() / 1000);
     }
     return {};
 }
@@ -99,6 +104,7 @@ QString printedLine(const PrintedPages &sheets)
     case PreparedPage::Bound::Size:
         return messageText("impressio.massaGran").arg(kPageBounds.handedBackBytes >> 20);
     case PreparedPage::Bound::Failed:
+    case PreparedPage::Bound::Cost:
         return messageText("impressio.noPreparada");
     case PreparedPage::Bound::Missing:
         return messageText("impressio.senseProgramaDePagines");
@@ -126,6 +132,36 @@ QString printedLine(const PrintedPages &sheets)
             .arg(kPrintBounds.bytes >> 20)
             .arg(sheets.sheets.size());
     return {};
+}
+
+PageForm pageFormOf(const QTextEdit &view)
+{
+    const QTextDocument &document = *view.document();
+    PageForm form;
+    form.font = document.defaultFont();
+    form.margin = document.documentMargin();
+    form.styleSheet = document.defaultStyleSheet();
+    form.option = document.defaultTextOption();
+    form.designMetrics = document.useDesignMetrics();
+    form.indentWidth = document.indentWidth();
+    const QScrollBar &bar = *view.verticalScrollBar();
+    const bool barKept = view.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    // The viewport's width without the scroll bar, whether or not the page shown before had it.
+    const int barWidth = bar.sizeHint().width();
+    const int width = view.viewport()->width() + (!barKept && bar.isVisibleTo(&view) ? barWidth : 0);
+    form.screen = QSize(std::max(width, 100), std::max(view.viewport()->height(), 100));
+    form.width = form.screen.width();
+    // A view that wraps at a width it is given (PageWidth) is given the viewport's, and keeps it when
+    // its scroll bar appears; one that wraps at its own width lays the page out again, narrower.
+    if (view.lineWrapMode() == QTextEdit::WidgetWidth && !barKept
+        && view.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        form.narrower = std::max(form.width - barWidth, 1);
+    return form;
+}
+
+QString measuredPart(const QString &part, const QTextEdit &view)
+{
+    return fittingPart(part, pageFormOf(view), kPageBounds.partCost);
 }
 
 QMimeData *PageView::createMimeDataFromSelection() const
@@ -172,27 +208,27 @@ namespace {
 
 // What the preparing program reads first: the files of the databases this program holds, which it
 // refuses as this program does, and the HTML it prepares, if any.
-QByteArray preparingInput(const QString &html)
+QByteArray preparingInput(const QString &html, const PageForm &form)
 {
     QByteArray input;
     QDataStream out(&input, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << platform::describeHeldFiles() << html;
+    out << platform::describeHeldFiles() << html << form;
     return input;
 }
 
 } // namespace
 
-void PagePreparer::prepareDocument(const QString &path, int width)
+void PagePreparer::prepareDocument(const QString &path, const PageForm &form)
 {
     m_printed = {};
-    start({QStringLiteral("document"), QString::number(width), path}, preparingInput({}));
+    start({QStringLiteral("document"), path}, preparingInput({}, form));
 }
 
-void PagePreparer::prepareHtml(const QString &html, int width)
+void PagePreparer::prepareHtml(const QString &html, const PageForm &form)
 {
     m_printed = {};
-    start({QStringLiteral("html"), QString::number(width)}, preparingInput(html));
+    start({QStringLiteral("html")}, preparingInput(html, form));
 }
 
 void PagePreparer::preparePrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base, Printed printed)
@@ -259,6 +295,8 @@ void PagePreparer::start(const QStringList &arguments, const QByteArray &input)
             return finish(PreparedPage::Bound::Size);
         if (status == QProcess::NormalExit && code == 0)
             return finish(PreparedPage::Bound::None);
+        if (status == QProcess::NormalExit && code == kPreparingTooCostly)
+            return finish(PreparedPage::Bound::Cost);
         finish(status == QProcess::NormalExit && code == kPreparingOutOfMemory ? PreparedPage::Bound::Memory
                                                                                : PreparedPage::Bound::Failed);
     });

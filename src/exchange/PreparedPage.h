@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/PageCost.h"
 #include "page/PreparedPageFormat.h"
 #include "page/PrintedPages.h"
 
@@ -30,6 +31,13 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound = kPageBounds.repl
 // bound its layout met, sheets handed back that no printer or page can be, no sheet at all, or the
 // sheets past a print's bounds; empty when it prints the page whole.
 QString printedLine(const PrintedPages &sheets);
+
+// The form the view gives the page it shows, at the width and height it has now: the widths it lays a
+// page out at, its document's defaults and the screen it paints first.
+PageForm pageFormOf(const QTextEdit &view);
+// The longest beginning of the part of a page that the view lays out and paints within what the
+// window may pay for a part (PageBounds::partCost), measured here, in the window, first.
+QString measuredPart(const QString &part, const QTextEdit &view);
 
 // A view of a page from outside: what the user copies out of it is the page's text as the view shows
 // it, without the zero-width spaces its long runs were broken by to be laid out (LongRuns.h). The
@@ -65,10 +73,10 @@ public:
     // Another preparing program than the one beside the running program.
     void setProgram(const QString &path) { m_program = path; }
 
-    // The document at the path, through its stylesheet or indented, laid out at the width.
-    void prepareDocument(const QString &path, int width);
-    // HTML from a server, every picture it names shown empty, laid out at the width.
-    void prepareHtml(const QString &html, int width);
+    // The document at the path, through its stylesheet or indented, laid out in the view's form.
+    void prepareDocument(const QString &path, const PageForm &form);
+    // HTML from a server, every picture it names shown empty, laid out in the view's form.
+    void prepareHtml(const QString &html, const PageForm &form);
     // The page given laid out for print (layOutForPrint), told to `printed` in place of the page.
     void preparePrint(const PreparedPage &page, QSizeF sheetPoints, const QUrl &base, Printed printed);
     void stop();

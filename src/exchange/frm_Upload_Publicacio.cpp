@@ -429,7 +429,7 @@ void frm_Upload_Publicacio::showPage(const QString &text, const QByteArray &byte
         showPrepared(std::move(part));
         return;
     }
-    m_preparer->prepareHtml(text, std::max(webB->viewport()->width(), 100));
+    m_preparer->prepareHtml(text, pageFormOf(*webB));
 }
 
 void frm_Upload_Publicacio::showPrepared(PreparedPage page)
@@ -447,7 +447,7 @@ void frm_Upload_Publicacio::showPrepared(PreparedPage page)
 
 void frm_Upload_Publicacio::showPart(const QByteArray &bytes, const QString &line)
 {
-    webB->setPlainText(partOfPage(bytes));
+    webB->setPlainText(measuredPart(partOfPage(bytes), *webB));
     lbl_Pagina->setText(line);
     lbl_Pagina->show();
 }

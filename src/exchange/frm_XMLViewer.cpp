@@ -284,7 +284,7 @@ void frm_XMLViewer::mostrar(const QString &path)
         return;
     }
     setCursor(Qt::WaitCursor);
-    m_preparer->prepareDocument(absolute, std::max(XMLViewer->viewport()->width(), 100));
+    m_preparer->prepareDocument(absolute, pageFormOf(*XMLViewer));
 }
 
 void frm_XMLViewer::showPrepared(PreparedPage page)
@@ -305,7 +305,7 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
             first = file->read(kPageBounds.partBytes);
         m_transformLeftOut = boundLine(page.bound, kPageBounds.handedBackBytes);
         page = PreparedPage();
-        page.text = partOfPage(first);
+        page.text = measuredPart(partOfPage(first), *XMLViewer);
     }
     m_printable = page;
     document->answerFrom(std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);

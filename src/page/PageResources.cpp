@@ -1,5 +1,6 @@
 #include "PageResources.h"
 
+#include "PageCost.h"
 #include "Pictures.h"
 
 #include <QImage>
@@ -124,8 +125,11 @@ QVariant AnsweringDocument::answerFor(int type, const QUrl &address)
 QVariant AnsweringDocument::loadResource(int type, const QUrl &name)
 {
     const std::pair key(type, baseUrl().resolved(name));
-    if (!m_answers.contains(key) && !m_answersGiven)
+    if (!m_answers.contains(key) && !m_answersGiven) {
+        const auto start = threadProcessorTime();
         m_answers.insert(key, answerFor(type, key.second));
+        m_readingTime += threadProcessorTime() - start;
+    }
     return m_answers.value(key, resourceAnswer(type, std::nullopt));
 }
 

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -75,6 +76,9 @@ public:
     // Until the next clear(), answers the page from these alone (every other resource is refused,
     // nothing is read), and counts as left out what the page's preparation left out.
     void answerFrom(Answers answers, int picturesLeftOut, int styleSheetsLeftOut, BoundsMet boundsMet);
+    // The processor time this thread spent reading and decoding what the page was answered, which a
+    // window answered from what was handed back does not spend.
+    std::chrono::nanoseconds readingTime() const { return m_readingTime; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -88,6 +92,7 @@ private:
     Finder m_finder;
     Answers m_answers;
     bool m_answersGiven = false;
+    std::chrono::nanoseconds m_readingTime {0};
     // The answers by the file read, so that two addresses of one file read it once.
     QHash<std::pair<int, std::pair<quint64, quint64>>, QVariant> m_answersByFile;
     qint64 m_bytesRead = 0;

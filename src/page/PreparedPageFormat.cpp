@@ -18,7 +18,7 @@ namespace kelmo {
 
 namespace {
 
-constexpr quint32 kPageMagic = 0x4b504732; // "KPG2"
+constexpr quint32 kPageMagic = 0x4b504733; // "KPG3"
 
 // What an answer is, as handed back.
 enum class AnswerKind : qint8 { Picture, SameAs, Text, Bytes };
@@ -122,7 +122,8 @@ bool writePreparedPage(QIODevice &device, const PreparedPage &page)
     out.setVersion(QDataStream::Qt_6_0);
     out << kPageMagic << page.html << page.text << page.stoppedStylesheet << page.stoppedBound
         << qint32(page.picturesLeftOut) << qint32(page.styleSheetsLeftOut) << page.boundsMet.bytes
-        << page.boundsMet.styleSheetBytes << page.boundsMet.pixels << qint32(page.answers.size());
+        << page.boundsMet.styleSheetBytes << page.boundsMet.pixels << qint64(page.windowCost.count())
+        << qint32(page.answers.size());
     // Two addresses of one file were answered with one picture: it is handed back once.
     QHash<qint64, qint32> picturesWritten;
     qint32 index = 0;
@@ -156,13 +157,15 @@ std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes)
     qint32 picturesLeftOut = 0;
     qint32 styleSheetsLeftOut = 0;
     qint32 count = 0;
+    qint64 windowCost = 0;
     in >> magic >> page.html >> page.text >> page.stoppedStylesheet >> page.stoppedBound >> picturesLeftOut
         >> styleSheetsLeftOut >> page.boundsMet.bytes >> page.boundsMet.styleSheetBytes >> page.boundsMet.pixels
-        >> count;
+        >> windowCost >> count;
     if (in.status() != QDataStream::Ok || magic != kPageMagic || count < 0)
         return std::nullopt;
     page.picturesLeftOut = picturesLeftOut;
     page.styleSheetsLeftOut = styleSheetsLeftOut;
+    page.windowCost = std::chrono::microseconds(windowCost);
     QList<QVariant> read;
     for (qint32 i = 0; i < count; ++i) {
         qint32 type = 0;

@@ -18,10 +18,11 @@ namespace kelmo {
 // ever reached. Such a page is therefore made in a process of its own, the program kelmo-page beside
 // the program, started for each page with an address-space limit and a deadline of its own processor
 // time and killed past either: it reads the document (and the stylesheet and the files they name, by the viewer's own
-// rules), transforms or indents it, and lays it out once at the width the window shows it. It hands
-// back the page, with every picture and style sheet it read for it, only when that layout finished in
-// time; the window then lays out just that page, answered from what was handed back and reading no
-// file itself. A page that did not pass is shown in part, as plain text within a bound of its own.
+// rules), transforms or indents it, and lays it out as the window's view will (PageCost.h), measuring
+// what that costs. It hands back the page, with every picture and style sheet it read for it, only
+// when that layout finished in time and cost no more than the window may pay for a page; the window
+// then lays out just that page, answered from what was handed back and reading no file itself. A page
+// that did not pass is shown in part, as plain text whose own cost the window measures first.
 struct PageBounds {
     // The processor time of everything the preparation does, from its start to the page laid out:
     // reading, transforming or indenting, and the layout. The work's own time, so that a machine
@@ -43,6 +44,25 @@ struct PageBounds {
     // most so many characters, its long runs broken, which lays out in a small part of a second.
     qint64 partBytes = qint64(64) << 10;
     qsizetype partCharacters = 64 * 1024;
+    // What a page may cost, as its preparation measures it, to be handed back whole: the thread's
+    // processor time of setting it in a view as the window's (PageForm), laying it out there, again a
+    // scroll bar narrower, and painting the first screen, what it reads not counted. An ordinary page
+    // at the size bound, 2 MB of HTML in headings and paragraphs, measures 0.85-1.4 s so, and holds
+    // the window at most 0.5 s at a time, since the window lays a long page out a part at a time; a
+    // page of a table of 26 000 rows, 1.84 MB, as a stylesheet makes of a record, measures some 2 s,
+    // and a page of five pictures of 16 million pixels and thirty style sheets up to 3 s, on a machine
+    // whose other work shares its cores.
+    std::chrono::milliseconds measuredCost {4000};
+    // What the window may pay for a page at a time: the processor time its thread spends on it
+    // between two turns of its event loop, as it sets the page, lays it out and paints it. A page's
+    // shape can make the window pay more than its preparation measured, by up to half as much again
+    // on a loaded machine (a page laid out whole in one step: a long word, nested tables).
+    std::chrono::milliseconds windowCost {measuredCost * 3 / 2};
+    // What the window may pay for the part of a page that did not pass, which it measures itself
+    // before it shows it: the search costs about twice the part found, and a part that more than
+    // doubles costs its measure four times as much as the part, so that this share keeps the search,
+    // the view's layout and its paint within what a page may cost.
+    std::chrono::milliseconds partCost {measuredCost / 8};
 };
 constexpr PageBounds kPageBounds {};
 
@@ -63,6 +83,8 @@ struct PreparedPage {
         Missing,
         // The preparing program ended without a page.
         Failed,
+        // Laid out and painted as the window would, the page cost more than a page may (measuredCost).
+        Cost,
     };
     Bound bound = Bound::None;
     bool html = false;
@@ -74,6 +96,8 @@ struct PreparedPage {
     int picturesLeftOut = 0;
     int styleSheetsLeftOut = 0;
     platform::AnsweringDocument::BoundsMet boundsMet;
+    // What the page was measured to cost the window (PageBounds::measuredCost).
+    std::chrono::microseconds windowCost {0};
 
     bool passed() const { return bound == Bound::None; }
 };
@@ -81,6 +105,7 @@ struct PreparedPage {
 // How the preparing program ends: 0 with the page handed back, or one of these without it.
 constexpr int kPreparingOutOfMemory = 3;
 constexpr int kPreparingNoPage = 4;
+constexpr int kPreparingTooCostly = 5;
 
 // The page as the preparing program hands it back, and as the window reads it: nothing when the
 // bytes are not such a page whole.

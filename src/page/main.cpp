@@ -1,29 +1,35 @@
 // kelmo-page: prepares one page for a window of the program, which started it with a bound on its
 // memory and kills it past its deadline (PreparedPageFormat.h).
 //
-//   kelmo-page document WIDTH PATH   the document through its stylesheet, or indented
-//   kelmo-page html WIDTH            the HTML given
+//   kelmo-page document PATH         the document through its stylesheet, or indented
+//   kelmo-page html                  the HTML given
 //   kelmo-page print WIDTH HEIGHT BASE  the page given laid out for print (PrintJob.h)
 //
 // The standard input gives, as a QDataStream, the files the program holds for its databases (which
-// are refused here as there) and the HTML, empty for a document.
+// are refused here as there), the HTML, empty for a document, and the form of the window's view
+// (PageCost.h).
 //
-// The page is laid out once at the width; when that finishes, the page and every resource it was
-// answered are written to the standard output and the program ends with 0. Out of memory it ends
-// with kPreparingOutOfMemory, writing nothing.
+// The page is laid out and painted as the window's view will; when that finishes within what a page
+// may cost, the page and every resource it was answered are written to the standard output and
+// the program ends with 0. Past that it ends with kPreparingTooCostly, out of memory with
+// kPreparingOutOfMemory, writing nothing.
 
 #include "PrintJob.h"
 #include "page/LongRuns.h"
+#include "page/PageCost.h"
 #include "page/PageResources.h"
 #include "page/PreparedPageFormat.h"
 #include "page/XmlViewerPage.h"
 #include "platform/HeldFiles.h"
 #include "platform/StandardInput.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <cstdlib>
@@ -107,7 +113,56 @@ void askForEveryPicture(QTextDocument &document)
     }
 }
 
-PreparedPage documentPage(const QString &path, int width)
+// Lays the page out in a view as the window's (the same widget, in the form the window's view has)
+// and measures what that costs the window: setting the page, which lays out what the view shows,
+// laying the rest out, again a scroll bar narrower when the page is taller than the view, and, once
+// every picture was asked for, painting its first screen; what the page reads is not counted, since
+// the window is answered from what is handed back. Past what a page may cost
+// (PageBounds::measuredCost), the program ends.
+std::chrono::microseconds layOutAsTheWindow(
+    platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
+{
+    QTextBrowser view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setFont(form.font);
+    view.setDocument(&document);
+    applyPageForm(document, form);
+    QSize size = form.screen;
+    if (form.narrower > 0) {
+        size.setWidth(form.width);
+    } else {
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        view.setLineWrapColumnOrWidth(form.width);
+        size.setWidth(form.width + view.verticalScrollBar()->sizeHint().width());
+    }
+    view.resize(size);
+    view.show();
+    const auto past = [] { std::_Exit(kPreparingTooCostly); };
+    const auto start = threadProcessorTime();
+    if (html)
+        view.setHtml(text);
+    else
+        view.setPlainText(text);
+    document.size(); // laid out whole
+    QCoreApplication::processEvents(); // the view's scroll bar, and the page laid out again for it
+    document.size();
+    auto cost = threadProcessorTime() - start - document.readingTime();
+    if (cost > kPageBounds.measuredCost)
+        past();
+    askForEveryPicture(document);
+    const auto painting = threadProcessorTime();
+    const auto read = document.readingTime();
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    view.viewport()->render(&screen);
+    cost += threadProcessorTime() - painting - (document.readingTime() - read);
+    if (cost > kPageBounds.measuredCost)
+        past();
+    return std::chrono::duration_cast<std::chrono::microseconds>(cost);
+}
+
+PreparedPage documentPage(const QString &path, const PageForm &form)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     PreparedPage prepared;
@@ -129,13 +184,7 @@ PreparedPage documentPage(const QString &path, int width)
     page.text = breakLongRuns(page.text, page.html ? PageText::Html : PageText::Plain);
     platform::AnsweringDocument document(pageFileOf);
     document.setBaseUrl(QUrl::fromLocalFile(absolute));
-    document.setTextWidth(width);
-    if (page.html)
-        document.setHtml(page.text);
-    else
-        document.setPlainText(page.text);
-    document.size(); // laid out whole
-    askForEveryPicture(document);
+    prepared.windowCost = layOutAsTheWindow(document, form, page.html, page.text);
     prepared.html = page.html;
     prepared.text = page.text;
     prepared.stoppedStylesheet = page.stoppedStylesheet;
@@ -147,31 +196,34 @@ PreparedPage documentPage(const QString &path, int width)
     return prepared;
 }
 
+struct Given {
+    QString html;
+    PageForm form;
+};
+
 // What the program gives, read no further than the HTML's bound allows; the held files taken.
-QString readGiven()
+Given readGiven()
 {
     const qint64 bound = 4 * kPageBounds.replyBytes + (qint64(1) << 20);
     const QByteArray bytes = platform::readStandardInput(bound);
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     QByteArray held;
-    QString html;
-    in >> held >> html;
-    if (in.status() != QDataStream::Ok)
+    Given given;
+    in >> held >> given.html >> given.form;
+    if (in.status() != QDataStream::Ok || given.form.width <= 0)
         std::_Exit(kPreparingNoPage);
     platform::holdDescribedFiles(held);
-    return html;
+    return given;
 }
 
-PreparedPage htmlPage(const QString &html, int width)
+PreparedPage htmlPage(const QString &html, const PageForm &form)
 {
     PreparedPage prepared;
     prepared.html = true;
     prepared.text = breakLongRuns(html, PageText::Html);
     platform::AnsweringDocument document(nullptr);
-    document.setTextWidth(width);
-    document.setHtml(prepared.text);
-    document.size();
+    prepared.windowCost = layOutAsTheWindow(document, form, true, prepared.text);
     return prepared;
 }
 
@@ -183,19 +235,16 @@ int main(int argc, char **argv)
     std::set_terminate(ended);
     watchLibraryMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString what = arguments.value(1);
     if (what == QLatin1String("print"))
         std::_Exit(printJob(arguments));
-    bool wide = false;
-    const int width = arguments.value(2).toInt(&wide);
-    if (!wide || width <= 0
-        || !(what == QLatin1String("html") || (what == QLatin1String("document") && arguments.size() == 4)))
+    if (!(what == QLatin1String("html") || (what == QLatin1String("document") && arguments.size() == 3)))
         return kPreparingNoPage;
-    const QString html = readGiven();
-    const PreparedPage page
-        = what == QLatin1String("html") ? htmlPage(html, width) : documentPage(arguments.value(3), width);
+    const Given given = readGiven();
+    const PreparedPage page = what == QLatin1String("html") ? htmlPage(given.html, given.form)
+                                                            : documentPage(arguments.value(2), given.form);
     if (g_outOfMemory)
         outOfMemory();
     QFile output;

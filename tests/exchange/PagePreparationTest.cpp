@@ -85,10 +85,10 @@ const QByteArray kRulesOverSpans = kTransform + R"x(<xsl:template match="/"><htm
 <xsl:value-of select="/r/css"/></style></head><body><p><xsl:for-each select="/r/s">
 <span class="c{position() mod 10000}">w </span></xsl:for-each></p></body></html></xsl:template></xsl:stylesheet>)x";
 
-// A stylesheet that makes a table of every element's text, for a page of plain rows.
-const QByteArray kRows = kTransform + R"x(<xsl:template match="/"><html><body><table>
-<xsl:for-each select="/r/e"><tr><td><xsl:value-of select="position()"/></td><td><xsl:value-of select="."/></td>
-</tr></xsl:for-each></table><p>final de la pagina</p></body></html></xsl:template></xsl:stylesheet>)x";
+// A stylesheet that makes a paragraph of every element's text, for a page of plain rows.
+const QByteArray kRows = kTransform + R"x(<xsl:template match="/"><html><body>
+<xsl:for-each select="/r/e"><p><b><xsl:value-of select="position()"/></b> <xsl:value-of select="."/></p>
+</xsl:for-each><p>final de la pagina</p></body></html></xsl:template></xsl:stylesheet>)x";
 
 // A stylesheet that shows a picture for each element, named by its position.
 const QByteArray kPictures = kTransform + R"x(<xsl:template match="/"><html><body><p>
@@ -328,7 +328,9 @@ TEST_F(PagePreparationTest, CloseOrANewChoiceStopsThePreparationAtOnce)
 }
 
 // A page within every bound, whose preparation takes some two seconds of processor time, is shown
-// whole while two busy processes share each of the two cores it runs on, after the wait pointer; a
+// whole while two busy processes share each of the two cores it runs on, after the wait pointer
+// (its rows are paragraphs: as a table of 26 000 rows, whose every paint costs the window a
+// second, it would pass what a page may cost the window on such cores); a
 // page that spins is still stopped. Before, the deadline counted the clock, and the busy cores took
 // the first page past it.
 TEST_F(PagePreparationTest, APageWithinItsBoundsIsShownWholeWhileOtherWorkSharesItsCores)

@@ -36,6 +36,15 @@ QString writeProgram(const QTemporaryDir &folder, const char *name, const QByteA
     return path;
 }
 
+// A view's form at a width of 400 pixels.
+PageForm narrowView()
+{
+    PageForm form;
+    form.width = 400;
+    form.screen = QSize(400, 300);
+    return form;
+}
+
 bool gone(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -50,8 +59,8 @@ bool gone(qint64 pid)
 // that bound: the program missing or not executable, its processor time, the clock's backstop (a
 // program that waits without working), the deadline of handing back, what it hands back past its
 // bound of bytes (read no further, the window's memory rising by little more than the bound), and a
-// program that ends without a page. Before, the missing program was told as ended without the page,
-// and a hand-back past its deadline as the preparation's deadline.
+// program that ends without a page or with a page too costly for the window. Before, the missing program was told as
+// ended without the page, and a hand-back past its deadline as the preparation's deadline.
 TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
 {
     QTemporaryDir folder;
@@ -76,6 +85,7 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
             Bound::HandingBack},
         {"64 MB handed back", writeProgram(folder, "floods", "exec head -c 67108864 /dev/zero"), Bound::Size},
         {"a program that ends without a page", writeProgram(folder, "ends", "exit 4"), Bound::Failed},
+        {"a page that would cost the window too much", writeProgram(folder, "costly", "exit 5"), Bound::Cost},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shows);
@@ -84,7 +94,7 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         preparer.setProgram(c.program);
         const PeakMemory memory;
         ASSERT_TRUE(memory.reset());
-        preparer.prepareHtml(QStringLiteral("<p>x</p>"), 400);
+        preparer.prepareHtml(QStringLiteral("<p>x</p>"), narrowView());
         ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.has_value(); }, 20000));
         EXPECT_EQ(int(prepared->bound), int(c.bound));
         EXPECT_FALSE(preparer.preparing());
@@ -105,6 +115,7 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         {Bound::Size, "pagina.massaGran", QStringLiteral("288")},
         {Bound::Missing, "pagina.senseProgramaDePagines", QStringLiteral("kelmo-page")},
         {Bound::Failed, "pagina.noPreparada", QStringLiteral("kelmo-page")},
+        {Bound::Cost, "pagina.massaCostosa", QStringLiteral("4")},
     };
     QStringList told;
     for (const Line &line : lines) {
@@ -129,7 +140,7 @@ TEST(PagePreparerTest, DISABLED_HoldsAPreparation)
 {
     PagePreparer preparer([](PreparedPage) {});
     preparer.setProgram(qEnvironmentVariable("KELMO_TEST_PREPARING_PROGRAM"));
-    preparer.prepareHtml(QStringLiteral("<p>x</p>"), 400);
+    preparer.prepareHtml(QStringLiteral("<p>x</p>"), narrowView());
     const auto *process = preparer.findChild<QProcess *>();
     ASSERT_NE(process, nullptr);
     std::printf("preparing %lld\n", qint64(process->processId()));

@@ -575,7 +575,13 @@ TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHolding
 // server writes no more than the bound and what the connection holds. Before, interim answers
 // without end held the window 13-23 s at a time with memory rising, a redirect to itself with many
 // headers held it for minutes, a silent server kept the page blank without end, a page cut short
-// was shown as whole, and the lawful page was refused as a head too long.
+// was shown as whole, and the lawful page was refused as a head too long. A page whose shape costs
+// the window more than its size (letters joined by U+200D, a letter under 100 000 marks, tables
+// nested 17 and 18 deep in 600 bytes, one word of 1.5 MB) is shown whole only when its preparation
+// measured it within what a page may cost, else in part with the line of its cost, and the part of a
+// page of marks past its bound leaves out a letter whose marks would cost more than a part may.
+// Before, those held the window 1.3-7.7 s at a time, and the part of the page of marks was the letter
+// under 64 K of its marks.
 TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
 {
     using test::ScriptedHttpServer;
@@ -603,10 +609,24 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         oneByteChunks += "0\r\n\r\n";
     }
     const QByteArray word = "<html><body><p>" + QByteArray(64 << 10, 'w') + "</p></body></html>";
-    const QByteArray oneWord
-        = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(word.size()) + "\r\n\r\n" + word;
+    const QByteArray oneWord = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + QByteArray::number(word.size()) + "\r\n\r\n" + word;
+    const auto html = [](const QByteArray &body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const auto repeatedText = [](const QString &piece, qsizetype times) { return piece.repeated(times).toUtf8(); };
+    const auto nestedTables = [](int depth) {
+        return "<p>tables</p>" + QByteArray("<table><tr><td>").repeated(depth) + "x"
+            + QByteArray("</td></tr></table>").repeated(depth);
+    };
+    const QString joiner(QChar(0x200D));
+    const QString mark(QChar(0x0301));
+    const QByteArray marks = "<html><body><p>a" + repeatedText(mark, 1'100'000);
     const QString notLoaded = msg("frm_Publicacio.paginaNoCarregada") + QLatin1Char('\n');
     const QString shownPart = QLatin1Char(' ') + messageText("pagina.comencamentMostrat");
+    // What the window may pay for a page, measured before it pays it.
+    const qint64 costMs = kPageBounds.windowCost.count();
     const QString headTooLong = messageText("pagina.capMassaLlarg").arg(256);
     const QString tooManyFields = messageText("pagina.massaCamps").arg(100);
     const struct Case {
@@ -619,6 +639,14 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         // of 64 K characters costs some 40 ms on a quiet core whatever its words, and more than twice
         // that on a loaded one; one word of 64 K characters laid out whole costs 350 ms on a quiet core.
         qint64 heldMs = 100;
+        // For a page shown whole or in part by what it was measured to cost the window: the beginning
+        // of its part, with the line of its cost or of its preparation's deadline.
+        QString part = {};
+        // What the window's memory may rise by, on the plain build: a page of 2 MB laid out takes some
+        // 80 MB.
+        qint64 risenMb = 64;
+        // What the part shown leaves out, measured to cost the window more than a part may.
+        QString leftOut = {};
     } cases[] = {
         {"interim answers without end, new names each", {[&](qint64 at) {
              return "HTTP/1.1 102 Processing\r\n" + fields(2000, "X-" + QByteArray::number(at) + "-", "v") + "\r\n";
@@ -648,9 +676,25 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             QStringLiteral("<p>beginning</p><p>cut"), messageText("pagina.tallada") + shownPart, times},
         {"300 000 chunks of one byte", {once(oneByteChunks)}, QStringLiteral("whole"), {}, times},
         {"a page of one word of 64 KB", {once(oneWord)}, QString(16, QLatin1Char('w')), {}, times, 200},
+        {"letters joined by U+200D, 600 K characters",
+            {once(html("<html><body><p>" + repeatedText(QLatin1Char('a') + joiner, 300'000) + "</p></body></html>"))},
+            QStringLiteral("a"), {}, times, costMs, QStringLiteral("<html>")},
+        {"one letter under 100 000 combining marks",
+            {once(html("<html><body><p>a" + repeatedText(mark, 100'000) + "</p></body></html>"))}, QStringLiteral("a"),
+            {}, times, costMs, QStringLiteral("<html>")},
+        {"17 nested tables", {once(html(nestedTables(17)))}, QStringLiteral("tables"), {}, times, costMs,
+            QStringLiteral("<p>tables")},
+        {"18 nested tables", {once(html(nestedTables(18)))}, QStringLiteral("tables"), {}, times, costMs,
+            QStringLiteral("<p>tables")},
+        {"a page of one word of 1.5 MB",
+            {once(html("<html><body><p>" + QByteArray(3 << 19, 'w') + "</p></body></html>"))},
+            QString(16, QLatin1Char('w')), {}, times, costMs, QStringLiteral("<html>"), 128},
+        {"the part of a page of marks past its bound", {once(html(marks))}, QStringLiteral("<html>"),
+            boundLine(PreparedPage::Bound::Size), times, costMs, {}, 64, mark},
     };
     const qint64 sanitized = test::underAddressSanitizer() ? 4 : 1;
-    const qint64 memoryMb = test::underAddressSanitizer() ? 256 : 64;
+    const QStringList measuredLines
+        = {QString(), boundLine(PreparedPage::Bound::Cost), boundLine(PreparedPage::Bound::Deadline)};
     open();
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
     auto *address = child<QLineEdit>("txt_URL");
@@ -666,11 +710,21 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
             [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 30000));
+        // Painted once, in the turns the hold counts.
+        QTest::qWait(100);
         EXPECT_LT(hold.longest().count(), c.heldMs * sanitized) << "ms of the window's processor time at a time";
-        EXPECT_LT(memory.risenMb(), memoryMb) << "MB more at the peak";
+        EXPECT_LT(memory.risenMb(), c.risenMb * sanitized) << "MB more at the peak";
         EXPECT_LT(server.written(), qint64(16) << 20);
-        EXPECT_TRUE(page().startsWith(c.page)) << page().left(200).toStdString();
-        EXPECT_EQ(line->isVisible() ? line->text() : QString(), c.line);
+        const QString told = line->isVisible() ? line->text() : QString();
+        if (!c.leftOut.isEmpty())
+            EXPECT_FALSE(page().contains(c.leftOut));
+        if (c.part.isNull()) {
+            EXPECT_TRUE(page().startsWith(c.page)) << page().left(200).toStdString();
+            EXPECT_EQ(told, c.line);
+        } else {
+            EXPECT_TRUE(measuredLines.contains(told)) << told.toStdString();
+            EXPECT_TRUE(page().startsWith(told.isEmpty() ? c.page : c.part)) << page().left(200).toStdString();
+        }
     }
 }
 

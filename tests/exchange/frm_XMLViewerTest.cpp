@@ -3,11 +3,13 @@
 #include "ExchangeFixture.h"
 #include "LongestRun.h"
 #include "core/MessageTexts.h"
+#include "exchange/PreparedPage.h"
 #include "page/LongRuns.h"
 #include "page/XmlViewerPage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/QtDialogs.h"
+#include "support/EventLoopHold.h"
 #include "support/InterfaceLanguage.h"
 #include "support/ModalAnswer.h"
 #include "support/PeakMemory.h"
@@ -578,6 +580,63 @@ TEST_F(XmlViewerTest, ADocumentOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut
     }
 }
 
+// A document of letters under many marks, indented or through its stylesheet, costs the window no
+// more than a page: its page is shown whole only when its preparation measured it within what the
+// window may pay, else its part, measured in turn, with the line that says why; and every paint of it,
+// as the user pages down, stays within that too. Before, such a document held the window 5.0-6.7 s
+// as it was shown, and each later paint of its plain view 3.2 s.
+TEST_F(XmlViewerTest, ADocumentOfMarksCostsTheWindowNoMoreThanAPageAtEachPaint)
+{
+    const QByteArray marks = (QLatin1Char('a') + QString(QChar(0x0301)).repeated(63)).repeated(12'000).toUtf8();
+    write(QStringLiteral("fitxa.xsl"), kStylesheet);
+    const struct {
+        const char *shows;
+        QString document;
+        QString page; // what the page shows first, whole
+        QString part; // and in part
+    } pages[] = {
+        {"indented", write(QStringLiteral("marques.xml"), "<r><p>" + marks + "</p></r>"), QStringLiteral("<?xml"),
+            QStringLiteral("<r>")},
+        {"letters joined by U+200D, indented",
+            write(QStringLiteral("unides.xml"),
+                "<r><p>" + QStringLiteral("a\u200D").repeated(200'000).toUtf8() + "</p></r>"),
+            QStringLiteral("<?xml"), QStringLiteral("<r>")},
+        {"through its stylesheet",
+            write(QStringLiteral("fitxa.xml"),
+                "<?xml-stylesheet type=\"text/xsl\" href=\"fitxa.xsl\"?><r "
+                "xmlns:gco=\"http://www.isotc211.org/2005/gco\"><gco:CharacterString>"
+                    + marks + "</gco:CharacterString></r>"),
+            QStringLiteral("Fitxa: a"), QStringLiteral("<?xml-stylesheet")},
+    };
+    const qint64 boundMs = kPageBounds.windowCost.count() * (test::underAddressSanitizer() ? 4 : 1);
+    const QStringList lines = {QString(), boundLine(PreparedPage::Bound::Cost, kPageBounds.handedBackBytes),
+        boundLine(PreparedPage::Bound::Deadline, kPageBounds.handedBackBytes)};
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>()); // the file it asks for at once: cancelled
+    viewer.show();
+    QCoreApplication::processEvents();
+    auto *view = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
+    for (const auto &each : pages) {
+        SCOPED_TRACE(each.shows);
+        test::EventLoopHold hold;
+        choose(viewer, each.document);
+        const QString told = line->isVisible() ? line->text() : QString();
+        EXPECT_TRUE(lines.contains(told)) << told.toStdString();
+        EXPECT_TRUE(pageText(viewer).startsWith(told.isEmpty() ? each.page : each.part))
+            << pageText(viewer).left(100).toStdString();
+        QTest::qWait(100);
+        EXPECT_LT(hold.longest().count(), boundMs) << "ms of the window's processor time as it was shown";
+        for (int paint = 0; paint < 3; ++paint) {
+            test::EventLoopHold painted;
+            QTest::keyClick(view, paint % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            QTest::qWait(100);
+            EXPECT_LT(painted.longest().count(), boundMs) << "ms of the window's processor time at paint " << paint;
+        }
+    }
+}
+
 // A print of a page that took long to lay out is laid out apart, as its page was, while the window
 // answers; every sheet is printed, and the window's memory grows by less than the page's sheets
 // need twice. Before, the window froze for seconds, and the PDF of a larger page was one empty page.
@@ -917,8 +976,9 @@ TEST_F(XmlViewerTest, APageOverItsBudgetShowsWhatFitsAndSaysWhatItLeftOut)
                         page.bound));
         } else {
             EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>Fitxa</a>"))) << pageText(viewer).toStdString();
-            const QString stopped = messageText("visor.transformacioAturada")
-                                        .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)), page.bound);
+            const QString stopped
+                = messageText("visor.transformacioAturada")
+                      .arg(path(QStringLiteral("pagina/") + QLatin1String(page.stylesheet)), page.bound);
             // Instrumented, the preparing program may reach its own deadline before the transformation
             // reaches its memory bound: the page is stopped all the same, and the line names the deadline.
             if (test::underAddressSanitizer() && line->text() == messageText("pagina.terminiPassat").arg(5))

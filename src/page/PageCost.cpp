@@ -1,0 +1,117 @@
+#include "PageCost.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDataStream>
+#include <QImage>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <algorithm>
+#include <ctime>
+
+namespace kelmo {
+
+QDataStream &operator<<(QDataStream &out, const PageForm &form)
+{
+    return out << form.font << form.margin << form.styleSheet << qint32(form.option.alignment())
+               << qint32(form.option.wrapMode()) << qint32(form.option.flags()) << form.option.tabStopDistance()
+               << form.designMetrics << form.indentWidth << qint32(form.width) << qint32(form.narrower) << form.screen;
+}
+
+QDataStream &operator>>(QDataStream &in, PageForm &form)
+{
+    qint32 alignment = 0;
+    qint32 wrap = 0;
+    qint32 flags = 0;
+    qreal tabStop = 0;
+    qint32 width = 0;
+    qint32 narrower = 0;
+    in >> form.font >> form.margin >> form.styleSheet >> alignment >> wrap >> flags >> tabStop >> form.designMetrics
+        >> form.indentWidth >> width >> narrower >> form.screen;
+    form.option = QTextOption(Qt::Alignment(alignment));
+    form.option.setWrapMode(QTextOption::WrapMode(wrap));
+    form.option.setFlags(QTextOption::Flags(flags));
+    form.option.setTabStopDistance(tabStop);
+    form.width = width;
+    form.narrower = narrower;
+    return in;
+}
+
+void applyPageForm(QTextDocument &document, const PageForm &form)
+{
+    document.setDefaultFont(form.font);
+    document.setDocumentMargin(form.margin);
+    document.setDefaultStyleSheet(form.styleSheet);
+    document.setDefaultTextOption(form.option);
+    document.setUseDesignMetrics(form.designMetrics);
+    document.setIndentWidth(form.indentWidth);
+    document.setTextWidth(form.width);
+}
+
+std::chrono::nanoseconds threadProcessorTime()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::chrono::nanoseconds restOfWindowCost(QTextDocument &document, const PageForm &form)
+{
+    const auto start = threadProcessorTime();
+    if (form.narrower > 0 && document.size().height() > form.screen.height()) {
+        document.setTextWidth(form.narrower);
+        document.size();
+    }
+    if (!form.screen.isEmpty()) {
+        QImage screen(form.screen, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&screen);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, 0), form.screen);
+        document.documentLayout()->draw(&painter, context);
+    }
+    return threadProcessorTime() - start;
+}
+
+namespace {
+
+// The beginning of the text no longer than `most` characters that ends where a character and its
+// marks end.
+QString beginning(const QString &text, qsizetype most)
+{
+    if (most >= text.size())
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(most);
+    const qsizetype end = characters.isAtBoundary() ? most : characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(end, 0));
+}
+
+} // namespace
+
+QString fittingPart(const QString &text, const PageForm &form, std::chrono::nanoseconds budget)
+{
+    constexpr qsizetype kFirstTried = 1024;
+    QString fitting;
+    for (qsizetype most = kFirstTried;; most *= 2) {
+        const QString tried = beginning(text, most);
+        // A character whose marks would more than double the part is left out with them: measured,
+        // it could cost any multiple of what the part does.
+        if (tried.size() > 2 * std::max(fitting.size(), kFirstTried))
+            return fitting;
+        if (tried.size() > fitting.size()) {
+            QTextDocument document;
+            applyPageForm(document, form);
+            const auto start = threadProcessorTime();
+            document.setPlainText(tried);
+            document.size();
+            const auto cost = threadProcessorTime() - start + restOfWindowCost(document, form);
+            if (cost > budget)
+                return fitting;
+            fitting = tried;
+        }
+        if (most >= text.size())
+            return fitting;
+    }
+}
+
+} // namespace kelmo
