@@ -280,10 +280,15 @@ QString partOfPage(const QByteArray &firstBytes)
         QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
         text = decoder.decode(bytes);
     }
-    text.truncate(kPageBounds.partCharacters);
-    // Broken to be laid out, and still within the bound.
+    // Broken to be laid out, and still within the bound; a cut never leaves half a character.
+    const auto cut = [](QString &part) {
+        part.truncate(kPageBounds.partCharacters);
+        if (!part.isEmpty() && part.back().isHighSurrogate())
+            part.chop(1);
+    };
+    cut(text);
     text = breakLongRuns(text, PageText::Plain);
-    text.truncate(kPageBounds.partCharacters);
+    cut(text);
     return text;
 }
 

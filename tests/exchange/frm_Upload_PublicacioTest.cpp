@@ -716,8 +716,9 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         EXPECT_LT(memory.risenMb(), c.risenMb * sanitized) << "MB more at the peak";
         EXPECT_LT(server.written(), qint64(16) << 20);
         const QString told = line->isVisible() ? line->text() : QString();
-        if (!c.leftOut.isEmpty())
+        if (!c.leftOut.isEmpty()) {
             EXPECT_FALSE(page().contains(c.leftOut));
+        }
         if (c.part.isNull()) {
             EXPECT_TRUE(page().startsWith(c.page)) << page().left(200).toStdString();
             EXPECT_EQ(told, c.line);
