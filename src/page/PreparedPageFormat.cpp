@@ -280,15 +280,10 @@ QString partOfPage(const QByteArray &firstBytes)
         QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
         text = decoder.decode(bytes);
     }
-    // Broken to be laid out, and still within the bound; a cut never leaves half a character.
-    const auto cut = [](QString &part) {
-        part.truncate(kPageBounds.partCharacters);
-        if (!part.isEmpty() && part.back().isHighSurrogate())
-            part.chop(1);
-    };
-    cut(text);
+    text.truncate(kPageBounds.partCharacters);
+    // Broken to be laid out, and still within the bound.
     text = breakLongRuns(text, PageText::Plain);
-    cut(text);
+    text.truncate(kPageBounds.partCharacters);
     return text;
 }
 

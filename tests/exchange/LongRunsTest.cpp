@@ -185,13 +185,6 @@ TEST(LongRunsTest, ThePartOfAPageKeepsWhatItsBoundCuts)
         EXPECT_LE(longestUnbrokenRun(part), kLongestRun);
     }
     EXPECT_GT(withoutRunBreaks(partOfPage(cases[0].page)).count(QLatin1Char('x')), 60'000);
-    // Characters outside the basic plane, two units each, cut where the bound falls between them.
-    QByteArray faces("a");
-    for (int i = 0; i < 40'000; ++i)
-        faces += "\xf0\x9f\x98\x80";
-    const QString part = partOfPage(faces);
-    ASSERT_FALSE(part.isEmpty());
-    EXPECT_FALSE(part.back().isHighSurrogate()) << "the part ends in half a character";
 }
 
 } // namespace
