@@ -1430,6 +1430,7 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/page/main.cpp", "main"},
         {"src/page/main.cpp", "documentPage"},
         {"src/page/main.cpp", "htmlPage"},
+        {"src/page/main.cpp", "layOutAsTheWindow"},
         // A print laid out apart: the page handed to the preparing program through a buffer in
         // memory, the sheets it hands back on its standard output, and the page laid out for the
         // sheets in a document that answers every resource from what was handed back.

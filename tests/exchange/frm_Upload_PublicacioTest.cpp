@@ -645,7 +645,8 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         // What the window's memory may rise by, on the plain build: a page of 2 MB laid out takes some
         // 80 MB.
         qint64 risenMb = 64;
-        // What the part shown leaves out, measured to cost the window more than a part may.
+        // What the part shown leaves out: measured to cost the window more than a part may, or marks past
+        // the most a character carries.
         QString leftOut = {};
     } cases[] = {
         {"interim answers without end, new names each", {[&](qint64 at) {
@@ -690,7 +691,7 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             {once(html("<html><body><p>" + QByteArray(3 << 19, 'w') + "</p></body></html>"))},
             QString(16, QLatin1Char('w')), {}, times, costMs, QStringLiteral("<html>"), 128},
         {"the part of a page of marks past its bound", {once(html(marks))}, QStringLiteral("<html>"),
-            boundLine(PreparedPage::Bound::Size), times, costMs, {}, 64, mark},
+            boundLine(PreparedPage::Bound::Size), times, costMs, {}, 64, mark.repeated(kMostMarks + 1)},
     };
     const qint64 sanitized = test::underAddressSanitizer() ? 4 : 1;
     const QStringList measuredLines
