@@ -81,7 +81,12 @@ public:
     {
         if (!maker || !qApp || QThread::currentThread() != qApp->thread() || m_window)
             return;
-        QWidget *owner = innermostOwner() ? innermostOwner()->owner() : commandWindow();
+        // A window opened modally within the owner's command, as a list's command opens the filter,
+        // runs the command now: the wait shows over it, not under it where its Cancel is out of reach.
+        QWidget *owner = innermostOwner() ? innermostOwner()->owner() : nullptr;
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!owner || (modal && owner->window() != modal))
+            owner = commandWindow();
         const Turn turn(*this);
         m_window = maker(owner);
         if (!m_window)

@@ -10,11 +10,13 @@
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "platform/DatabaseFile.h"
+#include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
 #include "support/WindowSystemEvents.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -87,6 +89,9 @@ struct ReadPath {
     std::function<void(ReadPathsTest &)> start;
     // What the user chose that must stay: the list's row, or the editor's own record.
     std::function<void(ReadPathsTest &)> expectChoiceKept;
+    // A command of a window of its own, which start opens and in which it starts the command under
+    // the other program's lock (underLock); the wait shows over that window.
+    bool inItsWindow = false;
 };
 
 void PrintTo(const ReadPath &path, std::ostream *out)
@@ -141,7 +146,36 @@ public:
     // The boxes shown, one text each.
     QStringList boxes() const { return shownTexts(); }
 
+    // Starts the command while another program of this computer holds the database whole, with a
+    // short wait: notes whether the wait showed, and over which window.
+    void underLock(const QWidget *window, const std::function<void()> &start)
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait;
+        start();
+        m_waitShown = wait.shown();
+        m_waitOverTheWindow = wait.owner() == window;
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    }
+
+    // Opens the modal window that clicking `opener` in the list opens, starts `command` in it under
+    // the lock, and closes it by Esc as the user does.
+    void inWindowFromList(const char *opener, const std::function<void(QWidget &)> &command)
+    {
+        const ModalAnswer answer([this, command](QWidget *window) {
+            underLock(window, [&] { command(*window); });
+            // The window takes its events again, as it does once its command returns.
+            QCoreApplication::processEvents();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        clickInList(opener);
+        EXPECT_TRUE(answer.answered()) << "no window opened";
+    }
+
     QPointer<frm_MD_Metadata> m_editor;
+    bool m_waitShown = false;
+    bool m_waitOverTheWindow = false;
 };
 
 const ReadPath kReadPaths[] = {
@@ -177,6 +211,22 @@ const ReadPath kReadPaths[] = {
             EXPECT_EQ(t.m_editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->currentData().toString(),
                 QStringLiteral("100001K"));
         }},
+    {"FilterByKeyword", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bFiltrar", [](QWidget &filter) {
+                auto *keyword = filter.findChild<QLineEdit *>(QStringLiteral("txtKeyword"));
+                QTest::keyClicks(keyword, QStringLiteral("ortofoto"));
+                QTest::keyClick(keyword, Qt::Key_Return);
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"Export", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bExportarXML", [](QWidget &exportWindow) {
+                QTest::mouseClick(exportWindow.findChild<QPushButton *>(QStringLiteral("bExport")), Qt::LeftButton);
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
 };
 
 // What a user reads names the cause in words: no statement, no SQLite code or message, no log.
@@ -199,15 +249,12 @@ TEST_P(ReadPathsRefusalTest, TheWaitShowsAndTheRefusalNamesAnotherProgramOnThisC
     const DatabaseSnapshot before = snapshotOf(db());
     m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
-    {
-        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
-        platform::setBusyTimeout(400);
-        const LockWaitWatch wait;
+    if (path.inItsWindow)
         path.start(*this);
-        EXPECT_TRUE(wait.shown()) << "no wait with its Cancel showed";
-        EXPECT_EQ(wait.owner(), MDI_Main::current()) << "the wait showed over another window";
-    }
-    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    else
+        underLock(MDI_Main::current(), [&] { path.start(*this); });
+    EXPECT_TRUE(m_waitShown) << "no wait with its Cancel showed";
+    EXPECT_TRUE(m_waitOverTheWindow) << "the wait showed over another window";
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal", langid)})) << log().toStdString();
     for (const QString &text : boxes())
         expectWordsOfAUser(text);
