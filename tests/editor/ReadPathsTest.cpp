@@ -159,9 +159,21 @@ public:
         platform::setBusyTimeout(platform::kDefaultBusyTimeout);
     }
 
-    // Opens the modal window that clicking `opener` in the list opens, starts `command` in it under
-    // the lock, and closes it by Esc as the user does.
-    void inWindowFromList(const char *opener, const std::function<void(QWidget &)> &command)
+    // Clicks an item of a menu of the main window's bar, as the user does.
+    static void clickMenu(const char *menu, const char *item)
+    {
+        MDI_Main &main = *MDI_Main::current();
+        auto *dropDown = main.findChild<QMenu *>(QString::fromLatin1(menu));
+        auto *chosen = main.findChild<QAction *>(QString::fromLatin1(item));
+        QMenuBar *bar = main.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
+        ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
+        QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
+    }
+
+    // Opens the modal window that `opener` opens, starts `command` in it under the lock, and closes
+    // it by Esc as the user does.
+    void inWindow(const std::function<void()> &opener, const std::function<void(QWidget &)> &command)
     {
         const ModalAnswer answer([this, command](QWidget *window) {
             underLock(window, [&] { command(*window); });
@@ -169,8 +181,13 @@ public:
             QCoreApplication::processEvents();
             QTest::keyClick(window, Qt::Key_Escape);
         });
-        clickInList(opener);
+        opener();
         EXPECT_TRUE(answer.answered()) << "no window opened";
+    }
+
+    void inWindowFromList(const char *opener, const std::function<void(QWidget &)> &command)
+    {
+        inWindow([this, opener] { clickInList(opener); }, command);
     }
 
     QPointer<frm_MD_Metadata> m_editor;
@@ -188,15 +205,7 @@ const ReadPath kReadPaths[] = {
     {"ShowAll", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bMostrarTots"); },
         [](ReadPathsTest &t) { t.expectRowKept(); }},
     {"ListFromTheMenu", [](ReadPathsTest &t) { t.closeList(); },
-        [](ReadPathsTest &) {
-            MDI_Main &main = *MDI_Main::current();
-            auto *dropDown = main.findChild<QMenu *>(QStringLiteral("mnu_Archivo"));
-            auto *chosen = main.findChild<QAction *>(QStringLiteral("mnu_Arxiu_Consulta_Metaset"));
-            QMenuBar *bar = main.menuBar();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
-            ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
-            QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
-        },
+        [](ReadPathsTest &t) { t.clickMenu("mnu_Archivo", "mnu_Arxiu_Consulta_Metaset"); },
         [](ReadPathsTest &) {}},
     {"EditorSelector", [](ReadPathsTest &t) { t.openEditor(); },
         [](ReadPathsTest &t) {
@@ -225,6 +234,25 @@ const ReadPath kReadPaths[] = {
             t.inWindowFromList("bExportarXML", [](QWidget &exportWindow) {
                 QTest::mouseClick(exportWindow.findChild<QPushButton *>(QStringLiteral("bExport")), Qt::LeftButton);
             });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"DirectoryFromTheFilter", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bFiltrar", [](QWidget &filter) {
+                const ModalAnswer directory([](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
+                QTest::mouseClick(filter.findChild<QPushButton *>(QStringLiteral("bContactDetail")), Qt::LeftButton);
+                EXPECT_FALSE(directory.answered()) << "the directory opened on contacts not read";
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"ThesaurusCounts", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+                [](QWidget &thesauri) {
+                    auto *chosen = thesauri.findChild<QComboBox *>(QStringLiteral("cmb_Thesaurus"));
+                    chosen->setFocus();
+                    QTest::keyClick(chosen, Qt::Key_Down);
+                });
         },
         [](ReadPathsTest &t) { t.expectRowKept(); }, true},
 };
