@@ -91,6 +91,14 @@ public:
         m_window = maker(owner);
         if (!m_window)
             return;
+        // The window goes with the window it shows over, should that be deleted before the wait is
+        // over (a window closed by the command that waited): the wait is over then.
+        connect(m_window.get(), &QObject::destroyed, this, [this](QObject *gone) {
+            if (m_window.get() != gone)
+                return;
+            (void)m_window.release();
+            releaseHeld(false);
+        });
         m_modalBefore = QApplication::activeModalWidget();
         qApp->installEventFilter(this);
         // The keyboard stays with the window the user types in: what the user types meanwhile is
@@ -130,6 +138,13 @@ public:
             return;
         qApp->removeEventFilter(this);
         m_window.reset();
+        releaseHeld(deliverNow);
+    }
+
+    // The input held during the wait goes to its windows.
+    void releaseHeld(bool deliverNow)
+    {
+        qApp->removeEventFilter(this);
         std::vector<Held> held;
         held.swap(m_held);
         for (Held &one : held) {

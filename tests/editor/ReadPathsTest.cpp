@@ -177,9 +177,12 @@ public:
     {
         const ModalAnswer answer([this, command](QWidget *window) {
             underLock(window, [&] { command(*window); });
-            // The window takes its events again, as it does once its command returns.
-            QCoreApplication::processEvents();
-            QTest::keyClick(window, Qt::Key_Escape);
+            // Unless the command closed it, the window takes its events again, as it does once its
+            // command returns, and is closed.
+            if (window->isVisible()) {
+                QCoreApplication::processEvents();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
         });
         opener();
         EXPECT_TRUE(answer.answered()) << "no window opened";
@@ -253,6 +256,13 @@ const ReadPath kReadPaths[] = {
                     chosen->setFocus();
                     QTest::keyClick(chosen, Qt::Key_Down);
                 });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    // The data languages window reads the lists of languages again as it closes.
+    {"LanguagesWindowClosed", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); },
+                [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
         },
         [](ReadPathsTest &t) { t.expectRowKept(); }, true},
 };
