@@ -171,11 +171,14 @@ public:
         QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
     }
 
-    // Opens the modal window that `opener` opens, starts `command` in it under the lock, and closes
-    // it by Esc as the user does.
-    void inWindow(const std::function<void()> &opener, const std::function<void(QWidget &)> &command)
+    // Opens the modal window that `opener` opens, sets it up by `prepare` (the database free), starts
+    // `command` in it under the lock, and closes it by Esc as the user does.
+    void inWindow(const std::function<void()> &opener, const std::function<void(QWidget &)> &command,
+        const std::function<void(QWidget &)> &prepare = {})
     {
-        const ModalAnswer answer([this, command](QWidget *window) {
+        const ModalAnswer answer([this, command, prepare](QWidget *window) {
+            if (prepare)
+                prepare(*window);
             underLock(window, [&] { command(*window); });
             // Unless the command closed it, the window takes its events again, as it does once its
             // command returns, and is closed.
@@ -255,6 +258,24 @@ const ReadPath kReadPaths[] = {
                     auto *chosen = thesauri.findChild<QComboBox *>(QStringLiteral("cmb_Thesaurus"));
                     chosen->setFocus();
                     QTest::keyClick(chosen, Qt::Key_Down);
+                });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"ThesaurusKeywordList", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+                [](QWidget &thesauri) {
+                    QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Actualitzar_Llistat_KW")),
+                        Qt::LeftButton);
+                },
+                [](QWidget &thesauri) {
+                    // A thesaurus and a type of keyword chosen by the keys.
+                    for (const char *name : {"cmb_Manteniment_KW_Thesaurus", "cmb_Manteniment_KW_Tipus"}) {
+                        auto *chosen = thesauri.findChild<QComboBox *>(QString::fromLatin1(name));
+                        chosen->setFocus();
+                        QTest::keyClick(chosen, Qt::Key_Down);
+                        ASSERT_GE(chosen->currentIndex(), 0) << name;
+                    }
                 });
         },
         [](ReadPathsTest &t) { t.expectRowKept(); }, true},
