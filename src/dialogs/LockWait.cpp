@@ -81,11 +81,24 @@ public:
     {
         if (!maker || !qApp || QThread::currentThread() != qApp->thread() || m_window)
             return;
-        QWidget *owner = innermostOwner() ? innermostOwner()->owner() : commandWindow();
+        // A window opened modally within the owner's command, as a list's command opens the filter,
+        // runs the command now: the wait shows over it, not under it where its Cancel is out of reach.
+        QWidget *owner = innermostOwner() ? innermostOwner()->owner() : nullptr;
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!owner || (modal && owner->window() != modal))
+            owner = commandWindow();
         const Turn turn(*this);
         m_window = maker(owner);
         if (!m_window)
             return;
+        // The window goes with the window it shows over, should that be deleted before the wait is
+        // over (a window closed by the command that waited): the wait is over then.
+        connect(m_window.get(), &QObject::destroyed, this, [this](QObject *gone) {
+            if (m_window.get() != gone)
+                return;
+            (void)m_window.release();
+            releaseHeld(false);
+        });
         m_modalBefore = QApplication::activeModalWidget();
         qApp->installEventFilter(this);
         // The keyboard stays with the window the user types in: what the user types meanwhile is
@@ -125,6 +138,13 @@ public:
             return;
         qApp->removeEventFilter(this);
         m_window.reset();
+        releaseHeld(deliverNow);
+    }
+
+    // The input held during the wait goes to its windows.
+    void releaseHeld(bool deliverNow)
+    {
+        qApp->removeEventFilter(this);
         std::vector<Held> held;
         held.swap(m_held);
         for (Held &one : held) {

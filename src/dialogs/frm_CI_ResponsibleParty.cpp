@@ -371,9 +371,19 @@ void frm_CI_ResponsibleParty::activated()
 
 void frm_CI_ResponsibleParty::LoadContacts()
 {
-    m_contactes.reset();
-    trapErrors("frm_CI_ResponsibleParty.LoadContacts()",
-        [this] { m_contactes = objecteArrel().getResponsiblePartys(m_globals); });
+    // A lock another program kept past the wait goes to the command, which tells it and ends there:
+    // the contacts read before stay.
+    try {
+        m_contactes = objecteArrel().getResponsiblePartys(m_globals);
+    } catch (const std::exception &e) {
+        if (isDatabaseRefusal(e))
+            throw;
+        m_contactes.reset();
+        logTrappedError(QStringLiteral("frm_CI_ResponsibleParty.LoadContacts()"));
+    } catch (...) {
+        m_contactes.reset();
+        logTrappedError(QStringLiteral("frm_CI_ResponsibleParty.LoadContacts()"));
+    }
     if (m_contactes && m_brought)
         m_contactes->Add(m_brought);
 }

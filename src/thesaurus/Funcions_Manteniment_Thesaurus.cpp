@@ -362,6 +362,9 @@ void CarregarDescripcioThesaurus(const QList<QLineEdit *> &boxes, qint64 thesaur
                 box->setText(QString::number(count));
         }
     } catch (const std::exception &e) {
+        // A lock another program kept goes to the command, which tells it in words.
+        if (isDatabaseRefusal(e))
+            throw;
         logError("CarregarDescripcioThesaurus", e);
     }
 }

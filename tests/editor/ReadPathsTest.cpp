@@ -10,11 +10,13 @@
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "platform/DatabaseFile.h"
+#include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
 #include "support/WindowSystemEvents.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -87,6 +89,9 @@ struct ReadPath {
     std::function<void(ReadPathsTest &)> start;
     // What the user chose that must stay: the list's row, or the editor's own record.
     std::function<void(ReadPathsTest &)> expectChoiceKept;
+    // A command of a window of its own, which start opens and in which it starts the command under
+    // the other program's lock (underLock); the wait shows over that window.
+    bool inItsWindow = false;
 };
 
 void PrintTo(const ReadPath &path, std::ostream *out)
@@ -141,7 +146,59 @@ public:
     // The boxes shown, one text each.
     QStringList boxes() const { return shownTexts(); }
 
+    // Starts the command while another program of this computer holds the database whole, with a
+    // short wait: notes whether the wait showed, and over which window.
+    void underLock(const QWidget *window, const std::function<void()> &start)
+    {
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait;
+        start();
+        m_waitShown = wait.shown();
+        m_waitOverTheWindow = wait.owner() == window;
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    }
+
+    // Clicks an item of a menu of the main window's bar, as the user does.
+    static void clickMenu(const char *menu, const char *item)
+    {
+        MDI_Main &main = *MDI_Main::current();
+        auto *dropDown = main.findChild<QMenu *>(QString::fromLatin1(menu));
+        auto *chosen = main.findChild<QAction *>(QString::fromLatin1(item));
+        QMenuBar *bar = main.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
+        ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
+        QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
+    }
+
+    // Opens the modal window that `opener` opens, sets it up by `prepare` (the database free), starts
+    // `command` in it under the lock, and closes it by Esc as the user does.
+    void inWindow(const std::function<void()> &opener, const std::function<void(QWidget &)> &command,
+        const std::function<void(QWidget &)> &prepare = {})
+    {
+        const ModalAnswer answer([this, command, prepare](QWidget *window) {
+            if (prepare)
+                prepare(*window);
+            underLock(window, [&] { command(*window); });
+            // Unless the command closed it, the window takes its events again, as it does once its
+            // command returns, and is closed.
+            if (window->isVisible()) {
+                QCoreApplication::processEvents();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        opener();
+        EXPECT_TRUE(answer.answered()) << "no window opened";
+    }
+
+    void inWindowFromList(const char *opener, const std::function<void(QWidget &)> &command)
+    {
+        inWindow([this, opener] { clickInList(opener); }, command);
+    }
+
     QPointer<frm_MD_Metadata> m_editor;
+    bool m_waitShown = false;
+    bool m_waitOverTheWindow = false;
 };
 
 const ReadPath kReadPaths[] = {
@@ -154,15 +211,7 @@ const ReadPath kReadPaths[] = {
     {"ShowAll", [](ReadPathsTest &t) { t.chooseRow(); }, [](ReadPathsTest &t) { t.clickInList("bMostrarTots"); },
         [](ReadPathsTest &t) { t.expectRowKept(); }},
     {"ListFromTheMenu", [](ReadPathsTest &t) { t.closeList(); },
-        [](ReadPathsTest &) {
-            MDI_Main &main = *MDI_Main::current();
-            auto *dropDown = main.findChild<QMenu *>(QStringLiteral("mnu_Archivo"));
-            auto *chosen = main.findChild<QAction *>(QStringLiteral("mnu_Arxiu_Consulta_Metaset"));
-            QMenuBar *bar = main.menuBar();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(dropDown->menuAction()).center());
-            ASSERT_TRUE(dropDown->isVisible()) << "the menu did not drop down";
-            QTest::mouseClick(dropDown, Qt::LeftButton, {}, dropDown->actionGeometry(chosen).center());
-        },
+        [](ReadPathsTest &t) { t.clickMenu("mnu_Archivo", "mnu_Arxiu_Consulta_Metaset"); },
         [](ReadPathsTest &) {}},
     {"EditorSelector", [](ReadPathsTest &t) { t.openEditor(); },
         [](ReadPathsTest &t) {
@@ -177,6 +226,66 @@ const ReadPath kReadPaths[] = {
             EXPECT_EQ(t.m_editor->control<QComboBox>(QStringLiteral("imgComboSelector"))->currentData().toString(),
                 QStringLiteral("100001K"));
         }},
+    {"FilterByKeyword", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bFiltrar", [](QWidget &filter) {
+                auto *keyword = filter.findChild<QLineEdit *>(QStringLiteral("txtKeyword"));
+                QTest::keyClicks(keyword, QStringLiteral("ortofoto"));
+                QTest::keyClick(keyword, Qt::Key_Return);
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"Export", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bExportarXML", [](QWidget &exportWindow) {
+                QTest::mouseClick(exportWindow.findChild<QPushButton *>(QStringLiteral("bExport")), Qt::LeftButton);
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"DirectoryFromTheFilter", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindowFromList("bFiltrar", [](QWidget &filter) {
+                const ModalAnswer directory([](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
+                QTest::mouseClick(filter.findChild<QPushButton *>(QStringLiteral("bContactDetail")), Qt::LeftButton);
+                EXPECT_FALSE(directory.answered()) << "the directory opened on contacts not read";
+            });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"ThesaurusCounts", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+                [](QWidget &thesauri) {
+                    auto *chosen = thesauri.findChild<QComboBox *>(QStringLiteral("cmb_Thesaurus"));
+                    chosen->setFocus();
+                    QTest::keyClick(chosen, Qt::Key_Down);
+                });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    {"ThesaurusKeywordList", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+                [](QWidget &thesauri) {
+                    QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Actualitzar_Llistat_KW")),
+                        Qt::LeftButton);
+                },
+                [](QWidget &thesauri) {
+                    // A thesaurus and a type of keyword chosen by the keys.
+                    for (const char *name : {"cmb_Manteniment_KW_Thesaurus", "cmb_Manteniment_KW_Tipus"}) {
+                        auto *chosen = thesauri.findChild<QComboBox *>(QString::fromLatin1(name));
+                        chosen->setFocus();
+                        QTest::keyClick(chosen, Qt::Key_Down);
+                        ASSERT_GE(chosen->currentIndex(), 0) << name;
+                    }
+                });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    // The data languages window reads the lists of languages again as it closes.
+    {"LanguagesWindowClosed", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.inWindow([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); },
+                [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
+        },
+        [](ReadPathsTest &t) { t.expectRowKept(); }, true},
 };
 
 // What a user reads names the cause in words: no statement, no SQLite code or message, no log.
@@ -199,15 +308,12 @@ TEST_P(ReadPathsRefusalTest, TheWaitShowsAndTheRefusalNamesAnotherProgramOnThisC
     const DatabaseSnapshot before = snapshotOf(db());
     m_dialogs->clear();
     m_dialogs->enqueue(platform::MessageAnswer::Yes);
-    {
-        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
-        platform::setBusyTimeout(400);
-        const LockWaitWatch wait;
+    if (path.inItsWindow)
         path.start(*this);
-        EXPECT_TRUE(wait.shown()) << "no wait with its Cancel showed";
-        EXPECT_EQ(wait.owner(), MDI_Main::current()) << "the wait showed over another window";
-    }
-    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    else
+        underLock(MDI_Main::current(), [&] { path.start(*this); });
+    EXPECT_TRUE(m_waitShown) << "no wait with its Cancel showed";
+    EXPECT_TRUE(m_waitOverTheWindow) << "the wait showed over another window";
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal", langid)})) << log().toStdString();
     for (const QString &text : boxes())
         expectWordsOfAUser(text);
