@@ -190,6 +190,15 @@ int waitForLock(void *handle, int attempt)
     return cancelled() ? 0 : 1;
 }
 
+// The windows answer while a connection waits for a lock, never with a statement of their own on
+// it: SQLite's wait must not be re-entered, by whichever way a statement reaches the connection.
+void refuseWhileWaiting(sqlite3 *handle, const QString &sql)
+{
+    if (handle && handle == t_waiting)
+        throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
+            QStringLiteral("A statement started while the connection waits for a lock [%1]").arg(sql));
+}
+
 // The error number of a statement SQLite refused: a lock kept past the wait and a write to a file
 // that cannot be written are told apart from every other failure.
 long errorNumberOf(int code, const QString &reason)
@@ -1292,11 +1301,7 @@ bool Database::boundAside(sqlite3_stmt *statement, int index, const QString &tex
 
 void Database::start(PreparedStatement &prepared, const QString &sql, const QVariantList &params)
 {
-    // The windows answer while this connection waits for a lock, never with a statement of their
-    // own on it: SQLite's wait must not be re-entered.
-    if (m_handle && m_handle == t_waiting)
-        throw RuntimeError(ErrorNumber::DatabaseBusy, kSource,
-            QStringLiteral("A statement started while the connection waits for a lock [%1]").arg(sql));
+    refuseWhileWaiting(m_handle, sql);
     sqlite3_stmt *statement = prepared.statement;
     sqlite3_reset(statement);
     prepared.firstStep = 0;
@@ -1524,6 +1529,7 @@ void Database::executeScript(const QString &sql)
     forgetKeys();
     forgetHeld();
     m_columns.clear();
+    refuseWhileWaiting(handle, sql);
     char *message = nullptr;
     if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
@@ -1580,6 +1586,7 @@ QStringList Database::tables() const
     // its cause instead of reading as a database without tables.
     static const QByteArray sql = QByteArrayLiteral("SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
                                                     "SELECT name FROM sqlite_temp_master WHERE type = 'table'");
+    refuseWhileWaiting(m_handle, QString::fromLatin1(sql));
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));

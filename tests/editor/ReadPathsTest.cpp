@@ -410,8 +410,14 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
 {
     selectInList(100002);
     m_dialogs->clear();
-    std::optional<long> refused;
-    bool waitedInside = false;
+    // Each way a statement reaches the connection: a prepared one, a script, the schema's tables.
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"a statement", [this] { db().scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION")); }},
+        {"a script", [this] { db().executeScript(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION;")); }},
+        {"the tables", [this] { db().tables(); }},
+    };
+    std::vector<std::optional<long>> refused(ways.size());
+    std::vector<bool> waitedInside(ways.size(), false);
     {
         const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
         platform::setBusyTimeout(400);
@@ -419,12 +425,14 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
-                    try {
-                        db().scalar(QStringLiteral("SELECT COUNT(*) FROM CI_CITATION"));
-                        refused = 0;
-                    } catch (const platform::RuntimeError &e) {
-                        refused = e.number();
-                        waitedInside = dynamic_cast<const platform::DatabaseHeldLocally *>(&e) != nullptr;
+                    for (std::size_t i = 0; i < ways.size(); ++i) {
+                        try {
+                            ways[i].second();
+                            refused[i] = 0;
+                        } catch (const platform::RuntimeError &e) {
+                            refused[i] = e.number();
+                            waitedInside[i] = dynamic_cast<const platform::DatabaseHeldLocally *>(&e) != nullptr;
+                        }
                     }
                 },
                 Qt::QueuedConnection);
@@ -433,9 +441,12 @@ TEST_F(ReadPathsTest, AStatementStartedFromAnEventTheWaitLetsRunIsRefused)
         EXPECT_TRUE(wait.shown());
     }
     platform::setBusyTimeout(platform::kDefaultBusyTimeout);
-    ASSERT_TRUE(refused) << "the queued call did not run during the wait";
-    EXPECT_EQ(*refused, platform::ErrorNumber::DatabaseBusy);
-    EXPECT_FALSE(waitedInside) << "the statement waited for the lock inside the other's wait";
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(ways[i].first);
+        ASSERT_TRUE(refused[i]) << "the queued call did not run during the wait";
+        EXPECT_EQ(*refused[i], platform::ErrorNumber::DatabaseBusy);
+        EXPECT_FALSE(waitedInside[i]) << "the statement waited for the lock inside the other's wait";
+    }
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
     expectRowKept();
 }
