@@ -27,6 +27,7 @@
 #include "page/PageResources.h"
 #include "page/XmlViewerPage.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/EventLoopHold.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -230,9 +231,10 @@ Side fetchTheCatalogueDirectly(QNetworkAccessManager &network, QTextBrowser &bro
         {}};
 }
 
-// The medians of five: what the page's process measured a page to cost the window (its layout in the
-// view's form, both passes, and its first screen painted), beside the window's own processor time
-// from the choice to the page shown.
+// The medians of five: what the page's process measured a page to hold the window at a time (the
+// costliest turn of its view's event loop in the window's form, with its first screen painted),
+// beside the longest the window's own thread then worked at a time, and all it spent from the choice
+// to the page shown.
 void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &catalogue)
 {
     auto *catalogueView = upload->findChild<QTextBrowser *>(QStringLiteral("webB"));
@@ -244,6 +246,14 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
             + ". <b>Escala</b> 1:5 000, <i>sistema de referència</i> ETRS89 UTM 31N; "
               "<a href=\"fitxa.html\">fitxa completa</a> i data de revisió del full.</p>";
     ordinary += "</body></html>";
+    QByteArray rows = "<html><body><h1>Catàleg</h1><table>";
+    for (int i = 0; i < 26000; ++i)
+        rows += "<tr><td>Metadada " + QByteArray::number(i) + "</td><td>Mapa topogràfic 1:5 000</td></tr>";
+    rows += "</table></body></html>";
+    const auto nested = [](int depth) {
+        return "<html><body><h1>Catàleg</h1>" + QByteArray("<table><tr><td>").repeated(depth) + "x"
+            + QByteArray("</td></tr></table>").repeated(depth) + "</body></html>";
+    };
     const struct Page {
         const char *what;
         QByteArray html; // empty for the exported document
@@ -251,12 +261,19 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
         {"the catalogue page of a local server", catalogue},
         {"an exported document through its style sheet", {}},
         {"2 MB of ordinary HTML in the catalogue window", ordinary},
+        {"a table of 26 000 rows (1.6 MB) in the catalogue window", rows},
+        {"tables nested 15 deep in the catalogue window", nested(15)},
+        {"tables nested 16 deep in the catalogue window", nested(16)},
+        {"tables nested 17 deep in the catalogue window", nested(17)},
+        {"one word of 1.5 MB in the catalogue window",
+            "<html><body><h1>Catàleg</h1><p>" + QByteArray(3 << 19, 'w') + "</p></body></html>"},
     };
-    std::printf("The window's share, measured by the page's process / the window's processor time to show the page "
-                "(medians of five, ms):\n");
+    std::printf("The window's share, measured by the page's process / the window's processor time at a time / all of "
+                "it to show the page (medians of five, ms; a negative measure is the bound the page met):\n");
     for (const Page &page : pages) {
         std::vector<double> measured;
         std::vector<double> spent;
+        std::vector<double> atATime;
         for (int run = 0; run < 5; ++run) {
             std::optional<PreparedPage> prepared;
             PagePreparer preparer([&](PreparedPage done) { prepared = std::move(done); });
@@ -267,6 +284,7 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
             waitFor([&] { return prepared.has_value(); });
             measured.push_back(prepared->passed() ? prepared->windowCost.count() / 1000.0 : -double(prepared->bound));
             const auto start = threadProcessorTime();
+            test::EventLoopHold hold;
             if (page.html.isEmpty()) {
                 viewer->mostrar(document);
                 waitFor([] { return viewer->hasDocument(); });
@@ -278,11 +296,19 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
                 });
                 catalogueView->repaint();
             }
+            {
+                // Painted, in the turns the hold counts.
+                QEventLoop painted;
+                QTimer::singleShot(100, &painted, &QEventLoop::quit);
+                painted.exec();
+            }
             spent.push_back(std::chrono::duration<double, std::milli>(threadProcessorTime() - start).count());
+            atATime.push_back(double(hold.longest().count()));
         }
         std::sort(measured.begin(), measured.end());
         std::sort(spent.begin(), spent.end());
-        std::printf("  %s: %.1f / %.1f\n", page.what, measured[2], spent[2]);
+        std::sort(atATime.begin(), atATime.end());
+        std::printf("  %s: %.1f / %.1f / %.1f\n", page.what, measured[2], atATime[2], spent[2]);
     }
     localServer.answer(200, catalogue);
 }

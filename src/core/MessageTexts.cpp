@@ -477,12 +477,12 @@ const MessageRow kMessageRows[] = {
         "La página pasa de %1 MB y es demasiado grande para mostrarla: se muestra su comienzo como texto.",
         "The page is larger than %1 MB, too large to show: its beginning is shown as text."},
     {"pagina.massaCostosa",
-        "La pàgina costaria a la finestra més de %1 segons de processador per mostrar-la: se'n mostra el "
+        "La pàgina retindria la finestra més de %1 s de processador seguits per mostrar-la: se'n mostra el "
         "començament com a text.",
-        "La página costaría a la ventana más de %1 segundos de procesador para mostrarla: se muestra su comienzo "
+        "La página retendría la ventana más de %1 s de procesador seguidos para mostrarla: se muestra su comienzo "
         "como texto.",
-        "The page would cost the window more than %1 seconds of processor time to show: its beginning is shown as "
-        "text."},
+        "The page would hold the window for more than %1 s of processor time at a time to show: its beginning is "
+        "shown as text."},
     {"pagina.noPreparada",
         "La pàgina no s'ha pogut preparar: el programa que prepara les pàgines (kelmo-page) ha acabat sense donar-la. "
         "Se'n mostra el començament com a text.",

@@ -83,7 +83,7 @@ QString boundLine(PreparedPage::Bound bound, qint64 sizeBound)
     case PreparedPage::Bound::Failed:
         return messageText("pagina.noPreparada");
     case PreparedPage::Bound::Cost:
-        return messageText("pagina.massaCostosa").arg(kPageBounds.measuredCost.count() / 1000);
+        return messageText("pagina.massaCostosa").arg(QLocale().toString(kPageBounds.measuredCost.count() / 1000.0));
     }
     return {};
 }

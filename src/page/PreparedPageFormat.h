@@ -44,24 +44,25 @@ struct PageBounds {
     // most so many characters, its long runs broken, which lays out in a small part of a second.
     qint64 partBytes = qint64(64) << 10;
     qsizetype partCharacters = 64 * 1024;
-    // What a page may cost, as its preparation measures it, to be handed back whole: the thread's
-    // processor time of setting it in a view as the window's (PageForm), laying it out there, again a
-    // scroll bar narrower, and painting the first screen, what it reads not counted. An ordinary page
-    // at the size bound, 2 MB of HTML in headings and paragraphs, measures 0.85-1.4 s so, and holds
-    // the window at most 0.5 s at a time, since the window lays a long page out a part at a time; a
-    // page of a table of 26 000 rows, 1.84 MB, as a stylesheet makes of a record, measures some 2 s,
-    // and a page of five pictures of 16 million pixels and thirty style sheets up to 3 s, on a machine
-    // whose other work shares its cores.
-    std::chrono::milliseconds measuredCost {4000};
+    // What a page may hold the window at a time, as its preparation measures it, to be handed back
+    // whole: the thread's processor time of the costliest turn of a view's event loop in the window's
+    // form (PageForm) as it sets the page, lays it out in its own steps, again a scroll bar narrower,
+    // and paints it, what it reads not counted. Qt lays a page out a part at a time, but a table,
+    // however long or deep, and a paragraph, however long, each in one step, and paints each picture
+    // from all its pixels however small it shows it. An ordinary page at the size bound, 2 MB of HTML in headings
+    // and paragraphs, measures 0.5-0.7 s so (its setting, in memory the new process meets for the
+    // first time), and a page at the viewer's bound of pictures, four of 16 million pixels, 0.76-1.01 s
+    // (each paint); the bound leaves room for a machine whose other work shares its cores.
+    std::chrono::milliseconds measuredCost {1500};
     // What the window may pay for a page at a time: the processor time its thread spends on it
-    // between two turns of its event loop, as it sets the page, lays it out and paints it. A page's
-    // shape can make the window pay more than its preparation measured, by up to half as much again
-    // on a loaded machine (a page laid out whole in one step: a long word, nested tables).
+    // between two turns of its event loop, as it sets the page, lays it out and paints it. Its turns
+    // are the ones measured, but in another process: the first time it lays out a page laid out whole
+    // in one step (tables nested 17 deep), the window paid up to half as much again as measured.
     std::chrono::milliseconds windowCost {measuredCost * 3 / 2};
     // What the window may pay for the part of a page that did not pass, which it measures itself
     // before it shows it: the search costs about twice the part found, and a part that more than
     // doubles costs its measure four times as much as the part, so that this share keeps the search,
-    // the view's layout and its paint within what a page may cost.
+    // the view's layout and its paint within what a page may hold the window.
     std::chrono::milliseconds partCost {measuredCost / 8};
 };
 constexpr PageBounds kPageBounds {};
@@ -83,7 +84,8 @@ struct PreparedPage {
         Missing,
         // The preparing program ended without a page.
         Failed,
-        // Laid out and painted as the window would, the page cost more than a page may (measuredCost).
+        // Laid out and painted as the window would, the page held it longer at a time than a page may
+        // (measuredCost).
         Cost,
     };
     Bound bound = Bound::None;
@@ -96,7 +98,7 @@ struct PreparedPage {
     int picturesLeftOut = 0;
     int styleSheetsLeftOut = 0;
     platform::AnsweringDocument::BoundsMet boundsMet;
-    // What the page was measured to cost the window (PageBounds::measuredCost).
+    // What the page was measured to hold the window at a time (PageBounds::measuredCost).
     std::chrono::microseconds windowCost {0};
 
     bool passed() const { return bound == Bound::None; }

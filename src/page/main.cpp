@@ -29,9 +29,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -113,12 +117,22 @@ void askForEveryPicture(QTextDocument &document)
     }
 }
 
+// Whether the document's layout reached its end: Qt lays a page out in steps, in the order of its
+// text, and the last block is the last laid out.
+bool laidOutWhole(const QTextDocument &document)
+{
+    const QTextLayout *last = document.lastBlock().layout();
+    return last && last->lineCount() > 0;
+}
+
 // Lays the page out in a view as the window's (the same widget, in the form the window's view has)
-// and measures what that costs the window: setting the page, which lays out what the view shows,
-// laying the rest out, again a scroll bar narrower when the page is taller than the view, and, once
-// every picture was asked for, painting its first screen; what the page reads is not counted, since
-// the window is answered from what is handed back. Past what a page may cost
-// (PageBounds::measuredCost), the program ends.
+// and measures what that holds the window at a time: the view's event loop turned as the window's,
+// setting the page (which lays out what the view shows) in one turn, the rest laid out by the
+// view's own steps in later ones, again a scroll bar narrower when the page is taller than the view,
+// each turn painting what it changed of the screen as the window's do, and once every picture was
+// asked for, the first screen painted again. The measure is the costliest turn; what the page reads
+// is not counted, since the window is answered from what is handed back. Past what a page may hold
+// the window (PageBounds::measuredCost), the program ends.
 std::chrono::microseconds layOutAsTheWindow(
     platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
 {
@@ -139,27 +153,43 @@ std::chrono::microseconds layOutAsTheWindow(
     }
     view.resize(size);
     view.show();
-    const auto past = [] { std::_Exit(kPreparingTooCostly); };
-    const auto start = threadProcessorTime();
-    if (html)
-        view.setHtml(text);
-    else
-        view.setPlainText(text);
-    document.size(); // laid out whole
-    QCoreApplication::processEvents(); // the view's scroll bar, and the page laid out again for it
-    document.size();
-    auto cost = threadProcessorTime() - start - document.readingTime();
-    if (cost > kPageBounds.measuredCost)
-        past();
+    QCoreApplication::processEvents();
+    std::chrono::nanoseconds costliest {0};
+    const auto turn = [&](auto &&work) {
+        const auto read = document.readingTime();
+        const auto start = threadProcessorTime();
+        work();
+        costliest = std::max(costliest, threadProcessorTime() - start - (document.readingTime() - read));
+        if (costliest > kPageBounds.measuredCost)
+            std::_Exit(kPreparingTooCostly);
+    };
+    turn([&] {
+        if (html)
+            view.setHtml(text);
+        else
+            view.setPlainText(text);
+    });
+    // Turned until the page was laid out to its end and stayed so once what it posted was handled:
+    // the scroll bar that appears lays it out again, narrower. The view's steps wake the loop, and
+    // the tick does when nothing else would.
+    QTimer tick;
+    tick.start(10);
+    for (int settled = 0; settled < 2;) {
+        const bool whole = laidOutWhole(document);
+        turn([whole] {
+            QCoreApplication::processEvents(whole ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        });
+        settled = whole && laidOutWhole(document) ? settled + 1 : 0;
+    }
+    tick.stop();
+    // The view painted what it showed in those turns; painted again as the window paints it on any
+    // expose, every picture now asked for.
     askForEveryPicture(document);
-    const auto painting = threadProcessorTime();
-    const auto read = document.readingTime();
-    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    view.viewport()->render(&screen);
-    cost += threadProcessorTime() - painting - (document.readingTime() - read);
-    if (cost > kPageBounds.measuredCost)
-        past();
-    return std::chrono::duration_cast<std::chrono::microseconds>(cost);
+    turn([&] {
+        QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        view.viewport()->render(&screen);
+    });
+    return std::chrono::duration_cast<std::chrono::microseconds>(costliest);
 }
 
 PreparedPage documentPage(const QString &path, const PageForm &form)

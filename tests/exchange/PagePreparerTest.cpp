@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,7 +116,7 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         {Bound::Size, "pagina.massaGran", QStringLiteral("288")},
         {Bound::Missing, "pagina.senseProgramaDePagines", QStringLiteral("kelmo-page")},
         {Bound::Failed, "pagina.noPreparada", QStringLiteral("kelmo-page")},
-        {Bound::Cost, "pagina.massaCostosa", QStringLiteral("4")},
+        {Bound::Cost, "pagina.massaCostosa", QLocale().toString(1.5) + QStringLiteral(" s")},
     };
     QStringList told;
     for (const Line &line : lines) {
