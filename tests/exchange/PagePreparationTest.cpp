@@ -385,13 +385,17 @@ TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&png, "PNG"));
+    // Setting the page asks for every picture's size: under the address sanitizer, some four times
+    // the processor time, which would hold the window past what a page may; a quarter of the
+    // pictures there, still over what is copied out.
+    const int count = underAddressSanitizer() ? 125 : 500;
     QByteArray elements = "<r>";
-    for (int i = 1; i <= 500; ++i) {
+    for (int i = 1; i <= count; ++i) {
         writeFile(QStringLiteral("imatge%1.png").arg(i), png.data());
         elements += "<i/>";
     }
     const QString document = styled(QStringLiteral("imatges.xsl"), elements + "</r>");
-    const qint64 picturesMb = qint64(500) * picture.sizeInBytes() >> 20;
+    const qint64 picturesMb = qint64(count) * picture.sizeInBytes() >> 20;
 
     frm_XMLViewer viewer;
     viewer.resize(600, 400);
@@ -408,7 +412,7 @@ TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
     const auto *line = viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"));
     EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
     EXPECT_EQ(page->document()
-                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("imatge500.png")))
+                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("imatge%1.png").arg(count)))
                   .value<QImage>()
                   .size(),
         picture.size());
