@@ -47,7 +47,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -270,11 +272,14 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
     };
     std::printf("The window's share, measured by the page's process / the window's processor time at a time / all of "
                 "it to show the page (medians of five, ms; a negative measure is the bound the page met):\n");
-    for (const Page &page : pages) {
+    // A smoke run shows the two small pages once.
+    const int runs = bench::smokeRun() ? 1 : 5;
+    const auto shown = bench::smokeRun() ? 2 : std::size(pages);
+    for (const Page &page : std::span(pages, shown)) {
         std::vector<double> measured;
         std::vector<double> spent;
         std::vector<double> atATime;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < runs; ++run) {
             std::optional<PreparedPage> prepared;
             PagePreparer preparer([&](PreparedPage done) { prepared = std::move(done); });
             if (page.html.isEmpty())
@@ -308,7 +313,8 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
         std::sort(measured.begin(), measured.end());
         std::sort(spent.begin(), spent.end());
         std::sort(atATime.begin(), atATime.end());
-        std::printf("  %s: %.1f / %.1f / %.1f\n", page.what, measured[2], atATime[2], spent[2]);
+        const std::size_t middle = measured.size() / 2;
+        std::printf("  %s: %.1f / %.1f / %.1f\n", page.what, measured[middle], atATime[middle], spent[middle]);
     }
     localServer.answer(200, catalogue);
 }

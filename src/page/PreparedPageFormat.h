@@ -56,8 +56,9 @@ struct PageBounds {
     std::chrono::milliseconds measuredCost {1500};
     // What the window may pay for a page at a time: the processor time its thread spends on it
     // between two turns of its event loop, as it sets the page, lays it out and paints it. Its turns
-    // are the ones measured, but in another process: the first time it lays out a page laid out whole
-    // in one step (tables nested 17 deep), the window paid up to half as much again as measured.
+    // are the ones measured, but at another time: the same page laid out in one step costs one run up
+    // to half as much again as another (tables nested 16 deep: 0.58-0.88 s), and the window paid as
+    // much more than the measure (tables nested 17 deep, measured 1.1-1.2 s: 1.1-1.7 s).
     std::chrono::milliseconds windowCost {measuredCost * 3 / 2};
     // What the window may pay for the part of a page that did not pass, which it measures itself
     // before it shows it: the search costs about twice the part found, and a part that more than
