@@ -49,10 +49,10 @@ struct PageBounds {
     // form (PageForm) as it sets the page, lays it out in its own steps, again a scroll bar narrower,
     // and paints it, what it reads not counted. Qt lays a page out a part at a time, but a table,
     // however long or deep, and a paragraph, however long, each in one step, and paints each picture
-    // from all its pixels however small it shows it. An ordinary page at the size bound, 2 MB of HTML in headings
-    // and paragraphs, measures 0.5-0.7 s so (its setting, in memory the new process meets for the
-    // first time), and a page at the viewer's bound of pictures, four of 16 million pixels, 0.76-1.01 s
-    // (each paint); the bound leaves room for a machine whose other work shares its cores.
+    // from all its pixels however small it shows it. An ordinary page at the size bound, 2 MB of HTML
+    // in headings and paragraphs, measures 0.5-0.7 s so (its setting, in memory the new process meets
+    // for the first time), and a page at the viewer's bound of pictures, four of 16 million pixels,
+    // 0.76-1.01 s (each paint); the bound leaves room for a machine whose other work shares its cores.
     std::chrono::milliseconds measuredCost {1500};
     // What the window may pay for a page at a time: the processor time its thread spends on it
     // between two turns of its event loop, as it sets the page, lays it out and paints it. Its turns
