@@ -161,7 +161,7 @@ PageForm pageFormOf(const QTextEdit &view)
 
 QString measuredPart(const QString &part, const QTextEdit &view)
 {
-    return fittingPart(part, pageFormOf(view), kPageBounds.partCost);
+    return fittingPart(part, pageFormOf(view), asThisBuildPays(kPageBounds.partCost));
 }
 
 QMimeData *PageView::createMimeDataFromSelection() const

@@ -55,6 +55,15 @@ std::chrono::nanoseconds threadProcessorTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 4 * bound;
+#else
+    return bound;
+#endif
+}
+
 std::chrono::nanoseconds restOfWindowCost(QTextDocument &document, const PageForm &form)
 {
     const auto start = threadProcessorTime();

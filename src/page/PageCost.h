@@ -43,6 +43,12 @@ void applyPageForm(QTextDocument &document, const PageForm &form);
 // The calling thread's processor time: the work's own, whatever else the machine does.
 std::chrono::nanoseconds threadProcessorTime();
 
+// A bound of processor time that stands for what an ordinary page costs the window, as this build
+// pays it: under the address sanitizer, whose checks make the same layout and paint cost three to
+// four times as much, four times the bound, so that such a build shows whole what the plain one does
+// and cuts the same pages.
+std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound);
+
 // What the view pays for a page once it is laid out at the form's first width (the caller counts
 // that part): laid out again at the narrower width when it is taller than the view, and its first
 // screen painted. The document keeps the width it ends at.

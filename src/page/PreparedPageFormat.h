@@ -53,6 +53,7 @@ struct PageBounds {
     // in headings and paragraphs, measures 0.5-0.7 s so (its setting, in memory the new process meets
     // for the first time), and a page at the viewer's bound of pictures, four of 16 million pixels,
     // 0.76-1.01 s (each paint); the bound leaves room for a machine whose other work shares its cores.
+    // This bound and the part's are of the plain build's processor time (asThisBuildPays).
     std::chrono::milliseconds measuredCost {1500};
     // What the window may pay for a page at a time: the processor time its thread spends on it
     // between two turns of its event loop, as it sets the page, lays it out and paints it. Its turns

@@ -155,12 +155,13 @@ std::chrono::microseconds layOutAsTheWindow(
     view.show();
     QCoreApplication::processEvents();
     std::chrono::nanoseconds costliest {0};
+    const auto bound = asThisBuildPays(kPageBounds.measuredCost);
     const auto turn = [&](auto &&work) {
         const auto read = document.readingTime();
         const auto start = threadProcessorTime();
         work();
         costliest = std::max(costliest, threadProcessorTime() - start - (document.readingTime() - read));
-        if (costliest > kPageBounds.measuredCost)
+        if (costliest > bound)
             std::_Exit(kPreparingTooCostly);
     };
     turn([&] {
