@@ -311,10 +311,11 @@ TEST(PageReplyTest, AnEndlessAnswerIsReadNoFurtherAheadThanItsReaderAndAbortEnds
     const qint64 written = fast.written();
     // What the connection holds on either side, not the answer.
     EXPECT_LT(written, qint64(32) << 20);
-    // Read as it comes, the answer goes on past what the connection held.
+    // Read as it comes, the answer goes on past what the connection held (on cores shared with other
+    // sanitized programs, 64 MB can take the sanitized build more than five seconds).
     QObject::connect(&reply, &QNetworkReply::readyRead, [&] { reply.readAll(); });
     reply.readAll();
-    EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.written() > written + (qint64(64) << 20); }));
+    EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.written() > written + (qint64(64) << 20); }, 30000));
     reply.abort();
     EXPECT_TRUE(reply.isFinished());
     EXPECT_EQ(reply.error(), QNetworkReply::OperationCanceledError);
