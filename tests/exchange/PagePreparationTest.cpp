@@ -386,8 +386,8 @@ TEST_F(PagePreparationTest, APageOfPicturesIsHeldOnceInTheWindow)
     png.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&png, "PNG"));
     // Setting the page asks for every picture's size: under the address sanitizer, some four times
-    // the processor time, which would hold the window past what a page may; a quarter of the
-    // pictures there, still over what is copied out.
+    // the processor time, which on cores busy with other sanitized programs ran past the
+    // preparation's deadline; a quarter of the pictures there, still over what is copied out.
     const int count = underAddressSanitizer() ? 125 : 500;
     QByteArray elements = "<r>";
     for (int i = 1; i <= count; ++i) {
