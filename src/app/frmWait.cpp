@@ -10,6 +10,7 @@
 #include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SourceReader.h"
+#include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,8 @@ frmWait::frmWait(QWidget *owner)
     , lblWaitMsg(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmWait"));
+    // A box asked while it shows belongs to the window it waits over: the wait goes once it is over.
+    setProperty(platform::kOwnsNoBox, true);
     setFixedSize(px(4965), px(1470));
     QPalette silver = palette();
     silver.setColor(QPalette::Window, kSilver);

@@ -5,13 +5,13 @@
 #include "model/record/iso19115.h"
 #include "platform/Database.h"
 #include "platform/SourceReader.h"
+#include "platform/widgets/Application.h"
 
-#include <QApplication>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kelmo::platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelmo"));
     QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
     kelmo::platform::setDialogs(std::make_unique<kelmo::app::AppDialogs>());

@@ -1,13 +1,18 @@
 #include "LockWait.h"
 
 #include "platform/DatabaseFile.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QPointerEvent>
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
+#include <memory>
 #include <vector>
 
 namespace kelmo {
@@ -31,7 +36,10 @@ Kept keptBack(const QEvent &event)
         return static_cast<const QKeyEvent &>(event).key() == Qt::Key_Escape ? Kept::Escape : Kept::Held;
     case QEvent::KeyRelease:
         return static_cast<const QKeyEvent &>(event).key() == Qt::Key_Escape ? Kept::Dropped : Kept::Held;
+    // Whether the window's field takes a key before a shortcut does: asked as the key comes, so that
+    // the shortcut it makes is held in its place among the keys.
     case QEvent::ShortcutOverride:
+        return Kept::Passed;
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -64,8 +72,12 @@ Kept keptBack(const QEvent &event)
 }
 
 // The wait under way on the program's thread: its window, the events it keeps from the other
-// windows, and the event posted to itself that tells when the program's thread runs its events
-// again outside the wait.
+// windows, and the command it waited in. The wait of a statement is over when the statement returns
+// (done or refused); a wait of another kind (another program's upgrade), when the program's thread
+// next runs its events. What the user did meanwhile is held until the command that waited has
+// returned, so that it reaches the windows as if done just after the command: never in an event
+// loop the command runs itself (its processEvents(), a box's exec()), and never before what the
+// command shows once the wait is over.
 class LockWait : public QObject {
 public:
     LockWaitMaker maker;
@@ -91,23 +103,36 @@ public:
         m_window = maker(owner);
         if (!m_window)
             return;
+        m_paused = false;
         // The window goes with the window it shows over, should that be deleted before the wait is
         // over (a window closed by the command that waited): the wait is over then.
         connect(m_window.get(), &QObject::destroyed, this, [this](QObject *gone) {
             if (m_window.get() != gone)
                 return;
             (void)m_window.release();
-            releaseHeld(false);
+            over();
         });
-        m_modalBefore = QApplication::activeModalWidget();
-        qApp->installEventFilter(this);
+        // The command that waits: the delivery of the click, key or call under way now. A second
+        // wait of the same command holds for the same return.
+        if (!m_holding) {
+            m_modalBefore = QApplication::activeModalWidget();
+            const int depth = platform::Application::deliveryDepth();
+            m_command = platform::Application::afterDelivery(depth, [this, watch = ++m_watch] {
+                if (watch == m_watch)
+                    commandReturned();
+            });
+            m_holding = true;
+            qApp->installEventFilter(this);
+        }
         // The keyboard stays with the window the user types in: what the user types meanwhile is
         // held for it, Esc excepted.
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
         m_window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        // A box asked meanwhile never takes the wait for its owner (it would go with it).
+        m_window->setProperty(platform::kOwnsNoBox, true);
         m_window->show();
         m_window->raise();
-        // A wait that lets nothing run between its pauses (another program's upgrade) ends too when
+        // A wait that lets nothing run between its pauses (another program's upgrade) is over when
         // the program's thread next runs its events.
         postEnd();
     }
@@ -119,6 +144,7 @@ public:
             QThread::msleep(ulong(milliseconds));
             return;
         }
+        m_paused = true;
         const QDeadlineTimer until(milliseconds);
         for (;;) {
             {
@@ -129,31 +155,48 @@ public:
                 break;
             QThread::msleep(ulong(qMin<qint64>(5, until.remainingTime())));
         }
-        postEnd();
     }
 
-    void end(bool deliverNow)
+    // The wait is over: its window goes. What the user did meanwhile waits for the command's return,
+    // where the command is known and has not returned yet.
+    void over()
     {
-        if (!m_window)
-            return;
-        qApp->removeEventFilter(this);
-        m_window.reset();
-        releaseHeld(deliverNow);
+        closeWindow();
+        if (!m_command || m_held.empty())
+            release();
     }
 
-    // The input held during the wait goes to its windows.
-    void releaseHeld(bool deliverNow)
+    // Ends the wait and hands its input back now, as the program's windows close.
+    void end()
     {
+        closeWindow();
+        release();
+    }
+
+    // The input held during the wait goes to its windows, in its order, through the event loop.
+    void release()
+    {
+        ++m_watch;
+        m_command = false;
+        m_holding = false;
         qApp->removeEventFilter(this);
         std::vector<Held> held;
         held.swap(m_held);
         for (Held &one : held) {
-            if (!one.receiver)
-                continue;
-            if (deliverNow)
-                QCoreApplication::sendEvent(one.receiver, one.event.get());
-            else
-                QCoreApplication::postEvent(one.receiver, one.event.release());
+            // Each in its turn of the event loop, where what came before it may have closed its window.
+            QMetaObject::invokeMethod(
+                qApp,
+                [one = std::make_shared<Held>(std::move(one))] {
+                    // Input for a window or a widget gone or hidden since is dropped, never sent to
+                    // whatever shows at its place now.
+                    if (!one->receiver || (one->meantOne && (!one->meant || !one->meant->isVisible())))
+                        return;
+                    if (!one->closeWidget)
+                        QCoreApplication::sendEvent(one->receiver, one->event.get());
+                    else if (auto *window = qobject_cast<QWidget *>(one->receiver.data()))
+                        window->close();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -163,18 +206,28 @@ protected:
         if (event->type() != endType())
             return QObject::event(event);
         m_endPosted = false;
-        // Run by the wait's own turn, the wait goes on; by any other, the statement that waited has
-        // returned and the program's thread runs its events where it may.
-        if (!m_inTurn)
-            end(true);
+        // Run by the wait's own turn, the wait goes on; a statement's wait ends with the statement.
+        if (!m_inTurn && !m_paused && m_window)
+            over();
         return true;
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_window || !m_inTurn || ofTheWait(watched) || ofABoxAskedMeanwhile(watched))
+        if (!m_holding || ofTheWait(watched) || ofABoxAskedMeanwhile(watched))
             return false;
-        switch (keptBack(*event)) {
+        const Kept kept = keptBack(*event);
+        if (!(m_window && m_inTurn)) {
+            // Between the wait and the command's return, the user's own input (and the shortcuts his
+            // keys make) follows what was held, in its order; what the command does itself (a close()
+            // of its own) and the rest pass.
+            const bool input = kept == Kept::Held || kept == Kept::Escape || event->type() == QEvent::KeyRelease;
+            if (m_held.empty() || !input || !(event->spontaneous() || event->type() == QEvent::Shortcut))
+                return false;
+            hold(watched, *event);
+            return true;
+        }
+        switch (kept) {
         case Kept::Passed:
             return false;
         case Kept::Dropped:
@@ -183,8 +236,7 @@ protected:
             platform::cancelBusyWait();
             return true;
         case Kept::Held:
-            // Held where the window system delivered it, so that it takes the same way again.
-            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+            hold(watched, *event);
             return true;
         }
         return false;
@@ -194,7 +246,76 @@ private:
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
+        // A close the program asked of a window itself, carried out as it asked once the wait is over.
+        bool closeWidget = false;
+        // The widget the input was meant for, within the window that received it (the field typed in,
+        // the widget clicked), where one was: once it is gone, the input goes nowhere else.
+        QPointer<QWidget> meant;
+        bool meantOne = false;
     };
+
+    // The widget within a window that input delivered to that window was meant for: the widget under
+    // the mouse, or the field that has the keyboard.
+    static QWidget *meantWidget(QObject *watched, const QEvent &event)
+    {
+        QWidget *window = qobject_cast<QWidget *>(watched);
+        if (auto *handle = qobject_cast<QWindow *>(watched)) {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() == handle)
+                    window = top;
+            }
+        }
+        if (!window)
+            return nullptr;
+        if (event.isPointerEvent()) {
+            const auto &pointer = static_cast<const QPointerEvent &>(event);
+            if (!pointer.points().isEmpty()) {
+                QWidget *top = window->window();
+                QWidget *under
+                    = top->childAt(top->mapFromGlobal(pointer.points().constFirst().globalPosition().toPoint()));
+                return under ? under : top;
+            }
+        }
+        if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
+            return window->window()->focusWidget() ? window->window()->focusWidget() : window;
+        return window;
+    }
+
+    // Held where the window system delivered it, so that it takes the same way again. A close is
+    // refused for now: a window closed by what the wait let run asks its own question later.
+    void hold(QObject *watched, QEvent &event)
+    {
+        const bool closing = event.type() == QEvent::Close;
+        if (closing)
+            event.ignore();
+        const bool closeWidget = closing && !event.spontaneous() && watched->isWidgetType();
+        QWidget *meant = meantWidget(watched, event);
+        m_held.push_back({watched, std::unique_ptr<QEvent>(closeWidget ? nullptr : event.clone()), closeWidget, meant,
+            meant != nullptr});
+    }
+
+    void closeWindow()
+    {
+        if (!m_window)
+            return;
+        // A box asked meanwhile and owned by the wait all the same outlives it: nothing a box's own
+        // loop runs is deleted under it.
+        QWidget *owner = m_window->parentWidget();
+        const QList<QWidget *> children = m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child->isWindow())
+                child->setParent(owner, child->windowFlags());
+        }
+        std::unique_ptr<QWidget> window = std::move(m_window);
+        window.reset();
+    }
+
+    void commandReturned()
+    {
+        m_command = false;
+        closeWindow();
+        release();
+    }
 
     // The wait's own events run: those of any other window are kept back.
     class Turn {
@@ -256,10 +377,10 @@ private:
         return false;
     }
 
-    bool ofTheWait(const QObject *object) const { return ofWindow(object, m_window.get()); }
+    bool ofTheWait(const QObject *object) const { return m_window && ofWindow(object, m_window.get()); }
 
-    // A box that something the wait let run asked (a refusal told) answers the user as the wait
-    // does: it would wait for the user in vain otherwise.
+    // A box asked meanwhile answers the user: one that something the wait let run asked during the
+    // wait, or one that the command asks once its wait is over (a refusal told).
     bool ofABoxAskedMeanwhile(const QObject *object) const
     {
         const QWidget *modal = QApplication::activeModalWidget();
@@ -272,6 +393,13 @@ private:
     const QWidget *m_modalBefore = nullptr;
     bool m_inTurn = false;
     bool m_endPosted = false;
+    // Whether the wait paused (a statement's, over when the statement returns).
+    bool m_paused = false;
+    // Whether input is held, from the wait's beginning until it is handed back.
+    bool m_holding = false;
+    // Whether the return of the command that waited is awaited, and which wait awaits it.
+    bool m_command = false;
+    quint64 m_watch = 0;
 };
 
 } // namespace
@@ -290,14 +418,19 @@ LockWaitOwner::~LockWaitOwner()
 void setLockWaitMaker(LockWaitMaker maker)
 {
     LockWait &wait = LockWait::instance();
-    wait.end(false);
+    wait.end();
     wait.maker = std::move(maker);
     if (wait.maker) {
         platform::setBusyWaitObserver([] { LockWait::instance().begin(); });
         platform::setBusyWaitTurn([](int milliseconds) { LockWait::instance().pause(milliseconds); });
+        platform::setBusyWaitEndObserver([] {
+            if (QThread::currentThread() == qApp->thread())
+                LockWait::instance().over();
+        });
     } else {
         platform::setBusyWaitObserver({});
         platform::setBusyWaitTurn({});
+        platform::setBusyWaitEndObserver({});
     }
 }
 
@@ -308,7 +441,7 @@ bool lockWaitMade()
 
 void endLockWait()
 {
-    LockWait::instance().end(false);
+    LockWait::instance().over();
 }
 
 } // namespace kelmo

@@ -16,18 +16,24 @@ using LockWaitMaker = std::function<std::unique_ptr<QWidget>(QWidget *owner)>;
 // connection's lock (another program, another computer) shows that window, once per wait, and lets
 // it answer between the pauses of the wait: its paint, its Cancel, its close box, and Esc pressed in
 // any window of the program. Nothing else reaches the program's windows meanwhile, so that no
-// command and no timer starts another statement inside SQLite's wait: the user's keys, clicks and
-// close boxes are held and reach their windows, in their order, once the wait is over; timers fire
-// once it is over, a moment late. The wait is over when the program's thread next runs its events
-// (the command returned, or asks the user something), or when endLockWait() says so.
+// command and no timer starts another statement inside SQLite's wait; timers fire once it is over,
+// a moment late. The wait is over, and its window goes, when the statement returns, done or refused
+// (a wait of another kind, when the program's thread next runs its events, or when endLockWait()
+// says so). The user's keys, clicks and close boxes are held, with what he does after them until
+// they are handed back, and reach their windows in their order once the command that waited has
+// returned (the delivery of the click, key or call that started it): never in an event loop the
+// command runs itself, so never before what it shows of the wait (a refusal, a record stored).
+// Input for a window gone meanwhile is dropped. A close that the program asked of a window during
+// the wait is refused then and asked again once the input is handed back.
 void setLockWaitMaker(LockWaitMaker maker);
 
 // Whether a maker is set, and every wait for a lock shows its window.
 bool lockWaitMade();
 
-// Ends the wait under way, if any: its window closes, and the input held meanwhile is posted to its
-// windows, to reach them before anything the user does next.
+// Ends the wait under way, if any: its window closes; the input held meanwhile waits for the
+// command's return.
 void endLockWait();
+
 
 // The window a wait shows over while the object lives, for a command that knows its window; by
 // default the active modal window, else the active window.

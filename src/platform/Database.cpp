@@ -137,6 +137,12 @@ std::function<void(int)> &busyWaitTurn()
     return turn;
 }
 
+std::function<void()> &busyWaitEndObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 // How many times the user ended the waits; a wait compares it with the count as it began.
 std::atomic<int> &busyWaitsCancelled()
 {
@@ -148,6 +154,40 @@ std::atomic<int> &busyWaitsCancelled()
 // (null between waits), whose statements are refused while its wait lets the windows run.
 thread_local bool t_waitCancelled = false;
 thread_local sqlite3 *t_waiting = nullptr;
+// How many waits began on the thread, and whether a call into SQLite that may wait runs on it now.
+thread_local quint64 t_waitsBegun = 0;
+thread_local bool t_inCall = false;
+
+// A call into SQLite that may wait for another connection's lock (a statement's preparation or step,
+// a script, a copy's step): a wait that began within it is over when it returns, done or refused.
+// A call made from what the wait lets run is inside the first and ends no wait of its own.
+class WaitingCall {
+public:
+    WaitingCall()
+        : m_outer(std::exchange(t_inCall, true))
+        , m_waitsBefore(t_waitsBegun)
+    {
+    }
+    ~WaitingCall()
+    {
+        t_inCall = m_outer;
+        if (m_outer || t_waitsBegun == m_waitsBefore)
+            return;
+        if (const std::function<void()> &observer = busyWaitEndObserver()) {
+            try {
+                observer();
+            } catch (...) {
+                // The wait's window goes with the next wait's end.
+            }
+        }
+    }
+    WaitingCall(const WaitingCall &) = delete;
+    WaitingCall &operator=(const WaitingCall &) = delete;
+
+private:
+    bool m_outer;
+    quint64 m_waitsBefore;
+};
 
 std::atomic<int> &writeTransactions()
 {
@@ -163,6 +203,7 @@ int waitForLock(void *handle, int attempt)
     static thread_local int cancelledBefore = 0;
     if (attempt == 0) {
         waiting.start();
+        ++t_waitsBegun;
         t_waitCancelled = false;
         cancelledBefore = busyWaitsCancelled();
         tellBusyWait();
@@ -566,6 +607,11 @@ void setBusyWaitObserver(std::function<void()> observer)
     busyWaitObserver() = std::move(observer);
 }
 
+void setBusyWaitEndObserver(std::function<void()> observer)
+{
+    busyWaitEndObserver() = std::move(observer);
+}
+
 void setBusyWaitTurn(std::function<void(int milliseconds)> turn)
 {
     busyWaitTurn() = std::move(turn);
@@ -674,8 +720,10 @@ bool Cursor::next()
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     int step = m_statement->firstStep;
     m_statement->firstStep = 0;
-    if (step == 0)
+    if (step == 0) {
+        const WaitingCall call;
         step = sqlite3_step(statement);
+    }
     if (step == SQLITE_ROW)
         return m_onRow = true;
     m_onRow = false;
@@ -905,7 +953,12 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
     m_handle = sqliteHandle(m_db);
     sqlite3_busy_handler(m_handle, waitForLock, m_handle);
     char *message = nullptr;
-    if (sqlite3_exec(m_handle, "PRAGMA schema_version", nullptr, nullptr, &message) != SQLITE_OK) {
+    int readable;
+    {
+        const WaitingCall call;
+        readable = sqlite3_exec(m_handle, "PRAGMA schema_version", nullptr, nullptr, &message);
+    }
+    if (readable != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(m_handle);
         const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(m_handle));
         sqlite3_free(message);
@@ -1261,9 +1314,13 @@ std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
         throw RuntimeError(ErrorNumber::DatabaseFailure, kSource, QStringLiteral("The database is closed"));
     auto prepared = std::make_shared<PreparedStatement>();
     const void *tail = nullptr;
-    if (sqlite3_prepare16_v2(
-            m_handle, sql.utf16(), int((sql.size() + 1) * qsizetype(sizeof(QChar))), &prepared->statement, &tail)
-        != SQLITE_OK) {
+    int prepared16;
+    {
+        const WaitingCall call;
+        prepared16 = sqlite3_prepare16_v2(
+            m_handle, sql.utf16(), int((sql.size() + 1) * qsizetype(sizeof(QChar))), &prepared->statement, &tail);
+    }
+    if (prepared16 != SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
         prepared->finalize();
         fail(reason, sql);
@@ -1316,7 +1373,11 @@ void Database::start(PreparedStatement &prepared, const QString &sql, const QVar
         if (bound != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
     }
-    const int step = sqlite3_step(statement);
+    int step;
+    {
+        const WaitingCall call;
+        step = sqlite3_step(statement);
+    }
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
         sqlite3_reset(statement);
@@ -1499,7 +1560,11 @@ void Database::insert(const QString &table, std::span<const QString> columns, st
         if (bound != SQLITE_OK)
             failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
     }
-    const int step = sqlite3_step(handle);
+    int step;
+    {
+        const WaitingCall call;
+        step = sqlite3_step(handle);
+    }
     if (step != SQLITE_DONE && step != SQLITE_ROW)
         failed(QString::fromUtf8(sqlite3_errmsg(m_handle)));
     sqlite3_reset(handle);
@@ -1531,7 +1596,12 @@ void Database::executeScript(const QString &sql)
     m_columns.clear();
     refuseWhileWaiting(handle, sql);
     char *message = nullptr;
-    if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    int done;
+    {
+        const WaitingCall call;
+        done = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    }
+    if (done != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
         throwRefused(handle, sqlite3_extended_errcode(handle), reason, reason);
@@ -1587,6 +1657,7 @@ QStringList Database::tables() const
     static const QByteArray sql = QByteArrayLiteral("SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
                                                     "SELECT name FROM sqlite_temp_master WHERE type = 'table'");
     refuseWhileWaiting(m_handle, QString::fromLatin1(sql));
+    const WaitingCall call;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));

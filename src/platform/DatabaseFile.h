@@ -83,6 +83,10 @@ int busyTimeout();
 // lock, before the first pause of that wait: the windows show their wait window from here. It
 // must not use the database. None by default; an empty function removes it.
 void setBusyWaitObserver(std::function<void()> observer);
+// Called on the waiting thread when the statement whose wait the observer was told of returns,
+// done or refused: the windows close their wait window from here. A wait of another kind
+// (tellBusyWait) has no such end. None by default; an empty function removes it.
+void setBusyWaitEndObserver(std::function<void()> observer);
 // Calls that observer for a wait of another kind: another program that upgrades the database
 // keeps this one from opening it until it is done.
 void tellBusyWait();

@@ -1,10 +1,13 @@
 #include "platform/widgets/ChosenRow.h"
 
 #include "EditorFixture.h"
+#include "LockWaitWatch.h"
+#include "ProgramBoxes.h"
 #include "app/AppDialogs.h"
 #include "app/frmWait.h"
 #include "app/frm_Msgbox.h"
 #include "core/LanguageTexts.h"
+#include "platform/DatabaseFile.h"
 #include "editor/binding/EditorView.h"
 #include "editor/binding/Loader.h"
 #include "editor/fields/CheckList.h"
@@ -25,6 +28,7 @@
 #include "support/WindowSystemEvents.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -749,69 +754,6 @@ void activate(frm_MD_Metadata &editor)
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor.window()));
 }
 
-// The program's own boxes and questions in place of the scripted ones while it lives, each read and
-// answered as a user does: the timed box by a click on it, a question by a click on the button of
-// the answer given. `seen` runs as each shows, before it is answered.
-class ProgramBoxes {
-public:
-    ProgramBoxes(
-        platform::ScriptedDialogs *&scripted, QMessageBox::StandardButton answer, std::function<void()> seen = {})
-        : m_scripted(scripted)
-        , m_answer(answer)
-        , m_seen(std::move(seen))
-    {
-        platform::setDialogs(std::make_unique<app::AppDialogs>());
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { watch(); });
-        m_watch.start(5);
-    }
-    ProgramBoxes(const ProgramBoxes &) = delete;
-    ProgramBoxes &operator=(const ProgramBoxes &) = delete;
-    ~ProgramBoxes() { m_scripted = &platform::installScriptedDialogs(); }
-
-    // The texts of the boxes shown, in order.
-    const QStringList &shown() const { return m_shown; }
-    // Waits for the box of that text; false when it did not show.
-    bool waitFor(const QString &text) const
-    {
-        return QTest::qWaitFor([&] { return m_shown.contains(text); });
-    }
-    // The timed box is clicked only once `ready` holds: until then it shows, as for a user who reads it.
-    void clickTimedBoxWhen(std::function<bool()> ready) { m_ready = std::move(ready); }
-
-private:
-    void watch()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        // A box answered goes at once: the next one seen is another.
-        if (auto *box = qobject_cast<frm_Msgbox *>(modal)) {
-            if (m_timedBox != box) {
-                m_timedBox = box;
-                m_shown << box->findChild<QLabel *>(QStringLiteral("lbl_text"))->text();
-                if (m_seen)
-                    m_seen();
-            }
-            if (!m_ready || m_ready())
-                QTest::mouseClick(box, Qt::LeftButton);
-        } else if (auto *question = qobject_cast<QMessageBox *>(modal)) {
-            m_shown << question->text();
-            if (m_seen)
-                m_seen();
-            QAbstractButton *button = question->button(m_answer);
-            QTest::mouseClick(button ? button : question->buttons().constFirst(), Qt::LeftButton);
-        }
-    }
-
-    platform::ScriptedDialogs *&m_scripted;
-    QMessageBox::StandardButton m_answer;
-    std::function<void()> m_seen;
-    std::function<bool()> m_ready;
-    QPointer<QWidget> m_timedBox;
-    QStringList m_shown;
-    QTimer m_watch;
-};
-
 // Presses the Save's shortcut in the field that has the focus, which keeps it.
 void pressSaveShortcut(frm_MD_Metadata &editor)
 {
@@ -1362,6 +1304,8 @@ TEST_F(ChosenRowTest, KeysTypedOneByOneAcrossASaveReachTheirBoxWholeAndInOrderUn
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return keyboard.done() && !boxes.shown().isEmpty() && !QApplication::activeModalWidget(); },
                 10000));
+            // What the user typed while the save waited reaches the field once the save has returned.
+            QCoreApplication::processEvents();
             ASSERT_EQ(boxes.shown(), QStringList {saved});
         }
         const QString typed = keyboard.typed();
@@ -1377,6 +1321,234 @@ TEST_F(ChosenRowTest, KeysTypedOneByOneAcrossASaveReachTheirBoxWholeAndInOrderUn
             << field.text().toStdString();
         EXPECT_LE(field.text().size(), typed.size() - kIntoTheBox) << "a key typed into the box reached the field";
     }
+    delete editor;
+}
+
+// Presses the Save's shortcut as pressSaveShortcut does and waits until the save has returned (its
+// button's click, which the shortcut makes a moment later, is over); false when it did not within
+// 30 s.
+bool saveByShortcutAndWait(frm_MD_Metadata &editor)
+{
+    bool returned = false;
+    auto &save = *editor.control<QPushButton>(QStringLiteral("cbGravar"));
+    // Connected after the editor's own: it runs once the save has returned.
+    const auto connection = QObject::connect(&save, &QPushButton::clicked, &save, [&] { returned = true; });
+    pressSaveShortcut(editor);
+    const bool ended = QTest::qWaitFor([&] { return returned; }, 30000);
+    QObject::disconnect(connection);
+    return ended;
+}
+
+// Keys typed into a box while its save waits for another program's lock reach the box once the
+// save has ended, after what it showed (the "saved" box, or the refusal answered), whole and in the
+// order typed, where its cursor was; the wait ends by the other program letting go, by its Cancel,
+// or by the refusal at its bound. A second save then stores what the box shows.
+TEST_F(ChosenRowTest, KeysTypedWhileASaveWaitsForALockReachTheirBoxAfterTheSave)
+{
+    enum class End { LetGo, Cancel, Refusal };
+    const struct {
+        int tab;
+        const char *box;
+        End end;
+    } cases[] = {{2, "txt_DQ_Lineage", End::LetGo}, {0, "txt_Met_MetadataStandardName", End::LetGo},
+        {2, "txt_DQ_Lineage", End::Cancel}, {0, "txt_Met_MetadataStandardName", End::Cancel},
+        {2, "txt_DQ_Lineage", End::Refusal}, {0, "txt_Met_MetadataStandardName", End::Refusal}};
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    for (const auto &typedInto : cases) {
+        SCOPED_TRACE(typedInto.box);
+        SCOPED_TRACE(int(typedInto.end));
+        frm_MD_Metadata *editor = open();
+        ASSERT_TRUE(editor);
+        activate(*editor);
+        editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(typedInto.tab);
+        QWidget &box = control(*editor, QString::fromLatin1(typedInto.box));
+        auto *memo = qobject_cast<QPlainTextEdit *>(&box);
+        QTest::mouseClick(memo ? memo->viewport() : &box, Qt::LeftButton);
+        pressKey(box, Qt::Key_End, memo ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClicks(&box, QStringLiteral(" Base"));
+        const QString before = boxText(box);
+
+        std::atomic<bool> typed {false};
+        std::atomic<bool> ended {false};
+        {
+            ProgramBoxes boxes(m_dialogs, QMessageBox::Ok);
+            platform::setBusyTimeout(typedInto.end == End::Refusal ? 1500 : 60000);
+            // Another program writes until the keys are typed (or until the save is over).
+            LockHolder writer(
+                db().path(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("MD_METADATA"),
+                [&] { return typedInto.end == End::LetGo ? typed.load() : ended.load(); }, std::chrono::seconds(30));
+            QWindow *window = editor->window()->windowHandle();
+            const LockWaitWatch wait([&](frmWait &shown) {
+                for (const QChar letter : letters) {
+                    const int key = letter.isDigit() ? Qt::Key_0 + letter.digitValue()
+                                                     : Qt::Key_A + (letter.unicode() - u'a');
+                    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                            window, type, key, Qt::NoModifier, QString(letter));
+                }
+                if (typedInto.end == End::Cancel)
+                    queueClick(*shown.findChild<QPushButton *>(QStringLiteral("cmdCancel")));
+                typed = true;
+            });
+            ASSERT_TRUE(saveByShortcutAndWait(*editor));
+            ended = true;
+            EXPECT_TRUE(wait.shown()) << "the save did not wait";
+            EXPECT_EQ(boxes.shown().size(), typedInto.end == End::Cancel ? 0 : 1)
+                << boxes.shown().join(u'|').toStdString();
+            EXPECT_EQ(boxText(box), before) << "a key reached the box before the save ended";
+            QTest::qWait(50);
+        }
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+        EXPECT_EQ(boxText(box), before + letters);
+        EXPECT_EQ(editor->focusWidget(), &box);
+        EXPECT_TRUE(editor->isModified());
+
+        // The offscreen platform gave the wait the keyboard as it showed, and no window has it since it
+        // went: a window manager leaves it with the editor, which is made active again here.
+        activate(*editor);
+        {
+            ProgramBoxes boxes(m_dialogs, QMessageBox::Ok);
+            ASSERT_TRUE(saveByShortcutAndWait(*editor));
+            EXPECT_EQ(boxes.shown(), QStringList {textosIdioma().Item(QStringLiteral("MB060"))});
+        }
+        EXPECT_FALSE(editor->isModified());
+        EditContext reread(objecteArrel().globals);
+        md_metadata &stored = reread.Load(m_stored);
+        const QString kept = memo ? stored.dataQualityInfo->Item(1)->lineage->statement->getTXT()
+                                  : stored.metadataStandardName;
+        EXPECT_EQ(kept, before + letters);
+        delete editor;
+    }
+}
+
+// Activates the editor and types " Base" into its standard's name, as the user edits it.
+QLineEdit &editStandardName(frm_MD_Metadata &editor)
+{
+    activate(editor);
+    auto &field = *editor.control<QLineEdit>(QStringLiteral("txt_Met_MetadataStandardName"));
+    QTest::mouseClick(&field, Qt::LeftButton);
+    QTest::keyClicks(&field, QStringLiteral(" Base"));
+    return field;
+}
+
+// The main window closed while a save waits for another program's lock, by its close box or by File
+// -> Exit from the keys: the close waits for the save to end, whichever way its wait ends, then asks
+// its own question after what the save showed, and the answers given close the program's window.
+TEST_F(ChosenRowTest, TheMainWindowClosedWhileASaveWaitsClosesOnceTheSaveHasEnded)
+{
+    enum class End { LetGo, Cancel, Refusal };
+    const QString saved = textosIdioma().Item(QStringLiteral("MB060"));
+    const QString exit = uiText("MB018");
+    const QString leave = uiText("MB057");
+    for (const bool byMenu : {false, true}) {
+        for (const End end : {End::LetGo, End::Cancel, End::Refusal}) {
+            SCOPED_TRACE(byMenu ? "File -> Exit" : "the close box");
+            SCOPED_TRACE(int(end));
+            MDI_Main *main = MDI_Main::current() ? MDI_Main::current() : openMainWindow();
+            main->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+            frm_MD_Metadata *editor = open();
+            ASSERT_TRUE(editor);
+            editStandardName(*editor);
+            const QPointer<frm_MD_Metadata> living(editor);
+
+            std::atomic<bool> asked {false};
+            std::atomic<bool> ended {false};
+            QStringList shown;
+            {
+                ProgramBoxes boxes(m_dialogs, QMessageBox::Yes);
+                platform::setBusyTimeout(end == End::Refusal ? 1500 : 60000);
+                LockHolder writer(
+                    db().path(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("MD_METADATA"),
+                    [&] { return end == End::LetGo ? asked.load() : ended.load(); }, std::chrono::seconds(30));
+                const LockWaitWatch wait([&](frmWait &waiting) {
+                    // The offscreen platform gives the keyboard to every window shown: a window manager
+                    // leaves it with the main window, whose menu's keys are typed.
+                    QApplication::setActiveWindow(main);
+                    QWindow *window = main->windowHandle();
+                    if (byMenu) {
+                        // The menu by its letter, then its last item, Exit, from its first.
+                        auto *file = main->findChild<QMenu *>(QStringLiteral("mnu_Archivo"));
+                        ASSERT_EQ(file->actions().constLast()->objectName(), QStringLiteral("mnu_Archivo_Salir"));
+                        const QKeyCombination menu = QKeySequence::mnemonic(file->title())[0];
+                        const QString letter = QString(QChar(u'a' + (menu.key() - Qt::Key_A)));
+                        const struct {
+                            QKeyCombination key;
+                            QString text;
+                        } strokes[] = {{menu, letter}, {QKeyCombination(Qt::Key_Up), QString()},
+                            {QKeyCombination(Qt::Key_Return), QStringLiteral("\r")}};
+                        for (const auto &stroke : strokes) {
+                            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                                    window, type, stroke.key.key(), stroke.key.keyboardModifiers(), stroke.text);
+                        }
+                    } else {
+                        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+                    }
+                    if (end == End::Cancel)
+                        queueClick(*waiting.findChild<QPushButton *>(QStringLiteral("cmdCancel")));
+                    asked = true;
+                });
+                ASSERT_TRUE(saveByShortcutAndWait(*editor));
+                ended = true;
+                EXPECT_TRUE(wait.shown()) << "the save did not wait";
+                EXPECT_TRUE(main->isVisible()) << "the main window closed under the save";
+                ASSERT_TRUE(living) << "the editor was deleted under its save";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 5000)) << "the close was lost";
+                shown = boxes.shown();
+            }
+            platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+            // What the save showed comes first: the close's questions follow it.
+            const QStringList expected = end == End::LetGo ? QStringList {saved, exit}
+                : end == End::Cancel                       ? QStringList {exit, leave}
+                                                           : QStringList {QString(), exit, leave};
+            ASSERT_EQ(shown.size(), expected.size()) << shown.join(u'|').toStdString();
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                if (!expected[i].isNull()) {
+                    EXPECT_EQ(shown[i], expected[i]) << shown.join(u'|').toStdString();
+                }
+            }
+            EXPECT_EQ(frm_MD_Metadata::current(), nullptr) << "the editor stayed open";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete living.data();
+        }
+    }
+}
+
+// The editor closed by a call of the program's own while its save waits for another program's lock
+// (a queued call, as a signal between windows makes one): the close is refused then, and asked again
+// once the save has ended, with its own question; the answer No keeps the editor open with its edit.
+TEST_F(ChosenRowTest, AnEditorClosedByTheProgramWhileItsSaveWaitsAsksBeforeItGoes)
+{
+    frm_MD_Metadata *editor = open();
+    ASSERT_TRUE(editor);
+    QLineEdit &field = editStandardName(*editor);
+    const QPointer<frm_MD_Metadata> living(editor);
+    std::atomic<bool> ended {false};
+    QStringList shown;
+    {
+        ProgramBoxes boxes(m_dialogs, QMessageBox::No);
+        platform::setBusyTimeout(60000);
+        LockHolder writer(db().path(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("MD_METADATA"),
+            [&] { return ended.load(); }, std::chrono::seconds(30));
+        const LockWaitWatch wait([&](frmWait &waiting) {
+            QMetaObject::invokeMethod(editor, &QWidget::close, Qt::QueuedConnection);
+            queueClick(*waiting.findChild<QPushButton *>(QStringLiteral("cmdCancel")));
+        });
+        ASSERT_TRUE(saveByShortcutAndWait(*editor));
+        ended = true;
+        EXPECT_TRUE(wait.shown()) << "the save did not wait";
+        ASSERT_TRUE(living) << "the editor was deleted under its save";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().isEmpty(); }, 5000)) << "the close was lost";
+        QCoreApplication::processEvents();
+        shown = boxes.shown();
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    EXPECT_EQ(shown, QStringList {uiText("MB057")});
+    ASSERT_TRUE(living);
+    EXPECT_TRUE(editor->isVisible()) << "the editor went without asking";
+    EXPECT_TRUE(editor->isModified());
+    EXPECT_EQ(field.text().right(5), QStringLiteral(" Base"));
     delete editor;
 }
 

@@ -5,11 +5,14 @@
 // nothing stored changes. Cancel, Esc and the wait's close box end the wait at once, without a word.
 
 #include "EditorFixture.h"
+#include "LockWaitWatch.h"
+#include "ProgramBoxes.h"
 #include "app/frmWait.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
 #include "model/record/RootFixture.h"
 #include "platform/DatabaseFile.h"
+#include "support/LockHolder.h"
 #include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
 #include "support/WindowSystemEvents.h"
@@ -19,59 +22,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <atomic>
 
 namespace kelmo::test {
 namespace {
-
-// The wait for another program's lock as the user meets it: the first wait window with a Cancel
-// that shows is noted with the window it belongs to, and handed to `act` as it shows, if any.
-class LockWaitWatch : public QObject {
-public:
-    explicit LockWaitWatch(std::function<void(frmWait &)> act = {})
-        : m_act(std::move(act))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~LockWaitWatch() override { qApp->removeEventFilter(this); }
-
-    bool shown() const { return m_shown; }
-    const QWidget *owner() const { return m_owner; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *wait = qobject_cast<frmWait *>(watched);
-        if (event->type() == QEvent::Show && wait && !m_shown
-            && wait->findChild<QPushButton *>(QStringLiteral("cmdCancel"))) {
-            m_shown = true;
-            m_owner = wait->parentWidget();
-            if (m_act)
-                m_act(*wait);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(frmWait &)> m_act;
-    bool m_shown = false;
-    const QWidget *m_owner = nullptr;
-};
-
-// A click queued as the window system queues one the user makes while the program is busy: it
-// reaches the widget only if the program lets the wait's events run.
-void queueClick(QWidget &widget)
-{
-    QWindow *window = widget.window()->windowHandle();
-    const QPointF local = widget.mapTo(widget.window(), QPointF(widget.rect().center()));
-    const QPointF global = widget.mapToGlobal(QPointF(widget.rect().center()));
-    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-}
 
 void queueKey(QWidget &window, int key)
 {
@@ -482,6 +440,86 @@ TEST_F(ReadPathsTest, ABoxAskedFromWhatTheWaitLetsRunAnswersTheUser)
     EXPECT_TRUE(answered);
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
     expectRowKept();
+}
+
+// A box asked while the wait is the active window (as a window manager that gives it the focus makes
+// it) belongs to the window the wait shows over, never to the wait, which goes when its statement
+// returns: the box outlives it, and the refusal after it is answered as any other.
+TEST_F(ReadPathsTest, ABoxAskedWhileTheWaitIsTheActiveWindowIsNotTheWaits)
+{
+    selectInList(100002);
+    m_dialogs->clear();
+    const QWidget *waitWindow = nullptr;
+    const QWidget *boxOwner = nullptr;
+    bool answered = false;
+    QStringList shown;
+    {
+        ProgramBoxes boxes(m_dialogs, QMessageBox::Ok);
+        const ShellHolding program(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+        platform::setBusyTimeout(400);
+        const LockWaitWatch wait([&](frmWait &waiting) {
+            waitWindow = &waiting;
+            QApplication::setActiveWindow(&waiting);
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    // Answered by a click from within its own loop.
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [&] {
+                            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                            if (!box)
+                                return;
+                            boxOwner = box->parentWidget();
+                            queueClick(*box->buttons().constFirst());
+                        },
+                        Qt::QueuedConnection);
+                    platform::dialogs().message(QStringLiteral("Asked meanwhile"), platform::MessageIcon::Information);
+                    answered = true;
+                },
+                Qt::QueuedConnection);
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+        shown = boxes.shown();
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(boxOwner) << "the box did not show";
+    EXPECT_NE(boxOwner, waitWindow) << "the box belonged to the wait";
+    EXPECT_EQ(shown, QStringList({messageText("bdd.programaLocal")}));
+    expectRowKept();
+}
+
+// A click made on the open editor's Close while Show waits to open another metaset in its place: once
+// Show has replaced the editor, the click goes nowhere, never to the widget the new editor shows at
+// that place.
+TEST_F(ReadPathsTest, AClickOnAWindowThatTheCommandReplacedGoesNowhere)
+{
+    frm_MD_Metadata *first = show(100001);
+    ASSERT_TRUE(first);
+    QPushButton &close = *first->control<QPushButton>(QStringLiteral("bTancar"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first->window()));
+    selectInList(100002);
+    m_dialogs->clear();
+    std::atomic<bool> clicked {false};
+    {
+        platform::setBusyTimeout(60000);
+        const LockHolder other(db().path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("MD_METADATA"),
+            [&] { return clicked.load(); }, std::chrono::seconds(20));
+        const LockWaitWatch wait([&](frmWait &) {
+            queueClick(close);
+            clicked = true;
+        });
+        clickInList("bMostrar");
+        EXPECT_TRUE(wait.shown());
+    }
+    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    QTest::qWait(50);
+    frm_MD_Metadata *second = frm_MD_Metadata::current();
+    ASSERT_TRUE(second) << "the click closed the editor that took the first one's place";
+    EXPECT_EQ(second->control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))->text(), QStringLiteral("100002"));
+    EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 
 #include "ImportFixture.h"
 #include "core/MessageTexts.h"
+#include "dialogs/LockWait.h"
 #include "platform/DatabaseFile.h"
 #include "platform/widgets/QtDialogs.h"
 #include "support/InterfaceLanguage.h"
+#include "support/LockHolder.h"
 #include "support/ModalAnswer.h"
+#include "support/WindowSystemEvents.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -22,6 +26,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -443,6 +451,81 @@ TEST_F(ImportDialogTest, ADatabaseKnownReadOnlyRefusesBeforeAskingToReplace)
         shown << box.text;
     EXPECT_EQ(shown, QStringList({messageText("bdd.desarNomesLectura").arg(messageText("bdd.arxiuNomesLectura"))}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA")), stored);
+}
+
+// The wait of an FGDC import for another program's lock, the import button clicked again just before
+// the lock: the wait shows over the import window with its Cancel, and it is gone as soon as the
+// statement that waited has its answer (the other program let go), while the import goes on.
+TEST_F(ImportDialogTest, TheWaitOfAnImportShowsAfterAClickAndGoesOnceTheOtherProgramLetsGo)
+{
+    std::atomic<bool> waitShown {false};
+    QPointer<QWidget> wait;
+    const QWidget *waitOwner = nullptr;
+    setLockWaitMaker([&](QWidget *owner) -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<QDialog>(owner ? owner->window() : nullptr);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), window.get());
+        cancel->setObjectName(QStringLiteral("cmdCancel"));
+        QObject::connect(cancel, &QPushButton::clicked, [] { platform::cancelBusyWait(); });
+        wait = window.get();
+        waitOwner = owner ? owner->window() : nullptr;
+        waitShown = true;
+        return window;
+    });
+    const auto noWait = qScopeGuard([] {
+        setLockWaitMaker(nullptr);
+        platform::setBusyTimeout(platform::kDefaultBusyTimeout);
+    });
+    class ReadingFgdc : public ScriptedFgdc {
+    public:
+        std::function<void()> read;
+        QString ImportarXML(const QString &path) override
+        {
+            read();
+            return ScriptedFgdc::ImportarXML(path);
+        }
+    };
+    auto fgdc = std::make_shared<ReadingFgdc>();
+    std::optional<bool> goneAfterItsStatement;
+    fgdc->read = [&] {
+        m_globals->conn->scalar(QStringLiteral("SELECT COUNT(*) FROM MD_METADATA"));
+        if (!goneAfterItsStatement)
+            goneAfterItsStatement = wait.isNull();
+    };
+    frm_Importacio_Metadades dialog(nullptr, m_globals, fgdc);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.afegirFitxers({QStringLiteral("/d/good.xml"), QStringLiteral("/d/later.xml")});
+    auto *import = find<QPushButton>(dialog, "cmd_importar_xml");
+    m_dialogs->clear();
+    {
+        std::atomic<bool> letGo {false};
+        platform::setBusyTimeout(60000);
+        const LockHolder other(m_globals->conn->path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("MD_METADATA"),
+            [&] { return letGo.load(); }, std::chrono::seconds(20));
+        // The other program lets go a moment after the wait showed.
+        std::thread letter([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!waitShown && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            letGo = true;
+        });
+        // A click the window system holds while the import runs, made just before the lock is met.
+        QWindow *window = dialog.windowHandle();
+        const QPointF local = import->mapTo(&dialog, QPointF(import->rect().center()));
+        const QPointF global = import->mapToGlobal(QPointF(import->rect().center()));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(window, local, global,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type);
+        QTest::mouseClick(import, Qt::LeftButton);
+        letter.join();
+    }
+    EXPECT_TRUE(waitShown) << "no wait showed";
+    EXPECT_EQ(waitOwner, &dialog) << "the wait showed over another window";
+    ASSERT_TRUE(goneAfterItsStatement);
+    EXPECT_TRUE(*goneAfterItsStatement) << "the wait stayed in sight after the other program let go";
+    EXPECT_EQ(fgdc->imported, (QStringList {QStringLiteral("/d/good.xml"), QStringLiteral("/d/later.xml")}));
+    QCoreApplication::processEvents();
 }
 
 } // namespace

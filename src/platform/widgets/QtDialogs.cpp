@@ -15,14 +15,14 @@ namespace kelmo::platform {
 
 namespace {
 
-// The owner of a box: the active window. Without a QApplication no box can show, and a question
-// left unanswered must not pass for its default.
+// The owner of a box. Without a QApplication no box can show, and a question left unanswered must
+// not pass for its default.
 QWidget *owner()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw RuntimeError(ErrorNumber::NoDialogs, QStringLiteral("Kelmo"),
             QStringLiteral("A box was asked for, but no application runs to show it"));
-    return QApplication::activeWindow();
+    return boxOwner();
 }
 
 QMessageBox::Icon toQt(MessageIcon icon)
@@ -87,6 +87,14 @@ MessageAnswer fromQt(int button)
 }
 
 } // namespace
+
+QWidget *boxOwner()
+{
+    QWidget *window = QApplication::activeWindow();
+    while (window && window->property(kOwnsNoBox).toBool())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
 
 MessageAnswer QtDialogs::message(
     const QString &text, MessageIcon icon, MessageButtons buttons, MessageAnswer defaultAnswer, const QString &title)

@@ -4,7 +4,17 @@
 
 #include <QIdentityProxyModel>
 
+class QWidget;
+
 namespace kelmo::platform {
+
+// Set (true) on a window that must never own a box, such as the window of a wait, which goes once
+// the wait is over whether or not the box was answered.
+inline constexpr char kOwnsNoBox[] = "kelmoOwnsNoBox";
+
+// The window a box belongs to: the active window or, where that owns no box, the window it stands
+// over.
+QWidget *boxOwner();
 
 // The columns of Qt's file dialog that its file-system model writes in the system's locale, the
 // size and the date of change, written in the program's locale (that of the interface language).
