@@ -8,6 +8,8 @@
 #include "app/frmWait.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/isoCodeList.h"
+#include "core/isoVariablesGlobals.h"
 #include "model/record/RootFixture.h"
 #include "platform/DatabaseFile.h"
 #include "support/ModalAnswer.h"
@@ -196,7 +198,23 @@ public:
         inWindow([this, opener] { clickInList(opener); }, command);
     }
 
+    // Starts a command that opens a modal window, noting whether one opened; one that did is
+    // closed by its close box.
+    void opening(const std::function<void()> &start)
+    {
+        const ModalAnswer opened([](QWidget *window) { window->close(); });
+        start();
+        m_windowOpened = opened.answered();
+    }
+
+    void expectNoWindowOpened() const
+    {
+        EXPECT_FALSE(m_windowOpened) << "the window opened on lists it could not read";
+        expectRowKept();
+    }
+
     QPointer<frm_MD_Metadata> m_editor;
+    bool m_windowOpened = false;
     bool m_waitShown = false;
     bool m_waitOverTheWindow = false;
 };
@@ -286,6 +304,19 @@ const ReadPath kReadPaths[] = {
                 [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
         },
         [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    // A window whose first read is refused does not open on empty lists: the refusal is told
+    // instead.
+    {"LanguagesWindowOpened", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) { t.opening([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); }); },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
+    {"ThesaurusWindowOpened", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.opening([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); });
+        },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
+    {"NewMetaset", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) { t.opening([] { ReadPathsTest::clickMenu("mnu_Archivo", "mnu_Arxiu_Nou_Metaset"); }); },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
 };
 
 // What a user reads names the cause in words: no statement, no SQLite code or message, no log.
@@ -335,6 +366,40 @@ std::string refusalName(const ::testing::TestParamInfo<ReadPathsRefusalTest::Par
 
 INSTANTIATE_TEST_SUITE_P(EveryRead, ReadPathsRefusalTest,
     ::testing::Combine(::testing::ValuesIn(kReadPaths), ::testing::Values("CA", "ES", "EN")), refusalName);
+
+// The data languages window closed while another program holds the database: the read of the
+// language lists it makes as it closes is refused and told, and the lists read before stay, so that
+// once the other program has ended the thesaurus window lists the thesauri and a metaset opens
+// (the utilities are off while an editor is open), without a word.
+TEST_F(ReadPathsTest, TheLanguageListsReadBeforeStayWhenTheirReadIsRefused)
+{
+    const GlobalsPtr globals = objecteArrel().globals;
+    const int metadataLanguages = globals->languageCode->Count();
+    const int dataLanguages = globals->languageDataCode->Count();
+    ASSERT_GT(metadataLanguages, 0);
+    chooseRow();
+    m_dialogs->clear();
+    inWindow([] { clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); },
+        [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+    EXPECT_EQ(globals->languageCode->Count(), metadataLanguages);
+    EXPECT_EQ(globals->languageDataCode->Count(), dataLanguages);
+
+    m_dialogs->clear();
+    int thesauri = -1;
+    {
+        const ModalAnswer listed([&thesauri](QWidget *window) {
+            thesauri = window->findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"))->count();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus");
+        EXPECT_TRUE(listed.answered()) << "the thesaurus window did not open";
+    }
+    EXPECT_GT(thesauri, 0) << "the thesaurus window listed no thesaurus";
+    clickInList("bMostrar");
+    EXPECT_NE(frm_MD_Metadata::current(), nullptr) << "the metaset did not open";
+    EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
+}
 
 // The user ends the wait of Show: by its Cancel, by Esc, or by its close box, each queued as the
 // window system queues what the user does while the program waits. The wait's bound is far: only the
