@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -399,6 +400,34 @@ TEST_F(ReadPathsTest, TheLanguageListsReadBeforeStayWhenTheirReadIsRefused)
     clickInList("bMostrar");
     EXPECT_NE(frm_MD_Metadata::current(), nullptr) << "the metaset did not open";
     EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
+}
+
+// The thesaurus window opened from the keyword picker while another program holds the database
+// says why it stays closed, although the picker keeps its own failures out of its words.
+TEST_F(ReadPathsTest, TheThesaurusWindowOpenedFromTheKeywordPickerSaysWhyItStaysClosed)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    m_editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+    m_dialogs->clear();
+    bool thesaurusOpened = true;
+    {
+        const ModalAnswer picked([this, &thesaurusOpened](QWidget *picker) {
+            const ModalAnswer opened([](QWidget *window) { window->close(); });
+            underLock(picker, [picker] {
+                QTest::mouseClick(
+                    picker->findChild<QPushButton *>(QStringLiteral("bMantenimentThesaurus")), Qt::LeftButton);
+            });
+            thesaurusOpened = opened.answered();
+            QTest::keyClick(picker, Qt::Key_Escape);
+        });
+        m_editor->control<QPushButton>(QStringLiteral("bt_Keywords(2)"))->click();
+        EXPECT_TRUE(picked.answered()) << "the picker did not open";
+    }
+    EXPECT_FALSE(thesaurusOpened) << "the thesaurus window opened on lists it could not read";
+    EXPECT_TRUE(m_waitShown);
+    EXPECT_TRUE(m_waitOverTheWindow) << "the wait showed over another window than the picker";
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
 }
 
 // The user ends the wait of Show: by its Cancel, by Esc, or by its close box, each queued as the
