@@ -11,6 +11,7 @@
 #include "core/isoCodeList.h"
 #include "core/isoVariablesGlobals.h"
 #include "model/record/RootFixture.h"
+#include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 #include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
@@ -22,8 +23,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 
 namespace kelmo::test {
@@ -428,6 +431,51 @@ TEST_F(ReadPathsTest, TheThesaurusWindowOpenedFromTheKeywordPickerSaysWhyItStays
     EXPECT_TRUE(m_waitShown);
     EXPECT_TRUE(m_waitOverTheWindow) << "the wait showed over another window than the picker";
     EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+}
+
+// The thesauri the window listed stay listed when their reading again is refused: the import of a
+// table into a new thesaurus whose names are not typed lists them again, while another program
+// holds the database.
+TEST_F(ReadPathsTest, TheThesauriListedStayWhenTheirReadIsRefused)
+{
+    const QString file = path(QStringLiteral("source.sqlite"));
+    {
+        platform::Database source(file, platform::Database::OpenMode::Create);
+        source.executeScript(QStringLiteral("CREATE TABLE rius (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);"
+                                            "INSERT INTO rius VALUES ('Ter', 'Ter', 'Ter', 2);"));
+    }
+    const auto counts = [](QWidget &window) {
+        QList<int> listed;
+        for (const char *name : {"cmb_Thesaurus", "cmb_Manteniment_KW_Thesaurus"})
+            listed << window.findChild<QComboBox *>(QString::fromLatin1(name))->count();
+        return listed;
+    };
+    QList<int> listed;
+    QList<int> kept;
+    chooseRow();
+    m_dialogs->clear();
+    inWindow([] { clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+        [&](QWidget &thesauri) {
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Importar")), Qt::LeftButton);
+            kept = counts(thesauri);
+        },
+        [&](QWidget &thesauri) {
+            thesauri.findChild<QTabWidget *>(QStringLiteral("tabThesaurus"))->setCurrentIndex(0);
+            m_dialogs->enqueue(std::optional<QString>(file));
+            QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
+            auto *tables = thesauri.findChild<QTreeWidget *>(QStringLiteral("listView_Taules"));
+            const QList<QTreeWidgetItem *> found = tables->findItems(QStringLiteral("rius"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << "the source's table is not listed";
+            tables->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(thesauri.findChild<QRadioButton *>(QStringLiteral("op2_Crear_Nou")), Qt::LeftButton);
+            listed = counts(thesauri);
+        });
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_GT(listed.first(), 0);
+    EXPECT_EQ(kept, listed) << "the thesauri went from the window";
+    EXPECT_TRUE(boxes().contains(messageText("bdd.programaLocal"))) << log().toStdString();
 }
 
 // The user ends the wait of Show: by its Cancel, by Esc, or by its close box, each queued as the
