@@ -258,9 +258,13 @@ void MDI_Main::MDIForm_Load()
                 return found;
             });
         });
+        // The picker keeps the window's failures out of its own words: a window refused its first
+        // read says why here.
         frm_MD_Keywords::setThesaurusMaintenance([](QWidget *owner) {
-            frm_Manteniment_Thesaurus window(owner);
-            window.exec();
+            trapErrors("frm_MD_Keywords.bMantenimentThesaurus_Click()", [owner] {
+                frm_Manteniment_Thesaurus window(owner);
+                window.exec();
+            });
         });
         frm_Mandatory_Fields::setMapWindow(
             [](QWidget *owner, QLineEdit *north, QLineEdit *south, QLineEdit *east, QLineEdit *west) {
@@ -585,6 +589,10 @@ void MDI_Main::mnu_Importacio_Metadades_Click()
 void MDI_Main::mnu_Manteniment_Thesaurus_Click()
 {
     trapErrors("MDI_Main.mnu_Manteniment_Thesaurus_Click()", [&] {
+        // The window reads its lists before it shows: a wait for another program's lock shows over
+        // this window, not over the menu the command was chosen from, which may still be the
+        // active window.
+        const LockWaitOwner waitOwner(this);
         frm_Manteniment_Thesaurus window(this);
         window.exec();
     });

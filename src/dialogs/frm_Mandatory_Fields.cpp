@@ -283,7 +283,8 @@ void frm_Mandatory_Fields::fitContents()
 
 void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
 {
-    trapErrors("frm_Mandatory_Fields.RefreshContacts()", [&] {
+    try {
+        // Read whole before anything shown changes: a read refused keeps the creators shown.
         m_contactes = objecteArrel().getResponsiblePartys(m_globals);
         const qint64 wanted = party && party->id != 0 ? party->id : -1;
         cb_Contact->clear();
@@ -305,7 +306,15 @@ void frm_Mandatory_Fields::RefreshContacts(const ResponsiblePartyPtr &party)
         cb_Contact->setMinimumWidth(std::max(1, std::min(cb_Contact->sizeHint().width(), room)));
         cb_Contact->setToolTip(platform::plainTip(cb_Contact->currentText()));
         fitContents();
-    });
+    } catch (const std::exception &e) {
+        // A lock met by the read goes to the command, which tells it in its words: the window does
+        // not open on an empty list of creators, and a list shown stays as it was.
+        if (isDatabaseRefusal(e))
+            throw;
+        logTrappedError(QStringLiteral("frm_Mandatory_Fields.RefreshContacts()"));
+    } catch (...) {
+        logTrappedError(QStringLiteral("frm_Mandatory_Fields.RefreshContacts()"));
+    }
 }
 
 ResponsiblePartyPtr frm_Mandatory_Fields::shownContact() const

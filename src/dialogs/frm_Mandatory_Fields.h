@@ -47,7 +47,9 @@ public:
         = std::function<void(QWidget *owner, QLineEdit *north, QLineEdit *south, QLineEdit *east, QLineEdit *west)>;
     static void setMapWindow(MapWindow open);
 
-    // Empties the fields, keeps the record and shows its values. Errors reach the caller.
+    // Empties the fields, keeps the record and shows its values. Errors reach the caller, a read of
+    // the directory refused because another program or computer holds the database among them: the
+    // window is then not to be shown, on an empty list of creators.
     void CarregarValors(MetadataPtr md);
     // Writes the fields into the kept record; run by OK and by the close box.
     void GuardarValors();

@@ -959,7 +959,7 @@ bool frm_MD_Metadata::Validar()
     bool valid = false;
     if (m_loadingSheets)
         return valid;
-    trapErrors("frm_MD_Metadata.Validar()", [&] {
+    try {
         writeBackVisited(true);
         md_metadata &record = *m_context->dataset;
         valid = record.Validar();
@@ -975,7 +975,18 @@ bool frm_MD_Metadata::Validar()
         Inicialitzadors::actualitzaArbre(tree, record, valid ? nullptr : entries.get());
         Inicialitzadors::actualitzaLlistaErrors(
             tree, control<QTreeWidget>(QStringLiteral("ListView_Errors")), entries.get());
-    });
+    } catch (const std::exception &e) {
+        // A lock met by the validation's reads is no finding on the record: it reaches the command
+        // that validates (the save, the Validate button, the activation), which tells it in its own
+        // words.
+        if (isDatabaseRefusal(e))
+            throw;
+        logTrappedError(QStringLiteral("frm_MD_Metadata.Validar()"));
+        valid = false;
+    } catch (...) {
+        logTrappedError(QStringLiteral("frm_MD_Metadata.Validar()"));
+        valid = false;
+    }
     return valid;
 }
 

@@ -303,26 +303,41 @@ LockHolder lockHolder(sqlite3 *handle)
     return readers ? LockHolder::LocalReaders : LockHolder::NoneSeen;
 }
 
-// A statement of `handle` that SQLite refused, with its number; a lock kept past the wait is told by
-// who kept it, or as the user's own when the user ended the wait.
+// Who kept the lock that a statement of `handle` was refused for, looked up while the connection
+// has its file open; nobody when the user ended the wait, which is told as the user's own.
+LockHolder refusingHolder(sqlite3 *handle)
+{
+    return t_waitCancelled ? LockHolder::NoneSeen : lockHolder(handle);
+}
+
+// A lock kept past the wait, told by who kept it (refusingHolder), or as the user's own when the
+// user ended the wait.
+[[noreturn]] void throwBusy(LockHolder holder, const QString &description)
+{
+    const long number = ErrorNumber::DatabaseBusy;
+    if (t_waitCancelled) {
+        t_waitCancelled = false;
+        throw DatabaseWaitCancelled(number, kSource, description + QStringLiteral(" (the wait was cancelled)"));
+    }
+    switch (holder) {
+    case LockHolder::LocalReaders:
+        throw DatabaseBeingRead(number, kSource, description + QStringLiteral(" (held by programs reading it)"));
+    case LockHolder::LocalWriter:
+        throw DatabaseHeldLocally(
+            number, kSource, description + QStringLiteral(" (held by another program of this computer)"));
+    case LockHolder::NoneSeen:
+        break;
+    }
+    throw RuntimeError(number, kSource, description);
+}
+
+// A statement of `handle` that SQLite refused, with its number; a lock kept past the wait is told as
+// throwBusy tells it.
 [[noreturn]] void throwRefused(sqlite3 *handle, int code, const QString &reason, const QString &description)
 {
     const long number = errorNumberOf(code, reason);
-    if (number == ErrorNumber::DatabaseBusy) {
-        if (t_waitCancelled) {
-            t_waitCancelled = false;
-            throw DatabaseWaitCancelled(number, kSource, description + QStringLiteral(" (the wait was cancelled)"));
-        }
-        switch (lockHolder(handle)) {
-        case LockHolder::LocalReaders:
-            throw DatabaseBeingRead(number, kSource, description + QStringLiteral(" (held by programs reading it)"));
-        case LockHolder::LocalWriter:
-            throw DatabaseHeldLocally(
-                number, kSource, description + QStringLiteral(" (held by another program of this computer)"));
-        case LockHolder::NoneSeen:
-            break;
-        }
-    }
+    if (number == ErrorNumber::DatabaseBusy)
+        throwBusy(refusingHolder(handle), description);
     throw RuntimeError(number, kSource, description);
 }
 
@@ -930,13 +945,19 @@ Database::Database(const FoundFile &found, const QString &path, OpenMode mode)
         m_db.setDatabaseName(path);
     }
     // A file the layer refused is the cause, whatever SQLite made of it: a journal it could not
-    // open is, to SQLite, one left by a writer stopped mid-change.
+    // open is, to SQLite, one left by a writer stopped mid-change. A lock kept past the wait is told
+    // by who kept it, as a statement's is, looked up before the connection lets the file go.
     const auto failOpening = [this](long number, const QString &description) {
         const std::optional<SqliteFoundFile::Refusal> refused = m_found ? m_found->refusal() : std::nullopt;
+        const LockHolder holder = number == ErrorNumber::DatabaseBusy && !refused && m_db.isOpen()
+            ? refusingHolder(sqliteHandle(m_db))
+            : LockHolder::NoneSeen;
         close();
         if (refused)
             throw SecondDatabaseRefused(ErrorNumber::FoundFileRefused, kSource,
                 description + QStringLiteral(" (refused: '%1')").arg(QFile::decodeName(refused->path)), *refused);
+        if (number == ErrorNumber::DatabaseBusy)
+            throwBusy(holder, description);
         throw RuntimeError(number, kSource, description);
     };
     if (!m_db.open()) {

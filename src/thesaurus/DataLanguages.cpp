@@ -107,11 +107,20 @@ void remove(qint64 id)
 
 void reloadLanguageLists(const GlobalsPtr &globals)
 {
-    globals->languageCode->RemoveAll();
-    globals->languageCode->init(
-        QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *globals->conn);
-    globals->languageDataCode->RemoveAll();
-    globals->languageDataCode->init(QStringLiteral("SELECT * FROM \"LANGUAGE\" ORDER BY ID"), *globals->conn);
+    // Both lists are read before either is taken: a read refused (another program holding the
+    // database) leaves the lists as they were read before, which every edit context relies on.
+    isoCodeList metadata;
+    metadata.init(QStringLiteral("SELECT * FROM \"LANGUAGE\" WHERE ONLYFORDATA = 0 ORDER BY ID"), *globals->conn);
+    isoCodeList data;
+    data.init(QStringLiteral("SELECT * FROM \"LANGUAGE\" ORDER BY ID"), *globals->conn);
+    // Taking elements already read into a list of the same keys cannot fail.
+    const auto take = [](isoCodeList &list, const isoCodeList &read) {
+        list.RemoveAll();
+        for (const CodeElementPtr &element : read.items())
+            list.Add(element);
+    };
+    take(*globals->languageCode, metadata);
+    take(*globals->languageDataCode, data);
     if (listsReloaded())
         listsReloaded()();
 }

@@ -38,9 +38,9 @@ qint64 save(qint64 id, const QString &code, const QString &ca, const QString &es
 // Deletes the row in one transaction; throws after the rollback.
 void remove(qint64 id);
 
-// Empties the shared language lists of the globals object and reads them again, so that every
-// edit context sees the languages as stored; then tells the open editor, if one is set, which
-// shows them again.
+// Reads the shared language lists of the globals object again, so that every edit context sees
+// the languages as stored; then tells the open editor, if one is set, which shows them again. A
+// read that fails (another program holding the database) throws and leaves both lists as they were.
 void reloadLanguageLists(const GlobalsPtr &globals);
 // What follows each reload of the language lists; null for nothing.
 void setListsReloaded(std::function<void()> reloaded);

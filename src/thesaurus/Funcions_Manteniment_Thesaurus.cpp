@@ -16,10 +16,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QList>
 #include <QMultiHash>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace kelmo::Funcions_Manteniment_Thesaurus {
 
@@ -121,21 +123,23 @@ void insertKeyword(
 
 void fillThesaurusCombo(QComboBox &combo, bool keys)
 {
-    combo.clear();
     const QString code = language().definition;
     const char *nameColumn = code == QLatin1String("ca") ? "TITLE" : code == QLatin1String("en") ? "ISSN" : "ISBN";
+    // Read whole before the box changes: a read refused (another program holding the database)
+    // leaves the thesauri it listed.
+    QList<std::pair<QString, QVariant>> thesauri;
     Cursor rows = mainConnection().query(QStringLiteral("SELECT ID, %1, TITLE FROM CI_CITATION WHERE ORIGEN <> '' "
                                                         "ORDER BY %1 COLLATE UNICODE_NOCASE, ID")
                                              .arg(QString::fromLatin1(nameColumn)));
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
         const QString name = textOf(rows, 1);
-        const QString shown = name.isEmpty() ? textOf(rows, 2) : name;
-        if (keys)
-            combo.addItem(shown, QStringLiteral("%1K").arg(id));
-        else
-            combo.addItem(shown, id);
+        thesauri.append({name.isEmpty() ? textOf(rows, 2) : name,
+            keys ? QVariant(QStringLiteral("%1K").arg(id)) : QVariant(id)});
     }
+    combo.clear();
+    for (const auto &[shown, data] : thesauri)
+        combo.addItem(shown, data);
 }
 
 // The source, which must be open.

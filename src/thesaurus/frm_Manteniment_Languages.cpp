@@ -148,7 +148,7 @@ frm_Manteniment_Languages::frm_Manteniment_Languages(QWidget *owner)
 
 void frm_Manteniment_Languages::Form_Load()
 {
-    trapErrors("frm_Manteniment_Languages.Form_Load()", [&] {
+    try {
         setWindowTitle(uiText("mdiMain.mnu_EdicioIdiomes").remove(QLatin1Char('&')));
         applyCaptions({{lbl_idiomes_disponibles, QStringLiteral("frm_Language.lbl_idiomes_disponibles")},
             {cmd_afegir, QStringLiteral("frm_Language.cmd_afegir")},
@@ -159,7 +159,15 @@ void frm_Manteniment_Languages::Form_Load()
             {cmd_ok, QStringLiteral("frm_Language.cmd_ok")}, {cmd_Sortir, QStringLiteral("frm_Language.cmd_Sortir")}});
         edicioDadesActiu(false);
         CarregarLlistaIdiomes();
-    });
+    } catch (const std::exception &e) {
+        // A window whose languages could not be read does not open on an empty list: the refusal
+        // leaves the constructor, for the command that opens the window to tell in its words.
+        if (isDatabaseRefusal(e))
+            throw;
+        logTrappedError(QStringLiteral("frm_Manteniment_Languages.Form_Load()"));
+    } catch (...) {
+        logTrappedError(QStringLiteral("frm_Manteniment_Languages.Form_Load()"));
+    }
 }
 
 void frm_Manteniment_Languages::edicioDadesActiu(bool habilitat)

@@ -18,6 +18,8 @@ class frm_Manteniment_Languages : public dialogs::DialogBase {
     Q_OBJECT
 
 public:
+    // Reads the data languages it lists; a read refused because another program or computer holds
+    // the database throws (isDatabaseRefusal), so that the window never opens on an empty list.
     explicit frm_Manteniment_Languages(QWidget *owner = nullptr);
 
     // Chooses the row the list highlights, whether clicked or reached by the keyboard: the edit

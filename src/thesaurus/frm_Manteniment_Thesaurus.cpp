@@ -358,7 +358,7 @@ QWidget *frm_Manteniment_Thesaurus::buildKeywordTab()
 
 void frm_Manteniment_Thesaurus::Form_Load()
 {
-    trapErrors("frm_Manteniment_Thesaurus.Form_Load()", [&] {
+    try {
         setWindowTitle(uiText("mdiMain.mnu_manteniment_Kw").remove(QLatin1Char('&')));
         tabThesaurus->setTabText(0, uiText("frm_Manteniment_Thesaurus.tab1"));
         tabThesaurus->setTabText(1, uiText("frm_Manteniment_Thesaurus.tab2"));
@@ -409,7 +409,15 @@ void frm_Manteniment_Thesaurus::Form_Load()
         thesaurus::CarregarLlistatKeywords(*listView_Keywords, 0, 1);
         thesaurus::PrepararLlistaTaules(*listView_Taules);
         setKeywordState(KeywordState::Idle);
-    });
+    } catch (const std::exception &e) {
+        // A window whose thesauri could not be read does not open on empty lists: the refusal
+        // leaves the constructor, for the command that opens the window to tell in its words.
+        if (isDatabaseRefusal(e))
+            throw;
+        logTrappedError(QStringLiteral("frm_Manteniment_Thesaurus.Form_Load()"));
+    } catch (...) {
+        logTrappedError(QStringLiteral("frm_Manteniment_Thesaurus.Form_Load()"));
+    }
 }
 
 void frm_Manteniment_Thesaurus::sizeColumns()

@@ -36,6 +36,8 @@ public:
     };
     static void setEnvironment(Environment environment);
 
+    // Reads the thesauri and keywords it lists; a read refused because another program or computer
+    // holds the database throws (isDatabaseRefusal), so that the window never opens on empty lists.
     explicit frm_Manteniment_Thesaurus(QWidget *owner = nullptr);
     // The copy of the database chosen to import from goes with the window.
     ~frm_Manteniment_Thesaurus() override;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace kelmo;
@@ -355,6 +356,32 @@ TEST_F(SharedDatabaseTest, ASaveRefusedForAnotherProgramsReadingSaysTheDatabaseI
         expectNoDatabaseJargon(shownTexts());
         EXPECT_EQ(frm_MD_Metadata::current(), editor);
         EXPECT_TRUE(editor->context().metasetModificat);
+    }
+    EXPECT_EQ(storedRows(), before);
+}
+
+// A save while another program of this computer holds the whole database: the validation's own
+// reads meet the lock before any write, and the user reads the save's refusal in the interface
+// language, never the log's box nor that the metaset is not valid.
+TEST_F(SharedDatabaseTest, ASaveWhileAnotherProgramHoldsTheWholeDatabaseIsToldAsTheSavesRefusal)
+{
+    frm_MD_Metadata *editor = editValidMetaset();
+    ASSERT_TRUE(editor);
+    const qint64 before = storedRows();
+    platform::setBusyTimeout(300);
+    for (const char *language : {"CA", "ES", "EN"}) {
+        SCOPED_TRACE(language);
+        const QString langid = QString::fromLatin1(language);
+        useLanguage(langid);
+        {
+            test::ShellHolding other(db().path(), QStringLiteral("BEGIN EXCLUSIVE;"));
+            m_dialogs->clear();
+            QTest::mouseClick(editor->control(QStringLiteral("cbGravar")), Qt::LeftButton);
+        }
+        EXPECT_EQ(shownTexts(), QStringList({messageText("bdd.programaLocalDesant", langid)})) << log().toStdString();
+        EXPECT_EQ(frm_MD_Metadata::current(), editor);
+        EXPECT_TRUE(editor->context().metasetModificat);
+        EXPECT_TRUE(editor->control(QStringLiteral("cbGravar"))->isEnabled());
     }
     EXPECT_EQ(storedRows(), before);
 }

@@ -10,7 +10,10 @@
 #include "app/frmWait.h"
 #include "core/LanguageTexts.h"
 #include "core/MessageTexts.h"
+#include "core/isoCodeList.h"
+#include "core/isoVariablesGlobals.h"
 #include "model/record/RootFixture.h"
+#include "platform/Database.h"
 #include "platform/DatabaseFile.h"
 #include "support/LockHolder.h"
 #include "support/ModalAnswer.h"
@@ -24,7 +27,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 #include <atomic>
 
@@ -154,7 +160,23 @@ public:
         inWindow([this, opener] { clickInList(opener); }, command);
     }
 
+    // Starts a command that opens a modal window, noting whether one opened; one that did is
+    // closed by its close box.
+    void opening(const std::function<void()> &start)
+    {
+        const ModalAnswer opened([](QWidget *window) { window->close(); });
+        start();
+        m_windowOpened = opened.answered();
+    }
+
+    void expectNoWindowOpened() const
+    {
+        EXPECT_FALSE(m_windowOpened) << "the window opened on lists it could not read";
+        expectRowKept();
+    }
+
     QPointer<frm_MD_Metadata> m_editor;
+    bool m_windowOpened = false;
     bool m_waitShown = false;
     bool m_waitOverTheWindow = false;
 };
@@ -244,6 +266,19 @@ const ReadPath kReadPaths[] = {
                 [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
         },
         [](ReadPathsTest &t) { t.expectRowKept(); }, true},
+    // A window whose first read is refused does not open on empty lists: the refusal is told
+    // instead.
+    {"LanguagesWindowOpened", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) { t.opening([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); }); },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
+    {"ThesaurusWindowOpened", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) {
+            t.opening([] { ReadPathsTest::clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); });
+        },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
+    {"NewMetaset", [](ReadPathsTest &t) { t.chooseRow(); },
+        [](ReadPathsTest &t) { t.opening([] { ReadPathsTest::clickMenu("mnu_Archivo", "mnu_Arxiu_Nou_Metaset"); }); },
+        [](ReadPathsTest &t) { t.expectNoWindowOpened(); }},
 };
 
 // What a user reads names the cause in words: no statement, no SQLite code or message, no log.
@@ -293,6 +328,113 @@ std::string refusalName(const ::testing::TestParamInfo<ReadPathsRefusalTest::Par
 
 INSTANTIATE_TEST_SUITE_P(EveryRead, ReadPathsRefusalTest,
     ::testing::Combine(::testing::ValuesIn(kReadPaths), ::testing::Values("CA", "ES", "EN")), refusalName);
+
+// The data languages window closed while another program holds the database: the read of the
+// language lists it makes as it closes is refused and told, and the lists read before stay, so that
+// once the other program has ended the thesaurus window lists the thesauri and a metaset opens
+// (the utilities are off while an editor is open), without a word.
+TEST_F(ReadPathsTest, TheLanguageListsReadBeforeStayWhenTheirReadIsRefused)
+{
+    const GlobalsPtr globals = objecteArrel().globals;
+    const int metadataLanguages = globals->languageCode->Count();
+    const int dataLanguages = globals->languageDataCode->Count();
+    ASSERT_GT(metadataLanguages, 0);
+    chooseRow();
+    m_dialogs->clear();
+    inWindow([] { clickMenu("mnu_Utilitats", "mnu_EdicioIdiomes"); },
+        [](QWidget &languages) { QTest::keyClick(&languages, Qt::Key_Escape); });
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+    EXPECT_EQ(globals->languageCode->Count(), metadataLanguages);
+    EXPECT_EQ(globals->languageDataCode->Count(), dataLanguages);
+
+    m_dialogs->clear();
+    int thesauri = -1;
+    {
+        const ModalAnswer listed([&thesauri](QWidget *window) {
+            thesauri = window->findChild<QComboBox *>(QStringLiteral("cmb_Manteniment_KW_Thesaurus"))->count();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus");
+        EXPECT_TRUE(listed.answered()) << "the thesaurus window did not open";
+    }
+    EXPECT_GT(thesauri, 0) << "the thesaurus window listed no thesaurus";
+    clickInList("bMostrar");
+    EXPECT_NE(frm_MD_Metadata::current(), nullptr) << "the metaset did not open";
+    EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
+}
+
+// The thesaurus window opened from the keyword picker while another program holds the database
+// says why it stays closed, although the picker keeps its own failures out of its words.
+TEST_F(ReadPathsTest, TheThesaurusWindowOpenedFromTheKeywordPickerSaysWhyItStaysClosed)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    m_editor->control<QTabWidget>(QStringLiteral("tabMD"))->setCurrentIndex(1);
+    m_dialogs->clear();
+    bool thesaurusOpened = true;
+    {
+        const ModalAnswer picked([this, &thesaurusOpened](QWidget *picker) {
+            const ModalAnswer opened([](QWidget *window) { window->close(); });
+            underLock(picker, [picker] {
+                QTest::mouseClick(
+                    picker->findChild<QPushButton *>(QStringLiteral("bMantenimentThesaurus")), Qt::LeftButton);
+            });
+            thesaurusOpened = opened.answered();
+            QTest::keyClick(picker, Qt::Key_Escape);
+        });
+        m_editor->control<QPushButton>(QStringLiteral("bt_Keywords(2)"))->click();
+        EXPECT_TRUE(picked.answered()) << "the picker did not open";
+    }
+    EXPECT_FALSE(thesaurusOpened) << "the thesaurus window opened on lists it could not read";
+    EXPECT_TRUE(m_waitShown);
+    EXPECT_TRUE(m_waitOverTheWindow) << "the wait showed over another window than the picker";
+    EXPECT_EQ(boxes(), QStringList({messageText("bdd.programaLocal")})) << log().toStdString();
+}
+
+// The thesauri the window listed stay listed when their reading again is refused: the import of a
+// table into a new thesaurus whose names are not typed lists them again, while another program
+// holds the database.
+TEST_F(ReadPathsTest, TheThesauriListedStayWhenTheirReadIsRefused)
+{
+    const QString file = path(QStringLiteral("source.sqlite"));
+    {
+        platform::Database source(file, platform::Database::OpenMode::Create);
+        source.executeScript(QStringLiteral("CREATE TABLE rius (CA TEXT, ES TEXT, EN TEXT, TYPE INTEGER);"
+                                            "INSERT INTO rius VALUES ('Ter', 'Ter', 'Ter', 2);"));
+    }
+    const auto counts = [](QWidget &window) {
+        QList<int> listed;
+        for (const char *name : {"cmb_Thesaurus", "cmb_Manteniment_KW_Thesaurus"})
+            listed << window.findChild<QComboBox *>(QString::fromLatin1(name))->count();
+        return listed;
+    };
+    QList<int> listed;
+    QList<int> kept;
+    chooseRow();
+    m_dialogs->clear();
+    inWindow([] { clickMenu("mnu_Utilitats", "mnu_Manteniment_Thesaurus"); },
+        [&](QWidget &thesauri) {
+            m_dialogs->enqueue(platform::MessageAnswer::Yes);
+            QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Importar")), Qt::LeftButton);
+            kept = counts(thesauri);
+        },
+        [&](QWidget &thesauri) {
+            thesauri.findChild<QTabWidget *>(QStringLiteral("tabThesaurus"))->setCurrentIndex(0);
+            m_dialogs->enqueue(std::optional<QString>(file));
+            QTest::mouseClick(thesauri.findChild<QPushButton *>(QStringLiteral("cmd_Escollir_BDD")), Qt::LeftButton);
+            auto *tables = thesauri.findChild<QTreeWidget *>(QStringLiteral("listView_Taules"));
+            const QList<QTreeWidgetItem *> found = tables->findItems(QStringLiteral("rius"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << "the source's table is not listed";
+            tables->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(thesauri.findChild<QRadioButton *>(QStringLiteral("op2_Crear_Nou")), Qt::LeftButton);
+            listed = counts(thesauri);
+        });
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_GT(listed.first(), 0);
+    EXPECT_EQ(kept, listed) << "the thesauri went from the window";
+    EXPECT_TRUE(boxes().contains(messageText("bdd.programaLocal"))) << log().toStdString();
+}
 
 // The user ends the wait of Show: by its Cancel, by Esc, or by its close box, each queued as the
 // window system queues what the user does while the program waits. The wait's bound is far: only the

@@ -4,6 +4,7 @@
 #include "platform/NameOrder.h"
 #include "platform/RuntimeError.h"
 #include "support/LockHolder.h"
+#include "support/ShellHolding.h"
 
 #include <QDate>
 #include <QDir>
@@ -795,6 +796,32 @@ TEST_F(BusyDatabaseTest, ALockReleasedWithinTheWaitIsWaitedFor)
             EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy) << e.description().toStdString();
         }
     }
+}
+
+// A database that another program of this computer holds whole as it is opened is refused as a
+// statement is, naming that program, in each mode the program opens its own file; a wait the user
+// ends is told as the user's own.
+TEST_F(BusyDatabaseTest, AnOpeningRefusedForAnotherProgramOfThisComputerNamesIt)
+{
+    insert(1);
+    const QString path = m_db->path();
+    const kelmo::test::ShellHolding other(path, QStringLiteral("BEGIN EXCLUSIVE;"));
+    setBusyTimeout(100);
+    for (const Database::OpenMode mode : {Database::OpenMode::Existing, Database::OpenMode::ReadOnly}) {
+        SCOPED_TRACE(mode == Database::OpenMode::Existing ? "to write" : "to read");
+        try {
+            Database opened(path, mode);
+            ADD_FAILURE() << "opened while another program holds it whole";
+        } catch (const DatabaseHeldLocally &e) {
+            EXPECT_EQ(e.number(), ErrorNumber::DatabaseBusy);
+        } catch (const RuntimeError &e) {
+            ADD_FAILURE() << "not named as another program of this computer: " << e.description().toStdString();
+        }
+    }
+    setBusyTimeout(10000);
+    setBusyWaitObserver([] { cancelBusyWait(); });
+    EXPECT_THROW(Database opened(path), DatabaseWaitCancelled);
+    setBusyWaitObserver({});
 }
 
 TEST_F(DatabaseTest, AFileOrFolderWithoutWritePermissionIsReadOnlyAndItsWritesAreToldApart)

@@ -480,6 +480,10 @@ bool md_metadata::Validar()
         }
         validarSeccions(result);
     } catch (const std::exception &e) {
+        // A lock met by the validation's reads finds nothing wrong with the record: the command
+        // that validates tells it in its own words.
+        if (isDatabaseRefusal(e))
+            throw;
         const platform::RuntimeError error = asRuntimeError(e);
         logErrors().append(QStringLiteral("MD_Metadata.Validar()"), error.source(), QString::number(error.number()),
             error.description(), mostrarErrors());
