@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QPointerEvent>
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
@@ -187,9 +186,8 @@ public:
             QMetaObject::invokeMethod(
                 qApp,
                 [one = std::make_shared<Held>(std::move(one))] {
-                    // Input for a window or a widget gone or hidden since is dropped, never sent to
-                    // whatever shows at its place now.
-                    if (!one->receiver || (one->meantOne && (!one->meant || !one->meant->isVisible())))
+                    // Input for a window gone since is dropped, never sent to another.
+                    if (!one->receiver)
                         return;
                     if (!one->closeWidget)
                         QCoreApplication::sendEvent(one->receiver, one->event.get());
@@ -248,38 +246,9 @@ private:
         std::unique_ptr<QEvent> event;
         // A close the program asked of a window itself, carried out as it asked once the wait is over.
         bool closeWidget = false;
-        // The widget the input was meant for, within the window that received it (the field typed in,
-        // the widget clicked), where one was: once it is gone, the input goes nowhere else.
-        QPointer<QWidget> meant;
-        bool meantOne = false;
     };
 
-    // The widget within a window that input delivered to that window was meant for: the widget under
-    // the mouse, or the field that has the keyboard.
-    static QWidget *meantWidget(QObject *watched, const QEvent &event)
-    {
-        QWidget *window = qobject_cast<QWidget *>(watched);
-        if (auto *handle = qobject_cast<QWindow *>(watched)) {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (top->windowHandle() == handle)
-                    window = top;
-            }
-        }
-        if (!window)
-            return nullptr;
-        if (event.isPointerEvent()) {
-            const auto &pointer = static_cast<const QPointerEvent &>(event);
-            if (!pointer.points().isEmpty()) {
-                QWidget *top = window->window();
-                QWidget *under
-                    = top->childAt(top->mapFromGlobal(pointer.points().constFirst().globalPosition().toPoint()));
-                return under ? under : top;
-            }
-        }
-        if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
-            return window->window()->focusWidget() ? window->window()->focusWidget() : window;
-        return window;
-    }
+
 
     // Held where the window system delivered it, so that it takes the same way again. A close is
     // refused for now: a window closed by what the wait let run asks its own question later.
@@ -289,9 +258,7 @@ private:
         if (closing)
             event.ignore();
         const bool closeWidget = closing && !event.spontaneous() && watched->isWidgetType();
-        QWidget *meant = meantWidget(watched, event);
-        m_held.push_back({watched, std::unique_ptr<QEvent>(closeWidget ? nullptr : event.clone()), closeWidget, meant,
-            meant != nullptr});
+        m_held.push_back({watched, std::unique_ptr<QEvent>(closeWidget ? nullptr : event.clone()), closeWidget});
     }
 
     void closeWindow()
@@ -341,8 +308,12 @@ private:
     {
         if (QWidget *modal = QApplication::activeModalWidget())
             return modal;
-        if (QWidget *active = QApplication::activeWindow())
+        // A menu closing as its command runs is not where the user works: the window it belongs to is.
+        if (QWidget *active = QApplication::activeWindow()) {
+            while (active->windowType() == Qt::Popup && active->parentWidget())
+                active = active->parentWidget()->window();
             return active;
+        }
         if (QWidget *focus = QApplication::focusWidget())
             return focus->window();
         for (QWidget *window : QApplication::topLevelWidgets()) {

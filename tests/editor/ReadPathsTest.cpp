@@ -15,7 +15,6 @@
 #include "model/record/RootFixture.h"
 #include "platform/Database.h"
 #include "platform/DatabaseFile.h"
-#include "support/LockHolder.h"
 #include "support/ModalAnswer.h"
 #include "support/ShellHolding.h"
 #include "support/WindowSystemEvents.h"
@@ -32,7 +31,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
-#include <atomic>
 
 namespace kelmo::test {
 namespace {
@@ -631,37 +629,6 @@ TEST_F(ReadPathsTest, ABoxAskedWhileTheWaitIsTheActiveWindowIsNotTheWaits)
     EXPECT_NE(boxOwner, waitWindow) << "the box belonged to the wait";
     EXPECT_EQ(shown, QStringList({messageText("bdd.programaLocal")}));
     expectRowKept();
-}
-
-// A click made on the open editor's Close while Show waits to open another metaset in its place: once
-// Show has replaced the editor, the click goes nowhere, never to the widget the new editor shows at
-// that place.
-TEST_F(ReadPathsTest, AClickOnAWindowThatTheCommandReplacedGoesNowhere)
-{
-    frm_MD_Metadata *first = show(100001);
-    ASSERT_TRUE(first);
-    QPushButton &close = *first->control<QPushButton>(QStringLiteral("bTancar"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first->window()));
-    selectInList(100002);
-    m_dialogs->clear();
-    std::atomic<bool> clicked {false};
-    {
-        platform::setBusyTimeout(60000);
-        const LockHolder other(db().path(), QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("MD_METADATA"),
-            [&] { return clicked.load(); }, std::chrono::seconds(20));
-        const LockWaitWatch wait([&](frmWait &) {
-            queueClick(close);
-            clicked = true;
-        });
-        clickInList("bMostrar");
-        EXPECT_TRUE(wait.shown());
-    }
-    platform::setBusyTimeout(platform::kDefaultBusyTimeout);
-    QTest::qWait(50);
-    frm_MD_Metadata *second = frm_MD_Metadata::current();
-    ASSERT_TRUE(second) << "the click closed the editor that took the first one's place";
-    EXPECT_EQ(second->control<QLineEdit>(QStringLiteral("txt_Met_fileIdentifier"))->text(), QStringLiteral("100002"));
-    EXPECT_EQ(boxes(), QStringList()) << log().toStdString();
 }
 
 } // namespace
