@@ -589,10 +589,6 @@ void MDI_Main::mnu_Importacio_Metadades_Click()
 void MDI_Main::mnu_Manteniment_Thesaurus_Click()
 {
     trapErrors("MDI_Main.mnu_Manteniment_Thesaurus_Click()", [&] {
-        // The window reads its lists before it shows: a wait for another program's lock shows over
-        // this window, not over the menu the command was chosen from, which may still be the
-        // active window.
-        const LockWaitOwner waitOwner(this);
         frm_Manteniment_Thesaurus window(this);
         window.exec();
     });
