@@ -118,7 +118,7 @@ public:
             const int depth = platform::Application::deliveryDepth();
             m_command = platform::Application::afterDelivery(depth, [this, watch = ++m_watch] {
                 if (watch == m_watch)
-                    commandReturned();
+                    end();
             });
             m_holding = true;
             qApp->installEventFilter(this);
@@ -165,7 +165,8 @@ public:
             release();
     }
 
-    // Ends the wait and hands its input back now, as the program's windows close.
+    // Ends the wait and hands its input back now: the command that waited has returned, or the
+    // program's windows close.
     void end()
     {
         closeWindow();
@@ -275,13 +276,6 @@ private:
         }
         std::unique_ptr<QWidget> window = std::move(m_window);
         window.reset();
-    }
-
-    void commandReturned()
-    {
-        m_command = false;
-        closeWindow();
-        release();
     }
 
     // The wait's own events run: those of any other window are kept back.
