@@ -310,6 +310,7 @@ void PagePreparer::start(const QStringList &arguments, const QByteArray &input)
     process->start(QIODevice::ReadWrite);
     if (!m_process)
         return; // it failed to start, and was told so
+    m_deadlineNow = m_bounds.deadline;
     m_workWatch.start(m_bounds.deadline);
     process->write(input);
     process->closeWriteChannel();
@@ -344,12 +345,19 @@ void PagePreparer::watchWork()
     const std::optional<std::chrono::milliseconds> used = processorTimeOf(m_process->processId());
     if (!used)
         return; // ended: its end is told
-    if (*used >= m_bounds.deadline)
-        return finish(PreparedPage::Bound::Deadline);
+    if (*used >= m_deadlineNow) {
+        // Other programs that slow the machine down stretch the work's processor time (the memory it
+        // meets first above all): the deadline is stretched once by as much as they slow a layout now.
+        if (m_deadlineNow > m_bounds.deadline)
+            return finish(PreparedPage::Bound::Deadline);
+        m_deadlineNow = std::chrono::duration_cast<std::chrono::milliseconds>(m_bounds.deadline * slowdownNow());
+        if (*used >= m_deadlineNow)
+            return finish(PreparedPage::Bound::Deadline);
+    }
     // The process cannot use more processor time than the clock gives it, but for its threads: it is
     // looked at again once the rest of its time could be used, or sooner.
     m_workWatch.start(
-        std::clamp(m_bounds.deadline - *used, std::chrono::milliseconds(10), std::chrono::milliseconds(250)));
+        std::clamp(m_deadlineNow - *used, std::chrono::milliseconds(10), std::chrono::milliseconds(250)));
 }
 
 void PagePreparer::watchMemory()

@@ -107,6 +107,8 @@ private:
     bool m_handingBack = false;
     // When the preparation's processor time is next read.
     QTimer m_workWatch;
+    // The deadline of the preparation running, stretched once on a machine slowed down.
+    std::chrono::milliseconds m_deadlineNow {0};
     QTimer m_memoryWatch;
     bool m_overHandedBack = false;
 };

@@ -309,14 +309,17 @@ void frm_XMLViewer::showPrepared(PreparedPage page)
     }
     m_printable = page;
     document->answerFrom(std::move(page.answers), page.picturesLeftOut, page.styleSheetsLeftOut, page.boundsMet);
-    // Laid out whole now, as its preparation laid it out, so that the line says at once what the
-    // page left out.
-    m_width->show([&] {
-        if (page.html)
-            XMLViewer->setHtml(page.text);
-        else
-            XMLViewer->setPlainText(page.text);
-    });
+    // Laid out in the view's steps, as its preparation measured it: a large document laid out whole
+    // at once would hold the window for all of it. The line says at once what the page left out, as
+    // its preparation counted it.
+    m_width->show(
+        [&] {
+            if (page.html)
+                XMLViewer->setHtml(page.text);
+            else
+                XMLViewer->setPlainText(page.text);
+        },
+        page.layoutCost);
     tellLeftOut();
     m_shown = absolute;
 }

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 
 namespace kelmo {
 
@@ -64,6 +65,65 @@ std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound)
 #endif
 }
 
+namespace {
+
+// What the reference page's layout takes a quiet core of this machine (a plain build, the least of
+// several runs, 2026-12-18).
+constexpr std::chrono::microseconds kReferenceQuiet {32000};
+
+const QString &referencePage()
+{
+    static const QString page = [] {
+        QString html = QStringLiteral("<html><body><h1>Cataleg</h1>");
+        for (int i = 0; i < 400; ++i)
+            html += QStringLiteral("<h3>Metadada %1</h3><p>Mapa topografic 1:5 000, full %1. <b>Escala</b> 1:5 000, "
+                                   "<i>sistema de referencia</i> ETRS89 UTM 31N; <a href=\"fitxa.html\">fitxa "
+                                   "completa</a> i data de revisio del full.</p>")
+                        .arg(i);
+        return html + QStringLiteral("</body></html>");
+    }();
+    return page;
+}
+
+std::chrono::nanoseconds referenceCost()
+{
+    // The memory freed before given back to the system, so that the reference meets memory the
+    // process has not touched yet, as a page set anew does.
+    ::malloc_trim(0);
+    QTextDocument document;
+    document.setTextWidth(600);
+    const auto start = threadProcessorTime();
+    document.setHtml(referencePage());
+    document.size();
+    QImage screen(600, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&screen);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 600, 400);
+    document.documentLayout()->draw(&painter, context);
+    return threadProcessorTime() - start;
+}
+
+} // namespace
+
+std::chrono::nanoseconds referenceLayoutTime()
+{
+    referencePage();
+    std::chrono::nanoseconds least = referenceCost();
+    for (int run = 1; run < 3; ++run)
+        least = std::min(least, referenceCost());
+    return least;
+}
+
+double slowdownNow()
+{
+    return std::max(1.0, std::chrono::duration<double>(referenceLayoutTime()) / asThisBuildPays(kReferenceQuiet));
+}
+
+bool costsMoreThan(std::chrono::nanoseconds spent, std::chrono::nanoseconds bound)
+{
+    return spent > bound && std::chrono::duration<double>(spent) > slowdownNow() * std::chrono::duration<double>(bound);
+}
+
 std::chrono::nanoseconds restOfWindowCost(QTextDocument &document, const PageForm &form)
 {
     const auto start = threadProcessorTime();
@@ -114,7 +174,7 @@ QString fittingPart(const QString &text, const PageForm &form, std::chrono::nano
             document.setPlainText(tried);
             document.size();
             const auto cost = threadProcessorTime() - start + restOfWindowCost(document, form);
-            if (cost > budget)
+            if (costsMoreThan(cost, budget))
                 return fitting;
             fitting = tried;
         }

@@ -40,7 +40,10 @@ QDataStream &operator>>(QDataStream &in, PageForm &form);
 // Gives the document the view's defaults and its first width, before its page is set.
 void applyPageForm(QTextDocument &document, const PageForm &form);
 
-// The calling thread's processor time: the work's own, whatever else the machine does.
+// The calling thread's processor time: its own code's and the kernel's for it. A busy machine
+// lengthens it too: other programs that keep most of the memory and write to it make the memory a
+// layout meets for the first time many times as costly, and share the caches and the memory's
+// bandwidth (slowdownNow).
 std::chrono::nanoseconds threadProcessorTime();
 
 // A bound of processor time that stands for what an ordinary page costs the window, as this build
@@ -48,6 +51,24 @@ std::chrono::nanoseconds threadProcessorTime();
 // four times as much, four times the bound, so that such a build shows whole what the plain one does
 // and cuts the same pages.
 std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound);
+
+// The processor time the calling thread takes now to lay out a fixed ordinary page (100 KB of
+// headings and paragraphs) whole, in memory the process has not touched yet, and paint its first
+// screen: the least of three layouts.
+std::chrono::nanoseconds referenceLayoutTime();
+
+// How many times as long as on a quiet core of this machine the reference's layout takes now
+// (referenceLayoutTime), at least 1: what slows it down slows a page's layout, set at the same moment
+// in the same process, alike. It costs the thread some 0.1 s on a quiet core, as much again on a
+// busy machine.
+double slowdownNow();
+
+// Whether work measured at `spent` of processor time costs more than `bound`, a bound of a quiet
+// core of this build (asThisBuildPays): past the bound, and past it by more than the machine is
+// slowed down now (slowdownNow, asked only then). So a busy machine slows a page without cutting it:
+// the same page is within the bound or past it on a quiet machine and a busy one alike, within the
+// reference's spread.
+bool costsMoreThan(std::chrono::nanoseconds spent, std::chrono::nanoseconds bound);
 
 // What the view pays for a page once it is laid out at the form's first width (the caller counts
 // that part): laid out again at the narrower width when it is taller than the view, and its first

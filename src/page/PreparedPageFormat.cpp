@@ -123,7 +123,7 @@ bool writePreparedPage(QIODevice &device, const PreparedPage &page)
     out << kPageMagic << page.html << page.text << page.stoppedStylesheet << page.stoppedBound
         << qint32(page.picturesLeftOut) << qint32(page.styleSheetsLeftOut) << page.boundsMet.bytes
         << page.boundsMet.styleSheetBytes << page.boundsMet.pixels << qint64(page.windowCost.count())
-        << qint32(page.answers.size());
+        << qint64(page.layoutCost.count()) << qint32(page.answers.size());
     // Two addresses of one file were answered with one picture: it is handed back once.
     QHash<qint64, qint32> picturesWritten;
     qint32 index = 0;
@@ -158,14 +158,16 @@ std::optional<PreparedPage> readPreparedPage(const QByteArray &bytes)
     qint32 styleSheetsLeftOut = 0;
     qint32 count = 0;
     qint64 windowCost = 0;
+    qint64 layoutCost = 0;
     in >> magic >> page.html >> page.text >> page.stoppedStylesheet >> page.stoppedBound >> picturesLeftOut
         >> styleSheetsLeftOut >> page.boundsMet.bytes >> page.boundsMet.styleSheetBytes >> page.boundsMet.pixels
-        >> windowCost >> count;
+        >> windowCost >> layoutCost >> count;
     if (in.status() != QDataStream::Ok || magic != kPageMagic || count < 0)
         return std::nullopt;
     page.picturesLeftOut = picturesLeftOut;
     page.styleSheetsLeftOut = styleSheetsLeftOut;
     page.windowCost = std::chrono::microseconds(windowCost);
+    page.layoutCost = std::chrono::microseconds(layoutCost);
     QList<QVariant> read;
     for (qint32 i = 0; i < count; ++i) {
         qint32 type = 0;

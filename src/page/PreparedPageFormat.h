@@ -26,7 +26,8 @@ namespace kelmo {
 struct PageBounds {
     // The processor time of everything the preparation does, from its start to the page laid out:
     // reading, transforming or indenting, and the layout. The work's own time, so that a machine
-    // busy with other work slows a page without ever bringing it nearer its bound.
+    // busy with other work slows a page without bringing it nearer its bound; stretched once, when it
+    // is met, by as much as other programs slow the machine down then (slowdownNow).
     std::chrono::milliseconds deadline {5000};
     // The clock's bound, well above the processor's, for a preparation that waits instead of
     // working, or that a machine starves of processor time.
@@ -47,7 +48,9 @@ struct PageBounds {
     // What a page may hold the window at a time, as its preparation measures it, to be handed back
     // whole: the thread's processor time of the costliest turn of a view's event loop in the window's
     // form (PageForm) as it sets the page, lays it out in its own steps, again a scroll bar narrower,
-    // and paints it, what it reads not counted. Qt lays a page out a part at a time, but a table,
+    // and paints it, what it reads not counted; on a quiet core, and on a machine that other
+    // programs slow down by as much more as they slow a fixed ordinary page's layout then
+    // (costsMoreThan). Qt lays a page out a part at a time, but a table,
     // however long or deep, and a paragraph, however long, each in one step, and paints each picture
     // from all its pixels however small it shows it. An ordinary page at the size bound, 2 MB of HTML
     // in headings and paragraphs, measures 0.5-0.7 s so (its setting, in memory the new process meets
@@ -100,8 +103,10 @@ struct PreparedPage {
     int picturesLeftOut = 0;
     int styleSheetsLeftOut = 0;
     platform::AnsweringDocument::BoundsMet boundsMet;
-    // What the page was measured to hold the window at a time (PageBounds::measuredCost).
+    // What the page was measured to hold the window at a time (PageBounds::measuredCost), and what
+    // laying it out whole and painting its first screen cost in all, in the view's steps.
     std::chrono::microseconds windowCost {0};
+    std::chrono::microseconds layoutCost {0};
 
     bool passed() const { return bound == Bound::None; }
 };

@@ -41,6 +41,7 @@
 #include <exception>
 #include <libxml/xmlmemory.h>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 using namespace kelmo;
@@ -130,10 +131,15 @@ bool laidOutWhole(const QTextDocument &document)
 // setting the page (which lays out what the view shows) in one turn, the rest laid out by the
 // view's own steps in later ones, again a scroll bar narrower when the page is taller than the view,
 // each turn painting what it changed of the screen as the window's do, and once every picture was
-// asked for, the first screen painted again. The measure is the costliest turn; what the page reads
-// is not counted, since the window is answered from what is handed back. Past what a page may hold
-// the window (PageBounds::measuredCost), the program ends.
-std::chrono::microseconds layOutAsTheWindow(
+// asked for, the first screen painted again. The measure is the costliest turn, what the page reads
+// not counted, since the window is answered from what is handed back; with it, what all the turns
+// cost. Nothing once a turn costs more than a page may hold the window (PageBounds::measuredCost, as
+// a busy machine stretches it: costsMoreThan).
+struct WindowCost {
+    std::chrono::microseconds costliestTurn {0};
+    std::chrono::microseconds allTurns {0};
+};
+std::optional<WindowCost> layOutAsTheWindow(
     platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
 {
     QTextBrowser view;
@@ -155,14 +161,17 @@ std::chrono::microseconds layOutAsTheWindow(
     view.show();
     QCoreApplication::processEvents();
     std::chrono::nanoseconds costliest {0};
+    std::chrono::nanoseconds all {0};
     const auto bound = asThisBuildPays(kPageBounds.measuredCost);
+    bool tooCostly = false;
     const auto turn = [&](auto &&work) {
         const auto read = document.readingTime();
         const auto start = threadProcessorTime();
         work();
-        costliest = std::max(costliest, threadProcessorTime() - start - (document.readingTime() - read));
-        if (costliest > bound)
-            std::_Exit(kPreparingTooCostly);
+        const auto spent = threadProcessorTime() - start - (document.readingTime() - read);
+        costliest = std::max(costliest, spent);
+        all += spent;
+        tooCostly = tooCostly || costsMoreThan(spent, bound);
     };
     turn([&] {
         if (html)
@@ -170,6 +179,8 @@ std::chrono::microseconds layOutAsTheWindow(
         else
             view.setPlainText(text);
     });
+    if (tooCostly)
+        return std::nullopt;
     // Turned until the page was laid out to its end and stayed so once what it posted was handled:
     // the scroll bar that appears lays it out again, narrower. The view's steps wake the loop, and
     // the tick does when nothing else would.
@@ -180,6 +191,8 @@ std::chrono::microseconds layOutAsTheWindow(
         turn([whole] {
             QCoreApplication::processEvents(whole ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
         });
+        if (tooCostly)
+            return std::nullopt;
         settled = whole && laidOutWhole(document) ? settled + 1 : 0;
     }
     tick.stop();
@@ -190,7 +203,22 @@ std::chrono::microseconds layOutAsTheWindow(
         QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         view.viewport()->render(&screen);
     });
-    return std::chrono::duration_cast<std::chrono::microseconds>(costliest);
+    if (tooCostly)
+        return std::nullopt;
+    return WindowCost {std::chrono::duration_cast<std::chrono::microseconds>(costliest),
+        std::chrono::duration_cast<std::chrono::microseconds>(all)};
+}
+
+// What the page holds the window at a time, measured again once before the program ends with the
+// page too costly: a burst of other programs' work between a turn and the reference's layout that
+// follows it stretches one measure more than the reference.
+WindowCost measuredAsTheWindow(
+    platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
+{
+    for (int measure = 0; measure < 2; ++measure)
+        if (const std::optional<WindowCost> cost = layOutAsTheWindow(document, form, html, text))
+            return *cost;
+    std::_Exit(kPreparingTooCostly);
 }
 
 PreparedPage documentPage(const QString &path, const PageForm &form)
@@ -215,7 +243,9 @@ PreparedPage documentPage(const QString &path, const PageForm &form)
     page.text = breakLongRuns(page.text, page.html ? PageText::Html : PageText::Plain);
     platform::AnsweringDocument document(pageFileOf);
     document.setBaseUrl(QUrl::fromLocalFile(absolute));
-    prepared.windowCost = layOutAsTheWindow(document, form, page.html, page.text);
+    const WindowCost cost = measuredAsTheWindow(document, form, page.html, page.text);
+    prepared.windowCost = cost.costliestTurn;
+    prepared.layoutCost = cost.allTurns;
     prepared.html = page.html;
     prepared.text = page.text;
     prepared.stoppedStylesheet = page.stoppedStylesheet;
@@ -254,7 +284,9 @@ PreparedPage htmlPage(const QString &html, const PageForm &form)
     prepared.html = true;
     prepared.text = breakLongRuns(html, PageText::Html);
     platform::AnsweringDocument document(nullptr);
-    prepared.windowCost = layOutAsTheWindow(document, form, true, prepared.text);
+    const WindowCost cost = measuredAsTheWindow(document, form, true, prepared.text);
+    prepared.windowCost = cost.costliestTurn;
+    prepared.layoutCost = cost.allTurns;
     return prepared;
 }
 

@@ -1431,6 +1431,9 @@ TEST_F(UserNamedFilesTest, EveryOpeningOfAUserNamedFileIsInTheTable)
         {"src/page/main.cpp", "documentPage"},
         {"src/page/main.cpp", "htmlPage"},
         {"src/page/main.cpp", "layOutAsTheWindow"},
+        // The fixed page a layout's cost is measured against, made by the program, which names no
+        // resource.
+        {"src/page/PageCost.cpp", "referenceCost"},
         // A print laid out apart: the page handed to the preparing program through a buffer in
         // memory, the sheets it hands back on its standard output, and the page laid out for the
         // sheets in a document that answers every resource from what was handed back.

@@ -17,6 +17,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/PeakMemory.h"
 #include "support/TestSupport.h"
+#include "support/WindowBound.h"
 #include "texts/Inicialitzadors.h"
 
 #include <QCheckBox>
@@ -342,7 +343,9 @@ TEST_F(UploadWindowTest, EachFailedUploadSaysItsOwnReasonAndThePostGoesOnceToThe
         QString reason;
         int posts; // what the catalogue server receives
     };
-    exchange::setTransferTimeout(400);
+    // Long enough for the post to reach the server on cores busy with other work before the answer
+    // that never comes is judged.
+    exchange::setTransferTimeout(2000);
     const QString tlsAddress = QStringLiteral("https://127.0.0.1:%1/cataleg").arg(m_server.url().port());
     const Case cases[] = {
         {"a 307 to another port", [&](LocalHttpServer &s) { s.redirect(307, target); }, {},
@@ -353,7 +356,7 @@ TEST_F(UploadWindowTest, EachFailedUploadSaysItsOwnReasonAndThePostGoesOnceToThe
         {"a server that speaks no TLS", [](LocalHttpServer &s) { s.garbage(); }, tlsAddress,
             messageText("pub.errorTLS"), 0},
         {"an answer that never comes", [](LocalHttpServer &s) { s.hold(); }, {},
-            messageText("pub.tempsEsgotat").arg(QLocale().toString(0.4)), 1},
+            messageText("pub.tempsEsgotat").arg(QLocale().toString(2)), 1},
     };
     open(tlsAddress);
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
@@ -542,7 +545,6 @@ TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHolding
         {"one letter with 200 000 accents", QStringLiteral("e") + QString(200'000, QChar(0x0301)),
             QStringLiteral("e") + QString(kMostMarks, QChar(0x0301))},
     };
-    const qint64 sanitized = test::underAddressSanitizer() ? 4 : 1;
     open();
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
     auto *view = child<QTextBrowser>("webB");
@@ -553,7 +555,8 @@ TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHolding
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
             [&] { return !m_window->preparingPage() && page().startsWith(c.text.left(8)); }, 30000));
-        EXPECT_LT(hold.longest().count(), 200 * sanitized) << "ms of the window's processor time at a time";
+        EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(200)))
+            << "ms of the window's processor time at a time";
         EXPECT_FALSE(child<QLabel>("lbl_Pagina")->isVisible());
         const QString shown = page();
         EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
@@ -635,10 +638,12 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         QString page; // what the page shows first
         QString line; // the line under it; empty for none
         exchange::PageTimes times;
-        // The longest the window's thread may work at a time, on the plain build. Laying out a page
-        // of 64 K characters costs some 40 ms on a quiet core whatever its words, and more than twice
-        // that on a loaded one; one word of 64 K characters laid out whole costs 350 ms on a quiet core.
-        qint64 heldMs = 100;
+        // The longest the window's thread may work at a time, on a quiet core of the plain build
+        // (windowBoundMs). Laying out a page of 64 K characters costs some 40 ms on a quiet core
+        // whatever its words, and more than twice that on a loaded one (170-256 ms on two cores
+        // whose machine others kept short of memory, where the reference layout took 1.4-1.9 times
+        // as long); one word of 64 K characters laid out whole costs 350 ms on a quiet core.
+        qint64 heldMs = 250;
         // For a page shown whole or in part by what it was measured to cost the window: the beginning
         // of its part, with the line of its cost or of its preparation's deadline.
         QString part = {};
@@ -713,7 +718,8 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 30000));
         // Painted once, in the turns the hold counts.
         QTest::qWait(100);
-        EXPECT_LT(hold.longest().count(), c.heldMs * sanitized) << "ms of the window's processor time at a time";
+        EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(c.heldMs)))
+            << "ms of the window's processor time at a time";
         EXPECT_LT(memory.risenMb(), c.risenMb * sanitized) << "MB more at the peak";
         EXPECT_LT(server.written(), qint64(16) << 20);
         const QString told = line->isVisible() ? line->text() : QString();

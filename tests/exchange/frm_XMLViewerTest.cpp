@@ -15,6 +15,7 @@
 #include "support/PeakMemory.h"
 #include "support/ProcessLocks.h"
 #include "support/TestSupport.h"
+#include "support/WindowBound.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -544,6 +547,36 @@ TEST_F(XmlViewerTest, AResizeLaysAnOrdinaryPageOutAtTheNewWidthAndALargeOneNotAg
     }
 }
 
+// A large document is laid out in the view's steps, as its preparation measured it, and never whole
+// at once: indented, 5 MB of plain text (a quarter of it under the address sanitizer) holds the window
+// no longer at a time than a page may, and is laid out to its end in later turns. Before, the viewer
+// laid it out whole as it showed it, which held the window 1.9-2.4 s on a quiet core (and 10 MB
+// 3.6 s), past what its preparation had measured in steps.
+TEST_F(XmlViewerTest, ALargeDocumentIsLaidOutInTheViewsStepsNotWholeAtOnce)
+{
+    const QString document = elements(QStringLiteral("gran.xml"), underAddressSanitizer() ? 40000 : 160000);
+    frm_XMLViewer viewer;
+    viewer.resize(600, 400);
+    m_dialogs->enqueue(std::optional<QString>()); // the file it asks for at once: cancelled
+    viewer.show();
+    QCoreApplication::processEvents();
+    auto *view = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    const auto laidOutToItsEnd = [view] {
+        const QTextLayout *last = view->document()->lastBlock().layout();
+        return last && last->lineCount() > 0;
+    };
+    test::EventLoopHold hold;
+    m_dialogs->enqueue(std::optional<QString>(document));
+    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.hasDocument(); }, 60000));
+    ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+    EXPECT_FALSE(laidOutToItsEnd()) << "laid out whole as it was shown";
+    EXPECT_TRUE(QTest::qWaitFor(laidOutToItsEnd, 60000));
+    EXPECT_LT(hold.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
+        << "ms of the window's processor time at a time";
+    EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>element 1 de la fitxa</a>")));
+}
+
 // A document of one word of 256 KB, indented or through its stylesheet, is shown whole, and what
 // reaches the window's page breaks its lines at least every few hundred characters, so that laying
 // it out costs the window in proportion to its length. Before, the page of the indented document
@@ -608,7 +641,6 @@ TEST_F(XmlViewerTest, ADocumentOfMarksCostsTheWindowNoMoreThanAPageAtEachPaint)
                     + marks + "</gco:CharacterString></r>"),
             QStringLiteral("Fitxa: a"), QStringLiteral("<?xml-stylesheet")},
     };
-    const qint64 boundMs = kPageBounds.windowCost.count() * (test::underAddressSanitizer() ? 4 : 1);
     const QStringList lines = {QString(), boundLine(PreparedPage::Bound::Cost, kPageBounds.handedBackBytes),
         boundLine(PreparedPage::Bound::Deadline, kPageBounds.handedBackBytes)};
     frm_XMLViewer viewer;
@@ -627,12 +659,14 @@ TEST_F(XmlViewerTest, ADocumentOfMarksCostsTheWindowNoMoreThanAPageAtEachPaint)
         EXPECT_TRUE(pageText(viewer).startsWith(told.isEmpty() ? each.page : each.part))
             << pageText(viewer).left(100).toStdString();
         QTest::qWait(100);
-        EXPECT_LT(hold.longest().count(), boundMs) << "ms of the window's processor time as it was shown";
+        EXPECT_LT(hold.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
+            << "ms of the window's processor time as it was shown";
         for (int paint = 0; paint < 3; ++paint) {
             test::EventLoopHold painted;
             QTest::keyClick(view, paint % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
             QTest::qWait(100);
-            EXPECT_LT(painted.longest().count(), boundMs) << "ms of the window's processor time at paint " << paint;
+            EXPECT_LT(painted.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
+                << "ms of the window's processor time at paint " << paint;
         }
     }
 }

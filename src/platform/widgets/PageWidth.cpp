@@ -2,22 +2,9 @@
 
 #include <QEvent>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QTextEdit>
-#include <ctime>
 
 namespace kelmo::platform {
-
-namespace {
-
-std::chrono::nanoseconds threadProcessorTime()
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-} // namespace
 
 PageWidth::PageWidth(QTextEdit *view)
     : QObject(view)
@@ -41,14 +28,12 @@ void PageWidth::takeWidth()
         m_view->setLineWrapColumnOrWidth(width);
 }
 
-void PageWidth::show(const std::function<void()> &give)
+void PageWidth::show(const std::function<void()> &give, std::chrono::microseconds layout)
 {
     m_follows = true;
     takeWidth(); // before the page is given: nothing is laid out again
-    const auto start = threadProcessorTime();
     give();
-    m_view->document()->size(); // laid out whole
-    m_follows = threadProcessorTime() - start < kQuickLayout;
+    m_follows = layout < kQuickLayout;
 }
 
 bool PageWidth::eventFilter(QObject *watched, QEvent *event)

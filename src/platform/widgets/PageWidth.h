@@ -10,7 +10,7 @@ namespace kelmo::platform {
 
 // Lays a rich-text page out once for each width its view shows it at. The view's vertical scroll bar
 // is always there, so that a page that grows taller than the view is not laid out again a scroll bar
-// narrower; and a page whose layout took the window longer than a resize may freeze it keeps, at a
+// narrower; and a page whose layout costs longer than a resize may freeze the window keeps, at a
 // resize, the width it was laid out at and scrolls, where Qt would lay it out whole again each time
 // the width changes. A page laid out quickly follows the view's width, once for each width, as a view
 // that wraps at its width does.
@@ -21,9 +21,11 @@ public:
 
     explicit PageWidth(QTextEdit *view);
 
-    // Gives the view, emptied, its page (`give` sets it) at the view's present width and lays it out
-    // whole.
-    void show(const std::function<void()> &give);
+    // Gives the view, emptied, its page (`give` sets it) at the view's present width, which lays out
+    // what the view shows; the view lays out the rest in its own steps as the window's event loop
+    // turns, never the whole page at once. `layout` is what laying the page out whole costs, as its
+    // preparation measured it in a view of this form.
+    void show(const std::function<void()> &give, std::chrono::microseconds layout);
     // Whether the page shown follows the view's width; false once a page took long to lay out.
     bool followsWidth() const { return m_follows; }
 
