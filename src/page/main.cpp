@@ -172,6 +172,9 @@ std::optional<WindowCost> layOutAsTheWindow(
         costliest = std::max(costliest, spent);
         all += spent;
         tooCostly = tooCostly || costsMoreThan(spent, bound);
+        // Twice past it, no burst of other work explains the measure: not measured again.
+        if (tooCostly && costsMoreThan(spent, 2 * bound))
+            std::_Exit(kPreparingTooCostly);
     };
     turn([&] {
         if (html)
@@ -210,8 +213,8 @@ std::optional<WindowCost> layOutAsTheWindow(
 }
 
 // What the page holds the window at a time, measured again once before the program ends with the
-// page too costly: a burst of other programs' work between a turn and the reference's layout that
-// follows it stretches one measure more than the reference.
+// page too costly, unless a turn cost twice what it may: a burst of other programs' work between a
+// turn and the reference's layout that follows it stretches one measure more than the reference.
 WindowCost measuredAsTheWindow(
     platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
 {
