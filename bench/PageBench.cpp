@@ -24,6 +24,7 @@
 #include "exchange/frm_Upload_Publicacio.h"
 #include "exchange/frm_XMLViewer.h"
 #include "model/record/FullRecordFixture.h"
+#include "page/PageCost.h"
 #include "page/PageResources.h"
 #include "page/XmlViewerPage.h"
 #include "platform/ScriptedDialogs.h"
@@ -33,6 +34,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -41,8 +44,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -256,12 +261,28 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
         return "<html><body><h1>Catàleg</h1>" + QByteArray("<table><tr><td>").repeated(depth) + "x"
             + QByteArray("</td></tr></table>").repeated(depth) + "</body></html>";
     };
+    // Large documents without a stylesheet, indented as plain text in the viewer (small in a smoke run,
+    // which does not show them).
+    const auto flat = [](const QString &name, qint64 bytes) {
+        const QString path = QFileInfo(document).dir().filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write a large document");
+        file.write("<r>");
+        for (int i = 0; file.size() < bytes; ++i)
+            file.write("<a>element " + QByteArray::number(i) + " de la fitxa</a>");
+        file.write("</r>");
+        return path;
+    };
     const struct Page {
         const char *what;
-        QByteArray html; // empty for the exported document
+        QByteArray html; // empty for a document in the viewer
+        QString viewed = document;
     } pages[] = {
         {"the catalogue page of a local server", catalogue},
         {"an exported document through its style sheet", {}},
+        {"a document of 5 MB without a stylesheet in the viewer", {}, flat(QStringLiteral("pla5.xml"), bench::sized(5 << 20, 1 << 10))},
+        {"a document of 10 MB without a stylesheet in the viewer", {}, flat(QStringLiteral("pla10.xml"), bench::sized(10 << 20, 1 << 10))},
         {"2 MB of ordinary HTML in the catalogue window", ordinary},
         {"a table of 26 000 rows (1.6 MB) in the catalogue window", rows},
         {"tables nested 15 deep in the catalogue window", nested(15)},
@@ -270,6 +291,9 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
         {"one word of 1.5 MB in the catalogue window",
             "<html><body><h1>Catàleg</h1><p>" + QByteArray(3 << 19, 'w') + "</p></body></html>"},
     };
+    std::printf("The reference page's layout, the least of three: %.1f ms (its quiet figure here: the machine slowed "
+                "down %.2f times)\n",
+        std::chrono::duration<double, std::milli>(referenceLayoutTime()).count(), slowdownNow());
     std::printf("The window's share, measured by the page's process / the window's processor time at a time / all of "
                 "it to show the page (medians of five, ms; a negative measure is the bound the page met):\n");
     // A smoke run shows the two small pages once.
@@ -283,7 +307,7 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
             std::optional<PreparedPage> prepared;
             PagePreparer preparer([&](PreparedPage done) { prepared = std::move(done); });
             if (page.html.isEmpty())
-                preparer.prepareDocument(document, pageFormOf(*viewerView));
+                preparer.prepareDocument(page.viewed, pageFormOf(*viewerView));
             else
                 preparer.prepareHtml(QString::fromUtf8(page.html), pageFormOf(*catalogueView));
             waitFor([&] { return prepared.has_value(); });
@@ -291,8 +315,13 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
             const auto start = threadProcessorTime();
             test::EventLoopHold hold;
             if (page.html.isEmpty()) {
-                viewer->mostrar(document);
+                viewer->mostrar(page.viewed);
                 waitFor([] { return viewer->hasDocument(); });
+                // Laid out to its end, in the view's own steps.
+                waitFor([viewerView] {
+                    const QTextLayout *last = viewerView->document()->lastBlock().layout();
+                    return last && last->lineCount() > 0;
+                });
             } else {
                 localServer.answer(200, page.html);
                 upload->findChild<QPushButton *>(QStringLiteral("cmd_Actualitzar"))->click();
