@@ -68,7 +68,9 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
     ASSERT_TRUE(folder.isValid());
     PageBounds bounds;
     bounds.deadline = 1s;
-    bounds.clockBackstop = 3s;
+    // Well past the deadline as a busy machine stretches it (slowdownNow), on cores that give the
+    // program a part of their time.
+    bounds.clockBackstop = 10s;
     // Long enough for the bytes past their bound to arrive first on a busy machine under the
     // sanitizers, where the window reads them some times slower.
     bounds.handingBack = 4s;

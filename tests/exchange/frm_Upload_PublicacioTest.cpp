@@ -368,7 +368,9 @@ TEST_F(UploadWindowTest, EachFailedUploadSaysItsOwnReasonAndThePostGoesOnceToThe
         m_dialogs->clear();
         c.server(m_server);
         publish(path(QStringLiteral("Zip/42.zip")));
-        // Whatever the network layer might still send arrives meanwhile.
+        // The post the server should have is waited for, and whatever the network layer might still
+        // send arrives meanwhile.
+        LocalHttpServer::waitFor([&] { return m_server.posts().size() - before >= c.posts; });
         LocalHttpServer::waitFor([] { return false; }, 300);
         EXPECT_EQ(status(), msg("frm_Publicacio.errorEnviament") + QLatin1Char(' ') + c.reason);
         ASSERT_EQ(m_dialogs->messages().size(), 1);
