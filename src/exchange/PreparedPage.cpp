@@ -347,10 +347,12 @@ void PagePreparer::watchWork()
         return; // ended: its end is told
     if (*used >= m_deadlineNow) {
         // Other programs that slow the machine down stretch the work's processor time (the memory it
-        // meets first above all): the deadline is stretched once by as much as they slow a layout now.
+        // meets first above all): the deadline is stretched once by as much as they slow a layout now,
+        // at most twice, so that a page stopped there still comes well before the clock's backstop.
         if (m_deadlineNow > m_bounds.deadline)
             return finish(PreparedPage::Bound::Deadline);
-        m_deadlineNow = std::chrono::duration_cast<std::chrono::milliseconds>(m_bounds.deadline * slowdownNow());
+        m_deadlineNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_bounds.deadline * std::min(slowdownNow(), 2.0));
         if (*used >= m_deadlineNow)
             return finish(PreparedPage::Bound::Deadline);
     }

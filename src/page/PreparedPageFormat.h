@@ -27,7 +27,7 @@ struct PageBounds {
     // The processor time of everything the preparation does, from its start to the page laid out:
     // reading, transforming or indenting, and the layout. The work's own time, so that a machine
     // busy with other work slows a page without bringing it nearer its bound; stretched once, when it
-    // is met, by as much as other programs slow the machine down then (slowdownNow).
+    // is met, by as much as other programs slow the machine down then (slowdownNow), at most twice.
     std::chrono::milliseconds deadline {5000};
     // The clock's bound, well above the processor's, for a preparation that waits instead of
     // working, or that a machine starves of processor time.

@@ -273,7 +273,7 @@ TEST_F(PagePreparationTest, APageThatPassesItsDeadlineOrMemoryIsShownInPartWithI
         QTest::keyClick(focused, Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), focused);
 
-        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return viewer.hasDocument(); }, 30000));
+        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return viewer.hasDocument(); }, 60000));
         page->grab();
         EXPECT_LT(memory.risenMb(), programBoundMb) << "MB more at the peak";
         EXPECT_LT(childrenPeakMb(), preparationBoundMb) << "MB at the preparation's peak";

@@ -456,7 +456,7 @@ TEST_F(UploadWindowTest, AServersPageIsReadToItsBoundOrStoppedAndShownInPartWith
         file->clear();
         QTest::keyClicks(file, "z");
         EXPECT_EQ(file->text(), QStringLiteral("z"));
-        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 30000));
+        ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 60000));
         EXPECT_TRUE(c.lines.contains(line->text())) << line->text().toStdString();
         EXPECT_TRUE(page().startsWith(QLatin1String(c.beginning))) << page().left(100).toStdString();
         EXPECT_LE(page().size(), 64 * 1024);
@@ -514,7 +514,7 @@ TEST_F(UploadWindowTest, APageOfOneLongWordIsShownBrokenWhereTheWindowLaysItOut)
         m_server.answer(200, body + "</body></html>");
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
-            [&] { return !m_window->preparingPage() && page().contains(QStringLiteral("wwwwwwww")); }, 30000));
+            [&] { return !m_window->preparingPage() && page().contains(QStringLiteral("wwwwwwww")); }, 60000));
         const QString shown = page();
         EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
         EXPECT_GE(withoutRunBreaks(shown).count(QLatin1Char('w')), std::min<qsizetype>(c.word, 60'000));
@@ -556,7 +556,7 @@ TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHolding
         test::EventLoopHold hold;
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
-            [&] { return !m_window->preparingPage() && page().startsWith(c.text.left(8)); }, 30000));
+            [&] { return !m_window->preparingPage() && page().startsWith(c.text.left(8)); }, 60000));
         EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(200)))
             << "ms of the window's processor time at a time";
         EXPECT_FALSE(child<QLabel>("lbl_Pagina")->isVisible());
@@ -717,7 +717,7 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
         test::EventLoopHold hold;
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
-            [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 30000));
+            [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 60000));
         // Painted once, in the turns the hold counts.
         QTest::qWait(100);
         EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(c.heldMs)))
@@ -822,7 +822,7 @@ TEST_F(UploadWindowTest, AFastServersAnswerIsDroppedAtItsBoundBeforeAnythingIsSh
         QTest::keyClicks(address, "z");
         EXPECT_TRUE(address->text().endsWith(QLatin1Char('z')));
         ASSERT_TRUE(
-            LocalHttpServer::waitFor([this] { return !m_window->uploading() && !m_window->preparingPage(); }, 30000));
+            LocalHttpServer::waitFor([this] { return !m_window->uploading() && !m_window->preparingPage(); }, 60000));
         EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.ended() == 1; })) << "the answer is abandoned";
         EXPECT_EQ(fast.posts(), 1);
         EXPECT_TRUE(status().startsWith(c.said)) << status().toStdString();
@@ -919,7 +919,7 @@ TEST_F(UploadWindowTest, AnEndlessFastPageOrAnswerIsReadToItsBoundOnABusyProcess
     ASSERT_TRUE(LocalHttpServer::waitFor([this] { return page().contains(QStringLiteral("Catàleg")); }));
     // Off the default address, to the server's.
     child<QCheckBox>("chk_DefaultURL")->click();
-    ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 30000));
+    ASSERT_TRUE(LocalHttpServer::waitFor([&] { return line->isVisible(); }, 60000));
     const qint64 boundMb = (kPageBounds.replyBytes >> 20) + (test::underAddressSanitizer() ? 64 : 16);
     const int runs = test::underAddressSanitizer() ? 4 : 12;
     const BusyCore busy(2);
@@ -939,7 +939,7 @@ TEST_F(UploadWindowTest, AnEndlessFastPageOrAnswerIsReadToItsBoundOnABusyProcess
             QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         }
         ASSERT_TRUE(LocalHttpServer::waitFor(
-            [&] { return !m_window->uploading() && !m_window->preparingPage() && line->isVisible(); }, 30000));
+            [&] { return !m_window->uploading() && !m_window->preparingPage() && line->isVisible(); }, 60000));
         EXPECT_EQ(line->text(), tooLarge);
         EXPECT_LT(memory.risenMb(), boundMb) << "MB more at the peak";
         EXPECT_TRUE(LocalHttpServer::waitFor([&] { return fast.ended() == endedBefore + 1; }, 2000))

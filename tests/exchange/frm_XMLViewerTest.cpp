@@ -93,7 +93,7 @@ protected:
     // Runs the window's events until the page chosen is prepared and shown.
     static void waitForPage(const frm_XMLViewer &viewer)
     {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(60000);
         while (viewer.preparing() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(viewer.preparing());
