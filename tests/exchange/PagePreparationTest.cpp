@@ -30,9 +30,12 @@ namespace kelmo::test {
 namespace {
 
 // The lines that say a page was stopped at its deadline or its memory, and shown in part.
+// The clock's backstop too: on two cores that other programs keep busy, a preparation given a part of
+// their time met it before its processor deadline, stretched by the machine's slowdown.
 QStringList stoppedLines()
 {
-    return {messageText("pagina.terminiPassat").arg(5), messageText("pagina.memoriaPassada").arg(1024)};
+    return {messageText("pagina.terminiPassat").arg(5), messageText("pagina.memoriaPassada").arg(1024),
+        messageText("pagina.rellotgePassat").arg(30)};
 }
 
 // The most any page's preparation took, resident, in MB.
