@@ -34,6 +34,11 @@ void PageWidth::show(const std::function<void()> &give, std::chrono::microsecond
     takeWidth(); // before the page is given: nothing is laid out again
     give();
     m_follows = layout < kQuickLayout;
+    // A page quick to lay out is laid out whole at once, which costs the window less than the view's
+    // steps and their paints, and never more than its preparation measured all of them to cost; a
+    // larger one is laid out in the view's steps, as its preparation measured it.
+    if (m_follows)
+        m_view->document()->size();
 }
 
 bool PageWidth::eventFilter(QObject *watched, QEvent *event)

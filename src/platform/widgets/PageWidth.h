@@ -21,10 +21,11 @@ public:
 
     explicit PageWidth(QTextEdit *view);
 
-    // Gives the view, emptied, its page (`give` sets it) at the view's present width, which lays out
-    // what the view shows; the view lays out the rest in its own steps as the window's event loop
-    // turns, never the whole page at once. `layout` is what laying the page out whole costs, as its
-    // preparation measured it in a view of this form.
+    // Gives the view, emptied, its page (`give` sets it) at the view's present width. `layout` is what
+    // laying the page out whole costs, as its preparation measured it in a view of this form: a page
+    // that costs less than kQuickLayout is laid out whole at once; a larger one only as far as the
+    // view shows, the rest in the view's own steps as the window's event loop turns, never the whole
+    // page at once.
     void show(const std::function<void()> &give, std::chrono::microseconds layout);
     // Whether the page shown follows the view's width; false once a page took long to lay out.
     bool followsWidth() const { return m_follows; }
