@@ -281,8 +281,10 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
     } pages[] = {
         {"the catalogue page of a local server", catalogue},
         {"an exported document through its style sheet", {}},
-        {"a document of 5 MB without a stylesheet in the viewer", {}, flat(QStringLiteral("pla5.xml"), bench::sized(5 << 20, 1 << 10))},
-        {"a document of 10 MB without a stylesheet in the viewer", {}, flat(QStringLiteral("pla10.xml"), bench::sized(10 << 20, 1 << 10))},
+        {"a document of 5 MB without a stylesheet in the viewer", {},
+            flat(QStringLiteral("pla5.xml"), bench::sized(5 << 20, 1 << 10))},
+        {"a document of 10 MB without a stylesheet in the viewer", {},
+            flat(QStringLiteral("pla10.xml"), bench::sized(10 << 20, 1 << 10))},
         {"2 MB of ordinary HTML in the catalogue window", ordinary},
         {"a table of 26 000 rows (1.6 MB) in the catalogue window", rows},
         {"tables nested 15 deep in the catalogue window", nested(15)},
@@ -291,7 +293,7 @@ void printWindowsShare(test::LocalHttpServer &localServer, const QByteArray &cat
         {"one word of 1.5 MB in the catalogue window",
             "<html><body><h1>Catàleg</h1><p>" + QByteArray(3 << 19, 'w') + "</p></body></html>"},
     };
-    std::printf("The reference page's layout, the least of three: %.1f ms (its quiet figure here: the machine slowed "
+    std::printf("The reference page's layout, the median of three: %.1f ms (its quiet figure here: the machine slowed "
                 "down %.2f times)\n",
         std::chrono::duration<double, std::milli>(referenceLayoutTime()).count(), slowdownNow());
     std::printf("The window's share, measured by the page's process / the window's processor time at a time / all of "

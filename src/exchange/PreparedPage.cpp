@@ -16,7 +16,9 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -311,6 +313,7 @@ void PagePreparer::start(const QStringList &arguments, const QByteArray &input)
     if (!m_process)
         return; // it failed to start, and was told so
     m_deadlineNow = m_bounds.deadline;
+    m_slowdown.reset();
     m_workWatch.start(m_bounds.deadline);
     process->write(input);
     process->closeWriteChannel();
@@ -349,17 +352,27 @@ void PagePreparer::watchWork()
         // Other programs that slow the machine down stretch the work's processor time (the memory it
         // meets first above all): the deadline is stretched once by as much as they slow a layout now,
         // at most twice, so that a page stopped there still comes well before the clock's backstop.
-        if (m_deadlineNow > m_bounds.deadline)
+        if (m_deadlineNow > m_bounds.deadline || *used >= 2 * m_bounds.deadline)
             return finish(PreparedPage::Bound::Deadline);
-        m_deadlineNow = std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_bounds.deadline * std::min(slowdownNow(), 2.0));
-        if (*used >= m_deadlineNow)
-            return finish(PreparedPage::Bound::Deadline);
+        if (!m_slowdown) {
+            // Measured on a thread of the pool, never the window's: it takes a fifth of a second of
+            // processor time and more, and the memory of a page's layout. The preparation goes on
+            // meanwhile, within twice its deadline.
+            m_slowdown = std::make_shared<std::atomic<double>>(-1.0);
+            QThreadPool::globalInstance()->start([slowdown = m_slowdown] { slowdown->store(slowdownNow()); });
+        }
+        const double slowdown = m_slowdown->load();
+        if (slowdown >= 0) {
+            m_deadlineNow
+                = std::chrono::duration_cast<std::chrono::milliseconds>(m_bounds.deadline * std::min(slowdown, 2.0));
+            if (*used >= m_deadlineNow)
+                return finish(PreparedPage::Bound::Deadline);
+        }
     }
     // The process cannot use more processor time than the clock gives it, but for its threads: it is
-    // looked at again once the rest of its time could be used, or sooner.
-    m_workWatch.start(
-        std::clamp(m_deadlineNow - *used, std::chrono::milliseconds(10), std::chrono::milliseconds(250)));
+    // looked at again once the rest of its time could be used, or sooner (while the slowdown is
+    // measured, every 10 ms).
+    m_workWatch.start(std::clamp(m_deadlineNow - *used, std::chrono::milliseconds(10), std::chrono::milliseconds(250)));
 }
 
 void PagePreparer::watchMemory()

@@ -14,8 +14,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace kelmo {
 
@@ -109,6 +111,9 @@ private:
     QTimer m_workWatch;
     // The deadline of the preparation running, stretched once on a machine slowed down.
     std::chrono::milliseconds m_deadlineNow {0};
+    // How much other programs slow the machine down, measured apart once the deadline is met: below
+    // zero until it is known.
+    std::shared_ptr<std::atomic<double>> m_slowdown;
     QTimer m_memoryWatch;
     bool m_overHandedBack = false;
 };

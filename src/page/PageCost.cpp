@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <malloc.h>
 
@@ -67,14 +69,15 @@ std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound)
 
 namespace {
 
-// What the reference page's layout takes a quiet core of this machine (a plain build, the least of
-// several runs, 2026-12-18).
-constexpr std::chrono::microseconds kReferenceQuiet {32000};
+// What the reference page's layout takes a quiet core of this machine (a plain build, the median of
+// three layouts as referenceLayoutTime takes it, the least of several runs, 2026-12-18).
+constexpr std::chrono::microseconds kReferenceQuiet {46000};
 
 const QString &referencePage()
 {
     static const QString page = [] {
-        QString html = QStringLiteral("<html><body><h1>Cataleg</h1>");
+        QString html = QStringLiteral("<html><body><h1>Cataleg</h1>")
+            + QStringLiteral("<img src=\"referencia.png\" width=\"40\" height=\"40\"/>").repeated(4);
         for (int i = 0; i < 400; ++i)
             html += QStringLiteral("<h3>Metadada %1</h3><p>Mapa topografic 1:5 000, full %1. <b>Escala</b> 1:5 000, "
                                    "<i>sistema de referencia</i> ETRS89 UTM 31N; <a href=\"fitxa.html\">fitxa "
@@ -92,6 +95,12 @@ std::chrono::nanoseconds referenceCost()
     ::malloc_trim(0);
     QTextDocument document;
     document.setTextWidth(600);
+    // A picture of a million pixels shown small four times at the page's head: painted from all its
+    // pixels each time, as every picture is, through memory the process takes anew for it, which a
+    // busy machine's other programs slow down more than the text's layout.
+    QImage picture(1000, 1000, QImage::Format_Mono);
+    picture.fill(0);
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("referencia.png")), picture);
     const auto start = threadProcessorTime();
     document.setHtml(referencePage());
     document.size();
@@ -108,10 +117,11 @@ std::chrono::nanoseconds referenceCost()
 std::chrono::nanoseconds referenceLayoutTime()
 {
     referencePage();
-    std::chrono::nanoseconds least = referenceCost();
-    for (int run = 1; run < 3; ++run)
-        least = std::min(least, referenceCost());
-    return least;
+    std::array<std::chrono::nanoseconds, 3> runs {};
+    for (auto &run : runs)
+        run = referenceCost();
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
 }
 
 double slowdownNow()
@@ -174,7 +184,9 @@ QString fittingPart(const QString &text, const PageForm &form, std::chrono::nano
             document.setPlainText(tried);
             document.size();
             const auto cost = threadProcessorTime() - start + restOfWindowCost(document, form);
-            if (costsMoreThan(cost, budget))
+            // Measured in the window's own thread, whose processor time it is: never stretched by
+            // a measure of the machine's slowdown, which would cost that thread more than the part.
+            if (cost > budget)
                 return fitting;
             fitting = tried;
         }

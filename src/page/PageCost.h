@@ -53,14 +53,14 @@ std::chrono::nanoseconds threadProcessorTime();
 std::chrono::nanoseconds asThisBuildPays(std::chrono::nanoseconds bound);
 
 // The processor time the calling thread takes now to lay out a fixed ordinary page (100 KB of
-// headings and paragraphs) whole, in memory the process has not touched yet, and paint its first
-// screen: the least of three layouts.
+// headings and paragraphs under a picture of a million pixels shown small four times) whole, in
+// memory the process has not touched yet, and paint its first screen: the median of three layouts.
 std::chrono::nanoseconds referenceLayoutTime();
 
 // How many times as long as on a quiet core of this machine the reference's layout takes now
 // (referenceLayoutTime), at least 1: what slows it down slows a page's layout, set at the same moment
-// in the same process, alike. It costs the thread some 0.1 s on a quiet core, as much again on a
-// busy machine.
+// in the same process, alike. It costs the thread some 0.2 s on a quiet core, two to four times as
+// much on a busy machine.
 double slowdownNow();
 
 // Whether work measured at `spent` of processor time costs more than `bound`, a bound of a quiet

@@ -41,7 +41,6 @@
 #include <exception>
 #include <libxml/xmlmemory.h>
 #include <new>
-#include <optional>
 #include <unistd.h>
 
 using namespace kelmo;
@@ -133,13 +132,13 @@ bool laidOutWhole(const QTextDocument &document)
 // each turn painting what it changed of the screen as the window's do, and once every picture was
 // asked for, the first screen painted again. The measure is the costliest turn, what the page reads
 // not counted, since the window is answered from what is handed back; with it, what all the turns
-// cost. Nothing once a turn costs more than a page may hold the window (PageBounds::measuredCost, as
-// a busy machine stretches it: costsMoreThan).
+// cost. Past what a page may hold the window (PageBounds::measuredCost, as a busy machine stretches
+// it: costsMoreThan), the program ends.
 struct WindowCost {
     std::chrono::microseconds costliestTurn {0};
     std::chrono::microseconds allTurns {0};
 };
-std::optional<WindowCost> layOutAsTheWindow(
+WindowCost layOutAsTheWindow(
     platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
 {
     QTextBrowser view;
@@ -163,7 +162,6 @@ std::optional<WindowCost> layOutAsTheWindow(
     std::chrono::nanoseconds costliest {0};
     std::chrono::nanoseconds all {0};
     const auto bound = asThisBuildPays(kPageBounds.measuredCost);
-    bool tooCostly = false;
     const auto turn = [&](auto &&work) {
         const auto read = document.readingTime();
         const auto start = threadProcessorTime();
@@ -171,9 +169,11 @@ std::optional<WindowCost> layOutAsTheWindow(
         const auto spent = threadProcessorTime() - start - (document.readingTime() - read);
         costliest = std::max(costliest, spent);
         all += spent;
-        tooCostly = tooCostly || costsMoreThan(spent, bound);
-        // Twice past it, no burst of other work explains the measure: not measured again.
-        if (tooCostly && costsMoreThan(spent, 2 * bound))
+        // A turn past the bound as the machine's slowdown stretches it is weighed once more against
+        // the slowdown measured a moment later, since a burst of other programs' work may have
+        // stretched the turn more than the reference's layout that followed it; twice past it, no
+        // such burst explains the measure.
+        if (costsMoreThan(spent, bound) && (costsMoreThan(spent, 2 * bound) || costsMoreThan(spent, bound)))
             std::_Exit(kPreparingTooCostly);
     };
     turn([&] {
@@ -182,8 +182,6 @@ std::optional<WindowCost> layOutAsTheWindow(
         else
             view.setPlainText(text);
     });
-    if (tooCostly)
-        return std::nullopt;
     // Turned until the page was laid out to its end and stayed so once what it posted was handled:
     // the scroll bar that appears lays it out again, narrower. The view's steps wake the loop, and
     // the tick does when nothing else would.
@@ -194,8 +192,6 @@ std::optional<WindowCost> layOutAsTheWindow(
         turn([whole] {
             QCoreApplication::processEvents(whole ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
         });
-        if (tooCostly)
-            return std::nullopt;
         settled = whole && laidOutWhole(document) ? settled + 1 : 0;
     }
     tick.stop();
@@ -206,22 +202,8 @@ std::optional<WindowCost> layOutAsTheWindow(
         QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         view.viewport()->render(&screen);
     });
-    if (tooCostly)
-        return std::nullopt;
     return WindowCost {std::chrono::duration_cast<std::chrono::microseconds>(costliest),
         std::chrono::duration_cast<std::chrono::microseconds>(all)};
-}
-
-// What the page holds the window at a time, measured again once before the program ends with the
-// page too costly, unless a turn cost twice what it may: a burst of other programs' work between a
-// turn and the reference's layout that follows it stretches one measure more than the reference.
-WindowCost measuredAsTheWindow(
-    platform::AnsweringDocument &document, const PageForm &form, bool html, const QString &text)
-{
-    for (int measure = 0; measure < 2; ++measure)
-        if (const std::optional<WindowCost> cost = layOutAsTheWindow(document, form, html, text))
-            return *cost;
-    std::_Exit(kPreparingTooCostly);
 }
 
 PreparedPage documentPage(const QString &path, const PageForm &form)
@@ -246,7 +228,7 @@ PreparedPage documentPage(const QString &path, const PageForm &form)
     page.text = breakLongRuns(page.text, page.html ? PageText::Html : PageText::Plain);
     platform::AnsweringDocument document(pageFileOf);
     document.setBaseUrl(QUrl::fromLocalFile(absolute));
-    const WindowCost cost = measuredAsTheWindow(document, form, page.html, page.text);
+    const WindowCost cost = layOutAsTheWindow(document, form, page.html, page.text);
     prepared.windowCost = cost.costliestTurn;
     prepared.layoutCost = cost.allTurns;
     prepared.html = page.html;
@@ -287,7 +269,7 @@ PreparedPage htmlPage(const QString &html, const PageForm &form)
     prepared.html = true;
     prepared.text = breakLongRuns(html, PageText::Html);
     platform::AnsweringDocument document(nullptr);
-    const WindowCost cost = measuredAsTheWindow(document, form, true, prepared.text);
+    const WindowCost cost = layOutAsTheWindow(document, form, true, prepared.text);
     prepared.windowCost = cost.costliestTurn;
     prepared.layoutCost = cost.allTurns;
     return prepared;

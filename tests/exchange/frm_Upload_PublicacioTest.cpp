@@ -557,8 +557,10 @@ TEST_F(UploadWindowTest, APageOfJoinedLettersOrStackedMarksIsShownWithoutHolding
         QTest::mouseClick(child<QPushButton>("cmd_Actualitzar"), Qt::LeftButton);
         ASSERT_TRUE(LocalHttpServer::waitFor(
             [&] { return !m_window->preparingPage() && page().startsWith(c.text.left(8)); }, 60000));
-        EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(200)))
-            << "ms of the window's processor time at a time";
+        {
+            const auto [held, bound] = test::heldAndBound(hold, std::chrono::milliseconds(200));
+            EXPECT_LT(held, bound) << "ms of the window's processor time at a time";
+        }
         EXPECT_FALSE(child<QLabel>("lbl_Pagina")->isVisible());
         const QString shown = page();
         EXPECT_LE(test::longestUnbrokenRun(shown), kLongestRun);
@@ -720,8 +722,10 @@ TEST_F(UploadWindowTest, AHostileServersPageCostsTheWindowNoMoreThanAPage)
             [this] { return m_window->cursor().shape() != Qt::BusyCursor && !page().isEmpty(); }, 60000));
         // Painted once, in the turns the hold counts.
         QTest::qWait(100);
-        EXPECT_LT(hold.longest().count(), test::windowBoundMs(std::chrono::milliseconds(c.heldMs)))
-            << "ms of the window's processor time at a time";
+        {
+            const auto [held, bound] = test::heldAndBound(hold, std::chrono::milliseconds(c.heldMs));
+            EXPECT_LT(held, bound) << "ms of the window's processor time at a time";
+        }
         EXPECT_LT(memory.risenMb(), c.risenMb * sanitized) << "MB more at the peak";
         EXPECT_LT(server.written(), qint64(16) << 20);
         const QString told = line->isVisible() ? line->text() : QString();

@@ -41,8 +41,8 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
@@ -572,8 +572,10 @@ TEST_F(XmlViewerTest, ALargeDocumentIsLaidOutInTheViewsStepsNotWholeAtOnce)
     ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
     EXPECT_FALSE(laidOutToItsEnd()) << "laid out whole as it was shown";
     EXPECT_TRUE(QTest::qWaitFor(laidOutToItsEnd, 60000));
-    EXPECT_LT(hold.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
-        << "ms of the window's processor time at a time";
+    {
+        const auto [held, bound] = test::heldAndBound(hold, kPageBounds.windowCost);
+        EXPECT_LT(held, bound) << "ms of the window's processor time at a time";
+    }
     EXPECT_TRUE(pageText(viewer).contains(QLatin1String("<a>element 1 de la fitxa</a>")));
 }
 
@@ -659,14 +661,18 @@ TEST_F(XmlViewerTest, ADocumentOfMarksCostsTheWindowNoMoreThanAPageAtEachPaint)
         EXPECT_TRUE(pageText(viewer).startsWith(told.isEmpty() ? each.page : each.part))
             << pageText(viewer).left(100).toStdString();
         QTest::qWait(100);
-        EXPECT_LT(hold.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
-            << "ms of the window's processor time as it was shown";
+        {
+            const auto [held, bound] = test::heldAndBound(hold, kPageBounds.windowCost);
+            EXPECT_LT(held, bound) << "ms of the window's processor time as it was shown";
+        }
         for (int paint = 0; paint < 3; ++paint) {
             test::EventLoopHold painted;
             QTest::keyClick(view, paint % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
             QTest::qWait(100);
-            EXPECT_LT(painted.longest().count(), test::windowBoundMs(kPageBounds.windowCost))
-                << "ms of the window's processor time at paint " << paint;
+            {
+                const auto [held, bound] = test::heldAndBound(painted, kPageBounds.windowCost);
+                EXPECT_LT(held, bound) << "ms of the window's processor time at paint " << paint;
+            }
         }
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "page/PageCost.h"
+#include "support/EventLoopHold.h"
 
 #include <chrono>
+#include <utility>
 
 namespace kelmo::test {
 
@@ -13,6 +15,15 @@ namespace kelmo::test {
 inline qint64 windowBoundMs(std::chrono::milliseconds quiet)
 {
     return qint64(std::chrono::duration<double, std::milli>(asThisBuildPays(quiet)).count() * slowdownNow());
+}
+
+// The longest `hold` saw the thread work at a time, and the bound for it (windowBoundMs), read in
+// that order: the bound's measure of the slowdown is the thread's own work, which the hold would
+// count if it were read after.
+inline std::pair<qint64, qint64> heldAndBound(EventLoopHold &hold, std::chrono::milliseconds quiet)
+{
+    const qint64 held = hold.longest().count();
+    return {held, windowBoundMs(quiet)};
 }
 
 } // namespace kelmo::test
