@@ -131,7 +131,16 @@ double slowdownNow()
 
 bool costsMoreThan(std::chrono::nanoseconds spent, std::chrono::nanoseconds bound)
 {
-    return spent > bound && std::chrono::duration<double>(spent) > slowdownNow() * std::chrono::duration<double>(bound);
+    if (spent <= bound)
+        return false;
+    const double times = std::chrono::duration<double>(spent) / std::chrono::duration<double>(bound);
+    const double slowdown = slowdownNow();
+    if (times <= slowdown)
+        return false;
+    // Within twice the bound so stretched, the work is weighed once more against the slowdown
+    // measured a moment later: a burst of other programs' work may have stretched it more than the
+    // reference's layout that followed it. Past twice, no such burst explains the measure.
+    return times > 2 * slowdown || times > slowdownNow();
 }
 
 std::chrono::nanoseconds restOfWindowCost(QTextDocument &document, const PageForm &form)

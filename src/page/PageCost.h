@@ -65,9 +65,9 @@ double slowdownNow();
 
 // Whether work measured at `spent` of processor time costs more than `bound`, a bound of a quiet
 // core of this build (asThisBuildPays): past the bound, and past it by more than the machine is
-// slowed down now (slowdownNow, asked only then). So a busy machine slows a page without cutting it:
-// the same page is within the bound or past it on a quiet machine and a busy one alike, within the
-// reference's spread.
+// slowed down now (slowdownNow, asked only then; within twice that, asked once more a moment
+// later). So a busy machine slows a page without cutting it: the same page is within the bound or
+// past it on a quiet machine and a busy one alike, within the reference's spread.
 bool costsMoreThan(std::chrono::nanoseconds spent, std::chrono::nanoseconds bound);
 
 // What the view pays for a page once it is laid out at the form's first width (the caller counts

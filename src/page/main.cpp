@@ -169,11 +169,7 @@ WindowCost layOutAsTheWindow(
         const auto spent = threadProcessorTime() - start - (document.readingTime() - read);
         costliest = std::max(costliest, spent);
         all += spent;
-        // A turn past the bound as the machine's slowdown stretches it is weighed once more against
-        // the slowdown measured a moment later, since a burst of other programs' work may have
-        // stretched the turn more than the reference's layout that followed it; twice past it, no
-        // such burst explains the measure.
-        if (costsMoreThan(spent, bound) && (costsMoreThan(spent, 2 * bound) || costsMoreThan(spent, bound)))
+        if (costsMoreThan(spent, bound))
             std::_Exit(kPreparingTooCostly);
     };
     turn([&] {

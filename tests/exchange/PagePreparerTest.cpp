@@ -101,8 +101,11 @@ TEST(PagePreparerTest, EachWayAPreparationEndsIsToldByTheBoundItMet)
         ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.has_value(); }, 20000));
         EXPECT_EQ(int(prepared->bound), int(c.bound));
         EXPECT_FALSE(preparer.preparing());
-        // The address sanitizer pads and keeps in quarantine what the reading allocates.
-        EXPECT_LT(memory.risenMb(), underAddressSanitizer() ? 48 : 16) << "MB more at the peak";
+        // The address sanitizer pads and keeps in quarantine what the reading allocates, and, for a
+        // preparation that meets its deadline, what the measure of the machine's slowdown allocates
+        // (three layouts of a page of pictures, each freed before the next in the plain build).
+        const qint64 boundMb = !underAddressSanitizer() ? 16 : c.bound == Bound::Deadline ? 48 + 64 : 48;
+        EXPECT_LT(memory.risenMb(), boundMb) << "MB more at the peak";
     }
 
     // Each line names its own bound, in each language.

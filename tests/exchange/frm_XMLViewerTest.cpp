@@ -690,6 +690,14 @@ TEST_F(XmlViewerTest, APrintOfALargePageIsLaidOutApartAndPrintsEverySheet)
     QCoreApplication::processEvents();
     choose(viewer, document);
     ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
+    // Laid out to its end in the view's own steps before the print's memory is measured.
+    auto *view = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [view] {
+            const QTextLayout *last = view->document()->lastBlock().layout();
+            return last && last->lineCount() > 0;
+        },
+        60000));
     const PeakMemory memory;
     ASSERT_TRUE(memory.reset());
     QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("bPrint")), Qt::LeftButton);
