@@ -90,6 +90,13 @@ protected:
     {
         return viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"))->toPlainText();
     }
+    // Whether the view's page is laid out to its end: Qt lays a page out in the order of its text.
+    static bool laidOutToItsEnd(const QTextBrowser &view)
+    {
+        const QTextLayout *last = view.document()->lastBlock().layout();
+        return last && last->lineCount() > 0;
+    }
+
     // Runs the window's events until the page chosen is prepared and shown.
     static void waitForPage(const frm_XMLViewer &viewer)
     {
@@ -561,17 +568,13 @@ TEST_F(XmlViewerTest, ALargeDocumentIsLaidOutInTheViewsStepsNotWholeAtOnce)
     viewer.show();
     QCoreApplication::processEvents();
     auto *view = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
-    const auto laidOutToItsEnd = [view] {
-        const QTextLayout *last = view->document()->lastBlock().layout();
-        return last && last->lineCount() > 0;
-    };
     test::EventLoopHold hold;
     m_dialogs->enqueue(std::optional<QString>(document));
     QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("bFileChooser")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.hasDocument(); }, 60000));
     ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
-    EXPECT_FALSE(laidOutToItsEnd()) << "laid out whole as it was shown";
-    EXPECT_TRUE(QTest::qWaitFor(laidOutToItsEnd, 60000));
+    EXPECT_FALSE(laidOutToItsEnd(*view)) << "laid out whole as it was shown";
+    EXPECT_TRUE(QTest::qWaitFor([view] { return laidOutToItsEnd(*view); }, 60000));
     {
         const auto [held, bound] = test::heldAndBound(hold, kPageBounds.windowCost);
         EXPECT_LT(held, bound) << "ms of the window's processor time at a time";
@@ -692,12 +695,7 @@ TEST_F(XmlViewerTest, APrintOfALargePageIsLaidOutApartAndPrintsEverySheet)
     ASSERT_TRUE(viewer.findChild<QLabel *>(QStringLiteral("leftOutLine"))->isHidden()) << "shown in part";
     // Laid out to its end in the view's own steps before the print's memory is measured.
     auto *view = viewer.findChild<QTextBrowser *>(QStringLiteral("XMLViewer"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [view] {
-            const QTextLayout *last = view->document()->lastBlock().layout();
-            return last && last->lineCount() > 0;
-        },
-        60000));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return laidOutToItsEnd(*view); }, 60000));
     const PeakMemory memory;
     ASSERT_TRUE(memory.reset());
     QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("bPrint")), Qt::LeftButton);
